@@ -1,0 +1,31 @@
+# wxWidgets through wx-config: wx::base for code without windows, wx::gui for the rest.
+find_program(WX_CONFIG wx-config REQUIRED)
+
+function(_quorvex_wx_target name libs)
+  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${libs}
+                  OUTPUT_VARIABLE _cxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${WX_CONFIG} --libs ${libs}
+                  OUTPUT_VARIABLE _libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(_cxx UNIX_COMMAND "${_cxx}")
+  separate_arguments(_libs UNIX_COMMAND "${_libs}")
+  set(_defs "")
+  set(_incs "")
+  set(_opts "")
+  foreach(_f IN LISTS _cxx)
+    if(_f MATCHES "^-D(.*)")
+      list(APPEND _defs ${CMAKE_MATCH_1})
+    elseif(_f MATCHES "^-I(.*)")
+      list(APPEND _incs ${CMAKE_MATCH_1})
+    else()
+      list(APPEND _opts ${_f})
+    endif()
+  endforeach()
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  target_compile_definitions(${name} INTERFACE ${_defs})
+  target_include_directories(${name} SYSTEM INTERFACE ${_incs})
+  target_compile_options(${name} INTERFACE ${_opts})
+  target_link_libraries(${name} INTERFACE ${_libs})
+endfunction()
+
+_quorvex_wx_target(wx::base "base,net")
+_quorvex_wx_target(wx::gui "html,core,net,base")

@@ -1,0 +1,39 @@
+# Shared by scripts/run and scripts/test: package installation and the build.
+# shellcheck shell=bash
+
+QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Reads package names from the given list files (one per line, "#" comments).
+qv_package_list() {
+  local f
+  for f in "$@"; do
+    [ -f "$f" ] && sed -e 's/#.*//' "$f"
+  done | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u
+}
+
+# Installs the packages of the given lists that are missing; apt-get update runs once at most.
+qv_install() {
+  local wanted missing=() p sudo=""
+  wanted=$(qv_package_list "$@")
+  for p in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# qv_build <build dir> <build type> [extra cmake args...]
+qv_build() {
+  local dir=$1 type=$2
+  shift 2
+  cmake -S "$QV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}

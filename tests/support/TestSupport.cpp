@@ -1,0 +1,273 @@
+#include "support/TestSupport.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+static std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::string SourceDir() { return EnvOr("QUORVEX_SOURCE_DIR", fs::current_path().string()); }
+std::string BinaryDir() { return EnvOr("QUORVEX_BINARY_DIR", fs::current_path().string()); }
+std::string RuntimeDir() { return EnvOr("QUORVEX_RUNTIME_DIR", BinaryDir() + "/bin"); }
+
+TempDir::TempDir()
+{
+    std::string tmpl = (fs::temp_directory_path() / "qvtest-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = buf.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    // Tests may leave read-only folders behind; make them writable before removing.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
+
+EnvGuard::~EnvGuard()
+{
+    for (auto& [name, old] : saved_) {
+        if (old.first)
+            setenv(name.c_str(), old.second.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
+
+void EnvGuard::Save(const std::string& name)
+{
+    if (saved_.count(name))
+        return;
+    const char* v = std::getenv(name.c_str());
+    saved_[name] = v ? std::make_pair(true, std::string(v)) : std::make_pair(false, std::string());
+}
+
+void EnvGuard::Set(const std::string& name, const std::string& value)
+{
+    Save(name);
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+void EnvGuard::Unset(const std::string& name)
+{
+    Save(name);
+    unsetenv(name.c_str());
+}
+
+int FreeLoopbackPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    int port = -1;
+    socklen_t len = sizeof addr;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    close(fd);
+    return port;
+}
+
+bool WaitForPort(int port, std::chrono::milliseconds timeout)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(fd);
+        if (ok)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+static pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir,
+                   const std::vector<std::string>& extraEnv, const std::string& logPath)
+{
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    setpgid(0, 0);
+    int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+        close(out);
+    }
+    int in = open("/dev/null", O_RDONLY);
+    if (in >= 0) {
+        dup2(in, 0);
+        close(in);
+    }
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0)
+        _exit(127);
+    for (const auto& e : extraEnv)
+        putenv(strdup(e.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+ChildProcess::~ChildProcess()
+{
+    Stop();
+    if (!logPath_.empty())
+        unlink(logPath_.c_str());
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& workDir,
+                         const std::vector<std::string>& extraEnv)
+{
+    if (argv.empty())
+        return false;
+    std::string tmpl = (fs::temp_directory_path() / "qvchild-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkstemp(buf.data());
+    if (fd < 0)
+        return false;
+    close(fd);
+    logPath_ = buf.data();
+    pid_ = Spawn(argv, workDir, extraEnv, logPath_);
+    return pid_ > 0;
+}
+
+bool ChildProcess::Running()
+{
+    if (pid_ <= 0)
+        return false;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return r == 0;
+}
+
+int ChildProcess::Wait(std::chrono::milliseconds timeout)
+{
+    if (pid_ <= 0)
+        return -1;
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (r < 0) {
+            pid_ = -1;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+int ChildProcess::Stop()
+{
+    if (pid_ <= 0)
+        return -1;
+    kill(-pid_, SIGTERM);
+    kill(pid_, SIGTERM);
+    int rc = Wait(std::chrono::seconds(3));
+    if (pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    return rc;
+}
+
+std::string ChildProcess::Output() const { return logPath_.empty() ? std::string() : ReadBytes(logPath_); }
+
+int RunCommand(const std::vector<std::string>& argv, std::string* output, const std::string& workDir)
+{
+    ChildProcess p;
+    if (!p.Start(argv, workDir))
+        return -1;
+    int rc = p.Wait(std::chrono::minutes(5));
+    if (output)
+        *output = p.Output();
+    return rc;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool HaveProgram(const std::string& name)
+{
+    std::string path = EnvOr("PATH", "/usr/bin:/bin");
+    std::stringstream ss(path);
+    std::string dir;
+    while (std::getline(ss, dir, ':')) {
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,93 @@
+// Shared test fixtures: temporary folders, free loopback ports, child processes
+// (real servers the tests talk to) and small file helpers. No GUI types.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace testsupport {
+
+// Folders of the checkout and the build, from the environment CTest sets.
+std::string SourceDir();
+std::string BinaryDir();
+std::string RuntimeDir();
+
+// A fresh folder under the system temp folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    // Path() + "/" + name.
+    std::string File(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Sets environment variables for the lifetime of the object and restores them after.
+class EnvGuard {
+public:
+    EnvGuard() = default;
+    ~EnvGuard();
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    void Set(const std::string& name, const std::string& value);
+    void Unset(const std::string& name);
+
+private:
+    std::map<std::string, std::pair<bool, std::string>> saved_;
+    void Save(const std::string& name);
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int FreeLoopbackPort();
+
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A child process started from an argument array (never through a shell).
+// Its output goes to a log file in the temp folder; it is killed on destruction.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // extraEnv entries are "NAME=value". workDir may be empty.
+    bool Start(const std::vector<std::string>& argv, const std::string& workDir = {},
+               const std::vector<std::string>& extraEnv = {});
+    // Sends SIGTERM, waits a little, then SIGKILL. Returns the exit status or -1.
+    int Stop();
+    // Waits for the end; returns the exit code, or -1 on a signal or time-out.
+    int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool Running();
+    pid_t Pid() const { return pid_; }
+    // What the process wrote to standard output and error so far.
+    std::string Output() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string logPath_;
+};
+
+// Runs a program to its end and returns its exit code (-1 when it could not run);
+// output, when given, receives standard output and error together.
+int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr,
+               const std::string& workDir = {});
+
+// Whole-file helpers on raw bytes.
+std::string ReadBytes(const std::string& path);
+bool WriteBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// True when an executable of that name is on PATH.
+bool HaveProgram(const std::string& name);
+
+}  // namespace testsupport
