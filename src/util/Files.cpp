@@ -1,0 +1,128 @@
+#include "util/Files.h"
+
+#include "platform/PrivateFolder.h"
+#include "util/Log.h"
+
+#include <vector>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/stream.h>
+#include <wx/strconv.h>
+
+wxString GetTempFolder()
+{
+    wxString base = UserRuntimeBase();
+    if (base.empty())
+        FatalErrorText("Couldn't get temp path.");
+    wxString folder = base + "/dravo_tmp";
+    wxString why;
+    if (!EnsurePrivateFolder(folder, &why))
+        FatalErrorText(wxString::Format("Couldn't create temp directory '%s'.", folder) + " (" + why + ")");
+    return folder + "/";
+}
+
+wxString GetProgramFolder()
+{
+    return wxGetCwd() + "/";
+}
+
+bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv& conv)
+{
+    const wxScopedCharBuffer bytes = text.mb_str(conv);
+    if (!text.empty() && bytes.length() == 0) {
+        Log("Error in unicode conversion");
+        return false;
+    }
+    if (bytes.length() > kMaxTextFileBytes) {
+        ReportError("Couldn't write the file: its text is larger than %d bytes.", int(kMaxTextFileBytes));
+        return false;
+    }
+    stream.Write(bytes.data(), bytes.length());
+    if (stream.GetLastError() != wxSTREAM_NO_ERROR) {
+        ReportError("Error in writing data. Error code=%d", int(stream.GetLastError()));
+        return false;
+    }
+    return true;
+}
+
+bool ReadFile(wxInputStream& stream, wxString& out, const wxMBConv& conv)
+{
+    // Streams that cannot tell their size (network, pipes) are read to their
+    // end in pieces; the size limit holds either way.
+    wxFileOffset size = stream.GetLength();
+    if (size > wxFileOffset(kMaxTextFileBytes)) {
+        ReportError("ReadFile: file size too large");
+        return false;
+    }
+    std::vector<char> data;
+    if (size > 0)
+        data.reserve(size_t(size) + 1);
+    char chunk[65536];
+    while (true) {
+        stream.Read(chunk, sizeof chunk);
+        size_t got = stream.LastRead();
+        if (got > 0) {
+            if (data.size() + got > kMaxTextFileBytes) {
+                ReportError("ReadFile: file size too large");
+                return false;
+            }
+            data.insert(data.end(), chunk, chunk + got);
+        }
+        if (got == 0 || !stream.IsOk())
+            break;
+    }
+    if (stream.GetLastError() == wxSTREAM_READ_ERROR) {
+        ReportError("ReadFile: couldn't read the data");
+        return false;
+    }
+    // The text ends at the first NUL byte, as a C string would.
+    size_t length = 0;
+    while (length < data.size() && data[length] != '\0')
+        ++length;
+    wxString text(data.data(), conv, length);
+    if (length >= 2 && text.empty()) {
+        Log("Error in unicode conversion");
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+FolderCopier::FolderCopier(const wxString& source, const wxString& target)
+    : source_(source), target_(target)
+{
+}
+
+wxString FolderCopier::TargetPath(const wxString& path) const
+{
+    wxString rest = path.Mid(source_.length());
+    rest.Replace("\\", "/");
+    return target_ + rest;
+}
+
+wxDirTraverseResult FolderCopier::OnFile(const wxString& path)
+{
+    if (wxCopyFile(path, TargetPath(path), true))
+        return wxDIR_CONTINUE;
+    failed_ = true;
+    return wxDIR_STOP;
+}
+
+wxDirTraverseResult FolderCopier::OnDir(const wxString& path)
+{
+    wxString target = TargetPath(path);
+    if (wxFileName::DirExists(target) || wxFileName::Mkdir(target, 0777, 0))
+        return wxDIR_CONTINUE;
+    failed_ = true;
+    return wxDIR_STOP;
+}
+
+bool CopyFolder(const wxString& source, const wxString& target)
+{
+    wxDir dir(source);
+    if (!dir.IsOpened())
+        return false;
+    FolderCopier copier(source, target);
+    dir.Traverse(copier, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    return !copier.Failed();
+}

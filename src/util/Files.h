@@ -1,0 +1,48 @@
+// Files and folders shared by the whole program: the private temp folder, the
+// program folder, whole text files and folder copies.
+#pragma once
+
+#include <wx/dir.h>
+#include <wx/string.h>
+
+class wxInputStream;
+class wxOutputStream;
+class wxMBConv;
+
+// Largest text file the program reads or writes whole.
+constexpr size_t kMaxTextFileBytes = 10485760;
+
+// The program's private temp folder "dravo_tmp" (with a trailing "/"), created
+// when missing. Ends the process through FatalError when it cannot be had or
+// belongs to another user. Any thread.
+wxString GetTempFolder();
+
+// The current working folder with a trailing "/" (just "/" when it is unknown).
+wxString GetProgramFolder();
+
+// Converts the text and writes it to the stream. False, reported, on a
+// conversion or write failure or a text above kMaxTextFileBytes.
+bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv& conv);
+
+// Reads the whole stream (at most kMaxTextFileBytes) and converts it into out.
+// False when it is too large, unreadable or not valid in the encoding; out is
+// then left unchanged.
+bool ReadFile(wxInputStream& stream, wxString& out, const wxMBConv& conv);
+
+// Copies everything below source into target (one of the two ending with a
+// separator). True only when every file and folder was copied.
+bool CopyFolder(const wxString& source, const wxString& target);
+
+class FolderCopier : public wxDirTraverser {
+public:
+    FolderCopier(const wxString& source, const wxString& target);
+    wxDirTraverseResult OnFile(const wxString& path) override;
+    wxDirTraverseResult OnDir(const wxString& path) override;
+    bool Failed() const { return failed_; }
+
+private:
+    wxString TargetPath(const wxString& path) const;
+    wxString source_;
+    wxString target_;
+    bool failed_ = false;
+};

@@ -1,0 +1,73 @@
+#include "util/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <wx/log.h>
+
+namespace {
+
+std::mutex g_logMutex;
+wxString g_logPath;
+int g_verbose = 0;
+
+// Longer texts (a whole server reply, say) are cut here and marked, so one
+// message cannot swamp the log, yet the line is never lost.
+constexpr size_t kMaxLogLine = 8192;
+
+}  // namespace
+
+void SetLogFile(const wxString& path)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logPath = path;
+}
+
+wxString GetLogFile()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    return g_logPath;
+}
+
+void SetVerboseLog(bool on) { g_verbose = on ? 1 : 0; }
+
+bool IsVerboseLog() { return g_verbose > 0; }
+
+void AppendLog(const wxString& text)
+{
+    wxString line = text;
+    if (line.length() > kMaxLogLine)
+        line = line.Left(kMaxLogLine) + " [...]";
+
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
+
+    const wxScopedCharBuffer utf8 = line.utf8_str();
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (g_logPath.empty())
+        return;
+    // Opened and closed per line: the log is complete up to the last line even
+    // when the process ends abnormally.
+    FILE* f = std::fopen(g_logPath.fn_str(), "a");
+    if (!f)
+        return;
+    std::fprintf(f, "%s %s\n", stamp, utf8.data());
+    std::fclose(f);
+}
+
+void ReportErrorText(const wxString& text)
+{
+    wxLogError("%s", text);
+    AppendLog(text);
+}
+
+void FatalErrorText(const wxString& text)
+{
+    wxLogError("%s", text);
+    AppendLog(text);
+    std::abort();
+}

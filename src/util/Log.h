@@ -1,0 +1,59 @@
+// Error reporting and the program log: one report road for failures the user
+// must see, log lines for everything else, and the protocol trace window.
+#pragma once
+
+#include <wx/string.h>
+
+class wxWindow;
+
+// Names the log file; an empty path switches logging off. Call before any
+// worker thread exists.
+void SetLogFile(const wxString& path);
+wxString GetLogFile();
+
+// Writes one dated line ("MM/DD/YY HH:MM:SS text") to the log file. Lines are
+// written whole; a very long text is cut and marked rather than lost. Any thread.
+void AppendLog(const wxString& text);
+
+// Turns LogVerbose on or off.
+void SetVerboseLog(bool on);
+bool IsVerboseLog();
+
+// The finished-text forms: the text is never read as a format again.
+void ReportErrorText(const wxString& text);
+[[noreturn]] void FatalErrorText(const wxString& text);
+
+// printf-style forms. ReportError shows the message to the user (the toolkit's
+// error log) and logs it; Log only logs; LogVerbose logs while verbose logging
+// is on and does not even format otherwise; FatalError shows, logs and ends the
+// process at once.
+template <typename... Args>
+void ReportError(const wxFormatString& format, Args... args)
+{
+    ReportErrorText(wxString::Format(format, args...));
+}
+
+template <typename... Args>
+void Log(const wxFormatString& format, Args... args)
+{
+    AppendLog(wxString::Format(format, args...));
+}
+
+template <typename... Args>
+void LogVerbose(const wxFormatString& format, Args... args)
+{
+    if (IsVerboseLog())
+        AppendLog(wxString::Format(format, args...));
+}
+
+template <typename... Args>
+[[noreturn]] void FatalError(const wxFormatString& format, Args... args)
+{
+    FatalErrorText(wxString::Format(format, args...));
+}
+
+// The "Connection Logs" window: opens it when needed and writes the text into
+// it (an empty text only shows it). GUI thread only.
+void ShowConnectionLog(const wxString& text, const wxString& title, wxWindow* parent);
+// Closes and deletes the window, if there is one. GUI thread only.
+void CloseConnectionLog();

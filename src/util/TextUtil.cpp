@@ -1,0 +1,193 @@
+#include "util/TextUtil.h"
+
+#include "platform/VersionInfo.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <wx/filename.h>
+#include <wx/strconv.h>
+
+void SplitString(const wxString& text, wxArrayString& out, wxChar separator, bool atBlanks, bool keepEmpty)
+{
+    wxString piece;
+    auto flush = [&]() {
+        if (!piece.empty() || keepEmpty)
+            out.Add(piece);
+        piece.clear();
+    };
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        wxUniChar c = *it;
+        if (c == separator || (atBlanks && c == ' '))
+            flush();
+        else
+            piece += c;
+    }
+    flush();
+}
+
+wxString XmlEscape(const wxString& text, bool lineBreaks)
+{
+    wxString s = text;
+    s.Replace("&", "&amp;");
+    s.Replace("'", "&apos;");
+    s.Replace("\"", "&quot;");
+    s.Replace("<", "&lt;");
+    s.Replace(">", "&gt;");
+    if (lineBreaks)
+        s.Replace("\n", "\\n");
+    return s;
+}
+
+wxString XmlUnescape(const wxString& text, bool lineBreaks)
+{
+    wxString s = text;
+    if (lineBreaks)
+        s.Replace("\\n", "\n");
+    s.Replace("&gt;", ">");
+    s.Replace("&lt;", "<");
+    s.Replace("&quot;", "\"");
+    s.Replace("&apos;", "'");
+    s.Replace("&amp;", "&");
+    return s;
+}
+
+wxString JoinPath(const wxString& base, const wxString& relative)
+{
+    if (relative.empty())
+        return base;
+    if (base.empty())
+        return relative;
+    bool baseSlash = base.EndsWith("/");
+    bool relSlash = relative.StartsWith("/");
+    if (baseSlash && relSlash)
+        return base + relative.Mid(1);
+    if (!baseSlash && !relSlash)
+        return base + "/" + relative;
+    return base + relative;
+}
+
+wxString AddTrailingSlash(const wxString& text)
+{
+    if (text.EndsWith("/"))
+        return text;
+    return text + "/";
+}
+
+wxString StripUrlLogin(const wxString& url)
+{
+    int slashes = url.Find("//");
+    int at = url.Find('@');
+    if (slashes == wxNOT_FOUND || url.Find(':') == wxNOT_FOUND || at == wxNOT_FOUND)
+        return url;
+    size_t start = size_t(slashes) + 2;
+    if (size_t(at) < start)
+        return url;
+    return url.Left(start) + url.Mid(size_t(at) + 1);
+}
+
+wxString MakeFileName(const wxString& text)
+{
+    wxString s = text;
+    s.Replace(" ", "_");
+    s.Replace("/", "_");
+    s.Replace("?", "_");
+    s.Replace("&", "_");
+    s.Replace("\\", "_");
+    s.Replace("..", "_");
+    s.Replace("<", "[");
+    s.Replace(">", "]");
+    return s;
+}
+
+bool IsUrl(const wxString& text)
+{
+    static const char* const prefixes[] = {"http://", "www.", "https://", "mailto:",
+                                           "ftp://",  "file://", "callto:", "about://"};
+    wxString lower = text.Lower();
+    for (const char* p : prefixes) {
+        if (lower.StartsWith(p))
+            return true;
+    }
+    return false;
+}
+
+wxString LinkifyText(const wxString& text)
+{
+    wxString result;
+    wxArrayString words;
+    SplitString(text, words, ' ', false, true);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            result += ' ';
+        wxArrayString parts;
+        SplitString(words[i], parts, '\n', false, true);
+        for (size_t j = 0; j < parts.size(); ++j) {
+            if (j > 0)
+                result += '\n';
+            const wxString& part = parts[j];
+            if (IsUrl(part)) {
+                if (part[0] == 'w' || part[0] == 'W')
+                    result += "<a href=\"http://" + part + "\">" + part + "</a>";
+                else
+                    result += "<a href=\"" + part + "\">" + part + "</a>";
+            } else {
+                result += part;
+            }
+        }
+    }
+    return result;
+}
+
+wxString NewlinesToBr(const wxString& text)
+{
+    wxString s = text;
+    s.Replace("\n", "<br>");
+    return s;
+}
+
+bool NeedsUnicode(const wxString& text)
+{
+    const wxScopedCharBuffer narrow = text.mb_str(wxConvLibc);
+    if (!text.empty() && narrow.length() == 0)
+        return true;
+    wxString back(narrow.data(), wxConvLibc, narrow.length());
+    return back != text;
+}
+
+bool ReadVersionInfo(const wxString& path, VersionInfo& info)
+{
+    return ReadExecutableVersion(path, info);
+}
+
+wxString GetDottedAddress(const wxString& host, wxString* parts)
+{
+    const wxScopedCharBuffer name = host.utf8_str();
+    in_addr probe;
+    if (inet_aton(name.data(), &probe) != 0) {
+        if (parts) {
+            wxArrayString pieces;
+            SplitString(host, pieces, '.', false, false);
+            for (size_t i = 0; i < 4; ++i)
+                parts[i] = i < pieces.size() ? pieces[i] : wxString();
+        }
+        return host;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.data(), nullptr, &hints, &found) != 0 || !found)
+        return wxString();
+    const auto* addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    unsigned char b[4];
+    std::memcpy(b, &addr->sin_addr.s_addr, 4);
+    freeaddrinfo(found);
+    if (parts) {
+        for (int i = 0; i < 4; ++i)
+            parts[i] = wxString::Format("%d", b[i]);
+    }
+    return wxString::Format("%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+}

@@ -1,0 +1,43 @@
+// Text, path and URL helpers shared by the whole program. All are pure
+// functions on the toolkit's strings, safe on any thread.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+struct VersionInfo;
+
+// Appends the pieces of text to out. A piece ends at every separator, at every
+// blank when atBlanks is set, and at the end; empty pieces are kept only with
+// keepEmpty.
+void SplitString(const wxString& text, wxArrayString& out, wxChar separator, bool atBlanks, bool keepEmpty);
+
+// Escapes & ' " < > as entities and, with lineBreaks, line feeds as "\n".
+wxString XmlEscape(const wxString& text, bool lineBreaks);
+// The inverse of XmlEscape.
+wxString XmlUnescape(const wxString& text, bool lineBreaks);
+
+// Joins a folder path or URL and a relative part with exactly one "/".
+wxString JoinPath(const wxString& base, const wxString& relative);
+// The text with a "/" at its end ("/" for an empty text).
+wxString AddTrailingSlash(const wxString& text);
+// The URL without a "user:password@" part.
+wxString StripUrlLogin(const wxString& url);
+// The text with blanks, "/", "?", "&", "\", ".." made "_", "<" "[" and ">" "]".
+wxString MakeFileName(const wxString& text);
+// True when the text begins (any case) with a link prefix such as "http://" or "www.".
+bool IsUrl(const wxString& text);
+// The text with every link made an HTML anchor; blanks and line feeds kept.
+wxString LinkifyText(const wxString& text);
+// The text with every line feed replaced by "<br>".
+wxString NewlinesToBr(const wxString& text);
+// True when the C library's current multibyte encoding cannot carry the text.
+bool NeedsUnicode(const wxString& text);
+
+// Reads an executable's version strings; false, with info unchanged, when it has none.
+bool ReadVersionInfo(const wxString& path, VersionInfo& info);
+
+// The dotted IPv4 address of a host name (the host itself when it already is
+// one), or an empty text when it cannot be resolved. parts, when given, points
+// to four strings that receive the four numbers.
+wxString GetDottedAddress(const wxString& host, wxString* parts = nullptr);

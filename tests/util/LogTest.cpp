@@ -1,0 +1,159 @@
+#include "util/Log.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <thread>
+#include <wx/log.h>
+#include <wx/regex.h>
+
+using namespace testsupport;
+
+namespace {
+
+// Captures what would be shown to the user instead of opening message boxes.
+class CapturingLog : public wxLog {
+public:
+    std::vector<wxString> errors;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level == wxLOG_Error)
+            errors.push_back(msg);
+    }
+};
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        capture_ = new CapturingLog;
+        old_ = wxLog::SetActiveTarget(capture_);
+        wxLog::SetLogLevel(wxLOG_Max);
+        path_ = dir_.File("dravo.log");
+        SetLogFile(path_);
+        SetVerboseLog(false);
+    }
+    void TearDown() override
+    {
+        wxLog::SetActiveTarget(old_);
+        delete capture_;
+        SetLogFile("");
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::string all = ReadBytes(path_);
+        size_t pos = 0;
+        while (pos < all.size()) {
+            size_t nl = all.find('\n', pos);
+            if (nl == std::string::npos)
+                nl = all.size();
+            lines.push_back(all.substr(pos, nl - pos));
+            pos = nl + 1;
+        }
+        return lines;
+    }
+    // The text of a log line after its date and time.
+    static std::string Text(const std::string& line) { return line.size() > 18 ? line.substr(18) : ""; }
+
+    TempDir dir_;
+    std::string path_;
+    CapturingLog* capture_ = nullptr;
+    wxLog* old_ = nullptr;
+};
+
+TEST_F(LogTest, EachMessageIsOneDatedLine)
+{
+    Log("first %d", 1);
+    AppendLog("second");
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    wxRegEx dated("^[0-1][0-9]/[0-3][0-9]/[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] ");
+    for (const auto& l : lines)
+        EXPECT_TRUE(dated.Matches(wxString(l))) << l;
+    EXPECT_EQ(Text(lines[0]), "first 1");
+    EXPECT_EQ(Text(lines[1]), "second");
+}
+
+TEST_F(LogTest, EmptyPathWritesNothing)
+{
+    SetLogFile("");
+    Log("x");
+    EXPECT_FALSE(FileExists(path_));
+}
+
+TEST_F(LogTest, VerboseOnlyWhenSwitchedOn)
+{
+    LogVerbose("hidden");
+    EXPECT_FALSE(FileExists(path_));
+    SetVerboseLog(true);
+    LogVerbose("Verbose output is on");
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Text(lines[0]), "Verbose output is on");
+}
+
+TEST_F(LogTest, LongLinesAreKeptNotDropped)
+{
+    struct Case {
+        size_t length;
+        bool cut;
+    } cases[] = {{1023, false}, {1024, false}, {8192, false}, {20000, true}};
+    for (const auto& c : cases) {
+        std::remove(path_.c_str());
+        AppendLog(wxString('a', c.length));
+        auto lines = Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.length;
+        std::string text = Text(lines[0]);
+        if (c.cut) {
+            EXPECT_EQ(text, std::string(8192, 'a') + " [...]");
+        } else {
+            EXPECT_EQ(text, std::string(c.length, 'a'));
+        }
+    }
+}
+
+TEST_F(LogTest, NonAsciiIsWrittenAsUtf8)
+{
+    AppendLog(wxString::FromUTF8("Grüße \xF0\x9F\x98\x80"));
+    EXPECT_EQ(Text(Lines().at(0)), "Grüße \xF0\x9F\x98\x80");
+}
+
+TEST_F(LogTest, ReportErrorShowsAndLogsWithoutSecondFormatting)
+{
+    ReportError("Couldn't open '%s'.", "http://host/a%20b%s");
+    wxLog::FlushActive();
+    ASSERT_EQ(capture_->errors.size(), 1u);
+    EXPECT_EQ(capture_->errors[0], "Couldn't open 'http://host/a%20b%s'.");
+    EXPECT_EQ(Text(Lines().at(0)), "Couldn't open 'http://host/a%20b%s'.");
+}
+
+TEST_F(LogTest, FatalErrorLogsThenEndsTheProcess)
+{
+    EXPECT_DEATH(FatalError("Couldn't create temp directory '%s'.", "/x"), "");
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Text(lines[0]), "Couldn't create temp directory '/x'.");
+}
+
+TEST_F(LogTest, LinesFromManyThreadsStayWhole)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+                Log("thread %d line %d %s", t, i, wxString('x', 500));
+        });
+    for (auto& th : threads)
+        th.join();
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 800u);
+    wxRegEx whole("^thread [0-3] line [0-9]+ x{500}$", wxRE_ADVANCED);
+    for (const auto& l : lines)
+        ASSERT_TRUE(whole.Matches(wxString(Text(l)))) << l;
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "util/TextUtil.h"
+
+#include "platform/VersionInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+wxString Joined(const wxArrayString& a)
+{
+    wxString s;
+    for (const auto& p : a)
+        s += "[" + p + "]";
+    return s;
+}
+
+TEST(TextUtil, SplitString)
+{
+    struct Case {
+        const char* text;
+        char sep;
+        bool blanks, keep;
+        const char* want;
+    } cases[] = {
+        {"a,,b,", ',', false, false, "[a][b]"},
+        {"a,,b,", ',', false, true, "[a][][b][]"},
+        {",a", ',', false, true, "[][a]"},
+        {"a b,c", ',', true, false, "[a][b][c]"},
+        {"a  b", ',', true, true, "[a][][b]"},
+        {"", ',', false, false, ""},
+        {"", ',', false, true, "[]"},
+        {"one", ',', false, false, "[one]"},
+    };
+    for (const auto& c : cases) {
+        wxArrayString out;
+        SplitString(c.text, out, c.sep, c.blanks, c.keep);
+        EXPECT_EQ(Joined(out), c.want) << c.text;
+    }
+}
+
+TEST(TextUtil, XmlEscapeAndUnescape)
+{
+    struct Case {
+        const char* text;
+        bool breaks;
+        const char* escaped;
+    } cases[] = {
+        {"a & b", false, "a &amp; b"},
+        {"<tag attr='x' other=\"y\">", false, "&lt;tag attr=&apos;x&apos; other=&quot;y&quot;&gt;"},
+        {"&lt; stays literal", false, "&amp;lt; stays literal"},
+        {"two\nlines", true, "two\\nlines"},
+        {"two\nlines", false, "two\nlines"},
+        {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XmlEscape(c.text, c.breaks), c.escaped) << c.text;
+        EXPECT_EQ(XmlUnescape(c.escaped, c.breaks), c.text) << c.text;
+    }
+    // A backslash followed by n is read back as a line feed with line breaks on.
+    EXPECT_EQ(XmlUnescape(XmlEscape("C:\\new", true), true), "C:\n" "ew");
+    EXPECT_EQ(XmlUnescape(XmlEscape("C:\\new", false), false), "C:\\new");
+}
+
+TEST(TextUtil, PathsAndUrls)
+{
+    struct Join {
+        const char *base, *rel, *want;
+    } joins[] = {
+        {"dir/", "/x.xml", "dir/x.xml"}, {"dir", "x", "dir/x"},   {"", "x", "x"},
+        {"dir", "", "dir"},              {"dir/", "x", "dir/x"},  {"dir", "/x", "dir/x"},
+        {"a\\", "b", "a\\/b"},
+    };
+    for (const auto& j : joins)
+        EXPECT_EQ(JoinPath(j.base, j.rel), j.want) << j.base << " + " << j.rel;
+
+    EXPECT_EQ(AddTrailingSlash(""), "/");
+    EXPECT_EQ(AddTrailingSlash("a/"), "a/");
+    EXPECT_EQ(AddTrailingSlash("a"), "a/");
+
+    struct Strip {
+        const char *url, *want;
+    } strips[] = {
+        {"ftp://user:pw@host/dir", "ftp://host/dir"},
+        {"http://host/path", "http://host/path"},
+        {"http://host/a@b", "http://b"},
+        {"mail@example.com", "mail@example.com"},
+    };
+    for (const auto& s : strips)
+        EXPECT_EQ(StripUrlLogin(s.url), s.want) << s.url;
+
+    EXPECT_EQ(MakeFileName("a b/c?d&e\\f..g<h>"), "a_b_c_d_e_f_g[h]");
+    EXPECT_EQ(MakeFileName("name.v2.txt"), "name.v2.txt");
+}
+
+TEST(TextUtil, IsUrl)
+{
+    struct Case {
+        const char* text;
+        bool want;
+    } cases[] = {
+        {"http://x", true}, {"WWW.example.com", true}, {"HTTPS://x", true}, {"mailto:a@b", true},
+        {"ftp://h", true},  {"file:///tmp", true},    {"callto:123", true},  {"about://blank", true},
+        {" http://x", false}, {"see www.x", false},   {"", false},           {"httpx://", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsUrl(c.text), c.want) << c.text;
+}
+
+TEST(TextUtil, LinkifyAndBreaks)
+{
+    struct Case {
+        const char *text, *want;
+    } cases[] = {
+        {"two  blanks", "two  blanks"},
+        {"go to www.x.com now", "go to <a href=\"http://www.x.com\">www.x.com</a> now"},
+        {"see http://h/p", "see <a href=\"http://h/p\">http://h/p</a>"},
+        {"xhttp://h", "xhttp://h"},
+        {"line\nhttp://h\nend", "line\n<a href=\"http://h\">http://h</a>\nend"},
+        {"<b>raw</b>", "<b>raw</b>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkifyText(c.text), c.want) << c.text;
+    EXPECT_EQ(NewlinesToBr("a\nb\n"), "a<br>b<br>");
+}
+
+TEST(TextUtil, DottedAddress)
+{
+    wxString parts[4];
+    EXPECT_EQ(GetDottedAddress("127.0.0.1", parts), "127.0.0.1");
+    EXPECT_EQ(parts[0], "127");
+    EXPECT_EQ(parts[3], "1");
+    wxString resolved[4] = {"x", "x", "x", "x"};
+    EXPECT_EQ(GetDottedAddress("localhost", resolved), "127.0.0.1");
+    EXPECT_EQ(resolved[2], "0");
+    wxString untouched[4] = {"u", "u", "u", "u"};
+    EXPECT_EQ(GetDottedAddress("no-such-host.invalid", untouched), "");
+    EXPECT_EQ(untouched[0], "u");
+}
+
+TEST(TextUtil, VersionInfoOfOwnPrograms)
+{
+    VersionInfo info;
+    info.Comments = "untouched";
+    EXPECT_FALSE(ReadVersionInfo("/bin/sh", info));
+    EXPECT_EQ(info.Comments, "untouched");
+    ASSERT_TRUE(ReadVersionInfo("quorvex", info));
+    EXPECT_EQ(info.CompanyName, "Olvessa");
+    EXPECT_EQ(info.InternalName, "dravo");
+    EXPECT_EQ(info.FileVersion, "2, 0, 31, 0");
+}
+
+}  // namespace
