@@ -1,0 +1,45 @@
+// The owner of a parsed (or built) node tree and of the text buffer it points into.
+#pragma once
+
+#include <cstddef>
+
+#include "xml/XmlNode.h"
+#include "xml/XmlTree.h"
+
+class XmlDocument {
+public:
+    // A document with a new, empty document node (its own parent).
+    XmlDocument();
+    virtual ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    // The document node; the empty node only when memory ran out.
+    XmlNode GetRoot() const { return XmlNode(root_); }
+    unsigned GetStep() const { return step_; }
+    // The flags of the last parse; 0xFFFF before any.
+    unsigned GetFlags() const { return flags_; }
+
+private:
+    friend bool XmlParseDocument(wchar_t* text, XmlDocument& document);
+    friend bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document);
+
+    // Frees the tree and the held buffer and starts a new document node.
+    void Reset();
+
+    XmlNodeRecord* root_ = nullptr;
+    unsigned step_ = 4;
+    wchar_t* buffer_ = nullptr;
+    unsigned flags_ = 0xFFFF;
+};
+
+// Replaces the document's tree by the parse of text with XmlFileFlags. The text
+// is parsed in place: it is changed and must stay alive and unchanged while the
+// tree is used. Returns false for a missing text (the document then stays as it
+// was), for text that is not well-formed XML and when memory runs out; the tree
+// then holds what could be read.
+bool XmlParseDocument(wchar_t* text, XmlDocument& document);
+
+// The same for UTF-8 bytes, decoded into a buffer that the document holds.
+// Bytes that are not UTF-8 leave an empty document and give false.
+bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document);

@@ -1,0 +1,164 @@
+// Node handles over the record tree.
+#include "xml/XmlNode.h"
+
+#include <cstdlib>
+#include <cwchar>
+#include <utility>
+#include <vector>
+
+#include "xml/XmlWriter.h"
+
+namespace {
+
+// The one record every empty handle points at. Nothing ever writes to it: every
+// operation that could change a node refuses a node of type XmlTypeNone.
+XmlNodeRecord* EmptyRecord()
+{
+    struct Empty {
+        XmlNodeRecord record{};
+        Empty()
+        {
+            record.parent = &record;
+            record.nameInPlace = 1;
+            record.valueInPlace = 1;
+        }
+    };
+    static Empty empty;
+    return &empty.record;
+}
+
+wchar_t* CopyText(const wchar_t* text)
+{
+    size_t n = wcslen(text) + 1;
+    auto* copy = static_cast<wchar_t*>(malloc(n * sizeof(wchar_t)));
+    if (copy)
+        wmemcpy(copy, text, n);
+    return copy;
+}
+
+}  // namespace
+
+XmlNode::XmlNode() : record_(EmptyRecord()) {}
+
+XmlNode::XmlNode(XmlNodeRecord* record) : record_(record ? record : EmptyRecord()) {}
+
+wxString XmlNode::GetName() const
+{
+    return record_->name ? wxString(record_->name) : wxString();
+}
+
+wxString XmlNode::GetValue() const
+{
+    return record_->value ? wxString(record_->value) : wxString();
+}
+
+XmlAttributeRecord* XmlNode::FindAttribute(const wchar_t* pattern) const
+{
+    unsigned index = FindAttributeIndex(pattern);
+    return index == ~0u ? nullptr : record_->attributes[index];
+}
+
+unsigned XmlNode::FindAttributeIndex(const wchar_t* pattern) const
+{
+    if (!pattern)
+        return ~0u;
+    for (unsigned i = 0; i < record_->attributeCount; ++i) {
+        if (XmlMatch(pattern, record_->attributes[i]->name) == 0)
+            return i;
+    }
+    return ~0u;
+}
+
+XmlAttribute XmlNode::GetOrAddAttribute(const wchar_t* name)
+{
+    if (XmlAttributeRecord* found = FindAttribute(name))
+        return XmlAttribute(found);
+    return AppendAttribute(name, L"");
+}
+
+XmlAttribute XmlNode::AppendAttribute(const wchar_t* name, const wchar_t* value)
+{
+    if (!name || !value || IsEmpty())
+        return XmlAttribute();
+    wchar_t* nameCopy = CopyText(name);
+    wchar_t* valueCopy = CopyText(value);
+    XmlAttributeRecord* attribute = nameCopy && valueCopy ? XmlAppendAttribute(record_, 1) : nullptr;
+    if (!attribute) {
+        free(nameCopy);
+        free(valueCopy);
+        return XmlAttribute();
+    }
+    attribute->name = nameCopy;
+    attribute->nameInPlace = 0;
+    attribute->value = valueCopy;
+    attribute->valueInPlace = 0;
+    return XmlAttribute(attribute);
+}
+
+XmlNode XmlNode::FindElement(const wchar_t* pattern) const
+{
+    if (!pattern || IsEmpty())
+        return XmlNode();
+    // An explicit stack of (node, next child index) instead of recursion.
+    std::vector<std::pair<const XmlNodeRecord*, unsigned>> stack;
+    stack.emplace_back(record_, 0);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.second >= top.first->childCount) {
+            stack.pop_back();
+            continue;
+        }
+        XmlNodeRecord* child = top.first->children[top.second++];
+        if (XmlMatch(pattern, child->name) == 0)
+            return XmlNode(child);
+        if (child->childCount > 0)
+            stack.emplace_back(child, 0);
+    }
+    return XmlNode();
+}
+
+XmlNode XmlNode::AppendChild(int type)
+{
+    bool document = record_->type == XmlTypeDocument && record_->parent == record_;
+    if (!document && record_->type != XmlTypeElement)
+        return XmlNode();
+    XmlNodeRecord* child = XmlAppendChild(record_, 1, type);
+    if (!child)
+        return XmlNode();
+    child->nameInPlace = 0;
+    child->valueInPlace = 0;
+    return XmlNode(child);
+}
+
+XmlNode XmlNode::GetChild(unsigned index) const
+{
+    return index < record_->childCount ? XmlNode(record_->children[index]) : XmlNode();
+}
+
+void XmlNode::SetName(const wchar_t* name)
+{
+    if (record_->type == XmlTypeElement || record_->type == XmlTypePi)
+        XmlSetString(&record_->name, name, &record_->nameInPlace);
+}
+
+void XmlNode::WriteTo(std::wostream& out, wchar_t indentChar, bool pretty) const
+{
+    if (IsEmpty())
+        return;
+    XmlIndent indent(indentChar);
+    if (record_->type == XmlTypeDocument) {
+        for (unsigned i = 0; i < record_->childCount; ++i)
+            XmlWrite(out, indent, record_->children[i], pretty);
+    } else {
+        XmlWrite(out, indent, record_, pretty);
+    }
+}
+
+void WriteXmlNode(std::wostream& out, const XmlNode& node)
+{
+    if (!out.good())
+        return;
+    auto flags = static_cast<unsigned long>(out.flags());
+    bool compact = flags == 0 || flags == 1;
+    node.WriteTo(out, compact ? 0 : L'\t', !compact);
+}

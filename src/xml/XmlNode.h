@@ -1,0 +1,89 @@
+// Handle on one node of a tree: finders, appenders, iterators and the writer.
+// The handle owns nothing. A handle that stands for no node (the empty node,
+// type XmlTypeNone) answers every call harmlessly and finds nothing.
+#pragma once
+
+#include <ostream>
+
+#include <wx/string.h>
+
+#include "xml/XmlAttribute.h"
+#include "xml/XmlIterator.h"
+#include "xml/XmlTree.h"
+
+class XmlNode {
+public:
+    // The empty node.
+    XmlNode();
+    // A handle on record; the empty node when record is null.
+    explicit XmlNode(XmlNodeRecord* record);
+    virtual ~XmlNode() = default;
+
+    XmlNodeRecord* GetRecord() const { return record_; }
+    bool IsEmpty() const { return record_->type == XmlTypeNone; }
+
+    int GetType() const { return record_->type; }
+    // The stored texts, null when missing.
+    const wchar_t* Name() const { return record_->name; }
+    const wchar_t* Value() const { return record_->value; }
+    // Copies of the stored texts; empty when missing.
+    wxString GetName() const;
+    wxString GetValue() const;
+    unsigned GetChildCount() const { return record_->childCount; }
+    unsigned GetAttributeCount() const { return record_->attributeCount; }
+
+    // The first attribute whose name matches the wildcard pattern, or null.
+    XmlAttributeRecord* FindAttribute(const wchar_t* pattern) const;
+    XmlAttributeRecord* FindAttribute(const wxString& pattern) const { return FindAttribute(pattern.wc_str()); }
+    // Its index, or ~0u when there is none.
+    unsigned FindAttributeIndex(const wchar_t* pattern) const;
+    unsigned FindAttributeIndex(const wxString& pattern) const { return FindAttributeIndex(pattern.wc_str()); }
+    // The first attribute matching name; when there is none, a new one with that
+    // name and an empty value (so reading a missing attribute adds it).
+    XmlAttribute GetOrAddAttribute(const wchar_t* name);
+    XmlAttribute GetOrAddAttribute(const wxString& name) { return GetOrAddAttribute(name.wc_str()); }
+    // Appends an attribute with copies of both texts; an empty handle when either
+    // is missing or memory runs out.
+    XmlAttribute AppendAttribute(const wchar_t* name, const wchar_t* value);
+    XmlAttribute AppendAttribute(const wxString& name, const wxString& value)
+    {
+        return AppendAttribute(name.wc_str(), value.wc_str());
+    }
+
+    // Depth-first, pre-order search of the descendants for the first named node
+    // matching the pattern; the empty node when there is none.
+    XmlNode FindElement(const wchar_t* pattern) const;
+    XmlNode FindElement(const wxString& pattern) const { return FindElement(pattern.wc_str()); }
+    // Appends a child of the given type to a document node or an element; the
+    // empty node on any other node or when memory runs out.
+    XmlNode AppendChild(int type);
+    // The child at index; the empty node when out of range.
+    XmlNode GetChild(unsigned index) const;
+
+    XmlChildIterator ChildrenBegin() const { return XmlChildIterator(record_, 0); }
+    XmlChildIterator ChildrenEnd() const { return XmlChildIterator(record_, static_cast<int>(record_->childCount)); }
+    XmlAttributeIterator AttributesBegin() const { return XmlAttributeIterator(record_, 0); }
+    XmlAttributeIterator AttributesEnd() const
+    {
+        return XmlAttributeIterator(record_, static_cast<int>(record_->attributeCount));
+    }
+
+    // Renames an element or a processing instruction; other nodes keep their name.
+    void SetName(const wchar_t* name);
+    void SetName(const wxString& name) { SetName(name.wc_str()); }
+
+    // Writes the node (for a document node, its children) with a fresh indent.
+    void WriteTo(std::wostream& out, wchar_t indentChar, bool pretty) const;
+
+private:
+    XmlNodeRecord* record_;
+};
+
+// Writes the node in the pretty form with tabs, or compactly when the stream's
+// format flags are 0 or 1. Nothing when the stream is not in a good state.
+void WriteXmlNode(std::wostream& out, const XmlNode& node);
+inline std::wostream& operator<<(std::wostream& out, const XmlNode& node)
+{
+    WriteXmlNode(out, node);
+    return out;
+}

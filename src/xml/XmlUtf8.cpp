@@ -1,0 +1,112 @@
+// UTF-8 decoding with a fast path for runs of ASCII.
+#include "xml/XmlUtf8.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+static_assert(sizeof(wchar_t) == 4, "wide text holds one code point per character");
+
+namespace {
+
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes the sequence that starts with a byte of 0x80 or above; returns its
+// length, or 0 when it is not valid UTF-8.
+size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t* out)
+{
+    unsigned c = s[0];
+    size_t left = end - s;
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (left < 2 || !IsContinuation(s[1]))
+            return 0;
+        *out = static_cast<wchar_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
+        return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || !IsContinuation(s[1]) || !IsContinuation(s[2]))
+            return 0;
+        if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F))
+            return 0;  // overlong, or a surrogate
+        *out = static_cast<wchar_t>(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !IsContinuation(s[1]) || !IsContinuation(s[2]) || !IsContinuation(s[3]))
+            return 0;
+        if ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F))
+            return 0;  // overlong, or beyond U+10FFFF
+        *out = static_cast<wchar_t>(((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) |
+                                    (s[3] & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool XmlUtf8ToWide(const char* bytes, size_t length, wchar_t** out, size_t* outLength)
+{
+    *out = nullptr;
+    if (outLength)
+        *outLength = 0;
+    if (!bytes && length > 0)
+        return false;
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* end = s + length;
+    if (length >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
+        s += 3;
+    auto* text = static_cast<wchar_t*>(malloc((end - s + 1) * sizeof(wchar_t)));
+    if (!text)
+        return false;
+    wchar_t* d = text;
+    while (s < end) {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        while (end - s >= 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            if (_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))
+                break;  // a byte above 0x7F or a NUL: the careful path below
+            __m128i low = _mm_unpacklo_epi8(v, zero);
+            __m128i high = _mm_unpackhi_epi8(v, zero);
+            auto* w = reinterpret_cast<__m128i*>(d);
+            _mm_storeu_si128(w, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(w + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(w + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(w + 3, _mm_unpackhi_epi16(high, zero));
+            s += 16;
+            d += 16;
+        }
+        if (s >= end)
+            break;
+#endif
+        unsigned char c = *s;
+        if (c >= 0x80) {
+            size_t n = DecodeSequence(s, end, d);
+            if (n == 0)
+                break;
+            s += n;
+            ++d;
+        } else if (c == 0) {
+            break;
+        } else {
+            *d++ = c;
+            ++s;
+        }
+    }
+    if (s < end) {
+        free(text);
+        return false;
+    }
+    *d = 0;
+    *out = text;
+    if (outLength)
+        *outLength = d - text;
+    return true;
+}

@@ -1,0 +1,10 @@
+// Strict conversion of UTF-8 bytes into the wide text that the parser reads.
+#pragma once
+
+#include <cstddef>
+
+// Decodes length bytes into a new NUL-terminated wide text (malloc'd, the
+// caller frees it) and skips a leading byte-order mark. False, with *out null,
+// for bytes that are not UTF-8 (overlong forms, surrogates, values beyond
+// U+10FFFF, cut sequences), for a NUL byte and when memory runs out.
+bool XmlUtf8ToWide(const char* bytes, size_t length, wchar_t** out, size_t* outLength);
