@@ -568,6 +568,8 @@ private:
             inner.Run(subset);
             if (!inner.Ok())
                 ok_ = false;
+            // The value keeps the subset text before the first declaration.
+            *FindChar(subset, L'<') = 0;
         }
         if (flags_ & XmlSubsetOnly) {
             requestedStop_ = true;

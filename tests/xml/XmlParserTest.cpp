@@ -1,0 +1,286 @@
+// The parser: the shapes of the trees it builds, white space under each flag,
+// the well-formed verdict on damaged input, nesting and entity limits, UTF-8
+// decoding and the wildcard matcher.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "XmlTestTree.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlUtf8.h"
+
+using xmltest::Parse;
+
+namespace {
+
+struct ParseCase {
+    const wchar_t* text;
+    const char* tree;
+    bool ok;
+};
+
+TEST(XmlParse, BuildsTheTreeEachConstructGives)
+{
+    const ParseCase cases[] = {
+        // Content and nesting.
+        {L"<a>one<b/>two</a>", "a['one',b,'two']", true},
+        {L"<a x='1'/>after</a>", "a{x=1},'after'", false},
+        {L"<a><b>x</c></a><d/>", "a[b['x']],d", false},
+        {L"<a x=1>", "a{x}", false},
+        {L"<a>  </a>", "a", true},
+        {L"<a>\t x \n</a>", "a['x']", true},
+        {L"<a>x\ty</a>", "a['x\ty']", true},
+        {L"<a>x\ty  z</a>", "a['x y z']", true},
+        {L"text<a/>", "a", false},
+        {L"<a>&amp;&#60;&#x3C;</a>", "a['&amp;&#60;&#x3C;']", true},
+        {L"<r><e/><f></f><g /></r>", "r[e,f,g]", true},
+        // Attributes with either quote, spaces around '=', repeated names.
+        {L"<r a=\"x'y\" b='p\"q' c = \"v\" d='/>'/>", "r{a=x'y,b=p\"q,c=v,d=/>}", true},
+        {L"<r a=\"  x   y \"/>", "r{a=x y}", true},
+        {L"<r a='1' a='2'/>", "r{a=1,a=2}", true},
+        // Declaration, comments, CDATA, processing instructions.
+        {L"<?xml version=\"1.0\" encoding='UTF-8'?>\n<r/>", "?xml{version=1.0,encoding=UTF-8},r", true},
+        {L"<!-- one   two --><r><!--x--></r>", "!'one two',r[!'x']", true},
+        {L"<r><![CDATA[ a<b & c ]]></r>", "r[C'a<b & c']", true},
+        {L"<r><?pi a=\"1\" b?>t</r>", "r[?pi{a=1,b},'t']", true},
+        {L"<r><![INCLUDE[ x ]]></r>", "r[I'x']", true},
+        // DOCTYPE: words, quoted strings, internal subsets with declarations.
+        {L"<!DOCTYPE note SYSTEM 'note.dtd'><note/>", "D{note=note,SYSTEM=SYSTEM,\"note.dtd\"},note", true},
+        {L"<!DOCTYPE r [\n <!ELEMENT r (#PCDATA)>\n <!ATTLIST r a CDATA #IMPLIED>\n"
+         L" <!ENTITY e \"x>y\">\n <!NOTATION n SYSTEM \"n\">\n]><r/>",
+         "D{r=r}[ELEMENT(r)'(#PCDATA)',ATTLIST(r)'a CDATA #IMPLIED',ENTITY(e)'\"x>y\"',"
+         "NOTATION(n)'SYSTEM \"n\"'],r",
+         true},
+        {L"<!DOCTYPE r [<!ENTITY % pe 'x'><!ENTITY a \"[b]\">]><r/>", "D{r=r}[ENTITY(%pe)''x'',ENTITY(a)'\"[b]\"'],r",
+         true},
+        // Declarations outside a subset are built but are not well-formed.
+        {L"<!ELEMENT x ANY>", "ELEMENT(x)'ANY'", false},
+        {L"<!ENTITY % pe 'x'>", "ENTITY(%pe)''x''", false},
+    };
+    for (const auto& c : cases) {
+        auto result = Parse(c.text);
+        EXPECT_EQ(result.tree, c.tree) << xmltest::Narrow(c.text);
+        EXPECT_EQ(result.ok, c.ok) << xmltest::Narrow(c.text);
+    }
+}
+
+TEST(XmlParse, WhiteSpaceFollowsEachFlag)
+{
+    const wchar_t* text = L"<r a=\"  p  q \"> <![CDATA[  c  ]]> t  u <!--  m  n --></r>";
+    const unsigned built = XmlParsePi | XmlParseDoctype | XmlParseComments | XmlParseCdata;
+    const unsigned trims = XmlTrimText | XmlTrimAttributes | XmlTrimCdata | XmlTrimComments;
+    struct {
+        unsigned flags;
+        const char* tree;
+    } cases[] = {
+        {XmlFileFlags, "r{a=p q}[C'c','t u',!'m n']"},
+        {built, "r{a=  p  q }[C'  c  ','t  u ',!'  m  n ']"},
+        {built | trims, "r{a=p  q}[C'c','t  u',!'m  n']"},
+        {built | XmlTrimText, "r{a=  p  q }[C'  c  ','t  u',!'  m  n ']"},
+        {built | XmlTrimAttributes | XmlCollapseSpace, "r{a=p q}[C'  c  ','t  u ',!'  m  n ']"},
+        {0, "r{a=  p  q }['t  u ']"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(text, c.flags).tree, c.tree) << std::hex << c.flags;
+}
+
+TEST(XmlParse, DoctypeAndPiFlags)
+{
+    const wchar_t* text = L"<?xml version='1.0'?><!DOCTYPE r [  <!ENTITY e 'x'>  ]><r/>";
+    struct {
+        unsigned flags;
+        const char* tree;
+    } cases[] = {
+        {XmlParsePi | XmlParseDoctype | XmlParseSubset, "?xml{version=1.0},D{r=r}[ENTITY(e)''x''],r"},
+        {XmlParseDoctype, "D{r=r}'  <!ENTITY e 'x'>  ',r"},
+        {XmlParseDoctype | XmlTrimDoctype, "D{r=r}'<!ENTITY e 'x'>',r"},
+        {XmlParseDoctype | XmlTrimDoctype | XmlSubsetOnly, "D{r=r}'  <!ENTITY e 'x'>  '"},
+        {0, "r"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(text, c.flags).tree, c.tree) << std::hex << c.flags;
+}
+
+// Every kind of damage gives a failure result, a tree of what was read, and no
+// fault (this suite also runs under the sanitizers in the fuzz build).
+TEST(XmlParse, RefusesMalformedInput)
+{
+    const wchar_t* cases[] = {
+        L"", L"   ", L"<", L"<a", L"<a b", L"<a b=", L"<a b='", L"<a b='1'", L"<a>x", L"<a></b>", L"</a>",
+        L"<a/></a>", L"<a/><b/>", L"<1a/>", L"<a b c='1'/>", L"<a b='1'c='2'/>", L"<a b='<'/>",
+        L"<a>&bad</a>", L"<a>&#xZ;</a>", L"<a>& b</a>", L"<a/ >", L"<a =''/>", L"<!--", L"<a><!-- x -- y --></a>",
+        L"<a><![CDATA[x</a>", L"<![CDATA[x]]><a/>", L"<!DOCTYPE", L"<!DOCTYPE a [", L"<!DOCTYPE a [<!ENTITY x 'y'>",
+        L"<!DOCTYPE a [<!DOCTYPE b []>]><a/>", L"<!DOCTYPE ['x']><a/>", L"<a/><!DOCTYPE a><b/>", L"<?pi", L"<? x?><a/>",
+        L"<a><?pi x='1'</a>", L"<!FOO bar><a/>", L"<a><!></a>", L"< a/>", L"<a></ a>", L"<a></a x>",
+        L"<!DOCTYPE a [<!ENTITY x 'y]><a/>", L"<a>]]></a>x",
+    };
+    for (const wchar_t* text : cases) {
+        auto result = Parse(text);
+        EXPECT_FALSE(result.ok) << xmltest::Narrow(text) << " -> " << result.tree;
+    }
+}
+
+TEST(XmlParse, EveryCutOfAGoodDocumentIsRefused)
+{
+    const std::wstring good =
+        L"<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"v\"><!ATTLIST r a CDATA #IMPLIED>]>\n"
+        L"<r a=\"1\" b='2'>\n\t<x>text &amp; more</x>\n\t<!-- note -->\n\t<![CDATA[ raw ]]>\n\t<?pi q=\"1\"?>\n"
+        L"\t<y/>\n</r>\n";
+    ASSERT_TRUE(Parse(good).ok);
+    for (size_t cut = 0; cut + 1 < good.size(); ++cut) {
+        // Trailing white space after the root may go; everything else matters.
+        if (good.find_first_not_of(L" \t\n", cut) == std::wstring::npos)
+            continue;
+        EXPECT_FALSE(Parse(good.substr(0, cut)).ok) << "cut at " << cut;
+    }
+}
+
+TEST(XmlParse, NestingIsBounded)
+{
+    auto nested = [](int depth) {
+        std::wstring text;
+        for (int i = 0; i < depth; ++i)
+            text += L"<a>";
+        for (int i = 0; i < depth; ++i)
+            text += L"</a>";
+        return text;
+    };
+    EXPECT_TRUE(Parse(nested(XmlMaxDepth)).ok);
+    EXPECT_FALSE(Parse(nested(XmlMaxDepth + 1)).ok);
+    // Far beyond the limit: refused, and neither parse nor free runs out of stack.
+    std::wstring deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += L"<a>";
+    EXPECT_FALSE(Parse(deep).ok);
+}
+
+TEST(XmlParse, EntitiesAreNeverExpanded)
+{
+    // Ten levels of ten references each would expand to 10^10 copies.
+    std::wstring text = L"<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+    for (int level = 1; level <= 10; ++level) {
+        text += L"<!ENTITY lol" + std::to_wstring(level) + L" \"";
+        for (int i = 0; i < 10; ++i)
+            text += L"&lol" + std::to_wstring(level - 1) + L";";
+        text += L"\">";
+    }
+    text += L"]><lolz>&lol10;</lolz>";
+    auto result = Parse(text);
+    EXPECT_TRUE(result.ok);
+    EXPECT_NE(result.tree.find("lolz['&lol10;']"), std::string::npos) << result.tree;
+    EXPECT_LT(result.tree.size(), 2 * text.size());
+}
+
+TEST(XmlParse, Utf8DecodingIsStrict)
+{
+    struct {
+        std::string bytes;
+        std::wstring text;  // empty: refused
+    } cases[] = {
+        {"<a>x</a>", L"<a>x</a>"},
+        {"\xEF\xBB\xBF<a/>", L"<a/>"},
+        {"<a>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</a>", L"<a>caf\u00E9 \u20AC \U0001F600</a>"},
+        {"<a>\xC0\x80</a>", L""},          // overlong NUL
+        {"<a>\xE0\x80\xAF</a>", L""},      // overlong slash
+        {"<a>\xED\xA0\x80</a>", L""},      // surrogate
+        {"<a>\xF4\x90\x80\x80</a>", L""},  // beyond U+10FFFF
+        {"<a>\xE2\x82</a>", L""},          // cut sequence
+        {"<a>\x80</a>", L""},              // lone continuation byte
+        {"<a>\xFF</a>", L""},
+        {std::string("<a>\0</a>", 8), L""},
+        {"<a>\xE2\x82", L""},
+    };
+    for (const auto& c : cases) {
+        wchar_t* out = nullptr;
+        bool ok = XmlUtf8ToWide(c.bytes.data(), c.bytes.size(), &out, nullptr);
+        EXPECT_EQ(ok, !c.text.empty()) << c.bytes;
+        if (ok) {
+            EXPECT_EQ(std::wstring(out), c.text);
+        }
+        free(out);
+    }
+}
+
+TEST(XmlParse, Utf8FastPathAgreesWithTheToolkitAtEveryOffset)
+{
+    // Multi-byte characters at every position around the 16-byte blocks.
+    for (size_t offset = 0; offset < 40; ++offset) {
+        std::string bytes(offset, 'x');
+        bytes += "\xC3\xA9y\xE2\x82\xAC" + std::string(33, 'z') + "\xF0\x9F\x98\x80";
+        wchar_t* out = nullptr;
+        size_t length = 0;
+        ASSERT_TRUE(XmlUtf8ToWide(bytes.data(), bytes.size(), &out, &length));
+        std::wstring expected = wxString::FromUTF8(bytes.data(), bytes.size()).ToStdWstring();
+        EXPECT_EQ(std::wstring(out, length), expected) << offset;
+        free(out);
+    }
+}
+
+TEST(XmlParse, DocumentFromUtf8HoldsItsBuffer)
+{
+    XmlDocument document;
+    std::string bytes = "<r n=\"J\xC3\xBCrgen\"><e>\xE6\x97\xA5\xE6\x9C\xAC</e></r>";
+    ASSERT_TRUE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document));
+    bytes.assign(bytes.size(), 'x');  // the document no longer needs the bytes
+    XmlNode r = document.GetRoot().FindElement(L"r");
+    EXPECT_EQ(r.GetOrAddAttribute(L"n").GetValue(), wxString::FromUTF8("J\xC3\xBCrgen"));
+    EXPECT_EQ(r.FindElement(L"e").GetChild(0).GetValue(), wxString::FromUTF8("\xE6\x97\xA5\xE6\x9C\xAC"));
+    EXPECT_EQ(document.GetFlags(), unsigned(XmlFileFlags));
+
+    std::string bad = "<r>\xC3</r>";
+    EXPECT_FALSE(XmlParseDocumentUtf8(bad.data(), bad.size(), document));
+    EXPECT_EQ(document.GetRoot().GetChildCount(), 0u);
+}
+
+TEST(XmlMatch, Wildcards)
+{
+    struct {
+        const wchar_t* pattern;
+        const wchar_t* text;
+        int result;
+    } cases[] = {
+        {L"a*b*c", L"axxbyyc", 0}, {L"a*b*c", L"axxbyy", 1}, {L"[!a-c]x", L"dx", 0}, {L"[!a-c]x", L"bx", 1},
+        {L"*", L"", 0},            {L"", L"", 0},            {L"", L"a", 1},         {L"?", L"", 1},
+        {L"?", L"a", 0},           {L"event", L"event", 0},  {L"event", L"Event", 1}, {L"event", L"events", 1},
+        {L"**a", L"ba", 0},        {L"a**", L"a", 0},        {L"[]]", L"]", 0},      {L"[!]]", L"]", 1},
+        {L"[a-]", L"-", 0},        {L"[z-a]", L"-", 0},      {L"[z-a]", L"m", 1},    {L"[abc", L"[abc", 0},
+        {L"[", L"[", 0},           {L"*a*a*a*a*a*b", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 1},
+        {nullptr, L"a", -1},       {L"a", nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XmlMatch(c.pattern, c.text), c.result)
+            << (c.pattern ? xmltest::Narrow(c.pattern) : "null") << " / " << (c.text ? xmltest::Narrow(c.text) : "null");
+    }
+}
+
+TEST(XmlText, TrimAndNormalize)
+{
+    struct {
+        const wchar_t* text;
+        const wchar_t* trimmed;
+        const wchar_t* normalized;
+    } cases[] = {
+        {L"  a b  ", L"a b", L"a b"},
+        {L"x\ty", L"x\ty", L"x\ty"},
+        {L"x\ty  z", L"x\ty  z", L"x y z"},
+        {L"\n\n", L"", L""},
+        {L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring a = c.text, b = c.text;
+        wchar_t* pa = a.data();
+        wchar_t* pb = b.data();
+        ASSERT_TRUE(XmlTrim(&pa));
+        ASSERT_TRUE(XmlNormalize(&pb));
+        EXPECT_EQ(std::wstring(pa), c.trimmed);
+        EXPECT_EQ(std::wstring(pb), c.normalized);
+    }
+    EXPECT_FALSE(XmlTrim(nullptr));
+    wchar_t* none = nullptr;
+    EXPECT_FALSE(XmlNormalize(&none));
+}
+
+}  // namespace
