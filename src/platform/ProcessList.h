@@ -1,0 +1,16 @@
+// The running processes as /proc shows them: their ids and the base names of
+// their executables. Processes of other users usually cannot be read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ProcessList {
+public:
+    // Ids of all running processes, in /proc's order (empty when /proc is unreadable).
+    static std::vector<int> Ids();
+
+    // Base name of the process's executable (from /proc/<pid>/exe). False when
+    // the process is gone, has no executable (kernel threads) or may not be read.
+    static bool ExecutableName(int pid, std::string& name);
+};
