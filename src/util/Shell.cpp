@@ -1,0 +1,164 @@
+#include "util/Shell.h"
+
+#include "platform/ExecutableSearch.h"
+#include "platform/FileAssociations.h"
+#include "platform/SoundPlayer.h"
+#include "util/Log.h"
+
+#include <memory>
+#include <vector>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/process.h>
+#include <wx/utils.h>
+
+namespace {
+
+wxString CommandText(const wxArrayString& args)
+{
+    wxString text;
+    for (const auto& arg : args)
+        text += (text.empty() ? "" : " ") + arg;
+    return text;
+}
+
+// Starts the program without a shell; 0 / -1 when it cannot start at all.
+long Execute(const wxArrayString& args, int flags)
+{
+    bool wait = (flags & wxEXEC_SYNC) != 0;
+    if (args.empty())
+        return wait ? -1 : 0;
+    // The child reports a failed exec only through its exit code, which would
+    // look like the program's own: find the program first.
+    std::string program = ExecutableSearch::Find(std::string(args[0].utf8_str()));
+    if (program.empty())
+        return wait ? -1 : 0;
+    std::vector<std::string> utf8{program};
+    for (size_t i = 1; i < args.size(); ++i)
+        utf8.push_back(std::string(args[i].utf8_str()));
+    std::vector<const char*> argv;
+    for (const auto& arg : utf8)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    wxWindowDisabler disabler;
+    return wxExecute(argv.data(), flags | wxEXEC_NODISABLE);
+}
+
+long RunLogged(const wxArrayString& args, int flags)
+{
+    long result = Execute(args, flags);
+    bool failed = (flags & wxEXEC_SYNC) ? result < 0 : result == 0;
+    if (failed)
+        Log("Execution of '%s' failed.", CommandText(args));
+    return result;
+}
+
+wxArrayString Args(std::initializer_list<wxString> list)
+{
+    wxArrayString args;
+    for (const auto& arg : list)
+        args.push_back(arg);
+    return args;
+}
+
+// A local document, as opposed to a link or a program's own argument text.
+bool IsMissingLocalFile(const wxString& text)
+{
+    return !text.Contains("://") && !text.StartsWith("mailto:") && !text.StartsWith("callto:") &&
+           !wxFileName::Exists(text);
+}
+
+}  // namespace
+
+wxString GetAssociatedProgram(const wxString& name)
+{
+    std::string utf8(name.utf8_str());
+    std::string path = name.StartsWith(".") ? FileAssociations::ProgramForExtension(utf8)
+                                            : ExecutableSearch::Find(utf8);
+    return wxString::FromUTF8(path.c_str());
+}
+
+long RunProgram(const wxArrayString& args, int mode)
+{
+    return RunLogged(args, mode == 1 ? wxEXEC_SYNC : wxEXEC_ASYNC);
+}
+
+void KillProcess(long pid, int signal)
+{
+    if (pid <= 0 || !wxProcess::Exists(static_cast<int>(pid)))
+        return;
+    wxKillError error = wxProcess::Kill(static_cast<int>(pid), static_cast<wxSignal>(signal));
+    if (error != wxKILL_OK) {
+        Log("Couldn't kill process %d error= %d", static_cast<int>(pid), static_cast<int>(error));
+        wxMilliSleep(3000);
+    }
+}
+
+int ShellOpen(const wxString& file, const wxString& parameters)
+{
+    wxArrayString args = parameters.empty() ? Args({"xdg-open", file}) : Args({file, parameters});
+    if (parameters.empty() && IsMissingLocalFile(file))
+        return kShellFileNotFound;
+    return Execute(args, wxEXEC_ASYNC) != 0 ? kShellOpenDone : kShellNoAssociation;
+}
+
+long OpenFileWith(const wxString& extension, const wxString& file)
+{
+    wxString program = GetAssociatedProgram(extension);
+    if (program.empty()) {
+        ReportError(_("Couldn't open '%s'."), file);
+        return 0;
+    }
+    return RunLogged(Args({program, file}), wxEXEC_ASYNC);
+}
+
+bool OpenUrlOrFile(const wxString& text, bool preferBrowser, bool forceText)
+{
+    static const char* const webMarks[] = {"http://", "https://", "mailto:", "callto:",
+                                           "ftp://",  "file://",  ".swf",    ".SWF"};
+    wxString kind;
+    for (const char* mark : webMarks)
+        if (text.Contains(mark))
+            kind = "htm";
+    if (kind.empty())
+        wxFileName::SplitPath(text, nullptr, nullptr, &kind);
+
+    int result = kShellNoAssociation;
+    if (forceText || kind == "log") {
+        wxString editor = GetAssociatedProgram(".txt");
+        if (!editor.empty())
+            result = ShellOpen(editor, text);
+    } else if (preferBrowser && kind == "htm") {
+        wxString browser = GetAssociatedProgram(".htm");
+        result = browser.Lower().Contains("iexplore.exe") ? ShellOpen(browser, text) : ShellOpen(text, "");
+    } else {
+        result = ShellOpen(text, "");
+    }
+    if (result > 32)
+        return true;
+    ReportError(_("Couldn't open '%s'."), text);
+    return false;
+}
+
+void PlaySoundFile(const wxString& path)
+{
+    if (path.empty())
+        return;
+    std::string error;
+    if (!SoundPlayer::PlayFile(std::string(path.fn_str()), error))
+        Log("Couldn't play the sound '%s': %s", path, wxString::FromUTF8(error.c_str()));
+}
+
+bool TakeDesktopSnapshot(const wxString& file, int x, int y, int width, int height)
+{
+    // Searched for as a launcher would: beside this program, in the working
+    // folder, then along the path.
+    std::string program = ExecutableSearch::Find("Fennigrab", {ExecutableSearch::OwnFolder(), "."});
+    wxArrayString args = Args({program.empty() ? wxString("Fennigrab") : wxString::FromUTF8(program.c_str()),
+                               wxString::Format("%d,%d,%d,%d,%s", x, y, width, height, file)});
+    if (RunLogged(args, wxEXEC_SYNC) < 0) {
+        ReportError(_("Couldn't take a desktop snapshot."));
+        return false;
+    }
+    return true;
+}
