@@ -1,0 +1,299 @@
+<?php
+// File service of the meeting site: reading, listing and (with the room's id and
+// code) changing files below the site folder. Replies are text beginning "OK" or "ERROR".
+require_once __DIR__ . '/ninclude.php';
+
+function nftp_get()
+{
+    $parts = nq_parts(nq_arg('arg1'));
+    $real = nq_existing($parts);
+    if ($real === false || !is_file($real) || !count($parts)
+        || nq_is_private(end($parts)) || nq_is_private(basename($real))) {
+        nq_error('file not found', 404);
+    }
+    header('Content-Type: application/octet-stream');
+    header('Content-Length: ' . filesize($real));
+    readfile($real);
+    exit;
+}
+
+function nftp_getsize()
+{
+    $parts = nq_parts(nq_arg('arg1'));
+    $real = nq_existing($parts);
+    if ($real === false || (count($parts) && (nq_is_private(end($parts)) || nq_is_private(basename($real))))) {
+        nq_error('not found');
+    }
+    nq_ok(is_file($real) ? sprintf('%u', filesize($real)) : '0');
+}
+
+function nftp_iswritable()
+{
+    $real = nq_existing(nq_parts(nq_arg('arg1')));
+    if ($real === false) {
+        nq_error('not found');
+    }
+    nq_ok(is_writable($real) ? 'YES' : 'NO');
+}
+
+// One line per entry: level 0 the name, level 1 the name and size, level 2 the
+// path (the listed folder and the name), the size and the modification time.
+// Folders end with "/". Links are never listed as folders: a link to a file in
+// the site is listed as that file, any other link not at all.
+function nftp_listdir()
+{
+    $folder = nq_arg('arg1');
+    $filter = nq_arg('arg2');
+    $level = (int)nq_arg('arg3');
+    $real = nq_existing(nq_parts($folder));
+    if ($real === false || !is_dir($real)) {
+        nq_error('folder not found');
+    }
+    $prefix = $folder === '' ? '' : rtrim($folder, '/') . '/';
+    if ($folder === '/') {
+        $prefix = '';
+    }
+    $names = scandir($real);
+    if ($names === false) {
+        nq_error('cannot list folder');
+    }
+    $lines = array();
+    foreach ($names as $name) {
+        if ($name === '.' || $name === '..' || nq_is_private($name)
+            || preg_match('/[\x00-\x1f\x7f]/', $name)
+            || ($filter !== '' && strpos($name, $filter) === false)) {
+            continue;
+        }
+        $path = $real . '/' . $name;
+        if (is_link($path)) {
+            $target = realpath($path);
+            if (!nq_inside($target) || !is_file($target) || nq_is_private(basename($target))) {
+                continue;
+            }
+            $path = $target;
+            $isDir = false;
+        } else {
+            $isDir = is_dir($path);
+        }
+        $st = @stat($path);
+        $size = ($isDir || !$st) ? 0 : $st['size'];
+        $time = $st ? $st['mtime'] : 0;
+        $shown = $isDir ? $name . '/' : $name;
+        if ($level >= 2) {
+            $lines[] = sprintf('%s%s %u %u', $prefix, $shown, $size, $time);
+        } elseif ($level == 1) {
+            $lines[] = sprintf('%s %u', $shown, $size);
+        } else {
+            $lines[] = $shown;
+        }
+    }
+    nq_ok(implode("\n", $lines));
+}
+
+function nftp_mpost()
+{
+    list($base, $rest) = nq_locate(nq_parts(nq_arg('arg1')));
+    if (!count($rest)) {
+        nq_error('the target is a folder');
+    }
+    nq_require_auth($base);
+    $name = array_pop($rest);
+    nq_check_file_name($name);
+    $mode = nq_mode(nq_arg('arg2'));
+    $f = isset($_FILES['userfile']) ? $_FILES['userfile'] : null;
+    if (!is_array($f) || !isset($f['error']) || is_array($f['error']) || $f['error'] !== UPLOAD_ERR_OK
+        || !is_uploaded_file($f['tmp_name'])) {
+        nq_error('upload failed (' . (is_array($f) && isset($f['error']) && !is_array($f['error']) ? $f['error'] : 'no file') . ')');
+    }
+    foreach ($rest as $folder) {
+        nq_check_folder_name($folder);
+    }
+    $dir = nq_make_folders($base, $rest, null);
+    nq_write_file($dir, $name, null, $f['tmp_name'], $mode);
+    nq_ok();
+}
+
+function nftp_mkdir()
+{
+    list($base, $rest) = nq_locate(nq_parts(nq_arg('arg1')));
+    nq_require_auth($base);
+    $page = nq_arg('arg2');
+    $mode = nq_mode(nq_arg('arg3'));
+    if ($page !== '') {
+        nq_check_file_name($page);
+    }
+    foreach ($rest as $folder) {
+        nq_check_folder_name($folder);
+    }
+    $dir = nq_make_folders($base, $rest, $mode);
+    if ($page !== '' && !file_exists($dir . '/' . $page) && !is_link($dir . '/' . $page)) {
+        nq_write_file($dir, $page, '', null, null);
+    }
+    nq_ok();
+}
+
+// The old path may end in "*": the first entry of its folder whose name begins
+// with the text before it (the event folder of a recording is moved this way).
+function nftp_rename()
+{
+    $oldParts = nq_parts(nq_arg('arg1'));
+    list($oldDir, $oldName) = nq_entry($oldParts);
+    list($newDir, $newName) = nq_entry(nq_parts(nq_arg('arg2')));
+    nq_require_auth($oldDir);
+    nq_require_auth($newDir);
+    if (substr($oldName, -1) === '*') {
+        $stem = substr($oldName, 0, -1);
+        $found = null;
+        foreach (scandir($oldDir) as $n) {
+            if ($n !== '.' && $n !== '..' && strpos($n, $stem) === 0 && !nq_is_private($n)) {
+                $found = $n;
+                break;
+            }
+        }
+        if ($found === null) {
+            nq_error('not found');
+        }
+        $oldName = $found;
+    }
+    $old = $oldDir . '/' . $oldName;
+    $new = $newDir . '/' . $newName;
+    if (!file_exists($old) && !is_link($old)) {
+        nq_error('not found');
+    }
+    if ($old === $new) {
+        nq_ok();
+    }
+    if (nq_is_private($oldName) || nq_is_private($newName) || nq_is_server_config($oldName)) {
+        nq_error('invalid name');
+    }
+    if (is_dir($old) && !is_link($old)) {
+        nq_check_folder_name($newName);
+    } else {
+        nq_check_file_name($newName);
+    }
+    if (file_exists($new) || is_link($new)) {
+        nq_error('the new name exists');
+    }
+    if (!@rename($old, $new)) {
+        nq_error('cannot rename');
+    }
+    nq_ok();
+}
+
+function nftp_rmfile()
+{
+    list($dir, $name) = nq_entry(nq_parts(nq_arg('arg1')));
+    nq_require_auth($dir);
+    $path = $dir . '/' . $name;
+    if (!is_link($path) && !file_exists($path)) {
+        nq_error('not found');
+    }
+    if (!is_link($path) && is_dir($path)) {
+        nq_error('not a file');
+    }
+    if (!@unlink($path)) {
+        nq_error('cannot delete');
+    }
+    nq_ok();
+}
+
+// Deletes up to $budget entries below $dir, deepest first, never following links.
+// In the folder being removed its host files go last, so that the requests that
+// finish the job still find them. Returns true when the folder is gone.
+function nftp_remove_tree($dir, &$budget, $top)
+{
+    $names = @scandir($dir);
+    if ($names === false) {
+        nq_error('cannot list folder');
+    }
+    $kept = array();
+    foreach ($names as $name) {
+        if ($name === '.' || $name === '..') {
+            continue;
+        }
+        if ($top && preg_match('/^nh[^\/]*\.php$/i', $name)) {
+            $kept[] = $name;
+            continue;
+        }
+        if ($budget <= 0) {
+            return false;
+        }
+        $path = $dir . '/' . $name;
+        if (!is_link($path) && is_dir($path)) {
+            if (!nftp_remove_tree($path, $budget, false)) {
+                return false;
+            }
+        } else {
+            if (!@unlink($path)) {
+                nq_error('cannot delete ' . $name);
+            }
+            $budget--;
+        }
+    }
+    if ($budget <= 0) {
+        return false;
+    }
+    foreach ($kept as $name) {
+        if (!@unlink($dir . '/' . $name)) {
+            nq_error('cannot delete ' . $name);
+        }
+    }
+    if (!@rmdir($dir)) {
+        nq_error('cannot delete folder');
+    }
+    $budget--;
+    return true;
+}
+
+function nftp_rmdir()
+{
+    list($dir, $name) = nq_entry(nq_parts(nq_arg('arg1')));
+    $budget = (int)nq_arg('arg2');
+    if ($budget < 1 || $budget > 10000) {
+        $budget = 500;
+    }
+    $path = $dir . '/' . $name;
+    if (is_link($path)) {
+        nq_require_auth($dir);
+        if (!@unlink($path)) {
+            nq_error('cannot delete');
+        }
+        nq_ok();
+    }
+    if (!file_exists($path)) {
+        nq_ok();
+    }
+    if (!is_dir($path)) {
+        nq_error('not a folder');
+    }
+    nq_require_auth($path);
+    nq_ok(nftp_remove_tree($path, $budget, true) ? '' : 'CONTINUE');
+}
+
+// Writes the host file "nh<id>.php" of a folder with the code given.
+function nftp_sendhost()
+{
+    $parts = nq_parts(nq_arg('arg1'));
+    list($dir, $name) = nq_entry($parts);
+    nq_require_auth($dir);
+    $code = nq_arg('arg2');
+    if ($name !== 'nh' . nq_arg('id') . '.php') {
+        nq_error('invalid host file name');
+    }
+    if ($code === '' || strlen($code) > 256 || preg_match('/[\x00-\x1f\x7f]/', $code)) {
+        nq_error('invalid code');
+    }
+    nq_write_file($dir, $name, '<?php $code=' . var_export($code, true) . '; ?>', null, 0644);
+    nq_ok();
+}
+
+$commands = array(
+    'get' => 'nftp_get', 'getsize' => 'nftp_getsize', 'iswritable' => 'nftp_iswritable',
+    'listdir' => 'nftp_listdir', 'mpost' => 'nftp_mpost', 'mkdir' => 'nftp_mkdir',
+    'rename' => 'nftp_rename', 'rmfile' => 'nftp_rmfile', 'rmdir' => 'nftp_rmdir',
+    'sendhost' => 'nftp_sendhost');
+$cmd = nq_arg('cmd');
+if (!isset($commands[$cmd])) {
+    nq_error('unknown command');
+}
+call_user_func($commands[$cmd]);

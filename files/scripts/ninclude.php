@@ -1,0 +1,310 @@
+<?php
+// Shared helpers of the site scripts: the site folder and the paths below it,
+// the host-file check of changing commands, names that are never served or created.
+// Included by every script; it does nothing on its own.
+
+// Extensions that a web server may run as code. A name is refused when any of
+// its dotted parts is one of these, since some servers honour every part (a.php.txt).
+$NQ_SCRIPT_EXTENSIONS = array(
+    'php', 'php2', 'php3', 'php4', 'php5', 'php6', 'php7', 'php8', 'phtml', 'pht', 'phps', 'phar',
+    'pl', 'pm', 'py', 'pyc', 'cgi', 'fcgi', 'sh', 'bash', 'rb', 'jsp', 'jspx',
+    'asp', 'aspx', 'asa', 'ascx', 'ashx', 'asmx', 'cer', 'shtml', 'shtm', 'stm',
+    'exe', 'dll', 'com', 'bat', 'cmd');
+
+function nq_text_reply()
+{
+    if (!headers_sent()) {
+        header('Content-Type: text/plain; charset=utf-8');
+        header('Cache-Control: no-store');
+    }
+}
+
+function nq_ok($more = '')
+{
+    nq_text_reply();
+    echo $more === '' ? 'OK' : "OK\n" . $more;
+    exit;
+}
+
+// Refusals answer "ERROR: ..." with status 200, so that the caller reads the
+// reason; get answers with an error status instead (its body would be stored as the file).
+function nq_error($reason, $status = 200)
+{
+    if (!headers_sent()) {
+        http_response_code($status);
+    }
+    nq_text_reply();
+    echo 'ERROR: ' . $reason;
+    exit;
+}
+
+function nq_arg($key)
+{
+    $v = isset($_GET[$key]) ? $_GET[$key] : '';
+    return is_string($v) ? $v : '';
+}
+
+// The site folder: the folder of the script that the server was asked for
+// (the stub of the combined script, or the script itself when called by name).
+function nq_root()
+{
+    static $root = null;
+    if ($root === null) {
+        $root = realpath(dirname($_SERVER['SCRIPT_FILENAME']));
+        if ($root === false) {
+            nq_error('site folder not found', 500);
+        }
+    }
+    return $root;
+}
+
+function nq_inside($real)
+{
+    $root = nq_root();
+    return is_string($real) && ($real === $root || strpos($real, $root . '/') === 0);
+}
+
+// Splits a site-relative path into its parts. Refuses absolute paths, "..",
+// backslashes and control characters; "." parts and repeated "/" are dropped.
+function nq_parts($path)
+{
+    if (!is_string($path) || strlen($path) > 4096) {
+        nq_error('invalid path');
+    }
+    if ($path !== '' && $path[0] === '/') {
+        nq_error('absolute paths are not allowed');
+    }
+    if (preg_match('/[\x00-\x1f\x7f\\\\]/', $path) || preg_match('/^[A-Za-z]:/', $path)) {
+        nq_error('invalid path');
+    }
+    $parts = array();
+    foreach (explode('/', $path) as $p) {
+        if ($p === '' || $p === '.') {
+            continue;
+        }
+        if ($p === '..') {
+            nq_error('".." is not allowed');
+        }
+        $parts[] = $p;
+    }
+    return $parts;
+}
+
+// Real path of an existing entry, refused when it (or a link on its way) leads out of the site.
+function nq_existing($parts)
+{
+    $full = nq_root() . (count($parts) ? '/' . implode('/', $parts) : '');
+    if (!file_exists($full)) {
+        return false;
+    }
+    $real = realpath($full);
+    if (!nq_inside($real)) {
+        nq_error('path leads out of the site folder');
+    }
+    return $real;
+}
+
+// The deepest existing folder on the way to parts (links resolved and checked)
+// and the parts below it that do not exist yet.
+function nq_locate($parts)
+{
+    $real = nq_root();
+    $i = 0;
+    for (; $i < count($parts); $i++) {
+        $next = $real . '/' . $parts[$i];
+        if (is_link($next) || file_exists($next)) {
+            $r = realpath($next);
+            if (!nq_inside($r)) {
+                nq_error('path leads out of the site folder');
+            }
+            if (!is_dir($r)) {
+                break;
+            }
+            $real = $r;
+        } else {
+            break;
+        }
+    }
+    return array($real, array_slice($parts, $i));
+}
+
+// The entry itself (not what a link points at): real path of its folder and its name.
+function nq_entry($parts)
+{
+    if (!count($parts)) {
+        nq_error('the site folder itself cannot be changed');
+    }
+    $name = array_pop($parts);
+    $dir = nq_existing($parts);
+    if ($dir === false || !is_dir($dir)) {
+        nq_error('folder not found');
+    }
+    return array($dir, $name);
+}
+
+function nq_lower_name($name)
+{
+    return strtolower(rtrim($name, " ."));
+}
+
+// Host files, the meeting's host script and password files: never listed or served.
+function nq_is_private($name)
+{
+    $n = nq_lower_name($name);
+    return preg_match('/^nh[^\/]*\.php$/', $n) || $n === 'nmhost.php'
+        || preg_match('/^pas[^\/]*\.inf$/', $n) || nq_is_server_config($n);
+}
+
+// Files through which the web server or PHP could be reconfigured.
+function nq_is_server_config($name)
+{
+    $n = nq_lower_name($name);
+    return strpos($n, '.ht') === 0 || $n === '.user.ini' || $n === 'php.ini' || $n === 'web.config';
+}
+
+function nq_has_script_extension($name)
+{
+    global $NQ_SCRIPT_EXTENSIONS;
+    $pieces = explode('.', nq_lower_name($name));
+    array_shift($pieces);
+    foreach ($pieces as $p) {
+        if (in_array(trim($p), $NQ_SCRIPT_EXTENSIONS, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+function nq_check_folder_name($name)
+{
+    if ($name === '' || $name === '.' || $name === '..' || strlen($name) > 255
+        || preg_match('/[\x00-\x1f\x7f\\\\\/]/', $name) || nq_is_server_config($name)) {
+        nq_error('invalid name');
+    }
+}
+
+// A file that a script may create: no script extension, no server configuration.
+function nq_check_file_name($name)
+{
+    nq_check_folder_name($name);
+    if (nq_has_script_extension($name)) {
+        nq_error('files with a script extension cannot be created');
+    }
+}
+
+function nq_valid_id($id)
+{
+    return is_string($id) && preg_match('/^[A-Za-z0-9_@-][A-Za-z0-9_.@-]{0,63}$/', $id);
+}
+
+// The values of a settings script that holds nothing but assignments of quoted
+// texts (a host file assigns $code), read as text and never run; null when the
+// file has another form.
+function nq_read_values($file)
+{
+    $text = @file_get_contents($file, false, null, 0, 65536);
+    $item = '\$([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\'((?:[^\'\\\\]|\\\\.)*)\'\s*;\s*';
+    if (!is_string($text) || !preg_match('/^\s*<\?php\s+(?:' . $item . ')+\?>\s*$/s', $text)) {
+        return null;
+    }
+    preg_match_all('/' . $item . '/s', $text, $m, PREG_SET_ORDER);
+    $values = array();
+    foreach ($m as $one) {
+        $values[$one[1]] = preg_replace('/\\\\([\'\\\\])/', '$1', $one[2]);
+    }
+    return $values;
+}
+
+function nq_read_host_code($file)
+{
+    $values = nq_read_values($file);
+    return isset($values['code']) ? $values['code'] : null;
+}
+
+// True when the request's id and code match the host file "nh<id>.php" of the
+// folder or of a folder above it up to the site folder. Compared in constant time.
+function nq_authorized($folderReal)
+{
+    $id = nq_arg('id');
+    $code = nq_arg('code');
+    if (!nq_valid_id($id) || $code === '' || !nq_inside($folderReal)) {
+        return false;
+    }
+    $given = hash('sha256', $code);
+    $dir = $folderReal;
+    while (true) {
+        $file = $dir . '/nh' . $id . '.php';
+        if (is_file($file) && nq_inside(realpath($file))) {
+            $stored = nq_read_host_code($file);
+            if ($stored !== null && $stored !== '' && hash_equals(hash('sha256', $stored), $given)) {
+                return true;
+            }
+        }
+        if ($dir === nq_root()) {
+            return false;
+        }
+        $dir = dirname($dir);
+    }
+}
+
+function nq_require_auth($folderReal)
+{
+    if (!nq_authorized($folderReal)) {
+        nq_error('not authorized');
+    }
+}
+
+// Permission text such as "777"; empty means the server's default. Only the
+// rwx bits are ever applied.
+function nq_mode($text)
+{
+    if ($text === '') {
+        return null;
+    }
+    if (!preg_match('/^[0-7]{3,4}$/', $text)) {
+        nq_error('invalid permission');
+    }
+    return octdec($text) & 0777;
+}
+
+function nq_apply_mode($path, $mode)
+{
+    if ($mode !== null) {
+        @chmod($path, $mode);
+    }
+}
+
+// Creates the missing folders below an existing one; returns the last folder's real path.
+function nq_make_folders($base, $rest, $mode)
+{
+    foreach ($rest as $name) {
+        nq_check_folder_name($name);
+        $next = $base . '/' . $name;
+        if (!@mkdir($next, 0755)) {
+            if (!is_dir($next) || is_link($next)) {
+                nq_error('cannot create folder');
+            }
+        } else {
+            nq_apply_mode($next, $mode);
+        }
+        $base = $next;
+    }
+    return $base;
+}
+
+// Writes bytes whole or not at all: a temporary file in the same folder, then renamed.
+function nq_write_file($dir, $name, $bytes, $uploadedFrom, $mode)
+{
+    $target = $dir . '/' . $name;
+    if (is_link($target) || is_dir($target)) {
+        nq_error('the target is a folder or a link');
+    }
+    $tmp = $dir . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+    $ok = $uploadedFrom !== null ? move_uploaded_file($uploadedFrom, $tmp)
+                                 : file_put_contents($tmp, $bytes) === strlen($bytes);
+    if (!$ok || !rename($tmp, $target)) {
+        @unlink($tmp);
+        nq_error('cannot write file');
+    }
+    nq_apply_mode($target, $mode);
+}

@@ -1,0 +1,89 @@
+<?php
+// Upload script of a live meeting: stores one posted block (a screen-sharing movie
+// or an audio piece) in a folder below the meeting folder. Replies "OK", or
+// "ERROR: ..." ("ERROR: not authorized" when the sender may not upload).
+require_once __DIR__ . '/ninclude.php';
+
+// A sender may upload while the meeting runs: the meeting's host script
+// "nmhost.php" (written when the host starts the meeting, removed at its end)
+// names the host and, optionally, the other presenters separated by commas.
+// A request with the room's id and code is accepted as well.
+function nup_sender_allowed($folderReal, $from)
+{
+    if (nq_authorized($folderReal)) {
+        return true;
+    }
+    if (!preg_match('/^[A-Za-z0-9_.@-]{1,64}$/', $from)) {
+        return false;
+    }
+    $dir = $folderReal;
+    while (true) {
+        $file = $dir . '/nmhost.php';
+        if (is_file($file) && nq_inside(realpath($file))) {
+            $values = nq_read_values($file);
+            if ($values !== null && isset($values['hostId'])) {
+                $senders = array($values['hostId']);
+                if (isset($values['presenters'])) {
+                    $senders = array_merge($senders, explode(',', $values['presenters']));
+                }
+                foreach ($senders as $s) {
+                    if ($s !== '' && hash_equals($s, $from)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        if ($dir === nq_root()) {
+            return false;
+        }
+        $dir = dirname($dir);
+    }
+}
+
+// The script names the stored piece itself: the time in microseconds, "k" for a
+// key movie, "s" for a silent piece, and an extension from the content.
+function nup_piece_name($bytes)
+{
+    $head = substr($bytes, 0, 3);
+    if ($head === 'FWS' || $head === 'CWS' || $head === 'ZWS') {
+        $ext = 'swf';
+    } elseif ($head === 'ID3' || (strlen($bytes) > 1 && ord($bytes[0]) === 0xFF && (ord($bytes[1]) & 0xE0) === 0xE0)) {
+        $ext = 'mp3';
+    } else {
+        $ext = 'dat';
+    }
+    $t = explode(' ', microtime());
+    $stamp = sprintf('%010d%06d', (int)$t[1], (int)round((float)$t[0] * 1000000) % 1000000);
+    return $stamp . (nq_arg('isKeyframe') === '1' ? 'k' : '') . (nq_arg('silent') === '1' ? 's' : '') . '.' . $ext;
+}
+
+function nup_is_piece($name)
+{
+    return preg_match('/^[0-9]{16}k?s?\.(swf|mp3|dat)$/', $name);
+}
+
+list($base, $rest) = nq_locate(nq_parts(nq_arg('dir')));
+if (!nup_sender_allowed($base, nq_arg('from'))) {
+    nq_error('not authorized');
+}
+$f = isset($_FILES['userfile']) ? $_FILES['userfile'] : null;
+if (!is_array($f) || !isset($f['error']) || is_array($f['error']) || $f['error'] !== UPLOAD_ERR_OK
+    || !is_uploaded_file($f['tmp_name'])) {
+    nq_error('upload failed');
+}
+$dir = nq_make_folders($base, $rest, null);
+$bytes = file_get_contents($f['tmp_name']);
+$name = nup_piece_name($bytes);
+while (file_exists($dir . '/' . $name)) {
+    $name = nup_piece_name($bytes);
+}
+if (nq_arg('deleteOld') === '1') {
+    foreach (scandir($dir) as $old) {
+        if (nup_is_piece($old) && strcmp($old, $name) < 0) {
+            @unlink($dir . '/' . $old);
+        }
+    }
+}
+nq_write_file($dir, $name, $bytes, null, null);
+nq_ok();
