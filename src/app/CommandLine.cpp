@@ -1,0 +1,131 @@
+#include "app/CommandLine.h"
+
+namespace {
+
+const char kLinkPrefix[] = "dravo://";
+
+// Commands in the order in which they are looked for when no file is named.
+const char* const kCommandSwitches[] = {
+    "open", "quit", "Quit", "start", "end", "End", "snapshot",
+    "whiteboard", "screen", "presentation", "picture", "file", "poll",
+};
+
+wxString Unescaped(wxString text)
+{
+    text.Replace("%20", " ");
+    return text;
+}
+
+}  // namespace
+
+wxString JoinArguments(const wxArrayString& args)
+{
+    wxString text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += args[i];
+    }
+    return text;
+}
+
+wxString ResolveUrlForm(const wxString& text, bool* fromLink)
+{
+    wxString resolved = text;
+    const int at = resolved.Find(kLinkPrefix);
+    if (fromLink)
+        *fromLink = at != wxNOT_FOUND;
+    if (at == wxNOT_FOUND)
+        return resolved;
+    resolved.erase(at, strlen(kLinkPrefix));
+    resolved.Replace("&", " ");
+    if (resolved.length() > 1 && resolved.EndsWith("/"))
+        resolved.RemoveLast();
+    return resolved;
+}
+
+void AddCommandLineEntries(wxCmdLineParser& parser)
+{
+    // Short names are case-sensitive: q/Q, e/E, p/P and l/L are different entries.
+    static const wxCmdLineEntryDesc table[] = {
+        {wxCMD_LINE_SWITCH, "n", "open", "open the application (noop if already open)", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "q", "quit", "quit the application", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "Q", "Quit", "end a meeting and quit (no confirmation)", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "o", "show", "show the application", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "i", "hide", "hide the application", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "s", "start", "start a meeting", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, "l", "login", "meeting login name", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_SWITCH, "e", "end", "end a meeting (need confirmation)", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "E", "End", "end a meeting (no confirmation)", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "t", "snapshot", "send a snapshot of the screen or sharing window", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "w", "whiteboard", "start whiteboard", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "c", "screen", "start screen sharing", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "p", "presentation", "start presentation", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "P", "picture", "start picture sharing", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "f", "file", "send file", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "L", "poll", "start polling", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, "r", "response", "response file: filepath", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, "d", "userid", "meeting attendee user id", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+        wxCMD_LINE_DESC_END,
+    };
+    parser.SetDesc(table);
+}
+
+int ParseCommandText(wxCmdLineParser& parser, const wxString& text)
+{
+    parser.SetCmdLine(text);
+    return parser.Parse(false);
+}
+
+CommandLineEffect ApplyCommandLine(const wxCmdLineParser& parser, bool fromLink,
+                                   CommandLineFields& fields)
+{
+    CommandLineEffect effect;
+    wxString value;
+
+    fields.responseFile.clear();
+    if (!fromLink && parser.Found("response", &value))
+        fields.responseFile = Unescaped(value);
+
+    if (parser.Found("hide")) {
+        fields.hidden = true;
+        effect.hide = true;
+    }
+    if (parser.Found("show")) {
+        fields.hidden = false;
+        effect.show = true;
+    }
+
+    if (parser.Found("login", &value)) {
+        fields.loginModeOverride = value.empty() ? -1 : 0;
+        fields.loginName = Unescaped(value);
+    }
+    if (parser.Found("userid", &value))
+        fields.userIdOption = Unescaped(value);
+
+    fields.command.clear();
+    fields.commandArgument.clear();
+    if (parser.GetParamCount() > 0) {
+        // Input files decide: the switches are then not looked at.
+        wxArrayString files;
+        for (size_t i = 0; i < parser.GetParamCount(); ++i)
+            files.push_back(parser.GetParam(i));
+        fields.commandArgument = Unescaped(JoinArguments(files));
+        fields.command = "open";
+        return effect;
+    }
+    for (const char* name : kCommandSwitches) {
+        if (parser.Found(name)) {
+            fields.command = name;
+            break;
+        }
+    }
+    return effect;
+}
+
+bool IsDravoAgent(const wxString& agent)
+{
+    return agent.Find("Dravo") != wxNOT_FOUND;
+}

@@ -1,0 +1,353 @@
+#include "app/NApp.h"
+
+#include "app/InstanceServer.h"
+#include "app/InstanceThread.h"
+#include "platform/SettingsStore.h"
+#include "platform/VersionInfo.h"
+#include "util/Files.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgout.h>
+#include <wx/taskbar.h>
+#include <wx/utils.h>
+
+#include "app/StartupStandIns.h"
+
+wxIMPLEMENT_APP_NO_MAIN(NApp);
+
+namespace {
+
+// The name the program is found under when it was started without argv[0].
+const char kDefaultExecutable[] = "quorvex";
+
+// Window id of the start-up splash.
+constexpr int kSplashId = 13680;
+
+// The arguments after the program name.
+wxArrayString ProgramArguments(const wxArrayString& all)
+{
+    wxArrayString args;
+    for (size_t i = 1; i < all.size(); ++i)
+        args.push_back(all[i]);
+    return args;
+}
+
+template <typename Handler>
+void AddImageHandler(wxBitmapType type)
+{
+    if (!wxImage::FindHandler(type))
+        wxImage::AddHandler(new Handler);
+}
+
+bool IsQuitCommand(const wxString& command)
+{
+    return command == "quit" || command == "Quit";
+}
+
+}  // namespace
+
+NApp::NApp()
+{
+    // Nothing is logged until the start-up names the log file.
+    SetLogFile(wxString());
+}
+
+NApp::~NApp() = default;
+
+bool NApp::OnInit()
+{
+    const bool started = Start();
+    // The toolkit only tears down after a successful OnInit; a refused start
+    // releases what it built here.
+    if (!started)
+        OnExit();
+    return started;
+}
+
+bool NApp::Start()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    executableName_ = argc > 0 ? wxFileName(argv[0]).GetFullName() : wxString(kDefaultExecutable);
+    VersionInfo info;
+    if (!ReadVersionInfo(executableName_, info)) {
+        wxLogError("%s", _("Missing resource data."));
+        return false;
+    }
+    SetVendorName(info.CompanyName);
+    SetAppName(info.InternalName);
+    displayName = info.ProductName;
+    version = VersionNumber();
+    if (!info.FileVersion.empty())
+        version = VersionNumber::FromResourceText(info.FileVersion);
+
+    config = SettingsStore::Open(GetAppName(), GetVendorName()).release();
+    wxConfigBase::Set(config);
+    installText = config->Read("/Install", wxString());
+
+    userAgent = wxString::Format("%s %s/%s (%s)", "Olvessa", "Dravo", version.GetText(),
+                                 wxGetOsDescription());
+    standin::TransferGlobalInit(userAgent);
+
+    config->SetRecordDefaults(true);
+    storedVersion = VersionNumber();
+    wxString stored;
+    if (config->Read("/Version", &stored) && !stored.empty())
+        storedVersion = VersionNumber(stored);
+
+    // The toolkit's message output is made here, before any worker thread can
+    // ask for it while parsing a forwarded command line.
+    wxMessageOutput::Get();
+
+    if (standin::CountProcesses(executableName_, 0) > 1) {
+        ForwardToRunningCopy();
+        return false;
+    }
+
+    instanceServer = new InstanceServer(this);
+    if (!instanceServer->Register())
+        wxLogWarning("%s", _("Couldn't register the program's command service."));
+
+    AddImageHandler<wxJPEGHandler>(wxBITMAP_TYPE_JPEG);
+    AddImageHandler<wxGIFHandler>(wxBITMAP_TYPE_GIF);
+    AddImageHandler<wxBMPHandler>(wxBITMAP_TYPE_BMP);
+
+    ParseCommandLine();
+    if (IsQuitCommand(commandFields.command))
+        return false;
+
+    if (!storedVersion.IsSet() && config->HasEntry("/Language"))
+        config->DeleteEntry("/Language");
+    config->Write("/Version", version.GetText());
+
+    wxString appPath;
+    if (config->Read("/AppPath", &appPath) && !appPath.empty()) {
+        appFolder = AddTrailingSlash(wxFileName(appPath).GetPath());
+        wxSetWorkingDirectory(appFolder);
+    } else {
+        appFolder = AddTrailingSlash(wxGetCwd());
+    }
+
+    SelectLanguage();
+
+    if (wxFileName::FileExists("img/APP_ICON.png")) {
+        icon = new wxIcon("img/APP_ICON.png", wxBITMAP_TYPE_PNG);
+        if (!icon->IsOk())
+            wxDELETE(icon);
+    }
+
+    const bool meetingFileStart = commandFields.command == "open" &&
+        wxFileName(commandFields.commandArgument).GetExt().Lower() == "xml";
+
+    ShowSplash();
+    StartLog();
+    SetVerboseLog(true);
+    LogVerbose("Verbose output is on");
+    LoadProxySettings();
+
+    firstStartAfterInstall = installText == "1";
+    config->Write("/Install", wxString());
+
+    bool initLoaded = false;
+    LoadInitFile(meetingFileStart, &initLoaded);
+
+    Log("%s version %s", displayName, version.GetText());
+    Log("%s", wxGetOsDescription());
+    standin::SetSiteScriptVersion(version.GetText());
+
+    if (splash_)
+        splash_->Hide();
+    BuildMainWindow();
+    standin::InitializeMainWindow(this);
+    standin::SetMainWindowInfo(this);
+    HandCommandToMainWindow();
+    if (!meetingFileStart)
+        standin::RunStartupTasks(this, firstStartAfterInstall, initLoaded);
+    DestroySplash();
+    return true;
+}
+
+int NApp::OnExit()
+{
+    wxDELETE(instanceServer);
+    standin::DeleteInitFile(initFile);
+    initFile = nullptr;
+    wxDELETE(icon);
+    if (config) {
+        // The toolkit would delete its global configuration a second time.
+        wxConfigBase::Set(nullptr);
+        wxDELETE(config);
+    }
+    if (trayIcon) {
+        trayIcon->RemoveIcon();
+        wxDELETE(trayIcon);
+    }
+    standin::TransferGlobalCleanup();
+    AppendLog("Exit OK");
+    wxApp::OnExit();
+    return 0;
+}
+
+bool NApp::ForwardToRunningCopy()
+{
+    const bool withArguments = argc > 1;
+    if (!withArguments) {
+        // No catalog is loaded yet: these show in English.
+        if (storedVersion.IsSet() && storedVersion == version)
+            wxLogMessage("%s", _("An instance of the program is already running."));
+        else
+            wxLogMessage("%s", _("An older version of the program is currently running.\n"
+                                 "Please select 'Exit' from the program's 'File' menu to close\n"
+                                 "it first and then restart the program."));
+        wxLog::FlushActive();
+    }
+    // The running copy resolves the link form itself, so that it knows the
+    // text came from a link; the text is otherwise what GetCommandLineText gives.
+    return ForwardCommandLine(JoinArguments(ProgramArguments(argv.GetArguments())));
+}
+
+void NApp::SelectLanguage()
+{
+    wxString languageName, languageFile;
+    config->Read("/Language", &languageName);
+    config->Read("/UserLanguageFile", &languageFile);
+    standin::SelectLanguage(this, languageName, languageFile);
+}
+
+void NApp::ShowSplash()
+{
+    splash_ = standin::ShowSplash(this, kSplashId);
+    if (splash_)
+        wxYield();
+}
+
+void NApp::DestroySplash()
+{
+    if (splash_) {
+        splash_->Destroy();
+        splash_ = nullptr;
+    }
+}
+
+void NApp::StartLog()
+{
+    const wxString folder = GetTempFolder();
+    const wxString path = folder + "dravo.log";
+    SetLogFile(path);
+    if (!wxFileName::FileExists(path))
+        return;
+    const wxString previous = folder + "dravo_prev.log";
+    if (!wxRenameFile(path, previous, true) && wxCopyFile(path, previous, true))
+        wxRemoveFile(path);
+}
+
+void NApp::LoadProxySettings()
+{
+    standin::LoadProxySettings();
+}
+
+void NApp::ShowNetworkSettings()
+{
+    standin::ShowNetworkSettings();
+}
+
+void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
+{
+    *loaded = false;
+    if (meetingFileStart)
+        return;
+    const wxString path = GetTempFolder() + "init.xml";
+    *loaded = standin::LoadInitFile(this, path);
+    if (*loaded)
+        LogVerbose("Loaded '%s'", path);
+}
+
+void NApp::BuildMainWindow()
+{
+    standin::BuildMainWindow(this, commandFields.hidden, icon);
+    wxYield();
+}
+
+void NApp::HandCommandToMainWindow()
+{
+    standin::SetCommand(this, commandFields.command, commandFields.commandArgument);
+}
+
+void NApp::ShowMainWindow(bool show)
+{
+    standin::ShowMainWindow(this, show);
+}
+
+// Command line ---------------------------------------------------------------
+
+wxString NApp::GetCommandLineText() const
+{
+    return ResolveUrlForm(JoinArguments(ProgramArguments(argv.GetArguments())));
+}
+
+void NApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    AddCommandLineEntries(parser);
+}
+
+bool NApp::ParseCommandLine()
+{
+    bool fromLink = false;
+    const wxString text = ResolveUrlForm(JoinArguments(ProgramArguments(argv.GetArguments())), &fromLink);
+    wxCmdLineParser parser;
+    OnInitCmdLine(parser);
+    const int result = ParseCommandText(parser, text);
+    parsingLink_ = fromLink;
+    const bool answer = HandleParseResult(parser, result);
+    parsingLink_ = false;
+    return answer;
+}
+
+bool NApp::HandleParseResult(wxCmdLineParser& parser, int result)
+{
+    if (result == -1)
+        return OnCmdLineHelp(parser);
+    if (result != 0)
+        return OnCmdLineError(parser);
+    return OnCmdLineParsed(parser);
+}
+
+bool NApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    wxApp::OnCmdLineParsed(parser);
+    const CommandLineEffect effect = ApplyCommandLine(parser, parsingLink_, commandFields);
+    LogVerbose("Command line: command '%s', argument '%s', login '%s', user id '%s'",
+               commandFields.command, commandFields.commandArgument, commandFields.loginName,
+               commandFields.userIdOption);
+    if (!standin::HasMainWindow(this))
+        return !IsQuitCommand(commandFields.command);
+    if (effect.hide)
+        ShowMainWindow(false);
+    if (effect.show)
+        ShowMainWindow(true);
+    HandCommandToMainWindow();
+    return true;
+}
+
+void NApp::ApplyForwardedCommandLine(std::shared_ptr<wxCmdLineParser> parser, int result,
+                                     bool fromLink)
+{
+    parsingLink_ = fromLink;
+    HandleParseResult(*parser, result);
+    parsingLink_ = false;
+}
+
+bool NApp::IsDravoAgent(const wxString& agent)
+{
+    return ::IsDravoAgent(agent);
+}

@@ -1,0 +1,104 @@
+// The program's application object: it brings the program up in a fixed order,
+// owns what every subsystem reaches (settings store, main window, interface
+// language, product initialisation file, version, user agent, command fields)
+// and tears it down again. Other code reaches it through wxGetApp().
+#pragma once
+
+#include "app/CommandLine.h"
+#include "util/VersionNumber.h"
+
+#include <memory>
+#include <wx/app.h>
+#include <wx/cmdline.h>
+
+class InitFile;
+class InstanceServer;
+class NMainFrm;
+class UiLanguage;
+class wxConfigBase;
+class wxIcon;
+class wxTaskBarIcon;
+
+class NApp : public wxApp {
+public:
+    NApp();
+    ~NApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+    // The start-up; false when the program must not run (a second copy, a
+    // "quit" command, no version record).
+    bool Start();
+
+    wxString GetDisplayName() const { return displayName; }
+    wxString GetResponseFile() const { return commandFields.responseFile; }
+    wxString GetLoginName() const { return commandFields.loginName; }
+    wxString GetUserIDOption() const { return commandFields.userIdOption; }
+
+    // The program's arguments as one text, with the "dravo://" form resolved.
+    wxString GetCommandLineText() const;
+    // Parses GetCommandLineText with the program's table; the answer of the
+    // handler that ran (usage text shown: false).
+    bool ParseCommandLine();
+    // True when an attendee's user agent names this program.
+    static bool IsDravoAgent(const wxString& agent);
+
+    // Reads the proxy settings and hands them to the transfer layer.
+    void LoadProxySettings();
+    // The proxy dialog; the new settings are stored and applied after OK.
+    void ShowNetworkSettings();
+
+    // GUI thread: the result of a command line forwarded by a second start,
+    // parsed by its worker thread.
+    void ApplyForwardedCommandLine(std::shared_ptr<wxCmdLineParser> parser, int result,
+                                   bool fromLink);
+
+    // Folder the program runs in, with a trailing "/".
+    wxString appFolder;
+    // The main window; owned by the toolkit, none until the start-up builds it.
+    NMainFrm* mainFrame = nullptr;
+    // The interface language.
+    UiLanguage* language = nullptr;  // STAND-IN: the member object once UiLanguage is there
+    // The settings store, also the toolkit's global configuration.
+    wxConfigBase* config = nullptr;
+    wxIcon* icon = nullptr;
+    // Never set by this program; users test it for none.
+    wxTaskBarIcon* trayIcon = nullptr;
+    // The product initialisation file; none until the start-up builds it.
+    InitFile* initFile = nullptr;
+    // The version that ran last under these settings ("Version").
+    VersionNumber storedVersion;
+    InstanceServer* instanceServer = nullptr;
+    wxString installText;
+    bool firstStartAfterInstall = false;
+    wxString userAgent;
+    // The program's own version.
+    VersionNumber version;
+    wxString displayName;
+    // -1 none; 0 when a non-empty login name came on the command line.
+    int& loginModeOverride = commandFields.loginModeOverride;
+
+private:
+    void ApplyParsed(wxCmdLineParser& parser);
+    bool HandleParseResult(wxCmdLineParser& parser, int result);
+    bool ForwardToRunningCopy();
+    void SelectLanguage();
+    void ShowSplash();
+    void StartLog();
+    void LoadInitFile(bool meetingFileStart, bool* loaded);
+    void BuildMainWindow();
+    void HandCommandToMainWindow();
+    void ShowMainWindow(bool show);
+    void DestroySplash();
+
+    CommandLineFields commandFields;
+    // True while a parse that came as a "dravo://" link is applied.
+    bool parsingLink_ = false;
+    wxString executableName_;
+    wxWindow* splash_ = nullptr;
+};
+
+wxDECLARE_APP(NApp);

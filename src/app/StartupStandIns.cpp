@@ -1,0 +1,94 @@
+#include "app/StartupStandIns.h"
+
+#include "app/NApp.h"
+#include "util/Log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/icon.h>
+
+namespace standin {
+
+namespace {
+wxFrame* g_frame = nullptr;
+}
+
+int CountProcesses(const wxString& name, long pid)
+{
+    int count = 0;
+    wxDir proc("/proc");
+    wxString entry;
+    for (bool more = proc.GetFirst(&entry, wxString(), wxDIR_DIRS); more; more = proc.GetNext(&entry)) {
+        long id = 0;
+        if (!entry.ToLong(&id) || (pid > 0 && id != pid))
+            continue;
+        char target[4096];
+        const wxString link = "/proc/" + entry + "/exe";
+        const ssize_t n = readlink(link.fn_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = '\0';
+        wxString path = wxString::FromUTF8(target);
+        path.Replace(" (deleted)", "");
+        if (wxFileName(path).GetFullName() == name)
+            ++count;
+    }
+    return count;
+}
+
+void TransferGlobalInit(const wxString&) {}
+void TransferGlobalCleanup() {}
+void SetSiteScriptVersion(const wxString&) {}
+void SelectLanguage(NApp*, const wxString&, const wxString&) {}
+wxWindow* ShowSplash(NApp*, int) { return nullptr; }
+void LoadProxySettings() {}
+void ShowNetworkSettings() {}
+
+bool LoadInitFile(NApp*, const wxString& path)
+{
+    return wxFileName::FileExists(path);
+}
+
+void DeleteInitFile(InitFile*) {}
+
+void BuildMainWindow(NApp* app, bool hidden, wxIcon* icon)
+{
+    g_frame = new wxFrame(nullptr, wxID_ANY, app->displayName, wxDefaultPosition, wxSize(400, 500),
+                          wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX |
+                              wxMAXIMIZE_BOX | wxRESIZE_BORDER);
+    if (icon)
+        g_frame->SetIcon(*icon);
+    app->SetTopWindow(g_frame);
+    if (!hidden)
+        g_frame->Show();
+}
+
+bool HasMainWindow(NApp*) { return g_frame != nullptr; }
+void InitializeMainWindow(NApp*) {}
+void SetMainWindowInfo(NApp*) {}
+
+void SetCommand(NApp*, const wxString& command, const wxString& argument)
+{
+    LogVerbose("Main window command '%s' '%s'", command, argument);
+}
+
+void ShowMainWindow(NApp*, bool show)
+{
+    if (!g_frame)
+        return;
+    if (!show) {
+        g_frame->Iconize(true);
+        return;
+    }
+    if (g_frame->IsIconized())
+        g_frame->Iconize(false);
+    g_frame->Show();
+    g_frame->Raise();
+}
+
+void RunStartupTasks(NApp*, bool, bool) {}
+
+}  // namespace standin
