@@ -1,0 +1,22 @@
+// Reading the output of the FTP LIST command: one line at a time in the Unix
+// or the DOS form, or a whole listing into the entries the program keeps.
+// Plain bytes in and out (UTF-8); no toolkit types, so it can be fuzzed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct FtpListLine {
+    std::string name;   // as the server gave it, blanks inside kept
+    bool isFolder = false;
+    std::string size;   // size text for files, empty for folders
+};
+
+// Parses one listing line without its line break. False when the line has
+// fewer than four words (a "total" line, say) and so names nothing.
+bool ParseFtpListLine(const std::string& line, FtpListLine& out);
+
+// Splits a whole listing into lines (at "\n" when there is one, else at "\r")
+// and appends one entry per parsed line to entries: a folder as "name/", a file
+// as "name" or, with withSizes, "name size". "." and ".." are left out.
+void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std::string>& entries);

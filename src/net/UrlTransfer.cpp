@@ -1,0 +1,725 @@
+#include "net/UrlTransfer.h"
+
+#include "net/ConnectionTrace.h"
+#include "net/FtpListParser.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/uri.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+// One cached answer of the local-host test.
+struct HostInfo {
+    wxString hostName;
+    wxString addressParts[4];
+    bool isLocal = false;
+};
+
+// The settings every request shares. Written on the GUI thread, read by
+// requests on any thread: the texts are copied under the lock.
+struct SharedSettings {
+    std::mutex mutex;
+    std::string userAgent = "libcurl-agent/1.0";
+    long proxyType = -1;
+    std::string proxyAddress;
+    std::string proxyLogin;
+    bool proxyBypassLocal = false;
+    std::string caBundle;
+};
+
+SharedSettings g_settings;
+std::atomic<bool> g_connectionLog{false};
+std::atomic<int> g_totalTimeout{60};
+std::atomic<int> g_ftpResponseTimeout{30};
+constexpr int kConnectTimeout = 15;
+
+std::mutex g_hostMutex;
+std::vector<HostInfo> g_hostCache;
+bool g_haveLocalAddress = false;
+wxString g_localAddress[4];
+
+// What one request reads of the shared settings.
+struct SettingsCopy {
+    std::string userAgent;
+    long proxyType;
+    std::string proxyAddress;
+    std::string proxyLogin;
+    bool proxyBypassLocal;
+    std::string caBundle;
+};
+
+SettingsCopy CopySettings()
+{
+    std::lock_guard<std::mutex> lock(g_settings.mutex);
+    return {g_settings.userAgent, g_settings.proxyType, g_settings.proxyAddress,
+            g_settings.proxyLogin, g_settings.proxyBypassLocal, g_settings.caBundle};
+}
+
+std::string Utf8(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+// Received bytes are kept with a NUL after them. Storage grows geometrically
+// (at least 8192 bytes to spare), so a long body is copied O(log n) times.
+bool Append(TransferBuffer& buffer, const char* bytes, size_t count)
+{
+    const size_t needed = buffer.length + count + 1;
+    if (needed > buffer.capacity) {
+        const size_t grown = buffer.data ? needed + std::max<size_t>(8192, buffer.length / 2) : needed;
+        char* data = static_cast<char*>(std::realloc(buffer.data, grown));
+        if (!data)
+            return false;
+        buffer.data = data;
+        buffer.capacity = grown;
+    }
+    std::memcpy(buffer.data + buffer.length, bytes, count);
+    buffer.length += count;
+    buffer.data[buffer.length] = '\0';
+    return true;
+}
+
+// Zeroes received bytes before freeing them: they may hold a reply with secrets.
+void Release(TransferBuffer& buffer)
+{
+    if (buffer.data) {
+        std::memset(buffer.data, 0, buffer.capacity);
+        std::free(buffer.data);
+    }
+    buffer = TransferBuffer();
+}
+
+bool AskResumeTransfer(const wxString& error)
+{
+    const wxString text = wxString::Format(
+        _("Operation is interrupted because of an error.\nError=%s\nDo you want to resume?"), error);
+    return wxMessageBox(text, _("Confirmation"), wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+// The file under a stream, when there is one, so that a failed attempt's
+// bytes can be cut off; -1 otherwise.
+int FileDescriptorOf(wxOutputStream* stream)
+{
+    while (stream) {
+        if (auto* file = dynamic_cast<wxFileOutputStream*>(stream))
+            return file->GetFile() ? file->GetFile()->fd() : -1;
+        if (auto* file = dynamic_cast<wxFFileOutputStream*>(stream)) {
+            if (!file->GetFile() || !file->GetFile()->fp())
+                return -1;
+            std::fflush(file->GetFile()->fp());
+            return fileno(file->GetFile()->fp());
+        }
+        auto* filter = dynamic_cast<wxFilterOutputStream*>(stream);
+        stream = filter ? filter->GetFilterOutputStream() : nullptr;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// ---- process-wide settings ----
+
+bool UrlTransfer::GlobalInit(const wxString& userAgent)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_settings.mutex);
+        g_settings.userAgent = Utf8(userAgent);
+    }
+    return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+}
+
+void UrlTransfer::GlobalCleanup()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_hostMutex);
+        g_hostCache.clear();
+    }
+    curl_global_cleanup();
+}
+
+void UrlTransfer::SetProxy(ProxySettings settings)
+{
+    std::lock_guard<std::mutex> lock(g_settings.mutex);
+    if (settings.type == 1 || settings.type == 2) {
+        g_settings.proxyType = settings.type == 1 ? CURLPROXY_HTTP : CURLPROXY_SOCKS5;
+        g_settings.proxyAddress = Utf8(settings.host + ":" + settings.port);
+    } else {
+        g_settings.proxyType = -1;
+        g_settings.proxyAddress.clear();
+    }
+    g_settings.proxyLogin = settings.useLogin ? Utf8(settings.user + ":" + settings.password) : std::string();
+    g_settings.proxyBypassLocal = settings.bypassLocal;
+}
+
+void UrlTransfer::SetConnectionLog(bool on) { g_connectionLog = on; }
+bool UrlTransfer::IsConnectionLog() { return g_connectionLog; }
+int UrlTransfer::GetTotalTimeout() { return g_totalTimeout; }
+void UrlTransfer::SetTotalTimeout(int seconds) { g_totalTimeout = seconds; }
+int UrlTransfer::GetFtpResponseTimeout() { return g_ftpResponseTimeout; }
+void UrlTransfer::SetFtpResponseTimeout(int seconds) { g_ftpResponseTimeout = seconds; }
+
+void UrlTransfer::SetCaBundle(const wxString& path)
+{
+    std::lock_guard<std::mutex> lock(g_settings.mutex);
+    g_settings.caBundle = std::string(path.fn_str());
+}
+
+bool UrlTransfer::IsLocalHost(const wxString& url)
+{
+    const wxString host = wxURI(url).GetServer();
+    std::lock_guard<std::mutex> lock(g_hostMutex);
+    for (const HostInfo& info : g_hostCache) {
+        if (info.hostName == host)
+            return info.isLocal;
+    }
+    if (!g_haveLocalAddress) {
+        const wxString name = wxGetHostName();
+        if (name.empty()) {
+            for (wxString& part : g_localAddress)
+                part = "0";
+        } else {
+            GetDottedAddress(name, g_localAddress);
+        }
+        g_haveLocalAddress = true;
+    }
+    HostInfo info;
+    info.hostName = host;
+    if (!GetDottedAddress(host, info.addressParts).empty()) {
+        // A loopback address is this computer whatever its name resolves to.
+        info.isLocal = info.addressParts[0] == "127";
+        if (!info.isLocal && !g_localAddress[0].empty() && g_localAddress[0] != "0") {
+            info.isLocal = std::equal(std::begin(info.addressParts), std::end(info.addressParts),
+                                      std::begin(g_localAddress));
+        }
+    }
+    g_hostCache.push_back(info);
+    return info.isLocal;
+}
+
+// ---- the object ----
+
+UrlTransfer::UrlTransfer()
+    : handle_(curl_easy_init())
+{
+    ClearBuffers();
+}
+
+UrlTransfer::~UrlTransfer()
+{
+    Release(response_);
+    Release(headers_);
+    if (handle_) {
+        curl_easy_reset(handle_);
+        curl_easy_cleanup(handle_);
+    }
+}
+
+void UrlTransfer::ClearBuffers()
+{
+    Release(response_);
+    Release(headers_);
+    uploadBlock_ = TransferBuffer();
+    sink_ = nullptr;
+    sinkStart_ = wxInvalidOffset;
+    errorText_[0] = '\0';
+}
+
+void UrlTransfer::SetLogin(const wxString& user, const wxString& password)
+{
+    if (!user.empty() || !password.empty())
+        login_ = user + ":" + password;
+}
+
+void UrlTransfer::SetProgressCallback(ProgressFunction callback, void* data)
+{
+    progressCallback_ = callback;
+    progressData_ = data;
+}
+
+int UrlTransfer::GetResponseCode() const
+{
+    if (!headers_.data || headers_.length == 0)
+        return 0;
+    // "%s %d": a first word, blanks, then the number.
+    const char* p = headers_.data;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p)) && !((*p == '-' || *p == '+') && std::isdigit(static_cast<unsigned char>(p[1]))))
+        return 0;
+    return static_cast<int>(std::strtol(p, nullptr, 10));
+}
+
+wxString UrlTransfer::GetResponseHeaders() const
+{
+    return headers_.data ? wxString::FromUTF8(headers_.data, headers_.length) : wxString();
+}
+
+wxString UrlTransfer::GetErrorText() const
+{
+    return wxString::FromUTF8(errorText_);
+}
+
+const char* UrlTransfer::GetResponseData(size_t& count) const
+{
+    count = response_.length;
+    return response_.length ? response_.data : nullptr;
+}
+
+// ---- libcurl callbacks ----
+
+size_t UrlTransfer::AppendBody(char* bytes, size_t size, size_t count, void* self)
+{
+    auto* transfer = static_cast<UrlTransfer*>(self);
+    return Append(transfer->response_, bytes, size * count) ? size * count : 0;
+}
+
+size_t UrlTransfer::AppendHeader(char* bytes, size_t size, size_t count, void* self)
+{
+    auto* transfer = static_cast<UrlTransfer*>(self);
+    return Append(transfer->headers_, bytes, size * count) ? size * count : 0;
+}
+
+size_t UrlTransfer::WriteSink(char* bytes, size_t size, size_t count, void* self)
+{
+    auto* transfer = static_cast<UrlTransfer*>(self);
+    if (!transfer->sink_)
+        return 0;
+    transfer->sink_->Write(bytes, size * count);
+    if (transfer->sink_->GetLastError() != wxSTREAM_NO_ERROR || transfer->sink_->LastWrite() != size * count)
+        return 0;
+    return size * count;
+}
+
+size_t UrlTransfer::ReadUpload(char* bytes, size_t size, size_t count, void* self)
+{
+    TransferBuffer& block = static_cast<UrlTransfer*>(self)->uploadBlock_;
+    const size_t take = std::min(size * count, block.length - block.position);
+    if (take)
+        std::memcpy(bytes, block.data + block.position, take);
+    block.position += take;
+    return take;
+}
+
+int UrlTransfer::SeekUpload(void* self, curl_off_t offset, int origin)
+{
+    TransferBuffer& block = static_cast<UrlTransfer*>(self)->uploadBlock_;
+    if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > block.length)
+        return CURL_SEEKFUNC_CANTSEEK;
+    block.position = static_cast<size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+int UrlTransfer::TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadDone,
+                              curl_off_t uploadTotal, curl_off_t uploadDone)
+{
+    auto* transfer = static_cast<UrlTransfer*>(self);
+    if (!transfer->activeProgress_)
+        return 0;
+    return transfer->activeProgress_(transfer->activeProgressData_, double(downloadTotal), double(downloadDone),
+                                     double(uploadTotal), double(uploadDone));
+}
+
+// ---- one request ----
+
+bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy)
+{
+    if (handle_)
+        curl_easy_reset(handle_);
+    else
+        handle_ = curl_easy_init();
+    if (!handle_)
+        return false;
+    CURL* h = handle_;
+    const SettingsCopy settings = CopySettings();
+
+    errorText_[0] = '\0';
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
+    // Requests run on worker threads too: time-outs must not rely on signals.
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    if (g_connectionLog) {
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, DebugLog);
+    }
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, long(g_totalTimeout));
+    curl_easy_setopt(h, CURLOPT_FTP_RESPONSE_TIMEOUT, long(g_ftpResponseTimeout));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(kConnectTimeout));
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+
+    // An empty proxy text, not none: none would let libcurl take a proxy from
+    // the environment, behind the user's settings.
+    const bool useProxy = viaProxy && settings.proxyType != -1 && !settings.proxyAddress.empty() &&
+                          !(settings.proxyBypassLocal && IsLocalHost(url));
+    if (useProxy) {
+        curl_easy_setopt(h, CURLOPT_PROXY, settings.proxyAddress.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYTYPE, settings.proxyType);
+    } else {
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+    }
+    if (viaProxy && !settings.proxyLogin.empty())
+        curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, settings.proxyLogin.c_str());
+
+    if (progressCallback_) {
+        activeProgress_ = progressCallback_;
+        activeProgressData_ = progressData_;
+    } else if (showDefaultProgress) {
+        activeProgress_ = ::DefaultProgress;
+        activeProgressData_ = &progress;
+    } else {
+        activeProgress_ = nullptr;
+        activeProgressData_ = nullptr;
+    }
+    if (activeProgress_) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, TransferInfo);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
+    if (!login_.empty())
+        curl_easy_setopt(h, CURLOPT_USERPWD, Utf8(login_).c_str());
+    curl_easy_setopt(h, CURLOPT_URL, Utf8(url).c_str());
+
+    // HTTPS peers are verified: certificate and host name.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caBundle.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundle.c_str());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, settings.userAgent.c_str());
+    return true;
+}
+
+bool UrlTransfer::Perform(const Request& request)
+{
+    const bool http = request.kind == Kind::HttpGet || request.kind == Kind::HttpPost || request.kind == Kind::HttpForm;
+    // Closes the dialog it opened, if any, when the request ends.
+    TransferProgress progress(nullptr, nullptr, -1, 0, ProgressNow(), progressDelay);
+    if (!PrepareRequest(request.url, progress, http))
+        return false;
+    CURL* h = handle_;
+
+    curl_slist* headerList = nullptr;
+    curl_slist* commandList = nullptr;
+    curl_mime* form = nullptr;
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, AppendHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    if (sink_) {
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteSink);
+    } else {
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
+    }
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    if (!http && !passiveFtp)
+        curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+
+    switch (request.kind) {
+    case Kind::HttpGet:
+        headerList = curl_slist_append(headerList, "Accept: */*");
+        break;
+    case Kind::HttpPost:
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, uploadBlock_.data);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(uploadBlock_.length));
+        headerList = curl_slist_append(headerList, request.asText ? "Content-Type: text/plain"
+                                                                  : "Content-Type: application/octet-stream");
+        headerList = curl_slist_append(headerList, "Accept: */*");
+        break;
+    case Kind::HttpForm: {
+        form = curl_mime_init(h);
+        curl_mimepart* part = curl_mime_addpart(form);
+        curl_mime_name(part, "userfile");
+        if (!formFile_.empty()) {
+            curl_mime_filedata(part, formFile_.fn_str());
+            curl_mime_filename(part, Utf8(wxFileName(formFile_).GetFullName()).c_str());
+        } else {
+            curl_mime_data_cb(part, curl_off_t(uploadBlock_.length), ReadUpload, SeekUpload, nullptr, this);
+            curl_mime_filename(part, "temp.tmp");
+        }
+        curl_mime_type(part, "application/octet-stream");
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, form);
+        break;
+    }
+    case Kind::FtpCommands:
+        for (const std::string& command : request.commands)
+            commandList = curl_slist_append(commandList, command.c_str());
+        curl_easy_setopt(h, CURLOPT_QUOTE, commandList);
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_HEADER, 1L);
+        break;
+    case Kind::FtpUpload:
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
+        curl_easy_setopt(h, CURLOPT_READDATA, this);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(uploadBlock_.length));
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
+        break;
+    case Kind::FtpList:
+        curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 0L);
+        curl_easy_setopt(h, CURLOPT_FTP_USE_EPRT, 0L);
+        curl_easy_setopt(h, CURLOPT_HEADER, 1L);
+        break;
+    }
+    if (headerList)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
+
+    lastCode_ = curl_easy_perform(h);
+    curl_slist_free_all(headerList);
+    curl_slist_free_all(commandList);
+    curl_mime_free(form);
+    return CheckResult(request.url);
+}
+
+bool UrlTransfer::CheckResult(const wxString& url)
+{
+    progressCallback_ = nullptr;
+    progressData_ = nullptr;
+    activeProgress_ = nullptr;
+    activeProgressData_ = nullptr;
+    if (lastCode_ == CURLE_OK)
+        return true;
+    if (lastCode_ == CURLE_ABORTED_BY_CALLBACK || !logErrors)
+        return false;
+    // The address without its query, which may carry codes, and without a login.
+    wxString where = url.BeforeFirst('?');
+    AppendLog(StripUrlLogin(where) + "\nError=" + GetErrorText());
+    AppendLog(GetResponseHeaders());
+    return false;
+}
+
+// ---- attempts and their repetition ----
+
+bool UrlTransfer::SinkCanRestart() const
+{
+    return !sink_ || sinkStart_ != wxInvalidOffset;
+}
+
+// Puts the sink back to where the request began and cuts off what an
+// attempt wrote there.
+void UrlTransfer::RewindSink()
+{
+    if (!sink_ || sinkStart_ == wxInvalidOffset)
+        return;
+    sink_->Sync();
+    sink_->SeekO(sinkStart_);
+    sink_->Reset();
+    const int fd = FileDescriptorOf(sink_);
+    if (fd >= 0 && ftruncate(fd, sinkStart_) != 0)
+        Log("Couldn't cut the download file back: %s", std::strerror(errno));
+}
+
+// Puts everything a failed attempt changed back to how the request began: no
+// received bytes, the upload from its first byte, the sink at its start.
+void UrlTransfer::RestartAttempt()
+{
+    Release(response_);
+    Release(headers_);
+    uploadBlock_.position = 0;
+    RewindSink();
+}
+
+// A failed request keeps its header lines (the status) and its error text,
+// but nothing of a body it may have received only in part.
+void UrlTransfer::DiscardFailedAttempt()
+{
+    Release(response_);
+    RewindSink();
+}
+
+bool UrlTransfer::Run(const Request& request, bool askResume)
+{
+    if (Perform(request))
+        return true;
+    if (!handle_)
+        return false;
+    while (askResume && lastCode_ != CURLE_ABORTED_BY_CALLBACK && SinkCanRestart()) {
+        if (!AskResumeTransfer(GetErrorText()))
+            break;
+        RestartAttempt();
+        if (Perform(request))
+            return true;
+    }
+    DiscardFailedAttempt();
+    return false;
+}
+
+// ---- request operations ----
+
+bool UrlTransfer::Get(const wxString& url, bool askResume)
+{
+    ClearBuffers();
+    return Run({Kind::HttpGet, url}, askResume);
+}
+
+bool UrlTransfer::GetToStream(const wxString& url, wxOutputStream* sink, bool askResume)
+{
+    ClearBuffers();
+    sink_ = sink;
+    sinkStart_ = sink ? sink->TellO() : wxInvalidOffset;
+    const bool ok = Run({Kind::HttpGet, url}, askResume);
+    sink_ = nullptr;
+    return ok;
+}
+
+bool UrlTransfer::Post(const wxString& url, const void* data, size_t size, bool asText, bool askResume)
+{
+    ClearBuffers();
+    uploadBlock_.data = static_cast<char*>(const_cast<void*>(data));
+    uploadBlock_.length = size;
+    const bool ok = Run({Kind::HttpPost, url, asText}, askResume);
+    uploadBlock_ = TransferBuffer();
+    return ok;
+}
+
+bool UrlTransfer::PostFile(const wxString& url, const wxString& path, bool askResume)
+{
+    ClearBuffers();
+    formFile_ = path;
+    return Run({Kind::HttpForm, url}, askResume);
+}
+
+bool UrlTransfer::PostData(const wxString& url, const void* data, size_t size, bool askResume)
+{
+    ClearBuffers();
+    formFile_.clear();
+    uploadBlock_.data = static_cast<char*>(const_cast<void*>(data));
+    uploadBlock_.length = size;
+    const bool ok = Run({Kind::HttpForm, url}, askResume);
+    uploadBlock_ = TransferBuffer();
+    return ok;
+}
+
+bool UrlTransfer::FtpUploadData(const wxString& url, const void* data, size_t size, bool askResume)
+{
+    ClearBuffers();
+    uploadBlock_.data = static_cast<char*>(const_cast<void*>(data));
+    uploadBlock_.length = size;
+    const bool ok = Run({Kind::FtpUpload, url}, askResume);
+    uploadBlock_ = TransferBuffer();
+    return ok;
+}
+
+bool UrlTransfer::FtpUploadFile(const wxString& url, wxInputStream& input, bool askResume)
+{
+    const wxFileOffset length = input.GetLength();
+    if (length < 0) {
+        ReportError("Couldn't read file");
+        return false;
+    }
+    std::unique_ptr<char, decltype(&std::free)> block(static_cast<char*>(std::malloc(size_t(length) + 1)), &std::free);
+    if (!block) {
+        ReportError("ReadFile: can't allocate memory");
+        return false;
+    }
+    if (length > 0) {
+        input.Read(block.get(), size_t(length));
+        if (input.LastRead() != size_t(length)) {
+            ReportError("Couldn't read file");
+            return false;
+        }
+    }
+    return FtpUploadData(url, block.get(), size_t(length), askResume);
+}
+
+bool UrlTransfer::FtpCommands(const wxString& url, std::vector<std::string> commands)
+{
+    ClearBuffers();
+    // A line break inside a path would end the command and start another.
+    for (const std::string& command : commands) {
+        if (command.find_first_of("\r\n") != std::string::npos) {
+            lastCode_ = CURLE_BAD_FUNCTION_ARGUMENT;
+            std::snprintf(errorText_, sizeof errorText_, "Line break in FTP command");
+            return false;
+        }
+    }
+    return Run({Kind::FtpCommands, url, false, std::move(commands)}, false);
+}
+
+bool UrlTransfer::FtpGetHomeDir(const wxString& url, wxString& folder)
+{
+    if (!FtpCommands(url, {"PWD"}))
+        return false;
+    const wxString replies = GetResponseHeaders();
+    const int at = replies.Find("257 ");
+    if (at == wxNOT_FOUND)
+        return false;
+    folder = replies.Mid(size_t(at) + 5).BeforeFirst('"');
+    return true;
+}
+
+bool UrlTransfer::FtpRemoveDir(const wxString& url, const wxString& path)
+{
+    return FtpCommands(url, {"CWD /", "RMD " + Utf8(path)});
+}
+
+bool UrlTransfer::FtpChmod(const wxString& url, const wxString& path, const wxString& mode)
+{
+    return FtpCommands(url, {"SITE CHMOD " + Utf8(mode) + " " + Utf8(path)});
+}
+
+bool UrlTransfer::FtpMakeDir(const wxString& url, const wxString& path)
+{
+    return FtpCommands(url, {"MKD " + Utf8(path)});
+}
+
+bool UrlTransfer::FtpDelete(const wxString& url, const wxString& path)
+{
+    return FtpCommands(url, {"DELE " + Utf8(path)});
+}
+
+bool UrlTransfer::FtpListing(const wxString& url)
+{
+    ClearBuffers();
+    return Run({Kind::FtpList, AddTrailingSlash(url)}, false);
+}
+
+bool UrlTransfer::FtpListDir(const wxString& url, wxArrayString& entries, bool withSizes)
+{
+    if (!FtpListing(url))
+        return false;
+    std::vector<std::string> parsed;
+    ParseFtpListing(std::string(response_.data ? response_.data : "", response_.length), withSizes, parsed);
+    for (const std::string& entry : parsed)
+        entries.Add(wxString::FromUTF8(entry.data(), entry.size()));
+    return true;
+}
+
+bool UrlTransfer::FtpExists(const wxString& url, const wxString& name, bool ignoreCase)
+{
+    const bool oldLogErrors = logErrors;
+    logErrors = false;
+    const bool listed = FtpListing(url);
+    logErrors = oldLogErrors;
+    if (!listed)
+        return false;
+    if (name.empty())
+        return true;
+    // Whole names only: a plain search of the listing text would find "log"
+    // in "catalog.txt" or in an owner's name.
+    std::vector<std::string> parsed;
+    ParseFtpListing(std::string(response_.data ? response_.data : "", response_.length), false, parsed);
+    for (const std::string& entry : parsed) {
+        const wxString found = wxString::FromUTF8(entry.data(), entry.size());
+        for (const wxString& candidate : {found, found.EndsWith("/") ? found.Left(found.length() - 1) : found}) {
+            if (ignoreCase ? candidate.IsSameAs(name, false) : candidate == name)
+                return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,149 @@
+// The program's HTTP, HTTPS and FTP client: one synchronous request at a time
+// over libcurl's easy interface, and the settings that every request shares
+// (user agent, proxy, time-outs, connection log).
+#pragma once
+
+#include "net/ProxySettings.h"
+#include "net/TransferProgress.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+#include <curl/curl.h>
+#include <wx/arrstr.h>
+#include <wx/stream.h>
+#include <wx/string.h>
+
+// Bytes received or being sent. Received bytes are always followed by a NUL.
+struct TransferBuffer {
+    char* data = nullptr;     // owned (C allocator) for received bytes; the caller's for uploads
+    size_t position = 0;      // read position of an upload
+    size_t length = 0;
+    size_t capacity = 0;
+};
+
+// One object is used by one thread at a time. What the last request received
+// (reply body, header or FTP reply lines, error text) stays until the next
+// request of the object begins.
+class UrlTransfer {
+public:
+    // Process-wide settings. GlobalInit and GlobalCleanup run while no other
+    // thread makes requests; the setters may run while they do.
+    static bool GlobalInit(const wxString& userAgent);
+    static void GlobalCleanup();
+    static void SetProxy(ProxySettings settings);
+    static void SetConnectionLog(bool on);
+    static bool IsConnectionLog();
+    static int GetTotalTimeout();
+    static void SetTotalTimeout(int seconds);
+    static int GetFtpResponseTimeout();
+    static void SetFtpResponseTimeout(int seconds);
+    // A PEM file of certificate authorities trusted besides none; empty means
+    // the system's trust store, which is what the program uses.
+    static void SetCaBundle(const wxString& path);
+    // True when the url's host is this computer (its address or a loopback
+    // address). Each host is resolved once per run.
+    static bool IsLocalHost(const wxString& url);
+
+    // The progress function callers pass to SetProgressCallback with a record of their own.
+    static constexpr ProgressFunction DefaultProgress = &::DefaultProgress;
+
+    UrlTransfer();
+    virtual ~UrlTransfer();
+    UrlTransfer(const UrlTransfer&) = delete;
+    UrlTransfer& operator=(const UrlTransfer&) = delete;
+
+    // "user:password" for the following requests; two empty texts keep the old login.
+    void SetLogin(const wxString& user, const wxString& password);
+    // A progress function for the next request only.
+    void SetProgressCallback(ProgressFunction callback, void* data);
+
+    // The number after the first word of the header text (the HTTP status), or 0.
+    int GetResponseCode() const;
+    wxString GetResponseHeaders() const;
+    wxString GetErrorText() const;
+    // The reply body bytes (nullptr when nothing was received); count receives their number.
+    const char* GetResponseData(size_t& count) const;
+    // libcurl's result of the last transfer; 42 means the progress function stopped it.
+    int GetLastCode() const { return lastCode_; }
+
+    // Requests; each returns true on success. With askResume, a failure the
+    // user did not cause asks whether to try again, and every new attempt
+    // starts from a clean state.
+    bool Get(const wxString& url, bool askResume);
+    // The body goes to sink. A failed transfer leaves nothing of itself there
+    // when the stream can be rewound (files can); with one that cannot, no
+    // new attempt is offered.
+    bool GetToStream(const wxString& url, wxOutputStream* sink, bool askResume);
+    bool Post(const wxString& url, const void* data, size_t size, bool asText, bool askResume);
+    bool PostFile(const wxString& url, const wxString& path, bool askResume);
+    bool PostData(const wxString& url, const void* data, size_t size, bool askResume);
+    bool FtpUploadData(const wxString& url, const void* data, size_t size, bool askResume);
+    bool FtpUploadFile(const wxString& url, wxInputStream& input, bool askResume);
+    // Appends the folder's entries ("name/" for folders; files with a blank and
+    // their size when withSizes). entries is not emptied first.
+    bool FtpListDir(const wxString& url, wxArrayString& entries, bool withSizes);
+    // Can the folder be listed and, for a non-empty name, is there an entry of
+    // that name (a folder also matches "name/"). Logs no failure.
+    bool FtpExists(const wxString& url, const wxString& name, bool ignoreCase);
+    bool FtpGetHomeDir(const wxString& url, wxString& folder);
+    bool FtpRemoveDir(const wxString& url, const wxString& path);
+    bool FtpChmod(const wxString& url, const wxString& path, const wxString& mode);
+    bool FtpMakeDir(const wxString& url, const wxString& path);
+    bool FtpDelete(const wxString& url, const wxString& path);
+
+    bool showDefaultProgress = false;
+    int progressDelay = 0;  // seconds before the default progress opens its dialog
+    bool passiveFtp = true;
+    bool logErrors = true;
+
+private:
+    enum class Kind { HttpGet, HttpPost, HttpForm, FtpCommands, FtpUpload, FtpList };
+    struct Request {
+        Request(Kind kind_, const wxString& url_, bool asText_ = false, std::vector<std::string> commands_ = {})
+            : kind(kind_), url(url_), asText(asText_), commands(std::move(commands_))
+        {
+        }
+        Kind kind;
+        wxString url;
+        bool asText;
+        std::vector<std::string> commands;
+    };
+
+    void ClearBuffers();
+    bool Run(const Request& request, bool askResume);
+    bool Perform(const Request& request);
+    bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
+    bool CheckResult(const wxString& url);
+    bool SinkCanRestart() const;
+    void RewindSink();
+    void RestartAttempt();
+    void DiscardFailedAttempt();
+    bool FtpCommands(const wxString& url, std::vector<std::string> commands);
+    bool FtpListing(const wxString& url);
+
+    static size_t AppendBody(char* bytes, size_t size, size_t count, void* self);
+    static size_t AppendHeader(char* bytes, size_t size, size_t count, void* self);
+    static size_t WriteSink(char* bytes, size_t size, size_t count, void* self);
+    static size_t ReadUpload(char* bytes, size_t size, size_t count, void* self);
+    static int SeekUpload(void* self, curl_off_t offset, int origin);
+    static int TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadDone,
+                            curl_off_t uploadTotal, curl_off_t uploadDone);
+
+    CURL* handle_ = nullptr;
+    int lastCode_ = CURLE_OK;
+    char errorText_[CURL_ERROR_SIZE] = {};
+    TransferBuffer response_;
+    TransferBuffer uploadBlock_;
+    TransferBuffer headers_;
+    ProgressFunction progressCallback_ = nullptr;
+    void* progressData_ = nullptr;
+    wxOutputStream* sink_ = nullptr;
+    wxFileOffset sinkStart_ = wxInvalidOffset;
+    wxString formFile_;
+    wxString login_;
+    // The progress function and record of the request being performed.
+    ProgressFunction activeProgress_ = nullptr;
+    void* activeProgressData_ = nullptr;
+};
