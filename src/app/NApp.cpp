@@ -5,7 +5,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
+#include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/Processes.h"
 #include "util/TextUtil.h"
 
 #include <cstdlib>
@@ -108,7 +110,7 @@ bool NApp::Start()
     // ask for it while parsing a forwarded command line.
     wxMessageOutput::Get();
 
-    if (standin::CountProcesses(executableName_, 0) > 1) {
+    if (CountProcesses(executableName_, 0) > 1) {
         ForwardToRunningCopy();
         return false;
     }
@@ -168,7 +170,7 @@ bool NApp::Start()
         splash_->Hide();
     BuildMainWindow();
     standin::InitializeMainWindow(this);
-    standin::SetMainWindowInfo(this);
+    SetMainWindowInfo(standin::MainWindow(this), standin::LocaleName(this));
     HandCommandToMainWindow();
     if (!meetingFileStart)
         standin::RunStartupTasks(this, firstStartAfterInstall, initLoaded);

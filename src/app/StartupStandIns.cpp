@@ -3,9 +3,6 @@
 #include "app/NApp.h"
 #include "util/Log.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
@@ -14,29 +11,6 @@ namespace standin {
 
 namespace {
 wxFrame* g_frame = nullptr;
-}
-
-int CountProcesses(const wxString& name, long pid)
-{
-    int count = 0;
-    wxDir proc("/proc");
-    wxString entry;
-    for (bool more = proc.GetFirst(&entry, wxString(), wxDIR_DIRS); more; more = proc.GetNext(&entry)) {
-        long id = 0;
-        if (!entry.ToLong(&id) || (pid > 0 && id != pid))
-            continue;
-        char target[4096];
-        const wxString link = "/proc/" + entry + "/exe";
-        const ssize_t n = readlink(link.fn_str(), target, sizeof target - 1);
-        if (n <= 0)
-            continue;
-        target[n] = '\0';
-        wxString path = wxString::FromUTF8(target);
-        path.Replace(" (deleted)", "");
-        if (wxFileName(path).GetFullName() == name)
-            ++count;
-    }
-    return count;
 }
 
 void TransferGlobalInit(const wxString&) {}
@@ -68,7 +42,8 @@ void BuildMainWindow(NApp* app, bool hidden, wxIcon* icon)
 
 bool HasMainWindow(NApp*) { return g_frame != nullptr; }
 void InitializeMainWindow(NApp*) {}
-void SetMainWindowInfo(NApp*) {}
+wxWindow* MainWindow(NApp*) { return g_frame; }
+wxString LocaleName(NApp*) { return wxString(); }
 
 void SetCommand(NApp*, const wxString& command, const wxString& argument)
 {

@@ -11,10 +11,6 @@ class wxWindow;
 
 namespace standin {
 
-// Processes of this user whose executable has that base name (pid > 0: only
-// that process).
-int CountProcesses(const wxString& name, long pid);
-
 void TransferGlobalInit(const wxString& userAgent);
 void TransferGlobalCleanup();
 void SetSiteScriptVersion(const wxString& version);
@@ -28,7 +24,8 @@ void DeleteInitFile(InitFile* file);
 void BuildMainWindow(NApp* app, bool hidden, wxIcon* icon);
 bool HasMainWindow(NApp* app);
 void InitializeMainWindow(NApp* app);
-void SetMainWindowInfo(NApp* app);
+wxWindow* MainWindow(NApp* app);
+wxString LocaleName(NApp* app);
 void SetCommand(NApp* app, const wxString& command, const wxString& argument);
 void ShowMainWindow(NApp* app, bool show);
 void RunStartupTasks(NApp* app, bool firstStart, bool initLoaded);
