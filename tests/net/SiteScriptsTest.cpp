@@ -1,0 +1,303 @@
+// The site's own scripts under the PHP built-in server, driven with curl the way
+// a browser or an attacker would: replies, disk effects and every refusal.
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    std::string body;
+};
+
+// One request through curl; extra holds curl options such as "-F".
+Reply Request(const std::string& url, const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> argv = {"curl", "-s", "-g", "-w", "\n%{http_code}"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(url);
+    std::string out;
+    RunCommand(argv, &out);
+    Reply r;
+    const auto cut = out.rfind('\n');
+    if (cut != std::string::npos) {
+        r.status = std::atoi(out.c_str() + cut + 1);
+        r.body = out.substr(0, cut);
+    }
+    return r;
+}
+
+class SiteScriptsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveProgram("php") || !HaveProgram("curl")) GTEST_SKIP() << "php and curl are needed";
+        ASSERT_TRUE(site.Start(false)) << site.Error();
+        ASSERT_TRUE(site.WriteHostFile("", "host1", "code1"));
+        fs::create_directories(site.Path("room/sub"));
+        WriteBytes(site.Path("room/a.txt"), "alpha");
+        WriteBytes(site.Path("room/sub/b.xml"), "<b/>");
+        WriteBytes(site.Path("room/nh77.php"), "<?php $code='77'; ?>");
+        WriteBytes(site.Path("room/nmhost.php"), "<?php $hostId='42'; $keyCode='9'; ?>");
+        WriteBytes(site.Path("room/pas123.inf"), "dir=evt123");
+        WriteBytes(site.Path("room/.htaccess"), "Deny from all");
+        WriteBytes(outside.File("secret.txt"), "secret");
+        fs::create_symlink(outside.Path(), site.Path("room/out"));
+        fs::create_symlink(outside.File("secret.txt"), site.Path("room/secret-link.txt"));
+        fs::create_symlink(site.Path("room/a.txt"), site.Path("room/a-link.txt"));
+    }
+
+    // The file service in the combined form, with the host's id and code when auth is set.
+    std::string Nftp(const std::string& query, bool auth = false) const
+    {
+        return site.Url(site.StubName() + "?s=nftp&" + query + (auth ? "&id=host1&code=code1" : ""));
+    }
+
+    TestSite site;
+    TempDir outside;  // a folder beside the site, reachable only through links
+};
+
+TEST_F(SiteScriptsTest, ReadingCommandsAnswerWhatTheProgramExpects)
+{
+    struct Case {
+        std::string query;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"cmd=get&arg1=room/a.txt", 200, "alpha"},
+        {"cmd=get&arg1=room/a-link.txt", 200, "alpha"},
+        {"cmd=get&arg1=room/missing.txt", 404, "ERROR: file not found"},
+        {"cmd=getsize&arg1=room/a.txt", 200, "OK\n5"},
+        {"cmd=getsize&arg1=room/sub", 200, "OK\n0"},
+        {"cmd=getsize&arg1=room/none", 200, "ERROR: not found"},
+        {"cmd=iswritable&arg1=room", 200, "OK\nYES"},
+        {"cmd=listdir&arg1=room/sub&arg2=&arg3=0", 200, "OK\nb.xml"},
+        {"cmd=listdir&arg1=room/sub&arg2=&arg3=1", 200, "OK\nb.xml 4"},
+        {"cmd=listdir&arg1=room&arg2=xml&arg3=0", 200, "OK"},
+        {"cmd=listdir&arg1=room&arg2=sub&arg3=0", 200, "OK\nsub/"},
+        {"cmd=listdir&arg1=nowhere&arg2=&arg3=0", 200, "ERROR: folder not found"},
+        {"cmd=nothing", 200, "ERROR: unknown command"},
+    };
+    for (const auto& c : cases) {
+        const Reply r = Request(Nftp(c.query));
+        EXPECT_EQ(c.status, r.status) << c.query;
+        EXPECT_EQ(c.body, r.body) << c.query;
+    }
+}
+
+TEST_F(SiteScriptsTest, LevelTwoListingGivesPathsSizesAndNeverPrivateFilesOrLinksOut)
+{
+    const Reply r = Request(Nftp("cmd=listdir&arg1=room&arg2=&arg3=2"));
+    ASSERT_EQ(0u, r.body.rfind("OK\n", 0)) << r.body;
+    EXPECT_NE(std::string::npos, r.body.find("\nroom/a.txt 5 ")) << r.body;
+    EXPECT_NE(std::string::npos, r.body.find("\nroom/a-link.txt 5 ")) << r.body;
+    EXPECT_NE(std::string::npos, r.body.find("\nroom/sub/ 0 ")) << r.body;
+    for (const char* hidden : {"nh77", "nmhost", "pas123", ".htaccess", "secret", "room/out"})
+        EXPECT_EQ(std::string::npos, r.body.find(hidden)) << hidden << " in\n" << r.body;
+
+    const Reply root = Request(Nftp("cmd=listdir&arg1=./&arg2=&arg3=2"));
+    EXPECT_NE(std::string::npos, root.body.find("\n./room/ 0 ")) << root.body;
+    EXPECT_EQ(std::string::npos, root.body.find("nhhost1")) << root.body;
+}
+
+TEST_F(SiteScriptsTest, PathsOutsideTheSiteFolderAreRefused)
+{
+    const char* queries[] = {
+        "cmd=get&arg1=../etc/passwd",
+        "cmd=get&arg1=room/../../x",
+        "cmd=get&arg1=/etc/passwd",
+        "cmd=get&arg1=room/out/secret.txt",
+        "cmd=get&arg1=room/secret-link.txt",
+        "cmd=get&arg1=room/nh77.php",
+        "cmd=get&arg1=room/nmhost.php",
+        "cmd=get&arg1=room/pas123.inf",
+        "cmd=get&arg1=room/.htaccess",
+        "cmd=getsize&arg1=room/out/secret.txt",
+        "cmd=listdir&arg1=room/out&arg2=&arg3=0",
+        "cmd=listdir&arg1=..&arg2=&arg3=0",
+    };
+    for (const char* q : queries) {
+        const Reply r = Request(Nftp(q));
+        EXPECT_EQ(0u, r.body.rfind("ERROR", 0)) << q << " -> " << r.body;
+        EXPECT_EQ(std::string::npos, r.body.find("secret")) << q;
+        EXPECT_EQ(std::string::npos, r.body.find("code=")) << q;
+    }
+}
+
+TEST_F(SiteScriptsTest, ChangingCommandsNeedTheHostCode)
+{
+    const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
+    struct Case {
+        std::string query;
+        std::vector<std::string> extra;
+        std::string mustNotExist;
+    } cases[] = {
+        {"cmd=mkdir&arg1=room/new&arg2=&arg3=", {}, "room/new"},
+        {"cmd=mkdir&arg1=room/new&arg2=&arg3=&id=host1", {}, "room/new"},
+        {"cmd=mkdir&arg1=room/new&arg2=&arg3=&id=host1&code=code2", {}, "room/new"},
+        {"cmd=mkdir&arg1=room/new&arg2=&arg3=&id=host2&code=code1", {}, "room/new"},
+        {"cmd=mkdir&arg1=room/new&arg2=&arg3=&id=77&code=7", {}, "room/new"},
+        {"cmd=mpost&arg1=room/up.txt&arg2=&id=host1&code=", {file}, "room/up.txt"},
+        {"cmd=rmfile&arg1=room/a.txt&code=code1", {}, ""},
+        {"cmd=rmdir&arg1=room/sub&arg2=500&id=host1", {}, ""},
+        {"cmd=rename&arg1=room/a.txt&arg2=room/c.txt&id=host1&code=x", {}, ""},
+        {"cmd=sendhost&arg1=room/nhhost1.php&arg2=new&id=host1&code=bad", {}, "room/nhhost1.php"},
+    };
+    for (const auto& c : cases) {
+        const Reply r = Request(Nftp(c.query), c.extra);
+        EXPECT_EQ("ERROR: not authorized", r.body) << c.query;
+        if (!c.mustNotExist.empty()) {
+            EXPECT_FALSE(FileExists(site.Path(c.mustNotExist))) << c.query;
+        }
+    }
+    EXPECT_EQ("alpha", ReadBytes(site.Path("room/a.txt")));
+    EXPECT_TRUE(FileExists(site.Path("room/sub/b.xml")));
+
+    // The room's own host file authorises work inside the room only.
+    EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/new&arg2=&arg3=&id=77&code=77")).body);
+    EXPECT_EQ("ERROR: not authorized", Request(Nftp("cmd=mkdir&arg1=other&arg2=&arg3=&id=77&code=77")).body);
+}
+
+TEST_F(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
+{
+    const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
+    for (const char* name : {"x.php", "x.PHP", "x.php5", "x.phtml", "x.phar", "x.php.txt", "x.pl", "x.cgi",
+                             "x.asp", "x.sh", ".htaccess", ".htpasswd", ".user.ini", "x.php.", "nhhost2.php"}) {
+        const Reply r = Request(Nftp(std::string("cmd=mpost&arg1=room/") + name + "&arg2=", true), {file});
+        EXPECT_EQ(0u, r.body.rfind("ERROR", 0)) << name << " -> " << r.body;
+        EXPECT_FALSE(FileExists(site.Path(std::string("room/") + name)) && std::string(name) != ".htaccess")
+            << name;
+    }
+    EXPECT_EQ("Deny from all", ReadBytes(site.Path("room/.htaccess")));
+    // Neither by renaming, nor as the default page of a new folder.
+    EXPECT_EQ(0u, Request(Nftp("cmd=rename&arg1=room/a.txt&arg2=room/a.php", true)).body.rfind("ERROR", 0));
+    EXPECT_EQ(0u, Request(Nftp("cmd=mkdir&arg1=room/d&arg2=index.php&arg3=", true)).body.rfind("ERROR", 0));
+    EXPECT_EQ(0u, Request(Nftp("cmd=sendhost&arg1=room/evil.php&arg2=1", true)).body.rfind("ERROR", 0));
+    EXPECT_FALSE(FileExists(site.Path("room/a.php")));
+    EXPECT_FALSE(FileExists(site.Path("room/evil.php")));
+    // A link inside the site is not written through.
+    EXPECT_EQ(0u, Request(Nftp("cmd=mpost&arg1=room/secret-link.txt&arg2=", true), {file}).body.rfind("ERROR", 0));
+    EXPECT_EQ(0u, Request(Nftp("cmd=mpost&arg1=room/out/new.txt&arg2=", true), {file}).body.rfind("ERROR", 0));
+    EXPECT_EQ("secret", ReadBytes(outside.File("secret.txt")));
+    EXPECT_FALSE(FileExists(outside.File("new.txt")));
+}
+
+TEST_F(SiteScriptsTest, ChangingCommandsDoTheirWork)
+{
+    const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
+    EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/m/n&arg2=index.html&arg3=750", true)).body);
+    EXPECT_TRUE(FileExists(site.Path("room/m/n/index.html")));
+    EXPECT_EQ(0750u, static_cast<unsigned>(fs::status(site.Path("room/m/n")).permissions() & fs::perms::all));
+    EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/m/n&arg2=index.html&arg3=", true)).body);
+
+    EXPECT_EQ("OK", Request(Nftp("cmd=mpost&arg1=room/m/q%20%26%3D%23%25.txt&arg2=640", true), {file}).body);
+    EXPECT_EQ("alpha", ReadBytes(site.Path("room/m/q &=#%.txt")));
+    EXPECT_EQ("OK", Request(Nftp("cmd=mpost&arg1=room/new/deep/x.xml&arg2=", true), {file}).body);
+    EXPECT_EQ("alpha", ReadBytes(site.Path("room/new/deep/x.xml")));
+
+    fs::create_directories(site.Path("room/mt1/evt55"));
+    EXPECT_EQ("OK", Request(Nftp("cmd=rename&arg1=room/mt1/evt*&arg2=room/mt1/evt", true)).body);
+    EXPECT_TRUE(fs::is_directory(site.Path("room/mt1/evt")));
+    EXPECT_EQ("OK", Request(Nftp("cmd=rename&arg1=room/m/n/index.html&arg2=room/m/n/i.htm", true)).body);
+    EXPECT_TRUE(FileExists(site.Path("room/m/n/i.htm")));
+
+    EXPECT_EQ("OK", Request(Nftp("cmd=rmfile&arg1=room/pas123.inf", true)).body);
+    EXPECT_FALSE(FileExists(site.Path("room/pas123.inf")));
+    EXPECT_EQ(0u, Request(Nftp("cmd=rmfile&arg1=room/sub", true)).body.rfind("ERROR", 0));
+    EXPECT_EQ("OK", Request(Nftp("cmd=rmdir&arg1=room/notthere&arg2=500", true)).body);
+
+    EXPECT_EQ("OK", Request(Nftp("cmd=sendhost&arg1=room/nhhost1.php&arg2=it's%5C", true)).body);
+    EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/byroom&arg2=&arg3=&id=host1&code=it's%5C")).body);
+}
+
+TEST_F(SiteScriptsTest, RmdirWorksInBatchesAndNeverLeavesTheSite)
+{
+    for (int i = 0; i < 6; ++i) WriteBytes(site.Path("room/sub/f" + std::to_string(i)), "x");
+    fs::create_directories(site.Path("room/sub/deeper"));
+    WriteBytes(site.Path("room/sub/deeper/g"), "x");
+    fs::create_symlink(outside.Path(), site.Path("room/sub/link"));
+    WriteBytes(site.Path("room/sub/nhhost1.php"), "<?php $code='code1'; ?>");
+
+    int continues = 0;
+    std::string last;
+    for (int i = 0; i < 20; ++i) {
+        // The room's own host file (kept until the end) authorises every batch.
+        last = Request(Nftp("cmd=rmdir&arg1=room/sub&arg2=3&id=host1&code=code1")).body;
+        if (last != "OK\nCONTINUE") break;
+        ++continues;
+    }
+    EXPECT_EQ("OK", last);
+    EXPECT_GE(continues, 3);
+    EXPECT_FALSE(fs::exists(site.Path("room/sub")));
+    EXPECT_EQ("secret", ReadBytes(outside.File("secret.txt")));
+
+    for (const char* folder : {"", ".", "./", "room/.."})
+        EXPECT_EQ(0u, Request(Nftp(std::string("cmd=rmdir&arg1=") + folder + "&arg2=500", true)).body.rfind("ERROR", 0))
+            << folder;
+    EXPECT_EQ("OK", Request(Nftp("cmd=rmdir&arg1=room/out&arg2=500", true)).body);
+    EXPECT_FALSE(fs::is_symlink(site.Path("room/out")));
+    EXPECT_EQ("secret", ReadBytes(outside.File("secret.txt")));
+}
+
+TEST_F(SiteScriptsTest, CombinedEntryAndPlainFormReachTheSameService)
+{
+    EXPECT_EQ("OK\n2.0.31.0/", Request(site.Url(site.StubName())).body);
+    for (const char* s : {"ninclude", "nscript", "../nftp", "nnothing", "NFTP"})
+        EXPECT_EQ(404, Request(site.Url(site.StubName() + "?s=" + s + "&cmd=getsize&arg1=room")).status) << s;
+
+    ASSERT_TRUE(site.CopyScripts("room"));
+    EXPECT_EQ("alpha", Request(site.Url("room/nftp.php?&cmd=get&arg1=a.txt")).body);
+    // Called by name inside the room, the room folder is the site folder.
+    EXPECT_EQ(0u, Request(site.Url("room/nftp.php?&cmd=get&arg1=../nhhost1.php")).body.rfind("ERROR", 0));
+    EXPECT_EQ("OK", Request(site.Url("room/nftp.php?&cmd=mkdir&arg1=p&arg2=&arg3=&id=77&code=77")).body);
+    EXPECT_EQ("ERROR: not authorized",
+              Request(site.Url("room/nftp.php?&cmd=mkdir&arg1=q&arg2=&arg3=&id=host1&code=code1")).body);
+}
+
+TEST_F(SiteScriptsTest, UploadScriptStoresPiecesOfALiveMeetingOnly)
+{
+    fs::create_directories(site.Path("room/mt1"));
+    ASSERT_TRUE(site.WriteStub("room/mt1"));
+    WriteBytes(site.Path("piece.mp3"), std::string("ID3") + std::string(40, 'a'));
+    const std::string file = "-Fuserfile=@" + site.Path("piece.mp3") + ";filename=temp.tmp";
+    const std::string script = site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile");
+
+    EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0&from=42", {file}).body);
+    WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; $presenters='43,44'; ?>");
+    EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0&from=41", {file}).body);
+    EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0&from=", {file}).body);
+    EXPECT_EQ(0u, Request(script + "&dir=../../x&deleteOld=0&from=42", {file}).body.rfind("ERROR", 0));
+
+    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=42&silent=1", {file}).body);
+    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=43", {file}).body);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(site.Path("room/mt1/evt/nmedia")))
+        names.push_back(e.path().filename().string());
+    ASSERT_EQ(2u, names.size());
+    for (const auto& n : names) EXPECT_EQ(".mp3", fs::path(n).extension()) << n;
+
+    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=1&from=42", {file}).body);
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(site.Path("room/mt1/evt/nmedia")), fs::directory_iterator()));
+}
+
+TEST(SiteScriptsDeployTest, ScriptsRenamedToTheSiteExtensionStillWork)
+{
+    if (!HaveProgram("php") || !HaveProgram("curl")) GTEST_SKIP() << "php and curl are needed";
+    TestSite site;
+    TestSite::Options o;
+    o.ftp = false;
+    o.phpExt = "php5";
+    ASSERT_TRUE(site.Start(o)) << site.Error();
+    EXPECT_TRUE(FileExists(site.Path("2.0.31.0/nftp.php5")));
+    EXPECT_TRUE(FileExists(site.Path("2.0.31.0/ninclude.php")));
+    EXPECT_EQ("OK\n2.0.31.0/ 0", Request(site.Url("nscript20310.php5?s=nftp&cmd=listdir&arg1=&arg2=2.0&arg3=1")).body);
+}
+
+}  // namespace

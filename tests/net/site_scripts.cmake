@@ -1,0 +1,5 @@
+# The site's PHP scripts under the PHP built-in server, driven with curl.
+quorvex_test(net_site_scripts_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteScriptsTest.cpp
+  LABELS site
+  TIMEOUT 300)

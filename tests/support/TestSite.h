@@ -1,0 +1,73 @@
+// A meeting site for tests: the PHP built-in server and an FTP server (pyftpdlib)
+// on free loopback ports, sharing one temporary document root that holds the
+// deployed site scripts. Both servers are stopped when the object goes away.
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+struct TestSiteOptions {
+    bool ftp = true;                  // also start the FTP server
+    std::string ftpUser = "host";
+    std::string ftpPassword = "ftp-secret";
+    std::string version = "2.0.31.0"; // version folder of the deployed scripts
+    std::string phpExt = "php";       // extension the deployed scripts get
+};
+
+class TestSite {
+public:
+    using Options = TestSiteOptions;
+
+    TestSite() = default;
+    ~TestSite();
+    TestSite(const TestSite&) = delete;
+    TestSite& operator=(const TestSite&) = delete;
+
+    // Deploys the scripts of files/scripts into <root>/<version>/, writes the stub
+    // into the root and starts the servers; false (with the reason in Error()) when
+    // a server does not come up.
+    bool Start(const Options& options = Options());
+    bool Start(bool withFtp);
+    void Stop();
+
+    const std::string& Root() const { return root_->Path(); }
+    // <root>/<relative>, or the root itself for an empty text.
+    std::string Path(const std::string& relative) const;
+    // "http://127.0.0.1:<port>/" followed by the relative path.
+    std::string Url(const std::string& relative = {}) const;
+    // "ftp://127.0.0.1:<port>" (no trailing slash), empty without FTP.
+    std::string FtpUrl() const;
+    int HttpPort() const { return httpPort_; }
+    int FtpPort() const { return ftpPort_; }
+    const Options& Settings() const { return options_; }
+    // Name of the combined script stub, e.g. "nscript20310.php".
+    std::string StubName() const;
+    const std::string& Error() const { return error_; }
+
+    // Writes the combined-script stub into a folder of the root ("" for the root
+    // itself), pointing back at the version folder.
+    bool WriteStub(const std::string& folder) const;
+    // Writes the host file nh<id>.php holding the code into a folder of the root.
+    bool WriteHostFile(const std::string& folder, const std::string& id, const std::string& code) const;
+    // Copies the scripts of files/scripts into a folder of the root under their
+    // own names, so that they can be called by name (the plain URL form).
+    bool CopyScripts(const std::string& folder) const;
+
+private:
+    bool Deploy();
+
+    Options options_;
+    std::unique_ptr<TempDir> root_ = std::make_unique<TempDir>();
+    TempDir private_;  // server files that must not lie in the document root
+    ChildProcess http_;
+    ChildProcess ftp_;
+    int httpPort_ = 0;
+    int ftpPort_ = 0;
+    std::string error_;
+};
+
+}  // namespace testsupport
