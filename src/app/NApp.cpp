@@ -2,6 +2,8 @@
 
 #include "app/InstanceServer.h"
 #include "app/InstanceThread.h"
+#include "net/ProxySettings.h"
+#include "net/UrlTransfer.h"
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
@@ -98,7 +100,7 @@ bool NApp::Start()
 
     userAgent = wxString::Format("%s %s/%s (%s)", "Olvessa", "Dravo", version.GetText(),
                                  wxGetOsDescription());
-    standin::TransferGlobalInit(userAgent);
+    UrlTransfer::GlobalInit(userAgent);
 
     config->SetRecordDefaults(true);
     storedVersion = VersionNumber();
@@ -193,7 +195,7 @@ int NApp::OnExit()
         trayIcon->RemoveIcon();
         wxDELETE(trayIcon);
     }
-    standin::TransferGlobalCleanup();
+    UrlTransfer::GlobalCleanup();
     AppendLog("Exit OK");
     wxApp::OnExit();
     return 0;
@@ -254,7 +256,7 @@ void NApp::StartLog()
 
 void NApp::LoadProxySettings()
 {
-    standin::LoadProxySettings();
+    ::LoadProxySettings();
 }
 
 void NApp::ShowNetworkSettings()

@@ -13,12 +13,9 @@ namespace {
 wxFrame* g_frame = nullptr;
 }
 
-void TransferGlobalInit(const wxString&) {}
-void TransferGlobalCleanup() {}
 void SetSiteScriptVersion(const wxString&) {}
 void SelectLanguage(NApp*, const wxString&, const wxString&) {}
 wxWindow* ShowSplash(NApp*, int) { return nullptr; }
-void LoadProxySettings() {}
 void ShowNetworkSettings() {}
 
 bool LoadInitFile(NApp*, const wxString& path)

@@ -11,12 +11,9 @@ class wxWindow;
 
 namespace standin {
 
-void TransferGlobalInit(const wxString& userAgent);
-void TransferGlobalCleanup();
 void SetSiteScriptVersion(const wxString& version);
 void SelectLanguage(NApp* app, const wxString& language, const wxString& languageFile);
 wxWindow* ShowSplash(NApp* app, int id);
-void LoadProxySettings();
 void ShowNetworkSettings();
 bool LoadInitFile(NApp* app, const wxString& path);
 void DeleteInitFile(InitFile* file);
