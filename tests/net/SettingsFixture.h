@@ -1,0 +1,70 @@
+// Test fixtures for code that reads the application's settings and reports
+// errors: a private settings file made the application's configuration, the
+// program log in a temporary file, and a log target that keeps the error boxes
+// instead of showing them.
+#pragma once
+
+#include "platform/SettingsStore.h"
+#include "support/TestSupport.h"
+#include "util/Log.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+#include <wx/config.h>
+#include <wx/log.h>
+
+// A settings store in a temporary folder, wxConfigBase::Get() while it lives.
+class TempSettings {
+public:
+    TempSettings() { previous_ = wxConfigBase::Set(store_.get()); }
+    ~TempSettings() { wxConfigBase::Set(previous_); }
+    TempSettings(const TempSettings&) = delete;
+    TempSettings& operator=(const TempSettings&) = delete;
+
+    SettingsStore& Store() { return *store_; }
+    const std::string& FilePath() const { return path_; }
+    // A second store on the same file, as another run of the program sees it.
+    std::unique_ptr<SettingsStore> Reopen() const { return Open(path_); }
+
+private:
+    static std::unique_ptr<SettingsStore> Open(const std::string& path)
+    {
+        return std::make_unique<SettingsStore>("dravo", "Olvessa", path, path + ".system");
+    }
+    testsupport::TempDir dir_;
+    std::string path_ = dir_.File("Olvessa/dravo.conf");
+    std::unique_ptr<SettingsStore> store_ = Open(path_);
+    wxConfigBase* previous_ = nullptr;
+};
+
+// Sends the program log to a temporary file while it lives.
+class CapturedLogFile {
+public:
+    CapturedLogFile() { SetLogFile(dir_.File("dravo.log")); }
+    ~CapturedLogFile() { SetLogFile(""); }
+    CapturedLogFile(const CapturedLogFile&) = delete;
+    CapturedLogFile& operator=(const CapturedLogFile&) = delete;
+    std::string Text() const { return testsupport::ReadBytes(dir_.File("dravo.log")); }
+
+private:
+    testsupport::TempDir dir_;
+};
+
+// Collects the error messages meant for the user while it lives.
+class CapturedErrors : public wxLog {
+public:
+    CapturedErrors() { previous_ = wxLog::SetActiveTarget(this); }
+    ~CapturedErrors() override { wxLog::SetActiveTarget(previous_); }
+    std::vector<wxString> errors;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level == wxLOG_Error)
+            errors.push_back(msg);
+    }
+
+private:
+    wxLog* previous_ = nullptr;
+};
