@@ -1,0 +1,214 @@
+#include "DesktopEnvironment.h"
+
+#include "util/Shell.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace testsupport;
+using namespace desktoptest;
+
+namespace {
+
+// A desktop of fakes: recording programs first on PATH (xdg-open, a text
+// editor, a browser named like the one the program treats specially) and
+// XDG tables that associate text and web pages with them.
+class FakeDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bin_ = dir_.File("bin");
+        mkdir(bin_.c_str(), 0755);
+        for (const char* name : {"xdg-open", "texteditor", "iexplore.exe", "qv prog"})
+            AddRecorder(bin_ + "/" + name, 0);
+        record_ = dir_.File("record");
+        env_.Set("QV_RECORD", record_);
+        env_.Set("PATH", bin_ + ":" + getenv("PATH"));
+
+        std::string data = dir_.File("data"), config = dir_.File("config");
+        for (const auto& folder : {data, data + "/mime", data + "/applications", config})
+            mkdir(folder.c_str(), 0755);
+        WriteBytes(data + "/mime/globs2", "# weight:type:glob\n50:text/plain:*.txt\n50:text/html:*.htm\n");
+        WriteBytes(data + "/applications/qv-editor.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Editor\nExec=texteditor %f\n");
+        WriteBytes(data + "/applications/qv-browser.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Browser\nExec=\"iexplore.exe\" %u\n");
+        mimeapps_ = config + "/mimeapps.list";
+        WriteBytes(mimeapps_, "[Default Applications]\ntext/plain=qv-missing.desktop;qv-editor.desktop\n"
+                              "text/html=qv-browser.desktop\n");
+        env_.Set("XDG_DATA_HOME", data);
+        env_.Set("XDG_DATA_DIRS", dir_.File("none"));
+        env_.Set("XDG_CONFIG_HOME", config);
+        env_.Set("XDG_CONFIG_DIRS", dir_.File("none"));
+    }
+
+    // A script that appends its name and each argument in brackets to the record.
+    static void AddRecorder(const std::string& path, int exitCode)
+    {
+        WriteBytes(path, "#!/bin/sh\n{ basename \"$0\"; for a; do printf '[%s]\\n' \"$a\"; done; } >> \"$QV_RECORD\"\n"
+                         "exit " + std::to_string(exitCode) + "\n");
+        chmod(path.c_str(), 0755);
+    }
+
+    std::string File(const std::string& name)
+    {
+        std::string path = dir_.File(name);
+        WriteBytes(path, "content\n");
+        return path;
+    }
+
+    // Waits for the launched program's record.
+    std::string Recorded(const std::string& expected = {})
+    {
+        WaitFor([&] { return ReadBytes(record_) == expected; }, std::chrono::seconds(expected.empty() ? 0 : 10));
+        std::string got = ReadBytes(record_);
+        unlink(record_.c_str());
+        return got;
+    }
+
+    wxString Bin(const std::string& name) const { return wxString::FromUTF8((bin_ + "/" + name).c_str()); }
+
+    TempDir dir_;
+    EnvGuard env_;
+    std::string bin_, record_, mimeapps_;
+    Capture capture_;
+};
+
+TEST_F(FakeDesktop, AssociatedProgramByExtensionOrName)
+{
+    struct Case {
+        const char* name;
+        wxString expected;
+    } cases[] = {
+        {".txt", Bin("texteditor")}, {".TXT", Bin("texteditor")}, {".htm", Bin("iexplore.exe")},
+        {"texteditor", Bin("texteditor")}, {"qv prog", Bin("qv prog")}, {".nothing", ""},
+        {"no-such-program", ""}, {"", ""}, {".", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetAssociatedProgram(c.name), c.expected) << c.name;
+}
+
+TEST_F(FakeDesktop, OpenUrlOrFileChoosesTheProgram)
+{
+    std::string log = File("notes.log"), upperLog = File("notes.LOG"), swf = File("movie.swf"),
+                swfMixed = File("movie.Swf"), pdf = File("report.pdf"), odd = File("my file;$(id)&.log");
+    struct Case {
+        std::string text;
+        bool preferBrowser, forceText;
+        std::string program;
+    } cases[] = {
+        {"see http://x.org/a?b=1&c=2", false, false, "xdg-open"},
+        {"see http://x.org/a?b=1&c=2", true, false, "iexplore.exe"},
+        {"mailto:someone@example.org", false, false, "xdg-open"},
+        {log, false, false, "texteditor"},
+        {odd, false, false, "texteditor"},
+        {upperLog, false, false, "xdg-open"},
+        {swf, true, false, "iexplore.exe"},
+        {swfMixed, true, false, "xdg-open"},
+        {swf, false, false, "xdg-open"},
+        {pdf, false, false, "xdg-open"},
+        {pdf, true, true, "texteditor"},
+        {"https://x.org/", false, true, "texteditor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(OpenUrlOrFile(wxString::FromUTF8(c.text.c_str()), c.preferBrowser, c.forceText));
+        std::string expected = c.program + "\n[" + c.text + "]\n";
+        EXPECT_EQ(Recorded(expected), expected);
+    }
+    EXPECT_TRUE(capture_.errors.empty());
+}
+
+TEST_F(FakeDesktop, OpenUrlOrFileFailuresAreReported)
+{
+    std::string missing = dir_.File("nothere.pdf");
+    EXPECT_FALSE(OpenUrlOrFile(missing, false, false));
+
+    std::string pdf = File("report.pdf");
+    WriteBytes(mimeapps_, "[Default Applications]\n");
+    EXPECT_FALSE(OpenUrlOrFile(pdf, false, true));
+
+    env_.Set("PATH", dir_.File("none"));
+    EXPECT_FALSE(OpenUrlOrFile("http://x.org/", false, false));
+
+    EXPECT_EQ(Recorded(), "");
+    std::vector<std::string> expected{"Couldn't open '" + missing + "'.", "Couldn't open '" + pdf + "'.",
+                                      "Couldn't open 'http://x.org/'."};
+    EXPECT_EQ(capture_.errors, expected);
+}
+
+TEST_F(FakeDesktop, OpenFileWithPassesTheFileAsOneArgument)
+{
+    EXPECT_GT(OpenFileWith(".txt", "a b;$(c).txt"), 0);
+    EXPECT_EQ(Recorded("texteditor\n[a b;$(c).txt]\n"), "texteditor\n[a b;$(c).txt]\n");
+
+    EXPECT_EQ(OpenFileWith(".nothing", "x y"), 0);
+    EXPECT_EQ(capture_.errors, std::vector<std::string>{"Couldn't open 'x y'."});
+}
+
+TEST_F(FakeDesktop, RunProgramRunsTheArgumentsAsTheyAre)
+{
+    std::string odd = dir_.File("run me;$(touch pwned)");
+    AddRecorder(odd, 7);
+    wxArrayString args;
+    for (const char* arg : {"a b", "$HOME", "*", "'q\"", ""})
+        args.push_back(arg);
+    args.insert(args.begin(), wxString::FromUTF8(odd.c_str()));
+    EXPECT_EQ(RunProgram(args, 1), 7);
+    std::string expected = "run me;$(touch pwned)\n[a b]\n[$HOME]\n[*]\n['q\"]\n[]\n";
+    EXPECT_EQ(Recorded(), expected);
+    EXPECT_FALSE(FileExists(dir_.File("pwned")));
+
+    long pid = RunProgram(args, 0);
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(Recorded(expected), expected);
+
+    // A bare name with a blank is looked up on the path as one name.
+    EXPECT_EQ(RunProgram(wxArrayString(1, wxString("qv prog")), 1), 0);
+    EXPECT_EQ(Recorded(), "qv prog\n");
+    EXPECT_TRUE(capture_.LogLines().empty());
+}
+
+TEST_F(FakeDesktop, RunProgramLogsWhatCannotStart)
+{
+    wxArrayString args;
+    args.push_back(dir_.File("missing prog"));
+    args.push_back("x");
+    EXPECT_EQ(RunProgram(args, 0), 0);
+    EXPECT_EQ(RunProgram(args, 1), -1);
+    EXPECT_EQ(RunProgram(wxArrayString(), 1), -1);
+    std::string line = "Execution of '" + dir_.File("missing prog") + " x' failed.";
+    EXPECT_EQ(capture_.LogLines(), (std::vector<std::string>{line, line, "Execution of '' failed."}));
+    EXPECT_TRUE(capture_.errors.empty());
+}
+
+TEST_F(FakeDesktop, KillProcessEndsWhatRuns)
+{
+    wxArrayString sleep;
+    sleep.push_back("sleep");
+    sleep.push_back("60");
+    long pid = RunProgram(sleep, 0);
+    ASSERT_GT(pid, 0);
+    KillProcess(pid, 9);
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(pid); }));
+
+    // Nothing there: nothing to do, no waiting.
+    auto start = std::chrono::steady_clock::now();
+    KillProcess(0x7FFFFFF0, 9);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(capture_.LogLines().empty());
+
+    // A refused signal is logged and followed by the pause.
+    pid = RunProgram(sleep, 0);
+    ASSERT_GT(pid, 0);
+    start = std::chrono::steady_clock::now();
+    KillProcess(pid, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    EXPECT_EQ(capture_.LogLines(),
+              std::vector<std::string>{"Couldn't kill process " + std::to_string(pid) + " error= 1"});
+    KillProcess(pid, 9);
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(pid); }));
+}
+
+}  // namespace
