@@ -1,0 +1,246 @@
+#include "TransferTestSupport.h"
+
+#include "net/UrlTransfer.h"
+
+#include <gtest/gtest.h>
+#include <wx/wfstream.h>
+
+using namespace transfertest;
+using testsupport::ReadBytes;
+
+namespace {
+
+auto* const gui = testsupport::AddWxGuiEnvironment();
+
+class HttpTransfer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UrlTransfer::GlobalInit(kUserAgent);
+        site = StartRecordingSite().release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete site;
+        site = nullptr;
+        UrlTransfer::GlobalCleanup();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(site) << "php -S did not start";
+        ResetRecords(*site);
+    }
+    static wxString Url(const std::string& path) { return wxString::FromUTF8(site->Url(path)); }
+    static std::string Body(const UrlTransfer& t)
+    {
+        size_t count = 0;
+        const char* data = t.GetResponseData(count);
+        return data ? std::string(data, count) : std::string();
+    }
+
+    static testsupport::PhpServer* site;
+};
+
+testsupport::PhpServer* HttpTransfer::site = nullptr;
+
+TEST_F(HttpTransfer, GetSendsQueryAgentAndLoginAndKeepsTheReply)
+{
+    UrlTransfer t;
+    t.SetLogin("host", "pa:ss");
+    t.SetLogin("", "");  // two empty texts keep the login
+    ASSERT_TRUE(t.Get(Url("record.php?reply=Hello%20there&x=%C3%BC"), false));
+    EXPECT_EQ(Body(t), "Hello there");
+    EXPECT_EQ(t.GetResponseCode(), 200);
+    EXPECT_EQ(t.GetLastCode(), 0);
+    EXPECT_EQ(Recorded(*site, 1, "method"), "GET");
+    EXPECT_EQ(Recorded(*site, 1, "query"), "reply=Hello%20there&x=%C3%BC");
+    const std::string headers = Recorded(*site, 1, "headers");
+    EXPECT_NE(headers.find(std::string("User-Agent: ") + kUserAgent + "\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("Accept: */*\n"), std::string::npos);
+    EXPECT_NE(headers.find("Authorization: Basic aG9zdDpwYTpzcw==\n"), std::string::npos) << headers;
+}
+
+TEST_F(HttpTransfer, ErrorStatusesFailAndAreLoggedWithoutTheQuery)
+{
+    for (int status : {401, 403, 404, 500}) {
+        SCOPED_TRACE(status);
+        LogFile log;
+        UrlTransfer t;
+        const std::string path = "record.php?status=" + std::to_string(status) + "&code=secret123";
+        EXPECT_FALSE(t.Get(Url(path), false));
+        EXPECT_EQ(t.GetLastCode(), CURLE_HTTP_RETURNED_ERROR);
+        EXPECT_EQ(t.GetResponseCode(), status);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find(site->Url("record.php") + "\nError="), std::string::npos) << text;
+        EXPECT_NE(text.find("HTTP/1.1 " + std::to_string(status)), std::string::npos) << text;
+        EXPECT_EQ(text.find("secret123"), std::string::npos) << text;
+    }
+    LogFile log;
+    UrlTransfer quiet;
+    quiet.logErrors = false;
+    EXPECT_FALSE(quiet.Get(Url("record.php?status=500"), false));
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(HttpTransfer, ResponseCodeIsZeroBeforeAnyRequest)
+{
+    UrlTransfer t;
+    EXPECT_EQ(t.GetResponseCode(), 0);
+    EXPECT_EQ(t.GetResponseHeaders(), "");
+    size_t count = 1;
+    EXPECT_EQ(t.GetResponseData(count), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(HttpTransfer, PostsSendTheBodyByteExact)
+{
+    const std::string data = Pattern(70000) + std::string("\0\r\n--x", 6);
+    struct Case {
+        const char* title;
+        std::function<bool(UrlTransfer&)> post;
+        std::string contentType;
+    };
+    const wxString url = Url("record.php");
+    const Case cases[] = {
+        {"text", [&](UrlTransfer& t) { return t.Post(url, data.data(), data.size(), true, false); }, "text/plain"},
+        {"binary", [&](UrlTransfer& t) { return t.Post(url, data.data(), data.size(), false, false); },
+         "application/octet-stream"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        UrlTransfer t;
+        ASSERT_TRUE(c.post(t));
+        ++n;
+        EXPECT_EQ(Recorded(*site, n, "method"), "POST");
+        EXPECT_EQ(Recorded(*site, n, "body"), data);
+        EXPECT_NE(Recorded(*site, n, "headers").find("Content-Type: " + c.contentType + "\n"), std::string::npos);
+    }
+}
+
+TEST_F(HttpTransfer, FormPostsSendOneUserfilePart)
+{
+    testsupport::TempDir dir;
+    const std::string fileData = Pattern(100000);
+    const std::string path = dir.File("Slide 1.jpg");
+    ASSERT_TRUE(testsupport::WriteBytes(path, fileData));
+    const std::string blockData = std::string("\0\xff\r\n", 4) + Pattern(5000);
+
+    UrlTransfer t;
+    ASSERT_TRUE(t.PostFile(Url("record.php?dir=a"), wxString::FromUTF8(path), false));
+    ASSERT_TRUE(t.PostData(Url("record.php?dir=b"), blockData.data(), blockData.size(), false));
+
+    const struct {
+        int n;
+        const char* fileName;
+        const std::string& content;
+    } expected[] = {{1, "Slide 1.jpg", fileData}, {2, "temp.tmp", blockData}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.fileName);
+        EXPECT_NE(Recorded(*site, e.n, "headers").find("Content-Type: multipart/form-data; boundary="),
+                  std::string::npos);
+        std::string partHeaders, content;
+        ASSERT_TRUE(ParseFormPart(Recorded(*site, e.n, "body"), partHeaders, content));
+        EXPECT_EQ(partHeaders, std::string("Content-Disposition: form-data; name=\"userfile\"; filename=\"") +
+                                   e.fileName + "\"\r\nContent-Type: application/octet-stream");
+        EXPECT_EQ(content, e.content);
+    }
+}
+
+TEST_F(HttpTransfer, TimeOutFailsWithItsCode)
+{
+    TotalTimeout timeout(1);
+    UrlTransfer t;
+    EXPECT_FALSE(t.Get(Url("record.php?sleep=3"), false));
+    EXPECT_EQ(t.GetLastCode(), CURLE_OPERATION_TIMEDOUT);
+    EXPECT_FALSE(t.GetErrorText().empty());
+}
+
+// The first attempt stops half-way through the body; the second gets it whole.
+TEST_F(HttpTransfer, ResumedDownloadKeepsNothingOfTheFailedAttempt)
+{
+    const size_t size = 300000;
+    const wxString url = Url("download.php?size=300000&stall=4");
+    {
+        TotalTimeout timeout(2);
+        UrlTransfer t;
+        bool ok = false;
+        wxTEST_DIALOG(ok = t.Get(url, true), ResumeAnswer(wxID_YES, [] { UrlTransfer::SetTotalTimeout(30); }));
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(Body(t), Pattern(size));
+    }
+    ResetRecords(*site);
+    {
+        TotalTimeout timeout(2);
+        testsupport::TempDir dir;
+        const std::string path = dir.File("download.bin");
+        wxFileOutputStream out(wxString::FromUTF8(path));
+        UrlTransfer t;
+        bool ok = false;
+        wxTEST_DIALOG(ok = t.GetToStream(url, &out, true),
+                      ResumeAnswer(wxID_YES, [] { UrlTransfer::SetTotalTimeout(30); }));
+        ASSERT_TRUE(ok);
+        out.Close();
+        EXPECT_EQ(ReadBytes(path), Pattern(size));
+    }
+}
+
+TEST_F(HttpTransfer, DownloadRefusedForResumeLeavesNoPartialData)
+{
+    const wxString url = Url("download.php?size=300000&stall=4");
+    TotalTimeout timeout(2);
+    {
+        UrlTransfer t;
+        bool ok = true;
+        wxTEST_DIALOG(ok = t.Get(url, true), ResumeAnswer(wxID_NO));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(t.GetLastCode(), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_EQ(Body(t), "");
+        EXPECT_EQ(t.GetResponseCode(), 200);  // the status line stays readable
+    }
+    ResetRecords(*site);
+    {
+        testsupport::TempDir dir;
+        const std::string path = dir.File("download.bin");
+        ASSERT_TRUE(testsupport::WriteBytes(path, ""));
+        wxFileOutputStream out(wxString::FromUTF8(path));
+        out.Write("head", 4);  // what the caller wrote before stays
+        UrlTransfer t;
+        EXPECT_FALSE(t.GetToStream(url, &out, false));
+        out.Close();
+        EXPECT_EQ(ReadBytes(path), "head");
+    }
+}
+
+TEST_F(HttpTransfer, ResumedUploadSendsTheWholeBodyAgain)
+{
+    const std::string data = Pattern(200000);
+    const wxString url = Url("record.php?sleep=3&slowfirst=1");
+    struct Case {
+        const char* title;
+        std::function<bool(UrlTransfer&)> upload;
+        bool form;
+    };
+    const Case cases[] = {
+        {"post", [&](UrlTransfer& t) { return t.Post(url, data.data(), data.size(), false, true); }, false},
+        {"form", [&](UrlTransfer& t) { return t.PostData(url, data.data(), data.size(), true); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ResetRecords(*site);
+        TotalTimeout timeout(1);
+        UrlTransfer t;
+        bool ok = false;
+        wxTEST_DIALOG(ok = c.upload(t), ResumeAnswer(wxID_YES, [] { UrlTransfer::SetTotalTimeout(30); }));
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(Body(t), "OK");
+        ASSERT_EQ(RecordedCount(*site), 2);
+        std::string body = Recorded(*site, 2, "body"), headers, content = body;
+        if (c.form) {
+            ASSERT_TRUE(ParseFormPart(body, headers, content));
+        }
+        EXPECT_EQ(content, data);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Fixtures of the transfer tests: the recording PHP site, the byte pattern of
+// its downloads, the program log of a test and the answer to the resume prompt.
+#pragma once
+
+#include "support/PhpServer.h"
+#include "support/TestSupport.h"
+#include "support/WxGuiTest.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+namespace transfertest {
+
+// The user agent every transfer test program starts the client with.
+extern const char kUserAgent[];
+
+// A PHP server on a fresh document root holding the scripts of tests/net/www,
+// with the raw body of every request readable (form posts included).
+std::unique_ptr<testsupport::PhpServer> StartRecordingSite();
+
+// What record.php stored about request n (1 for the first): "method",
+// "query", "headers", "body".
+std::string Recorded(const testsupport::PhpServer& site, int n, const std::string& what);
+int RecordedCount(const testsupport::PhpServer& site);
+// Forgets what was recorded and the download counter.
+void ResetRecords(const testsupport::PhpServer& site);
+
+// size bytes of download.php's pattern: byte i is i % 251.
+std::string Pattern(size_t size);
+
+// The bytes of the one file part of a multipart/form-data body, with the
+// part's header lines; false when the body is not one well-formed part.
+bool ParseFormPart(const std::string& body, std::string& partHeaders, std::string& content);
+
+// Points the program log to a file of the test's temporary folder while it lives.
+class LogFile {
+public:
+    LogFile();
+    ~LogFile();
+    std::string Text() const;
+
+private:
+    testsupport::TempDir dir_;
+};
+
+// Answers the resume prompt with id after running action (which may change the
+// settings the next attempt uses), and checks the prompt's text.
+class ResumeAnswer : public wxExpectModal<wxMessageDialog> {
+public:
+    explicit ResumeAnswer(int id, std::function<void()> action = {})
+        : wxExpectModal<wxMessageDialog>(id), action_(std::move(action))
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override;
+
+private:
+    std::function<void()> action_;
+};
+
+// Sets the total time-out for its lifetime.
+class TotalTimeout {
+public:
+    explicit TotalTimeout(int seconds);
+    ~TotalTimeout();
+
+private:
+    int old_;
+};
+
+}  // namespace transfertest

@@ -1,0 +1,14 @@
+# The transfer layer: LIST parser (no display), HTTP(S), FTP and proxies against
+# real servers on loopback, progress, connection trace, memory uploader.
+set(_net ${CMAKE_CURRENT_LIST_DIR})
+quorvex_test(net_ftp_list_tests
+  SOURCES ${_net}/FtpListParserTest.cpp
+  DEPS qv_net
+  LABELS net)
+quorvex_test(net_transfer_tests
+  SOURCES
+    ${_net}/TransferTestSupport.cpp
+    ${_net}/HttpTransferTest.cpp
+  DEPS qv_net
+  LABELS net gui
+  TIMEOUT 600)

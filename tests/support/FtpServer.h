@@ -1,0 +1,46 @@
+// A real FTP server (Debian's python3-pyftpdlib) on a free loopback port with
+// one user whose home is a folder of the test, write access granted; stopped
+// on destruction.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+class FtpServer {
+public:
+    // home empty: a fresh temporary folder that goes with the server.
+    explicit FtpServer(const std::string& home = {}, const std::string& user = "tester",
+                       const std::string& password = "s3cret-pw");
+    ~FtpServer();
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    // True when the server program can run here.
+    static bool Available();
+    // Starts the server and waits until it accepts connections.
+    bool Start();
+    void Stop();
+
+    int Port() const { return port_; }
+    // "ftp://127.0.0.1:<port>/" followed by path.
+    std::string Url(const std::string& path = {}) const;
+    const std::string& Home() const { return home_; }
+    const std::string& User() const { return user_; }
+    const std::string& Password() const { return password_; }
+    // The server's log so far (one line per command).
+    std::string Output() const { return process_.Output(); }
+
+private:
+    std::unique_ptr<TempDir> ownHome_;
+    std::string home_;
+    std::string user_;
+    std::string password_;
+    int port_ = -1;
+    ChildProcess process_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,98 @@
+// The toolkit's GUI for a test program (under Xvfb): brought up once before
+// the first test and down after the last, with failed toolkit assertions and
+// error messages turned into test results instead of dialogs. Header-only, so
+// only test programs that link the toolkit use it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace testsupport {
+
+class WxGuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "quorvex-test";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the GUI tests";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE() << "toolkit assertion " << cond << " (" << msg << ") in " << func << " at " << file << ":"
+                          << line;
+        });
+    }
+    void TearDown() override
+    {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+// Registers the environment; put "static auto* gui = testsupport::AddWxGuiEnvironment();"
+// in one source file of the test program.
+inline ::testing::Environment* AddWxGuiEnvironment()
+{
+    return ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+}
+
+// Collects the toolkit's log messages (error boxes among them) while it lives.
+class LogCapture : public wxLog {
+public:
+    LogCapture() : old_(wxLog::SetActiveTarget(this)) {}
+    ~LogCapture() override { wxLog::SetActiveTarget(old_); }
+    const std::vector<std::string>& Errors() const { return errors_; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error)
+            errors_.push_back(msg.utf8_string());
+    }
+
+private:
+    wxLog* old_;
+    std::vector<std::string> errors_;
+};
+
+// Runs the toolkit's pending events (CallAfter among them) without a main loop.
+inline void RunPendingEvents()
+{
+    if (wxTheApp) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+}
+
+}  // namespace testsupport
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+
+namespace testsupport {
+
+// While it lives, any modal dialog fails the test and is answered with Cancel
+// instead of waiting for a user.
+class ForbidDialogs : public wxModalDialogHook {
+public:
+    ForbidDialogs() { Register(); }
+    ~ForbidDialogs() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle().utf8_string() << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}  // namespace testsupport
