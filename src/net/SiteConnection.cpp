@@ -1,0 +1,325 @@
+#include "net/SiteConnection.h"
+
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <wx/app.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+wxString SitePhpExtension;
+wxString SiteScriptVersion;
+bool CombinedScriptMode = true;
+
+wxString GetSiteScriptName()
+{
+    if (SiteScriptVersion == "2.0.24.0") return "nscript";
+    wxString name = "nscript" + SiteScriptVersion;
+    name.Replace(".", "");
+    return name;
+}
+
+wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxString& query)
+{
+    wxString url;
+    if (CombinedScriptMode)
+        url = JoinPath(folder, GetSiteScriptName()) + wxString::Format(".%s?s=%s", SitePhpExtension, script);
+    else
+        url = JoinPath(folder, script) + wxString::Format(".%s?", SitePhpExtension);
+    if (!query.empty()) url += "&" + query;
+    return url;
+}
+
+wxString EncodeUrlText(const wxString& value, bool keepSlash)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const wxScopedCharBuffer bytes = value.utf8_str();
+    wxString out;
+    for (size_t i = 0; i < bytes.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
+        if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (keepSlash && c == '/')) {
+            out += static_cast<wxChar>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+SiteBusyCursor::SiteBusyCursor() : shown_(wxTheApp != nullptr && wxThread::IsMain())
+{
+    if (shown_) wxBeginBusyCursor();
+}
+
+SiteBusyCursor::~SiteBusyCursor()
+{
+    if (shown_) wxEndBusyCursor();
+}
+
+namespace {
+
+// The reply split at line feeds, empty lines dropped.
+wxArrayString ReplyLines(const wxString& reply)
+{
+    wxArrayString lines;
+    SplitString(reply, lines, '\n', false, false);
+    return lines;
+}
+
+}  // namespace
+
+void SiteConnection::SetSiteUrl(const wxString& url) { siteUrl_ = AddTrailingSlash(url); }
+
+void SiteConnection::SetScriptFolder(const wxString& folder)
+{
+    scriptFolder_ = folder.empty() ? wxString() : AddTrailingSlash(folder);
+}
+
+void SiteConnection::SetScriptLogin(const wxString& id, const wxString& code)
+{
+    siteId_ = id;
+    siteCode_ = code;
+}
+
+wxString SiteConnection::GetAuthQuery() const
+{
+    return "&id=" + EncodeUrlText(siteId_) + "&code=" + EncodeUrlText(siteCode_);
+}
+
+wxString SiteConnection::NftpUrl(const wxString& query, bool auth) const
+{
+    const wxString url = MakeScriptUrl(siteUrl_ + scriptFolder_, "nftp", query);
+    return auth ? url + GetAuthQuery() : url;
+}
+
+wxString SiteConnection::GetReplyText() const
+{
+    size_t length = 0;
+    const char* data = http_.GetResponseData(length);
+    return data ? wxString::FromUTF8(data, length) : wxString();
+}
+
+bool SiteConnection::CheckScriptReply(const wxString& url)
+{
+    const wxString reply = GetReplyText();
+    if (reply.StartsWith("OK")) return true;
+    AppendLog(url.BeforeFirst('?') + "\n" + reply);
+    return false;
+}
+
+bool SiteConnection::ScriptCommand(const wxString& query, bool askResume)
+{
+    SiteBusyCursor busy;
+    const wxString url = NftpUrl(query, true);
+    return http_.Get(url, askResume) && CheckScriptReply(url);
+}
+
+bool SiteConnection::ScriptGet(const wxString& path, wxOutputStream* out, bool askResume)
+{
+    const wxString url = NftpUrl("cmd=get&arg1=" + EncodeUrlText(path), false);
+    // The script refuses with an HTTP error status, so a refusal never reaches
+    // the stream as if it were the file.
+    if (out) return http_.GetToStream(url, out, askResume);
+    if (!http_.Get(url, askResume)) return false;
+    const wxString reply = GetReplyText();
+    if (reply.StartsWith("ERROR")) {
+        AppendLog(reply);
+        return false;
+    }
+    return true;
+}
+
+bool SiteConnection::ScriptIsWritable(const wxString& path, bool& writable)
+{
+    SiteBusyCursor busy;
+    const wxString url = NftpUrl("cmd=iswritable&arg1=" + EncodeUrlText(path), false);
+    if (!http_.Get(url, false)) return false;
+    const wxString reply = GetReplyText();
+    if (!reply.StartsWith("OK")) {
+        AppendLog(wxString::Format("%s returns an invalid response:\n%s", url, reply));
+        return false;
+    }
+    if (reply.Contains("YES"))
+        writable = true;
+    else if (reply.Contains("NO"))
+        writable = false;
+    return true;
+}
+
+bool SiteConnection::ScriptGetSize(const wxString& path, int32_t& size)
+{
+    const wxString url = NftpUrl("cmd=getsize&arg1=" + EncodeUrlText(path), false);
+    if (!http_.Get(url, false)) return false;
+    const wxArrayString lines = ReplyLines(GetReplyText());
+    if (lines.size() < 2 || lines[0] != "OK") return false;
+    // A reply without a number is no answer: reporting success would leave the
+    // caller with a size the site never gave.
+    long long value = 0;
+    if (lines[1].empty() || !lines[1].ToLongLong(&value) || value < 0 || value > INT32_MAX) return false;
+    size = static_cast<int32_t>(value);
+    return true;
+}
+
+bool SiteConnection::ScriptUploadFile(const wxString& localPath, const wxString& remotePath,
+                                      const wxString& permission, bool askResume)
+{
+    const wxString url =
+        NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+    return http_.PostFile(url, localPath, askResume) && CheckScriptReply(url);
+}
+
+bool SiteConnection::ScriptUploadData(const wxString& remotePath, const void* data, size_t size,
+                                      const wxString& permission, bool askResume)
+{
+    const wxString url =
+        NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+    return http_.PostData(url, data, size, askResume) && CheckScriptReply(url);
+}
+
+bool SiteConnection::ScriptListDir(wxArrayString& out, const wxString& folder, const wxString& filter, int level)
+{
+    SiteBusyCursor busy;
+    const wxString url = NftpUrl(wxString::Format("cmd=listdir&arg1=%s&arg2=%s&arg3=%d", EncodeUrlText(folder),
+                                                  EncodeUrlText(filter), level),
+                                 false);
+    if (!http_.Get(url, false)) return false;
+    wxArrayString lines = ReplyLines(GetReplyText());
+    if (lines.empty() || lines[0] != "OK") return false;
+    lines.RemoveAt(0);
+    for (const auto& line : lines) out.Add(line);
+    return true;
+}
+
+bool SiteConnection::ScriptSendHost(const wxString& hostFile, const wxString& hostCode)
+{
+    return ScriptCommand("cmd=sendhost&arg1=" + EncodeUrlText(hostFile) + "&arg2=" + EncodeUrlText(hostCode), false);
+}
+
+bool SiteConnection::ScriptRename(const wxString& oldPath, const wxString& newPath, bool askResume)
+{
+    return ScriptCommand("cmd=rename&arg1=" + EncodeUrlText(oldPath) + "&arg2=" + EncodeUrlText(newPath), askResume);
+}
+
+bool SiteConnection::RmFile(const wxString& path, bool askResume)
+{
+    return ScriptCommand("cmd=rmfile&arg1=" + EncodeUrlText(path), askResume);
+}
+
+bool SiteConnection::ScriptMakeDir(const wxString& folder, const wxString& defaultPage, const wxString& permission,
+                                   bool askResume)
+{
+    return ScriptCommand("cmd=mkdir&arg1=" + EncodeUrlText(folder) + "&arg2=" + EncodeUrlText(defaultPage) +
+                             "&arg3=" + EncodeUrlText(permission),
+                         askResume);
+}
+
+bool SiteConnection::RmDir(const wxString& folder, bool askResume)
+{
+    SiteBusyCursor busy;
+    if (folder.empty()) return false;
+    wxString target = folder;
+    if (target.EndsWith("/")) target.RemoveLast();
+    const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), true);
+    // A server that keeps answering CONTINUE would hold the program forever.
+    for (int round = 0; round < kMaxRmDirRounds; ++round) {
+        if (!http_.Get(url, askResume)) {
+            const wxString reply = GetReplyText();
+            if (!reply.empty()) ReportErrorText(reply);
+            return false;
+        }
+        const wxString reply = GetReplyText();
+        if (reply == "OK") return true;
+        if (reply != "OK\nCONTINUE") {
+            if (!reply.empty()) ReportErrorText(reply);
+            return false;
+        }
+    }
+    ReportError("Couldn't delete folder '%s'.", target);
+    return false;
+}
+
+bool SiteConnection::ReadSiteFile(const wxString& path, wxString& out, bool askResume)
+{
+    if (!http_.Get(JoinPath(siteUrl_, path), askResume)) return false;
+    out = GetReplyText();
+    return true;
+}
+
+const char* SiteConnection::ReadSiteData(const wxString& path, size_t* length, bool askResume)
+{
+    if (!http_.Get(JoinPath(siteUrl_, path), askResume)) return nullptr;
+    size_t count = 0;
+    const char* data = http_.GetResponseData(count);
+    if (length) *length = count;
+    return data;
+}
+
+bool SiteConnection::FtpLogin(const wxString& serverUrl, const wxString& user, const wxString& password, bool force)
+{
+    if (!force && serverUrl == ftpServer_ && user == ftpUser_ && password == ftpPassword_ && !serverUrl.empty())
+        return true;
+    ftpServer_ = serverUrl;
+    ftpUser_ = user;
+    ftpPassword_ = password;
+    if (serverUrl.empty()) return true;
+    ftp_.SetLogin(user, password);
+    wxArrayString entries;
+    const bool logged = ftp_.logErrors;
+    ftp_.logErrors = false;
+    bool ok = ftp_.FtpListDir(serverUrl, entries, false);
+    ftp_.logErrors = logged;
+    wxString home;
+    ok = ok && ftp_.FtpGetHomeDir(AddTrailingSlash(serverUrl), home);
+    if (!ok) {
+        ftpServer_.clear();
+        return false;
+    }
+    homeFolder_ = home;
+    return true;
+}
+
+wxString SiteConnection::GetFtpPath(const wxString& relative) const { return JoinPath(homeFolder_, relative); }
+
+wxString SiteConnection::GetFtpUrl(const wxString& relative) const
+{
+    // The transfer client escapes nothing: a name with a blank, "#" or "%" must
+    // reach the server as itself, not end the URL or be read as an escape.
+    return ftpServer_.empty() ? wxString() : JoinPath(ftpServer_, EncodeUrlText(relative, true));
+}
+
+bool SiteConnection::FtpUploadFile(const wxString& relative, wxInputStream& input, bool askResume)
+{
+    return IsFtpLoggedIn() && ftp_.FtpUploadFile(GetFtpUrl(relative), input, askResume);
+}
+
+bool SiteConnection::FtpUploadData(const wxString& relative, const void* data, size_t size, bool askResume)
+{
+    return IsFtpLoggedIn() && ftp_.FtpUploadData(GetFtpUrl(relative), data, size, askResume);
+}
+
+bool SiteConnection::FtpListDir(const wxString& relative, wxArrayString& out, bool withSizes)
+{
+    return IsFtpLoggedIn() && ftp_.FtpListDir(GetFtpUrl(relative), out, withSizes);
+}
+
+bool SiteConnection::FtpMakeDir(const wxString& relative)
+{
+    return IsFtpLoggedIn() && ftp_.FtpMakeDir(AddTrailingSlash(ftpServer_), GetFtpPath(relative));
+}
+
+bool SiteConnection::FtpChmod(const wxString& relative, const wxString& mode)
+{
+    return IsFtpLoggedIn() && ftp_.FtpChmod(AddTrailingSlash(ftpServer_), GetFtpPath(relative), mode);
+}
+
+bool SiteConnection::FtpRmFile(const wxString& relative)
+{
+    return IsFtpLoggedIn() && ftp_.FtpDelete(AddTrailingSlash(ftpServer_), GetFtpPath(relative));
+}
+
+bool SiteConnection::FtpRmDir(const wxString& relative)
+{
+    return IsFtpLoggedIn() && ftp_.FtpRemoveDir(AddTrailingSlash(ftpServer_), GetFtpPath(relative));
+}

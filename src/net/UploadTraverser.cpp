@@ -1,0 +1,140 @@
+#include "net/UploadTraverser.h"
+
+#include "net/SiteConnection.h"
+#include "net/TransferProgress.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/wfstream.h>
+
+UploadTraverser::UploadTraverser(SiteConnection* site, const wxString& localRoot, const wxString& remoteFolder,
+                                 const wxString& phpExtension, const wxString& defaultPage, bool viaFtp,
+                                 const wxString& permission, wxProgressDialog* dialog, wxGauge* gauge,
+                                 int startCount, bool skipScripts)
+    : countOnly_(false),
+      localRoot_(localRoot),
+      remoteFolder_(remoteFolder.empty() ? wxString() : AddTrailingSlash(remoteFolder)),
+      dialog_(dialog),
+      gauge_(gauge),
+      count_(startCount),
+      permission_(permission),
+      site_(site),
+      viaFtp_(viaFtp),
+      defaultPage_(defaultPage),
+      skipScripts_(skipScripts)
+{
+    if (!phpExtension.empty() && phpExtension != "php") phpExtension_ = "." + phpExtension;
+    localRoot_.Replace("\\", "/");
+}
+
+void UploadTraverser::InitCounter()
+{
+    *this = UploadTraverser(nullptr, wxString(), wxString(), wxString(), wxString(), false, wxString(), nullptr,
+                            nullptr, 0, false);
+    countOnly_ = true;
+}
+
+wxString UploadTraverser::RemotePath(const wxString& path) const
+{
+    wxString relative = path;
+    if (relative.StartsWith(localRoot_)) relative = relative.Mid(localRoot_.length());
+    while (relative.StartsWith("/")) relative = relative.Mid(1);
+    return remoteFolder_ + relative;
+}
+
+bool UploadTraverser::Step()
+{
+    if (dialog_) {
+        const bool goOn = dialog_->Update(std::min(count_, dialog_->GetRange()), wxString());
+        ++count_;
+        if (!goOn) cancelled_ = true;
+        return goOn;
+    }
+    if (gauge_) {
+        gauge_->SetValue(std::min(count_, gauge_->GetRange()));
+        ++count_;
+        if (wxTheApp) wxTheApp->Yield(true);
+    }
+    return true;
+}
+
+wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
+{
+    if (cancelled_ || failed_) return wxDIR_STOP;
+    wxString path = filePath;
+    path.Replace("\\", "/");
+    const wxFileName name(path, wxPATH_UNIX);
+    if (name.GetFullName().StartsWith("_")) {
+        ++count_;
+        return wxDIR_CONTINUE;
+    }
+    const wxString ext = name.GetExt().Lower();
+    if (skipScripts_ && (ext.Contains("php") || ext.Contains("exe") || ext.Contains("asp"))) {
+        ++count_;
+        return wxDIR_CONTINUE;
+    }
+    if (countOnly_) return wxDIR_CONTINUE;
+
+    wxFileInputStream input(filePath);
+    if (!input.IsOk()) {
+        ReportError("Couldn't read file '%s'.", filePath);
+        failed_ = true;
+        return wxDIR_STOP;
+    }
+    wxString remote = RemotePath(path);
+    // Only the file's own extension changes: a folder whose name holds ".php"
+    // keeps it, and so does an extension written in capitals.
+    if (!phpExtension_.empty() && ext == "php" && !remote.Contains("ninclude.php") && !remote.Contains("scopbin") &&
+        remote.EndsWith(".php"))
+        remote = remote.Left(remote.length() - 4) + phpExtension_;
+
+    if (!Step()) return wxDIR_STOP;
+    if (!site_) return wxDIR_CONTINUE;
+
+    UrlTransfer& client = viaFtp_ ? site_->GetFtp() : site_->GetHttp();
+    while (true) {
+        TransferProgress record(dialog_, gauge_, count_,
+                                dialog_ ? dialog_->GetRange() : (gauge_ ? gauge_->GetRange() : 0), ProgressNow(), 0);
+        if (dialog_ || gauge_) client.SetProgressCallback(UrlTransfer::DefaultProgress, &record);
+        const bool sent = viaFtp_ ? site_->FtpUploadFile(remote, input, false)
+                                  : site_->ScriptUploadFile(filePath, remote, permission_, false);
+        client.SetProgressCallback(nullptr, nullptr);
+        if (sent) return wxDIR_CONTINUE;
+        if (client.GetLastCode() == 42) return wxDIR_STOP;
+        const int answer = wxMessageBox(
+            wxString::Format(_("Operation is interrupted because of an error.\nError=%s\nDo you want to resume?"),
+                             client.GetErrorText()),
+            _("Message"), wxYES_NO | wxICON_QUESTION);
+        if (answer != wxYES) {
+            if (viaFtp_)
+                ReportError("Couldn't upload file '%s' with FTP.", name.GetFullName());
+            else
+                ReportError("Couldn't upload '%s'", name.GetFullName());
+            failed_ = true;
+            return wxDIR_STOP;
+        }
+        input.SeekI(0);
+    }
+}
+
+wxDirTraverseResult UploadTraverser::OnDir(const wxString& dirPath)
+{
+    if (cancelled_ || failed_) return wxDIR_STOP;
+    wxString path = dirPath;
+    path.Replace("\\", "/");
+    if (wxFileName(path, wxPATH_UNIX).GetFullName().StartsWith("_")) return wxDIR_IGNORE;
+    if (countOnly_ || !site_ || viaFtp_) return wxDIR_CONTINUE;
+    const wxString remote = RemotePath(path);
+    if (!site_->ScriptMakeDir(remote, defaultPage_, permission_, true)) {
+        ReportError("Couldn't create directory '%s'.", remote);
+        failed_ = true;
+        return wxDIR_STOP;
+    }
+    return wxDIR_CONTINUE;
+}

@@ -1,0 +1,55 @@
+// Uploads a local folder tree to the meeting site during wxDir::Traverse, by
+// FTP or through the file service (mpost, mkdir), or only counts its files.
+// GUI thread only; the dialog, gauge and connection belong to the caller.
+#pragma once
+
+#include <wx/dir.h>
+#include <wx/string.h>
+
+class SiteConnection;
+class wxGauge;
+class wxProgressDialog;
+
+class UploadTraverser : public wxDirTraverser {
+public:
+    // A count-only traverser (see InitCounter).
+    UploadTraverser() { InitCounter(); }
+    // phpExtension is the site's extension without the dot; a .php file is sent
+    // under it when it is set and not "php". skipScripts passes over files whose
+    // extension contains php, exe or asp.
+    UploadTraverser(SiteConnection* site, const wxString& localRoot, const wxString& remoteFolder,
+                    const wxString& phpExtension, const wxString& defaultPage, bool viaFtp,
+                    const wxString& permission, wxProgressDialog* dialog, wxGauge* gauge, int startCount,
+                    bool skipScripts);
+
+    // Makes this a count-only traverser: nothing is created or sent.
+    void InitCounter();
+
+    wxDirTraverseResult OnFile(const wxString& path) override;
+    wxDirTraverseResult OnDir(const wxString& path) override;
+
+    int GetCount() const { return count_; }
+    bool IsCancelled() const { return cancelled_; }
+    bool IsFailed() const { return failed_; }
+
+private:
+    // The path below the local root with the remote folder in front.
+    wxString RemotePath(const wxString& path) const;
+    // False when Cancel was pressed.
+    bool Step();
+
+    bool countOnly_ = true;
+    wxString localRoot_;
+    wxString remoteFolder_;
+    wxProgressDialog* dialog_ = nullptr;
+    wxGauge* gauge_ = nullptr;
+    int count_ = 0;
+    bool cancelled_ = false;
+    bool failed_ = false;
+    wxString permission_;
+    SiteConnection* site_ = nullptr;
+    bool viaFtp_ = false;
+    wxString phpExtension_;
+    wxString defaultPage_;
+    bool skipScripts_ = false;
+};
