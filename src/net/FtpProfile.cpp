@@ -1,0 +1,84 @@
+#include "net/FtpProfile.h"
+
+#include "net/FtpInfoFile.h"
+#include "net/PasswordObscuring.h"
+
+#include <cstdlib>
+#include <wx/config.h>
+
+namespace {
+
+const char kServerScriptsOnly[] = "nftp";
+const char kPasswordKey[] = "Password";
+
+}  // namespace
+
+FtpProfile::FtpProfile(const wxString& profileName)
+    : name(profileName),
+      // Wrapped in unsigned arithmetic: two values of rand can pass INT32_MAX.
+      id(int32_t(uint32_t(std::rand()) + uint32_t(std::rand())))
+{
+}
+
+bool FtpProfile::IsFtp() const
+{
+    return !server.empty() && server != kServerScriptsOnly;
+}
+
+bool FtpProfile::IsIncomplete() const
+{
+    if (user.empty() || password.empty() || folderUrl.empty())
+        return true;
+    return IsFtp() && folderPath.empty();
+}
+
+void FtpProfile::Load(wxConfigBase* store)
+{
+    if (!store)
+        return;
+    long number;
+    if (store->Read("ProfileID", &number))
+        id = int32_t(number);
+    store->Read("ProfileName", &name);
+    store->Read("Server", &server);
+    store->Read("UserName", &user);
+    store->Read("DirURL", &folderUrl);
+    store->Read("DirPath", &folderPath);
+    store->Read("UsePasv", &passive);
+    store->Read("PhpExt", &phpExtension);
+    store->Read("index.html", &defaultPage);
+    store->Read("Permission", &permission);
+    if (store->HasEntry(kPasswordKey) || store->Exists(wxString(kPasswordKey) + "0"))
+        ReadPassword(*store, kPasswordKey, password);
+}
+
+bool FtpProfile::Save(wxConfigBase* store) const
+{
+    if (!store)
+        return true;
+    bool saved = WritePassword(*store, kPasswordKey, password);
+    saved = store->Write("ProfileID", long(id)) && saved;
+    saved = store->Write("ProfileName", name) && saved;
+    saved = store->Write("Server", server) && saved;
+    saved = store->Write("UserName", user) && saved;
+    saved = store->Write("DirURL", folderUrl) && saved;
+    saved = store->Write("DirPath", folderPath) && saved;
+    saved = store->Write("UsePasv", passive) && saved;
+    saved = store->Write("PhpExt", phpExtension) && saved;
+    saved = store->Write("index.html", defaultPage) && saved;
+    saved = store->Write("Permission", permission) && saved;
+    return saved;
+}
+
+void FtpProfile::SetFromFtpInfo(const FtpInfoFile& file)
+{
+    server = file.server;
+    user = file.user;
+    password = file.password;
+    folderPath = file.folderPath;
+    folderUrl = file.folderUrl;
+    passive = file.passive;
+    phpExtension = file.phpExtension;
+    defaultPage = file.defaultPage;
+    permission = file.permission;
+}

@@ -1,0 +1,46 @@
+// One meeting-site profile: how the program logs in to a host's site (by FTP,
+// or only through the site's scripts), where the site's folder lies on the
+// FTP server and on the web, and the site's small conventions.
+#pragma once
+
+#include <cstdint>
+#include <wx/string.h>
+
+class wxConfigBase;
+class FtpInfoFile;
+
+class FtpProfile {
+public:
+    // A profile with the defaults and a fresh random id.
+    explicit FtpProfile(const wxString& name);
+
+    // True when the site is reached by FTP as well as by its scripts: the
+    // server is neither empty nor the script-only marker "nftp".
+    bool IsFtp() const;
+    // True when a field that the access mode needs is empty.
+    bool IsIncomplete() const;
+
+    // Reads the profile from the store's current group; a missing value leaves
+    // its field as it is. Nothing happens without a store.
+    void Load(wxConfigBase* store);
+    // Writes the profile into the store's current group, the password obscured.
+    // False when a value could not be stored (a password of 32 bytes or more is
+    // reported and not stored); true without a store.
+    bool Save(wxConfigBase* store) const;
+    // Takes everything but the name, the id and the from-init flag from a
+    // profile file.
+    void SetFromFtpInfo(const FtpInfoFile& file);
+
+    bool fromInit = false;       // a preset from the product initialisation file
+    wxString name;
+    wxString server;             // empty or "nftp": the site's scripts only
+    wxString user;
+    wxString password;           // plain in memory only
+    wxString folderPath;         // the site's folder on the FTP server
+    wxString folderUrl;          // the same folder on the web
+    bool passive = true;
+    wxString phpExtension = "php";
+    wxString defaultPage = "index.html";
+    wxString permission;         // handed to the site with uploads, as "777"
+    int32_t id;
+};
