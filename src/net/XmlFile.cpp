@@ -1,0 +1,107 @@
+#include "net/XmlFile.h"
+
+#include "net/SiteConnection.h"
+#include "util/Files.h"
+#include "util/Log.h"
+
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+
+void XmlToString(const XmlNode& node, wxString& out)
+{
+    std::wostringstream text;
+    text << node;
+    out = wxString(text.str());
+}
+
+bool XmlSaveText(wxOutputStream* stream, const XmlNode& node, wxString* out)
+{
+    wxString text;
+    XmlToString(node, text);
+    if (stream) return WriteTextFile(*stream, text, wxConvUTF8);
+    if (out) *out = text;
+    return true;
+}
+
+void XmlAddDeclaration(XmlDocument&, XmlNode root)
+{
+    XmlNode declaration = root.AppendChild(XmlTypePi);
+    declaration.SetName(L"xml");
+    declaration.AppendAttribute(L"version", L"1.0");
+    declaration.GetOrAddAttribute(L"encoding").SetValue(L"UTF-8");
+}
+
+XmlFile::XmlFile(const wxString& path, SiteConnection* site, bool viaFtp) : path_(path), site_(site), viaFtp_(viaFtp)
+{
+}
+
+bool XmlFile::Write(XmlNode&) { return true; }
+bool XmlFile::Read(XmlNode&) { return true; }
+
+bool XmlFile::Save()
+{
+    XmlDocument document;
+    XmlNode root = document.GetRoot();
+    if (withDeclaration_) XmlAddDeclaration(document, root);
+    if (!Write(root)) return false;
+    if (path_.empty() || site_) {
+        XmlSaveText(nullptr, root, &lastText_);
+        if (!site_ || path_.empty()) return true;
+        const wxScopedCharBuffer bytes = lastText_.utf8_str();
+        return viaFtp_ ? site_->FtpUploadData(path_, bytes.data(), bytes.length(), true)
+                       : site_->ScriptUploadData(path_, bytes.data(), bytes.length(), "777", true);
+    }
+    return SaveLocal(root);
+}
+
+// The text goes to a temporary file in the same folder, which then replaces the
+// old file in one step: an interrupted save leaves the old file as it was.
+bool XmlFile::SaveLocal(const XmlNode& root)
+{
+    const wxFileName target(path_);
+    const wxString temp = wxFileName::CreateTempFileName(target.GetPathWithSep() + "." + target.GetFullName());
+    if (temp.empty()) {
+        ReportError("Couldn't create file '%s'.", path_);
+        return false;
+    }
+    bool ok;
+    {
+        wxFileOutputStream stream(temp);
+        ok = stream.IsOk() && XmlSaveText(&stream, root, nullptr) && stream.Close();
+    }
+    struct stat old;
+    if (ok && stat(path_.fn_str(), &old) == 0) chmod(temp.fn_str(), old.st_mode & 07777);
+    if (ok && !wxRenameFile(temp, path_, true)) {
+        ReportError("Couldn't write file '%s'.", path_);
+        ok = false;
+    }
+    if (!ok) wxRemoveFile(temp);
+    return ok;
+}
+
+bool XmlFile::Load()
+{
+    wxString text;
+    if (site_) {
+        if (!site_->ReadSiteFile(path_, text, false)) {
+            const wxString error = site_->GetHttp().GetErrorText();
+            if (!error.empty()) AppendLog(error);
+            return false;
+        }
+    } else {
+        if (path_.empty() || !wxFileName::FileExists(path_)) return false;
+        wxFileInputStream stream(path_);
+        if (!stream.IsOk() || !ReadFile(stream, text, wxConvUTF8)) return false;
+    }
+    if (text.length() < 2) return false;
+    // The parse works in place: the buffer lives until Read has returned.
+    std::vector<wchar_t> buffer(text.wc_str(), text.wc_str() + text.length() + 1);
+    XmlDocument document;
+    XmlParseDocument(buffer.data(), document);
+    XmlNode root = document.GetRoot();
+    return Read(root);
+}
