@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -23,9 +24,10 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGHUP, OnStopSignal);
     slideconv::ConverterArgs args;
-    if (!slideconv::ParseConverterArgs(slideconv::JoinArguments(argc, argv), &args)) {
-        std::fprintf(stderr, "Couldn't read the command line.\nUsage: slidovar <output folder>, <image format>, "
-                             "<width>, <height>, <presentation>\n");
+    std::string text = slideconv::JoinArguments(argc, argv);
+    if (!slideconv::ParseConverterArgs(text, &args)) {
+        std::fprintf(stderr, "Couldn't read the command line '%s'.\nUsage: slidovar <output folder>, <image format>, "
+                             "<width>, <height>, <presentation>\n", text.c_str());
         return 2;
     }
     slideconv::OfficeApplication app;

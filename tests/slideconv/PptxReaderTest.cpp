@@ -128,30 +128,33 @@ protected:
 
 TEST_F(PptxReaderTest, ReadsSlidesInPresentationOrderWithTheirShapes)
 {
+    struct Expected {
+        bool hasTextFrame;
+        bool isTitle;
+        std::u16string text;
+    };
+    const bool hidden[] = {false, true};
+    const std::vector<std::vector<Expected>> expected = {
+        // title, picture, text box, group, alternate content, table frame.
+        {{true, true, u"Line one\vtwo"}, {false, false, u""}, {true, false, u" Q&A \r\r7"},
+         {false, false, u""}, {true, false, u"choice"}, {false, false, u""}},
+        // an empty title placeholder and a body placeholder.
+        {{true, true, u""}, {true, false, u"body"}},
+    };
     std::vector<SlideContent> slides;
     ASSERT_TRUE(ReadPptx(Write(SamplePackage()), &slides));
-    ASSERT_EQ(slides.size(), 2u);
-
-    const SlideContent& first = slides[0];
-    EXPECT_FALSE(first.hidden);
-    // title, picture, text box, group, alternate content, table frame.
-    ASSERT_EQ(first.shapes.size(), 6u);
-    EXPECT_TRUE(first.shapes[0].isTitle);
-    EXPECT_EQ(first.shapes[0].text, u"Line one\vtwo");
-    EXPECT_FALSE(first.shapes[1].hasTextFrame);
-    EXPECT_TRUE(first.shapes[2].hasTextFrame);
-    EXPECT_FALSE(first.shapes[2].isTitle);
-    EXPECT_EQ(first.shapes[2].text, u" Q&A \r\r7");
-    EXPECT_FALSE(first.shapes[3].hasTextFrame);
-    EXPECT_EQ(first.shapes[4].text, u"choice");
-    EXPECT_FALSE(first.shapes[5].hasTextFrame);
-
-    const SlideContent& second = slides[1];
-    EXPECT_TRUE(second.hidden);
-    ASSERT_EQ(second.shapes.size(), 2u);
-    EXPECT_TRUE(second.shapes[0].isTitle);
-    EXPECT_EQ(second.shapes[0].text, u"");
-    EXPECT_FALSE(second.shapes[1].isTitle);
+    ASSERT_EQ(slides.size(), expected.size());
+    for (size_t n = 0; n < slides.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        EXPECT_EQ(slides[n].hidden, hidden[n]);
+        ASSERT_EQ(slides[n].shapes.size(), expected[n].size());
+        for (size_t i = 0; i < expected[n].size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(slides[n].shapes[i].hasTextFrame, expected[n][i].hasTextFrame);
+            EXPECT_EQ(slides[n].shapes[i].isTitle, expected[n][i].isTitle);
+            EXPECT_EQ(slides[n].shapes[i].text, expected[n][i].text);
+        }
+    }
 }
 
 TEST_F(PptxReaderTest, RefusesWhatIsNoPresentationPackage)

@@ -70,16 +70,16 @@ protected:
     // The fixture as .pptx, converted once by the office suite.
     static std::string FixturePptx()
     {
-        static TempDir* dir = new TempDir;  // lives for the whole run
+        static TempDir dir;  // lives for the whole run
         static std::string pptx;
         if (pptx.empty()) {
             std::string output;
-            int rc = testsupport::RunCommand({"soffice", "-env:UserInstallation=file://" + dir->File("profile"),
+            int rc = testsupport::RunCommand({"soffice", "-env:UserInstallation=file://" + dir.File("profile"),
                                               "--headless", "--norestore", "--convert-to", "pptx", "--outdir",
-                                              dir->Path(), DataFile("fixture.fodp")},
+                                              dir.Path(), DataFile("fixture.fodp")},
                                              &output);
-            if (rc == 0 && testsupport::FileExists(dir->File("fixture.pptx")))
-                pptx = dir->File("fixture.pptx");
+            if (rc == 0 && testsupport::FileExists(dir.File("fixture.pptx")))
+                pptx = dir.File("fixture.pptx");
             else
                 ADD_FAILURE() << "The office suite could not make the fixture: " << output;
         }
