@@ -1,0 +1,147 @@
+#include "mainframe/MainFrm.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/combobox.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "mainframe/BuiltInPictures.h"
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/MainStatusBar.h"
+#include "mainframe/PendingDialogs.h"
+#include "mainframe/ReentryGuard.h"
+#include "mainframe/TextCtrl.h"
+#include "util/Log.h"
+
+using namespace mainframe_ids;
+
+bool MainFrameBusy = false;
+
+wxIMPLEMENT_DYNAMIC_CLASS(NMainFrm, wxFrame);
+
+NMainFrm::NMainFrm()
+{
+    Init();
+}
+
+NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, title, pos, size, style);
+    AppendAccelerators();
+    BuildLanguageMenu();
+
+    const long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    audioDevicesDlg = new NMikeCheckDlg(this, wxID_ANY, _("Audio Devices"), wxDefaultPosition,
+                                        wxDefaultSize, dialogStyle);
+    optionsDlg = new NOptionsDlg(this, ID_OPTIONS_DIALOG, _("Options"), wxDefaultPosition,
+                                 wxDefaultSize, dialogStyle);
+    profileDlg = new NProfileDlg(this, ID_PROFILE_DIALOG, _("Profile"), wxDefaultPosition,
+                                 wxSize(400, 300), dialogStyle | wxRESIZE_BORDER);
+    pollDlg = new NPollDlg(this, ID_POLL_DIALOG, _("Polling/Quiz"), wxDefaultPosition,
+                           wxSize(400, 300), dialogStyle | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+
+    LoadSettings();
+
+    statusBar = new NMainStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxBORDER_NONE, "statusBar");
+    SetStatusBar(statusBar);
+
+    SetUpLists();
+    enteredRoomIndex = -1;
+    ShowInformation(false);
+
+    userNameText->SetLabel(profileDlg->GetName());
+    headerPanel->Layout();
+    messageView->DragAcceptFiles(true);
+    userLanguageFile = GetMainFrameHost().GetUserLanguageFile();
+
+    // The Attendees, Messages and meeting pages stay built but out of the
+    // notebook; the meeting page comes back while a meeting runs.
+    notebook->SetSelection(0);
+    notebook->RemovePage(6);
+    notebook->RemovePage(1);
+    notebook->RemovePage(1);
+    QueuePageChanged();
+    viewerWindow = 0;
+}
+
+void NMainFrm::Init()
+{
+    slidesViewStyle = wxLC_ICON | wxLC_SINGLE_SEL;
+}
+
+bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                      const wxSize& size, long style)
+{
+    wxFrame::Create(parent, id, title, pos, size, style, "frame");
+    CreateControls();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+NMainFrm::~NMainFrm()
+{
+    SaveSettings();
+    GetMainFrameHost().MainFrameDestroyed(this);
+    // The messenger link, the joined session's connection, the attendee and
+    // registration records and the viewer backgrounds come with their own
+    // subsystems; until then none of them is ever created.
+    slideImages.reset();
+    meetingPopupMenu.reset();
+    attendeePopupMenu.reset();
+}
+
+void NMainFrm::QueuePageChanged()
+{
+    wxBookCtrlEvent event(wxEVT_NOTEBOOK_PAGE_CHANGED, ID_NOTEBOOK, -1, -1);
+    event.SetEventObject(notebook);
+    GetEventHandler()->AddPendingEvent(event);
+}
+
+wxBitmap NMainFrm::GetBitmapResource(const wxString& name)
+{
+    return FindBuiltInPicture(name);
+}
+
+NRoomDlg* NMainFrm::GetRoom(int index) const
+{
+    if (index == -1)
+        index = roomCombo->GetSelection();
+    if (index < 0 || index >= static_cast<int>(roomCombo->GetCount()))
+        return nullptr;
+    return static_cast<NRoomDlg*>(roomCombo->GetClientData(index));
+}
+
+void NMainFrm::Pending(const char* name, Guard guard, Answer answer)
+{
+    std::unique_ptr<ReentryGuard> taken;
+    if (guard == Guard::Take) {
+        taken = std::make_unique<ReentryGuard>(MainFrameBusy);
+        if (!taken->Acquired())
+            return;
+    }
+    pendingCalls.emplace_back(name);
+    LogVerbose("%s: not available in this version", name);
+    if (answer == Answer::Error && commandAwaitsResult) {
+        WriteCommandResult(false, wxString());
+        commandAwaitsResult = false;
+    }
+}
+
+void NMainFrm::SetMute(int input, bool mute)
+{
+    Pending(mute ? (input == 0 ? "SetMute(0, true)" : "SetMute(1, true)")
+                 : (input == 0 ? "SetMute(0, false)" : "SetMute(1, false)"),
+            Guard::None);
+}
+
+bool NMainFrm::SendFile(const wxString&)
+{
+    Pending("SendFile", Guard::None);
+    return false;
+}

@@ -1,0 +1,453 @@
+// The program's main window: menus, toolbar, the notebook of meeting pages,
+// the header strip and information panel, and every host command's handler.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+
+#include "mainframe/MainFrameHost.h"
+
+class wxBitmapButton;
+class wxBoxSizer;
+class wxChoice;
+class wxComboBox;
+class wxImageList;
+class wxMenu;
+class wxPanel;
+class wxStaticText;
+class wxTextCtrl;
+
+class MainToolBar;
+class NMainStatusBar;
+class NTextCtrl;
+class PresentationChoice;
+
+// Kept dialogs and objects of later subsystems (see PendingDialogs.h).
+class NOptionsDlg;
+class NMikeCheckDlg;
+class NProfileDlg;
+class NPollDlg;
+// Types that arrive with the rooms, meetings, sharing, audio and messenger
+// subsystems; the window holds only pointers to them, all null until then.
+class NRoomDlg;
+class NMeetingInfoDlg;
+class NSharedFrm;
+class NQuestionDlg;
+class NPollResultsDlg;
+class Mp3Recorder;
+class WaveRecorder;
+class WaveEchoRecorder;
+class WebLinks;
+class SkypeLink;
+class SiteConnection;
+class PollQuestion;
+class BackgroundFile;
+
+// Set while a guarded handler of the main window runs. GUI thread only.
+extern bool MainFrameBusy;
+
+class NMainFrm : public wxFrame {
+    wxDECLARE_DYNAMIC_CLASS(NMainFrm);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    // Pending control updates, applied by UpdateControls.
+    enum UpdateBits : unsigned {
+        UPDATE_ROOM = 0x001,
+        UPDATE_MEETING_STARTED = 0x004,
+        UPDATE_MEETING_ENDED = 0x008,
+        UPDATE_MEETINGS = 0x040,
+        UPDATE_SHARING_ON = 0x200,
+        UPDATE_SHARING_OFF = 0x400,
+        UPDATE_TITLE = 0x800,
+    };
+
+    NMainFrm();
+    // Builds the whole window without showing it.
+    NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title,
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 500),
+             long style = wxDEFAULT_FRAME_STYLE);
+    ~NMainFrm() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, long style);
+    void CreateControls();
+
+    // The built-in picture registered under an "img/..." name; a null bitmap
+    // for any other name. Nothing is read from disk.
+    static wxBitmap GetBitmapResource(const wxString& name);
+
+    // Appends the keyboard shortcuts to the menu labels that have one.
+    void AppendAccelerators();
+
+    // Start-up: called once after the window is shown.
+    void Initialize(bool loadRooms);
+    void RunStartupTasks(bool showWelcomePage, bool checkNewVersion);
+
+    // External commands. SetCommand stores the word and its argument; the idle
+    // handler carries it out. GUI thread only: the single-instance channel
+    // hands commands over to the GUI thread before calling it.
+    void SetCommand(const wxString& word, const wxString& argument);
+    // false minimises; true restores, shows and raises the window.
+    void ShowMainWindow(bool show);
+    // Writes "OK" or "ERROR" (and the text after a blank) as UTF-8 into the
+    // response file of the command line; false when none was named or it
+    // could not be written.
+    bool WriteCommandResult(bool success, const wxString& text);
+
+    // The room of entry index of the room list, -1 for the selected one; null when none.
+    NRoomDlg* GetRoom(int index) const;
+
+    void SetUserID(const wxString& id) { userID = id; }
+    wxString GetUserID() const { return userID; }
+    void SetIPAddress(const wxString& address) { ipAddress = address; }
+
+    // Control state.
+    void SetUpdateMask(unsigned mask) { updateMask = mask; }
+    unsigned GetUpdateMask() const { return updateMask; }
+    void UpdateControls();
+    void ShowInformation(bool show);
+    void RemovePageByText(const wxString& text);
+
+    void SaveSettings();
+    void LoadSettings();
+
+    // Mutes input 0 or 1 of the meeting audio (status bar buttons).
+    void SetMute(int input, bool mute);
+    // Sends a file into the running meeting (dropped files, Send File...).
+    bool SendFile(const wxString& path);
+
+    bool IsMeetingRunning() const { return meetingRunning; }
+    int GetRecordChoice() const { return recordChoice; }
+    NMainStatusBar* GetMainStatusBar() const { return statusBar; }
+
+    // Handlers whose work is built with later subsystems record their name
+    // here when they run (and log it), so the routing can be checked.
+    const std::vector<wxString>& GetPendingCalls() const { return pendingCalls; }
+    void ClearPendingCalls() { pendingCalls.clear(); }
+
+private:
+    void Init();
+    void CreateMenuBar();
+    void BuildLanguageMenu();
+    wxPanel* CreateMeetingsPage();
+    wxPanel* CreateAttendeesPage();
+    wxPanel* CreateMessagesPage();
+    wxPanel* CreatePresentationsPage();
+    wxPanel* CreateRegistrationsPage();
+    wxPanel* CreateReportsPage();
+    wxPanel* CreateLivePage();
+    void CreateHeaderStrip();
+    void CreateInfoPanel();
+    void SetUpLists();
+    void QueuePageChanged();
+    void EnableItems(std::initializer_list<int> ids, bool enable);
+    void EnableTools(std::initializer_list<int> ids, bool enable);
+    void EnableRoomCreation(const DeploymentSwitches& config);
+    void ProcessCommand();
+    void PostMenuCommand(wxCommandEvent& event);
+    bool JoinSharingSession(const wxString& pathOrUrl);
+
+    // Stand-in body of a handler whose Part is built later: honours the busy
+    // flag when guarded, records the call and, for the commands that answer
+    // an external command, answers "ERROR" because nothing was done.
+    enum class Guard { None, Take };
+    enum class Answer { None, Error };
+    void Pending(const char* name, Guard guard, Answer answer = Answer::None);
+
+    // Operations of later Parts, stand-ins for now.
+    void LoadRooms();
+    void FillMeetingsList();
+    void FillSlidesView();
+    void RemoveTemporaryPresentations();
+    void RefreshPresentations();
+    void UpdateSlideTools(long row);
+    void LoadReports();
+    void LoadRegistrations();
+    void UpdateInformation(long item, const wxString& pageName);
+    void SetSharingMode(int mode, bool announce);
+    bool EndMeeting(bool ask);
+
+    // Window events.
+    void OnClose(wxCloseEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnInfoButton(wxCommandEvent& event);
+
+    // File menu.
+    void OnNewRoom(wxCommandEvent& event);
+    void OnNewMeeting(wxCommandEvent& event);
+    void OnSaveRoomFile(wxCommandEvent& event);
+    void OnOpenRoomFile(wxCommandEvent& event);
+    void OnImportRecording(wxCommandEvent& event);
+    void OnExportRecording(wxCommandEvent& event);
+    void OnViewRoomPage(wxCommandEvent& event);
+    void OnUpdateRoom(wxCommandEvent& event);
+    void OnLoadLanguageFile(wxCommandEvent& event);
+    void OnSelectLanguage(wxCommandEvent& event);
+    void OnNewLanguageFile(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    // Edit menu.
+    void OnDelete(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnRoomProperties(wxCommandEvent& event);
+    void OnMeetingProperties(wxCommandEvent& event);
+    void OnProfile(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    // Meeting menu.
+    void OnStartMeeting(wxCommandEvent& event);
+    void OnEndMeeting(wxCommandEvent& event);
+    void OnSendInvitation(wxCommandEvent& event);
+    void OnShowInformation(wxCommandEvent& event);
+    void OnShowViewer(wxCommandEvent& event);
+    void OnImportPresentation(wxCommandEvent& event);
+    void OnShareScreen(wxCommandEvent& event);
+    void OnShareWhiteboard(wxCommandEvent& event);
+    void OnSharePicture(wxCommandEvent& event);
+    void OnSendScreenshot(wxCommandEvent& event);
+    void OnSendFile(wxCommandEvent& event);
+    void OnMainmenuPollClick(wxCommandEvent& event);
+    // Tools menu.
+    void OnRoomCheck(wxCommandEvent& event);
+    void OnAudioDevices(wxCommandEvent& event);
+    void OnRecordAsk(wxCommandEvent& event);
+    void OnRecordAlways(wxCommandEvent& event);
+    void OnRecordNever(wxCommandEvent& event);
+    void OnMuteAudio1(wxCommandEvent& event);
+    void OnMuteAudio2(wxCommandEvent& event);
+    // Help menu.
+    void OnHelpContents(wxCommandEvent& event);
+    void OnFaq(wxCommandEvent& event);
+    void OnCheckForUpdates(wxCommandEvent& event);
+    void OnReportProblem(wxCommandEvent& event);
+    void OnSendFeedback(wxCommandEvent& event);
+    void OnCurrentLog(wxCommandEvent& event);
+    void OnPreviousLog(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // Context menus.
+    void OnEditMeeting(wxCommandEvent& event);
+    void OnViewWebPage(wxCommandEvent& event);
+    void OnAttendeeActivated(wxCommandEvent& event);
+    void OnPromoteToPresenter(wxCommandEvent& event);
+    void OnAllowDrawing(wxCommandEvent& event);
+    void OnSkypeCall(wxCommandEvent& event);
+    void OnUnraiseHand(wxCommandEvent& event);
+
+    // Main toolbar tools that run a menu command's handler.
+    void OnInviteTool(wxCommandEvent& event);
+    void OnStartTool(wxCommandEvent& event);
+    void OnStopTool(wxCommandEvent& event);
+    void OnShareScreenTool(wxCommandEvent& event);
+    void OnWhiteboardTool(wxCommandEvent& event);
+    void OnSharePictureTool(wxCommandEvent& event);
+    void OnSendScreenshotTool(wxCommandEvent& event);
+    void OnSendFileTool(wxCommandEvent& event);
+    void OnPollTool(wxCommandEvent& event);
+
+    // Meetings page.
+    void OnRoomSelected(wxCommandEvent& event);
+    void OnGoToRoom(wxCommandEvent& event);
+    void OnEditRoomButton(wxCommandEvent& event);
+    void OnDeleteRoom(wxCommandEvent& event);
+    void OnRefreshMeetings(wxCommandEvent& event);
+    void OnMeetingSelected(wxListEvent& event);
+    void OnMeetingDeselected(wxListEvent& event);
+    void OnMeetingLabelEditBegin(wxListEvent& event);
+    void OnMeetingLabelEditEnd(wxListEvent& event);
+    void OnMeetingActivated(wxListEvent& event);
+    void OnMeetingsListKeyDown(wxListEvent& event);
+    void OnMeetingsListRightClick(wxListEvent& event);
+    void OnMeetingsColumnClick(wxListEvent& event);
+    // Links in the four address and message texts.
+    void OnMeetingUrlClicked(wxTextUrlEvent& event);
+    void OnMessageUrlClicked(wxTextUrlEvent& event);
+    void OnLiveUrlClicked(wxTextUrlEvent& event);
+    void OnInfoUrlClicked(wxTextUrlEvent& event);
+    // Attendees and Messages pages.
+    void OnAttendeeSelected(wxListEvent& event);
+    void OnAttendeeDeselected(wxListEvent& event);
+    void OnAttendeeActivated(wxListEvent& event);
+    void OnAttendeeRightClick(wxListEvent& event);
+    void OnAttendeeColumnClick(wxListEvent& event);
+    void OnMessageTextChanged(wxCommandEvent& event);
+    void OnSendMessage(wxCommandEvent& event);
+    // Presentations page.
+    void OnSlideSelected(wxListEvent& event);
+    void OnSlidesKeyDown(wxListEvent& event);
+    void OnSlideDeselected(wxListEvent& event);
+    void OnSlideActivated(wxListEvent& event);
+    void OnPresentationSelected(wxCommandEvent& event);
+    void OnImportPresentationTool(wxCommandEvent& event);
+    void OnDeletePresentation(wxCommandEvent& event);
+    void OnRefreshSlidesTool(wxCommandEvent& event);
+    void OnIconView(wxCommandEvent& event);
+    void OnListView(wxCommandEvent& event);
+    void OnPreviousSlide(wxCommandEvent& event);
+    void OnNextSlide(wxCommandEvent& event);
+    // Registrations page.
+    void OnRegistrationSelected(wxListEvent& event);
+    void OnRegistrationDeselected(wxListEvent& event);
+    void OnRegistrationColumnClick(wxListEvent& event);
+    void OnShowRegistrations(wxCommandEvent& event);
+    void OnShowRegistrations(wxListEvent& event);
+    void OnRegistrationMeetingChosen(wxCommandEvent& event);
+    void OnRefreshRegistrations(wxCommandEvent& event);
+    // Reports page.
+    void OnReportSelected(wxListEvent& event);
+    void OnReportDeselected(wxListEvent& event);
+    void OnShowReports(wxCommandEvent& event);
+    void OnShowReports(wxListEvent& event);
+    void OnSearchEnter(wxCommandEvent& event);
+    void OnSearchReports(wxCommandEvent& event);
+    void OnRefreshReports(wxCommandEvent& event);
+
+    // The window's own event types.
+    void OnMeetingStarted(wxCommandEvent& event);
+    void OnDocumentSent(wxCommandEvent& event);
+    void OnAttendeeJoined(wxCommandEvent& event);
+    void OnMessageReceived(wxCommandEvent& event);
+    void OnScreenShared(wxCommandEvent& event);
+    void OnScreenSharingEnded(wxCommandEvent& event);
+    void OnAttendeesChanged(wxCommandEvent& event);
+    void OnUrlSent(wxCommandEvent& event);
+    void OnSlideSent(wxCommandEvent& event);
+    void OnCloseViewer(wxCommandEvent& event);
+    void OnAttendeeLeft(wxCommandEvent& event);
+    void OnQuestionReceived(wxCommandEvent& event);
+    void OnQuestionEnded(wxCommandEvent& event);
+    void OnPollResults(wxCommandEvent& event);
+    void OnRemoteControlRequest(wxCommandEvent& event);
+    void OnAttendeeState(wxCommandEvent& event);
+    void OnAttendeeStatus(wxCommandEvent& event);
+    void OnViewerShown(wxCommandEvent& event);
+    void OnReservedEvent(wxCommandEvent& event);
+    void OnHandRaised(wxCommandEvent& event);
+    void OnSharingStarted(wxCommandEvent& event);
+    void OnSharingPaused(wxCommandEvent& event);
+    void OnSharingClosed(wxCommandEvent& event);
+    void OnSharingModeCleared(wxCommandEvent& event);
+
+    MainToolBar* toolBar = nullptr;
+    wxBoxSizer* frameSizer = nullptr;
+    wxNotebook* notebook = nullptr;
+    // Meetings page.
+    wxPanel* meetingsPage = nullptr;
+    wxComboBox* roomCombo = nullptr;
+    wxBitmapButton* goButton = nullptr;
+    wxBitmapButton* folderButton = nullptr;
+    wxStaticText* roomStatusText = nullptr;
+    wxBitmapButton* editRoomButton = nullptr;
+    wxBitmapButton* viewPageButton = nullptr;
+    wxBitmapButton* deleteRoomButton = nullptr;
+    wxBitmapButton* refreshButton = nullptr;
+    wxListCtrl* meetingsList = nullptr;
+    // Attendees page.
+    wxPanel* attendeesPage = nullptr;
+    wxTextCtrl* meetingUrlText = nullptr;
+    wxBitmapButton* statusButton = nullptr;
+    wxStaticText* attendeeStatusText = nullptr;
+    wxStaticText* meetingIdText = nullptr;
+    wxListCtrl* attendeesList = nullptr;
+    // Messages page.
+    wxPanel* messagesPage = nullptr;
+    NTextCtrl* messageView = nullptr;
+    wxTextCtrl* messageEntry = nullptr;
+    wxChoice* recipientChoice = nullptr;
+    // Presentations page.
+    wxPanel* presentationsPage = nullptr;
+    wxListCtrl* slidesList = nullptr;
+    MainToolBar* slidesToolBar = nullptr;
+    PresentationChoice* presentationChoice = nullptr;
+    // Registrations page.
+    wxPanel* registrationsPage = nullptr;
+    wxListCtrl* registrationsList = nullptr;
+    MainToolBar* registrationsToolBar = nullptr;
+    wxChoice* registrationMeetingChoice = nullptr;
+    wxChoice* registrationFormatChoice = nullptr;
+    // Reports page.
+    wxPanel* reportsPage = nullptr;
+    wxListCtrl* reportsList = nullptr;
+    MainToolBar* reportsToolBar = nullptr;
+    wxTextCtrl* reportSearchText = nullptr;
+    wxChoice* reportFormatChoice = nullptr;
+    // Meeting page.
+    wxPanel* livePage = nullptr;
+    wxStaticText* liveTitleText = nullptr;
+    wxTextCtrl* liveMeetingIdText = nullptr;
+    wxTextCtrl* liveUrlText = nullptr;
+    // Header strip and information panel.
+    wxPanel* headerPanel = nullptr;
+    wxBitmapButton* personButton = nullptr;
+    wxStaticText* headerStatusText = nullptr;
+    wxStaticText* userNameText = nullptr;
+    wxBitmapButton* infoButton = nullptr;
+    wxPanel* infoPanel = nullptr;
+    wxTextCtrl* infoText = nullptr;
+
+    NMainStatusBar* statusBar = nullptr;
+    int enteredRoomIndex = -1;
+    NOptionsDlg* optionsDlg = nullptr;
+    NMikeCheckDlg* audioDevicesDlg = nullptr;
+    wxString userID;
+    long lastMeetingTime = 0;
+    bool meetingRunning = false;
+    NProfileDlg* profileDlg = nullptr;
+    NPollDlg* pollDlg = nullptr;
+    wxString ipAddress;
+    bool showIEMsg = true;
+    Mp3Recorder* recorder = nullptr;
+    int meetingStartTime = 0;
+    int meetingEndTime = 0;
+    wxString messageRecipient;
+    NSharedFrm* hostShareFrame = nullptr;
+    long viewerPid = 0;
+    bool slidesStale = true;
+    long slidesViewStyle = 0;
+    bool registrationMeetingsStale = true;
+    std::unique_ptr<wxImageList> slideImages;
+    unsigned updateMask = 0;
+    NQuestionDlg* questionDlg = nullptr;
+    PollQuestion* runningPollQuestion = nullptr;
+    NPollResultsDlg* pollResultsDlg = nullptr;
+    wxString registrationFile;
+    int lastRoomID = -1;
+    int recordChoice = 0;
+    bool recordingNow = false;
+    WaveEchoRecorder* echoRecorder = nullptr;
+    WaveRecorder* secondInputRecorder = nullptr;
+    std::unique_ptr<wxMenu> meetingPopupMenu;
+    std::unique_ptr<wxMenu> attendeePopupMenu;
+    wxMenu* languageMenu = nullptr;
+    WebLinks* webLinks = nullptr;
+    wxString userLanguageFile;
+    SkypeLink* skypeLink = nullptr;
+    int sharingMode = 0;
+    bool skypeRecordingDeviceSet = false;
+    bool skypePlaybackDeviceSet = false;
+    wxString skypeRecordingDevice = "none";
+    wxString skypePlaybackDevice = "none";
+    wxString pictureIdPrefix;
+    wxArrayString sharedPicturePaths;
+    wxArrayString sharedPictureUrls;
+    std::vector<BackgroundFile*> backgrounds;
+    wxString varsFile;
+    bool commandAwaitsResult = false;
+    wxString command;
+    wxString commandArgument;
+    bool attendeesChanged = false;
+    SiteConnection* joinedSiteConnection = nullptr;
+    NSharedFrm* joinedShareFrame = nullptr;
+    unsigned long viewerWindow = 0;
+    wxString hostID;
+    wxString presenterID;
+    NMeetingInfoDlg* currentMeeting = nullptr;
+
+    std::vector<wxString> pendingCalls;
+};

@@ -1,0 +1,231 @@
+// Handlers of the main window. Those whose work belongs to the rooms,
+// meetings, sharing, polls, options, profile and audio subsystems are
+// stand-ins until these exist: they take the busy flag as the real handler
+// will, and record that they ran.
+#include "mainframe/MainFrm.h"
+
+#include <wx/menu.h>
+
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/MainFrameHost.h"
+#include "mainframe/MainStatusBar.h"
+#include "mainframe/ReentryGuard.h"
+#include "options/AboutDlg.h"
+
+using namespace mainframe_ids;
+
+#define PENDING_HANDLER(Name, EventType, ...) \
+    void NMainFrm::Name(EventType&) { Pending(#Name, __VA_ARGS__); }
+
+// Menu commands.
+PENDING_HANDLER(OnNewRoom, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnNewMeeting, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnSaveRoomFile, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnOpenRoomFile, wxCommandEvent, Guard::Take, Answer::Error)
+PENDING_HANDLER(OnImportRecording, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnExportRecording, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnViewRoomPage, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnUpdateRoom, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnLoadLanguageFile, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnSelectLanguage, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnNewLanguageFile, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnDelete, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnSelectAll, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnRoomProperties, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnMeetingProperties, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnProfile, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnOptions, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnStartMeeting, wxCommandEvent, Guard::Take, Answer::Error)
+PENDING_HANDLER(OnEndMeeting, wxCommandEvent, Guard::Take, Answer::Error)
+PENDING_HANDLER(OnSendInvitation, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnShowViewer, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnImportPresentation, wxCommandEvent, Guard::Take, Answer::Error)
+PENDING_HANDLER(OnShareScreen, wxCommandEvent, Guard::Take, Answer::Error)
+PENDING_HANDLER(OnShareWhiteboard, wxCommandEvent, Guard::Take, Answer::Error)
+PENDING_HANDLER(OnSharePicture, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnSendScreenshot, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnSendFile, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnMainmenuPollClick, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnRoomCheck, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnAudioDevices, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnHelpContents, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnFaq, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnCheckForUpdates, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnReportProblem, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnSendFeedback, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnCurrentLog, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnPreviousLog, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnEditMeeting, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnViewWebPage, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnAttendeeActivated, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnPromoteToPresenter, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnAllowDrawing, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnSkypeCall, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnUnraiseHand, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
+
+// Meetings page.
+PENDING_HANDLER(OnRoomSelected, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnGoToRoom, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnDeleteRoom, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnRefreshMeetings, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnMeetingSelected, wxListEvent, Guard::None)
+PENDING_HANDLER(OnMeetingDeselected, wxListEvent, Guard::None)
+PENDING_HANDLER(OnMeetingLabelEditBegin, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnMeetingLabelEditEnd, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnMeetingActivated, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnMeetingsListKeyDown, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnMeetingsListRightClick, wxListEvent, Guard::None)
+PENDING_HANDLER(OnMeetingsColumnClick, wxListEvent, Guard::None)
+PENDING_HANDLER(OnMeetingUrlClicked, wxTextUrlEvent, Guard::Take)
+PENDING_HANDLER(OnMessageUrlClicked, wxTextUrlEvent, Guard::Take)
+PENDING_HANDLER(OnLiveUrlClicked, wxTextUrlEvent, Guard::Take)
+PENDING_HANDLER(OnInfoUrlClicked, wxTextUrlEvent, Guard::Take)
+// Attendees and Messages pages.
+PENDING_HANDLER(OnAttendeeSelected, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnAttendeeDeselected, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnAttendeeActivated, wxListEvent, Guard::None)
+PENDING_HANDLER(OnAttendeeRightClick, wxListEvent, Guard::None)
+PENDING_HANDLER(OnAttendeeColumnClick, wxListEvent, Guard::None)
+PENDING_HANDLER(OnMessageTextChanged, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnSendMessage, wxCommandEvent, Guard::Take)
+// Presentations page.
+PENDING_HANDLER(OnSlideSelected, wxListEvent, Guard::None)
+PENDING_HANDLER(OnSlidesKeyDown, wxListEvent, Guard::None)
+PENDING_HANDLER(OnSlideDeselected, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnSlideActivated, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnPresentationSelected, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnDeletePresentation, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnIconView, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnListView, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnPreviousSlide, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnNextSlide, wxCommandEvent, Guard::None)
+// Registrations page.
+PENDING_HANDLER(OnRegistrationSelected, wxListEvent, Guard::None)
+PENDING_HANDLER(OnRegistrationDeselected, wxListEvent, Guard::None)
+PENDING_HANDLER(OnRegistrationColumnClick, wxListEvent, Guard::None)
+PENDING_HANDLER(OnShowRegistrations, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnShowRegistrations, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnRegistrationMeetingChosen, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnRefreshRegistrations, wxCommandEvent, Guard::None)
+// Reports page.
+PENDING_HANDLER(OnReportSelected, wxListEvent, Guard::None)
+PENDING_HANDLER(OnReportDeselected, wxListEvent, Guard::None)
+PENDING_HANDLER(OnShowReports, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnShowReports, wxListEvent, Guard::Take)
+PENDING_HANDLER(OnSearchEnter, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnSearchReports, wxCommandEvent, Guard::Take)
+PENDING_HANDLER(OnRefreshReports, wxCommandEvent, Guard::None)
+
+// The window's own event types: the sharing frame's notifications and the
+// meeting notifications that nothing sends yet.
+PENDING_HANDLER(OnMeetingStarted, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnDocumentSent, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnAttendeeJoined, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnMessageReceived, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnScreenShared, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnScreenSharingEnded, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnAttendeesChanged, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnUrlSent, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnSlideSent, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnCloseViewer, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnAttendeeLeft, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnQuestionReceived, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnQuestionEnded, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnPollResults, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnRemoteControlRequest, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnAttendeeState, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnAttendeeStatus, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnViewerShown, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnHandRaised, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnSharingStarted, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnSharingPaused, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
+PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
+
+// Operations of the same subsystems.
+void NMainFrm::LoadRooms() { Pending("LoadRooms", Guard::None); }
+void NMainFrm::FillMeetingsList() { Pending("FillMeetingsList", Guard::None); }
+void NMainFrm::FillSlidesView() { Pending("FillSlidesView", Guard::None); }
+void NMainFrm::RemoveTemporaryPresentations() { Pending("RemoveTemporaryPresentations", Guard::None); }
+void NMainFrm::RefreshPresentations() { Pending("RefreshPresentations", Guard::None); }
+void NMainFrm::UpdateSlideTools(long) { Pending("UpdateSlideTools", Guard::None); }
+void NMainFrm::LoadReports() { Pending("LoadReports", Guard::None); }
+void NMainFrm::LoadRegistrations() { Pending("LoadRegistrations", Guard::None); }
+void NMainFrm::UpdateInformation(long, const wxString&) { Pending("UpdateInformation", Guard::None); }
+void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }
+
+bool NMainFrm::EndMeeting(bool)
+{
+    Pending("EndMeeting", Guard::None);
+    return false;
+}
+
+// Handlers that are complete.
+
+// An event type reserved for a notification that has no handler.
+void NMainFrm::OnReservedEvent(wxCommandEvent&) {}
+
+void NMainFrm::OnSetFocus(wxFocusEvent& event)
+{
+    // Only takes and releases the busy flag: a guarded handler in progress
+    // keeps it, nothing else happens.
+    ReentryGuard guard(MainFrameBusy);
+    event.Skip();
+}
+
+void NMainFrm::OnRecordAsk(wxCommandEvent&) { recordChoice = 0; }
+void NMainFrm::OnRecordAlways(wxCommandEvent&) { recordChoice = 1; }
+void NMainFrm::OnRecordNever(wxCommandEvent&) { recordChoice = 2; }
+
+// The menu items and the status bar's buttons mute alike: the menu queues a
+// click of the button.
+void NMainFrm::OnMuteAudio1(wxCommandEvent&)
+{
+    wxCommandEvent click(wxEVT_BUTTON, ID_MUTE_1_BUTTON);
+    statusBar->GetEventHandler()->AddPendingEvent(click);
+}
+
+void NMainFrm::OnMuteAudio2(wxCommandEvent&)
+{
+    wxCommandEvent click(wxEVT_BUTTON, ID_MUTE_2_BUTTON);
+    statusBar->GetEventHandler()->AddPendingEvent(click);
+}
+
+void NMainFrm::OnEditRoomButton(wxCommandEvent&)
+{
+    wxCommandEvent edit(wxEVT_MENU, ID_ROOM_PROPERTIES);
+    GetEventHandler()->AddPendingEvent(edit);
+}
+
+void NMainFrm::OnRefreshSlidesTool(wxCommandEvent&)
+{
+    RefreshPresentations();
+}
+
+void NMainFrm::OnImportPresentationTool(wxCommandEvent& event)
+{
+    OnImportPresentation(event);
+}
+
+// Main toolbar tools run their menu command's handler directly, so that a
+// tool behaves exactly like the menu item, busy flag included.
+void NMainFrm::OnInviteTool(wxCommandEvent& event) { OnSendInvitation(event); }
+void NMainFrm::OnStartTool(wxCommandEvent& event) { OnStartMeeting(event); }
+void NMainFrm::OnStopTool(wxCommandEvent& event) { OnEndMeeting(event); }
+void NMainFrm::OnShareScreenTool(wxCommandEvent& event) { OnShareScreen(event); }
+void NMainFrm::OnSharePictureTool(wxCommandEvent& event) { OnSharePicture(event); }
+void NMainFrm::OnSendScreenshotTool(wxCommandEvent& event) { OnSendScreenshot(event); }
+void NMainFrm::OnSendFileTool(wxCommandEvent& event) { OnSendFile(event); }
+void NMainFrm::OnPollTool(wxCommandEvent& event) { OnMainmenuPollClick(event); }
+
+void NMainFrm::OnAbout(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const MainFrameHost& host = GetMainFrameHost();
+    const DeploymentSwitches* config = host.GetDeployment();
+    ShowAboutBox(this, host.GetDisplayName(), host.GetVersion().GetText(),
+                 config ? config->vendor : wxString(), GetIcon());
+}

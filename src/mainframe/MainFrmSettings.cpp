@@ -1,0 +1,116 @@
+// Start-up of the window once it is shown, and its settings in /MainFrame.
+#include "mainframe/MainFrm.h"
+
+#include <wx/combobox.h>
+#include <wx/config.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/utils.h>
+
+#include "mainframe/MainFrmIds.h"
+
+using namespace mainframe_ids;
+
+namespace {
+
+// Keys of earlier versions that saving removes.
+const char* const kObsoleteKeys[] = {
+    "SharingSize", "ContentType", "RefreshRate", "SharingHelp",
+    "BandwithCap", "PollUpdates", "ShowQuickStart", "FlashBorders",
+};
+
+int Clamp(long value, long limit, int fallback)
+{
+    return value < 0 || value > limit ? fallback : static_cast<int>(value);
+}
+
+// Remembers the settings group and goes back to it when done.
+class GroupKeeper {
+public:
+    explicit GroupKeeper(wxConfigBase& config) : config_(config), path_(config.GetPath()) {}
+    ~GroupKeeper() { config_.SetPath(path_); }
+
+private:
+    wxConfigBase& config_;
+    wxString path_;
+};
+
+}  // namespace
+
+void NMainFrm::Initialize(bool loadRooms)
+{
+    updateMask = UPDATE_TITLE;
+    UpdateControls();
+    wxBusyCursor busy;
+    if (loadRooms)
+        LoadRooms();
+    // The web links and the messenger link come with their subsystems.
+    updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+    UpdateControls();
+}
+
+void NMainFrm::RunStartupTasks(bool, bool)
+{
+    if (!GetMainFrameHost().GetDeployment()) {
+        updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+        return;
+    }
+    // The new-version notice, the welcome page and the first room and meeting
+    // come with the rooms subsystem.
+    Pending("RunStartupTasks", Guard::None);
+    if (roomCombo->GetCount() == 0)
+        updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+}
+
+void NMainFrm::SaveSettings()
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return;
+    GroupKeeper keeper(*config);
+    config->SetPath("/MainFrame");
+    config->Write("UserID", userID);
+    config->Write("LastMeetingTime", lastMeetingTime);
+    config->Write("Record", static_cast<long>(recordChoice));
+    config->Write("ShowIEMsg", showIEMsg);
+    for (const char* key : kObsoleteKeys) {
+        if (config->HasEntry(key))
+            config->DeleteEntry(key);
+    }
+    // The height is kept without the information panel, so that loading with
+    // the panel hidden gives the same window.
+    const wxRect rect = GetRect();
+    const int panelHeight = infoPanel->IsShown() ? infoPanel->GetSize().y : 0;
+    config->Write("winX", static_cast<long>(rect.x));
+    config->Write("winY", static_cast<long>(rect.y));
+    config->Write("winW", static_cast<long>(rect.width));
+    config->Write("winH", static_cast<long>(rect.height - panelHeight));
+    // The last room is written once rooms carry their ids.
+    config->SetPath("/MeetingRooms");
+}
+
+void NMainFrm::LoadSettings()
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return;
+    GroupKeeper keeper(*config);
+    config->SetPath("/MainFrame");
+    config->Read("UserID", &userID);
+    config->Read("LastMeetingTime", &lastMeetingTime);
+    config->Read("ShowIEMsg", &showIEMsg);
+    long record = recordChoice;
+    config->Read("Record", &record);
+    recordChoice = static_cast<int>(record);
+    const int checked = recordChoice == 0 ? ID_RECORD_ASK : recordChoice == 1 ? ID_RECORD_ALWAYS : ID_RECORD_NEVER;
+    GetMenuBar()->Check(checked, true);
+
+    const wxRect current = GetRect();
+    long x = current.x, y = current.y, width = current.width, height = 400;
+    config->Read("winX", &x);
+    config->Read("winY", &y);
+    config->Read("winW", &width);
+    config->Read("winH", &height);
+    SetSize(Clamp(x, 4096, 100), Clamp(y, 2048, 100), Clamp(width, 4096, 400),
+            Clamp(height, 2048, 400) + infoPanel->GetSize().y, wxSIZE_AUTO);
+}

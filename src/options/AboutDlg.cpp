@@ -1,0 +1,54 @@
+#include "options/AboutDlg.h"
+
+#include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "options/HtmWindow.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(NAboutDlg, wxDialog);
+
+NAboutDlg::NAboutDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                     const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style)
+{
+    CreateControls();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+}
+
+void NAboutDlg::CreateControls()
+{
+    layout = new wxBoxSizer(wxVERTICAL);
+    SetSizer(layout);
+    htmlWindow = new NHtmWindow(this, 13701, wxDefaultPosition, wxSize(350, 320), wxHW_SCROLLBAR_AUTO,
+                                "htmlWindow");
+    layout->Add(htmlWindow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Version:")), 0, wxALIGN_RIGHT | wxALL, 5);
+    versionText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    grid->Add(versionText, 0, wxALIGN_LEFT | wxALL, 5);
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Vendor:")), 0, wxALIGN_RIGHT | wxALL, 5);
+    vendorText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    grid->Add(vendorText, 0, wxALIGN_LEFT | wxALL, 5);
+    layout->Add(grid, 0, wxEXPAND | wxALL, 5);
+    layout->Add(5, 5);
+}
+
+void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString& version,
+                  const wxString& vendor, const wxIcon& icon)
+{
+    NAboutDlg about(parent, wxID_ANY, wxString::Format(_("About %s"), displayName));
+    if (icon.IsOk())
+        about.SetIcon(icon);
+    about.GetVersionText()->SetLabel(version);
+    if (!vendor.empty())
+        about.GetVendorText()->SetLabel(vendor);
+    about.GetHtmlWindow()->LoadPage("res/about.html");
+    about.Layout();
+    about.ShowModal();
+}

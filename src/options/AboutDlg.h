@@ -1,0 +1,36 @@
+// The About box: the program's HTML page above its version and vendor.
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxBoxSizer;
+class wxIcon;
+class wxStaticText;
+class NHtmWindow;
+
+class NAboutDlg : public wxDialog {
+    wxDECLARE_DYNAMIC_CLASS(NAboutDlg);
+
+public:
+    NAboutDlg() = default;
+    NAboutDlg(wxWindow* parent, wxWindowID id, const wxString& title,
+              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(350, 420),
+              long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
+
+    NHtmWindow* GetHtmlWindow() const { return htmlWindow; }
+    wxStaticText* GetVersionText() const { return versionText; }
+    wxStaticText* GetVendorText() const { return vendorText; }
+
+private:
+    void CreateControls();
+
+    wxBoxSizer* layout = nullptr;
+    NHtmWindow* htmlWindow = nullptr;
+    wxStaticText* versionText = nullptr;
+    wxStaticText* vendorText = nullptr;
+};
+
+// Shows the About box of the program modally over parent with "res/about.html",
+// the version text and the vendor (empty when there is none). GUI thread only.
+void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString& version,
+                  const wxString& vendor, const wxIcon& icon);
