@@ -3,15 +3,15 @@
 // is stored obscured, never in the clear.
 #pragma once
 
-#include "net/LocalXmlFile.h"
+#include "net/XmlFile.h"
 
 #include <wx/string.h>
 
 class FtpProfile;
 
-class FtpInfoFile : public LocalXmlFile {
+class FtpInfoFile : public XmlFile {
 public:
-    explicit FtpInfoFile(const wxString& path) : LocalXmlFile(path) {}
+    explicit FtpInfoFile(const wxString& path) : XmlFile(path, nullptr, false) {}
 
     // Takes every field from the profile.
     void SetFromProfile(const FtpProfile& profile);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "net/FtpProfile.h"
-#include "net/LocalXmlFile.h"
+#include "net/XmlFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,9 +35,9 @@ struct VideoServer {
     int32_t maxWindows = 0;
 };
 
-class InitFile : public LocalXmlFile {
+class InitFile : public XmlFile {
 public:
-    explicit InitFile(const wxString& path) : LocalXmlFile(path) {}
+    explicit InitFile(const wxString& path) : XmlFile(path, nullptr, false) {}
 
     // Fills the fields from the first "dravoInit" element met depth-first. The
     // four lists start empty again; every other field whose attribute is
