@@ -330,9 +330,9 @@ bool NApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     wxApp::OnCmdLineParsed(parser);
     const CommandLineEffect effect = ApplyCommandLine(parser, parsingLink_, commandFields);
-    LogVerbose("Command line: command '%s', argument '%s', login '%s', user id '%s'",
+    LogVerbose("Command line: command '%s', argument '%s', login '%s', user id '%s', response '%s'",
                commandFields.command, commandFields.commandArgument, commandFields.loginName,
-               commandFields.userIdOption);
+               commandFields.userIdOption, commandFields.responseFile);
     if (!standin::HasMainWindow(this))
         return !IsQuitCommand(commandFields.command);
     if (effect.hide)

@@ -5,3 +5,14 @@ quorvex_test(app_command_line_tests
     ${CMAKE_SOURCE_DIR}/src/app/CommandLine.cpp
   DEPS wx::base)
 target_include_directories(app_command_line_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
+
+# The real program under its own Xvfb and window manager. Serial: a running copy
+# of the program started by another test would count as this one's first copy.
+quorvex_test(app_startup_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
+  LABELS gui
+  TIMEOUT 600)
+if(TARGET quorvex)
+  add_dependencies(app_startup_tests quorvex)
+endif()
+set_tests_properties(app_startup_tests PROPERTIES RUN_SERIAL TRUE)

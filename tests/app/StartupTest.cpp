@@ -1,0 +1,357 @@
+// The real program under its own virtual display, with a private home and XDG
+// folders: first start, exit, a second start forwarding its command to the
+// running copy, the hidden start and the privacy of the command socket.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kWindowTitle[] = "Dravo";
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    // One display with a window manager for the whole suite, so that windows
+    // can be closed the way a user closes them.
+    static void SetUpTestSuite()
+    {
+        for (int n = 140; n < 240 && display_.empty(); ++n) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (FileExists(lock) || FileExists(socket))
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            xvfb_ = new ChildProcess;
+            xvfb_->Start({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            if (WaitUntil([&] { return FileExists(socket); }, std::chrono::seconds(10)) && xvfb_->Running())
+                display_ = name;
+            else
+                delete xvfb_, xvfb_ = nullptr;
+        }
+        if (display_.empty())
+            return;
+        windowManager_ = new ChildProcess;
+        windowManager_->Start({"openbox", "--sm-disable"}, {}, {"DISPLAY=" + display_});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete windowManager_;
+        windowManager_ = nullptr;
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (display_.empty())
+            GTEST_SKIP() << "no virtual display could be started";
+        for (const char* sub : {"home", "run", "config", "cache"})
+            fs::create_directories(Dir(sub));
+        // Only the program's own folders keep other users out, not these.
+        fs::permissions(root_.Path(), fs::perms(0755));
+        fs::permissions(Dir("run"), fs::perms(0755));
+    }
+
+    std::string Dir(const std::string& sub) const { return root_.File(sub); }
+    std::string TempFolder() const { return Dir("run") + "/dravo_tmp"; }
+    std::string LogPath() const { return TempFolder() + "/dravo.log"; }
+    std::string SettingsPath() const { return Dir("config") + "/Olvessa/dravo.conf"; }
+    std::string SocketPath() const { return Dir("run") + "/dravo_ipc/4240"; }
+    std::string Log() const { return ReadBytes(LogPath()); }
+    std::string Settings() const { return ReadBytes(SettingsPath()); }
+
+    void MakePrivateTempFolder() const
+    {
+        fs::create_directories(TempFolder());
+        fs::permissions(TempFolder(), fs::perms(0700));
+    }
+
+    void WriteSettings(const std::string& text) const
+    {
+        fs::create_directories(Dir("config") + "/Olvessa");
+        ASSERT_TRUE(WriteBytes(SettingsPath(), text));
+    }
+
+    std::vector<std::string> Environment() const
+    {
+        return {"HOME=" + Dir("home"), "XDG_RUNTIME_DIR=" + Dir("run"),
+                "XDG_CONFIG_HOME=" + Dir("config"), "XDG_CACHE_HOME=" + Dir("cache"),
+                "DISPLAY=" + display_, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"};
+    }
+
+    static std::string Program() { return RuntimeDir() + "/quorvex"; }
+
+    bool Launch(ChildProcess& process, const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> argv{Program()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return process.Start(argv, RuntimeDir(), Environment());
+    }
+
+    // Starts the first copy and waits until it serves the command socket and
+    // has built its main window.
+    void StartFirst(ChildProcess& first, const std::vector<std::string>& args = {})
+    {
+        ASSERT_TRUE(Launch(first, args));
+        ASSERT_TRUE(WaitUntil([&] { return Contains(Log(), "version 2.0.31.0") && FileExists(SocketPath()); }))
+            << first.Output() << Log();
+        ASSERT_TRUE(WaitUntil([&] { return WindowCount() == 1; })) << first.Output();
+    }
+
+    // Runs a second start to its end; its exit code.
+    int RunSecond(const std::vector<std::string>& args)
+    {
+        ChildProcess second;
+        EXPECT_TRUE(Launch(second, args));
+        const int rc = second.Wait(std::chrono::seconds(20));
+        EXPECT_FALSE(second.Running()) << "the second start did not end";
+        return rc;
+    }
+
+    std::string X(const std::vector<std::string>& command) const
+    {
+        std::vector<std::string> argv{"env", "DISPLAY=" + display_};
+        argv.insert(argv.end(), command.begin(), command.end());
+        std::string output;
+        RunCommand(argv, &output);
+        return output;
+    }
+
+    // Top-level windows with the program's title.
+    int WindowCount() const
+    {
+        const std::string tree = X({"xwininfo", "-root", "-tree"});
+        int count = 0;
+        const std::string mark = std::string("\"") + kWindowTitle + "\": (";
+        for (size_t at = tree.find(mark); at != std::string::npos; at = tree.find(mark, at + 1))
+            ++count;
+        return count;
+    }
+
+    bool WindowViewable() const
+    {
+        return Contains(X({"xwininfo", "-name", kWindowTitle}), "Map State: IsViewable");
+    }
+
+    // Closes the main window as a user would and waits for the program's end.
+    int CloseAndWait(ChildProcess& first) const
+    {
+        X({"wmctrl", "-c", kWindowTitle});
+        return first.Wait(std::chrono::seconds(20));
+    }
+
+    TempDir root_;
+    static std::string display_;
+    static ChildProcess* xvfb_;
+    static ChildProcess* windowManager_;
+};
+
+std::string StartupTest::display_;
+ChildProcess* StartupTest::xvfb_ = nullptr;
+ChildProcess* StartupTest::windowManager_ = nullptr;
+
+TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
+{
+    struct Case {
+        std::string storedSettings;
+        bool oldLog;
+        bool initFile;
+        bool languageKept;
+        bool appPath;
+    };
+    const Case cases[] = {
+        // Fresh settings: no version has run, so a stored language goes.
+        {"Language=German\n", true, true, false, false},
+        // An earlier version ran: its language stays.
+        {"Version=2.0.30.0\nLanguage=German\n", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedSettings);
+        fs::remove_all(Dir("config"));
+        fs::remove_all(TempFolder());
+        std::string settings = c.storedSettings;
+        const std::string appFolder = Dir("home") + "/apps";
+        fs::create_directories(appFolder);
+        if (c.appPath)
+            settings += "AppPath=" + appFolder + "/quorvex\n";
+        WriteSettings(settings);
+        MakePrivateTempFolder();
+        if (c.oldLog)
+            WriteBytes(LogPath(), "a line of the run before\n");
+        if (c.initFile)
+            WriteBytes(TempFolder() + "/init.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dravoInit>\n</dravoInit>\n");
+
+        ChildProcess first;
+        StartFirst(first);
+        EXPECT_TRUE(WindowViewable());
+
+        const std::string stored = Settings();
+        EXPECT_TRUE(Contains(stored, "Version=2.0.31.0")) << stored;
+        EXPECT_EQ(Contains(stored, "Language=German"), c.languageKept) << stored;
+
+        const std::string log = Log();
+        EXPECT_FALSE(Contains(log, "a line of the run before"));
+        EXPECT_TRUE(Contains(log, "Verbose output is on")) << log;
+        EXPECT_TRUE(Contains(log, "Dravo version 2.0.31.0")) << log;
+        EXPECT_EQ(ReadBytes(TempFolder() + "/dravo_prev.log"),
+                  c.oldLog ? "a line of the run before\n" : "");
+        EXPECT_EQ(Contains(log, "Loaded '" + TempFolder() + "/init.xml'"), c.initFile) << log;
+
+        std::error_code error;
+        const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(first.Pid()) + "/cwd", error);
+        EXPECT_EQ(cwd, fs::path(c.appPath ? appFolder : RuntimeDir()));
+
+        EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
+        EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
+    }
+}
+
+TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
+{
+    ChildProcess first;
+    StartFirst(first, {"--login", "Ann"});
+    const std::string response = Dir("home") + "/answer.txt";
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // the command line as the running copy took it
+    };
+    const Case cases[] = {
+        {{"--start", "--login", "Bob", "--response", response},
+         "command 'start', argument '', login 'Bob', user id '', response '" + response + "'"},
+        // A link: its own response option is ignored, the login earlier set stays.
+        {{"dravo://--whiteboard&--userid&u%2042&--response&" + response + "/"},
+         "command 'whiteboard', argument '', login 'Bob', user id 'u 42', response ''"},
+        {{"dravo://--login&Cy%20D&--end/"},
+         "command 'end', argument '', login 'Cy D', user id 'u 42', response ''"},
+        // A file in a folder with a blank and letters beyond ASCII arrives unchanged.
+        {{"/home/ann/Müller", "Sitzungen/Raum.nrm"},
+         "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy D'"},
+        {{"--quit"}, "command 'quit', argument ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        RunSecond(c.args);
+        EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), c.expected); })) << Log();
+        EXPECT_EQ(WindowCount(), 1);
+        EXPECT_TRUE(first.Running());
+    }
+    EXPECT_FALSE(FileExists(response)) << "nothing in this program answers yet";
+    // The second copies named no log of their own and wrote no "Exit OK".
+    EXPECT_FALSE(Contains(Log(), "Exit OK"));
+    EXPECT_EQ(CloseAndWait(first), 0);
+}
+
+TEST_F(StartupTest, HiddenStartStaysHiddenUntilAForwardedShow)
+{
+    ChildProcess first;
+    ASSERT_TRUE(Launch(first, {"--hide"}));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(Log(), "version 2.0.31.0") && FileExists(SocketPath()); }))
+        << first.Output();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(WindowViewable());
+
+    RunSecond({"--show"});
+    EXPECT_TRUE(WaitUntil([&] { return WindowViewable(); })) << Log();
+    EXPECT_TRUE(Contains(Log(), "command '', argument ''")) << Log();
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(CloseAndWait(first), 0);
+}
+
+TEST_F(StartupTest, QuitAloneStartsNothing)
+{
+    for (const std::string quit : {"--quit", "dravo://--quit/", "-Q"}) {
+        SCOPED_TRACE(quit);
+        ChildProcess only;
+        ASSERT_TRUE(Launch(only, {quit}));
+        only.Wait(std::chrono::seconds(20));
+        EXPECT_FALSE(only.Running());
+        EXPECT_EQ(WindowCount(), 0);
+        EXPECT_FALSE(FileExists(LogPath())) << "a log was named";
+        EXPECT_FALSE(Contains(Settings(), "Version=")) << Settings();
+    }
+}
+
+TEST_F(StartupTest, CommandSocketIsPrivateAndNothingListensOnTcp)
+{
+    ChildProcess first;
+    StartFirst(first);
+
+    struct stat folder;
+    ASSERT_EQ(lstat((Dir("run") + "/dravo_ipc").c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    EXPECT_EQ(folder.st_uid, getuid());
+    struct stat socketInfo;
+    ASSERT_EQ(lstat(SocketPath().c_str(), &socketInfo), 0);
+    EXPECT_TRUE(S_ISSOCK(socketInfo.st_mode));
+
+    const std::string pidMark = "pid=" + std::to_string(first.Pid()) + ",";
+    std::string listening;
+    ASSERT_EQ(RunCommand({"ss", "-lxpn"}, &listening), 0);
+    EXPECT_TRUE(Contains(listening, SocketPath())) << listening;
+    std::string tcp;
+    ASSERT_EQ(RunCommand({"ss", "-ltnpH"}, &tcp), 0);
+    EXPECT_FALSE(Contains(tcp, pidMark)) << tcp;
+    std::string udp;
+    ASSERT_EQ(RunCommand({"ss", "-lunpH"}, &udp), 0);
+    EXPECT_FALSE(Contains(udp, pidMark)) << udp;
+
+    if (getuid() == 0) {
+        // Another user (nobody) cannot even reach the socket.
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = SocketPath();
+            memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            const int rc = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            _exit(rc == 0 ? 0 : (errno == EACCES ? 1 : 3));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "0: connected, 2: no user switch, 3: other error";
+    }
+    EXPECT_EQ(CloseAndWait(first), 0);
+    EXPECT_FALSE(FileExists(SocketPath())) << "the socket outlived the program";
+}
+
+}  // namespace
