@@ -5,6 +5,7 @@
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>

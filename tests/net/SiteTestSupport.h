@@ -1,0 +1,72 @@
+// Shared set-up of the site tests: the toolkit and the transfer layer started
+// once, a log file to read back, and a test site with a room folder whose host
+// file holds the test credentials.
+#pragma once
+
+#include "net/SiteConnection.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+#include "util/Log.h"
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+namespace sitetest {
+
+constexpr const char* kHostId = "4711";
+constexpr const char* kHostCode = "c0de&=#";
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        init_ = new wxInitializer;
+        UrlTransfer::GlobalInit("quorvex-test");
+    }
+    void TearDown() override
+    {
+        UrlTransfer::GlobalCleanup();
+        delete init_;
+    }
+
+private:
+    wxInitializer* init_ = nullptr;
+};
+
+// A site with "room/" holding its host file; the connection points at the
+// room, through its own stub (combined form) or the scripts copied into it.
+class SiteFixture : public ::testing::Test {
+protected:
+    void StartSite(bool combined)
+    {
+        if (!testsupport::HaveProgram("php")) GTEST_SKIP() << "php is needed";
+        ASSERT_TRUE(site.Start()) << site.Error();
+        ASSERT_TRUE(site.WriteHostFile("room", kHostId, kHostCode));
+        SiteScriptVersion = "2.0.31.0";
+        SitePhpExtension = "php";
+        CombinedScriptMode = combined;
+        ASSERT_TRUE(combined ? site.WriteStub("room") : site.CopyScripts("room"));
+        connection.SetSiteUrl(site.Url("room"));
+        connection.SetScriptLogin(kHostId, kHostCode);
+        SetLogFile(logDir.File("site.log"));
+    }
+
+    void TearDown() override
+    {
+        SetLogFile(wxString());
+        CombinedScriptMode = true;
+    }
+
+    bool LoginFtp()
+    {
+        return connection.FtpLogin(site.FtpUrl(), site.Settings().ftpUser, site.Settings().ftpPassword, true);
+    }
+
+    std::string LogText() const { return testsupport::ReadBytes(logDir.File("site.log")); }
+
+    testsupport::TempDir logDir;
+    testsupport::TestSite site;
+    SiteConnection connection;
+};
+
+}  // namespace sitetest

@@ -1,0 +1,169 @@
+// Folder trees uploaded to a real site by the file service and by FTP, walked,
+// counted and deleted again; the server's disk checked after each step.
+#include "SiteTestSupport.h"
+
+#include "net/SiteDeleter.h"
+#include "net/SiteWalker.h"
+#include "net/UploadTraverser.h"
+
+#include <filesystem>
+#include <set>
+#include <wx/dir.h>
+
+namespace fs = std::filesystem;
+using namespace sitetest;
+using testsupport::FileExists;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// Every file and folder below root, relative, folders with a trailing "/".
+std::set<std::string> Tree(const std::string& root)
+{
+    std::set<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = fs::relative(it->path(), root).string();
+        out.insert(it->is_directory() && !it->is_symlink() ? rel + "/" : rel);
+    }
+    return out;
+}
+
+class CountingWalker : public SiteWalker {
+public:
+    int OnScriptFile(SiteConnection&, const wxString& path, unsigned, unsigned size) override
+    {
+        seen.insert(path.ToStdString() + " " + std::to_string(size));
+        return 1;
+    }
+    int OnScriptFolder(SiteConnection&, const wxString& path) override
+    {
+        seen.insert(path.ToStdString());
+        return path == stopAt ? 0 : 1;
+    }
+    int OnFtpFile(SiteConnection&, const wxString& path, uint32_t size) override
+    {
+        seen.insert(path.ToStdString() + " " + std::to_string(size));
+        return 1;
+    }
+    int OnFtpFolder(SiteConnection&, const wxString& path) override
+    {
+        seen.insert(path.ToStdString());
+        return 1;
+    }
+    std::set<std::string> seen;
+    wxString stopAt;
+};
+
+class SiteWalkerTest : public SiteFixture {
+protected:
+    void SetUp() override
+    {
+        StartSite(true);
+        const std::string l = local.Path();
+        fs::create_directories(l + "/sub/deep");
+        fs::create_directories(l + "/_notes");
+        WriteBytes(l + "/a.txt", "aaa");
+        WriteBytes(l + "/_b.php", "<?php");
+        WriteBytes(l + "/c.php", "<?php");
+        WriteBytes(l + "/d.php4", "<?php");
+        WriteBytes(l + "/my file.html", "<p>");
+        WriteBytes(l + "/sub/e.html", "e");
+        WriteBytes(l + "/sub/deep/f.txt", "ffff");
+        WriteBytes(l + "/sub/ninclude.php", "<?php");
+        WriteBytes(l + "/_notes/g.txt", "g");
+    }
+
+    // Runs the traversal; returns the traversal's file count.
+    int Upload(UploadTraverser& traverser)
+    {
+        wxDir dir(local.Path());
+        return static_cast<int>(dir.Traverse(traverser, "*", wxDIR_FILES | wxDIR_DIRS));
+    }
+
+    TempDir local;
+};
+
+TEST_F(SiteWalkerTest, UploadByScriptAndByFtpIntoTheSameRoot)
+{
+    UploadTraverser counter;
+    EXPECT_EQ(8, Upload(counter));
+
+    // Through the file service the scripts are skipped; they could not be stored anyway.
+    UploadTraverser byScript(&connection, local.Path(), "up", "php5", "index.html", false, "", nullptr, nullptr, 0,
+                             true);
+    Upload(byScript);
+    EXPECT_FALSE(byScript.IsFailed());
+    EXPECT_FALSE(byScript.IsCancelled());
+    EXPECT_EQ((std::set<std::string>{"a.txt", "my file.html", "sub/", "sub/index.html",
+                                     "sub/e.html", "sub/deep/", "sub/deep/index.html", "sub/deep/f.txt"}),
+              Tree(site.Path("room/up")));
+
+    ASSERT_TRUE(LoginFtp());
+    UploadTraverser byFtp(&connection, local.Path(), "room/ftp", "php5", "", true, "", nullptr, nullptr, 0, false);
+    Upload(byFtp);
+    EXPECT_FALSE(byFtp.IsFailed());
+    EXPECT_EQ((std::set<std::string>{"a.txt", "c.php5", "d.php4", "my file.html", "sub/", "sub/e.html",
+                                     "sub/ninclude.php", "sub/deep/", "sub/deep/f.txt"}),
+              Tree(site.Path("room/ftp")));
+}
+
+TEST_F(SiteWalkerTest, ScriptWalkCountsAndDeletesWithForcedBatches)
+{
+    fs::create_directories(site.Path("room/tree/a/b"));
+    WriteBytes(site.Path("room/tree/x.txt"), "12345");
+    WriteBytes(site.Path("room/tree/a/with blank.txt"), "12");
+    for (int i = 0; i < 700; ++i) WriteBytes(site.Path("room/tree/a/b/f" + std::to_string(i)), "");
+
+    CountingWalker walker;
+    ASSERT_TRUE(walker.WalkScriptFolder(connection, "./", true));
+    EXPECT_EQ(1u, walker.seen.count("./tree/x.txt 5"));
+    EXPECT_EQ(1u, walker.seen.count("./tree/a/with blank.txt 2"));
+    EXPECT_EQ(1u, walker.seen.count("./tree/a/b/"));
+    EXPECT_EQ(1u, walker.seen.count("./tree/a/b/f699 0"));
+
+    // A stop at a folder leaves it as the resume name; a new walk resumes there.
+    CountingWalker stopping;
+    stopping.stopAt = "./tree/a/";
+    EXPECT_FALSE(stopping.WalkScriptFolder(connection, "./tree", true));
+    EXPECT_EQ("./tree/a/", stopping.GetResumeName());
+    EXPECT_FALSE(stopping.WalkScriptFolder(connection, "./tree", true));
+    stopping.ClearStop();
+    stopping.stopAt.clear();
+    stopping.seen.clear();
+    EXPECT_TRUE(stopping.WalkScriptFolder(connection, "./tree", true));
+    EXPECT_EQ(1u, stopping.seen.count("./tree/a/"));
+
+    SiteDeleter deleter(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(deleter.WalkScriptFolder(connection, "./", true));
+    EXPECT_FALSE(fs::exists(site.Path("room/tree/a")));
+    // The walk's own start folder stays, with the files directly in it.
+    EXPECT_TRUE(fs::exists(site.Path("room")));
+    EXPECT_TRUE(FileExists(site.Path("room/nh4711.php")));
+}
+
+TEST_F(SiteWalkerTest, FtpWalkCountsAndDeletesWithoutLeavingThroughLinks)
+{
+    ASSERT_TRUE(LoginFtp());
+    fs::create_directories(site.Path("room/tree/a"));
+    fs::create_directories(site.Path("sibling"));
+    WriteBytes(site.Path("room/tree/my file.txt"), "20 bytes of content!");
+    WriteBytes(site.Path("room/tree/a/b.txt"), "b");
+    WriteBytes(site.Path("sibling/keep.txt"), "keep");
+    fs::create_symlink("../../sibling", site.Path("room/tree/cur"));
+
+    CountingWalker walker;
+    ASSERT_TRUE(walker.WalkFtpFolder(connection, "room/tree", true));
+    EXPECT_EQ(1u, walker.seen.count("room/tree/my file.txt 20")) << ::testing::PrintToString(walker.seen);
+    EXPECT_EQ(1u, walker.seen.count("room/tree/a/b.txt 1"));
+    EXPECT_EQ(1u, walker.seen.count("room/tree/cur/")) << "links are walked as folders";
+
+    SiteDeleter deleter(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(deleter.WalkFtpFolder(connection, "room/tree", true));
+    EXPECT_FALSE(fs::exists(site.Path("room/tree")));
+    EXPECT_TRUE(FileExists(site.Path("sibling/keep.txt")));
+}
+
+}  // namespace

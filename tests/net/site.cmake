@@ -1,0 +1,10 @@
+# The site connection, folder walkers, upload traverser and XML files against
+# the test site (PHP built-in server and FTP server on loopback).
+quorvex_test(net_site_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SiteConnectionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SiteWalkerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XmlFileTest.cpp
+  DEPS qv_net qv_xml qv_util qv_platform
+  LABELS site
+  TIMEOUT 600)
