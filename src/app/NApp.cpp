@@ -2,8 +2,11 @@
 
 #include "app/InstanceServer.h"
 #include "app/InstanceThread.h"
+#include "mainframe/MainFrm.h"
 #include "net/ProxySettings.h"
 #include "net/UrlTransfer.h"
+#include "options/HtmWindow.h"
+#include "options/SplashDlg.h"
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
@@ -16,11 +19,11 @@
 #include <ctime>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgout.h>
+#include <wx/stattext.h>
 #include <wx/taskbar.h>
 #include <wx/utils.h>
 
@@ -93,6 +96,8 @@ bool NApp::Start()
     version = VersionNumber();
     if (!info.FileVersion.empty())
         version = VersionNumber::FromResourceText(info.FileVersion);
+
+    SetMainFrameHost(this);
 
     config = SettingsStore::Open(GetAppName(), GetVendorName()).release();
     wxConfigBase::Set(config);
@@ -171,17 +176,18 @@ bool NApp::Start()
     if (splash_)
         splash_->Hide();
     BuildMainWindow();
-    standin::InitializeMainWindow(this);
-    SetMainWindowInfo(standin::MainWindow(this), standin::LocaleName(this));
-    HandCommandToMainWindow();
-    if (!meetingFileStart)
-        standin::RunStartupTasks(this, firstStartAfterInstall, initLoaded);
+    mainFrame->Initialize(true);
+    SetMainWindowInfo(mainFrame, standin::LocaleName(this));
+    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument);
+    if (!mainFrame->GetRoom(-1) && !meetingFileStart)
+        mainFrame->RunStartupTasks(firstStartAfterInstall, initLoaded);
     DestroySplash();
     return true;
 }
 
 int NApp::OnExit()
 {
+    SetMainFrameHost(nullptr);
     wxDELETE(instanceServer);
     standin::DeleteInitFile(initFile);
     initFile = nullptr;
@@ -229,9 +235,16 @@ void NApp::SelectLanguage()
 
 void NApp::ShowSplash()
 {
-    splash_ = standin::ShowSplash(this, kSplashId);
-    if (splash_)
-        wxYield();
+    splash_ = new NSplashDlg(nullptr, kSplashId, wxString(), wxDefaultPosition, wxSize(350, 300),
+                             wxSTAY_ON_TOP);
+    if (wxFileName::FileExists("res/about.html")) {
+        wxLogNull quiet;
+        splash_->GetHtmlWindow()->LoadPage("res/about.html");
+    }
+    splash_->GetVersionText()->SetLabel(version.GetText());
+    splash_->GetStatusText()->SetLabel(_("Starting..."));
+    splash_->Show();
+    wxYield();
 }
 
 void NApp::DestroySplash()
@@ -277,18 +290,41 @@ void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
 
 void NApp::BuildMainWindow()
 {
-    standin::BuildMainWindow(this, commandFields.hidden, icon);
+    mainFrame = new NMainFrm(nullptr, wxID_ANY, displayName, wxDefaultPosition, wxSize(400, 500),
+                             wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX |
+                                 wxMAXIMIZE_BOX | wxRESIZE_BORDER);
+    if (icon)
+        mainFrame->SetIcon(*icon);
+    SetTopWindow(mainFrame);
+    if (!commandFields.hidden)
+        mainFrame->Show();
     wxYield();
 }
 
-void NApp::HandCommandToMainWindow()
+const DeploymentSwitches* NApp::GetDeployment() const
 {
-    standin::SetCommand(this, commandFields.command, commandFields.commandArgument);
+    return standin::GetDeployment(this);
 }
 
-void NApp::ShowMainWindow(bool show)
+wxString NApp::GetLanguageName() const
 {
-    standin::ShowMainWindow(this, show);
+    return standin::GetLanguageName(this);
+}
+
+wxString NApp::GetUserLanguageFile() const
+{
+    return standin::GetUserLanguageFile(this);
+}
+
+wxArrayString NApp::ListInstalledLanguages() const
+{
+    return standin::ListInstalledLanguages(this);
+}
+
+void NApp::MainFrameDestroyed(NMainFrm* frame)
+{
+    if (mainFrame == frame)
+        mainFrame = nullptr;
 }
 
 // Command line ---------------------------------------------------------------
@@ -333,13 +369,13 @@ bool NApp::OnCmdLineParsed(wxCmdLineParser& parser)
     LogVerbose("Command line: command '%s', argument '%s', login '%s', user id '%s', response '%s'",
                commandFields.command, commandFields.commandArgument, commandFields.loginName,
                commandFields.userIdOption, commandFields.responseFile);
-    if (!standin::HasMainWindow(this))
+    if (!mainFrame)
         return !IsQuitCommand(commandFields.command);
     if (effect.hide)
-        ShowMainWindow(false);
+        mainFrame->ShowMainWindow(false);
     if (effect.show)
-        ShowMainWindow(true);
-    HandCommandToMainWindow();
+        mainFrame->ShowMainWindow(true);
+    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "mainframe/MainFrameHost.h"
 #include "util/VersionNumber.h"
 
 #include <memory>
@@ -14,12 +15,15 @@
 class InitFile;
 class InstanceServer;
 class NMainFrm;
+class NSplashDlg;
 class UiLanguage;
 class wxConfigBase;
 class wxIcon;
 class wxTaskBarIcon;
 
-class NApp : public wxApp {
+// The application is also what the main window asks for names, version,
+// command-line options and the interface language.
+class NApp : public wxApp, public MainFrameHost {
 public:
     NApp();
     ~NApp() override;
@@ -33,10 +37,18 @@ public:
     // "quit" command, no version record).
     bool Start();
 
-    wxString GetDisplayName() const { return displayName; }
-    wxString GetResponseFile() const { return commandFields.responseFile; }
+    wxString GetDisplayName() const override { return displayName; }
+    wxString GetResponseFile() const override { return commandFields.responseFile; }
     wxString GetLoginName() const { return commandFields.loginName; }
-    wxString GetUserIDOption() const { return commandFields.userIdOption; }
+    wxString GetUserIDOption() const override { return commandFields.userIdOption; }
+
+    // MainFrameHost.
+    VersionNumber GetVersion() const override { return version; }
+    const DeploymentSwitches* GetDeployment() const override;
+    wxString GetLanguageName() const override;
+    wxString GetUserLanguageFile() const override;
+    wxArrayString ListInstalledLanguages() const override;
+    void MainFrameDestroyed(NMainFrm* frame) override;
 
     // The program's arguments as one text, with the "dravo://" form resolved.
     wxString GetCommandLineText() const;
@@ -90,15 +102,13 @@ private:
     void StartLog();
     void LoadInitFile(bool meetingFileStart, bool* loaded);
     void BuildMainWindow();
-    void HandCommandToMainWindow();
-    void ShowMainWindow(bool show);
     void DestroySplash();
 
     CommandLineFields commandFields;
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;
     wxString executableName_;
-    wxWindow* splash_ = nullptr;
+    NSplashDlg* splash_ = nullptr;
 };
 
 wxDECLARE_APP(NApp);

@@ -2,29 +2,24 @@
 // folders do not offer yet. Each goes as soon as the real one is there.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class InitFile;
 class NApp;
-class wxIcon;
-class wxWindow;
+struct DeploymentSwitches;
 
 namespace standin {
 
 void SetSiteScriptVersion(const wxString& version);
 void SelectLanguage(NApp* app, const wxString& language, const wxString& languageFile);
-wxWindow* ShowSplash(NApp* app, int id);
+wxString LocaleName(const NApp* app);
+wxString GetLanguageName(const NApp* app);
+wxString GetUserLanguageFile(const NApp* app);
+wxArrayString ListInstalledLanguages(const NApp* app);
 void ShowNetworkSettings();
 bool LoadInitFile(NApp* app, const wxString& path);
 void DeleteInitFile(InitFile* file);
-
-void BuildMainWindow(NApp* app, bool hidden, wxIcon* icon);
-bool HasMainWindow(NApp* app);
-void InitializeMainWindow(NApp* app);
-wxWindow* MainWindow(NApp* app);
-wxString LocaleName(NApp* app);
-void SetCommand(NApp* app, const wxString& command, const wxString& argument);
-void ShowMainWindow(NApp* app, bool show);
-void RunStartupTasks(NApp* app, bool firstStart, bool initLoaded);
+const DeploymentSwitches* GetDeployment(const NApp* app);
 
 }  // namespace standin

@@ -249,31 +249,42 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
     struct Case {
         std::vector<std::string> args;
         std::string expected;  // the command line as the running copy took it
+        bool answered;         // the running copy wrote its answer into the response file
     };
     const Case cases[] = {
         {{"--start", "--login", "Bob", "--response", response},
-         "command 'start', argument '', login 'Bob', user id '', response '" + response + "'"},
-        // A link: its own response option is ignored, the login earlier set stays.
+         "command 'start', argument '', login 'Bob', user id '', response '" + response + "'", true},
+        // A link: its response option is ignored, the login set earlier stays.
         {{"dravo://--whiteboard&--userid&u%2042&--response&" + response + "/"},
-         "command 'whiteboard', argument '', login 'Bob', user id 'u 42', response ''"},
-        {{"dravo://--login&Cy%20D&--end/"},
-         "command 'end', argument '', login 'Cy D', user id 'u 42', response ''"},
+         "command 'whiteboard', argument '', login 'Bob', user id 'u 42', response ''", false},
+        {{"dravo://--login&Cy%20D&--end&--response&" + response},
+         "command 'end', argument '', login 'Cy D', user id 'u 42', response ''", false},
         // A file in a folder with a blank and letters beyond ASCII arrives unchanged.
         {{"/home/ann/Müller", "Sitzungen/Raum.nrm"},
-         "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy D'"},
-        {{"--quit"}, "command 'quit', argument ''"},
+         "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy D'", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
+        fs::remove(response);
         RunSecond(c.args);
         EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), c.expected); })) << Log();
+        if (c.answered) {
+            EXPECT_TRUE(WaitUntil([&] { return FileExists(response); }));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_FALSE(FileExists(response)) << "a link named the file to write";
+        }
         EXPECT_EQ(WindowCount(), 1);
         EXPECT_TRUE(first.Running());
     }
-    EXPECT_FALSE(FileExists(response)) << "nothing in this program answers yet";
-    // The second copies named no log of their own and wrote no "Exit OK".
+    // The second copies named no log and wrote no "Exit OK" into the first's.
     EXPECT_FALSE(Contains(Log(), "Exit OK"));
-    EXPECT_EQ(CloseAndWait(first), 0);
+
+    // A forwarded "quit" ends the running copy.
+    RunSecond({"--quit"});
+    EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
+    EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
+    EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
 }
 
 TEST_F(StartupTest, HiddenStartStaysHiddenUntilAForwardedShow)
