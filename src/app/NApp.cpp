@@ -3,6 +3,7 @@
 #include "app/InstanceServer.h"
 #include "app/InstanceThread.h"
 #include "mainframe/MainFrm.h"
+#include "net/InitFile.h"
 #include "net/ProxySettings.h"
 #include "net/UrlTransfer.h"
 #include "options/HtmWindow.h"
@@ -189,8 +190,7 @@ int NApp::OnExit()
 {
     SetMainFrameHost(nullptr);
     wxDELETE(instanceServer);
-    standin::DeleteInitFile(initFile);
-    initFile = nullptr;
+    wxDELETE(initFile);
     wxDELETE(icon);
     if (config) {
         // The toolkit would delete its global configuration a second time.
@@ -283,9 +283,18 @@ void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
     if (meetingFileStart)
         return;
     const wxString path = GetTempFolder() + "init.xml";
-    *loaded = standin::LoadInitFile(this, path);
-    if (*loaded)
+    initFile = new InitFile(path);
+    *loaded = wxFileName::FileExists(path);
+    if (*loaded && initFile->Load()) {
         LogVerbose("Loaded '%s'", path);
+        deployment_.canRecord = initFile->canRecord;
+        deployment_.canAudio = initFile->canAudio;
+        deployment_.canRegister = initFile->canRegister;
+        deployment_.singleRoom = initFile->singleRoom;
+        deployment_.roomName = initFile->roomName;
+        deployment_.vendor = initFile->vendor;
+        hasDeployment_ = true;
+    }
 }
 
 void NApp::BuildMainWindow()
@@ -303,7 +312,7 @@ void NApp::BuildMainWindow()
 
 const DeploymentSwitches* NApp::GetDeployment() const
 {
-    return standin::GetDeployment(this);
+    return hasDeployment_ ? &deployment_ : nullptr;
 }
 
 wxString NApp::GetLanguageName() const

@@ -109,6 +109,9 @@ private:
     bool parsingLink_ = false;
     wxString executableName_;
     NSplashDlg* splash_ = nullptr;
+    // What the main window reads of the product initialisation file.
+    DeploymentSwitches deployment_;
+    bool hasDeployment_ = false;
 };
 
 wxDECLARE_APP(NApp);

@@ -1,7 +1,5 @@
 #include "app/StartupStandIns.h"
 
-#include <wx/filename.h>
-
 namespace standin {
 
 void SetSiteScriptVersion(const wxString&) {}
@@ -11,13 +9,5 @@ wxString GetLanguageName(const NApp*) { return wxString(); }
 wxString GetUserLanguageFile(const NApp*) { return wxString(); }
 wxArrayString ListInstalledLanguages(const NApp*) { return wxArrayString(); }
 void ShowNetworkSettings() {}
-
-bool LoadInitFile(NApp*, const wxString& path)
-{
-    return wxFileName::FileExists(path);
-}
-
-void DeleteInitFile(InitFile*) {}
-const DeploymentSwitches* GetDeployment(const NApp*) { return nullptr; }
 
 }  // namespace standin

@@ -5,9 +5,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-class InitFile;
 class NApp;
-struct DeploymentSwitches;
 
 namespace standin {
 
@@ -18,8 +16,5 @@ wxString GetLanguageName(const NApp* app);
 wxString GetUserLanguageFile(const NApp* app);
 wxArrayString ListInstalledLanguages(const NApp* app);
 void ShowNetworkSettings();
-bool LoadInitFile(NApp* app, const wxString& path);
-void DeleteInitFile(InitFile* file);
-const DeploymentSwitches* GetDeployment(const NApp* app);
 
 }  // namespace standin
