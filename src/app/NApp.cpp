@@ -5,6 +5,7 @@
 #include "mainframe/MainFrm.h"
 #include "net/InitFile.h"
 #include "net/ProxySettings.h"
+#include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "options/HtmWindow.h"
 #include "options/SplashDlg.h"
@@ -172,7 +173,7 @@ bool NApp::Start()
 
     Log("%s version %s", displayName, version.GetText());
     Log("%s", wxGetOsDescription());
-    standin::SetSiteScriptVersion(version.GetText());
+    SiteScriptVersion = version.GetText();
 
     if (splash_)
         splash_->Hide();

@@ -2,7 +2,6 @@
 
 namespace standin {
 
-void SetSiteScriptVersion(const wxString&) {}
 void SelectLanguage(NApp*, const wxString&, const wxString&) {}
 wxString LocaleName(const NApp*) { return wxString(); }
 wxString GetLanguageName(const NApp*) { return wxString(); }

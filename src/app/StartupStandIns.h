@@ -9,7 +9,6 @@ class NApp;
 
 namespace standin {
 
-void SetSiteScriptVersion(const wxString& version);
 void SelectLanguage(NApp* app, const wxString& language, const wxString& languageFile);
 wxString LocaleName(const NApp* app);
 wxString GetLanguageName(const NApp* app);
