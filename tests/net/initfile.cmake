@@ -1,0 +1,6 @@
+# The product initialisation file.
+quorvex_test(net_initfile_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/InitFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ToolkitEnvironment.cpp
+  DEPS qv_net qv_platform qv_util qv_xml)
