@@ -1,0 +1,123 @@
+#include "app/WebLinks.h"
+
+#include "net/InitFile.h"
+#include "net/UrlTransfer.h"
+
+#include <cstring>
+#include <wx/intl.h>
+
+namespace {
+
+void TakeAddress(wxString& field, const wxString& address)
+{
+    if (!address.empty())
+        field = address;
+}
+
+// The newest-version reply is a short version text, never a page.
+constexpr size_t kMaxVersionReply = 15;
+
+}  // namespace
+
+void WebLinks::Setup(const wxString& agent, const wxString& locale, const InitFile* init)
+{
+    agent_ = agent;
+    locale_ = locale;
+    if (!init)
+        return;
+    TakeAddress(helpUrl_, init->getHelpUrl);
+    TakeAddress(updateUrl_, init->checkUpdateUrl);
+    TakeAddress(latestVersionUrl_, init->getVersionUrl);
+    TakeAddress(reportUrl_, init->reportProblemUrl);
+}
+
+wxString WebLinks::FormatBase(const wxString& base) const
+{
+    return base + "?agent=" + agent_ + "&locale=" + locale_;
+}
+
+wxString WebLinks::GetHelpUrl(const wxString& topic) const
+{
+    if (helpUrl_.empty())
+        return wxString();
+    wxString link = FormatBase(helpUrl_);
+    if (!topic.empty())
+        link += "&topic=" + topic;
+    return link;
+}
+
+wxString WebLinks::GetUpdateUrl(const wxString& version) const
+{
+    if (updateUrl_.empty())
+        return wxString();
+    wxString link = FormatBase(updateUrl_);
+    if (!version.empty())
+        link += "&version=" + version;
+    return link;
+}
+
+wxString WebLinks::GetReportProblemUrl(const wxString& version, const wxString& resellerId,
+                                       const wxString& logFile) const
+{
+    if (reportUrl_.empty())
+        return wxString();
+    // The service's form also takes an "os" key, which names Windows versions only.
+    wxString link = FormatBase(reportUrl_) + "&version=" + version;
+    if (!resellerId.empty())
+        link += "&reseller=" + resellerId;
+    if (!logFile.empty())
+        link += "&log_file=" + logFile;
+    return link;
+}
+
+wxString WebLinks::GetLatestVersionUrl() const
+{
+    return latestVersionUrl_.empty() ? wxString() : FormatBase(latestVersionUrl_);
+}
+
+bool WebLinks::GetLatestVersion(wxString& version) const
+{
+    const wxString link = GetLatestVersionUrl();
+    if (link.empty())
+        return false;
+    UrlTransfer transfer;
+    transfer.showDefaultProgress = true;
+    transfer.progressDelay = 5;
+    if (!transfer.Get(EscapeUri(link), false))
+        return false;
+    size_t count = 0;
+    const char* reply = transfer.GetResponseData(count);
+    if (!reply || count == 0 || count > kMaxVersionReply)
+        return false;
+    const wxString text = wxString::FromUTF8(reply, count);
+    if (text.empty())
+        return false;
+    version = text;
+    return true;
+}
+
+wxString EscapeUri(const wxString& link)
+{
+    static const char kKept[] = "-_.!~*()';/?:@&=+$,";
+    wxString escaped;
+    const wxScopedCharBuffer utf8 = link.utf8_str();
+    for (size_t i = 0; i < utf8.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            (c != 0 && std::strchr(kKept, c)))
+            escaped += wxUniChar(c);
+        else
+            escaped += wxString::Format("%%%02X", c);
+    }
+    return escaped;
+}
+
+wxString FormatCreatedWithFooter(const wxString& displayName, const wxString& versionText, const InitFile* init)
+{
+    wxString product;
+    if (init && !init->purchaseUrl.empty())
+        product = wxString::Format("<a href=\"%s\">%s</a> %s", init->purchaseUrl, displayName, versionText);
+    else
+        product = displayName + " " + versionText;
+    return wxString::Format(_("Created with %s"), product);
+}
