@@ -122,14 +122,16 @@ protected:
         return process.Start(argv, RuntimeDir(), Environment());
     }
 
-    // Starts the first copy and waits until it serves the command socket and
-    // has built its main window.
-    void StartFirst(ChildProcess& first, const std::vector<std::string>& args = {})
+    // Starts the first copy and waits until it serves the command socket and,
+    // unless it starts hidden, shows its main window.
+    void StartFirst(ChildProcess& first, const std::vector<std::string>& args = {}, bool shown = true)
     {
         ASSERT_TRUE(Launch(first, args));
         ASSERT_TRUE(WaitUntil([&] { return Contains(Log(), "version 2.0.31.0") && FileExists(SocketPath()); }))
             << first.Output() << Log();
-        ASSERT_TRUE(WaitUntil([&] { return WindowCount() == 1; })) << first.Output();
+        if (shown) {
+            ASSERT_TRUE(WaitUntil([&] { return WindowViewable(); })) << first.Output();
+        }
     }
 
     // Runs a second start to its end; its exit code.
@@ -217,7 +219,7 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
 
         ChildProcess first;
         StartFirst(first);
-        EXPECT_TRUE(WindowViewable());
+        EXPECT_EQ(WindowCount(), 1);
 
         const std::string stored = Settings();
         EXPECT_TRUE(Contains(stored, "Version=2.0.31.0")) << stored;
@@ -290,9 +292,7 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
 TEST_F(StartupTest, HiddenStartStaysHiddenUntilAForwardedShow)
 {
     ChildProcess first;
-    ASSERT_TRUE(Launch(first, {"--hide"}));
-    ASSERT_TRUE(WaitUntil([&] { return Contains(Log(), "version 2.0.31.0") && FileExists(SocketPath()); }))
-        << first.Output();
+    StartFirst(first, {"--hide"}, false);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(WindowViewable());
 
