@@ -116,6 +116,10 @@ public:
 
     void SaveSettings();
     void LoadSettings();
+    // The stored window rectangle with each value outside its range replaced:
+    // x 0..4096 else 100, y 0..2048 else 100, width 0..4096 else 400, height
+    // 0..2048 else 400.
+    static wxRect ClampWindowRect(long x, long y, long width, long height);
 
     // Mutes input 0 or 1 of the meeting audio (status bar buttons).
     void SetMute(int input, bool mute);

@@ -3,6 +3,7 @@
 // answers in the response file; and the two ways out of the window.
 #include "mainframe/MainFrm.h"
 
+#include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -215,7 +216,9 @@ void NMainFrm::OnExit(wxCommandEvent& event)
 {
     if (meetingRunning && event.GetInt() == 1)
         EndMeeting(false);
-    const bool closed = Close(false);
+    // A close that was neither done nor vetoed (the window was busy) leaves
+    // the window open: that is no success.
+    const bool closed = Close(false) && wxTheApp->IsScheduledForDestruction(this);
     if (commandAwaitsResult) {
         WriteCommandResult(closed, wxString());
         commandAwaitsResult = false;

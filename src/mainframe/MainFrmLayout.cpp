@@ -143,7 +143,7 @@ wxPanel* NMainFrm::CreateMeetingsPage()
         row2->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     page->Add(row2, 0, wxEXPAND);
 
-    meetingsList = new wxListCtrl(meetingsPage, ID_MEETINGS_LIST, wxDefaultPosition, wxSize(-1, 200),
+    meetingsList = new wxListCtrl(meetingsPage, ID_MEETINGS_LIST, wxDefaultPosition, wxDefaultSize,
                                   wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
     meetingsList->SetToolTip(_("Right-click for options"));
     page->Add(meetingsList, 1, wxEXPAND | wxALL, kBorder);

@@ -24,6 +24,15 @@ int Clamp(long value, long limit, int fallback)
     return value < 0 || value > limit ? fallback : static_cast<int>(value);
 }
 
+}  // namespace
+
+wxRect NMainFrm::ClampWindowRect(long x, long y, long width, long height)
+{
+    return wxRect(Clamp(x, 4096, 100), Clamp(y, 2048, 100), Clamp(width, 4096, 400), Clamp(height, 2048, 400));
+}
+
+namespace {
+
 // Remembers the settings group and goes back to it when done.
 class GroupKeeper {
 public:
@@ -111,6 +120,6 @@ void NMainFrm::LoadSettings()
     config->Read("winY", &y);
     config->Read("winW", &width);
     config->Read("winH", &height);
-    SetSize(Clamp(x, 4096, 100), Clamp(y, 2048, 100), Clamp(width, 4096, 400),
-            Clamp(height, 2048, 400) + infoPanel->GetSize().y, wxSIZE_AUTO);
+    const wxRect rect = ClampWindowRect(x, y, width, height);
+    SetSize(rect.x, rect.y, rect.width, rect.height + infoPanel->GetSize().y, wxSIZE_AUTO);
 }

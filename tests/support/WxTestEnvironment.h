@@ -1,0 +1,41 @@
+// The toolkit for GoogleTest programs with windows: started once before the
+// first test, toolkit assertions and unexpected modal dialogs fail the test,
+// and error boxes are captured instead of shown.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/log.h>
+
+namespace testsupport {
+
+// Registers the environment. With a window manager the program gets its own
+// Xvfb display with openbox (for minimising, restoring and raising); else it
+// uses $DISPLAY. Call once, from a static initialiser of the test program.
+bool RegisterWxEnvironment(bool withWindowManager);
+
+// Runs pending events and idle handlers until done() or the time is up.
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Runs what is pending: queued events, then one idle round.
+void PumpEvents();
+
+// Collects the toolkit's log messages (error boxes included) while it exists.
+class CapturedLog : public wxLog {
+public:
+    CapturedLog();
+    ~CapturedLog() override;
+    const std::vector<std::string>& Errors() const { return errors_; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+
+private:
+    wxLog* previous_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace testsupport
