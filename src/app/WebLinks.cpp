@@ -36,24 +36,24 @@ wxString WebLinks::FormatBase(const wxString& base) const
     return base + "?agent=" + agent_ + "&locale=" + locale_;
 }
 
+wxString WebLinks::LinkWith(const wxString& base, const char* key, const wxString& value) const
+{
+    if (base.empty())
+        return wxString();
+    wxString link = FormatBase(base);
+    if (!value.empty())
+        link += wxString("&") + key + "=" + value;
+    return link;
+}
+
 wxString WebLinks::GetHelpUrl(const wxString& topic) const
 {
-    if (helpUrl_.empty())
-        return wxString();
-    wxString link = FormatBase(helpUrl_);
-    if (!topic.empty())
-        link += "&topic=" + topic;
-    return link;
+    return LinkWith(helpUrl_, "topic", topic);
 }
 
 wxString WebLinks::GetUpdateUrl(const wxString& version) const
 {
-    if (updateUrl_.empty())
-        return wxString();
-    wxString link = FormatBase(updateUrl_);
-    if (!version.empty())
-        link += "&version=" + version;
-    return link;
+    return LinkWith(updateUrl_, "version", version);
 }
 
 wxString WebLinks::GetReportProblemUrl(const wxString& version, const wxString& resellerId,

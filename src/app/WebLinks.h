@@ -31,6 +31,10 @@ public:
     bool GetLatestVersion(wxString& version) const;
 
 private:
+    // The base form of a non-empty base address, with "&key=value" when value
+    // is not empty.
+    wxString LinkWith(const wxString& base, const char* key, const wxString& value) const;
+
     wxString agent_;
     wxString locale_;
     wxString helpUrl_;

@@ -50,15 +50,7 @@ void ReadTexts(FtpInfoFile& file, const XmlNode& element, const TextAttribute (&
 void FtpInfoFile::SetFromProfile(const FtpProfile& profile)
 {
     name = profile.name;
-    server = profile.server;
-    user = profile.user;
-    password = profile.password;
-    folderPath = profile.folderPath;
-    folderUrl = profile.folderUrl;
-    phpExtension = profile.phpExtension;
-    defaultPage = profile.defaultPage;
-    passive = profile.passive;
-    permission = profile.permission;
+    CopySiteFields(profile, *this);
 }
 
 bool FtpInfoFile::Write(XmlNode& root)

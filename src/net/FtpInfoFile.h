@@ -9,6 +9,22 @@
 
 class FtpProfile;
 
+// Copies what a profile and its file share besides the name: the login, the
+// folders and the site's conventions.
+template <typename From, typename To>
+void CopySiteFields(const From& from, To& to)
+{
+    to.server = from.server;
+    to.user = from.user;
+    to.password = from.password;
+    to.folderPath = from.folderPath;
+    to.folderUrl = from.folderUrl;
+    to.passive = from.passive;
+    to.phpExtension = from.phpExtension;
+    to.defaultPage = from.defaultPage;
+    to.permission = from.permission;
+}
+
 class FtpInfoFile : public XmlFile {
 public:
     explicit FtpInfoFile(const wxString& path) : XmlFile(path, nullptr, false) {}

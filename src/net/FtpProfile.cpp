@@ -72,13 +72,5 @@ bool FtpProfile::Save(wxConfigBase* store) const
 
 void FtpProfile::SetFromFtpInfo(const FtpInfoFile& file)
 {
-    server = file.server;
-    user = file.user;
-    password = file.password;
-    folderPath = file.folderPath;
-    folderUrl = file.folderUrl;
-    passive = file.passive;
-    phpExtension = file.phpExtension;
-    defaultPage = file.defaultPage;
-    permission = file.permission;
+    CopySiteFields(file, *this);
 }

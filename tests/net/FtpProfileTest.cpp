@@ -39,6 +39,19 @@ void ExpectSameSite(const FtpProfile& a, const FtpProfile& b)
     EXPECT_EQ(a.permission, b.permission);
 }
 
+// Saves the profile into a group of the settings, then reads it back as the
+// next run of the program would.
+FtpProfile SaveAndReload(const FtpProfile& profile, TempSettings& settings, const wxString& group)
+{
+    settings.Store().SetPath(group);
+    EXPECT_TRUE(profile.Save(&settings.Store()));
+    auto store = settings.Reopen();
+    store->SetPath(group);
+    FtpProfile reread("");
+    reread.Load(store.get());
+    return reread;
+}
+
 class ProfileTest : public ::testing::Test {
 protected:
     // Loads a profile file of the given text into a fresh FtpInfoFile.
@@ -59,12 +72,7 @@ TEST_F(ProfileTest, ExportImportThroughFileAndSettings)
 {
     TempSettings here;
     const FtpProfile original = SampleProfile();
-    here.Store().SetPath("/FtpProfiles/Profile00");
-    ASSERT_TRUE(original.Save(&here.Store()));
-    FtpProfile loaded("");
-    auto reopened = here.Reopen();
-    reopened->SetPath("/FtpProfiles/Profile00");
-    loaded.Load(reopened.get());
+    const FtpProfile loaded = SaveAndReload(original, here, "/FtpProfiles/Profile00");
     EXPECT_EQ(loaded.name, original.name);
 
     FtpInfoFile exported(nfi_);
@@ -80,12 +88,7 @@ TEST_F(ProfileTest, ExportImportThroughFileAndSettings)
     ASSERT_TRUE(imported.Load());
     FtpProfile received(imported.name);
     received.SetFromFtpInfo(imported);
-    there.Store().SetPath("/FtpProfiles/Profile07");
-    ASSERT_TRUE(received.Save(&there.Store()));
-    FtpProfile reread("");
-    auto store = there.Reopen();
-    store->SetPath("/FtpProfiles/Profile07");
-    reread.Load(store.get());
+    const FtpProfile reread = SaveAndReload(received, there, "/FtpProfiles/Profile07");
 
     EXPECT_EQ(reread.name, original.name);
     EXPECT_EQ(reread.id, received.id);
