@@ -289,6 +289,24 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
     EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
 }
 
+TEST_F(StartupTest, SecondStartWithoutArgumentsTellsTheUserAndHandsOverAnEmptyCommand)
+{
+    ChildProcess first;
+    StartFirst(first);
+    ChildProcess second;
+    ASSERT_TRUE(Launch(second, {}));
+    // The message comes first; the command goes over once the user has read it.
+    const std::string box = "dravo Information";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(X({"wmctrl", "-l"}), box); })) << second.Output();
+    EXPECT_FALSE(Contains(Log(), "Command line:")) << Log();
+    X({"wmctrl", "-c", box});
+    second.Wait(std::chrono::seconds(20));
+    EXPECT_FALSE(second.Running());
+    EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), "command '', argument '', login ''"); })) << Log();
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(CloseAndWait(first), 0);
+}
+
 TEST_F(StartupTest, HiddenStartStaysHiddenUntilAForwardedShow)
 {
     ChildProcess first;
