@@ -1,6 +1,7 @@
 // Documents: ownership of the tree and of the parsed text.
 #include "xml/XmlDocument.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "xml/XmlUtf8.h"
@@ -12,18 +13,27 @@ XmlDocument::XmlDocument()
 
 XmlDocument::~XmlDocument()
 {
+    // The tree first: freeing it reads records that live in the pool.
     XmlFreeTree(root_);
-    free(buffer_);
 }
 
 void XmlDocument::Reset()
 {
     XmlFreeTree(root_);
-    free(buffer_);
-    buffer_ = nullptr;
+    pool_.Release();
     root_ = XmlNewNode(XmlTypeDocument);
     if (root_)
         root_->parent = root_;
+}
+
+bool XmlDocument::Parse(wchar_t* text)
+{
+    flags_ = XmlFileFlags;
+    if (!root_)
+        return false;
+    bool wellFormed = false;
+    XmlParse(text, root_, step_, flags_, &wellFormed, &pool_);
+    return wellFormed;
 }
 
 bool XmlParseDocument(wchar_t* text, XmlDocument& document)
@@ -31,26 +41,18 @@ bool XmlParseDocument(wchar_t* text, XmlDocument& document)
     if (!text)
         return false;
     document.Reset();
-    document.flags_ = XmlFileFlags;
-    if (!document.root_)
-        return false;
-    bool wellFormed = false;
-    XmlParse(text, document.root_, document.step_, document.flags_, &wellFormed);
-    return wellFormed;
+    return document.Parse(text);
 }
 
 bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document)
 {
-    wchar_t* text = nullptr;
-    bool decoded = XmlUtf8ToWide(bytes, length, &text, nullptr);
     document.Reset();
-    if (!decoded)
+    if (length > (SIZE_MAX / sizeof(wchar_t)) - 1)
         return false;
-    document.buffer_ = text;
-    document.flags_ = XmlFileFlags;
-    if (!document.root_)
+    auto* text = static_cast<wchar_t*>(document.pool_.Allocate((length + 1) * sizeof(wchar_t)));
+    if (!text || !XmlUtf8Decode(bytes, length, text, nullptr)) {
+        document.Reset();
         return false;
-    bool wellFormed = false;
-    XmlParse(text, document.root_, document.step_, document.flags_, &wellFormed);
-    return wellFormed;
+    }
+    return document.Parse(text);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "xml/XmlNode.h"
+#include "xml/XmlPool.h"
 #include "xml/XmlTree.h"
 
 class XmlDocument {
@@ -24,13 +25,16 @@ private:
     friend bool XmlParseDocument(wchar_t* text, XmlDocument& document);
     friend bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document);
 
-    // Frees the tree and the held buffer and starts a new document node.
+    // Frees the tree and the held text and starts a new document node.
     void Reset();
+
+    bool Parse(wchar_t* text);
 
     XmlNodeRecord* root_ = nullptr;
     unsigned step_ = 4;
-    wchar_t* buffer_ = nullptr;
     unsigned flags_ = 0xFFFF;
+    // The parsed records, and the decoded text of a UTF-8 parse.
+    XmlPool pool_;
 };
 
 // Replaces the document's tree by the parse of text with XmlFileFlags. The text

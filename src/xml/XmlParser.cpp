@@ -80,9 +80,9 @@ enum TagEnd { TagOpen, TagClosed, TagTextEnded };
 
 class Parser {
 public:
-    Parser(XmlNodeRecord* start, unsigned step, unsigned flags, bool inSubset)
+    Parser(XmlNodeRecord* start, unsigned step, unsigned flags, bool inSubset, XmlPool* pool)
         : start_(start), cursor_(start), step_(step), flags_(flags), inSubset_(inSubset),
-          documentLevel_(start->type == XmlTypeDocument)
+          documentLevel_(start->type == XmlTypeDocument), pool_(pool)
     {
     }
 
@@ -109,6 +109,7 @@ private:
     unsigned flags_;
     bool inSubset_;
     bool documentLevel_;
+    XmlPool* pool_;
     int depth_ = 0;
     bool ok_ = true;
     bool rootSeen_ = false;
@@ -131,6 +132,16 @@ private:
         return End(s);
     }
 
+    // The value from begin to end, which gets its NUL, trimmed when flag is set.
+    wchar_t* TrimValue(wchar_t* begin, wchar_t* end, unsigned flag)
+    {
+        if (!(flags_ & flag)) {
+            *end = 0;
+            return begin;
+        }
+        return XmlTrimRange(begin, end, (flags_ & XmlCollapseSpace) != 0);
+    }
+
     void Trim(wchar_t** value, unsigned flag)
     {
         if (!(flags_ & flag) || !*value)
@@ -143,7 +154,7 @@ private:
 
     XmlNodeRecord* Append(int type)
     {
-        XmlNodeRecord* node = XmlAppendChild(cursor_, step_, type);
+        XmlNodeRecord* node = XmlAppendChild(cursor_, step_, type, pool_);
         if (!node)
             ok_ = false;
         return node;
@@ -209,6 +220,8 @@ private:
         wchar_t* value = s;
         for (;; ++s) {
             wchar_t c = *s;
+            if (c > L'<')
+                continue;
             if (c == L'<' || c == 0)
                 break;
             if (c == L'&' && !ReferenceOk(s))
@@ -222,8 +235,7 @@ private:
         node->value = value;
         if (*s == 0)
             return End(s);
-        *s = 0;
-        Trim(&node->value, XmlTrimText);
+        node->value = TrimValue(value, s, XmlTrimText);
         return s + 1;
     }
 
@@ -251,7 +263,7 @@ private:
             if (XmlIsNameChar(c)) {
                 if (!NameStartOk(c) && !pi)
                     ok_ = false;
-                XmlAttributeRecord* attribute = XmlAppendAttribute(node, step_);
+                XmlAttributeRecord* attribute = XmlAppendAttribute(node, step_, pool_);
                 if (!attribute) {
                     ok_ = false;
                     return TagTextEnded;
@@ -284,7 +296,10 @@ private:
                 }
                 wchar_t* value = ++s;
                 for (;; ++s) {
+                    // Every character that needs a look is at most '<'.
                     wchar_t v = *s;
+                    if (v > L'<')
+                        continue;
                     if (v == quote)
                         break;
                     if (v == 0) {
@@ -296,10 +311,8 @@ private:
                     else if (v == L'&' && !ReferenceOk(s))
                         ok_ = false;
                 }
-                *s++ = 0;
-                attribute->value = value;
-                Trim(&attribute->value, XmlTrimAttributes);
-                c = *s;
+                attribute->value = TrimValue(value, s, XmlTrimAttributes);
+                c = *++s;
                 if (!XmlIsSpace(c) && c != L'>' && c != L'/' && !(pi && c == L'?'))
                     ok_ = false;
                 continue;
@@ -438,9 +451,7 @@ private:
             XmlNodeRecord* node = Append(XmlTypeComment);
             if (!node)
                 return End(s);
-            *p = 0;
-            node->value = s;
-            Trim(&node->value, XmlTrimComments);
+            node->value = TrimValue(s, p, XmlTrimComments);
         }
         return Content(p + 3);
     }
@@ -463,9 +474,7 @@ private:
             XmlNodeRecord* node = Append(type);
             if (!node)
                 return End(s);
-            *p = 0;
-            node->value = s;
-            Trim(&node->value, XmlTrimCdata);
+            node->value = TrimValue(s, p, XmlTrimCdata);
         }
         return Content(p + 3);
     }
@@ -523,7 +532,7 @@ private:
             if (XmlIsSpace(c)) {
                 consume();
             } else if (XmlIsNameChar(c)) {
-                XmlAttributeRecord* word = XmlAppendAttribute(node, node->attributeCount == 0 ? 3 : 1);
+                XmlAttributeRecord* word = XmlAppendAttribute(node, node->attributeCount == 0 ? 3 : 1, pool_);
                 if (!word)
                     return Fail(s);
                 word->name = word->value = s;
@@ -539,7 +548,7 @@ private:
                 if (*s == 0)
                     return Fail(s);
                 *s++ = 0;
-                XmlAttributeRecord* string = XmlAppendAttribute(node, 1);
+                XmlAttributeRecord* string = XmlAppendAttribute(node, 1, pool_);
                 if (!string)
                     return Fail(s);
                 string->value = value;
@@ -564,7 +573,7 @@ private:
             return Fail(s);
         *s++ = 0;
         if (flags_ & XmlParseSubset) {
-            Parser inner(node, step_, flags_, true);
+            Parser inner(node, step_, flags_, true, pool_);
             inner.Run(subset);
             if (!inner.Ok())
                 ok_ = false;
@@ -659,23 +668,22 @@ private:
                     return Fail(s);
             }
         }
-        *s = 0;
-        node->value = value;
-        Trim(&node->value, XmlTrimDecls);
+        node->value = TrimValue(value, s, XmlTrimDecls);
         return SkipText(s + 1, !inSubset_);
     }
 };
 
 }  // namespace
 
-wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed)
+wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed,
+                  XmlPool* pool)
 {
     if (!text || !node) {
         if (wellFormed)
             *wellFormed = false;
         return text;
     }
-    Parser parser(node, step, flags, false);
+    Parser parser(node, step, flags, false, pool);
     wchar_t* end = parser.Run(text);
     if (wellFormed)
         *wellFormed = parser.Ok();

@@ -1,24 +1,14 @@
 // Records of the node tree, their growth and release, and the text helpers.
 #include "xml/XmlTree.h"
 
+#include "xml/XmlPool.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 
 namespace {
-
-// Name characters below 128, looked up instead of asking the run-time library.
-struct NameTable {
-    bool ascii[128];
-    NameTable()
-    {
-        for (int c = 0; c < 128; ++c)
-            ascii[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       c == '-' || c == '.' || c == ':' || c == '_';
-    }
-};
-const NameTable nameTable;
 
 wchar_t* CopyText(const wchar_t* text)
 {
@@ -29,8 +19,21 @@ wchar_t* CopyText(const wchar_t* text)
     return copy;
 }
 
+void* Take(XmlPool* pool, size_t size)
+{
+    return pool ? pool->Allocate(size) : malloc(size);
+}
+
+// Arrays larger than this leave the pool for the heap: growing step by step by
+// copying inside the pool would take time and memory in the square of the length,
+// while realloc can grow a large block in place.
+constexpr size_t kLargestPooledArray = 4096;
+
 // Makes room for one more pointer in an array of count used and capacity slots.
-bool Grow(void*** array, unsigned count, unsigned* capacity, unsigned step)
+// An array in the pool is never handed to realloc: it is copied into a new one,
+// from the pool again while small and there is one, else from the heap.
+bool Grow(void*** array, unsigned count, unsigned* capacity, unsigned step, unsigned char* pooled,
+          unsigned char bit, XmlPool* pool)
 {
     if (count < *capacity && *array)
         return true;
@@ -39,9 +42,24 @@ bool Grow(void*** array, unsigned count, unsigned* capacity, unsigned step)
     if (*capacity > ~0u / 2 - step)
         return false;
     unsigned newCapacity = *capacity + step;
-    void* grown = realloc(*array, size_t(newCapacity) * sizeof(void*));
-    if (!grown)
-        return false;
+    size_t bytes = size_t(newCapacity) * sizeof(void*);
+    if (bytes > kLargestPooledArray)
+        pool = nullptr;
+    void* grown = nullptr;
+    if (pool || (*pooled & bit)) {
+        grown = Take(pool, bytes);
+        if (!grown)
+            return false;
+        if (count)
+            memcpy(grown, *array, size_t(count) * sizeof(void*));
+        if (!(*pooled & bit))
+            free(*array);
+        *pooled = pool ? (*pooled | bit) : (*pooled & ~bit);
+    } else {
+        grown = realloc(*array, bytes);
+        if (!grown)
+            return false;
+    }
     *array = static_cast<void**>(grown);
     *capacity = newCapacity;
     return true;
@@ -49,42 +67,62 @@ bool Grow(void*** array, unsigned count, unsigned* capacity, unsigned step)
 
 }  // namespace
 
-bool XmlIsNameChar(wchar_t c)
+const bool XmlAsciiNameChars[128] = {
+    // control characters, blank and punctuation up to '-', '.' (45, 46)
+    false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
+    false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
+    false, false, false, false, false, false, false, false, false, false, false, false, false, true,  true,  false,
+    // digits, ':' (58)
+    true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  false, false, false, false, false,
+    // upper-case letters, '_' (95)
+    false, true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,
+    true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  false, false, false, false, true,
+    // lower-case letters
+    false, true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,
+    true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  false, false, false, false, false,
+};
+
+bool XmlIsWideNameChar(wchar_t c)
 {
-    if (c >= 0 && c < 128)
-        return nameTable.ascii[c];
     return iswalnum(static_cast<wint_t>(c)) != 0;
 }
 
-XmlNodeRecord* XmlNewNode(int type)
+XmlNodeRecord* XmlNewNode(int type, XmlPool* pool)
 {
-    auto* node = static_cast<XmlNodeRecord*>(calloc(1, sizeof(XmlNodeRecord)));
+    auto* node = static_cast<XmlNodeRecord*>(Take(pool, sizeof(XmlNodeRecord)));
     if (!node)
         return nullptr;
+    *node = XmlNodeRecord{};
     node->type = type;
     node->nameInPlace = 1;
     node->valueInPlace = 1;
+    node->pooled = pool ? XmlPooledRecord : 0;
     bool withAttributes = !(type == XmlTypeDocument || type == XmlTypeText || type == XmlTypeCdata ||
                             type == XmlTypeComment || type == XmlTypeInclude);
     bool withChildren = type == XmlTypeDocument || type == XmlTypeElement || type == XmlTypeDoctype;
     if (withAttributes) {
-        node->attributes = static_cast<XmlAttributeRecord**>(malloc(sizeof(XmlAttributeRecord*)));
+        node->attributes = static_cast<XmlAttributeRecord**>(Take(pool, sizeof(XmlAttributeRecord*)));
         node->attributeCapacity = node->attributes ? 1 : 0;
+        if (pool)
+            node->pooled |= XmlPooledAttributes;
     }
     if (withChildren) {
-        node->children = static_cast<XmlNodeRecord**>(malloc(sizeof(XmlNodeRecord*)));
+        node->children = static_cast<XmlNodeRecord**>(Take(pool, sizeof(XmlNodeRecord*)));
         node->childCapacity = node->children ? 1 : 0;
+        if (pool)
+            node->pooled |= XmlPooledChildren;
     }
     return node;
 }
 
-XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type)
+XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool)
 {
     if (!parent)
         return nullptr;
-    if (!Grow(reinterpret_cast<void***>(&parent->children), parent->childCount, &parent->childCapacity, step))
+    if (!Grow(reinterpret_cast<void***>(&parent->children), parent->childCount, &parent->childCapacity, step,
+              &parent->pooled, XmlPooledChildren, pool))
         return nullptr;
-    XmlNodeRecord* child = XmlNewNode(type);
+    XmlNodeRecord* child = XmlNewNode(type, pool);
     if (!child)
         return nullptr;
     child->parent = parent;
@@ -92,17 +130,20 @@ XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type)
     return child;
 }
 
-XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step)
+XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool)
 {
     if (!node)
         return nullptr;
-    if (!Grow(reinterpret_cast<void***>(&node->attributes), node->attributeCount, &node->attributeCapacity, step))
+    if (!Grow(reinterpret_cast<void***>(&node->attributes), node->attributeCount, &node->attributeCapacity, step,
+              &node->pooled, XmlPooledAttributes, pool))
         return nullptr;
-    auto* attribute = static_cast<XmlAttributeRecord*>(calloc(1, sizeof(XmlAttributeRecord)));
+    auto* attribute = static_cast<XmlAttributeRecord*>(Take(pool, sizeof(XmlAttributeRecord)));
     if (!attribute)
         return nullptr;
+    *attribute = XmlAttributeRecord{};
     attribute->nameInPlace = 1;
     attribute->valueInPlace = 1;
+    attribute->pooled = pool ? 1 : 0;
     node->attributes[node->attributeCount++] = attribute;
     return attribute;
 }
@@ -119,11 +160,15 @@ static void FreeRecord(XmlNodeRecord* node)
             free(attribute->name);
         if (!attribute->valueInPlace)
             free(attribute->value);
-        free(attribute);
+        if (!attribute->pooled)
+            free(attribute);
     }
-    free(node->attributes);
-    free(node->children);
-    free(node);
+    if (!(node->pooled & XmlPooledAttributes))
+        free(node->attributes);
+    if (!(node->pooled & XmlPooledChildren))
+        free(node->children);
+    if (!(node->pooled & XmlPooledRecord))
+        free(node);
 }
 
 XmlNodeRecord* XmlFreeTree(XmlNodeRecord* node)
@@ -202,42 +247,41 @@ bool XmlTrim(wchar_t** text)
     return true;
 }
 
+wchar_t* XmlTrimRange(wchar_t* begin, wchar_t* end, bool collapse)
+{
+    while (begin < end && XmlIsSpace(*begin))
+        ++begin;
+    while (end > begin && XmlIsSpace(end[-1]))
+        --end;
+    *end = 0;
+    if (!collapse)
+        return begin;
+    // Trailing white space is gone before the check, so that it does not decide
+    // whether the rest is collapsed: otherwise the line break the writer puts
+    // after a value would change a lone tab inside it on the next read. Without
+    // a run of two or more white-space characters, a lone tab or line break
+    // between words stays as it is.
+    wchar_t* p = begin + 1;
+    while (p < end && !(XmlIsSpace(*p) && XmlIsSpace(p[-1])))
+        ++p;
+    if (p >= end)
+        return begin;
+    // The collapsed text is never longer, so it is written over itself.
+    wchar_t* out = begin + 1;
+    for (const wchar_t* in = begin + 1; in < end; ++in) {
+        if (!XmlIsSpace(*in))
+            *out++ = *in;
+        else if (!XmlIsSpace(in[-1]))
+            *out++ = L' ';
+    }
+    *out = 0;
+    return begin;
+}
+
 bool XmlNormalize(wchar_t** text)
 {
     if (!text || !*text)
         return false;
-    wchar_t* p = *text;
-    while (XmlIsSpace(*p))
-        ++p;
-    *text = p;
-    size_t length = wcslen(p);
-    if (length == 0)
-        return true;
-    // Most values hold no run of white space: then there is nothing to collapse
-    // and no working copy is needed.
-    bool anyRun = false;
-    for (size_t i = 1; i < length; ++i) {
-        if (XmlIsSpace(p[i]) && XmlIsSpace(p[i - 1])) {
-            anyRun = true;
-            break;
-        }
-    }
-    if (anyRun) {
-        auto* work = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
-        if (!work)
-            return false;
-        size_t n = 0;
-        work[n++] = p[0];
-        for (size_t i = 1; i < length; ++i) {
-            if (!XmlIsSpace(p[i]))
-                work[n++] = p[i];
-            else if (!XmlIsSpace(p[i - 1]))
-                work[n++] = L' ';
-        }
-        work[n] = 0;
-        memcpy(p, work, (n + 1) * sizeof(wchar_t));
-        free(work);
-    }
-    CutTrailingSpace(p);
+    *text = XmlTrimRange(*text, *text + wcslen(*text), true);
     return true;
 }

@@ -45,11 +45,22 @@ enum : unsigned {
 // the readers walk trees recursively, and no file of the program comes near it.
 constexpr int XmlMaxDepth = 1000;
 
+class XmlPool;
+
 struct XmlAttributeRecord {
     wchar_t* name;
     unsigned char nameInPlace;   // 1: points into the parsed text, not owned
     wchar_t* value;
     unsigned char valueInPlace;
+    unsigned char pooled;        // 1: the record lives in a document's pool
+};
+
+// Bits of XmlNodeRecord::pooled: parts that live in a document's pool and are
+// released with it instead of one by one.
+enum : unsigned char {
+    XmlPooledRecord = 1,
+    XmlPooledAttributes = 2,
+    XmlPooledChildren = 4,
 };
 
 struct XmlNodeRecord {
@@ -65,31 +76,40 @@ struct XmlNodeRecord {
     XmlNodeRecord** children;
     wchar_t* value;
     unsigned char valueInPlace;
+    unsigned char pooled;        // XmlPooled* bits
 };
 
 // Character classes of the parser.
 inline bool XmlIsSpace(wchar_t c) { return c >= 1 && c <= 32; }
-bool XmlIsNameChar(wchar_t c);
+// Name characters: letters and digits as iswalnum sees them, '-', '.', ':', '_'.
+extern const bool XmlAsciiNameChars[128];
+bool XmlIsWideNameChar(wchar_t c);
+inline bool XmlIsNameChar(wchar_t c)
+{
+    return (c >= 0 && c < 128) ? XmlAsciiNameChars[c] : XmlIsWideNameChar(c);
+}
 inline bool XmlIsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 
 // A new record of the given type, or null when memory runs out. Its parent is null.
-XmlNodeRecord* XmlNewNode(int type);
+// With a pool, the record and its arrays are taken from it.
+XmlNodeRecord* XmlNewNode(int type, XmlPool* pool = nullptr);
 // Appends a new child record (growing the child array by step slots when full) and
 // returns it; null when the parent is missing or memory runs out.
-XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type);
+XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr);
 // Appends an attribute record without name and value; null on failure.
-XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step);
-// Frees the record, its owned texts and everything below it, without recursion.
-// Returns the pointer it was given.
+XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool = nullptr);
+// Frees the record, its owned texts and everything below it, without recursion;
+// parts taken from a pool are left to the pool. Returns the pointer it was given.
 XmlNodeRecord* XmlFreeTree(XmlNodeRecord* node);
 
 // Parses the writable, NUL-terminated text in place under node. Names and values
 // of the new records point into the text, which must outlive the tree. Returns the
 // position where parsing stopped. wellFormed, when given, receives false for text
 // that is not well-formed XML (the tree is still built as far as the text allows),
-// for nesting beyond XmlMaxDepth and when memory ran out.
+// for nesting beyond XmlMaxDepth and when memory ran out. With a pool, the new
+// records are taken from it, and the pool must outlive them.
 wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned flags,
-                  bool* wellFormed = nullptr);
+                  bool* wellFormed = nullptr, XmlPool* pool = nullptr);
 
 // Wildcard match of the whole text ('*', '?', '[set]', '[!set]'); case-sensitive.
 // 0 when it matches, 1 when not, -1 when either argument is missing.
@@ -106,3 +126,6 @@ bool XmlSetString(wchar_t** text, const wchar_t* newText, unsigned char* inPlace
 bool XmlTrim(wchar_t** text);
 // Trims and collapses runs of white space to one blank, in place.
 bool XmlNormalize(wchar_t** text);
+// Trims the text from begin to end (where a NUL is written) in place and, with
+// collapse, collapses it as XmlNormalize does; returns the new beginning.
+wchar_t* XmlTrimRange(wchar_t* begin, wchar_t* end, bool collapse);

@@ -51,21 +51,17 @@ size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t*
 
 }  // namespace
 
-bool XmlUtf8ToWide(const char* bytes, size_t length, wchar_t** out, size_t* outLength)
+bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
 {
-    *out = nullptr;
     if (outLength)
         *outLength = 0;
-    if (!bytes && length > 0)
+    if (!out || (!bytes && length > 0))
         return false;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = s + length;
     if (length >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
         s += 3;
-    auto* text = static_cast<wchar_t*>(malloc((end - s + 1) * sizeof(wchar_t)));
-    if (!text)
-        return false;
-    wchar_t* d = text;
+    wchar_t* d = out;
     while (s < end) {
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
@@ -90,23 +86,30 @@ bool XmlUtf8ToWide(const char* bytes, size_t length, wchar_t** out, size_t* outL
         if (c >= 0x80) {
             size_t n = DecodeSequence(s, end, d);
             if (n == 0)
-                break;
+                return false;
             s += n;
             ++d;
         } else if (c == 0) {
-            break;
+            return false;
         } else {
             *d++ = c;
             ++s;
         }
     }
-    if (s < end) {
+    *d = 0;
+    if (outLength)
+        *outLength = d - out;
+    return true;
+}
+
+bool XmlUtf8ToWide(const char* bytes, size_t length, wchar_t** out, size_t* outLength)
+{
+    *out = nullptr;
+    auto* text = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
+    if (!text || !XmlUtf8Decode(bytes, length, text, outLength)) {
         free(text);
         return false;
     }
-    *d = 0;
     *out = text;
-    if (outLength)
-        *outLength = d - text;
     return true;
 }

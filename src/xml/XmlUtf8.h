@@ -8,3 +8,6 @@
 // for bytes that are not UTF-8 (overlong forms, surrogates, values beyond
 // U+10FFFF, cut sequences), for a NUL byte and when memory runs out.
 bool XmlUtf8ToWide(const char* bytes, size_t length, wchar_t** out, size_t* outLength);
+
+// The same into the caller's buffer, which has room for length + 1 characters.
+bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLength);

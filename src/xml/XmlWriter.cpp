@@ -122,7 +122,9 @@ void XmlWrite(std::wostream& out, XmlIndent& indent, const XmlNodeRecord* node, 
         WriteWrapped(out, L"<![CDATA[", node->value, L"]]>");
         break;
     case XmlTypeComment:
-        WriteWrapped(out, L"<!--", node->value, L"-->");
+        // A comment ending in '-' would run into its own "-->" and read back as damaged.
+        WriteWrapped(out, L"<!--", node->value,
+                     node->value && *node->value && node->value[wcslen(node->value) - 1] == L'-' ? L" -->" : L"-->");
         break;
     case XmlTypeInclude:
         WriteWrapped(out, L"<![INCLUDE[", node->value, L"]]>");

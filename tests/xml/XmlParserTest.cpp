@@ -266,6 +266,7 @@ TEST(XmlText, TrimAndNormalize)
         {L"  a b  ", L"a b", L"a b"},
         {L"x\ty", L"x\ty", L"x\ty"},
         {L"x\ty  z", L"x\ty  z", L"x y z"},
+        {L"x\ty \n\t", L"x\ty", L"x\ty"},  // trailing white space does not count as a run
         {L"\n\n", L"", L""},
         {L"", L"", L""},
     };

@@ -71,6 +71,8 @@ TEST(XmlWrite, WritesWhatWasRead)
          L"<!DOCTYPE r\n[\n\t<!ENTITY e 'x'>\n\t<!--c-->\n]>\n<r/>\n"},
         {L"<r a='say \"hi\"' b=\"it's\"/>", L"<r a='say \"hi\"' b=\"it's\"/>\n"},
         {L"<r><![CDATA[<x>]]><!--c--></r>", L"<r>\n\t<![CDATA[<x>]]>\n\t<!--c-->\n</r>\n"},
+        {L"<r><!-- a- --></r>", L"<r>\n\t<!--a- -->\n</r>\n"},
+        {L"<r><b/>x\ty</r>", L"<r>\n\t<b/>\n\tx\ty\n</r>\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Rewrite(c.text), c.written) << xmltest::Narrow(c.text);

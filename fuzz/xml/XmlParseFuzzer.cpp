@@ -1,0 +1,67 @@
+// Parses arbitrary bytes as an XML document, walks the tree through the handles
+// and writes it back. A document accepted as well-formed must write, parse and
+// write again to the same text.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "xml/XmlDocument.h"
+
+namespace {
+
+// Reads every node and attribute the way the program's readers do.
+void Walk(XmlNode node, int depth)
+{
+    if (depth > XmlMaxDepth + 2)
+        abort();
+    for (XmlAttributeIterator it = node.AttributesBegin(), end = node.AttributesEnd(); it < end; ++it) {
+        (void)it->GetLong();
+        (void)it->GetBool();
+        (void)it->GetValue();
+    }
+    (void)node.FindAttributeIndex(L"id");
+    for (XmlChildIterator it = node.ChildrenBegin(), end = node.ChildrenEnd(); it < end; ++it) {
+        XmlNode child = *it;
+        (void)child.GetName();
+        (void)child.GetValue();
+        Walk(child, depth + 1);
+    }
+}
+
+std::wstring Write(const XmlDocument& document)
+{
+    std::wostringstream out;
+    out << document.GetRoot();
+    return out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    XmlDocument document;
+    bool ok = XmlParseDocumentUtf8(reinterpret_cast<const char*>(data), size, document);
+    XmlNode root = document.GetRoot();
+    Walk(root, 0);
+    (void)root.FindElement(L"event");
+    (void)root.FindElement(L"*s?[a-z]");
+    std::wstring written = Write(document);
+
+    // Readers add attributes they look for; that must be harmless on any tree.
+    XmlNode found = root.FindElement(L"*");
+    if (!found.IsEmpty())
+        found.GetOrAddAttribute(L"time").SetLong(42);
+
+    if (ok) {
+        std::vector<wchar_t> again(written.begin(), written.end());
+        again.push_back(0);
+        XmlDocument second;
+        if (!XmlParseDocument(again.data(), second))
+            abort();
+        if (Write(second) != written)
+            abort();
+    }
+    return 0;
+}
