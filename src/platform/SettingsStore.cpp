@@ -47,6 +47,8 @@ SettingsStore::SettingsStore(const wxString& appName, const wxString& vendorName
 {
     // Passwords (obscured) and logins live here: only the user may read the file.
     SetUmask(0077);
+    // Values are stored as given: "$" in a password or a path is not a variable.
+    SetExpandEnvVars(false);
 }
 
 SettingsStore::~SettingsStore() = default;

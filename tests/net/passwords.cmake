@@ -9,7 +9,7 @@ quorvex_test(net_passwords_tests
     ${CMAKE_CURRENT_LIST_DIR}/DesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PasswordObscuringTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VncAuthTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ToolkitEnvironment.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
   DEPS qv_net qv_platform qv_util
   TIMEOUT 120)
 add_dependencies(net_passwords_tests password_tool)

@@ -64,6 +64,12 @@ TEST_F(SettingsStoreTest, SystemFileIsAReadOnlyFallback)
     EXPECT_EQ(ReadBytes(global_), "AppPath=/opt/dravo/quorvex\n[Options]\nProxyType=1\n");
 }
 
+TEST_F(SettingsStoreTest, ValuesAreNotExpanded)
+{
+    Open()->Write("/Options/Password", "pa$HOME%PATH%${USER}");
+    EXPECT_EQ(Open()->Read("/Options/Password", ""), "pa$HOME%PATH%${USER}");
+}
+
 TEST_F(SettingsStoreTest, RecordedDefaultsAreWrittenBack)
 {
     auto store = Open();
