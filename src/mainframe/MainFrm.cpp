@@ -10,6 +10,7 @@
 #include "mainframe/BuiltInPictures.h"
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainStatusBar.h"
+#include "mainframe/MainToolBar.h"
 #include "mainframe/PendingDialogs.h"
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
@@ -80,6 +81,13 @@ bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, co
     CreateControls();
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
+    // The toolbar lies outside the sizer; the window is kept wide enough to
+    // show all its tools rather than hide some behind the overflow arrow.
+    const int toolsWidth = toolBar->GetBestSize().x;
+    if (GetClientSize().x < toolsWidth) {
+        SetMinClientSize(wxSize(toolsWidth, GetMinClientSize().y));
+        SetClientSize(toolsWidth, GetClientSize().y);
+    }
     Centre(wxBOTH);
     return true;
 }

@@ -59,7 +59,7 @@ MainToolBar* NewPageToolBar(wxWindow* parent, int id)
 void NMainFrm::CreateControls()
 {
     toolBar = new MainToolBar(this, ID_TOOLBAR, wxDefaultPosition, wxDefaultSize,
-                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxBORDER_NONE, "toolbar");
+                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_HORZ_TEXT | wxBORDER_NONE, "toolbar");
     toolBar->SetToolBitmapSize(wxSize(24, 24));
     struct Tool {
         int id;

@@ -1,0 +1,148 @@
+// The HTML pane and the about, splash and tip windows.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/testing.h>
+#include <wx/stattext.h>
+
+#include "options/AboutDlg.h"
+#include "options/HtmWindow.h"
+#include "options/SplashDlg.h"
+#include "options/TipDlg.h"
+#include "support/TestSupport.h"
+#include "support/WxTestEnvironment.h"
+
+namespace {
+
+const bool registered = testsupport::RegisterWxEnvironment(false);
+
+// Runs each test from the run-time folder, where "res/about.html" lies.
+class OptionsWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(registered);
+        char* previous = getcwd(nullptr, 0);
+        folder_ = previous;
+        free(previous);
+        ASSERT_EQ(chdir(testsupport::RuntimeDir().c_str()), 0);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(folder_.c_str()), 0); }
+
+private:
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(OptionsWindowsTest, SplashShowsTheProductPage)
+{
+    auto* splash = new NSplashDlg(nullptr, 13680, wxEmptyString);
+    EXPECT_EQ(splash->GetId(), 13680);
+    EXPECT_TRUE(splash->GetHtmlWindow()->LoadPage("res/about.html"));
+    EXPECT_EQ(splash->GetHtmlWindow()->GetOpenedPageTitle(), "Dravo");
+    EXPECT_EQ(splash->GetHtmlWindow()->GetName(), "htmlWindow");
+    EXPECT_EQ(splash->GetHtmlWindow()->GetSize(), wxSize(350, 320));
+    EXPECT_TRUE(splash->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_FALSE(splash->HasFlag(wxCAPTION));
+    splash->GetVersionText()->SetLabel("2.0.31.0");
+    splash->GetStatusText()->SetLabel("Starting...");
+    splash->Show();
+    testsupport::PumpEvents();
+    splash->Destroy();
+    testsupport::PumpEvents();
+}
+
+namespace {
+
+// Checks what the About box shows, then closes it.
+class AboutContents : public wxExpectModalBase<NAboutDlg, AboutContents> {
+public:
+    explicit AboutContents(bool& shown) : shown_(shown) {}
+
+protected:
+    int OnInvoked(NAboutDlg* dialog) const override
+    {
+        shown_ = true;
+        EXPECT_EQ(dialog->GetTitle(), "About Dravo");
+        EXPECT_EQ(dialog->GetHtmlWindow()->GetOpenedPageTitle(), "Dravo");
+        EXPECT_TRUE(dialog->GetHtmlWindow()->ToText().Contains("Web conferencing"));
+        EXPECT_EQ(dialog->GetVersionText()->GetLabel(), "2.0.31.0");
+        EXPECT_EQ(dialog->GetVendorText()->GetLabel(), "Example Reseller");
+        return wxID_CANCEL;
+    }
+
+private:
+    bool& shown_;
+};
+
+}  // namespace
+
+TEST_F(OptionsWindowsTest, AboutBoxShowsPageVersionAndVendor)
+{
+    bool shown = false;
+    wxTEST_DIALOG(ShowAboutBox(nullptr, "Dravo", "2.0.31.0", "Example Reseller", wxNullIcon), AboutContents(shown));
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(OptionsWindowsTest, OutsideLinksGoToTheSystemOthersStayInThePane)
+{
+    // A recording xdg-open first on PATH stands for the user's programs.
+    testsupport::TempDir temp;
+    const std::string record = temp.File("opened.txt");
+    const std::string fake = temp.File("xdg-open");
+    ASSERT_TRUE(testsupport::WriteBytes(fake, "#!/bin/sh\necho \"$1\" >> '" + record + "'\n"));
+    chmod(fake.c_str(), 0755);
+    testsupport::EnvGuard env;
+    env.Set("PATH", temp.Path() + ":" + getenv("PATH"));
+    ASSERT_TRUE(testsupport::WriteBytes(temp.File("first.html"), "<html><title>First</title></html>"));
+    ASSERT_TRUE(testsupport::WriteBytes(temp.File("second.html"), "<html><title>Second</title></html>"));
+
+    struct Case {
+        const char* href;
+        const char* opened;  // what the system is given; "" when the pane loads it
+    };
+    const Case cases[] = {
+        {"WWW.Example.com", "http://WWW.Example.com"},
+        {"http://example.com/a", "http://example.com/a"},
+        {"mailto:host@example.com", "mailto:host@example.com"},
+        {"about://blank", "about://blank"},
+        {"second.html", ""},
+    };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "pane");
+    auto* pane = new NHtmWindow(frame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.href);
+        testsupport::WriteBytes(record, "");
+        ASSERT_TRUE(pane->LoadPage(temp.File("first.html")));
+        pane->OnLinkClicked(wxHtmlLinkInfo(c.href));
+        if (*c.opened) {
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return !testsupport::ReadBytes(record).empty(); }));
+            EXPECT_EQ(testsupport::ReadBytes(record), std::string(c.opened) + "\n");
+            EXPECT_EQ(pane->GetOpenedPageTitle(), "First");
+        } else {
+            EXPECT_EQ(pane->GetOpenedPageTitle(), "Second");
+            EXPECT_EQ(testsupport::ReadBytes(record), "");
+        }
+    }
+    frame->Destroy();
+    testsupport::PumpEvents();
+}
+
+TEST_F(OptionsWindowsTest, TipHidesWhenTheMouseComesOverIt)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "sharing");
+    auto* tip = new NTipDlg(frame, wxID_ANY, wxEmptyString);
+    EXPECT_EQ(tip->GetBackgroundColour(), wxColour(251, 254, 216));
+    tip->GetText()->SetLabel("Sharing is paused");
+    tip->Show();
+    EXPECT_TRUE(tip->IsShown());
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    enter.SetEventObject(tip);
+    tip->ProcessWindowEvent(enter);
+    EXPECT_FALSE(tip->IsShown());
+    frame->Destroy();
+    testsupport::PumpEvents();
+}
