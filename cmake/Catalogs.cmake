@@ -1,0 +1,29 @@
+# The language catalogs beside the programs: every locale/<language>/<domain>.po
+# is compiled with msgfmt into <runtime>/locale/<language>/<domain>.mo, with the
+# source copied beside it for translators to edit. The run-time folder is a real
+# folder so that nothing built lands in the source tree.
+find_program(QUORVEX_MSGFMT msgfmt REQUIRED)
+set(_catalogDir ${QUORVEX_RUNTIME_DIR}/locale)
+if(IS_SYMLINK ${_catalogDir})
+  file(REMOVE ${_catalogDir})  # a link to the source folder, from an older build layout
+endif()
+file(MAKE_DIRECTORY ${_catalogDir})
+
+file(GLOB _catalogSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/locale/*/*.po)
+set(_catalogOutputs)
+foreach(_po IN LISTS _catalogSources)
+  get_filename_component(_languageDir ${_po} DIRECTORY)
+  get_filename_component(_language ${_languageDir} NAME)
+  get_filename_component(_domain ${_po} NAME_WE)
+  set(_out ${_catalogDir}/${_language})
+  add_custom_command(
+    OUTPUT ${_out}/${_domain}.mo ${_out}/${_domain}.po
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
+    COMMAND ${QUORVEX_MSGFMT} --check -o ${_out}/${_domain}.mo ${_po}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_po} ${_out}/${_domain}.po
+    DEPENDS ${_po}
+    COMMENT "Compiling the ${_language} catalog ${_domain}"
+    VERBATIM)
+  list(APPEND _catalogOutputs ${_out}/${_domain}.mo ${_out}/${_domain}.po)
+endforeach()
+add_custom_target(quorvex_catalogs ALL DEPENDS ${_catalogOutputs})

@@ -1,0 +1,325 @@
+#include "app/UiLanguage.h"
+
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+using namespace testsupport;
+
+namespace {
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static char name[] = "app_language_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        // A failed check of the toolkit would open a dialog and wait.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE() << "toolkit assertion " << cond << " in " << func << " (" << file << ":" << line
+                          << "): " << msg;
+        });
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "the toolkit needs a display";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// Answers every message box with OK and keeps what it said.
+class MessageBoxes : public wxModalDialogHook {
+public:
+    struct Box {
+        std::string message, caption;
+        long style;
+    };
+    std::vector<Box> shown;
+
+    MessageBoxes() { Register(); }
+    ~MessageBoxes() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        EXPECT_NE(box, nullptr) << "an unexpected kind of dialog";
+        if (box)
+            shown.push_back({std::string(box->GetMessage().utf8_str()), std::string(box->GetTitle().utf8_str()),
+                             box->GetMessageDialogStyle()});
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+std::string Catalogs()
+{
+    return RuntimeDir() + "/locale";
+}
+
+std::string Tr(const char* text)
+{
+    return std::string(wxGetTranslation(text).utf8_str());
+}
+
+// The system's language comes from the environment alone.
+void SystemLanguage(EnvGuard& env, const std::string& lang)
+{
+    env.Unset("LC_ALL");
+    env.Unset("LC_MESSAGES");
+    env.Unset("LANGUAGE");
+    env.Set("LANG", lang);
+}
+
+TEST(LanguageTable, IdsByDescription)
+{
+    struct Case {
+        const char* name;
+        int id;
+    } cases[] = {
+        {"English", wxLANGUAGE_ENGLISH_US},
+        {"English (United Kingdom)", wxLANGUAGE_ENGLISH_UK},
+        {"German", wxLANGUAGE_GERMAN},
+        {"Chinese", wxLANGUAGE_CHINESE},
+        {"French", wxLANGUAGE_FRENCH},
+        // Otherwise the first description in table order that holds the text.
+        {"Germ", wxLocale::FindLanguageInfo("ksh_DE")->Language},
+        {"English (U", wxLANGUAGE_ENGLISH_UGANDA},
+        {"german", wxLANGUAGE_UNKNOWN},
+        {"Klingonish", wxLANGUAGE_UNKNOWN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetLanguageId(c.name), c.id) << c.name;
+
+    EnvGuard env;
+    for (auto [lang, canonical] : {std::pair{"de_DE.UTF-8", "de_DE"}, {"fr_FR.UTF-8", "fr_FR"}}) {
+        SystemLanguage(env, lang);
+        const wxLanguageInfo* info = wxLocale::GetLanguageInfo(GetLanguageId(""));
+        ASSERT_NE(info, nullptr) << lang << ": is the locale installed (locales-all)?";
+        EXPECT_EQ(info->CanonicalName, canonical);
+    }
+}
+
+TEST(LanguageTable, InfoByCode)
+{
+    int id = -1;
+    const wxLanguageInfo* info = FindLanguageInfo("zh_CN", &id);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(id, wxLANGUAGE_CHINESE_SIMPLIFIED);
+    EXPECT_EQ(info->Language, wxLANGUAGE_CHINESE_SIMPLIFIED);
+    for (auto [code, expected] : {std::pair{"de", "German"}, {"fr", "French"}, {"de_AT", "German (Austria)"}}) {
+        info = FindLanguageInfo(code, &id);
+        ASSERT_NE(info, nullptr) << code;
+        EXPECT_EQ(info->Description, expected) << code;
+        EXPECT_EQ(id, info->Language);
+    }
+    EXPECT_EQ(FindLanguageInfo("CVS", &id), nullptr);
+    EXPECT_EQ(id, 0);
+}
+
+TEST(LanguageTable, AllLanguagesWithoutRegionalVariants)
+{
+    wxArrayString all;
+    all.push_back("kept");
+    ListAllLanguages(all);
+    EXPECT_EQ(all[0], "kept");
+    for (const char* kept : {"German", "French", "Chinese (Simplified)", "Chinese (Traditional)", "English",
+                             "Norwegian Bokmål (Norway)", "Norwegian Nynorsk (Norway)"})
+        EXPECT_NE(all.Index(wxString::FromUTF8(kept)), wxNOT_FOUND) << kept;
+    for (const char* gone : {"English (United Kingdom)", "German (Austria)", "French (Canada)"})
+        EXPECT_EQ(all.Index(gone), wxNOT_FOUND) << gone;
+    for (const auto& d : all)
+        EXPECT_TRUE(!d.Contains("(") || d.Contains("Traditional") || d.Contains("Simplified") ||
+                    d.Contains("Norwegian"))
+            << d;
+}
+
+TEST(LanguageFiles, InstalledLanguagesAreTheCatalogFolders)
+{
+    TempDir dir;
+    for (const char* sub : {"de", "fr", "CVS", ".hidden-de"})
+        mkdir(dir.File(sub).c_str(), 0755);
+    WriteBytes(dir.File("es"), "a file, not a folder");
+    wxArrayString installed;
+    ASSERT_TRUE(ListInstalledLanguages(dir.Path(), installed));
+    installed.Sort();
+    EXPECT_EQ(installed, wxArrayString(2, std::vector<wxString>{"French", "German"}.data()));
+
+    wxArrayString none;
+    EXPECT_FALSE(ListInstalledLanguages(dir.File("missing"), none));
+    EXPECT_TRUE(none.empty());
+
+    wxArrayString shipped;
+    ASSERT_TRUE(ListInstalledLanguages(Catalogs(), shipped));
+    EXPECT_NE(shipped.Index("German"), wxNOT_FOUND);
+}
+
+TEST(LanguageFiles, PoHeaderLanguage)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* language;
+    } cases[] = {
+        {"german.po", "msgid \"\"\nmsgstr \"\"\n\"X-Poedit-Language: German\\n\"\n", "German"},
+        {"unknown.po", "\"X-Poedit-Language: Klingonish\\n\"\n", ""},
+        {"noheader.po", "msgid \"Message\"\nmsgstr \"Meldung\"\n", ""},
+        {"atend.po", "\"X-Poedit-Language: French", "French"},
+        {"notutf8.po", "\"X-Poedit-Language: German\\n\" \xff\xfe\n", ""},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.File(c.name), c.content);
+        EXPECT_EQ(ReadPoLanguage(dir.File(c.name)), c.language) << c.name;
+    }
+    EXPECT_EQ(ReadPoLanguage(dir.File("missing.po")), "");
+    EXPECT_EQ(ReadPoLanguage(SourceDir() + "/locale/de/dravo.po"), "German");
+}
+
+class Selection : public ::testing::Test {
+protected:
+    MessageBoxes boxes_;
+    TempDir dir_;
+    EnvGuard env_;
+};
+
+TEST_F(Selection, ShippedCatalogTranslates)
+{
+    UiLanguage language;
+    EXPECT_EQ(language.GetLocaleName(), "");
+    ASSERT_TRUE(language.Select(Catalogs(), "dravo", "German", ""));
+    EXPECT_EQ(Tr("Message"), "Meldung");
+    EXPECT_EQ(language.GetLocaleName(), "de_DE");
+    EXPECT_EQ(language.GetLanguageName(), "German");
+    EXPECT_EQ(language.GetUserLanguageFile(), "");
+    EXPECT_EQ(language.GetSourceFile(), Catalogs() + "/de/dravo.po");
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    // Back to English: no catalog needed, no message.
+    ASSERT_TRUE(language.Select(Catalogs(), "dravo", "English", ""));
+    EXPECT_EQ(Tr("Message"), "Message");
+    EXPECT_EQ(language.GetSourceFile(), Catalogs() + "/en/dravo.po");
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(Selection, LanguagesWithoutCatalog)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+        const char* message;
+    } cases[] = {
+        {"English (United Kingdom)", true, nullptr},
+        {"English", true, nullptr},
+        // A language stored in the settings whose catalog was removed since.
+        {"German", false, "The language 'German' you selected is not available."},
+        {"French", false, "The language 'French' you selected is not available."},
+        {"Klingonish", false, "Unknown language selected."},
+    };
+    std::string empty = dir_.File("locale");
+    mkdir(empty.c_str(), 0755);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.shown.clear();
+        UiLanguage language;
+        // A domain of its own: catalog folders once searched stay searched.
+        EXPECT_EQ(language.Select(empty, "dravo_removed", c.name, ""), c.ok);
+        EXPECT_EQ(Tr("Message"), "Message");  // the program runs untranslated
+        if (!c.message) {
+            EXPECT_TRUE(boxes_.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].message, c.message);
+        EXPECT_EQ(boxes_.shown[0].caption, "Message");
+        EXPECT_TRUE(boxes_.shown[0].style & wxICON_WARNING);
+    }
+}
+
+TEST_F(Selection, SystemLanguageWhenNoneIsNamed)
+{
+    UiLanguage language;
+    SystemLanguage(env_, "de_DE.UTF-8");
+    EXPECT_TRUE(language.Select(Catalogs(), "dravo", "", ""));
+    EXPECT_EQ(Tr("Message"), "Meldung");
+
+    SystemLanguage(env_, "en_GB.UTF-8");
+    EXPECT_TRUE(language.Select(Catalogs(), "dravo", "", ""));
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    SystemLanguage(env_, "fr_FR.UTF-8");
+    EXPECT_FALSE(language.Select(Catalogs(), "dravo", "", ""));
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].message, "The language 'French (France)' you selected is not available.");
+}
+
+TEST_F(Selection, UserLanguageFile)
+{
+    std::string custom = dir_.File("custom.mo");
+    WriteBytes(custom, ReadBytes(Catalogs() + "/de/dravo.mo"));
+    UiLanguage language;
+    ASSERT_TRUE(language.Select(Catalogs(), "dravo", "German", custom));
+    EXPECT_EQ(Tr("Message"), "Meldung");
+    EXPECT_EQ(language.GetUserLanguageFile(), custom);
+    // Without its source beside it, the shipped one is edited.
+    EXPECT_EQ(language.GetSourceFile(), Catalogs() + "/de/dravo.po");
+    WriteBytes(dir_.File("custom.po"), "");
+    EXPECT_EQ(language.GetSourceFile(), dir_.File("custom.po"));
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    // A chosen file that is gone or is no catalog.
+    WriteBytes(dir_.File("broken.mo"), "not a catalog");
+    for (const std::string& file : {dir_.File("gone.mo"), dir_.File("broken.mo")}) {
+        boxes_.shown.clear();
+        EXPECT_FALSE(language.Select(Catalogs(), "dravo", "German", file)) << file;
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].message, "The language 'German' you selected is not available.");
+    }
+}
+
+TEST_F(Selection, PoEditorCheck)
+{
+    // A recording xdg-open, and XDG tables under our control.
+    std::string bin = dir_.File("bin"), data = dir_.File("data"), record = dir_.File("record");
+    for (const auto& folder : {bin, data, data + "/mime", data + "/applications"})
+        mkdir(folder.c_str(), 0755);
+    for (const char* name : {"xdg-open", "poeditor"}) {
+        WriteBytes(bin + "/" + name, "#!/bin/sh\n{ basename \"$0\"; printf '[%s]\\n' \"$@\"; } >> \"$QV_RECORD\"\n");
+        chmod((bin + "/" + name).c_str(), 0755);
+    }
+    env_.Set("PATH", bin + ":" + getenv("PATH"));
+    env_.Set("QV_RECORD", record);
+    env_.Set("XDG_DATA_HOME", data);
+    env_.Set("XDG_DATA_DIRS", dir_.File("none"));
+    env_.Set("XDG_CONFIG_HOME", dir_.File("none"));
+    env_.Set("XDG_CONFIG_DIRS", dir_.File("none"));
+    WriteBytes(data + "/mime/globs2", "50:text/x-gettext-translation:*.po\n");
+
+    EXPECT_FALSE(CheckPoEditor());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].message, "\"poEdit\" is required to edit language files.\nPlease download and install "
+                                       "\"poEdit\" first.\nhttps://poedit.net/download");
+    EXPECT_TRUE(boxes_.shown[0].style & wxICON_INFORMATION);
+    std::string expected = "xdg-open\n[https://poedit.net/download]\n";
+    for (int i = 0; i < 200 && ReadBytes(record) != expected; ++i)
+        wxMilliSleep(20);
+    EXPECT_EQ(ReadBytes(record), expected);
+
+    WriteBytes(data + "/applications/poeditor.desktop", "[Desktop Entry]\nExec=poeditor %f\n");
+    WriteBytes(data + "/applications/mimeinfo.cache", "[MIME Cache]\ntext/x-gettext-translation=poeditor.desktop;\n");
+    boxes_.shown.clear();
+    EXPECT_TRUE(CheckPoEditor());
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+}  // namespace
