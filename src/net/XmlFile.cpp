@@ -101,7 +101,12 @@ bool XmlFile::Load()
     // The parse works in place: the buffer lives until Read has returned.
     std::vector<wchar_t> buffer(text.wc_str(), text.wc_str() + text.length() + 1);
     XmlDocument document;
-    XmlParseDocument(buffer.data(), document);
+    // A cut or damaged file must not load as a partial record, which a later
+    // save would write back without the rest.
+    if (!XmlParseDocument(buffer.data(), document)) {
+        Log("Couldn't read '%s': the file is not well-formed XML.", path_);
+        return false;
+    }
     XmlNode root = document.GetRoot();
     return Read(root);
 }

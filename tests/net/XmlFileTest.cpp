@@ -3,6 +3,7 @@
 #include "SiteTestSupport.h"
 
 #include "net/XmlFile.h"
+#include "util/TextUtil.h"
 
 #include <filesystem>
 
@@ -24,14 +25,14 @@ public:
     {
         if (refuse) return false;
         root.AppendChild(XmlTypeElement).SetName(L"note");
-        root.GetChild(root.GetChildCount() - 1).AppendAttribute(L"text", text.wc_str());
+        root.GetChild(root.GetChildCount() - 1).AppendAttribute(L"text", XmlEscape(text, true).wc_str());
         return true;
     }
     bool Read(XmlNode& root) override
     {
         XmlNode note = root.FindElement(L"note");
         if (note.IsEmpty()) return false;
-        text = note.GetOrAddAttribute(L"text").GetValue();
+        text = XmlUnescape(note.GetOrAddAttribute(L"text").GetValue(), true);
         return true;
     }
     wxString text;
@@ -106,6 +107,9 @@ TEST_F(XmlFileTest, FailedLoadsLeaveTheObjectAsItWas)
 {
     WriteBytes(site.Path("room/one.xml"), "\n");
     WriteBytes(logDir.File("one.xml"), "x");
+    // A file cut short in the middle of its data, locally and on the site.
+    WriteBytes(logDir.File("cut.xml"), "<?xml version=\"1.0\"?>\n<note text=\"par");
+    WriteBytes(site.Path("room/cut.xml"), "<?xml version=\"1.0\"?>\n<note text=\"whole\">\n<more");
     struct Case {
         const char* name;
         wxString path;
@@ -116,6 +120,8 @@ TEST_F(XmlFileTest, FailedLoadsLeaveTheObjectAsItWas)
         {"one character local", logDir.File("one.xml"), nullptr},
         {"missing on site", "none.xml", &connection},
         {"one character on site", "one.xml", &connection},
+        {"cut short local", logDir.File("cut.xml"), nullptr},
+        {"cut short on site", "cut.xml", &connection},
     };
     for (const auto& c : cases) {
         NoteFile f(c.path, c.site, false);
