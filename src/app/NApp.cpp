@@ -179,7 +179,7 @@ bool NApp::Start()
         splash_->Hide();
     BuildMainWindow();
     mainFrame->Initialize(true);
-    SetMainWindowInfo(mainFrame, standin::LocaleName(this));
+    SetMainWindowInfo(mainFrame, language.GetLocaleName());
     mainFrame->SetCommand(commandFields.command, commandFields.commandArgument);
     if (!mainFrame->GetRoom(-1) && !meetingFileStart)
         mainFrame->RunStartupTasks(firstStartAfterInstall, initLoaded);
@@ -231,7 +231,7 @@ void NApp::SelectLanguage()
     wxString languageName, languageFile;
     config->Read("/Language", &languageName);
     config->Read("/UserLanguageFile", &languageFile);
-    standin::SelectLanguage(this, languageName, languageFile);
+    language.Select("locale", "dravo", languageName, languageFile);
 }
 
 void NApp::ShowSplash()
@@ -318,17 +318,19 @@ const DeploymentSwitches* NApp::GetDeployment() const
 
 wxString NApp::GetLanguageName() const
 {
-    return standin::GetLanguageName(this);
+    return language.GetLanguageName();
 }
 
 wxString NApp::GetUserLanguageFile() const
 {
-    return standin::GetUserLanguageFile(this);
+    return language.GetUserLanguageFile();
 }
 
 wxArrayString NApp::ListInstalledLanguages() const
 {
-    return standin::ListInstalledLanguages(this);
+    wxArrayString languages;
+    ::ListInstalledLanguages("locale", languages);
+    return languages;
 }
 
 void NApp::MainFrameDestroyed(NMainFrm* frame)

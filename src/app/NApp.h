@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/UiLanguage.h"
 #include "mainframe/MainFrameHost.h"
 #include "util/VersionNumber.h"
 
@@ -16,7 +17,6 @@ class InitFile;
 class InstanceServer;
 class NMainFrm;
 class NSplashDlg;
-class UiLanguage;
 class wxConfigBase;
 class wxIcon;
 class wxTaskBarIcon;
@@ -73,7 +73,7 @@ public:
     // The main window; owned by the toolkit, none until the start-up builds it.
     NMainFrm* mainFrame = nullptr;
     // The interface language.
-    UiLanguage* language = nullptr;  // STAND-IN: the member object once UiLanguage is there
+    UiLanguage language;
     // The settings store, also the toolkit's global configuration.
     wxConfigBase* config = nullptr;
     wxIcon* icon = nullptr;

@@ -12,7 +12,9 @@ quorvex_test(app_startup_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
   LABELS gui
   TIMEOUT 600)
-if(TARGET quorvex)
-  add_dependencies(app_startup_tests quorvex)
-endif()
+foreach(_needed quorvex quorvex_catalogs)
+  if(TARGET ${_needed})
+    add_dependencies(app_startup_tests ${_needed})
+  endif()
+endforeach()
 set_tests_properties(app_startup_tests PROPERTIES RUN_SERIAL TRUE)
