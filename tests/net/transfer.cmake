@@ -9,6 +9,7 @@ quorvex_test(net_transfer_tests
   SOURCES
     ${_net}/TransferTestSupport.cpp
     ${_net}/HttpTransferTest.cpp
+    ${_net}/FtpTransferTest.cpp
   DEPS qv_net
   LABELS net gui
   TIMEOUT 600)
