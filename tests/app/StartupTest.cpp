@@ -192,16 +192,20 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
 {
     struct Case {
         std::string storedSettings;
+        std::vector<std::string> args;
         bool oldLog;
         bool initFile;
+        bool initLoaded;
         bool languageKept;
         bool appPath;
     };
     const Case cases[] = {
         // Fresh settings: no version has run, so a stored language goes.
-        {"Language=German\n", true, true, false, false},
+        {"Language=German\n", {}, true, true, true, false, false},
         // An earlier version ran: its language stays.
-        {"Version=2.0.30.0\nLanguage=English\n", false, false, true, true},
+        {"Version=2.0.30.0\nLanguage=English\n", {}, false, false, false, true, true},
+        // Started to open a meeting's XML file (any case): no product initialisation.
+        {"Version=2.0.31.0\n", {"/home/ann/Session.XML"}, false, true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedSettings);
@@ -220,7 +224,7 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
             WriteBytes(TempFolder() + "/init.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dravoInit>\n</dravoInit>\n");
 
         ChildProcess first;
-        StartFirst(first);
+        StartFirst(first, c.args);
         EXPECT_EQ(WindowCount(), 1);
 
         const std::string stored = Settings();
@@ -233,7 +237,7 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         EXPECT_TRUE(Contains(log, "Dravo version 2.0.31.0")) << log;
         EXPECT_EQ(ReadBytes(TempFolder() + "/dravo_prev.log"),
                   c.oldLog ? "a line of the run before\n" : "");
-        EXPECT_EQ(Contains(log, "Loaded '" + TempFolder() + "/init.xml'"), c.initFile) << log;
+        EXPECT_EQ(Contains(log, "Loaded '" + TempFolder() + "/init.xml'"), c.initLoaded) << log;
 
         std::error_code error;
         const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(first.Pid()) + "/cwd", error);
