@@ -75,6 +75,12 @@ Window TestWindows::Create(const WindowSpec& spec)
     return w;
 }
 
+void TestWindows::Move(Window window, int x, int y)
+{
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+}
+
 void TestWindows::Destroy(Window window)
 {
     XDestroyWindow(display_, window);

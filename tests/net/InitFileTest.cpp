@@ -252,14 +252,15 @@ TEST_F(InitFileTest, RefusedFilesChangeNothing)
     CapturedLogFile log;
     struct Case {
         const char* text;
-        bool logged;
+        const char* logged;  // the log line it gives, or none
     } cases[] = {
-        {"", false},
-        {"<", false},
-        {"this is not XML", true},
-        {"<other vendor='x'/>", true},
-        {"<dravoinit vendor='x'/>", true},
-        {"\xff\xfe<\x00d\x00", false},  // not UTF-8
+        {"", nullptr},
+        {"<", nullptr},
+        {"this is not XML", "is not well-formed XML"},
+        {"<dravoInit vendor='Cut'><user regName='y", "is not well-formed XML"},
+        {"<other vendor='x'/>", "Invalid init file"},
+        {"<dravoinit vendor='x'/>", "Invalid init file"},
+        {"\xff\xfe<\x00d\x00", nullptr},  // not UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -270,8 +271,11 @@ TEST_F(InitFileTest, RefusedFilesChangeNothing)
         EXPECT_EQ(file_.vendor, "Vendor Ltd");
         EXPECT_EQ(file_.profiles.size(), 1u);
         EXPECT_EQ(file_.videoServers.size(), 2u);
-        bool logged = log.Text().find("Invalid init file", before.size()) != std::string::npos;
-        EXPECT_EQ(logged, c.logged);
+        std::string added = log.Text().substr(before.size());
+        if (c.logged)
+            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        else
+            EXPECT_EQ(added.find("Invalid init file"), std::string::npos) << added;
     }
 }
 
