@@ -10,6 +10,7 @@ quorvex_test(net_transfer_tests
     ${_net}/TransferTestSupport.cpp
     ${_net}/HttpTransferTest.cpp
     ${_net}/FtpTransferTest.cpp
+    ${_net}/DataUploaderTest.cpp
   DEPS qv_net
   LABELS net gui
   TIMEOUT 600)
