@@ -11,6 +11,7 @@ quorvex_test(net_transfer_tests
     ${_net}/HttpTransferTest.cpp
     ${_net}/FtpTransferTest.cpp
     ${_net}/DataUploaderTest.cpp
+    ${_net}/ProxyTlsTest.cpp
   DEPS qv_net
   LABELS net gui
   TIMEOUT 600)
