@@ -12,6 +12,7 @@ quorvex_test(net_transfer_tests
     ${_net}/FtpTransferTest.cpp
     ${_net}/DataUploaderTest.cpp
     ${_net}/ProxyTlsTest.cpp
+    ${_net}/ProgressTraceTest.cpp
   DEPS qv_net
   LABELS net gui
   TIMEOUT 600)
