@@ -343,7 +343,12 @@ void NApp::MainFrameDestroyed(NMainFrm* frame)
 
 wxString NApp::GetCommandLineText() const
 {
-    return ResolveUrlForm(JoinArguments(ProgramArguments(argv.GetArguments())));
+    return CommandLineText(nullptr);
+}
+
+wxString NApp::CommandLineText(bool* fromLink) const
+{
+    return ResolveUrlForm(JoinArguments(ProgramArguments(argv.GetArguments())), fromLink);
 }
 
 void NApp::OnInitCmdLine(wxCmdLineParser& parser)
@@ -355,7 +360,7 @@ void NApp::OnInitCmdLine(wxCmdLineParser& parser)
 bool NApp::ParseCommandLine()
 {
     bool fromLink = false;
-    const wxString text = ResolveUrlForm(JoinArguments(ProgramArguments(argv.GetArguments())), &fromLink);
+    const wxString text = CommandLineText(&fromLink);
     wxCmdLineParser parser;
     OnInitCmdLine(parser);
     const int result = ParseCommandText(parser, text);

@@ -94,7 +94,8 @@ public:
     int& loginModeOverride = commandFields.loginModeOverride;
 
 private:
-    void ApplyParsed(wxCmdLineParser& parser);
+    // GetCommandLineText, telling whether it came as a "dravo://" link.
+    wxString CommandLineText(bool* fromLink) const;
     bool HandleParseResult(wxCmdLineParser& parser, int result);
     bool ForwardToRunningCopy();
     void SelectLanguage();
