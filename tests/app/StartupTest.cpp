@@ -64,7 +64,11 @@ protected:
             return;
         windowManager_ = new ChildProcess;
         windowManager_->Start({"openbox", "--sm-disable"}, {}, {"DISPLAY=" + display_});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        WaitUntil([] {
+            std::string output;
+            RunCommand({"env", "DISPLAY=" + display_, "wmctrl", "-m"}, &output);
+            return Contains(output, "Openbox");
+        }, std::chrono::seconds(10));
     }
 
     static void TearDownTestSuite()
