@@ -8,53 +8,38 @@
 
 namespace {
 
-const char kOptionsGroup[] = "/Options";
-
-// Switches the store to "/Options" and back to the caller's group on leaving.
-class OptionsGroup {
-public:
-    explicit OptionsGroup(wxConfigBase& config)
-        : config_(config), oldPath_(config.GetPath())
-    {
-        config_.SetPath(kOptionsGroup);
-    }
-    ~OptionsGroup() { config_.SetPath(oldPath_.empty() ? wxString("/") : oldPath_); }
-    OptionsGroup(const OptionsGroup&) = delete;
-    OptionsGroup& operator=(const OptionsGroup&) = delete;
-
-private:
-    wxConfigBase& config_;
-    wxString oldPath_;
-};
+// Keys are given with their whole path, so the caller's group stays as it was.
+wxString Key(const char* name)
+{
+    return wxString("/Options/") + name;
+}
 
 }  // namespace
 
 ProxySettings ReadProxySettings(wxConfigBase& config)
 {
     ProxySettings settings;
-    OptionsGroup group(config);
     long type = settings.type;
-    if (config.Read("ProxyType", &type))
+    if (config.Read(Key("ProxyType"), &type))
         settings.type = int(type);
-    config.Read("ProxyHost", &settings.host);
-    config.Read("ProxyPort", &settings.port);
-    config.Read("ProxyAuth", &settings.useLogin);
-    config.Read("ProxyUser", &settings.user);
-    ReadPassword(config, "ProxyPwd", settings.password);
-    config.Read("ProxyBypass", &settings.bypassLocal);
+    config.Read(Key("ProxyHost"), &settings.host);
+    config.Read(Key("ProxyPort"), &settings.port);
+    config.Read(Key("ProxyAuth"), &settings.useLogin);
+    config.Read(Key("ProxyUser"), &settings.user);
+    ReadPassword(config, Key("ProxyPwd"), settings.password);
+    config.Read(Key("ProxyBypass"), &settings.bypassLocal);
     return settings;
 }
 
 void WriteProxySettings(wxConfigBase& config, const ProxySettings& settings)
 {
-    OptionsGroup group(config);
-    config.Write("ProxyType", long(settings.type));
-    config.Write("ProxyHost", settings.host);
-    config.Write("ProxyPort", settings.port);
-    config.Write("ProxyAuth", settings.useLogin);
-    config.Write("ProxyUser", settings.user);
-    WritePassword(config, "ProxyPwd", settings.password);
-    config.Write("ProxyBypass", settings.bypassLocal);
+    config.Write(Key("ProxyType"), long(settings.type));
+    config.Write(Key("ProxyHost"), settings.host);
+    config.Write(Key("ProxyPort"), settings.port);
+    config.Write(Key("ProxyAuth"), settings.useLogin);
+    config.Write(Key("ProxyUser"), settings.user);
+    WritePassword(config, Key("ProxyPwd"), settings.password);
+    config.Write(Key("ProxyBypass"), settings.bypassLocal);
 }
 
 void ApplyProxySettings(const ProxySettings& settings)

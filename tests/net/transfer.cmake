@@ -13,6 +13,7 @@ quorvex_test(net_transfer_tests
     ${_net}/DataUploaderTest.cpp
     ${_net}/ProxyTlsTest.cpp
     ${_net}/ProgressTraceTest.cpp
+    ${_net}/ProxySettingsTest.cpp
   DEPS qv_net
   LABELS net gui
   TIMEOUT 600)
