@@ -8,6 +8,7 @@
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "options/HtmWindow.h"
+#include "options/NetworkSettings.h"
 #include "options/SplashDlg.h"
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
@@ -29,7 +30,6 @@
 #include <wx/taskbar.h>
 #include <wx/utils.h>
 
-#include "app/StartupStandIns.h"
 
 wxIMPLEMENT_APP_NO_MAIN(NApp);
 
@@ -275,7 +275,7 @@ void NApp::LoadProxySettings()
 
 void NApp::ShowNetworkSettings()
 {
-    standin::ShowNetworkSettings();
+    RunNetworkSettingsDialog();
 }
 
 void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)

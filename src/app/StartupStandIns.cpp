@@ -1,7 +1,0 @@
-#include "app/StartupStandIns.h"
-
-namespace standin {
-
-void ShowNetworkSettings() {}
-
-}  // namespace standin
