@@ -1,9 +1,11 @@
 #include "util/Files.h"
 #include "util/Log.h"
 
+#include "support/ErrorCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
@@ -14,33 +16,18 @@ using namespace testsupport;
 
 namespace {
 
-// Keeps error boxes out of the test run and remembers them.
-class QuietLog : public wxLog {
-public:
-    std::vector<wxString> errors;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level == wxLOG_Error)
-            errors.push_back(msg);
-    }
-};
-
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        quiet_ = new QuietLog;
-        old_ = wxLog::SetActiveTarget(quiet_);
+        quiet_ = std::make_unique<ErrorCapture>();
         env_.Set("XDG_RUNTIME_DIR", dir_.Path());
         SetLogFile(dir_.File("test.log"));
     }
     void TearDown() override
     {
         SetLogFile("");
-        wxLog::SetActiveTarget(old_);
-        delete quiet_;
+        quiet_.reset();
     }
     bool WriteFile(const std::string& path, const wxString& text)
     {
@@ -55,8 +42,7 @@ protected:
 
     TempDir dir_;
     EnvGuard env_;
-    QuietLog* quiet_ = nullptr;
-    wxLog* old_ = nullptr;
+    std::unique_ptr<ErrorCapture> quiet_;
 };
 
 TEST_F(FilesTest, TextRoundTripsAsUtf8)

@@ -1,9 +1,11 @@
 #include "util/Log.h"
 
+#include "support/ErrorCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <wx/log.h>
 #include <wx/regex.h>
@@ -12,25 +14,11 @@ using namespace testsupport;
 
 namespace {
 
-// Captures what would be shown to the user instead of opening message boxes.
-class CapturingLog : public wxLog {
-public:
-    std::vector<wxString> errors;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level == wxLOG_Error)
-            errors.push_back(msg);
-    }
-};
-
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        capture_ = new CapturingLog;
-        old_ = wxLog::SetActiveTarget(capture_);
+        capture_ = std::make_unique<ErrorCapture>();
         wxLog::SetLogLevel(wxLOG_Max);
         path_ = dir_.File("dravo.log");
         SetLogFile(path_);
@@ -38,8 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        wxLog::SetActiveTarget(old_);
-        delete capture_;
+        capture_.reset();
         SetLogFile("");
     }
     std::vector<std::string> Lines() const
@@ -61,8 +48,7 @@ protected:
 
     TempDir dir_;
     std::string path_;
-    CapturingLog* capture_ = nullptr;
-    wxLog* old_ = nullptr;
+    std::unique_ptr<ErrorCapture> capture_;
 };
 
 TEST_F(LogTest, EachMessageIsOneDatedLine)
