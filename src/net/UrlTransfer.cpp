@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -47,6 +48,8 @@ std::atomic<bool> g_connectionLog{false};
 std::atomic<int> g_totalTimeout{60};
 std::atomic<int> g_ftpResponseTimeout{30};
 constexpr int kConnectTimeout = 15;
+// The largest body whose announced length is reserved in one piece.
+constexpr curl_off_t kMaxPresized = curl_off_t(1) << 30;
 
 std::mutex g_hostMutex;
 std::vector<HostInfo> g_hostCache;
@@ -95,11 +98,23 @@ bool Append(TransferBuffer& buffer, const char* bytes, size_t count)
     return true;
 }
 
+// Large bodies are filled faster in large pages: far fewer page faults.
+void AdviseLargePages(char* data, size_t size)
+{
+    constexpr size_t kLarge = 2u << 20;
+    if (!data || size < 2 * kLarge)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~uintptr_t(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~uintptr_t(kLarge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // Zeroes received bytes before freeing them: they may hold a reply with secrets.
 void Release(TransferBuffer& buffer)
 {
     if (buffer.data) {
-        std::memset(buffer.data, 0, buffer.capacity);
+        std::memset(buffer.data, 0, std::min(buffer.length + 1, buffer.capacity));
         std::free(buffer.data);
     }
     buffer = TransferBuffer();
@@ -290,7 +305,19 @@ const char* UrlTransfer::GetResponseData(size_t& count) const
 size_t UrlTransfer::AppendBody(char* bytes, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<UrlTransfer*>(self);
-    return Append(transfer->response_, bytes, size * count) ? size * count : 0;
+    TransferBuffer& body = transfer->response_;
+    if (!body.data) {
+        // Room for the whole announced body at once, so a long body is never
+        // copied; the announcement is the server's, so only up to a bound.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && announced <= kMaxPresized) {
+            body.data = static_cast<char*>(std::malloc(size_t(announced) + 1));
+            body.capacity = body.data ? size_t(announced) + 1 : 0;
+            AdviseLargePages(body.data, body.capacity);
+        }
+    }
+    return Append(body, bytes, size * count) ? size * count : 0;
 }
 
 size_t UrlTransfer::AppendHeader(char* bytes, size_t size, size_t count, void* self)
