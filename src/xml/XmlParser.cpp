@@ -133,9 +133,11 @@ private:
     }
 
     // The value from begin to end, which gets its NUL, trimmed when flag is set.
-    wchar_t* TrimValue(wchar_t* begin, wchar_t* end, unsigned flag)
+    // plain: the value has no white space at either end and no run of two
+    // white-space characters, so that trimming would change nothing.
+    wchar_t* TrimValue(wchar_t* begin, wchar_t* end, unsigned flag, bool plain = false)
     {
-        if (!(flags_ & flag)) {
+        if (!(flags_ & flag) || plain) {
             *end = 0;
             return begin;
         }
@@ -218,14 +220,20 @@ private:
         if (*s == 0)
             return End(s);
         wchar_t* value = s;
+        bool plain = true;
         for (;; ++s) {
+            // Every character that needs a look is at most '<'.
+            while (*s > L'<')
+                ++s;
             wchar_t c = *s;
-            if (c > L'<')
-                continue;
             if (c == L'<' || c == 0)
                 break;
-            if (c == L'&' && !ReferenceOk(s))
-                ok_ = false;
+            if (c == L'&') {
+                if (!ReferenceOk(s))
+                    ok_ = false;
+            } else if (XmlIsSpace(c) && XmlIsSpace(s[-1])) {
+                plain = false;  // s - 1 is within the text: the value starts after white space was skipped
+            }
         }
         if (AtTop() && documentLevel_)
             ok_ = false;
@@ -235,14 +243,42 @@ private:
         node->value = value;
         if (*s == 0)
             return End(s);
-        node->value = TrimValue(value, s, XmlTrimText);
+        node->value = TrimValue(value, s, XmlTrimText, plain && !XmlIsSpace(s[-1]));
         return s + 1;
     }
 
     // Reads attributes up to the end of a start tag or PI. s is at the first
     // character to read; pendingNul, when set, is the end of the name before it,
     // which is overwritten with NUL once the character there has been read.
-    TagEnd Attributes(XmlNodeRecord* node, wchar_t*& s, bool pi, wchar_t* pendingNul)
+    TagEnd Attributes(XmlNodeRecord* node, wchar_t*& cursor, bool pi, wchar_t* pendingNul)
+    {
+        // A local position (a reference would be written back at every character)
+        // and the new records collected, to be added to the node at once.
+        wchar_t* s = cursor;
+        AttributeBatch batch;
+        TagEnd end = ReadAttributes(node, s, pi, pendingNul, batch);
+        cursor = s;
+        if (!FlushAttributes(node, batch))
+            return TagTextEnded;
+        return end;
+    }
+
+    static constexpr unsigned kBatchSize = 16;
+    struct AttributeBatch {
+        XmlAttributeRecord* records[kBatchSize];
+        unsigned count = 0;
+    };
+
+    bool FlushAttributes(XmlNodeRecord* node, AttributeBatch& batch)
+    {
+        bool added = XmlAppendAttributes(node, batch.records, batch.count, step_, pool_);
+        batch.count = 0;
+        if (!added)
+            ok_ = false;
+        return added;
+    }
+
+    TagEnd ReadAttributes(XmlNodeRecord* node, wchar_t*& s, bool pi, wchar_t* pendingNul, AttributeBatch& batch)
     {
         auto consume = [&pendingNul, &s]() {
             ++s;
@@ -263,15 +299,19 @@ private:
             if (XmlIsNameChar(c)) {
                 if (!NameStartOk(c) && !pi)
                     ok_ = false;
-                XmlAttributeRecord* attribute = XmlAppendAttribute(node, step_, pool_);
+                if (batch.count == kBatchSize && !FlushAttributes(node, batch))
+                    return TagTextEnded;
+                XmlAttributeRecord* attribute = XmlNewAttribute(pool_);
                 if (!attribute) {
                     ok_ = false;
                     return TagTextEnded;
                 }
+                batch.records[batch.count++] = attribute;
                 attribute->name = s;
-                while (XmlIsNameChar(*s))
-                    ++s;
                 wchar_t* nameEnd = s;
+                while (XmlIsNameChar(*nameEnd))
+                    ++nameEnd;
+                s = nameEnd;
                 s = SkipSpace(s);
                 if (*s != L'=') {
                     // No value. The name ends at nameEnd, written once it is read.
@@ -295,23 +335,30 @@ private:
                     continue;
                 }
                 wchar_t* value = ++s;
-                for (;; ++s) {
-                    // Every character that needs a look is at most '<'.
-                    wchar_t v = *s;
-                    if (v > L'<')
-                        continue;
+                // The scan runs on a local copy: s is a reference, written back
+                // at every step otherwise. s[-1] is the quote at first.
+                wchar_t* p = value;
+                bool plain = true;
+                for (;; ++p) {
+                    while (*p > L'<')
+                        ++p;
+                    wchar_t v = *p;
                     if (v == quote)
                         break;
                     if (v == 0) {
                         attribute->value = value;
+                        s = p;
                         return TagTextEnded;
                     }
                     if (v == L'<')
                         ok_ = false;
-                    else if (v == L'&' && !ReferenceOk(s))
+                    else if (v == L'&' && !ReferenceOk(p))
                         ok_ = false;
+                    else if (XmlIsSpace(v) && (p == value || XmlIsSpace(p[-1])))
+                        plain = false;
                 }
-                attribute->value = TrimValue(value, s, XmlTrimAttributes);
+                s = p;
+                attribute->value = TrimValue(value, s, XmlTrimAttributes, plain && (s == value || !XmlIsSpace(s[-1])));
                 c = *++s;
                 if (!XmlIsSpace(c) && c != L'>' && c != L'/' && !(pi && c == L'?'))
                     ok_ = false;

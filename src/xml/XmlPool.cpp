@@ -1,19 +1,98 @@
-// Arena blocks: small ones from the heap, large ones mapped with huge pages.
+// Arena blocks: small ones from the heap, large ones mapped with huge pages and
+// kept in a process-wide cache when their pool lets them go.
 #include "xml/XmlPool.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace {
 
-constexpr size_t kAlign = alignof(std::max_align_t);
 constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr size_t kLargestGrowth = 64 * 1024 * 1024;
+// Mapped blocks kept for the next document. Memory the kernel hands out fresh
+// costs a page fault and a clearing on first touch, which for a large file
+// takes longer than the parse itself; a block written before costs neither.
+constexpr size_t kCacheBytes = 256 * 1024 * 1024;
+constexpr int kCacheSlots = 16;
 
 size_t RoundUp(size_t n, size_t to)
 {
     return (n + to - 1) / to * to;
+}
+
+// Freed mapped blocks, shared by every pool of the process. Never destroyed, so
+// that a pool released during the process's exit still finds it.
+class BlockCache {
+public:
+    static BlockCache& Get()
+    {
+        static BlockCache* cache = new BlockCache;
+        return *cache;
+    }
+
+    // The smallest cached block of at least size bytes, taken out of the cache;
+    // null when there is none.
+    void* Take(size_t size, size_t* taken)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int best = -1;
+        for (int i = 0; i < count_; ++i) {
+            if (slots_[i].size >= size && (best < 0 || slots_[i].size < slots_[best].size))
+                best = i;
+        }
+        if (best < 0)
+            return nullptr;
+        void* memory = slots_[best].memory;
+        *taken = slots_[best].size;
+        bytes_ -= *taken;
+        slots_[best] = slots_[--count_];
+        return memory;
+    }
+
+    // Keeps the block when there is room, else unmaps it.
+    void Give(void* memory, size_t size)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (count_ < kCacheSlots && size <= kCacheBytes - bytes_) {
+                slots_[count_++] = Slot{memory, size};
+                bytes_ += size;
+                return;
+            }
+        }
+        munmap(memory, size);
+    }
+
+private:
+    struct Slot {
+        void* memory;
+        size_t size;
+    };
+
+    std::mutex mutex_;
+    Slot slots_[kCacheSlots] = {};
+    int count_ = 0;
+    size_t bytes_ = 0;
+};
+
+// A new mapping of size bytes (a multiple of kHugePage) on a huge-page boundary;
+// null when memory runs out.
+void* MapBlock(size_t size)
+{
+    // Mapped with a huge page to spare: the slack before and after is given back.
+    void* memory = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    char* start = static_cast<char*>(memory);
+    char* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage));
+    if (aligned > start)
+        munmap(start, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap(aligned + size, start + kHugePage - aligned);
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 }
 
 }  // namespace
@@ -35,7 +114,7 @@ void XmlPool::Release()
         Block* block = blocks_;
         blocks_ = block->next;
         if (block->mapped)
-            munmap(block, block->size);
+            BlockCache::Get().Give(block, block->size);
         else
             free(block);
     }
@@ -54,19 +133,17 @@ bool XmlPool::AddBlock(size_t atLeast)
     Block* block = nullptr;
     bool mapped = size >= kHugePage;
     if (mapped) {
-        // Mapped on a huge-page boundary: the slack before and after is given back.
         size = RoundUp(size, kHugePage);
-        void* memory = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return false;
-        char* start = static_cast<char*>(memory);
-        char* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage));
-        if (aligned > start)
-            munmap(start, aligned - start);
-        if (start + kHugePage > aligned)
-            munmap(aligned + size, start + kHugePage - aligned);
-        madvise(aligned, size, MADV_HUGEPAGE);
-        block = reinterpret_cast<Block*>(aligned);
+        size_t cached = 0;
+        void* memory = BlockCache::Get().Take(size, &cached);
+        if (memory) {
+            size = cached;
+        } else {
+            memory = MapBlock(size);
+            if (!memory)
+                return false;
+        }
+        block = static_cast<Block*>(memory);
     } else {
         block = static_cast<Block*>(malloc(size));
         if (!block)
@@ -83,8 +160,10 @@ bool XmlPool::AddBlock(size_t atLeast)
     return true;
 }
 
-void* XmlPool::Allocate(size_t size)
+void* XmlPool::AllocateInNewBlock(size_t size)
 {
+    if (size > SIZE_MAX / 2)
+        return nullptr;
     size = RoundUp(size ? size : 1, kAlign);
     if (size > size_t(end_ - next_) && !AddBlock(size))
         return nullptr;

@@ -1,7 +1,9 @@
 // The arena a document's parsed records and text live in: one bump allocation
 // per record instead of one heap block each, released all at once with the
-// document. Large blocks are asked for in huge pages, so that reading a big file
-// does not pay a page fault for every 4 KB.
+// document. Large blocks are asked for in huge pages and, once released, kept in
+// a bounded process-wide cache for the next document, so that reading a big file
+// does not pay a page fault for every 4 KB. Each pool is used by one thread at a
+// time; the cache behind them is shared safely.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +17,26 @@ public:
 
     // size bytes aligned for any record; null when memory runs out. The memory
     // is not cleared and lives until Release or the pool's end.
-    void* Allocate(size_t size);
+    void* Allocate(size_t size)
+    {
+        // A size near SIZE_MAX rounds to 0 and goes the slow way, which refuses it.
+        size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
+        if (rounded - 1 < size_t(end_ - next_)) {
+            void* memory = next_;
+            next_ += rounded;
+            return memory;
+        }
+        return AllocateInNewBlock(size);
+    }
     // Frees every block.
     void Release();
 
 private:
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+
     struct Block;
     bool AddBlock(size_t atLeast);
+    void* AllocateInNewBlock(size_t size);
 
     Block* blocks_ = nullptr;
     char* next_ = nullptr;

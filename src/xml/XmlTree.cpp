@@ -29,19 +29,23 @@ void* Take(XmlPool* pool, size_t size)
 // while realloc can grow a large block in place.
 constexpr size_t kLargestPooledArray = 4096;
 
-// Makes room for one more pointer in an array of count used and capacity slots.
-// An array in the pool is never handed to realloc: it is copied into a new one,
-// from the pool again while small and there is one, else from the heap.
-bool Grow(void*** array, unsigned count, unsigned* capacity, unsigned step, unsigned char* pooled,
+// Makes room for more pointers in an array of count used and capacity slots,
+// growing it by whole steps at once. An array in the pool is never handed to
+// realloc: it is copied into a new one, from the pool again while small and
+// there is one, else from the heap.
+bool Grow(void*** array, unsigned count, unsigned more, unsigned* capacity, unsigned step, unsigned char* pooled,
           unsigned char bit, XmlPool* pool)
 {
-    if (count < *capacity && *array)
+    if (more <= *capacity - count && *array)
         return true;
     if (step == 0)
         step = 1;
-    if (*capacity > ~0u / 2 - step)
+    unsigned long long needed = static_cast<unsigned long long>(count) + more;
+    unsigned long long steps = needed > *capacity ? (needed - *capacity + step - 1) / step : 1;
+    unsigned long long wanted = *capacity + steps * step;
+    if (wanted > ~0u / 2)
         return false;
-    unsigned newCapacity = *capacity + step;
+    auto newCapacity = static_cast<unsigned>(wanted);
     size_t bytes = size_t(newCapacity) * sizeof(void*);
     if (bytes > kLargestPooledArray)
         pool = nullptr;
@@ -63,6 +67,16 @@ bool Grow(void*** array, unsigned count, unsigned* capacity, unsigned step, unsi
     *array = static_cast<void**>(grown);
     *capacity = newCapacity;
     return true;
+}
+
+void FreeAttribute(XmlAttributeRecord* attribute)
+{
+    if (!attribute->nameInPlace)
+        free(attribute->name);
+    if (!attribute->valueInPlace)
+        free(attribute->value);
+    if (!attribute->pooled)
+        free(attribute);
 }
 
 }  // namespace
@@ -119,7 +133,7 @@ XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, Xm
 {
     if (!parent)
         return nullptr;
-    if (!Grow(reinterpret_cast<void***>(&parent->children), parent->childCount, &parent->childCapacity, step,
+    if (!Grow(reinterpret_cast<void***>(&parent->children), parent->childCount, 1, &parent->childCapacity, step,
               &parent->pooled, XmlPooledChildren, pool))
         return nullptr;
     XmlNodeRecord* child = XmlNewNode(type, pool);
@@ -130,13 +144,8 @@ XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, Xm
     return child;
 }
 
-XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool)
+XmlAttributeRecord* XmlNewAttribute(XmlPool* pool)
 {
-    if (!node)
-        return nullptr;
-    if (!Grow(reinterpret_cast<void***>(&node->attributes), node->attributeCount, &node->attributeCapacity, step,
-              &node->pooled, XmlPooledAttributes, pool))
-        return nullptr;
     auto* attribute = static_cast<XmlAttributeRecord*>(Take(pool, sizeof(XmlAttributeRecord)));
     if (!attribute)
         return nullptr;
@@ -144,6 +153,35 @@ XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPo
     attribute->nameInPlace = 1;
     attribute->valueInPlace = 1;
     attribute->pooled = pool ? 1 : 0;
+    return attribute;
+}
+
+bool XmlAppendAttributes(XmlNodeRecord* node, XmlAttributeRecord* const* records, unsigned count, unsigned step,
+                         XmlPool* pool)
+{
+    if (count == 0)
+        return node != nullptr;
+    if (!node || !Grow(reinterpret_cast<void***>(&node->attributes), node->attributeCount, count,
+                       &node->attributeCapacity, step, &node->pooled, XmlPooledAttributes, pool)) {
+        for (unsigned i = 0; i < count; ++i)
+            FreeAttribute(records[i]);
+        return false;
+    }
+    memcpy(node->attributes + node->attributeCount, records, size_t(count) * sizeof(XmlAttributeRecord*));
+    node->attributeCount += count;
+    return true;
+}
+
+XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool)
+{
+    if (!node)
+        return nullptr;
+    if (!Grow(reinterpret_cast<void***>(&node->attributes), node->attributeCount, 1, &node->attributeCapacity, step,
+              &node->pooled, XmlPooledAttributes, pool))
+        return nullptr;
+    XmlAttributeRecord* attribute = XmlNewAttribute(pool);
+    if (!attribute)
+        return nullptr;
     node->attributes[node->attributeCount++] = attribute;
     return attribute;
 }
@@ -154,15 +192,8 @@ static void FreeRecord(XmlNodeRecord* node)
         free(node->name);
     if (!node->valueInPlace)
         free(node->value);
-    for (unsigned i = 0; i < node->attributeCount; ++i) {
-        XmlAttributeRecord* attribute = node->attributes[i];
-        if (!attribute->nameInPlace)
-            free(attribute->name);
-        if (!attribute->valueInPlace)
-            free(attribute->value);
-        if (!attribute->pooled)
-            free(attribute);
-    }
+    for (unsigned i = 0; i < node->attributeCount; ++i)
+        FreeAttribute(node->attributes[i]);
     if (!(node->pooled & XmlPooledAttributes))
         free(node->attributes);
     if (!(node->pooled & XmlPooledChildren))

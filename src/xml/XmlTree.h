@@ -98,6 +98,14 @@ XmlNodeRecord* XmlNewNode(int type, XmlPool* pool = nullptr);
 XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr);
 // Appends an attribute record without name and value; null on failure.
 XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool = nullptr);
+// A new attribute record without name and value that belongs to no node yet;
+// null when memory runs out.
+XmlAttributeRecord* XmlNewAttribute(XmlPool* pool = nullptr);
+// Appends count records made by XmlNewAttribute with the same pool, growing the
+// array once by as many steps as they need. On failure (a missing node, memory
+// out) the records are freed and false returned.
+bool XmlAppendAttributes(XmlNodeRecord* node, XmlAttributeRecord* const* records, unsigned count, unsigned step,
+                         XmlPool* pool = nullptr);
 // Frees the record, its owned texts and everything below it, without recursion;
 // parts taken from a pool are left to the pool. Returns the pointer it was given.
 XmlNodeRecord* XmlFreeTree(XmlNodeRecord* node);
