@@ -22,35 +22,16 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
-class DataUploaderTest : public ::testing::Test {
+class DataUploaderTest : public RecordingSiteTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        UrlTransfer::GlobalInit(kUserAgent);
-        site = StartRecordingSite().release();
-    }
-    static void TearDownTestSuite()
-    {
-        delete site;
-        site = nullptr;
-        UrlTransfer::GlobalCleanup();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(site) << "php -S did not start";
-        ResetRecords(*site);
-    }
     // The upload script's address, which carries a query of its own.
     static wxString Script(const std::string& query)
     {
         return wxString::FromUTF8(site->Url("record.php?" + query));
     }
 
-    static testsupport::PhpServer* site;
     testsupport::ForbidDialogs noDialogs;
 };
-
-testsupport::PhpServer* DataUploaderTest::site = nullptr;
 
 TEST_F(DataUploaderTest, JudgesTheScriptsAnswer)
 {

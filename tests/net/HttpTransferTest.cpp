@@ -12,24 +12,8 @@ namespace {
 
 auto* const gui = testsupport::AddWxGuiEnvironment();
 
-class HttpTransfer : public ::testing::Test {
+class HttpTransfer : public RecordingSiteTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        UrlTransfer::GlobalInit(kUserAgent);
-        site = StartRecordingSite().release();
-    }
-    static void TearDownTestSuite()
-    {
-        delete site;
-        site = nullptr;
-        UrlTransfer::GlobalCleanup();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(site) << "php -S did not start";
-        ResetRecords(*site);
-    }
     static wxString Url(const std::string& path) { return wxString::FromUTF8(site->Url(path)); }
     static std::string Body(const UrlTransfer& t)
     {
@@ -38,10 +22,7 @@ protected:
         return data ? std::string(data, count) : std::string();
     }
 
-    static testsupport::PhpServer* site;
 };
-
-testsupport::PhpServer* HttpTransfer::site = nullptr;
 
 TEST_F(HttpTransfer, GetSendsQueryAgentAndLoginAndKeepsTheReply)
 {

@@ -14,24 +14,12 @@ using testsupport::WriteBytes;
 
 namespace {
 
-class ProxyAndTls : public ::testing::Test {
+class ProxyAndTls : public RecordingSiteTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        UrlTransfer::GlobalInit(kUserAgent);
-        site = StartRecordingSite().release();
-    }
     static void TearDownTestSuite()
     {
-        delete site;
-        site = nullptr;
         UrlTransfer::SetProxy(ProxySettings());
-        UrlTransfer::GlobalCleanup();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(site) << "php -S did not start";
-        ResetRecords(*site);
+        RecordingSiteTest::TearDownTestSuite();
     }
     void TearDown() override { UrlTransfer::SetProxy(ProxySettings()); }
 
@@ -48,11 +36,8 @@ protected:
         return p;
     }
 
-    static testsupport::PhpServer* site;
     testsupport::ForbidDialogs noDialogs;
 };
-
-testsupport::PhpServer* ProxyAndTls::site = nullptr;
 
 TEST_F(ProxyAndTls, RequestsGoThroughTheHttpAndSocksProxies)
 {

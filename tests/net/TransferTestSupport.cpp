@@ -41,6 +41,27 @@ void ResetRecords(const testsupport::PhpServer& site)
     fs::remove(site.DocRoot() + "/download.count", ignored);
 }
 
+testsupport::PhpServer* RecordingSiteTest::site = nullptr;
+
+void RecordingSiteTest::SetUpTestSuite()
+{
+    UrlTransfer::GlobalInit(kUserAgent);
+    site = StartRecordingSite().release();
+}
+
+void RecordingSiteTest::TearDownTestSuite()
+{
+    delete site;
+    site = nullptr;
+    UrlTransfer::GlobalCleanup();
+}
+
+void RecordingSiteTest::SetUp()
+{
+    ASSERT_TRUE(site) << "php -S did not start";
+    ResetRecords(*site);
+}
+
 std::string Pattern(size_t size)
 {
     std::string bytes(size, '\0');

@@ -7,6 +7,7 @@
 #include "support/WxGuiTest.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <wx/msgdlg.h>
@@ -27,6 +28,18 @@ std::string Recorded(const testsupport::PhpServer& site, int n, const std::strin
 int RecordedCount(const testsupport::PhpServer& site);
 // Forgets what was recorded and the download counter.
 void ResetRecords(const testsupport::PhpServer& site);
+
+// Tests against one recording site shared by the whole suite: the transfer
+// layer and the site come up before the first test, and each test starts with
+// nothing recorded.
+class RecordingSiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static testsupport::PhpServer* site;
+};
 
 // size bytes of download.php's pattern: byte i is i % 251.
 std::string Pattern(size_t size);
