@@ -144,18 +144,6 @@ XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, Xm
     return child;
 }
 
-XmlAttributeRecord* XmlNewAttribute(XmlPool* pool)
-{
-    auto* attribute = static_cast<XmlAttributeRecord*>(Take(pool, sizeof(XmlAttributeRecord)));
-    if (!attribute)
-        return nullptr;
-    *attribute = XmlAttributeRecord{};
-    attribute->nameInPlace = 1;
-    attribute->valueInPlace = 1;
-    attribute->pooled = pool ? 1 : 0;
-    return attribute;
-}
-
 bool XmlAppendAttributes(XmlNodeRecord* node, XmlAttributeRecord* const* records, unsigned count, unsigned step,
                          XmlPool* pool)
 {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+
+#include "xml/XmlPool.h"
 
 // Node types; the number is stored in XmlNodeRecord::type.
 enum XmlNodeType {
@@ -44,8 +47,6 @@ enum : unsigned {
 // Elements nested deeper than this stop the parse with a failure: the writer and
 // the readers walk trees recursively, and no file of the program comes near it.
 constexpr int XmlMaxDepth = 1000;
-
-class XmlPool;
 
 struct XmlAttributeRecord {
     wchar_t* name;
@@ -99,8 +100,20 @@ XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, Xm
 // Appends an attribute record without name and value; null on failure.
 XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool = nullptr);
 // A new attribute record without name and value that belongs to no node yet;
-// null when memory runs out.
-XmlAttributeRecord* XmlNewAttribute(XmlPool* pool = nullptr);
+// null when memory runs out. Inline: the parser makes one for every attribute.
+inline XmlAttributeRecord* XmlNewAttribute(XmlPool* pool = nullptr)
+{
+    void* memory = pool ? pool->Allocate(sizeof(XmlAttributeRecord)) : malloc(sizeof(XmlAttributeRecord));
+    if (!memory)
+        return nullptr;
+    auto* attribute = static_cast<XmlAttributeRecord*>(memory);
+    attribute->name = nullptr;
+    attribute->nameInPlace = 1;
+    attribute->value = nullptr;
+    attribute->valueInPlace = 1;
+    attribute->pooled = pool ? 1 : 0;
+    return attribute;
+}
 // Appends count records made by XmlNewAttribute with the same pool, growing the
 // array once by as many steps as they need. On failure (a missing node, memory
 // out) the records are freed and false returned.
