@@ -26,10 +26,39 @@ struct Credential {
     const char* mask;    // what stands in for the value
 };
 
+bool EndsAddress(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '[' || c == ']' || c == '\'' || c == '"';
+}
+
+// Replaces the query of every address in the text (a request line's target,
+// an address libcurl names in its own messages) with a mask: the site scripts
+// take the host's code and new host codes as query arguments.
+void MaskQueries(std::string& text)
+{
+    size_t mark = text.find('?');
+    while (mark != std::string::npos) {
+        size_t start = mark;
+        while (start > 0 && !EndsAddress(text[start - 1]))
+            --start;
+        const std::string before = text.substr(start, mark - start);
+        size_t end = mark + 1;
+        while (end < text.size() && !EndsAddress(text[end]))
+            ++end;
+        if ((!before.empty() && before[0] == '/') || before.find("://") != std::string::npos) {
+            text.replace(mark + 1, end - mark - 1, "****");
+            end = mark + 5;
+        }
+        mark = text.find('?', end);
+    }
+}
+
 // Replaces the value of every credential line (HTTP and proxy Authorization
-// headers, the FTP password command) with a mask, leaving the rest.
+// headers, the FTP password command) and every address's query with a mask,
+// leaving the rest.
 std::string MaskCredentials(std::string text)
 {
+    MaskQueries(text);
     static const Credential credentials[] = {
         {"authorization:", " ****"}, {"proxy-authorization:", " ****"}, {"pass ", "****"}};
     size_t lineStart = 0;

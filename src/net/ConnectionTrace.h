@@ -1,6 +1,7 @@
 // The connection trace: what libcurl reports about a connection while the
 // connection log is switched on, written to the "Connection Logs" window.
-// Credentials that pass by (Authorization headers, the FTP password) are masked.
+// Credentials that pass by (Authorization headers, the FTP password, the
+// queries of addresses, which carry the site scripts' codes) are masked.
 #pragma once
 
 #include <cstddef>

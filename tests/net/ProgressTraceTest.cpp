@@ -123,6 +123,16 @@ TEST(ConnectionTrace, FormatsPiecesByKind)
         {"FTP password masked", CURLINFO_HEADER_OUT, "PASS s3cret\r\n", "<<PASS ****\r\n"},
         {"masked before the cut", CURLINFO_HEADER_OUT, std::string(240, 'h') + "\r\nAuthorization: Basic QUJDREVGR0g=\r\n",
          "<<" + (std::string(240, 'h') + "\r\nAuthorization: ****\r\n").substr(0, 254)},
+        {"request query masked", CURLINFO_HEADER_OUT,
+         "GET /s/nscript20310.php?s=nftp&cmd=rmfile&arg1=a.xml&id=h&code=Site-Code-3 HTTP/1.1\r\nHost: a\r\n",
+         "<<GET /s/nscript20310.php?**** HTTP/1.1\r\nHost: a\r\n"},
+        {"proxy request query masked", CURLINFO_HEADER_OUT,
+         "GET http://a/nftp.php?&cmd=sendhost&arg1=nh7.php&arg2=New-Code HTTP/1.1\r\n",
+         "<<GET http://a/nftp.php?**** HTTP/1.1\r\n"},
+        {"queries in libcurl's own messages masked", CURLINFO_TEXT,
+         "h2h3 [:path: /nftp.php?&code=x1] then 'http://a/b?code=x2' and /c?d",
+         "::h2h3 [:path: /nftp.php?****] then 'http://a/b?****' and /c?****"},
+        {"a question mark outside an address kept", CURLINFO_TEXT, "Trying? 127.0.0.1:80 /a?", "::Trying? 127.0.0.1:80 /a?****"},
         {"UTF-8 cut inside a character", CURLINFO_TEXT, std::string(253, 'a') + "\xc3\xbc", "::" + std::string(253, 'a')},
     };
     for (const auto& c : cases) {
@@ -155,7 +165,7 @@ TEST(ConnectionTrace, LogWindowShowsTheProtocolButNoPassword)
     UrlTransfer::SetConnectionLog(true);
     UrlTransfer http;
     http.SetLogin("host", "web-Secret-7");
-    EXPECT_TRUE(http.Get(wxString::FromUTF8(site->Url("record.php")), false));
+    EXPECT_TRUE(http.Get(wxString::FromUTF8(site->Url("record.php?cmd=mkdir&id=host&code=site-Code-5")), false));
     UrlTransfer ftpClient;
     ftpClient.SetLogin("tracer", "ftp-Secret-9");
     wxString home;
@@ -164,12 +174,12 @@ TEST(ConnectionTrace, LogWindowShowsTheProtocolButNoPassword)
     testsupport::RunPendingEvents();
 
     const std::string text = ConnectionLogText();
-    EXPECT_NE(text.find("<<GET /record.php HTTP/1.1"), std::string::npos) << text;
+    EXPECT_NE(text.find("<<GET /record.php?**** HTTP/1.1"), std::string::npos) << text;
     EXPECT_NE(text.find(">>HTTP/1.1 200 OK"), std::string::npos);
     EXPECT_NE(text.find("<<USER tracer"), std::string::npos);
     EXPECT_NE(text.find("<<PASS ****"), std::string::npos);
     EXPECT_NE(text.find("-> ..."), std::string::npos);
-    for (const char* secret : {"web-Secret-7", "d2ViLVNlY3JldC03", "ftp-Secret-9"})
+    for (const char* secret : {"web-Secret-7", "d2ViLVNlY3JldC03", "ftp-Secret-9", "site-Code-5"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     CloseConnectionLog();
     UrlTransfer::GlobalCleanup();
