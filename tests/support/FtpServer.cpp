@@ -35,24 +35,17 @@ bool FtpServer::Available()
 
 bool FtpServer::Start()
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        port_ = FreeLoopbackPort();
-        if (!process_.Start({Python(), "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_), "-w",
-                             "-d", home_, "-u", user_, "-P", password_}))
-            return false;
-        if (WaitForPort(port_) && process_.Running())
-            return true;
-        process_.Stop();
-    }
-    port_ = -1;
-    return false;
+    return server_.Start([this](int port) {
+        return std::vector<std::string>{Python(), "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port),
+                                        "-w", "-d", home_, "-u", user_, "-P", password_};
+    });
 }
 
-void FtpServer::Stop() { process_.Stop(); }
+void FtpServer::Stop() { server_.Stop(); }
 
 std::string FtpServer::Url(const std::string& path) const
 {
-    return "ftp://127.0.0.1:" + std::to_string(port_) + "/" + path;
+    return "ftp://127.0.0.1:" + std::to_string(Port()) + "/" + path;
 }
 
 }  // namespace testsupport

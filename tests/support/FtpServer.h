@@ -3,6 +3,7 @@
 // on destruction.
 #pragma once
 
+#include "ServerProcess.h"
 #include "TestSupport.h"
 
 #include <memory>
@@ -25,22 +26,21 @@ public:
     bool Start();
     void Stop();
 
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     // "ftp://127.0.0.1:<port>/" followed by path.
     std::string Url(const std::string& path = {}) const;
     const std::string& Home() const { return home_; }
     const std::string& User() const { return user_; }
     const std::string& Password() const { return password_; }
     // The server's log so far (one line per command).
-    std::string Output() const { return process_.Output(); }
+    std::string Output() const { return server_.Output(); }
 
 private:
     std::unique_ptr<TempDir> ownHome_;
     std::string home_;
     std::string user_;
     std::string password_;
-    int port_ = -1;
-    ChildProcess process_;
+    ServerProcess server_;
 };
 
 }  // namespace testsupport

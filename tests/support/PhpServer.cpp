@@ -23,33 +23,26 @@ void PhpServer::SetIni(const std::string& name, const std::string& value)
 
 bool PhpServer::Start()
 {
-    // A port found free may be taken again before the server binds it: try a few.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        port_ = FreeLoopbackPort();
+    const auto commandLine = [this](int port) {
         std::vector<std::string> argv{"php"};
         for (const auto& [name, value] : ini_) {
             argv.push_back("-d");
             argv.push_back(name + "=" + value);
         }
-        argv.insert(argv.end(), {"-S", "127.0.0.1:" + std::to_string(port_), "-t", root_});
+        argv.insert(argv.end(), {"-S", "127.0.0.1:" + std::to_string(port), "-t", root_});
         if (!router_.empty())
             argv.push_back(root_ + "/" + router_);
-        // Several workers, so a slow script does not hold up every other request.
-        if (!process_.Start(argv, root_, {"PHP_CLI_SERVER_WORKERS=4"}))
-            return false;
-        if (WaitForPort(port_) && process_.Running())
-            return true;
-        process_.Stop();
-    }
-    port_ = -1;
-    return false;
+        return argv;
+    };
+    // Several workers, so a slow script does not hold up every other request.
+    return server_.Start(commandLine, root_, {"PHP_CLI_SERVER_WORKERS=4"});
 }
 
-void PhpServer::Stop() { process_.Stop(); }
+void PhpServer::Stop() { server_.Stop(); }
 
 std::string PhpServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
+    return "http://127.0.0.1:" + std::to_string(Port()) + "/" + path;
 }
 
 bool PhpServer::AddFile(const std::string& relativePath, const std::string& content) const

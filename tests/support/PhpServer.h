@@ -2,6 +2,7 @@
 // document root of the test's scripts; stopped on destruction.
 #pragma once
 
+#include "ServerProcess.h"
 #include "TestSupport.h"
 
 #include <memory>
@@ -27,22 +28,21 @@ public:
     bool Start();
     void Stop();
 
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     // "http://127.0.0.1:<port>/" followed by path.
     std::string Url(const std::string& path = {}) const;
     const std::string& DocRoot() const { return root_; }
     // Writes a file under the document root, creating its folders.
     bool AddFile(const std::string& relativePath, const std::string& content) const;
     // What the server wrote so far (its request log and PHP's messages).
-    std::string Output() const { return process_.Output(); }
+    std::string Output() const { return server_.Output(); }
 
 private:
     std::unique_ptr<TempDir> ownRoot_;
     std::string root_;
     std::string router_;
     std::vector<std::pair<std::string, std::string>> ini_;
-    int port_ = -1;
-    ChildProcess process_;
+    ServerProcess server_;
 };
 
 }  // namespace testsupport

@@ -19,12 +19,6 @@ std::string VersionWithoutDots(const std::string& version)
     return out;
 }
 
-// Debian's interpreter carries python3-pyftpdlib; another python3 first on PATH may not.
-std::string Python()
-{
-    return FileExists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
 }  // namespace
 
 TestSite::~TestSite() { Stop(); }
@@ -36,12 +30,12 @@ std::string TestSite::Path(const std::string& relative) const
 
 std::string TestSite::Url(const std::string& relative) const
 {
-    return "http://127.0.0.1:" + std::to_string(httpPort_) + "/" + relative;
+    return "http://127.0.0.1:" + std::to_string(http_.Port()) + "/" + relative;
 }
 
 std::string TestSite::FtpUrl() const
 {
-    return ftpPort_ ? "ftp://127.0.0.1:" + std::to_string(ftpPort_) : std::string();
+    return ftp_ ? "ftp://127.0.0.1:" + std::to_string(ftp_->Port()) : std::string();
 }
 
 std::string TestSite::StubName() const
@@ -63,13 +57,12 @@ bool TestSite::Start(const Options& options)
     options_ = options;
     if (!Deploy()) return false;
 
-    httpPort_ = FreeLoopbackPort();
-    std::vector<std::string> argv = {"php", "-d", "upload_max_filesize=64M", "-d", "post_max_size=80M",
-                                     "-S", "127.0.0.1:" + std::to_string(httpPort_), "-t", Root()};
+    const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M"};
+    std::string router;
     if (options_.phpExt != "php") {
         // The built-in server runs only .php files; a router stands in for a
         // server configured for the site's own extension.
-        const std::string router = private_.File("router.php");
+        router = private_.File("router.php");
         WriteBytes(router, "<?php\n"
                            "$file = realpath($_SERVER['DOCUMENT_ROOT'] . parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH));\n"
                            "if ($file === false || !is_file($file) || substr($file, -" +
@@ -78,21 +71,24 @@ bool TestSite::Start(const Options& options)
                                "$_SERVER['SCRIPT_FILENAME'] = $file;\n"
                                "chdir(dirname($file));\n"
                                "require $file;\n");
-        argv.push_back(router);
     }
-    if (!http_.Start(argv, Root()) ||
-        !WaitForPort(httpPort_)) {
+    const auto phpCommand = [&](int port) {
+        std::vector<std::string> argv = {"php"};
+        argv.insert(argv.end(), limits.begin(), limits.end());
+        argv.insert(argv.end(), {"-S", "127.0.0.1:" + std::to_string(port), "-t", Root()});
+        if (!router.empty())
+            argv.push_back(router);
+        return argv;
+    };
+    if (!http_.Start(phpCommand, Root())) {
         error_ = "php -S did not start: " + http_.Output();
         return false;
     }
     if (options_.ftp) {
-        ftpPort_ = FreeLoopbackPort();
-        if (!ftp_.Start({Python(), "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(ftpPort_), "-w",
-                         "-d", Root(), "-u", options_.ftpUser, "-P", options_.ftpPassword},
-                        Root()) ||
-            !WaitForPort(ftpPort_)) {
-            error_ = "pyftpdlib did not start: " + ftp_.Output();
-            ftpPort_ = 0;
+        ftp_ = std::make_unique<FtpServer>(Root(), options_.ftpUser, options_.ftpPassword);
+        if (!ftp_->Start()) {
+            error_ = "pyftpdlib did not start: " + ftp_->Output();
+            ftp_.reset();
             return false;
         }
     }
@@ -101,9 +97,8 @@ bool TestSite::Start(const Options& options)
 
 void TestSite::Stop()
 {
-    if (ftp_.Running()) ftp_.Stop();
-    if (http_.Running()) http_.Stop();
-    ftpPort_ = 0;
+    ftp_.reset();
+    http_.Stop();
 }
 
 bool TestSite::Deploy()

@@ -3,6 +3,8 @@
 // deployed site scripts. Both servers are stopped when the object goes away.
 #pragma once
 
+#include "support/FtpServer.h"
+#include "support/ServerProcess.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -41,8 +43,8 @@ public:
     std::string Url(const std::string& relative = {}) const;
     // "ftp://127.0.0.1:<port>" (no trailing slash), empty without FTP.
     std::string FtpUrl() const;
-    int HttpPort() const { return httpPort_; }
-    int FtpPort() const { return ftpPort_; }
+    int HttpPort() const { return http_.Port(); }
+    int FtpPort() const { return ftp_ ? ftp_->Port() : 0; }
     const Options& Settings() const { return options_; }
     // Name of the combined script stub, e.g. "nscript20310.php".
     std::string StubName() const;
@@ -63,10 +65,8 @@ private:
     Options options_;
     std::unique_ptr<TempDir> root_ = std::make_unique<TempDir>();
     TempDir private_;  // server files that must not lie in the document root
-    ChildProcess http_;
-    ChildProcess ftp_;
-    int httpPort_ = 0;
-    int ftpPort_ = 0;
+    ServerProcess http_;
+    std::unique_ptr<FtpServer> ftp_;  // while the FTP server runs
     std::string error_;
 };
 
