@@ -163,7 +163,7 @@ TEST_F(ProfileTest, FileWithoutProfileIsRefused)
 // stays as it was.
 TEST_F(ProfileTest, UnstorablePasswordLeavesOldFile)
 {
-    CapturedErrors errors;
+    testsupport::ErrorCapture errors;
     FtpProfile p = SampleProfile();
     FtpInfoFile file(nfi_);
     file.SetFromProfile(p);

@@ -199,7 +199,7 @@ TEST_F(PasswordTest, ZeroByteInCipherBlockStillRoundTrips)
 
 TEST_F(PasswordTest, PasswordsOf32BytesAreRefusedAndNeverStoredPlain)
 {
-    CapturedErrors errors;
+    testsupport::ErrorCapture errors;
     const wxString longText = "0123456789abcdef0123456789abcdef";
     wxString hex = "kept";
     EXPECT_FALSE(EncodePassword(longText, hex));

@@ -1,18 +1,17 @@
 // Test fixtures for code that reads the application's settings and reports
 // errors: a private settings file made the application's configuration, the
-// program log in a temporary file, and a log target that keeps the error boxes
-// instead of showing them.
+// program log in a temporary file, and (testsupport::ErrorCapture) a log target
+// that keeps the error boxes instead of showing them.
 #pragma once
 
 #include "platform/SettingsStore.h"
+#include "support/ErrorCapture.h"
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 #include <wx/config.h>
-#include <wx/log.h>
 
 // A settings store in a temporary folder, wxConfigBase::Get() while it lives.
 class TempSettings {
@@ -49,22 +48,4 @@ public:
 
 private:
     testsupport::TempDir dir_;
-};
-
-// Collects the error messages meant for the user while it lives.
-class CapturedErrors : public wxLog {
-public:
-    CapturedErrors() { previous_ = wxLog::SetActiveTarget(this); }
-    ~CapturedErrors() override { wxLog::SetActiveTarget(previous_); }
-    std::vector<wxString> errors;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level == wxLOG_Error)
-            errors.push_back(msg);
-    }
-
-private:
-    wxLog* previous_ = nullptr;
 };
