@@ -37,14 +37,14 @@ int DataUploader::UploadBlock(size_t size, const void* data, const wxString& upl
     const char* reply = transfer.GetResponseData(count);
     const wxString answer = reply ? wxString::FromUTF8(reply, count) : wxString();
     if (answer.Contains("ERROR")) {
-        const wxString logged = uploadUrl + "\n" + answer;
+        const wxString logged = UrlTransfer::AddressForLog(uploadUrl) + "\n" + answer;
         AppendLog(logged);
         return logged.Lower().Contains("not authorized") ? kNotAuthorized : kScriptError;
     }
     // The script answers "OK" when it stored the block. An empty or other
     // answer (a blank page, a server's error page) means it was not stored.
     if (!answer.StartsWith("OK")) {
-        AppendLog(uploadUrl + "\nUnexpected answer: " + answer.Left(200));
+        AppendLog(UrlTransfer::AddressForLog(uploadUrl) + "\nUnexpected answer: " + answer.Left(200));
         return kScriptError;
     }
     return kUploaded;

@@ -105,7 +105,7 @@ bool SiteConnection::CheckScriptReply(const wxString& url)
 {
     const wxString reply = GetReplyText();
     if (reply.StartsWith("OK")) return true;
-    AppendLog(url.BeforeFirst('?') + "\n" + reply);
+    AppendLog(UrlTransfer::AddressForLog(url) + "\n" + reply);
     return false;
 }
 
@@ -138,7 +138,7 @@ bool SiteConnection::ScriptIsWritable(const wxString& path, bool& writable)
     if (!http_.Get(url, false)) return false;
     const wxString reply = GetReplyText();
     if (!reply.StartsWith("OK")) {
-        AppendLog(wxString::Format("%s returns an invalid response:\n%s", url, reply));
+        AppendLog(wxString::Format("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply));
         return false;
     }
     if (reply.Contains("YES"))

@@ -227,6 +227,11 @@ bool UrlTransfer::IsLocalHost(const wxString& url)
     return info.isLocal;
 }
 
+wxString UrlTransfer::AddressForLog(const wxString& url)
+{
+    return StripUrlLogin(url.BeforeFirst('?'));
+}
+
 // ---- the object ----
 
 UrlTransfer::UrlTransfer()
@@ -523,9 +528,7 @@ bool UrlTransfer::CheckResult(const wxString& url)
         return true;
     if (lastCode_ == CURLE_ABORTED_BY_CALLBACK || !logErrors)
         return false;
-    // The address without its query, which may carry codes, and without a login.
-    wxString where = url.BeforeFirst('?');
-    AppendLog(StripUrlLogin(where) + "\nError=" + GetErrorText());
+    AppendLog(AddressForLog(url) + "\nError=" + GetErrorText());
     AppendLog(GetResponseHeaders());
     return false;
 }

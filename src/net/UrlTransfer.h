@@ -45,6 +45,9 @@ public:
     // True when the url's host is this computer (its address or a loopback
     // address). Each host is resolved once per run.
     static bool IsLocalHost(const wxString& url);
+    // The url as log lines show it: without its query, which may carry the
+    // site's codes, and without a login. Pure; any thread.
+    static wxString AddressForLog(const wxString& url);
 
     // The progress function callers pass to SetProgressCallback with a record of their own.
     static constexpr ProgressFunction DefaultProgress = &::DefaultProgress;

@@ -64,6 +64,22 @@ TEST_F(DataUploaderTest, JudgesTheScriptsAnswer)
     }
 }
 
+TEST_F(DataUploaderTest, LogsNoCodeOrLoginOfTheUploadAddress)
+{
+    for (const char* reply : {"ERROR: not authorized", "<html>Welcome</html>"}) {
+        SCOPED_TRACE(reply);
+        LogFile log;
+        DataUploader uploader;
+        wxString address = Script("id=7&code=Upload-Code-4&reply=" + Escaped(reply));
+        address.Replace("http://", "http://host:Url-Pass-6@");
+        uploader.SetTarget(address, "", "");
+        EXPECT_NE(uploader.Upload("abc", 3, "dir=a&from=7", false), DataUploader::kUploaded);
+        EXPECT_NE(log.Text().find("record.php"), std::string::npos) << log.Text();
+        for (const char* secret : {"Upload-Code-4", "Url-Pass-6"})
+            EXPECT_EQ(log.Text().find(secret), std::string::npos) << log.Text();
+    }
+}
+
 TEST_F(DataUploaderTest, PostsTheBlockAsTheUserfilePart)
 {
     const std::string block = std::string("\0\x01\xff", 3) + Pattern(40000);

@@ -13,8 +13,6 @@ using testsupport::WriteBytes;
 
 namespace {
 
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
 TEST(SiteScriptUrlTest, NamesAndFormsOfScriptUrls)
 {
     struct Case {
@@ -195,6 +193,23 @@ TEST_F(ScriptedRepliesTest, RepliesAreJudgedAsTheProgramExpects)
     EXPECT_FALSE(connection.ScriptGet("f", nullptr, false));
     Reply("OK\n");
     EXPECT_FALSE(connection.RmDir("nmeetings/mt12/", false));
+}
+
+TEST_F(ScriptedRepliesTest, ALoginInTheSiteAddressIsNeverLogged)
+{
+    wxString address = wxString::FromUTF8(site.Url("room"));
+    ASSERT_TRUE(address.StartsWith("http://"));
+    address.Replace("http://", "http://web:Site-Pass-3@");
+    connection.SetSiteUrl(address);
+    Reply("ERROR: refused");
+    bool writable = false;
+    EXPECT_FALSE(connection.ScriptIsWritable("f", writable));
+    EXPECT_FALSE(connection.ScriptMakeDir("d", "", "", false));
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("returns an invalid response")) << log;
+    EXPECT_NE(std::string::npos, log.find("ERROR: refused")) << log;
+    for (const char* secret : {"Site-Pass-3", "cmd=", "code="})
+        EXPECT_EQ(std::string::npos, log.find(secret)) << log;
 }
 
 TEST_F(ScriptedRepliesTest, RmDirGivesUpOnAServerThatNeverFinishes)
