@@ -66,9 +66,11 @@ bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLe
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         while (end - s >= 16) {
+            // All 16 bytes are widened, but only those before the first byte
+            // above 0x7F or NUL are kept: the careful path below takes that one,
+            // and the rest is written again. The writes stay within the buffer,
+            // as d is never further into it than s is into the bytes.
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            if (_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))
-                break;  // a byte above 0x7F or a NUL: the careful path below
             __m128i low = _mm_unpacklo_epi8(v, zero);
             __m128i high = _mm_unpackhi_epi8(v, zero);
             auto* w = reinterpret_cast<__m128i*>(d);
@@ -76,6 +78,13 @@ bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLe
             _mm_storeu_si128(w + 1, _mm_unpackhi_epi16(low, zero));
             _mm_storeu_si128(w + 2, _mm_unpacklo_epi16(high, zero));
             _mm_storeu_si128(w + 3, _mm_unpackhi_epi16(high, zero));
+            unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            if (stop) {
+                unsigned plain = static_cast<unsigned>(__builtin_ctz(stop));
+                s += plain;
+                d += plain;
+                break;
+            }
             s += 16;
             d += 16;
         }
