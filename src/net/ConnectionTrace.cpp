@@ -2,6 +2,7 @@
 
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <wx/app.h>
@@ -34,31 +35,36 @@ bool EndsAddress(char c)
 // Replaces the query of every address in the text (a request line's target,
 // an address libcurl names in its own messages) with a mask: the site scripts
 // take the host's code and new host codes as query arguments.
-void MaskQueries(std::string& text)
+std::string MaskQueries(const std::string& text)
 {
-    size_t mark = text.find('?');
-    while (mark != std::string::npos) {
-        size_t start = mark;
-        while (start > 0 && !EndsAddress(text[start - 1]))
-            --start;
-        const std::string before = text.substr(start, mark - start);
-        size_t end = mark + 1;
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        if (EndsAddress(text[start])) {
+            out += text[start++];
+            continue;
+        }
+        size_t end = start;
         while (end < text.size() && !EndsAddress(text[end]))
             ++end;
-        if ((!before.empty() && before[0] == '/') || before.find("://") != std::string::npos) {
-            text.replace(mark + 1, end - mark - 1, "****");
-            end = mark + 5;
-        }
-        mark = text.find('?', end);
+        const auto mark = size_t(std::find(text.begin() + start, text.begin() + end, '?') - text.begin());
+        const std::string before = text.substr(start, std::min(mark, end) - start);
+        if (mark < end && ((!before.empty() && before[0] == '/') || before.find("://") != std::string::npos))
+            out += before + "?****";
+        else
+            out.append(text, start, end - start);
+        start = end;
     }
+    return out;
 }
 
 // Replaces the value of every credential line (HTTP and proxy Authorization
 // headers, the FTP password command) and every address's query with a mask,
 // leaving the rest.
-std::string MaskCredentials(std::string text)
+std::string MaskCredentials(const std::string& piece)
 {
-    MaskQueries(text);
+    std::string text = MaskQueries(piece);
     static const Credential credentials[] = {
         {"authorization:", " ****"}, {"proxy-authorization:", " ****"}, {"pass ", "****"}};
     size_t lineStart = 0;
