@@ -1,6 +1,6 @@
-// Shared set-up of the site tests: the toolkit and the transfer layer started
-// once, a log file to read back, and a test site with a room folder whose host
-// file holds the test credentials.
+// Shared set-up of the site tests: a log file to read back and a test site with
+// a room folder whose host file holds the test credentials. The toolkit and the
+// transfer layer are started once for the program (SiteTestSupport.cpp).
 #pragma once
 
 #include "net/SiteConnection.h"
@@ -9,29 +9,11 @@
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
 
 namespace sitetest {
 
 constexpr const char* kHostId = "4711";
 constexpr const char* kHostCode = "c0de&=#";
-
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        init_ = new wxInitializer;
-        UrlTransfer::GlobalInit("quorvex-test");
-    }
-    void TearDown() override
-    {
-        UrlTransfer::GlobalCleanup();
-        delete init_;
-    }
-
-private:
-    wxInitializer* init_ = nullptr;
-};
 
 // A site with "room/" holding its host file; the connection points at the
 // room, through its own stub (combined form) or the scripts copied into it.

@@ -18,8 +18,6 @@ using testsupport::WriteBytes;
 
 namespace {
 
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
 // Every file and folder below root, relative, folders with a trailing "/".
 std::set<std::string> Tree(const std::string& root)
 {

@@ -15,8 +15,6 @@ using testsupport::WriteBytes;
 
 namespace {
 
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
 // One element with one attribute; Write can be made to refuse.
 class NoteFile : public XmlFile {
 public:

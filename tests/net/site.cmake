@@ -2,6 +2,7 @@
 # the test site (PHP built-in server and FTP server on loopback).
 quorvex_test(net_site_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SiteTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SiteConnectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SiteWalkerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XmlFileTest.cpp
