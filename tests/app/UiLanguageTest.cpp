@@ -1,6 +1,7 @@
 #include "app/UiLanguage.h"
 
 #include "support/TestSupport.h"
+#include "support/WxGuiTest.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -20,17 +21,7 @@ public:
     void SetUp() override
     {
         static char name[] = "app_language_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        // A failed check of the toolkit would open a dialog and wait.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE() << "toolkit assertion " << cond << " in " << func << " (" << file << ":" << line
-                          << "): " << msg;
-        });
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "the toolkit needs a display";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        StartWxGui(new wxApp, name);
     }
     void TearDown() override { wxEntryCleanup(); }
 };

@@ -14,21 +14,30 @@
 
 namespace testsupport {
 
+// Brings the toolkit's GUI up with app (which it takes) as the application,
+// named name; failed toolkit assertions, from the start-up on, fail the running
+// test. A fatal test failure when there is no display. name must live for the run.
+inline void StartWxGui(wxApp* app, char* name)
+{
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+        ADD_FAILURE() << "toolkit assertion " << cond << " (" << msg << ") in " << func << " at " << file << ":"
+                      << line;
+    });
+    static char* argv[2] = {nullptr, nullptr};
+    argv[0] = name;
+    int argc = 1;
+    wxApp::SetInstance(app);
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the GUI tests";
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+}
+
 class WxGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        static int argc = 1;
         static char name[] = "quorvex-test";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the GUI tests";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE() << "toolkit assertion " << cond << " (" << msg << ") in " << func << " at " << file << ":"
-                          << line;
-        });
+        StartWxGui(new wxApp, name);
     }
     void TearDown() override
     {

@@ -9,10 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/app.h>
-#include <wx/dialog.h>
-#include <wx/modalhook.h>
 
 #include "TestSupport.h"
+#include "WxGuiTest.h"
 
 namespace testsupport {
 
@@ -22,24 +21,6 @@ class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
-
-// Any modal dialog that no wxTEST_DIALOG expects fails the test and is cancelled.
-class UnexpectedDialogHook : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ADD_FAILURE() << "unexpected modal dialog '" << dialog->GetTitle().utf8_string() << "'";
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg)
-{
-    ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " in " << func.utf8_string() << " ("
-                  << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
-}
 
 bool DisplayReady(int number)
 {
@@ -55,21 +36,19 @@ public:
     {
         if (withWindowManager_)
             StartDisplay();
-        wxApp::SetInstance(new TestApp);
         static char name[] = "quorvex-test";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        wxTheApp->CallOnInit();
-        wxSetAssertHandler(FailOnAssert);
-        hook_.Register();
+        StartWxGui(new TestApp, name);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // Any modal dialog that no wxTEST_DIALOG expects fails the test and is cancelled.
+        noDialogs_ = std::make_unique<ForbidDialogs>();
         log_ = std::make_unique<CapturedLog>();
     }
 
     void TearDown() override
     {
         log_.reset();
-        hook_.Unregister();
+        noDialogs_.reset();
         wxEntryCleanup();
         windowManager_.Stop();
         display_.Stop();
@@ -105,7 +84,7 @@ private:
     bool withWindowManager_;
     ChildProcess display_;
     ChildProcess windowManager_;
-    UnexpectedDialogHook hook_;
+    std::unique_ptr<ForbidDialogs> noDialogs_;
     std::unique_ptr<CapturedLog> log_;
 };
 
