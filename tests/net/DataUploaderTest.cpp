@@ -52,7 +52,7 @@ TEST_F(DataUploaderTest, JudgesTheScriptsAnswer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         ResetRecords(*site);
-        LogFile log;
+        testsupport::ProgramLogFile log;
         DataUploader uploader;
         uploader.SetTarget(Script("reply=" + Escaped(c.reply)), "host", "pw");
         EXPECT_EQ(uploader.Upload(block.data(), block.size(), "dir=ev%2Fnframes&deleteOld=1&from=7", false), c.code);
@@ -68,7 +68,7 @@ TEST_F(DataUploaderTest, LogsNoCodeOrLoginOfTheUploadAddress)
 {
     for (const char* reply : {"ERROR: not authorized", "<html>Welcome</html>"}) {
         SCOPED_TRACE(reply);
-        LogFile log;
+        testsupport::ProgramLogFile log;
         DataUploader uploader;
         wxString address = Script("id=7&code=Upload-Code-4&reply=" + Escaped(reply));
         address.Replace("http://", "http://host:Url-Pass-6@");
@@ -132,7 +132,7 @@ TEST_F(DataUploaderTest, AsynchronousResultComesWithTheNextCall)
 {
     DataUploader uploader;
     uploader.SetTarget(Script("reply=ERROR%20quota"), "host", "pw");
-    LogFile log;
+    testsupport::ProgramLogFile log;
     EXPECT_EQ(uploader.Upload("abc", 3, "dir=a", true), 0);
     EXPECT_EQ(uploader.Stop(), DataUploader::kScriptError);
     EXPECT_NE(log.Text().find("Upload thread returns error"), std::string::npos);

@@ -152,7 +152,7 @@ TEST_F(ProfileTest, ReadingAttributes)
 
 TEST_F(ProfileTest, FileWithoutProfileIsRefused)
 {
-    CapturedLogFile log;
+    testsupport::ProgramLogFile log;
     FtpInfoFile file(nfi_);
     EXPECT_FALSE(LoadText("<dravoInit vendor='x'/>", file));
     EXPECT_NE(log.Text().find("Invalid init file"), std::string::npos);

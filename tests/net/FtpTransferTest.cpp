@@ -57,7 +57,7 @@ TEST_F(FtpTransfer, LoginGivesTheHomeFolder)
     ASSERT_TRUE(t->FtpGetHomeDir(Url(), folder));
     EXPECT_EQ(folder, "/");
 
-    LogFile log;
+    testsupport::ProgramLogFile log;
     UrlTransfer wrong;
     wrong.SetLogin(wxString::FromUTF8(server->User()), "wrong-password");
     folder = "unchanged";
@@ -156,7 +156,7 @@ TEST_F(FtpTransfer, ListingsGiveEntriesInBothModes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Client()->FtpExists(Url("list"), c.name, c.ignoreCase), c.found);
     }
-    LogFile log;
+    testsupport::ProgramLogFile log;
     auto t = Client();
     EXPECT_FALSE(t->FtpExists(Url("no-such-folder"), "", false));
     EXPECT_TRUE(t->logErrors);

@@ -45,7 +45,7 @@ TEST_F(HttpTransfer, ErrorStatusesFailAndAreLoggedWithoutTheQuery)
 {
     for (int status : {401, 403, 404, 500}) {
         SCOPED_TRACE(status);
-        LogFile log;
+        testsupport::ProgramLogFile log;
         UrlTransfer t;
         const std::string path = "record.php?status=" + std::to_string(status) + "&code=secret123";
         EXPECT_FALSE(t.Get(Url(path), false));
@@ -56,7 +56,7 @@ TEST_F(HttpTransfer, ErrorStatusesFailAndAreLoggedWithoutTheQuery)
         EXPECT_NE(text.find("HTTP/1.1 " + std::to_string(status)), std::string::npos) << text;
         EXPECT_EQ(text.find("secret123"), std::string::npos) << text;
     }
-    LogFile log;
+    testsupport::ProgramLogFile log;
     UrlTransfer quiet;
     quiet.logErrors = false;
     EXPECT_FALSE(quiet.Get(Url("record.php?status=500"), false));

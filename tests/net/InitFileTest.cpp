@@ -249,7 +249,7 @@ TEST_F(InitFileTest, SecondFileKeepsUnmentionedFields)
 // Files that cannot be read leave the object as it was.
 TEST_F(InitFileTest, RefusedFilesChangeNothing)
 {
-    CapturedLogFile log;
+    testsupport::ProgramLogFile log;
     struct Case {
         const char* text;
         const char* logged;  // the log line it gives, or none

@@ -240,7 +240,7 @@ TEST_F(PasswordTest, DecodingDamagedText)
 
 TEST_F(PasswordTest, ObscuringKeyComesFromTheSettings)
 {
-    CapturedLogFile log;
+    testsupport::ProgramLogFile log;
     wxString defaultHex, hex, decoded;
     ASSERT_TRUE(EncodePassword("secret", defaultHex));
 

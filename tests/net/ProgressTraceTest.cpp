@@ -83,7 +83,7 @@ TEST(DefaultProgress, CancelStopsTheTransferAndLeavesNothingBehind)
     ASSERT_TRUE(site);
     testsupport::TempDir dir;
     const std::string path = dir.File("movie.bin");
-    LogFile log;
+    testsupport::ProgramLogFile log;
     testsupport::ForbidDialogs noResumePrompt;
     {
         wxFileOutputStream out(wxString::FromUTF8(path));

@@ -83,7 +83,7 @@ TEST_F(ProxySettingsTest, LoadingAppliesAndLogsTheProxy)
     ASSERT_TRUE(site);
     auto store = Open();
     wxConfigBase* old = wxConfigBase::Set(store.get());
-    LogFile log;
+    testsupport::ProgramLogFile log;
     SetVerboseLog(true);
 
     const wxString url = wxString::FromUTF8(site->Url("record.php"));

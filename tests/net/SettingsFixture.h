@@ -1,11 +1,12 @@
 // Test fixtures for code that reads the application's settings and reports
-// errors: a private settings file made the application's configuration, the
-// program log in a temporary file, and (testsupport::ErrorCapture) a log target
-// that keeps the error boxes instead of showing them.
+// errors: a private settings file made the application's configuration, with
+// testsupport::ProgramLogFile (the program log in a temporary file) and
+// testsupport::ErrorCapture (the error boxes kept instead of shown).
 #pragma once
 
 #include "platform/SettingsStore.h"
 #include "support/ErrorCapture.h"
+#include "support/ProgramLogFile.h"
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
@@ -35,17 +36,4 @@ private:
     std::string path_ = dir_.File("Olvessa/dravo.conf");
     std::unique_ptr<SettingsStore> store_ = Open(path_);
     wxConfigBase* previous_ = nullptr;
-};
-
-// Sends the program log to a temporary file while it lives.
-class CapturedLogFile {
-public:
-    CapturedLogFile() { SetLogFile(dir_.File("dravo.log")); }
-    ~CapturedLogFile() { SetLogFile(""); }
-    CapturedLogFile(const CapturedLogFile&) = delete;
-    CapturedLogFile& operator=(const CapturedLogFile&) = delete;
-    std::string Text() const { return testsupport::ReadBytes(dir_.File("dravo.log")); }
-
-private:
-    testsupport::TempDir dir_;
 };

@@ -86,10 +86,6 @@ bool ParseFormPart(const std::string& body, std::string& partHeaders, std::strin
     return true;
 }
 
-LogFile::LogFile() { SetLogFile(wxString::FromUTF8(dir_.File("dravo.log"))); }
-LogFile::~LogFile() { SetLogFile(wxString()); }
-std::string LogFile::Text() const { return testsupport::ReadBytes(dir_.File("dravo.log")); }
-
 int ResumeAnswer::OnInvoked(wxMessageDialog* dialog) const
 {
     EXPECT_EQ(dialog->GetCaption(), "Confirmation");

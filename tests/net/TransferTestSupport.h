@@ -1,8 +1,9 @@
 // Fixtures of the transfer tests: the recording PHP site, the byte pattern of
-// its downloads, the program log of a test and the answer to the resume prompt.
+// its downloads and the answer to the resume prompt.
 #pragma once
 
 #include "support/PhpServer.h"
+#include "support/ProgramLogFile.h"
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
 
@@ -47,17 +48,6 @@ std::string Pattern(size_t size);
 // The bytes of the one file part of a multipart/form-data body, with the
 // part's header lines; false when the body is not one well-formed part.
 bool ParseFormPart(const std::string& body, std::string& partHeaders, std::string& content);
-
-// Points the program log to a file of the test's temporary folder while it lives.
-class LogFile {
-public:
-    LogFile();
-    ~LogFile();
-    std::string Text() const;
-
-private:
-    testsupport::TempDir dir_;
-};
 
 // Answers the resume prompt with id after running action (which may change the
 // settings the next attempt uses), and checks the prompt's text.
