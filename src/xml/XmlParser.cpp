@@ -9,6 +9,48 @@
 
 namespace {
 
+// Sets of characters below 64 as bit masks, for the loops over values and text:
+// NUL, white space, '&' and '<' in both, the quotes in values.
+constexpr unsigned long long Bit(int c)
+{
+    return 1ull << c;
+}
+constexpr unsigned long long kSpaceStops = (Bit(33) - 2) | Bit(0);
+constexpr unsigned long long kTextStops = kSpaceStops | Bit('&') | Bit('<');
+constexpr unsigned long long kValueStops = kTextStops | Bit('"') | Bit('\'');
+
+inline bool IsStop(wchar_t c, unsigned long long stops)
+{
+    return static_cast<unsigned>(c) < 64 && ((stops >> c) & 1) != 0;
+}
+
+// The first character from s on in the set stops, which holds NUL. Four at a
+// time, as values and text run long.
+inline wchar_t* SkipPlain(wchar_t* s, unsigned long long stops)
+{
+    for (;; s += 4) {
+        if (IsStop(s[0], stops))
+            return s;
+        if (IsStop(s[1], stops))
+            return s + 1;
+        if (IsStop(s[2], stops))
+            return s + 2;
+        if (IsStop(s[3], stops))
+            return s + 3;
+    }
+}
+
+// The end of the name that starts at s.
+inline wchar_t* SkipName(wchar_t* s)
+{
+    for (;; s += 2) {
+        if (!XmlIsNameChar(s[0]))
+            return s;
+        if (!XmlIsNameChar(s[1]))
+            return s + 1;
+    }
+}
+
 wchar_t* SkipSpace(wchar_t* s)
 {
     while (XmlIsSpace(*s))
@@ -222,9 +264,7 @@ private:
         wchar_t* value = s;
         bool plain = true;
         for (;; ++s) {
-            // Every character that needs a look is at most '<'.
-            while (*s > L'<')
-                ++s;
+            s = SkipPlain(s, kTextStops);
             wchar_t c = *s;
             if (c == L'<' || c == 0)
                 break;
@@ -308,9 +348,7 @@ private:
                 }
                 batch.records[batch.count++] = attribute;
                 attribute->name = s;
-                wchar_t* nameEnd = s;
-                while (XmlIsNameChar(*nameEnd))
-                    ++nameEnd;
+                wchar_t* nameEnd = SkipName(s);
                 s = nameEnd;
                 s = SkipSpace(s);
                 if (*s != L'=') {
@@ -340,8 +378,7 @@ private:
                 wchar_t* p = value;
                 bool plain = true;
                 for (;; ++p) {
-                    while (*p > L'<')
-                        ++p;
+                    p = SkipPlain(p, kValueStops);
                     wchar_t v = *p;
                     if (v == quote)
                         break;
@@ -409,8 +446,7 @@ private:
         if (!node)
             return End(s);
         node->name = s;
-        while (XmlIsNameChar(*s))
-            ++s;
+        s = SkipName(s);
         wchar_t* pendingNul = nullptr;
         if (XmlIsSpace(*s))
             *s++ = 0;
@@ -432,8 +468,7 @@ private:
     wchar_t* EndTag(wchar_t* s)
     {
         wchar_t* name = s;
-        while (XmlIsNameChar(*s))
-            ++s;
+        s = SkipName(s);
         size_t length = s - name;
         s = SkipSpace(s);
         if (*s != L'>') {

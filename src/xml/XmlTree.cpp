@@ -40,9 +40,11 @@ bool Grow(void*** array, unsigned count, unsigned more, unsigned* capacity, unsi
         return true;
     if (step == 0)
         step = 1;
+    // Whole steps, counted without a division: one is the rule, a few for a batch.
     unsigned long long needed = static_cast<unsigned long long>(count) + more;
-    unsigned long long steps = needed > *capacity ? (needed - *capacity + step - 1) / step : 1;
-    unsigned long long wanted = *capacity + steps * step;
+    unsigned long long wanted = static_cast<unsigned long long>(*capacity) + step;
+    while (wanted < needed)
+        wanted += step;
     if (wanted > ~0u / 2)
         return false;
     auto newCapacity = static_cast<unsigned>(wanted);
