@@ -40,6 +40,16 @@ inline wchar_t* SkipPlain(wchar_t* s, unsigned long long stops)
     }
 }
 
+// Whether the NUL-terminated open is the length characters at name (none NUL).
+inline bool SameName(const wchar_t* open, const wchar_t* name, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (open[i] != name[i])
+            return false;
+    }
+    return open[length] == 0;
+}
+
 // The end of the name that starts at s.
 inline wchar_t* SkipName(wchar_t* s)
 {
@@ -483,7 +493,7 @@ private:
             return Content(s);
         }
         const wchar_t* open = cursor_->name;
-        if (cursor_->type != XmlTypeElement || !open || wcsncmp(open, name, length) != 0 || open[length] != 0)
+        if (cursor_->type != XmlTypeElement || !open || !SameName(open, name, length))
             ok_ = false;
         cursor_ = cursor_->parent;
         --depth_;
