@@ -51,9 +51,12 @@ public:
         return memory;
     }
 
-    // Keeps the block when there is room, else unmaps it.
+    // Keeps the block when there is room, else unmaps it. A kept block's pages
+    // may be taken back by the kernel when memory runs short; until then they
+    // are reused as they are.
     void Give(void* memory, size_t size)
     {
+        madvise(memory, size, MADV_FREE);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (count_ < kCacheSlots && size <= kCacheBytes - bytes_) {
