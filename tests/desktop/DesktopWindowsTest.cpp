@@ -116,11 +116,18 @@ TEST(DesktopWindows, AreaFilterKeepsWindowsThatFitTheSharedArea)
     }
     for (size_t i = 0; i < windows.size(); ++i) {
         ASSERT_TRUE(Managed(windows[i]));
-        // A window manager busy starting up may ignore the requested place once.
-        if (!WaitFor([&] { return GetWindowRectangle(windows[i]).x == cases[i].x; }, std::chrono::seconds(2)))
-            x.Move(windows[i], cases[i].x, cases[i].y);
-        ASSERT_TRUE(WaitFor([&] { return GetWindowRectangle(windows[i]).x == cases[i].x; }))
-            << cases[i].title << " was placed at " << GetWindowRectangle(windows[i]).x;
+        // The rectangle counts one more than the distance on each side.
+        auto inPlace = [&] {
+            auto r = GetWindowRectangle(windows[i]);
+            return r.x == cases[i].x && r.y == cases[i].y && r.width == cases[i].width + 1 &&
+                   r.height == cases[i].height + 1;
+        };
+        // A window manager busy starting up may ignore the requested place or size once.
+        if (!WaitFor(inPlace, std::chrono::seconds(2)))
+            x.MoveResize(windows[i], cases[i].x, cases[i].y, cases[i].width, cases[i].height);
+        auto r = GetWindowRectangle(windows[i]);
+        ASSERT_TRUE(WaitFor(inPlace)) << cases[i].title << " was placed at " << r.x << "," << r.y << " size "
+                                      << r.width << "x" << r.height;
     }
     auto inArea = ListedTitles(0, 0, 400, 300);
     auto all = ListedTitles(0, 0, 0, 0);

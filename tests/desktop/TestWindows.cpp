@@ -75,9 +75,9 @@ Window TestWindows::Create(const WindowSpec& spec)
     return w;
 }
 
-void TestWindows::Move(Window window, int x, int y)
+void TestWindows::MoveResize(Window window, int x, int y, int width, int height)
 {
-    XMoveWindow(display_, window, x, y);
+    XMoveResizeWindow(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display_, False);
 }
 

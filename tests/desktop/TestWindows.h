@@ -42,8 +42,8 @@ public:
     // Creates and maps the window; 0 when there is no display.
     Window Create(const WindowSpec& spec);
     void Destroy(Window window);
-    // Asks for the window to be moved (the window manager may have placed it elsewhere).
-    void Move(Window window, int x, int y);
+    // Asks for the window to be moved and sized (the window manager may have placed it elsewhere).
+    void MoveResize(Window window, int x, int y, int width, int height);
     // Fills rectangles of the window with 0xRRGGBB colours and flushes.
     void Fill(Window window, int x, int y, int width, int height, unsigned long rgb);
     bool IsOpen() const { return display_ != nullptr; }
