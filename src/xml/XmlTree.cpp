@@ -105,7 +105,12 @@ bool XmlIsWideNameChar(wchar_t c)
 
 XmlNodeRecord* XmlNewNode(int type, XmlPool* pool)
 {
-    auto* node = static_cast<XmlNodeRecord*>(Take(pool, sizeof(XmlNodeRecord)));
+    bool withAttributes = !(type == XmlTypeDocument || type == XmlTypeText || type == XmlTypeCdata ||
+                            type == XmlTypeComment || type == XmlTypeInclude);
+    bool withChildren = type == XmlTypeDocument || type == XmlTypeElement || type == XmlTypeDoctype;
+    // From a pool, the record and its first one-slot arrays are taken at once.
+    size_t arrays = pool ? (withAttributes + withChildren) * sizeof(void*) : 0;
+    auto* node = static_cast<XmlNodeRecord*>(Take(pool, sizeof(XmlNodeRecord) + arrays));
     if (!node)
         return nullptr;
     *node = XmlNodeRecord{};
@@ -113,17 +118,16 @@ XmlNodeRecord* XmlNewNode(int type, XmlPool* pool)
     node->nameInPlace = 1;
     node->valueInPlace = 1;
     node->pooled = pool ? XmlPooledRecord : 0;
-    bool withAttributes = !(type == XmlTypeDocument || type == XmlTypeText || type == XmlTypeCdata ||
-                            type == XmlTypeComment || type == XmlTypeInclude);
-    bool withChildren = type == XmlTypeDocument || type == XmlTypeElement || type == XmlTypeDoctype;
+    void** slot = reinterpret_cast<void**>(node + 1);
     if (withAttributes) {
-        node->attributes = static_cast<XmlAttributeRecord**>(Take(pool, sizeof(XmlAttributeRecord*)));
+        node->attributes = static_cast<XmlAttributeRecord**>(pool ? static_cast<void*>(slot++)
+                                                                  : malloc(sizeof(XmlAttributeRecord*)));
         node->attributeCapacity = node->attributes ? 1 : 0;
         if (pool)
             node->pooled |= XmlPooledAttributes;
     }
     if (withChildren) {
-        node->children = static_cast<XmlNodeRecord**>(Take(pool, sizeof(XmlNodeRecord*)));
+        node->children = static_cast<XmlNodeRecord**>(pool ? static_cast<void*>(slot) : malloc(sizeof(XmlNodeRecord*)));
         node->childCapacity = node->children ? 1 : 0;
         if (pool)
             node->pooled |= XmlPooledChildren;
