@@ -51,12 +51,11 @@ public:
         return memory;
     }
 
-    // Keeps the block when there is room, else unmaps it. A kept block's pages
-    // may be taken back by the kernel when memory runs short; until then they
-    // are reused as they are.
+    // Keeps the block when there is room, else unmaps it. The pages are kept
+    // as they are: lazily freed ones (MADV_FREE) cost a fault again on reuse
+    // wherever the block did not get huge pages.
     void Give(void* memory, size_t size)
     {
-        madvise(memory, size, MADV_FREE);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (count_ < kCacheSlots && size <= kCacheBytes - bytes_) {
