@@ -14,7 +14,7 @@ constexpr size_t kLargestGrowth = 64 * 1024 * 1024;
 // Mapped blocks kept for the next document. Memory the kernel hands out fresh
 // costs a page fault and a clearing on first touch, which for a large file
 // takes longer than the parse itself; a block written before costs neither.
-constexpr size_t kCacheBytes = 256 * 1024 * 1024;
+constexpr size_t kCacheBytes = 128 * 1024 * 1024;
 constexpr int kCacheSlots = 16;
 
 size_t RoundUp(size_t n, size_t to)
