@@ -28,6 +28,13 @@ uint32_t Get32(const unsigned char* p)
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Whether length bytes from offset lie inside a file of fileSize bytes; checked
+// before any buffer is sized from a length the file claims.
+bool Within(uint64_t fileSize, uint64_t offset, uint64_t length)
+{
+    return offset <= fileSize && length <= fileSize - offset;
+}
+
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -64,7 +71,7 @@ ZipReader::~ZipReader()
 
 bool ZipReader::ReadAt(uint64_t offset, void* buffer, size_t length) const
 {
-    if (offset > fileSize_ || length > fileSize_ - offset)
+    if (!Within(fileSize_, offset, length))
         return false;
     auto* out = static_cast<char*>(buffer);
     while (length > 0) {
@@ -103,6 +110,8 @@ bool ZipReader::Open(const std::string& path)
 
 bool ZipReader::ReadDirectory(uint64_t offset, uint32_t size, uint16_t count)
 {
+    if (!Within(fileSize_, offset, size))
+        return false;
     std::vector<unsigned char> directory(size);
     if (!ReadAt(offset, directory.data(), size))
         return false;
@@ -145,6 +154,8 @@ bool ZipReader::Read(const std::string& name, std::string* bytes) const
     if (!ReadAt(entry.headerOffset, local, sizeof local) || Get32(local) != kLocalSignature)
         return false;
     uint64_t dataOffset = uint64_t{entry.headerOffset} + kLocalHeaderSize + Get16(local + 26) + Get16(local + 28);
+    if (!Within(fileSize_, dataOffset, entry.compressedSize))
+        return false;
     std::string packed(entry.compressedSize, '\0');
     if (!ReadAt(dataOffset, packed.data(), packed.size()))
         return false;

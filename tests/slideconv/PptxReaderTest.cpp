@@ -7,7 +7,13 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <fstream>
+#include <functional>
 
 using namespace slideconv;
 
@@ -114,6 +120,28 @@ std::vector<std::pair<std::string, std::string>> SamplePackage()
     };
 }
 
+// Runs body in a child process whose address space may grow by only 32 MB, so
+// a buffer sized from a length that a file merely claims fails the child. True
+// when body returned true there.
+bool InSmallAddressSpace(const std::function<bool()>& body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsigned long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        rlimit limit{cap, cap};
+        bool ok = false;
+        try {
+            ok = setrlimit(RLIMIT_AS, &limit) == 0 && body();
+        } catch (...) {
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class PptxReaderTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir_;
@@ -212,6 +240,33 @@ TEST_F(PptxReaderTest, ZipReaderChecksWhatItReads)
     ASSERT_TRUE(testsupport::WriteBytes(path, truncated));
     ZipReader bad;
     EXPECT_FALSE(bad.Open(path));
+}
+
+TEST_F(PptxReaderTest, ZipReaderSizesNoBufferFromLengthsBeyondTheFile)
+{
+    const std::string zip = StoredZip({{"part.xml", "<x/>"}});
+    // The package with the 32-bit fields at the given offsets set to value.
+    auto claiming = [&](std::initializer_list<size_t> fields, unsigned long value) {
+        std::string bytes = zip;
+        std::string field;
+        Put32(field, value);
+        for (size_t at : fields)
+            bytes.replace(at, 4, field);
+        std::string path = dir_.File("claims.zip");
+        EXPECT_TRUE(testsupport::WriteBytes(path, bytes));
+        return path;
+    };
+    // An end record whose directory would take 4 GB.
+    std::string path = claiming({zip.size() - 22 + 12}, 0xFFFFFFF0);
+    EXPECT_TRUE(InSmallAddressSpace([&] { return !ZipReader().Open(path); }));
+    // An entry that claims 60 MB, within the part limit, in a file of a hundred bytes.
+    const size_t record = zip.find("PK\x01\x02");
+    path = claiming({record + 20, record + 24}, 60ul << 20);
+    EXPECT_TRUE(InSmallAddressSpace([&] {
+        ZipReader reader;
+        std::string part;
+        return reader.Open(path) && !reader.Read("part.xml", &part);
+    }));
 }
 
 }  // namespace
