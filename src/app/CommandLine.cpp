@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <wx/msgout.h>
+#include <wx/wxcrt.h>
+
 namespace {
 
 const char kLinkPrefix[] = "dravo://";
@@ -9,6 +12,26 @@ const char* const kCommandSwitches[] = {
     "open", "quit", "Quit", "start", "end", "End", "snapshot",
     "whiteboard", "screen", "presentation", "picture", "file", "poll",
 };
+
+// The toolkit's parser takes "--" followed by a character that no option name
+// may hold (as in "--=") for a long option with an empty name and then reads
+// past that empty name; such an argument is refused before it gets there. After
+// a lone "--" every argument is an input file and safe.
+bool FindEmptyLongOption(const wxString& text, wxString* found)
+{
+    for (const wxString& arg : wxCmdLineParser::ConvertStringToArgs(text)) {
+        if (arg == "--")
+            return false;
+        if (arg.length() < 3 || !arg.StartsWith("--"))
+            continue;
+        const wxUniChar c = arg[2];
+        if (!wxIsalnum(c) && c != '_' && c != '?' && c != '-') {
+            *found = arg;
+            return true;
+        }
+    }
+    return false;
+}
 
 wxString Unescaped(wxString text)
 {
@@ -76,6 +99,12 @@ void AddCommandLineEntries(wxCmdLineParser& parser)
 int ParseCommandText(wxCmdLineParser& parser, const wxString& text)
 {
     parser.SetCmdLine(text);
+    wxString bad;
+    if (FindEmptyLongOption(text, &bad)) {
+        if (wxMessageOutput* output = wxMessageOutput::Get())
+            output->Printf("Unknown option '%s'\n", bad);
+        return 1;
+    }
     return parser.Parse(false);
 }
 

@@ -108,6 +108,8 @@ TEST_F(CommandLineTest, ArgumentsBecomeCommandFields)
         {{"dravo://--response&/tmp/x&/tmp/room.nrm"}, "open", "/tmp/room.nrm", "", "", -1, "", false},
         // What is left of the link is a single "/": it stays.
         {{"dravo:///"}, "open", "/", "", "", -1, "", false},
+        // After a lone "--" even an argument that names no option is a file.
+        {{"--", "--=x"}, "open", "--=x", "", "", -1, "", false},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -142,6 +144,10 @@ TEST_F(CommandLineTest, BadCommandLinesAreRefusedAndChangeNothing)
         // Long names are case-sensitive too.
         {{"--Start"}, 1, "Start"},
         {{"dravo://--start&--nosuch/"}, 1, "nosuch"},
+        // "--" before a character no option name holds names no option at all.
+        {{"--="}, 1, "--="},
+        {{"-s", "--/x"}, 1, "--/x"},
+        {{"dravo://--start&--%/"}, 1, "--%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
