@@ -15,13 +15,12 @@ const char* const kCommandSwitches[] = {
 
 // The toolkit's parser takes "--" followed by a character that no option name
 // may hold (as in "--=") for a long option with an empty name and then reads
-// past that empty name; such an argument is refused before it gets there. After
-// a lone "--" every argument is an input file and safe.
+// past that empty name. Such an argument is refused wherever it stands: even
+// after a lone "--" it may be parsed as an option, since that "--" can be the
+// value of the option before it.
 bool FindEmptyLongOption(const wxString& text, wxString* found)
 {
     for (const wxString& arg : wxCmdLineParser::ConvertStringToArgs(text)) {
-        if (arg == "--")
-            return false;
         if (arg.length() < 3 || !arg.StartsWith("--"))
             continue;
         const wxUniChar c = arg[2];

@@ -108,8 +108,6 @@ TEST_F(CommandLineTest, ArgumentsBecomeCommandFields)
         {{"dravo://--response&/tmp/x&/tmp/room.nrm"}, "open", "/tmp/room.nrm", "", "", -1, "", false},
         // What is left of the link is a single "/": it stays.
         {{"dravo:///"}, "open", "/", "", "", -1, "", false},
-        // After a lone "--" even an argument that names no option is a file.
-        {{"--", "--=x"}, "open", "--=x", "", "", -1, "", false},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -147,6 +145,8 @@ TEST_F(CommandLineTest, BadCommandLinesAreRefusedAndChangeNothing)
         // "--" before a character no option name holds names no option at all.
         {{"--="}, 1, "--="},
         {{"-s", "--/x"}, 1, "--/x"},
+        // A lone "--" that is an option's value ends no option parsing.
+        {{"-d", "--", "--\x1e"}, 1, "--\x1e"},
         {{"dravo://--start&--%/"}, 1, "--%"},
     };
     for (const Case& c : cases) {
