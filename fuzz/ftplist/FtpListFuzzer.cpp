@@ -19,17 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> entries;
     ParseFtpListing(listing, withSizes, entries);
 
-    const char separator = listing.find('\n') != std::string::npos ? '\n' : '\r';
     size_t parsedLines = 0;
-    size_t start = 0;
-    while (start <= listing.size()) {
-        size_t end = listing.find(separator, start);
-        if (end == std::string::npos)
-            end = listing.size();
-        std::string line = listing.substr(start, end - start);
-        start = end + 1;
-        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
-                   line.end());
+    for (const std::string& line : SplitFtpListingLines(listing)) {
         FtpListLine out;
         if (!ParseFtpListLine(line, out))
             continue;

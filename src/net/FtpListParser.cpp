@@ -56,15 +56,16 @@ bool ParseFtpListLine(const std::string& line, FtpListLine& out)
     return true;
 }
 
-void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std::string>& entries)
+std::vector<std::string> SplitFtpListingLines(const std::string& listing)
 {
+    std::vector<std::string> lines;
     char separator;
     if (listing.find('\n') != std::string::npos)
         separator = '\n';
     else if (listing.find('\r') != std::string::npos)
         separator = '\r';
     else
-        return;
+        return lines;
 
     size_t start = 0;
     while (start <= listing.size()) {
@@ -73,9 +74,16 @@ void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std
             end = listing.size();
         std::string line = listing.substr(start, end - start);
         start = end + 1;
-
         line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
                    line.end());
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std::string>& entries)
+{
+    for (const std::string& line : SplitFtpListingLines(listing)) {
         FtpListLine parsed;
         if (line.empty() || !ParseFtpListLine(line, parsed) || parsed.name == "." || parsed.name == "..")
             continue;

@@ -16,7 +16,11 @@ struct FtpListLine {
 // fewer than four words (a "total" line, say) and so names nothing.
 bool ParseFtpListLine(const std::string& line, FtpListLine& out);
 
-// Splits a whole listing into lines (at "\n" when there is one, else at "\r")
-// and appends one entry per parsed line to entries: a folder as "name/", a file
-// as "name" or, with withSizes, "name size". "." and ".." are left out.
+// The lines of a listing with their CR and LF removed, split at line feeds (or at
+// carriage returns when there is no line feed); none when it holds no line break.
+std::vector<std::string> SplitFtpListingLines(const std::string& listing);
+
+// Appends one entry per parsed line of a whole listing (SplitFtpListingLines)
+// to entries: a folder as "name/", a file as "name" or, with withSizes,
+// "name size". "." and ".." are left out.
 void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std::string>& entries);
