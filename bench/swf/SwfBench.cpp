@@ -1,0 +1,275 @@
+// The rectangles of one full 1920 x 1080 screen update through SWFTranscoder to
+// the finished movie, beside zlib's compress2 at level 9 on the bitmaps' own
+// pixel rows (what the movie format cannot do without), in the same run.
+//
+// The update is recorded at start: Xvfb shows a busy desktop picture, x11vnc
+// serves it, and libvncclient reads one full update with the Tight encoding
+// and no JPEG. The rectangles are handed over in the forms a Tight reader
+// gives: one colour, 2-colour or indexed palette rows, or 24-bit rows.
+#include "sharing/engine/SWFTranscoder.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <rfb/rfbclient.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kRuns = 7;
+
+struct Rect {
+    TranscoderRect area;
+    int colours = 0;  // 0: 24-bit rows
+    std::vector<uint32_t> palette;
+    std::string data;
+};
+
+std::vector<TranscoderRect> updateRects;
+bool updateDone = false;
+
+void NoLog(const char*, ...) {}
+
+void GotRect(rfbClient*, int x, int y, int w, int h)
+{
+    updateRects.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(w),
+                           static_cast<uint16_t>(h)});
+}
+
+void UpdateDone(rfbClient*)
+{
+    updateDone = true;
+}
+
+// The rectangle in the form a Tight reader would pass it on.
+Rect TightForm(const rfbClient* client, const TranscoderRect& area)
+{
+    Rect rect;
+    rect.area = area;
+    std::vector<uint32_t> pixels;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const unsigned char* p = client->frameBuffer + (static_cast<size_t>(y) * client->width + x) * 4;
+            pixels.push_back(p[0] | p[1] << 8 | p[2] << 16);  // red, green, blue from the low byte
+        }
+    std::map<uint32_t, int> index;
+    for (uint32_t p : pixels) {
+        if (index.size() > 256)
+            break;
+        index.emplace(p, 0);
+    }
+    const size_t count = pixels.size();
+    if (index.size() == 1) {
+        rect.colours = -1;
+        rect.data = std::string{static_cast<char>(pixels[0]), static_cast<char>(pixels[0] >> 8),
+                                static_cast<char>(pixels[0] >> 16)};
+        return rect;
+    }
+    if (index.size() <= std::min<size_t>(256, count / 4)) {
+        rect.colours = static_cast<int>(index.size());
+        int next = 0;
+        for (auto& entry : index) {
+            entry.second = next++;
+            rect.palette.push_back(entry.first);
+        }
+        const bool oneBit = rect.colours == 2;
+        const size_t row = oneBit ? (area.width + 7) / 8 : area.width;
+        rect.data.assign(row * area.height, '\0');
+        for (size_t y = 0; y < area.height; ++y)
+            for (size_t x = 0; x < area.width; ++x) {
+                const int i = index[pixels[y * area.width + x]];
+                if (oneBit)
+                    rect.data[y * row + x / 8] |= static_cast<char>(i << (7 - x % 8));
+                else
+                    rect.data[y * row + x] = static_cast<char>(i);
+            }
+        return rect;
+    }
+    for (uint32_t p : pixels)
+        rect.data += std::string{static_cast<char>(p), static_cast<char>(p >> 8), static_cast<char>(p >> 16)};
+    return rect;
+}
+
+bool RecordUpdate(std::vector<Rect>& rects)
+{
+    testsupport::TempDir dir;
+    const std::string picture = dir.File("desktop.png");
+    // A desktop picture: a fractal backdrop, flat panels and lines of text.
+    std::vector<std::string> draw = {"convert", "-seed", "7", "-size", "1920x1080", "plasma:fractal",
+                                     "-fill", "#dcdcdc", "-draw", "rectangle 0,0 1919,40",
+                                     "-fill", "white", "-draw", "rectangle 200,120 1100,900",
+                                     "-fill", "#202020", "-pointsize", "16"};
+    for (int line = 0; line < 40; ++line) {
+        draw.push_back("-annotate");
+        draw.push_back("+220+" + std::to_string(150 + line * 18));
+        draw.push_back("Line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog 0123456789");
+    }
+    draw.push_back(picture);
+    std::string output;
+    if (testsupport::RunCommand(draw, &output) != 0) {
+        std::fprintf(stderr, "Couldn't draw the desktop picture: %s\n", output.c_str());
+        return false;
+    }
+    testsupport::ChildProcess viewer;
+    if (!viewer.Start({"display", "-immutable", "-borderwidth", "0", "-geometry", "+0+0", picture})) {
+        std::fprintf(stderr, "Couldn't show the desktop picture\n");
+        return false;
+    }
+    // The viewer maps its window and paints it; a benchmark may wait for that.
+    sleep(3);
+    const int port = testsupport::FreeLoopbackPort();
+    testsupport::ChildProcess server;
+    if (!server.Start({"x11vnc", "-display", std::getenv("DISPLAY"), "-rfbport", std::to_string(port), "-listen",
+                       "localhost", "-nopw", "-forever", "-shared", "-quiet"}) ||
+        !testsupport::WaitForPort(port)) {
+        std::fprintf(stderr, "Couldn't start x11vnc: %s\n", server.Output().c_str());
+        return false;
+    }
+    rfbClientLog = rfbClientErr = NoLog;
+    rfbClient* client = rfbGetClient(8, 3, 4);
+    client->appData.encodingsString = "tight";
+    client->appData.enableJPEG = FALSE;
+    client->appData.compressLevel = 6;
+    client->GotFrameBufferUpdate = GotRect;
+    client->FinishedFrameBufferUpdate = UpdateDone;
+    client->serverHost = strdup("127.0.0.1");
+    client->serverPort = port;
+    if (!rfbInitClient(client, nullptr, nullptr)) {
+        std::fprintf(stderr, "Couldn't connect to x11vnc\n");
+        return false;
+    }
+    // The first updates may carry only pseudo-rectangles (cursor, size): the
+    // one measured is the first that paints the whole screen.
+    for (;;) {
+        if (WaitForMessage(client, 5000000) <= 0 || !HandleRFBServerMessage(client)) {
+            std::fprintf(stderr, "Couldn't read the screen update\n");
+            rfbClientCleanup(client);
+            return false;
+        }
+        if (!updateDone)
+            continue;
+        size_t painted = 0;
+        for (const TranscoderRect& r : updateRects)
+            painted += size_t{r.width} * r.height;
+        if (painted >= size_t{static_cast<size_t>(client->width)} * client->height)
+            break;
+        updateRects.clear();
+        updateDone = false;
+        SendFramebufferUpdateRequest(client, 0, 0, client->width, client->height, FALSE);
+    }
+    if (client->width != kWidth || client->height != kHeight)
+        std::fprintf(stderr, "screen is %dx%d\n", client->width, client->height);
+    for (const TranscoderRect& area : updateRects)
+        rects.push_back(TightForm(client, area));
+    rfbClientCleanup(client);
+    return true;
+}
+
+uint32_t RunTranscoder(SWFTranscoder& transcoder, const std::vector<Rect>& rects)
+{
+    transcoder.BeginMovie();
+    transcoder.MarkKeyFrame(true);
+    for (const Rect& r : rects) {
+        const auto* data = reinterpret_cast<const unsigned char*>(r.data.data());
+        if (r.colours < 0)
+            transcoder.FillRect(r.area, 3, data);
+        else
+            transcoder.BitmapRect(r.area, r.data.size(), data, r.colours, r.palette.data());
+    }
+    transcoder.EndUpdate();
+    return transcoder.FinishMovie();
+}
+
+// The buffers the bitmaps compress, caught on their way to the compressor.
+std::vector<std::string> bitmapRows;
+SwfLosslessBitmap::Compressor ownCompressor;
+
+bool Catch(const unsigned char* data, size_t size, std::vector<unsigned char>& out)
+{
+    bitmapRows.emplace_back(reinterpret_cast<const char*>(data), size);
+    return ownCompressor(data, size, out);
+}
+
+bool Zlib9(const unsigned char* data, size_t size, std::vector<unsigned char>& out)
+{
+    uLongf length = compressBound(size);
+    out.resize(length);
+    const bool ok = compress2(out.data(), &length, data, size, 9) == Z_OK;
+    out.resize(ok ? length : 0);
+    return ok;
+}
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Its own virtual screen of the size measured.
+    if (!std::getenv("QUORVEX_SWF_BENCH_SCREEN")) {
+        setenv("QUORVEX_SWF_BENCH_SCREEN", "1", 1);
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                   const_cast<char*>("-screen 0 1920x1080x24")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+
+    std::vector<Rect> rects;
+    if (!RecordUpdate(rects))
+        return 1;
+    size_t pixels = 0;
+    std::map<int, int> forms;
+    for (const Rect& r : rects) {
+        pixels += size_t{r.area.width} * r.area.height;
+        ++forms[r.colours < 0 ? -1 : r.colours == 0 ? 0 : r.colours == 2 ? 2 : 3];
+    }
+    std::printf("update: %zu rectangles, %zu pixels (%d fills, %d 2-colour, %d palette, %d 24-bit)\n", rects.size(),
+                pixels, forms[-1], forms[2], forms[3], forms[0]);
+
+    // The rows the bitmaps compress, and the movie with each compressor.
+    SWFTranscoder transcoder;
+    ownCompressor = SwfLosslessBitmap::SetCompressor(Catch);
+    const uint32_t ourSize = RunTranscoder(transcoder, rects);
+    SwfLosslessBitmap::SetCompressor(Zlib9);
+    const uint32_t zlibMovieSize = RunTranscoder(transcoder, rects);
+    SwfLosslessBitmap::SetCompressor(ownCompressor);
+
+    double ours = 1e9, anchor = 1e9;
+    size_t anchorBytes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        RunTranscoder(transcoder, rects);
+        ours = std::min(ours, Seconds(std::chrono::steady_clock::now() - start));
+
+        start = std::chrono::steady_clock::now();
+        anchorBytes = 0;
+        std::vector<unsigned char> out;
+        for (const std::string& rows : bitmapRows) {
+            Zlib9(reinterpret_cast<const unsigned char*>(rows.data()), rows.size(), out);
+            anchorBytes += out.size();
+        }
+        anchor = std::min(anchor, Seconds(std::chrono::steady_clock::now() - start));
+    }
+    std::printf("time, best of %d: SWFTranscoder to the finished movie %.4f s; compress2 level 9 on the same rows "
+                "%.4f s; ratio %.2f (goal <= 0.60)\n",
+                kRuns, ours, anchor, ours / anchor);
+    std::printf("size: our movie %u bytes; the movie with compress2 level 9 %u bytes (its bitmaps %zu bytes); ratio "
+                "%.4f (goal <= 1.02)\n",
+                ourSize, zlibMovieSize, anchorBytes, double(ourSize) / zlibMovieSize);
+    return 0;
+}
