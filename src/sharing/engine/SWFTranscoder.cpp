@@ -11,6 +11,10 @@ constexpr int32_t kTwipsPerPixel = 20;
 constexpr int32_t kBoxStart = 999999;
 // Bitmaps are drawn at 20 twips to the pixel: 20.0 in 16.16 fixed point.
 constexpr int32_t kBitmapScale = 20 * 65536;
+// A buffer too small for a movie grows by this much more than it needs.
+constexpr uint32_t kGrowthMargin = 8192;
+// The byte the movies carry between their last tag and the End tag.
+constexpr uint32_t kEndMark = 0x07;
 
 // A JPEG bitmap that owns its copy of the data.
 class OwnedJpegBitmap : public SwfJpegBitmap {
@@ -286,7 +290,7 @@ uint32_t SWFTranscoder::FinishMovie()
     for (uint32_t i = 0; i < SwfMovie::kHeaderSize; ++i)
         stream.WriteU8(0);  // room for the header
     movie_->WriteTags(stream);
-    stream.WriteU8(0x07);
+    stream.WriteU8(kEndMark);  // a lone byte without a tag header
     SwfMovie::WriteEnd(stream);
     const uint32_t length = stream.TotalLength();
     movie_->WriteHeader(stream.Bytes(), length, static_cast<uint32_t>(frameWidth_) * kTwipsPerPixel,
@@ -297,7 +301,7 @@ uint32_t SWFTranscoder::FinishMovie()
         if (output_.empty())
             output_.resize(needed);
         else if (output_.size() < needed)
-            output_.resize(needed + 8192);
+            output_.resize(needed + kGrowthMargin);
         SetBuffer(needed, output_.data());
         Commit(0);
     }
