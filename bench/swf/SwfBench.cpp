@@ -4,8 +4,9 @@
 //
 // The update is recorded at start: Xvfb shows a busy desktop picture, x11vnc
 // serves it, and libvncclient reads one full update with the Tight encoding
-// and no JPEG. The rectangles are handed over in the forms a Tight reader
-// gives: one colour, 2-colour or indexed palette rows, or 24-bit rows.
+// and no JPEG. libvncclient paints them into its framebuffer; they are handed
+// over in the forms a Tight reader gives, chosen by their colours as the Tight
+// encoder chooses: one colour, 2-colour or indexed palette rows, or 24-bit rows.
 #include "sharing/engine/SWFTranscoder.h"
 #include "support/TestSupport.h"
 
@@ -73,7 +74,12 @@ Rect TightForm(const rfbClient* client, const TranscoderRect& area)
                                 static_cast<char>(pixels[0] >> 16)};
         return rect;
     }
-    if (index.size() <= std::min<size_t>(256, count / 4)) {
+    // The palette limits of lossless Tight: at most one colour per 96 pixels,
+    // 2 colours from 32 pixels on, never more than 256.
+    size_t maxColours = count / 96;
+    if (maxColours < 2 && count >= 32)
+        maxColours = 2;
+    if (index.size() <= std::min<size_t>(256, maxColours)) {
         rect.colours = static_cast<int>(index.size());
         int next = 0;
         for (auto& entry : index) {
@@ -98,12 +104,12 @@ Rect TightForm(const rfbClient* client, const TranscoderRect& area)
     return rect;
 }
 
-bool RecordUpdate(std::vector<Rect>& rects)
+// A desktop picture over the given backdrop: a panel, a window and lines of text.
+bool RecordUpdate(const std::string& backdrop, std::vector<Rect>& rects)
 {
     testsupport::TempDir dir;
     const std::string picture = dir.File("desktop.png");
-    // A desktop picture: a fractal backdrop, flat panels and lines of text.
-    std::vector<std::string> draw = {"convert", "-seed", "7", "-size", "1920x1080", "plasma:fractal",
+    std::vector<std::string> draw = {"convert", "-seed", "7", "-size", "1920x1080", backdrop,
                                      "-fill", "#dcdcdc", "-draw", "rectangle 0,0 1919,40",
                                      "-fill", "white", "-draw", "rectangle 200,120 1100,900",
                                      "-fill", "#202020", "-pointsize", "16"};
@@ -212,33 +218,21 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+bool Measure(const std::string& backdrop)
 {
-    // Its own virtual screen of the size measured.
-    if (!std::getenv("QUORVEX_SWF_BENCH_SCREEN")) {
-        setenv("QUORVEX_SWF_BENCH_SCREEN", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1920x1080x24")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::perror("xvfb-run");
-        return 1;
-    }
-
     std::vector<Rect> rects;
-    if (!RecordUpdate(rects))
-        return 1;
+    updateRects.clear();
+    updateDone = false;
+    bitmapRows.clear();
+    if (!RecordUpdate(backdrop, rects))
+        return false;
     size_t pixels = 0;
     std::map<int, int> forms;
     for (const Rect& r : rects) {
         pixels += size_t{r.area.width} * r.area.height;
         ++forms[r.colours < 0 ? -1 : r.colours == 0 ? 0 : r.colours == 2 ? 2 : 3];
     }
-    std::printf("update: %zu rectangles, %zu pixels (%d fills, %d 2-colour, %d palette, %d 24-bit)\n", rects.size(),
+    std::printf("  update: %zu rectangles, %zu pixels (%d fills, %d 2-colour, %d palette, %d 24-bit)\n", rects.size(),
                 pixels, forms[-1], forms[2], forms[3], forms[0]);
 
     // The rows the bitmaps compress, and the movie with each compressor.
@@ -265,11 +259,40 @@ int main(int argc, char** argv)
         }
         anchor = std::min(anchor, Seconds(std::chrono::steady_clock::now() - start));
     }
-    std::printf("time, best of %d: SWFTranscoder to the finished movie %.4f s; compress2 level 9 on the same rows "
+    std::printf("  time, best of %d: SWFTranscoder to the finished movie %.4f s; compress2 level 9 on the same rows "
                 "%.4f s; ratio %.2f (goal <= 0.60)\n",
                 kRuns, ours, anchor, ours / anchor);
-    std::printf("size: our movie %u bytes; the movie with compress2 level 9 %u bytes (its bitmaps %zu bytes); ratio "
+    std::printf("  size: our movie %u bytes; the movie with compress2 level 9 %u bytes (its bitmaps %zu bytes); ratio "
                 "%.4f (goal <= 1.02)\n",
                 ourSize, zlibMovieSize, anchorBytes, double(ourSize) / zlibMovieSize);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Its own virtual screen of the size measured.
+    if (!std::getenv("QUORVEX_SWF_BENCH_SCREEN")) {
+        setenv("QUORVEX_SWF_BENCH_SCREEN", "1", 1);
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                   const_cast<char*>("-screen 0 1920x1080x24")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+
+    // A busy screen (a fractal backdrop, nearly noise to the compressor) and a
+    // quiet one (a gradient backdrop).
+    const char* const backdrops[][2] = {{"busy", "plasma:fractal"}, {"quiet", "gradient:#305080-#a0b0d0"}};
+    for (const auto& backdrop : backdrops) {
+        std::printf("%s screen\n", backdrop[0]);
+        if (!Measure(backdrop[1]))
+            return 1;
+    }
     return 0;
 }
+
