@@ -195,25 +195,6 @@ TEST(SWFTranscoder, RectanglesBecomeBitmapShapeAndPlacement)
     EXPECT_EQ(depths[2], depths[1] + 1);
 }
 
-TEST(SWFTranscoder, DepthsStartOverAfter65534Placements)
-{
-    SWFTranscoder t;
-    std::vector<uint32_t> depths;
-    for (int movieIndex = 0; movieIndex < 3; ++movieIndex) {
-        const SwfTestMovie movie = ParseSwf(RunCycle(t, [](SWFTranscoder& tr) {
-            for (int i = 0; i < 21845; ++i)
-                FillAt(tr, 0, 0, 1, 1);
-            tr.EndUpdate();
-        }));
-        const auto d = Depths(movie);
-        depths.insert(depths.end(), d.begin(), d.end());
-    }
-    ASSERT_EQ(depths.size(), 65535u);
-    EXPECT_EQ(depths.front(), 1u);
-    EXPECT_EQ(depths[65533], 65534u);
-    EXPECT_EQ(depths[65534], 1u);
-}
-
 TEST(SWFTranscoder, OutputBufferHoldsExactlyTheMovieAndGrows)
 {
     SWFTranscoder t;

@@ -2,6 +2,7 @@
 // placement and shape records, chunk splicing and character ids.
 #include "SwfTestReader.h"
 
+#include "sharing/engine/SWFTranscoder.h"
 #include "sharing/engine/SwfJpegBitmap.h"
 #include "sharing/engine/SwfMovie.h"
 #include "sharing/engine/SwfShape.h"
@@ -90,6 +91,40 @@ std::string TwoChunksAtOnePlace()
     return Finished(stream);
 }
 
+// The ids taken after 65,534: 65,535, then 0.
+std::string IdsAroundTheWrap()
+{
+    AdvanceCharacterIdTo(65535);
+    std::string ids;
+    for (int i = 0; i < 2; ++i) {
+        const uint16_t id = NextCharacterId();
+        ids += std::string{static_cast<char>(id), static_cast<char>(id >> 8)};
+    }
+    return ids;
+}
+
+// The depths of placements 1, 65,534 and 65,535 of one transcoder, spread
+// over three movies.
+std::string DepthsAroundTheWrap()
+{
+    SWFTranscoder t;
+    const unsigned char red[3] = {0xFF, 0, 0};
+    std::vector<uint32_t> depths;
+    for (int movieIndex = 0; movieIndex < 3; ++movieIndex) {
+        const SwfTestMovie movie = ParseSwf(RunCycle(t, [&](SWFTranscoder& tr) {
+            for (int i = 0; i < 21845; ++i)
+                tr.FillRect({0, 0, 1, 1}, 3, red);
+            tr.EndUpdate();
+        }));
+        for (const SwfTestTag* tag : movie.Tags(kSwfTagPlaceObject2))
+            depths.push_back(U16At(tag->body, 1));
+    }
+    std::string bytes;
+    for (size_t i : {size_t{0}, size_t{65533}, size_t{65534}})
+        bytes += i < depths.size() ? std::string{static_cast<char>(depths[i]), static_cast<char>(depths[i] >> 8)} : "";
+    return bytes;
+}
+
 struct ByteCase {
     const char* name;
     std::function<std::string()> make;
@@ -117,6 +152,8 @@ TEST(SwfWriter, WritesTheFormatsBytes)
         {"DefineShape 7", SmallShape,
          "9B 00 07 00 48 A0 F0 3C 50 00 01 00 11 22 33 00 10 34 EA 1E 76 14 36 59 36 2C 36 67 00"},
         {"two chunks at one position", TwoChunksAtOnePlace, "C0 A0 01 02 03 B0 D0"},
+        {"character ids 65,535 and 0", IdsAroundTheWrap, "FF FF 00 00"},
+        {"depths 1, 65,534, then 1 again", DepthsAroundTheWrap, "01 00 FE FF 01 00"},
         {"ShowFrame and End", [] { SwfStream s; SwfShowFrame().Write(s); SwfMovie::WriteEnd(s); return Finished(s); },
          "40 00 00 00"},
     };
@@ -138,13 +175,8 @@ TEST(SwfWriter, JpegPayloadIsSplicedBetweenItsMarkers)
     EXPECT_EQ(ToHexText(out.substr(8 + jpeg.size())), "FF D9");
 }
 
-TEST(SwfWriter, CharacterIdsWrapAndNeverRepeatAcrossThreads)
+TEST(SwfWriter, CharacterIdsNeverRepeatAcrossThreads)
 {
-    AdvanceCharacterIdTo(65535);
-    EXPECT_EQ(NextCharacterId(), 65535);
-    EXPECT_EQ(NextCharacterId(), 0);
-    EXPECT_EQ(NextCharacterId(), 1);
-
     // Two capture threads taking ids at once never get the same one.
     std::vector<uint16_t> a(30000), b(30000);
     std::thread first([&] { for (auto& id : a) id = NextCharacterId(); });
