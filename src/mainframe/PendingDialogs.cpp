@@ -2,12 +2,6 @@
 
 #include <wx/config.h>
 
-NOptionsDlg::NOptionsDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                         const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, caption, pos, size, style)
-{
-}
-
 NMikeCheckDlg::NMikeCheckDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
                              const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, caption, pos, size, style)

@@ -1,17 +1,12 @@
 // Stand-ins for the dialogs that the main window keeps for the whole run and
-// whose subsystems are not built yet: the options, audio devices, profile and
-// poll dialogs. Each is a hidden dialog with just what the main window reads
+// whose subsystems are not built yet: the audio devices, profile and poll
+// dialogs. Each is a hidden dialog with just what the main window reads
 // of it; the real dialogs replace this file.
 #pragma once
 
-#include <wx/dialog.h>
+#include "options/OptionsDlg.h"
 
-class NOptionsDlg : public wxDialog {
-public:
-    NOptionsDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-};
+#include <wx/dialog.h>
 
 class NMikeCheckDlg : public wxDialog {
 public:
