@@ -76,7 +76,7 @@ void SendSlideEvent::ReadBody(const XmlNode& event)
     slideUrl = GetText(slide, L"slideurl");
     presentationId = GetText(slide, L"presentationid");
     slideCount = GetNumber(slide, L"count");
-    ReadText(slide, L"title", title);
+    if (ReadText(slide, L"title", title)) hasTitle = true;
 }
 
 void SendSlideEvent::WriteStoredBody(XmlNode& event) const
