@@ -1,6 +1,7 @@
 // The stored form of meeting events: every type the factory knows is read from
 // an "event" element and written back, defaults and flags included, and texts
 // that would break the list come back whole from a file xmllint accepts.
+#include "EventTestText.h"
 #include "meeting/MeetingEvent.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/MeetingEventDrawing.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace testsupport;
+using eventtest::XmllintAccepts;
 
 namespace {
 
@@ -44,22 +46,7 @@ std::unique_ptr<MeetingEvent> ReadEvent(const std::string& text)
     return event;
 }
 
-std::string Stored(const MeetingEvent& event)
-{
-    XmlDocument document;
-    XmlNode root = document.GetRoot();
-    event.WriteXml(root);
-    wxString text;
-    XmlToString(root, text);
-    return Narrow(text);
-}
-
-bool XmllintAccepts(const std::string& text, std::string* output)
-{
-    TempDir dir;
-    WriteBytes(dir.File("nevents.xml"), text);
-    return RunCommand({"xmllint", "--noout", dir.File("nevents.xml")}, output) == 0;
-}
+std::string Stored(const MeetingEvent& event) { return eventtest::EventText(event, true); }
 
 TEST(MeetingEventFactory, KnowsTheStoredTypesWithTheirKeyAndLabelDefaults)
 {

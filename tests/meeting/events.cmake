@@ -5,3 +5,8 @@ quorvex_test(meeting_event_stored_tests
   SOURCES ${_meeting}/MeetingEventStoredTest.cpp
   DEPS qv_meeting
   LABELS meeting)
+quorvex_test(meeting_event_post_tests
+  SOURCES ${_meeting}/MeetingEventPostTest.cpp ${_meeting}/EventScriptTest.cpp
+  DEPS qv_meeting
+  LABELS meeting site gui
+  TIMEOUT 300)
