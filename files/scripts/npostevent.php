@@ -184,7 +184,12 @@ if ($to !== '') {
 }
 $event .= $body === '' ? "/>\n" : ">\n\t\t" . $body . "\n\t</event>\n";
 
-list($base, $rest) = nq_locate(array($evtdir));
-$dir = nq_make_folders($base, $rest, null);
+// The event folder is one checked name below the site folder: a plain folder
+// there is used as it is; a link or a missing folder goes through the checks.
+$dir = nq_root() . '/' . $evtdir;
+if (is_link($dir) || !is_dir($dir)) {
+    list($base, $rest) = nq_locate(array($evtdir));
+    $dir = nq_make_folders($base, $rest, null);
+}
 npe_append($dir . '/nevents.xml', $event);
 nq_ok();
