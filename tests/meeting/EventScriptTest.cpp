@@ -91,6 +91,13 @@ TEST_F(EventScriptTest, RefusesWhatItMustNotStore)
     }
     EXPECT_EQ(before, List());
     EXPECT_FALSE(FileExists(site.Path("mt2/evt")));
+
+    // An event folder that is a link leading out of the site is not written through.
+    TempDir outside;
+    std::filesystem::create_symlink(outside.Path(), site.Path("mt1/out"));
+    EXPECT_EQ("ERROR: path leads out of the site folder",
+              PostEvent(Url("evtdir=out&type=SendMessage&from=99&id=1"), "<message>hi</message>"));
+    EXPECT_FALSE(FileExists(outside.File("nevents.xml")));
     EXPECT_FALSE(FileExists(site.Path("x")));
     EXPECT_FALSE(FileExists(site.Path("mt1/x")));
 }
