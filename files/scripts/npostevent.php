@@ -92,6 +92,9 @@ function npe_body($bytes)
 // write is undone. Only the tail of the list is read.
 function npe_append($file, $eventText)
 {
+    if (is_link($file) || is_dir($file)) {
+        nq_error('the target is a folder or a link');
+    }
     $h = @fopen($file, 'c+');
     if ($h === false) {
         nq_error('cannot open the event list');
