@@ -180,10 +180,14 @@ int main(int argc, char** argv)
         const std::string config = work.File(prefix + ".cfg");
         {
             std::ofstream out(config);
+            bool first = true;
             auto add = [&](const std::string& local, const std::string& remote) {
+                if (!first)
+                    out << "next\n";
+                first = false;
                 out << "url = \"" << site.Url("room/" + site.StubName()) << "?s=nftp&cmd=mpost&arg1=" << prefix
                     << "%2F" << remote << "&arg2=777&id=4711&code=bench\"\nform = \"userfile=@" << local
-                    << "\"\noutput = \"/dev/null\"\nnext\n";
+                    << "\"\noutput = \"/dev/null\"\n";
             };
             add(folder + "/Slide.xml", "x.xml");
             for (int i = 1; i <= kSlides; ++i) {

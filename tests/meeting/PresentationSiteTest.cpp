@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <set>
 #include <wx/filefn.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 
 namespace fs = std::filesystem;
 using namespace presentationtest;
@@ -301,6 +303,32 @@ TEST_F(PresentationSiteTest, UploadCancelFailureAndNoSlides)
     EXPECT_TRUE(UploadSlideFiles(connection, "named", record.id, "JPG", folder, wxString(), 3, nullptr, 3));
     EXPECT_TRUE(FileExists(OnSite("named/" + id + "_3.JPG")));
     EXPECT_TRUE(FileExists(OnSite("named/" + id + "_3.prv.JPG")));
+}
+
+// The toolkit's own dialogs: the question box answered through the modal
+// dialog hook, the progress dialogs shown and moved by the transfers.
+TEST_F(PresentationSiteTest, ToolkitDialogs)
+{
+    SetPresentationDialogs(nullptr);
+    const std::string pictures = WriteJpegSeries("pictures", "p", 2, 320, 240, 90);
+    PresentationItem record;
+    wxString folder;
+    int result = -1;
+    wxTEST_DIALOG(result = ImportPresentation(wxString::FromUTF8((pictures + "/p2.jpg").c_str()), folder, record,
+                                              nullptr),
+                  wxExpectModal<wxMessageDialog>(wxID_NO));
+    ASSERT_EQ(kImportDone, result);
+    EXPECT_EQ("p2.jpg", record.presentationName);
+    ASSERT_EQ(kImportDone, ProcessPresentationSlides(folder, record, nullptr));
+    ASSERT_EQ(1, record.GetSlideCount());
+    bool cancelled = true;
+    EXPECT_EQ(2, Upload(record, folder, cancelled));
+    EXPECT_FALSE(cancelled);
+    FreshTempFolder();
+    PresentationItem copy;
+    ASSERT_TRUE(Download(copy, record.id));
+    EXPECT_EQ(1, copy.thumbnails.GetImageCount());
+    EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(PresentationSiteTest, NamesFromTheSiteStayInsideTheFolder)
