@@ -33,16 +33,16 @@ namespace {
 const int kSlides = 100;
 const int kRounds = 3;
 
-// Answers nothing and shows no window: the figures are about the work.
+// Shows no window: the figures are about the work.
 class SilentDialogs : public PresentationDialogs {
-    class Silent : public PresentationProgress {
+    class Silent : public SiteProgress {
     public:
+        int GetRange() const override { return 0; }
         bool Update(int, const wxString&) override { return true; }
-        wxProgressDialog* GetDialog() override { return nullptr; }
     };
 
 public:
-    std::unique_ptr<PresentationProgress> OpenProgress(const wxString&, const wxString&, int, wxWindow*, int) override
+    std::unique_ptr<SiteProgress> OpenProgress(const wxString&, const wxString&, int) override
     {
         return std::make_unique<Silent>();
     }

@@ -2,21 +2,18 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 
 namespace {
 
-class ToolkitProgress : public PresentationProgress {
+// Stands in when no prompts are installed: the work goes on unseen.
+class SilentProgress : public SiteProgress {
 public:
-    ToolkitProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent, int style)
-        : dialog_(title, message, maximum, parent, style)
-    {
-    }
-    bool Update(int value, const wxString& message) override { return dialog_.Update(value, message); }
-    wxProgressDialog* GetDialog() override { return &dialog_; }
+    explicit SilentProgress(int range) : range_(range) {}
+    int GetRange() const override { return range_; }
+    bool Update(int, const wxString&) override { return true; }
 
 private:
-    wxProgressDialog dialog_;
+    int range_;
 };
 
 PresentationDialogs toolkitDialogs;
@@ -24,10 +21,13 @@ PresentationDialogs* activeDialogs = nullptr;
 
 }  // namespace
 
-std::unique_ptr<PresentationProgress> PresentationDialogs::OpenProgress(const wxString& title, const wxString& message,
-                                                                        int maximum, wxWindow* parent, int style)
+std::unique_ptr<SiteProgress> PresentationDialogs::OpenProgress(const wxString& title, const wxString& message,
+                                                                int range)
 {
-    return std::make_unique<ToolkitProgress>(title, message, maximum, parent, style);
+    std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(title, message, range);
+    if (!display)
+        display = std::make_unique<SilentProgress>(range);
+    return display;
 }
 
 int PresentationDialogs::AskYesNoCancel(const wxString& question, const wxString& caption, wxWindow* parent)

@@ -1,32 +1,23 @@
-// The dialogs that the presentation import, upload and download open: a
-// progress dialog with its Cancel, the question of what to import and the
-// search for the slide converter. They are kept in this one place so that a
-// front end other than the toolkit's dialogs (tests, among others) can stand in
-// for them. GUI thread only.
+// What the presentation import, upload and download ask of the user beyond
+// the site layer's prompts: the question of what to import (Yes, No or
+// Cancel) and the search for the slide converter; their progress displays come
+// from the site layer's prompts. One place, so that tests can stand in for the
+// dialogs. GUI thread only.
 #pragma once
+
+#include "net/SitePrompts.h"
 
 #include <memory>
 #include <wx/string.h>
 
-class wxProgressDialog;
 class wxWindow;
-
-class PresentationProgress {
-public:
-    virtual ~PresentationProgress() = default;
-    // Moves to value, with a new message when one is given. False once the
-    // user asked to stop.
-    virtual bool Update(int value, const wxString& message = wxString()) = 0;
-    // The toolkit dialog that a transfer's progress record may move, or null.
-    virtual wxProgressDialog* GetDialog() = 0;
-};
 
 class PresentationDialogs {
 public:
     virtual ~PresentationDialogs() = default;
-    // A progress dialog from 0 to maximum; style holds the toolkit's wxPD_* bits.
-    virtual std::unique_ptr<PresentationProgress> OpenProgress(const wxString& title, const wxString& message,
-                                                               int maximum, wxWindow* parent, int style);
+    // A progress display from 0 to range (the site layer's prompts); one that
+    // shows nothing and is never cancelled when no prompts are installed.
+    virtual std::unique_ptr<SiteProgress> OpenProgress(const wxString& title, const wxString& message, int range);
     // A question with Yes, No and Cancel: wxYES, wxNO or wxCANCEL.
     virtual int AskYesNoCancel(const wxString& question, const wxString& caption, wxWindow* parent);
     // The path of an existing program named name, chosen by the user starting

@@ -17,7 +17,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 namespace {
@@ -41,11 +40,11 @@ wxString FirstSlideName(const wxString& localFolder, const wxString& slideType)
 
 // Sends one local file when it exists; true also when there is none.
 bool UploadFile(SiteConnection& connection, const wxString& localPath, const wxString& remotePath,
-                wxProgressDialog* dialog, int progressStep)
+                SiteProgress* display, int progressStep)
 {
     if (!wxFileName::FileExists(localPath))
         return true;
-    TransferProgress progress(dialog, nullptr, progressStep, 0, 0, 0);
+    TransferProgress progress(display, progressStep, display ? display->GetRange() : 0, 0, 0);
     connection.GetHttp().SetProgressCallback(UrlTransfer::DefaultProgress, &progress);
     return connection.ScriptUploadFile(localPath, remotePath, kUploadPermission, false);
 }
@@ -142,7 +141,7 @@ bool HasSafeNames(const PresentationItem& record, const wxString& id)
 
 bool UploadSlideFiles(SiteConnection& connection, const wxString& remoteFolder, const wxString& id,
                       const wxString& slideType, const wxString& localFolder, const wxString& slideName, int step,
-                      wxProgressDialog* progressDialog, int progressStep)
+                      SiteProgress* progressDisplay, int progressStep)
 {
     wxBusyCursor busy;
     const wxString name = slideName.empty() ? FirstSlideName(localFolder, slideType) : slideName;
@@ -155,14 +154,14 @@ bool UploadSlideFiles(SiteConnection& connection, const wxString& remoteFolder, 
     }
     for (const wxString& localName : localNames) {
         const wxString remoteName = step == 0 ? id + ".xml" : RemoteName(localName, name, id);
-        if (!UploadFile(connection, localFolder + "/" + localName, JoinPath(remoteFolder, remoteName), progressDialog,
+        if (!UploadFile(connection, localFolder + "/" + localName, JoinPath(remoteFolder, remoteName), progressDisplay,
                         progressStep))
             return false;
     }
     return true;
 }
 
-int UploadPresentation(SiteConnection& connection, wxWindow* parent, const wxString& remoteFolder, const wxString& id,
+int UploadPresentation(SiteConnection& connection, wxWindow* /*parent*/, const wxString& remoteFolder, const wxString& id,
                        const wxString& slideType, const wxString& localFolder, const wxString& slideName,
                        int slideCount, bool& cancelled)
 {
@@ -170,8 +169,7 @@ int UploadPresentation(SiteConnection& connection, wxWindow* parent, const wxStr
     LogVerbose("Uploading presentation");
     cancelled = false;
     auto progress = GetPresentationDialogs().OpenProgress(
-        _("Progress"), wxString::Format(_("Uploading '%s'..."), slideName), slideCount, parent,
-        wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        _("Progress"), wxString::Format(_("Uploading '%s'..."), slideName), slideCount);
     for (int step = 0; step <= slideCount; ++step) {
         const wxString label = wxString::Format("%s%d", slideName, step);
         if (!progress->Update(step, wxString::Format(_("Uploading '%s'..."), label))) {
@@ -179,7 +177,7 @@ int UploadPresentation(SiteConnection& connection, wxWindow* parent, const wxStr
             return step;
         }
         if (!UploadSlideFiles(connection, remoteFolder, id, slideType, localFolder, slideName, step,
-                              progress->GetDialog(), step)) {
+                              progress.get(), step)) {
             UrlTransfer& http = connection.GetHttp();
             wxString why = http.GetErrorText();
             if (why.empty())
@@ -227,8 +225,7 @@ bool DownloadPresentation(SiteConnection& connection, PresentationItem& record, 
     }
     if (!complete) {
         auto progress = GetPresentationDialogs().OpenProgress(
-            _("Progress"), wxString::Format(_("Downloading '%s'..."), record.presentationName), count, nullptr,
-            wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+            _("Progress"), wxString::Format(_("Downloading '%s'..."), record.presentationName), count);
         for (int slide = 1; slide <= count; ++slide) {
             progress->Update(slide - 1);
             if (!FetchThumbnail(connection, record, remoteFolder, id, localFolder, slide))

@@ -6,23 +6,24 @@
 #include <wx/string.h>
 
 class SiteConnection;
-class wxProgressDialog;
+class SiteProgress;
 class wxWindow;
 struct PresentationItem;
 
 // Uploads the presentation XML (step 0), then each slide with its thumbnail
 // (steps 1 to slideCount). Returns the number of steps done; negated when a
 // step failed (reported). cancelled is set when the user stopped between
-// steps. A missing local file is skipped.
+// steps. A missing local file is skipped. parent is kept for the callers:
+// the progress display is the site layer's prompts', which have none.
 int UploadPresentation(SiteConnection& connection, wxWindow* parent, const wxString& remoteFolder, const wxString& id,
                        const wxString& slideType, const wxString& localFolder, const wxString& slideName,
                        int slideCount, bool& cancelled);
 
-// One step of the upload; the transfers move progressDialog (may be null) at
-// progressStep. An empty slide name is taken from the folder's first slide.
+// One step of the upload; the transfers move progressDisplay (may be null) to
+// progressStep, and a Cancel pressed there stops the transfer. An empty slide name is taken from the folder's first slide.
 bool UploadSlideFiles(SiteConnection& connection, const wxString& remoteFolder, const wxString& id,
                       const wxString& slideType, const wxString& localFolder, const wxString& slideName, int step,
-                      wxProgressDialog* progressDialog, int progressStep);
+                      SiteProgress* progressDisplay, int progressStep);
 
 // Fills record (id set, lists empty) from the site's XML at xmlPath (relative
 // to the site) and makes sure the local folder holds every slide's thumbnail,

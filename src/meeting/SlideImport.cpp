@@ -20,7 +20,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/process.h>
-#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 const char* const kSlideConverterName = "slidovar";
@@ -100,7 +99,7 @@ wxString FindConverter()
 }
 
 // Polls the converter once a second, the dialog cycling through 1..9, 0.
-int WaitForConverter(long pid, PresentationProgress& progress)
+int WaitForConverter(long pid, SiteProgress& progress)
 {
     int value = 0;
     while (ProcessRunning(pid)) {
@@ -113,8 +112,7 @@ int WaitForConverter(long pid, PresentationProgress& progress)
     return kImportDone;
 }
 
-int Convert(const wxString& path, const wxString& extension, const wxString& folder, PresentationItem& record,
-            wxWindow* parent)
+int Convert(const wxString& path, const wxString& extension, const wxString& folder, PresentationItem& record)
 {
     record.presentationName = wxFileName(path).GetFullName();
     const wxString copy = wxString::Format("%s%s.%s", GetTempFolder(), record.id, extension);
@@ -131,8 +129,7 @@ int Convert(const wxString& path, const wxString& extension, const wxString& fol
     int result;
     {
         auto progress = GetPresentationDialogs().OpenProgress(
-            _("Progress"), wxString::Format(_("Importing '%s'..."), record.presentationName), 10, parent,
-            wxPD_CAN_ABORT);
+            _("Progress"), wxString::Format(_("Importing '%s'..."), record.presentationName), 10);
         progress->Update(0);
         wxArrayString command;
         command.Add(converter);
@@ -250,7 +247,7 @@ int ImportPresentation(const wxString& path, wxString& folder, PresentationItem&
         return kImportFailed;
     }
     if (IsConverterFormat(extension))
-        return Convert(path, extension, folder, record, parent);
+        return Convert(path, extension, folder, record);
     return CopySlides(path, extension, folder, record, parent);
 }
 
@@ -306,7 +303,7 @@ int MakeSlideThumbnail(const wxString& slidePath, const wxString& folder, Presen
 
 }  // namespace
 
-int ProcessPresentationSlides(const wxString& folder, PresentationItem& record, wxWindow* parent)
+int ProcessPresentationSlides(const wxString& folder, PresentationItem& record, wxWindow* /*parent*/)
 {
     wxBusyCursor busy;
     LogVerbose("Processing: '%s' file type=%s", folder, record.slideType);
@@ -332,8 +329,7 @@ int ProcessPresentationSlides(const wxString& folder, PresentationItem& record, 
     }
     {
         auto progress = GetPresentationDialogs().OpenProgress(
-            _("Progress"), wxString::Format(_("Processing '%s'..."), record.presentationName), count, parent,
-            wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+            _("Progress"), wxString::Format(_("Processing '%s'..."), record.presentationName), count);
         const wxString type = record.slideType.Lower();
         for (int slide = 1; slide <= count; ++slide) {
             AppendSlideTexts(folder, record, slide);

@@ -20,6 +20,9 @@ enum ImportResult {
 // the working folder.
 extern const char* const kSlideConverterName;
 
+// parent is the window of the questions; the progress displays are the site
+// layer's prompts (net/SitePrompts.h), which have none.
+
 // Makes a new presentation folder named after the current time and fills it
 // from path. Sets the record's id, presentation name, slide name and slide
 // type and reads its slide size. folder receives the new folder as soon as it

@@ -13,6 +13,7 @@
 #include "support/PhpServer.h"
 #include "support/TestSite.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <wx/filefn.h>
@@ -181,7 +182,11 @@ TEST_F(PresentationSiteTest, DeckThroughTheConverterUpAndDownAgain)
     EXPECT_EQ(expected, SiteFiles(record.id));
     EXPECT_EQ(ReadBytes(f + "/Slide.xml"), ReadBytes(OnSite(id + ".xml")));
     EXPECT_EQ(ReadBytes(f + "/Slide2.prv.JPG"), ReadBytes(OnSite(id + "_2.prv.JPG")));
-    EXPECT_EQ(std::vector<int>({0, 1, 2, 3, 4}), dialogs.updates);
+    // One value per step; the transfers of a step hold the display at it.
+    std::vector<int> steps = dialogs.updates;
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    EXPECT_EQ(std::vector<int>({0, 1, 2, 3, 4}), steps);
+    EXPECT_GT(dialogs.updates.size(), steps.size());
 
     // Into an empty temp folder: the same record, the site's thumbnails.
     FreshTempFolder();
@@ -271,6 +276,17 @@ TEST_F(PresentationSiteTest, UploadCancelFailureAndNoSlides)
     EXPECT_EQ(2, Upload(record, folder, cancelled));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ((std::set<std::string>{id + ".xml", id + "_1.JPG", id + "_1.prv.JPG"}), SiteFiles(record.id));
+
+    // Cancel pressed while step 2 sends its slide: that transfer stops, and
+    // the step fails with the upload message.
+    dialogs.cancelAtShowing = 2;
+    EXPECT_EQ(-2, Upload(record, folder, cancelled));
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(FileExists(OnSite(id + "_2.JPG")));
+    ASSERT_EQ(1u, errors.errors.size());
+    EXPECT_EQ(0u, Utf8(errors.errors[0]).rfind("Couldn't upload '" + Utf8(folder) + "'.\nError code=42\n", 0))
+        << Utf8(errors.errors[0]);
+    errors.errors.clear();
     dialogs.cancelAt = -1;
 
     // A site whose upload script fails for slide 2: step 2 fails.
@@ -305,8 +321,8 @@ TEST_F(PresentationSiteTest, UploadCancelFailureAndNoSlides)
     EXPECT_TRUE(FileExists(OnSite("named/" + id + "_3.prv.JPG")));
 }
 
-// The toolkit's own dialogs: the question box answered through the modal
-// dialog hook, the progress dialogs shown and moved by the transfers.
+// The toolkit's own question box, answered through the modal dialog hook;
+// without site prompts installed the work runs without progress displays.
 TEST_F(PresentationSiteTest, ToolkitDialogs)
 {
     SetPresentationDialogs(nullptr);

@@ -24,29 +24,34 @@ namespace presentationtest {
 // Answers the presentation dialogs from a script and records what was asked.
 class ScriptedDialogs : public PresentationDialogs {
 public:
-    class Progress : public PresentationProgress {
+    class Progress : public SiteProgress {
     public:
-        Progress(ScriptedDialogs& owner, const wxString& title) : owner_(owner), title_(title) {}
+        Progress(ScriptedDialogs& owner, const wxString& title, int range) : owner_(owner), title_(title), range_(range)
+        {
+        }
+        int GetRange() const override { return range_; }
         bool Update(int value, const wxString& message) override
         {
             owner_.updates.push_back(value);
             if (!message.empty())
                 owner_.messages.push_back(message);
-            return !(owner_.cancelTitle == title_ && value == owner_.cancelAt);
+            if (owner_.cancelTitle != title_ || value != owner_.cancelAt)
+                return true;
+            return ++seen_ < owner_.cancelAtShowing;
         }
-        wxProgressDialog* GetDialog() override { return nullptr; }
 
     private:
         ScriptedDialogs& owner_;
         wxString title_;
+        int range_;
+        int seen_ = 0;
     };
 
-    std::unique_ptr<PresentationProgress> OpenProgress(const wxString&, const wxString& message, int maximum,
-                                                       wxWindow*, int) override
+    std::unique_ptr<SiteProgress> OpenProgress(const wxString&, const wxString& message, int range) override
     {
         opened.push_back(message);
-        maxima.push_back(maximum);
-        return std::make_unique<Progress>(*this, message);
+        maxima.push_back(range);
+        return std::make_unique<Progress>(*this, message, range);
     }
     int AskYesNoCancel(const wxString& question, const wxString&, wxWindow*) override
     {
@@ -68,7 +73,8 @@ public:
     std::deque<int> answers;       // wxYES, wxNO, wxCANCEL in order
     wxString programChoice;        // what the converter search returns
     wxString cancelTitle;          // the progress (by its message) that is cancelled ...
-    int cancelAt = -1;             // ... when it reaches this value
+    int cancelAt = -1;             // ... when it shows this value
+    int cancelAtShowing = 1;       // for the nth time (later ones: a transfer of the step)
     std::vector<wxString> opened;  // messages of the opened progress dialogs
     std::vector<int> maxima;
     std::vector<int> updates;
