@@ -279,14 +279,21 @@ TEST_F(PresentationSiteTest, UploadCancelFailureAndNoSlides)
 
     // Cancel pressed while step 2 sends its slide: that transfer stops, and
     // the step fails with the upload message.
+    // Each failure below stops at step 2, reported with the transfer's code.
+    const auto failsAtStepTwo = [&](int code) {
+        EXPECT_EQ(-2, Upload(record, folder, cancelled)) << code;
+        EXPECT_FALSE(cancelled) << code;
+        ASSERT_EQ(1u, errors.errors.size()) << code;
+        const std::string message = Utf8(errors.errors[0]);
+        EXPECT_EQ(0u, message.rfind("Couldn't upload '" + Utf8(folder) + "'.\nError code=" + std::to_string(code) +
+                                        "\n",
+                                    0))
+            << message;
+        errors.errors.clear();
+    };
     dialogs.cancelAtShowing = 2;
-    EXPECT_EQ(-2, Upload(record, folder, cancelled));
-    EXPECT_FALSE(cancelled);
+    failsAtStepTwo(42);
     EXPECT_FALSE(FileExists(OnSite(id + "_2.JPG")));
-    ASSERT_EQ(1u, errors.errors.size());
-    EXPECT_EQ(0u, Utf8(errors.errors[0]).rfind("Couldn't upload '" + Utf8(folder) + "'.\nError code=42\n", 0))
-        << Utf8(errors.errors[0]);
-    errors.errors.clear();
     dialogs.cancelAt = -1;
 
     // A site whose upload script fails for slide 2: step 2 fails.
@@ -299,12 +306,8 @@ TEST_F(PresentationSiteTest, UploadCancelFailureAndNoSlides)
     ASSERT_TRUE(failing.Start());
     connection.SetSiteUrl(wxString::FromUTF8(failing.Url("room").c_str()));
     fs::remove(OnSite(id + "_1.JPG"));
-    EXPECT_EQ(-2, Upload(record, folder, cancelled));
-    EXPECT_FALSE(cancelled);
+    failsAtStepTwo(22);
     EXPECT_TRUE(FileExists(OnSite(id + "_1.JPG")));
-    ASSERT_EQ(1u, errors.errors.size());
-    EXPECT_EQ(0u, Utf8(errors.errors[0]).rfind("Couldn't upload '" + Utf8(folder) + "'.\nError code=22\n", 0))
-        << Utf8(errors.errors[0]);
     connection.SetSiteUrl(wxString::FromUTF8(site.Url("room").c_str()));
 
     // No slides: the XML alone, one step.
