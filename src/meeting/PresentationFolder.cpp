@@ -1,0 +1,120 @@
+#include "meeting/PresentationFolder.h"
+
+#include "util/Files.h"
+#include "util/Log.h"
+
+#include <unistd.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+wxString PresentationFolderPath(const wxString& id)
+{
+    return GetTempFolder() + id;
+}
+
+wxString SlideNamePrefix(const wxString& path)
+{
+    wxString name = path.AfterLast('/');
+    const int thumbnail = name.Find("prv.JPG");
+    if (thumbnail != wxNOT_FOUND) {
+        name = thumbnail > 0 ? name.Left(thumbnail - 1) : wxString();
+    } else {
+        const int dot = name.Find('.', true);
+        if (dot != wxNOT_FOUND)
+            name = name.Left(dot);
+    }
+    size_t end = name.length();
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9')
+        --end;
+    return name.Left(end);
+}
+
+bool IsPresentationId(const wxString& id)
+{
+    if (id.empty() || id.length() > 16)
+        return false;
+    for (wxUniChar c : id) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool IsPlainNamePart(const wxString& text)
+{
+    if (text.empty() || text == "." || text.Contains(".."))
+        return false;
+    for (wxUniChar c : text) {
+        if (c == '/' || c == '\\' || c == 0)
+            return false;
+    }
+    return true;
+}
+
+wxString FindFileNoCase(const wxString& folder, const wxString& name)
+{
+    const wxString exact = folder + "/" + name;
+    if (wxFileName::FileExists(exact))
+        return exact;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return wxString();
+    wxString entry;
+    for (bool more = dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&entry)) {
+        if (entry.IsSameAs(name, false))
+            return folder + "/" + entry;
+    }
+    return wxString();
+}
+
+wxArrayString FilesWithExtension(const wxString& folder, const wxString& extension)
+{
+    wxArrayString paths;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return paths;
+    const wxString suffix = "." + extension;
+    wxString entry;
+    for (bool more = dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&entry)) {
+        if (entry.length() > suffix.length() && entry.Right(suffix.length()).IsSameAs(suffix, false))
+            paths.Add(folder + "/" + entry);
+    }
+    return paths;
+}
+
+bool MakeFolder(const wxString& path)
+{
+    wxLogNull quiet;  // callers report in the program's own words
+    return wxFileName::Mkdir(path, wxS_DIR_DEFAULT);
+}
+
+void DeleteDirectoryTree(const wxString& name, const wxString& folder)
+{
+    wxBusyCursor busy;
+    LogVerbose("Deleting: '%s'", name);
+    const wxString path = (folder.empty() ? GetTempFolder() : folder) + name;
+    LogVerbose("Deleting directory: '%s'", path);
+    if (!IsPlainNamePart(name)) {
+        ReportError(_("Couldn't delete directory '%s'."), path);
+        return;
+    }
+    if (wxFileName::DirExists(path)) {
+        // Every plain file goes, whatever its name; folders inside are not
+        // entered, so such a folder keeps the presentation's folder.
+        wxDir dir(path);
+        wxString entry;
+        wxArrayString files;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&entry))
+            files.Add(path + "/" + entry);
+        for (const wxString& file : files)
+            wxRemoveFile(file);
+        if (rmdir(path.fn_str()) != 0)
+            ReportError(_("Couldn't delete directory '%s'."), path);
+    }
+    LogVerbose("Deleting directory done");
+}

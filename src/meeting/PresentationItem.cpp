@@ -1,0 +1,3 @@
+#include "meeting/PresentationItem.h"
+
+PresentationItem::PresentationItem() : thumbnails(kThumbnailWidth, kThumbnailHeight, true) {}

@@ -1,0 +1,361 @@
+#include "meeting/SlideImport.h"
+
+#include "meeting/PresentationDialogs.h"
+#include "meeting/PresentationFile.h"
+#include "meeting/PresentationFolder.h"
+#include "meeting/PresentationItem.h"
+#include "meeting/SlideTextFile.h"
+#include "meeting/SlideThumbnail.h"
+#include "platform/ExecutableSearch.h"
+#include "util/Files.h"
+#include "util/Log.h"
+#include "util/Shell.h"
+
+#include <ctime>
+#include <string>
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/process.h>
+#include <wx/utils.h>
+
+const char* const kSlideConverterName = "slidovar";
+
+namespace {
+
+// How long a converter asked to stop may take to end before it is killed.
+constexpr int kStopWaitTenths = 100;
+// Numbered series are looked for up to this slide.
+constexpr int kMaxSeriesSlide = 998;
+
+// Waits a tenth of a second while the windows go on handling their events
+// (the toolkit also learns of ended child processes there).
+void WaitTenth()
+{
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+    wxMilliSleep(100);
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+}
+
+bool ProcessRunning(long pid)
+{
+    return pid > 0 && wxProcess::Exists(static_cast<int>(pid));
+}
+
+// Asks the converter to stop (it then closes the office suite it drives),
+// and kills it when it does not end in time.
+void StopConverter(long pid)
+{
+    KillProcess(pid, wxSIGTERM);
+    for (int i = 0; i < kStopWaitTenths && ProcessRunning(pid); ++i)
+        WaitTenth();
+    if (ProcessRunning(pid)) {
+        KillProcess(pid, wxSIGKILL);
+        for (int i = 0; i < kStopWaitTenths && ProcessRunning(pid); ++i)
+            WaitTenth();
+    }
+}
+
+bool CopyReplacing(const wxString& source, const wxString& target)
+{
+    wxLogNull quiet;  // the failure is reported in the program's own words
+    if (wxCopyFile(source, target, true))
+        return true;
+    ReportError(_("Couldn't copy '%s'\nto '%s'"), source, target);
+    return false;
+}
+
+// Names a new folder after the current time; while a file or folder of that
+// name exists (a second import within the same second), waits for the clock.
+wxString NewPresentationFolder(PresentationItem& record)
+{
+    for (;;) {
+        record.id = wxString::Format("%llx", static_cast<unsigned long long>(std::time(nullptr)));
+        const wxString folder = PresentationFolderPath(record.id);
+        if (!wxFileName::Exists(folder))
+            return folder;
+        wxMilliSleep(50);
+    }
+}
+
+// Beside this program, else in the working folder (the program folder of an
+// installed copy); else the user is asked to find it.
+wxString FindConverter()
+{
+    for (const std::string& folder : {ExecutableSearch::OwnFolder(), std::string(GetProgramFolder().utf8_str())}) {
+        if (folder.empty())
+            continue;
+        const std::string path = (folder.back() == '/' ? folder : folder + "/") + kSlideConverterName;
+        if (ExecutableSearch::IsExecutable(path))
+            return wxString::FromUTF8(path.c_str());
+    }
+    return GetPresentationDialogs().FindProgram(wxString::Format(_("Find %s"), kSlideConverterName),
+                                                GetProgramFolder(), kSlideConverterName);
+}
+
+// Polls the converter once a second, the dialog cycling through 1..9, 0.
+int WaitForConverter(long pid, SiteProgress& progress)
+{
+    int value = 0;
+    while (ProcessRunning(pid)) {
+        value = (value + 1) % 10;
+        if (!progress.Update(value))
+            return kImportCancelled;
+        for (int tenth = 0; tenth < 10 && ProcessRunning(pid); ++tenth)
+            WaitTenth();
+    }
+    return kImportDone;
+}
+
+int Convert(const wxString& path, const wxString& extension, const wxString& folder, PresentationItem& record)
+{
+    record.presentationName = wxFileName(path).GetFullName();
+    const wxString copy = wxString::Format("%s%s.%s", GetTempFolder(), record.id, extension);
+    if (!CopyReplacing(path, copy))
+        return kImportFailed;
+    const wxString converter = FindConverter();
+    if (converter.empty()) {
+        ReportError(_("Couldn't find '%s'"), kSlideConverterName);
+        return kImportFailed;
+    }
+    record.slideType = "JPG";
+    const wxString arguments =
+        wxString::Format("%s, jpg, %d, %d, %s", folder, record.slideWidth, record.slideHeight, copy);
+    int result;
+    {
+        auto progress = GetPresentationDialogs().OpenProgress(
+            _("Progress"), wxString::Format(_("Importing '%s'..."), record.presentationName), 10);
+        progress->Update(0);
+        wxArrayString command;
+        command.Add(converter);
+        command.Add(arguments);
+        const long pid = RunProgram(command, 0);
+        LogVerbose("%s %s", converter, arguments);
+        if (pid == 0) {
+            ReportError(_("Couldn't import '%s'"), record.presentationName);
+            result = kImportFailed;
+        } else {
+            result = WaitForConverter(pid, *progress);
+            if (result == kImportCancelled)
+                StopConverter(pid);
+        }
+    }
+    wxRemoveFile(copy);
+    LogVerbose("Remove file %s", copy);
+    // The user asked to stop: half a presentation is of no use to him.
+    if (result == kImportCancelled)
+        DeleteDirectoryTree(record.id, wxString());
+    return result;
+}
+
+wxString ImportQuestion(const wxString& extension)
+{
+    if (extension.Lower() == "swf")
+        return _("Import all SWF files in the folder?\n(One slide per file and file names should start with Slide1 "
+                 "or Slide01.)\nSelect 'No' to import only the selected file.\nMultiple slides in one SWF file is "
+                 "not supported currently.");
+    return _("Import all slide files in the folder?\n(File names should start with Slide1 or Slide01.)\nSelect 'No' "
+             "to import only the selected file.");
+}
+
+// The series "{prefix}1.ext", "{prefix}2.ext", ... (or 01 to 09 first),
+// in number order until the first gap.
+wxArrayString NumberedSeries(const wxString& sourceFolder, const wxString& prefix, const wxString& extension)
+{
+    wxArrayString sources;
+    for (int i = 1; i <= kMaxSeriesSlide; ++i) {
+        wxString source = wxString::Format("%s%s%d.%s", sourceFolder, prefix, i, extension);
+        if (!wxFileName::FileExists(source))
+            source = wxString::Format("%s%s%02d.%s", sourceFolder, prefix, i, extension);
+        if (!wxFileName::FileExists(source))
+            break;
+        sources.Add(source);
+    }
+    return sources;
+}
+
+// Every file of the extension whose path holds the prefix, in name order (the
+// order the folder listings of the program's first home gave).
+wxArrayString UnnumberedSeries(const wxString& sourceFolder, const wxString& prefix, const wxString& extension)
+{
+    wxArrayString sources;
+    for (const wxString& file : FilesWithExtension(sourceFolder.empty() ? wxString(".") : sourceFolder.BeforeLast('/'),
+                                                   extension)) {
+        if (file.Contains(prefix))
+            sources.Add(file);
+    }
+    sources.Sort();
+    return sources;
+}
+
+int CopySlides(const wxString& path, const wxString& extension, const wxString& folder, PresentationItem& record,
+               wxWindow* parent)
+{
+    const wxFileName file(path);
+    const wxString sourceFolder = file.GetPath().empty() ? wxString() : file.GetPathWithSep();
+    const wxString prefix = SlideNamePrefix(path);
+    const int answer = GetPresentationDialogs().AskYesNoCancel(ImportQuestion(extension), _("Message"), parent);
+    if (answer == wxCANCEL)
+        return kImportCancelled;
+    record.slideType = extension.Lower() == "jpg" ? wxString("JPG") : extension;
+    record.slideName = "Slide";
+    wxArrayString sources;
+    if (answer == wxNO) {
+        record.presentationName = file.GetFullName();
+        sources.Add(path);
+    } else {
+        record.presentationName = file.GetDirCount() > 0 ? file.GetDirs().Last() : file.GetFullName();
+        const bool numbered = wxFileName::FileExists(wxString::Format("%s%s1.%s", sourceFolder, prefix, extension)) ||
+                              wxFileName::FileExists(wxString::Format("%s%s01.%s", sourceFolder, prefix, extension));
+        sources = numbered ? NumberedSeries(sourceFolder, prefix, extension)
+                           : UnnumberedSeries(sourceFolder, prefix, extension);
+    }
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const wxString target =
+            wxString::Format("%s/%s%d.%s", folder, record.slideName, static_cast<int>(i + 1), record.slideType);
+        if (!CopyReplacing(sources[i], target))
+            return kImportFailed;
+    }
+    return kImportDone;
+}
+
+}  // namespace
+
+bool IsConverterFormat(const wxString& extension)
+{
+    static const char* const formats[] = {"ppt", "pptx", "pps", "ppsx", "odp"};
+    const wxString lower = extension.Lower();
+    for (const char* format : formats) {
+        if (lower == format)
+            return true;
+    }
+    return false;
+}
+
+int ImportPresentation(const wxString& path, wxString& folder, PresentationItem& record, wxWindow* parent)
+{
+    LogVerbose("Converting presentation: '%s'", path);
+    const wxString extension = wxFileName(path).GetExt();
+    folder = NewPresentationFolder(record);
+    if (!MakeFolder(folder)) {
+        ReportError(_("Couldn't create directory '%s'"), folder);
+        return kImportFailed;
+    }
+    if (IsConverterFormat(extension))
+        return Convert(path, extension, folder, record);
+    return CopySlides(path, extension, folder, record, parent);
+}
+
+namespace {
+
+// Aborts the second pass: the log line, and the code.
+int AbortProcessing(int code)
+{
+    LogVerbose("Processing aborted");
+    return code;
+}
+
+// The slide's file under its expected name: the converter's own spelling is
+// found whatever its case and renamed, so that later steps find it exactly.
+wxString SlideFile(const wxString& folder, const PresentationItem& record, int slide)
+{
+    const wxString name = wxString::Format("%s%d.%s", record.slideName, slide, record.slideType);
+    const wxString found = FindFileNoCase(folder, name);
+    const wxString expected = folder + "/" + name;
+    if (found.empty() || found == expected)
+        return found;
+    return wxRenameFile(found, expected, false) ? expected : found;
+}
+
+// The slide's texts; an unreadable text file costs only its slide's texts.
+void AppendSlideTexts(const wxString& folder, PresentationItem& record, int slide)
+{
+    const wxString path = FindFileNoCase(folder, wxString::Format("%s%d.xml", record.slideName, slide));
+    SlideTextFile texts(path);
+    if (!path.empty() && !texts.Load())
+        Log("Couldn't read file '%s'.", path);
+    record.titles.Add(texts.title);
+    record.descriptions.Add(texts.text);
+}
+
+int MakeSlideThumbnail(const wxString& slidePath, const wxString& folder, PresentationItem& record, int slide)
+{
+    wxImage image;
+    if (!LoadJpeg(image, slidePath)) {
+        ReportError(_("Couldn't read file '%s'."), slidePath);
+        return kImportFailed;
+    }
+    if (!MakeThumbnail(image))
+        return kImportFailed;
+    const wxString thumbnail = wxString::Format("%s/%s%d.%s", folder, record.slideName, slide, "prv.JPG");
+    if (!SaveThumbnail(image, thumbnail)) {
+        ReportError(_("Couldn't write to file '%s'."), thumbnail);
+        return kImportFailed;
+    }
+    AppendThumbnailImage(record, image);
+    return kImportDone;
+}
+
+}  // namespace
+
+int ProcessPresentationSlides(const wxString& folder, PresentationItem& record, wxWindow* /*parent*/)
+{
+    wxBusyCursor busy;
+    LogVerbose("Processing: '%s' file type=%s", folder, record.slideType);
+    // Thumbnails of an earlier pass share the extension but are no slides.
+    wxArrayString files;
+    for (const wxString& file : FilesWithExtension(folder, record.slideType)) {
+        if (!file.Lower().EndsWith(".prv.jpg"))
+            files.Add(file);
+    }
+    for (const wxString& file : files) {
+        if (record.slideName.empty())
+            record.slideName = SlideNamePrefix(file);
+        if (record.slideName.empty()) {
+            ReportError(_("Couldn't extract slide name from '%s'"), wxFileName(file).GetFullName());
+            return kImportFailed;
+        }
+    }
+    const int count = static_cast<int>(files.size());
+    if (count == 0) {
+        ReportError(_("Couldn't convert slides in the presentation.\nMake sure the presentation is not empty "
+                      "and\nPowerPoint is installed"));
+        return kImportFailed;
+    }
+    {
+        auto progress = GetPresentationDialogs().OpenProgress(
+            _("Progress"), wxString::Format(_("Processing '%s'..."), record.presentationName), count);
+        const wxString type = record.slideType.Lower();
+        for (int slide = 1; slide <= count; ++slide) {
+            AppendSlideTexts(folder, record, slide);
+            const wxString slidePath = SlideFile(folder, record, slide);
+            if (slidePath.empty()) {
+                // A gap ends the series; a slide without picture is no slide.
+                record.titles.RemoveAt(record.titles.size() - 1);
+                record.descriptions.RemoveAt(record.descriptions.size() - 1);
+                break;
+            }
+            if (!progress->Update(slide - 1))
+                return AbortProcessing(kImportCancelled);
+            if (type == "jpg") {
+                const int result = MakeSlideThumbnail(slidePath, folder, record, slide);
+                if (result != kImportDone)
+                    return AbortProcessing(result);
+            } else {
+                record.thumbnails.Add(type == "swf" ? SwfSlideBitmap() : NoThumbnailBitmap());
+            }
+        }
+    }
+    const wxString xmlPath = wxString::Format("%s/%s.xml", folder, record.slideName);
+    PresentationFile file(xmlPath, folder, record);
+    if (!file.Save()) {
+        ReportError(_("Couldn't write to file '%s'."), xmlPath);
+        return kImportFailed;
+    }
+    return kImportDone;
+}
