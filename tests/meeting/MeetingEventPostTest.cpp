@@ -9,6 +9,7 @@
 #include "net/UrlTransfer.h"
 #include "net/XmlFile.h"
 #include "support/ProgramLogFile.h"
+#include "support/ScriptedSitePrompts.h"
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
 #include "xml/XmlDocument.h"
@@ -227,12 +228,6 @@ wxString Url(const TestSite& site, const std::string& query)
     return Wide(site.Url("reply.php?" + query));
 }
 
-// Answers the resume question with No.
-class NoResume : public wxExpectModal<wxMessageDialog> {
-public:
-    NoResume() : wxExpectModal<wxMessageDialog>(wxID_NO) {}
-};
-
 TEST_F(MeetingEventPostTest, OnlyTheExactReplyOkSucceeds)
 {
     const struct {
@@ -267,9 +262,9 @@ TEST_F(MeetingEventPostTest, FailedTransfersAndMissingContextFail)
         ProgramLogFile log;
         SetEventContext(&http, kHostId, Url(site, "status=500&reply=OK"), "evt");
         EndMeetingEvent event;
-        bool ok = true;
-        wxTEST_DIALOG(ok = event.Send("", "", ""), NoResume());
-        EXPECT_FALSE(ok);
+        testsupport::ScriptedSitePrompts prompts({false});
+        EXPECT_FALSE(event.Send("", "", ""));
+        EXPECT_EQ(1u, prompts.questions.size());
         EXPECT_NE(std::string::npos, Narrow(event.GetLastReply()).find("500")) << Narrow(event.GetLastReply());
         EXPECT_NE(std::string::npos, log.Text().find("Send event type=EndMeeting " + Narrow(event.GetLastReply())));
     }
@@ -278,9 +273,9 @@ TEST_F(MeetingEventPostTest, FailedTransfersAndMissingContextFail)
         const int port = FreeLoopbackPort();
         SetEventContext(&http, kHostId, wxString::Format("http://127.0.0.1:%d/npostevent.php?", port), "evt");
         EndMeetingEvent event;
-        bool ok = true;
-        wxTEST_DIALOG(ok = event.Send("", "", ""), NoResume());
-        EXPECT_FALSE(ok);
+        testsupport::ScriptedSitePrompts prompts({false});
+        EXPECT_FALSE(event.Send("", "", ""));
+        EXPECT_EQ(1u, prompts.questions.size());
         EXPECT_FALSE(event.GetLastReply().empty());
     }
     {
