@@ -31,6 +31,8 @@ std::string PcmName(WaveDirection direction, int id)
     return device.pcm;
 }
 
+constexpr unsigned kMaxPollFds = 8;
+
 snd_pcm_stream_t Stream(WaveDirection direction)
 {
     return direction == WaveDirection::In ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
@@ -223,14 +225,14 @@ WavePcm::ReadEnd WavePcm::Read(int16_t* samples, size_t frames, size_t& got)
             continue;
         }
         // Nothing to read yet: wait for the device or a wake-up.
-        const int count = snd_pcm_poll_descriptors_count(pcm_);
+        // No allocation on the capture path: a device has one or two descriptors.
+        pollfd fds[kMaxPollFds + 1] = {};
+        const int count = snd_pcm_poll_descriptors(pcm_, fds + 1, kMaxPollFds);
         if (count <= 0)
             return ReadEnd::Failed;
-        std::vector<pollfd> fds(static_cast<size_t>(count) + 1);
-        snd_pcm_poll_descriptors(pcm_, fds.data() + 1, static_cast<unsigned>(count));
         fds[0].fd = wakeFd_;
         fds[0].events = POLLIN;
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        if (poll(fds, static_cast<nfds_t>(count) + 1, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return ReadEnd::Failed;
@@ -241,7 +243,7 @@ WavePcm::ReadEnd WavePcm::Read(int16_t* samples, size_t frames, size_t& got)
             return ReadEnd::Woken;
         }
         unsigned short revents = 0;
-        snd_pcm_poll_descriptors_revents(pcm_, fds.data() + 1, static_cast<unsigned>(count), &revents);
+        snd_pcm_poll_descriptors_revents(pcm_, fds + 1, static_cast<unsigned>(count), &revents);
         if (revents & (POLLERR | POLLNVAL)) {
             const snd_pcm_state_t state = snd_pcm_state(pcm_);
             if (state != SND_PCM_STATE_XRUN && state != SND_PCM_STATE_SUSPENDED)

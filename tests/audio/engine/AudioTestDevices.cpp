@@ -3,6 +3,7 @@
 #include "platform/WaveDevices.h"
 #include "support/TestSupport.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
