@@ -148,6 +148,9 @@ int WavePcm::Open(WaveDirection direction, int id)
         return WaveResultFromAlsa(rc);
     }
     xruns_ = 0;
+    // A wake meant for the previous stream must not end the first read of this one.
+    uint64_t stale = 0;
+    (void)!read(wakeFd_, &stale, sizeof stale);
     return kWaveOk;
 }
 

@@ -70,8 +70,9 @@ public:
     // an overrun is recovered (counted) and reading goes on. got receives the
     // samples read when the read ends early.
     ReadEnd Read(int16_t* samples, size_t frames, size_t& got);
-    // Makes a waiting Read return Woken; a later Read also returns at once
-    // until the wake was taken. Any thread.
+    // Makes a waiting Read return Woken (what it read so far is lost); a later
+    // Read also returns at once until the wake was taken, or the next Open.
+    // Any thread.
     void Wake();
 
     // Frames that can be written now (an underrun is recovered first), or a

@@ -26,6 +26,7 @@ bool WaveEchoRecorder::Start(int inputDevice)
     ready_ = false;
     next_ = 0;
     dropped_ = 0;
+    underruns_ = 0;
     if (!WaveRecorder::Start(inputDevice))
         return false;
     if (outputDevice_ == kNoDevice)
@@ -83,6 +84,7 @@ bool WaveEchoRecorder::OnData(int, int16_t* samples, int count)
     const int frames = count < kBufferSamples ? count : kBufferSamples;
     std::memcpy(p.buffers[k], samples, static_cast<size_t>(frames) * sizeof(int16_t));
     const long rc = p.device.Write(p.buffers[k], static_cast<size_t>(frames));
+    underruns_ = p.device.Xruns();
     if (rc < 0) {
         Log("%s", WaveErrorText(static_cast<int>(-rc)));
     } else {

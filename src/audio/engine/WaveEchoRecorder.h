@@ -31,6 +31,8 @@ public:
     int NextOutputBuffer() const { return next_; }
     // Buffers dropped because the ring was still full.
     unsigned DroppedBuffers() const { return dropped_; }
+    // Underruns of the output recovered since the start.
+    unsigned Underruns() const { return underruns_; }
 
 private:
     struct Playback;
@@ -39,4 +41,5 @@ private:
     std::atomic<int> next_{0};
     std::atomic<bool> ready_{false};
     std::atomic<unsigned> dropped_{0};
+    std::atomic<unsigned> underruns_{0};
 };

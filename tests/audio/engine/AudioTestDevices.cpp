@@ -46,6 +46,9 @@ public:
         config += input(kNarrowMic, speed + " refuse_rate 22050");
         config += input(kLateMic, speed + " xrun true");
         config += output(kSpeaker, speed + " outfile \"" + SpeakerFile() + "\"");
+        config += output(kSlowSpeaker, " speed 1 outfile \"" + SpeakerFile(kSlowSpeaker) + "\"");
+        config += output(kFastSpeaker, " speed " + std::to_string(int(2 * kSpeed)) + " xrun true outfile \"" +
+                                           SpeakerFile(kFastSpeaker) + "\"");
         config += output(kNarrowSpeaker, speed + " refuse_rate 22050");
         for (const char* name : {kMic, kMic2, kBusyMic, kNarrowMic, kLateMic})
             WriteBytes(InputFile(name), "");
@@ -84,9 +87,9 @@ std::string InputFile(const std::string& name)
     return folder->File(Slug(name) + ".raw");
 }
 
-std::string SpeakerFile()
+std::string SpeakerFile(const std::string& name)
 {
-    return folder->File("speaker.raw");
+    return folder->File(Slug(name) + ".out");
 }
 
 void WriteInput(const std::string& name, const std::vector<int16_t>& samples)

@@ -21,14 +21,16 @@ constexpr const char* kNarrowMic = "Narrow Microphone";
 constexpr const char* kLateMic = "Late Microphone";      // overruns when not read
 constexpr const char* kSpeaker = "Test Speaker";
 constexpr const char* kNarrowSpeaker = "Narrow Speaker";
+constexpr const char* kSlowSpeaker = "Slow Speaker";  // plays in real time: 20 times slower than capture
+constexpr const char* kFastSpeaker = "Fast Speaker";  // plays twice as fast as capture: underruns
 
 // The id of a device by its name; -2 when it is missing.
 int InputId(const std::string& name);
 int OutputId(const std::string& name);
 
-// The raw input file of a capture device, and the playback file of kSpeaker.
+// The raw input file of a capture device, and the playback file of an output.
 std::string InputFile(const std::string& name);
-std::string SpeakerFile();
+std::string SpeakerFile(const std::string& name = kSpeaker);
 void WriteInput(const std::string& name, const std::vector<int16_t>& samples);
 
 // Little-endian bytes of samples and back.

@@ -2,6 +2,8 @@
 #include "Mp3Check.h"
 
 #include "audio/engine/Mp3Recorder.h"
+#include "support/ErrorCapture.h"
+#include "support/PhpServer.h"
 #include "support/TestSite.h"
 
 #include <algorithm>
@@ -138,7 +140,7 @@ TEST_F(Mp3RecorderTest, PiecesOnTheSiteFormTheEncodedStream)
     const auto input = Signal(buffers * kB, 11);
     const auto pieces = Record(input, buffers, true);
 
-    EXPECT_EQ(EncoderPieces(input, buffers), pieces);
+    EXPECT_TRUE(EncoderPieces(input, buffers) == pieces);
     ASSERT_EQ(6u, pieces.size());
     TempFolder folder;
     std::string joined;
@@ -182,7 +184,7 @@ TEST_F(Mp3RecorderTest, KeepPiecesDecidesWhetherTheSiteDeletesOldOnes)
         {false, {expected.back()}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.second, Record(input, 25, c.first)) << c.first;
+        EXPECT_TRUE(c.second == Record(input, 25, c.first)) << c.first;
 }
 
 TEST_F(Mp3RecorderTest, APieceBelowTwoHundredIsMarkedSilent)
@@ -237,8 +239,49 @@ TEST_F(Mp3RecorderTest, SecondInputIsMixedIn)
         recorder.StopRecording();
         EXPECT_FALSE(second.IsRecording());
         std::lock_guard<std::mutex> hold(recorder.capture.lock);
-        EXPECT_EQ(Bytes(std::vector<int16_t>(8 * kB, c.mixed)), recorder.capture.bytes) << c.first << c.second;
+        EXPECT_TRUE(Bytes(std::vector<int16_t>(8 * kB, c.mixed)) == recorder.capture.bytes) << c.first << " " << c.second;
     }
+}
+
+TEST_F(Mp3RecorderTest, AFailingSecondInputLeavesInputOneAlone)
+{
+    const auto input = Signal(4 * kB, 14);
+    WriteInput(kMic, input);
+    testsupport::ErrorCapture errors;
+    WaveRecorder second;
+    GatedRecorder recorder;
+    recorder.limit = 4;
+    recorder.SetSecondInput(&second, InputId(kBusyMic));
+    ASSERT_TRUE(recorder.Start(InputId(kMic), true));
+    ASSERT_TRUE(recorder.capture.WaitForBuffers(4));
+    recorder.StopRecording();
+    ASSERT_EQ(1u, errors.errors.size());
+    EXPECT_EQ("Error=4 (resource already allocated) [waveInOpen]", errors.errors[0]);
+    std::lock_guard<std::mutex> hold(recorder.capture.lock);
+    EXPECT_TRUE(Bytes(input) == recorder.capture.bytes);
+}
+
+TEST(Mp3RecorderStopTest, StopWaitsForTheLastUploadBeforeTheEncoderCloses)
+{
+    // An upload script that answers after four seconds, longer than a stop
+    // that gave up after three would wait.
+    PhpServer server;
+    ASSERT_TRUE(server.AddFile("slow.php", "<?php usleep(4000000); echo 'OK';"));
+    ASSERT_TRUE(server.Start());
+    WriteInput(kMic, Signal(5 * kB, 15));
+    LevelSink sink;
+    GatedRecorder recorder;
+    recorder.limit = 5;
+    recorder.SetLevelTarget(&sink, TEST_AUDIO_LEVEL);
+    recorder.SetUploadTarget(server.Url("slow.php?"), "evt/nmedia", "42", "", "");
+    ASSERT_TRUE(recorder.Start(InputId(kMic), true));
+    ASSERT_TRUE(recorder.capture.WaitForBuffers(5));
+    recorder.StopRecording();
+    // The last piece was flushed, sent and answered before the stop returned.
+    const auto levels = sink.Levels();
+    ASSERT_EQ(6u, levels.size());
+    EXPECT_EQ(0, levels.back()) << server.Output();
+    EXPECT_FALSE(recorder.IsRecording());
 }
 
 }  // namespace
