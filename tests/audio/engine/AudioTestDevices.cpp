@@ -45,10 +45,11 @@ public:
         config += input(kBusyMic, " busy true");
         config += input(kNarrowMic, speed + " refuse_rate 22050");
         config += input(kLateMic, speed + " xrun true");
-        config += output(kSpeaker, speed + " outfile \"" + SpeakerFile() + "\"");
+        // Outputs far faster than the inputs keep up with capture however it
+        // bunches on a busy machine; the slow one falls behind at once.
+        config += output(kSpeaker, " speed 1000 outfile \"" + SpeakerFile() + "\"");
         config += output(kSlowSpeaker, " speed 1 outfile \"" + SpeakerFile(kSlowSpeaker) + "\"");
-        config += output(kFastSpeaker, " speed " + std::to_string(int(2 * kSpeed)) + " xrun true outfile \"" +
-                                           SpeakerFile(kFastSpeaker) + "\"");
+        config += output(kFastSpeaker, " speed 1000 xrun true outfile \"" + SpeakerFile(kFastSpeaker) + "\"");
         config += output(kNarrowSpeaker, speed + " refuse_rate 22050");
         for (const char* name : {kMic, kMic2, kBusyMic, kNarrowMic, kLateMic})
             WriteBytes(InputFile(name), "");

@@ -19,10 +19,10 @@ constexpr const char* kMic2 = "Second Microphone";
 constexpr const char* kBusyMic = "Busy Microphone";
 constexpr const char* kNarrowMic = "Narrow Microphone";
 constexpr const char* kLateMic = "Late Microphone";      // overruns when not read
-constexpr const char* kSpeaker = "Test Speaker";
+constexpr const char* kSpeaker = "Test Speaker";      // plays at once
 constexpr const char* kNarrowSpeaker = "Narrow Speaker";
 constexpr const char* kSlowSpeaker = "Slow Speaker";  // plays in real time: 20 times slower than capture
-constexpr const char* kFastSpeaker = "Fast Speaker";  // plays twice as fast as capture: underruns
+constexpr const char* kFastSpeaker = "Fast Speaker";  // plays at once and underruns
 
 // The id of a device by its name; -2 when it is missing.
 int InputId(const std::string& name);

@@ -50,31 +50,47 @@ public:
     std::vector<int> headers;  // capture thread only until the stop
 };
 
-TEST(WaveEchoRecorderTest, PlaysTheCapturedInputThroughARingOfTenBuffers)
+// Echoes 30 buffers of a signal to the output and returns the played file
+// as captured buffers; underruns receives the output's count before the stop.
+std::vector<int> EchoThirtyBuffers(CollectingEcho& echo, const char* output, int seed, unsigned* underruns = nullptr)
 {
-    const auto input = Signal(30 * kB, 3);
-    WriteInput(kMic, input);
-    unlink(SpeakerFile().c_str());
-    CollectingEcho echo;
-    echo.SetOutputDevice(OutputId(kSpeaker));
-    ASSERT_TRUE(echo.Start(InputId(kMic)));
+    WriteInput(kMic, Signal(30 * kB, seed));
+    unlink(SpeakerFile(output).c_str());
+    echo.SetOutputDevice(OutputId(output));
+    EXPECT_TRUE(echo.Start(InputId(kMic)));
     EXPECT_TRUE(echo.IsPlaybackReady());
-    ASSERT_TRUE(echo.capture.WaitForBuffers(30));
+    EXPECT_TRUE(echo.capture.WaitForBuffers(30));
+    if (underruns)
+        *underruns = echo.Underruns();
     echo.StopRecording();
     EXPECT_FALSE(echo.IsPlaybackReady());
+    return PlayedBuffers(ReadBytes(SpeakerFile(output)), echo.capture.bytes);
+}
 
-    // Playback begins with the first buffer captured after the output opened
-    // (buffer 0 unless the capture was quicker) and then follows it exactly.
-    const auto played = PlayedBuffers(ReadBytes(SpeakerFile()), echo.capture.bytes);
+// Every buffer captured once playback was ready was played, in order, none lost.
+void ExpectPlayedEveryBuffer(CollectingEcho& echo, const std::vector<int>& played)
+{
     ASSERT_GE(played.size(), echo.headers.size());
-    EXPECT_LE(played.size(), echo.headers.size() + 1);
+    EXPECT_LE(played.size(), echo.headers.size() + 1);  // the ready flag may turn between two looks
     ASSERT_GE(played.size(), 10u);
     EXPECT_EQ(echo.capture.Buffers() - played.size(), size_t(played[0]));
     for (size_t i = 1; i < played.size(); ++i)
         EXPECT_EQ(played[i - 1] + 1, played[i]) << i;
-    EXPECT_TRUE(Bytes(input).compare(played[0] * kB * 2, std::string::npos, ReadBytes(SpeakerFile()), 0,
-                                     input.size() * 2 - played[0] * kB * 2) == 0);
     EXPECT_EQ(0u, echo.DroppedBuffers());
+}
+
+TEST(WaveEchoRecorderTest, PlaysTheCapturedInputThroughARingOfTenBuffers)
+{
+    CollectingEcho echo;
+    const auto played = EchoThirtyBuffers(echo, kSpeaker, 3);
+    // Playback begins with the first buffer captured after the output opened
+    // (buffer 0 unless the capture was quicker) and then follows it exactly.
+    ExpectPlayedEveryBuffer(echo, played);
+    ASSERT_FALSE(played.empty());
+    ASSERT_GE(played[0], 0);
+    const std::string input = Bytes(Signal(30 * kB, 3));
+    EXPECT_TRUE(input.compare(played[0] * kB * 2, std::string::npos, ReadBytes(SpeakerFile()), 0,
+                              input.size() - played[0] * kB * 2) == 0);
 
     // The eleventh buffer goes to output buffer 0 again.
     ASSERT_GE(echo.headers.size(), 12u);
@@ -114,16 +130,9 @@ TEST(WaveEchoRecorderTest, RefusedOutputFormatLeavesCaptureRunningUntilTheCaller
 
 TEST(WaveEchoRecorderTest, PlaybackASecondBehindDropsNewBuffersAndNeverRewritesQueuedOnes)
 {
-    const auto input = Signal(30 * kB, 4);
-    WriteInput(kMic, input);
     CollectingEcho echo;
-    echo.SetOutputDevice(OutputId(kSlowSpeaker));
-    ASSERT_TRUE(echo.Start(InputId(kMic)));
-    ASSERT_TRUE(echo.capture.WaitForBuffers(30));
-    echo.StopRecording();
-
+    const auto played = EchoThirtyBuffers(echo, kSlowSpeaker, 4);
     EXPECT_GT(echo.DroppedBuffers(), 0u);
-    const auto played = PlayedBuffers(ReadBytes(SpeakerFile(kSlowSpeaker)), echo.capture.bytes);
     ASSERT_GE(played.size(), 10u);
     EXPECT_LT(played.size(), 30u);
     // The ring's ten buffers are played whole and in order; later ones only
@@ -141,24 +150,11 @@ TEST(WaveEchoRecorderTest, PlaybackASecondBehindDropsNewBuffersAndNeverRewritesQ
 
 TEST(WaveEchoRecorderTest, UnderrunsAreRecoveredAndPlaybackGoesOn)
 {
-    const auto input = Signal(30 * kB, 6);
-    WriteInput(kMic, input);
     CollectingEcho echo;
-    echo.SetOutputDevice(OutputId(kFastSpeaker));
-    ASSERT_TRUE(echo.Start(InputId(kMic)));
-    ASSERT_TRUE(echo.capture.WaitForBuffers(30));
-    const unsigned underruns = echo.Underruns();
-    echo.StopRecording();
-
+    unsigned underruns = 0;
+    const auto played = EchoThirtyBuffers(echo, kFastSpeaker, 6, &underruns);
     EXPECT_GE(underruns, 1u);
-    EXPECT_EQ(0u, echo.DroppedBuffers());
-    const auto played = PlayedBuffers(ReadBytes(SpeakerFile(kFastSpeaker)), echo.capture.bytes);
-    ASSERT_GE(played.size(), echo.headers.size());
-    EXPECT_LE(played.size(), echo.headers.size() + 1);
-    ASSERT_GE(played.size(), 10u);
-    EXPECT_EQ(echo.capture.Buffers() - played.size(), size_t(played[0]));
-    for (size_t i = 1; i < played.size(); ++i)
-        EXPECT_EQ(played[i - 1] + 1, played[i]) << i;
+    ExpectPlayedEveryBuffer(echo, played);
 }
 
 }  // namespace
