@@ -1,0 +1,64 @@
+// The live audio of a meeting: captures audio input 1, mixes in an optional
+// second input, encodes to MP3, uploads a piece every two seconds to the
+// meeting's upload script and posts the level of every buffer. Everything
+// after capture runs on input 1's capture thread.
+#pragma once
+
+#include "audio/engine/Mp3PieceEncoder.h"
+#include "audio/engine/WaveRecorder.h"
+
+#include <memory>
+#include <wx/event.h>
+#include <wx/string.h>
+
+class DataUploader;
+
+class Mp3Recorder : public WaveRecorder {
+public:
+    Mp3Recorder();
+    // Stops a capture the owner forgot, then closes the uploader.
+    ~Mp3Recorder() override;
+
+    // The upload script's address (carrying its query), the folder for the
+    // key "dir", the sender for "from" and the site login. Call before Start.
+    void SetUploadTarget(const wxString& url, const wxString& folder, const wxString& sender, const wxString& login,
+                         const wxString& password);
+    // Attaches a second input that the owner keeps and deletes, with the
+    // device it is to capture; its buffers come back only through this recorder.
+    void SetSecondInput(WaveRecorder* recorder, int deviceId);
+    void MuteSecondInput(bool muted);
+    // Where each buffer's level goes: a command event of the type with id 0
+    // and the level (0..32767, -1 after a failed upload) as client data,
+    // queued on the handler from the capture thread. The handler must outlive
+    // the recording.
+    void SetLevelTarget(wxEvtHandler* target, wxEventType type);
+
+    using WaveRecorder::Start;
+    // Sets up the encoder, starts the second input and then input 1. With
+    // keepPieces false the site keeps only the newest piece. False when the
+    // encoder or input 1 cannot start; the caller then stops the recorder.
+    virtual bool Start(int deviceId, bool keepPieces);
+    // Stops input 1 (its thread sends the last piece), then the second input,
+    // then closes the encoder. GUI thread.
+    bool StopRecording() override;
+    bool OnData(int index, int16_t* samples, int count) override;
+
+    // The upload query of a piece.
+    static wxString PieceQuery(const wxString& folder, bool deleteOld, const wxString& sender, bool silent);
+
+private:
+    bool SetupEncoder();
+    // Sends the finished piece and starts the next; false when the upload failed.
+    bool SendPiece();
+    void PostLevel(int level);
+
+    Mp3PieceEncoder encoder_;
+    std::unique_ptr<DataUploader> uploader_;
+    wxString folder_;
+    wxString sender_;
+    WaveRecorder* second_ = nullptr;
+    int secondDevice_ = kWaveDefaultDevice;
+    bool deleteOld_ = false;
+    wxEvtHandler* levelTarget_ = nullptr;
+    wxEventType levelType_ = wxEVT_NULL;
+};

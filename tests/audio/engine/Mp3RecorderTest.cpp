@@ -1,0 +1,287 @@
+#include "AudioTestDevices.h"
+#include "Mp3Check.h"
+
+#include "audio/engine/Mp3Recorder.h"
+#include "support/ErrorCapture.h"
+#include "support/PhpServer.h"
+#include "support/TestSite.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+#include <wx/event.h>
+
+using namespace audiotest;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kB = WaveRecorder::kBufferSamples;
+
+wxDEFINE_EVENT(TEST_AUDIO_LEVEL, wxCommandEvent);
+
+// Takes the recorder's level events as the status bar's queue would.
+class LevelSink : public wxEvtHandler {
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        auto* command = static_cast<wxCommandEvent*>(event);
+        std::lock_guard<std::mutex> hold(lock);
+        if (event->GetEventType() == TEST_AUDIO_LEVEL && event->GetId() == 0)
+            levels.push_back(static_cast<int>(reinterpret_cast<intptr_t>(command->GetClientData())));
+        delete event;
+    }
+    std::vector<int> Levels()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return levels;
+    }
+    std::mutex lock;
+    std::vector<int> levels;
+};
+
+// Passes on exactly `limit` buffers, so a test knows what was sent whatever
+// the device delivers before the stop; with waitForSecond each buffer waits
+// for the second input's buffer of the same index, so that it is mixed.
+class GatedRecorder : public Mp3Recorder {
+public:
+    ~GatedRecorder() override { StopThread(); }
+    bool OnData(int index, int16_t* samples, int count) override
+    {
+        if (index >= 0) {
+            if (passed >= limit)
+                return true;
+            for (int i = 0; second && i < 10000 && !second->IsBufferDone(index); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++passed;
+        }
+        Mp3Recorder::OnData(index, samples, count);
+        capture.Add(index, samples, count);  // after the mix
+        return true;
+    }
+    size_t limit = 1000000;
+    WaveRecorder* second = nullptr;
+    Capture capture;
+
+private:
+    size_t passed = 0;
+};
+
+class Mp3RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestSite::Options options;
+        options.ftp = false;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        fs::create_directories(site.Path("room/mt1"));
+        ASSERT_TRUE(site.WriteStub("room/mt1"));
+        WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>");
+    }
+
+    // Records the samples as `buffers` buffers and returns the stored pieces in order.
+    std::vector<std::string> Record(const std::vector<int16_t>& input, size_t buffers, bool keepPieces,
+                                    const std::string& sender = "42")
+    {
+        fs::remove_all(site.Path("room/mt1/evt"));
+        WriteInput(kMic, input);
+        GatedRecorder recorder;
+        recorder.limit = buffers;
+        recorder.SetLevelTarget(&sink, TEST_AUDIO_LEVEL);
+        recorder.SetUploadTarget(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile"), "evt/nmedia", sender,
+                                 "", "");
+        EXPECT_TRUE(recorder.Start(InputId(kMic), keepPieces));
+        EXPECT_TRUE(recorder.capture.WaitForBuffers(buffers));
+        recorder.StopRecording();
+        return StoredPieces();
+    }
+
+    std::vector<std::string> StoredPieces()
+    {
+        names.clear();
+        if (fs::exists(site.Path("room/mt1/evt/nmedia")))
+            for (const auto& e : fs::directory_iterator(site.Path("room/mt1/evt/nmedia")))
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> pieces;
+        for (const auto& n : names)
+            pieces.push_back(ReadBytes(site.Path("room/mt1/evt/nmedia/" + n)));
+        return pieces;
+    }
+
+    // The pieces the encoder alone makes of the samples, cut every 20 buffers.
+    static std::vector<std::string> EncoderPieces(const std::vector<int16_t>& input, size_t buffers)
+    {
+        Mp3PieceEncoder encoder;
+        EXPECT_TRUE(encoder.Setup());
+        std::vector<std::string> pieces;
+        for (size_t b = 0; b < buffers; ++b) {
+            if (encoder.Add(input.data() + b * kB, kB, 0)) {
+                pieces.emplace_back(reinterpret_cast<const char*>(encoder.PieceData()), encoder.PieceSize());
+                encoder.NextPiece();
+            }
+        }
+        encoder.Finish();
+        if (encoder.PieceSize() > 0)
+            pieces.emplace_back(reinterpret_cast<const char*>(encoder.PieceData()), encoder.PieceSize());
+        return pieces;
+    }
+
+    TestSite site;
+    LevelSink sink;
+    std::vector<std::string> names;
+};
+
+TEST_F(Mp3RecorderTest, PiecesOnTheSiteFormTheEncodedStream)
+{
+    const size_t buffers = 105;  // 231,525 samples
+    const auto input = Signal(buffers * kB, 11);
+    const auto pieces = Record(input, buffers, true);
+
+    EXPECT_TRUE(EncoderPieces(input, buffers) == pieces);
+    ASSERT_EQ(6u, pieces.size());
+    TempFolder folder;
+    std::string joined;
+    int frames = 0;
+    for (const auto& piece : pieces) {
+        const Mp3Info info = CheckMp3(folder, piece);
+        EXPECT_TRUE(info.valid) << info.report;
+        EXPECT_EQ(22050, info.rate) << info.report;
+        EXPECT_EQ(1, info.channels) << info.report;
+        EXPECT_EQ(16000, info.bitRate) << info.report;
+        frames += info.frames;
+        joined += piece;
+    }
+    // The joined pieces are one stream without a gap: as many frames as the
+    // lame command line makes of the same samples (404), decoding to the same
+    // length, the input plus the encoder's delay and padding.
+    const std::string reference = ReferenceMp3(folder, input);
+    EXPECT_EQ(404, frames);
+    EXPECT_EQ(CheckMp3(folder, reference).frames, frames);
+    EXPECT_EQ(CheckMp3(folder, joined).frames, frames);
+    const size_t decoded = DecodedSamples(folder, joined);
+    EXPECT_EQ(DecodedSamples(folder, reference), decoded);
+    EXPECT_EQ(frames * 576u, decoded);
+    EXPECT_GE(decoded, input.size());
+    EXPECT_LT(decoded, input.size() + 3 * 576);
+
+    const auto levels = sink.Levels();
+    ASSERT_EQ(buffers + 1, levels.size());
+    for (size_t i = 0; i < buffers; ++i)
+        EXPECT_EQ(Mp3PieceEncoder::Level(input.data() + i * kB, kB), levels[i]) << i;
+    EXPECT_EQ(0, levels.back());
+}
+
+TEST_F(Mp3RecorderTest, KeepPiecesDecidesWhetherTheSiteDeletesOldOnes)
+{
+    const auto input = Signal(25 * kB, 12);
+    const auto expected = EncoderPieces(input, 25);
+    ASSERT_EQ(2u, expected.size());
+    const std::pair<bool, std::vector<std::string>> cases[] = {
+        {true, expected},
+        {false, {expected.back()}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.second == Record(input, 25, c.first)) << c.first;
+}
+
+TEST_F(Mp3RecorderTest, APieceBelowTwoHundredIsMarkedSilent)
+{
+    struct Case {
+        size_t at;
+        int16_t value;
+        bool silent;
+    };
+    const Case cases[] = {{0, 199, true}, {16, 200, false}, {1, 32767, true}, {2192, -32768, true}};
+    for (const auto& c : cases) {
+        std::vector<int16_t> input(20 * kB, 0);
+        input[5 * kB + c.at] = c.value;
+        Record(input, 20, true);
+        ASSERT_EQ(2u, names.size());
+        EXPECT_EQ(c.silent, names[0].find("s.mp3") != std::string::npos) << names[0] << " " << c.at;
+        EXPECT_NE(std::string::npos, names[1].find("s.mp3"));  // the final flush holds no loud sample
+    }
+}
+
+TEST_F(Mp3RecorderTest, AFailedUploadPostsMinusOneAndTheNextBufferItsLevel)
+{
+    const auto input = Signal(22 * kB, 13);
+    EXPECT_TRUE(Record(input, 22, true, "41").empty());
+    const auto levels = sink.Levels();
+    ASSERT_EQ(23u, levels.size());
+    for (size_t i = 0; i < 22; ++i)
+        EXPECT_EQ(i == 19 ? -1 : Mp3PieceEncoder::Level(input.data() + i * kB, kB), levels[i]) << i;
+    EXPECT_EQ(-1, levels.back());
+}
+
+TEST_F(Mp3RecorderTest, SecondInputIsMixedIn)
+{
+    struct Case {
+        int16_t first, second;
+        bool muted;
+        int16_t mixed;
+    };
+    const Case cases[] = {{1000, -1001, false, -1}, {32767, 32767, false, 32767}, {1000, -1001, true, 500}};
+    for (const auto& c : cases) {
+        WriteInput(kMic, std::vector<int16_t>(8 * kB, c.first));
+        WriteInput(kMic2, std::vector<int16_t>(8 * kB, c.second));
+        WaveRecorder second;
+        GatedRecorder recorder;
+        recorder.limit = 8;
+        recorder.second = &second;
+        recorder.SetSecondInput(&second, InputId(kMic2));
+        recorder.MuteSecondInput(c.muted);
+        recorder.SetLevelTarget(&sink, TEST_AUDIO_LEVEL);
+        ASSERT_TRUE(recorder.Start(InputId(kMic), true));
+        ASSERT_TRUE(recorder.capture.WaitForBuffers(8));
+        recorder.StopRecording();
+        EXPECT_FALSE(second.IsRecording());
+        std::lock_guard<std::mutex> hold(recorder.capture.lock);
+        EXPECT_TRUE(Bytes(std::vector<int16_t>(8 * kB, c.mixed)) == recorder.capture.bytes) << c.first << " " << c.second;
+    }
+}
+
+TEST_F(Mp3RecorderTest, AFailingSecondInputLeavesInputOneAlone)
+{
+    const auto input = Signal(4 * kB, 14);
+    WriteInput(kMic, input);
+    testsupport::ErrorCapture errors;
+    WaveRecorder second;
+    GatedRecorder recorder;
+    recorder.limit = 4;
+    recorder.SetSecondInput(&second, InputId(kBusyMic));
+    ASSERT_TRUE(recorder.Start(InputId(kMic), true));
+    ASSERT_TRUE(recorder.capture.WaitForBuffers(4));
+    recorder.StopRecording();
+    ASSERT_EQ(1u, errors.errors.size());
+    EXPECT_EQ("Error=4 (resource already allocated) [waveInOpen]", errors.errors[0]);
+    std::lock_guard<std::mutex> hold(recorder.capture.lock);
+    EXPECT_TRUE(Bytes(input) == recorder.capture.bytes);
+}
+
+TEST(Mp3RecorderStopTest, StopWaitsForTheLastUploadBeforeTheEncoderCloses)
+{
+    // An upload script that answers after four seconds, longer than a stop
+    // that gave up after three would wait.
+    PhpServer server;
+    ASSERT_TRUE(server.AddFile("slow.php", "<?php usleep(4000000); echo 'OK';"));
+    ASSERT_TRUE(server.Start());
+    WriteInput(kMic, Signal(5 * kB, 15));
+    LevelSink sink;
+    GatedRecorder recorder;
+    recorder.limit = 5;
+    recorder.SetLevelTarget(&sink, TEST_AUDIO_LEVEL);
+    recorder.SetUploadTarget(server.Url("slow.php?"), "evt/nmedia", "42", "", "");
+    ASSERT_TRUE(recorder.Start(InputId(kMic), true));
+    ASSERT_TRUE(recorder.capture.WaitForBuffers(5));
+    recorder.StopRecording();
+    // The last piece was flushed, sent and answered before the stop returned.
+    const auto levels = sink.Levels();
+    ASSERT_EQ(6u, levels.size());
+    EXPECT_EQ(0, levels.back()) << server.Output();
+    EXPECT_FALSE(recorder.IsRecording());
+}
+
+}  // namespace
