@@ -5,6 +5,7 @@
 
 #include "room/NFtpBrowserDlg.h"
 #include "room/NSiteProfileWiz.h"
+#include "room/RoomPictures.h"
 #include "room/SiteProfileText.h"
 #include "support/FtpServer.h"
 #include "support/PhpServer.h"
@@ -332,6 +333,24 @@ TEST_F(SiteProfileWizTest, HelpButtonsAnswerWithAnInformationBox)
         EXPECT_EQ(answer.calls, 1);
         EXPECT_EQ(shown.rfind(c.begins, 0), 0u) << shown;
     }
+}
+
+TEST(RoomPictures, BuiltInPicturesLoadWithTheirSizes)
+{
+    const struct {
+        const char* name;
+        int width;
+        int height;
+    } cases[] = {{"img/question2.xpm", 16, 16}, {"img/wiztest2.xpm", 116, 260}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        const wxBitmap picture = GetRoomPicture(c.name);
+        ASSERT_TRUE(picture.IsOk());
+        EXPECT_EQ(picture.GetSize(), wxSize(c.width, c.height));
+        EXPECT_TRUE(log.Errors().empty());
+    }
+    EXPECT_FALSE(GetRoomPicture("img/missing.xpm").IsOk());
 }
 
 }  // namespace
