@@ -1,0 +1,72 @@
+#include "room/NLoginDlg.h"
+
+#include "room/RoomDialogs.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valgen.h>
+
+wxIMPLEMENT_CLASS(NLoginDlg, wxDialog);
+
+wxBEGIN_EVENT_TABLE(NLoginDlg, wxDialog)
+    EVT_BUTTON(NLoginDlg::ID_OK, NLoginDlg::OnOk)
+    EVT_BUTTON(NLoginDlg::ID_CANCEL, NLoginDlg::OnCancel)
+wxEND_EVENT_TABLE()
+
+NLoginDlg::NLoginDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style)
+{
+    CreateRoomDialog(this, parent, id, caption, pos, size, style);
+    CreateControls();
+    FinishRoomDialog(this, ID_CANCEL);
+}
+
+void NLoginDlg::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    top->Add(280, 5, 0, wxALL, 5);
+    top->Add(new wxStaticText(this, wxID_STATIC,
+                              _("You have entered a password protected site.\nPlease type your user name and "
+                                "password for")),
+             0, wxALIGN_LEFT | wxALL, 5);
+    addressLabel = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    top->Add(addressLabel, 0, wxGROW | wxALL, 5);
+
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    top->Add(grid, 0, wxGROW | wxALL, 5);
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("User name:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(new wxTextCtrl(this, ID_USER, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                             wxGenericValidator(&user)),
+              1, wxGROW | wxALL, 5);
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Password:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(new wxTextCtrl(this, ID_PASSWORD, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
+                             wxGenericValidator(&password)),
+              1, wxGROW | wxALL, 5);
+
+    top->Add(5, 5, 0, wxALL, 5);
+    top->Add(new wxCheckBox(this, ID_REMEMBER, _("Remember my password"), wxDefaultPosition, wxDefaultSize, 0,
+                            wxGenericValidator(&remember)),
+             0, wxALIGN_LEFT | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* ok = new wxButton(this, ID_OK, _("OK"));
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALL, 5);
+    buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), 0, wxALL, 5);
+}
+
+void NLoginDlg::OnOk(wxCommandEvent&)
+{
+    EndRoomDialog(this, wxID_OK);
+}
+
+void NLoginDlg::OnCancel(wxCommandEvent&)
+{
+    EndModal(wxID_CANCEL);
+}

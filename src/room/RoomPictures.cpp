@@ -1,0 +1,21 @@
+#include "room/RoomPictures.h"
+
+namespace {
+#include "room/RoomPictures.inc"
+}  // namespace
+
+wxBitmap GetRoomPicture(const wxString& name)
+{
+    static const struct {
+        const char* name;
+        const char* const* xpm;
+    } kPictures[] = {
+        {"img/question2.xpm", kPicture_question2},
+        {"img/wiztest2.xpm", kPicture_wiztest2},
+    };
+    for (const auto& picture : kPictures) {
+        if (name == picture.name)
+            return wxBitmap(picture.xpm);
+    }
+    return wxNullBitmap;
+}

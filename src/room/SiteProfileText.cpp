@@ -1,0 +1,50 @@
+#include "room/SiteProfileText.h"
+
+wxString NormalizeFolderUrl(const wxString& text)
+{
+    wxString url = text;
+    if (url.empty())
+        return url;
+    // The scheme counts only where it stands: a typed address may carry
+    // another address in its query.
+    const wxString lower = url.Lower();
+    if (!lower.StartsWith("http://") && !lower.StartsWith("https://"))
+        url = "http://" + url;
+    if (!url.EndsWith("/"))
+        url += "/";
+    return url;
+}
+
+wxString NormalizeFtpServer(const wxString& text)
+{
+    wxString server = text;
+    if (server.StartsWith("ftp://"))
+        server.Replace("ftp://", wxString());
+    return server;
+}
+
+wxString NormalizeFolderPath(const wxString& text)
+{
+    wxString path = text;
+    if (path.empty())
+        return path;
+    if (!path.EndsWith("/"))
+        path += "/";
+    if (!path.StartsWith("/"))
+        path = "/" + path;
+    return path;
+}
+
+wxString RemoveHomeFolder(const wxString& path, const wxString& home)
+{
+    wxString prefix = home;
+    while (prefix.length() > 1 && prefix.EndsWith("/"))
+        prefix.RemoveLast();
+    if (prefix.empty() || prefix == "/" || !path.StartsWith(prefix))
+        return path;
+    const wxString rest = path.Mid(prefix.length());
+    // "/home/u" is not the home of "/home/user2/".
+    if (!rest.empty() && !rest.StartsWith("/"))
+        return path;
+    return rest.empty() ? wxString("/") : rest;
+}

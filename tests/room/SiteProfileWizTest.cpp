@@ -1,0 +1,356 @@
+// The site-profile wizard: what each page makes of the typed values, the URL
+// check against a real web server, browsing a real FTP server for the folder,
+// and whole runs through the four pages for a new and an edited profile.
+#include "RoomDialogsTest.h"
+
+#include "room/NFtpBrowserDlg.h"
+#include "room/NSiteProfileWiz.h"
+#include "room/RoomPictures.h"
+#include "room/SiteProfileText.h"
+#include "support/FtpServer.h"
+#include "support/PhpServer.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+using roomtest::Click;
+using roomtest::FindChild;
+using testsupport::FtpServer;
+using testsupport::PhpServer;
+using testsupport::TempDir;
+
+namespace {
+
+template <typename Page>
+Page* FindPage(NSiteProfileWiz* wizard)
+{
+    for (wxWindow* child : wizard->GetChildren()) {
+        if (auto* page = dynamic_cast<Page*>(child))
+            return page;
+    }
+    ADD_FAILURE() << "page missing";
+    return nullptr;
+}
+
+// Presses the wizard's Next (Finish on the last page) or Back button.
+void Press(NSiteProfileWiz* wizard, int id)
+{
+    Click(wizard, id);
+}
+
+// Answers the dialog of type T with what act returns, without showing it.
+template <typename T>
+class AnswerDialog : public wxModalDialogHook {
+public:
+    explicit AnswerDialog(std::function<int(T*)> act) : act_(std::move(act)) { Register(); }
+    ~AnswerDialog() override { Unregister(); }
+    int calls = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++calls;
+        if (auto* wanted = dynamic_cast<T*>(dialog))
+            return act_(wanted);
+        ADD_FAILURE() << "unexpected dialog";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<int(T*)> act_;
+};
+
+class SiteProfileWizTest : public ::testing::Test {
+protected:
+    void SetUp() override { wizard = new NSiteProfileWiz(nullptr, NSiteProfileWiz::ID_WIZARD); }
+    void TearDown() override { wizard->Destroy(); }
+
+    NSiteProfileWiz* wizard = nullptr;
+};
+
+TEST_F(SiteProfileWizTest, PagesTidyWhatWasTyped)
+{
+    WSPage1* address = FindPage<WSPage1>(wizard);
+    WSPage2* account = FindPage<WSPage2>(wizard);
+    ASSERT_TRUE(address && account);
+    const FtpProfile& profile = wizard->GetProfile();
+    const struct {
+        wxWizardPage* page;
+        wxTextCtrl* field;
+        const wxString* kept;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {address, address->folderUrlText, &profile.folderUrl, "www.site.example/meeting",
+         "http://www.site.example/meeting/"},
+        {address, address->folderUrlText, &profile.folderUrl, "https://site.example/meeting",
+         "https://site.example/meeting/"},
+        {address, address->folderUrlText, &profile.folderUrl, "HTTP://site.example/m/", "HTTP://site.example/m/"},
+        {address, address->folderUrlText, &profile.folderUrl, "site.example/go?to=http://elsewhere",
+         "http://site.example/go?to=http://elsewhere/"},
+        {address, address->folderUrlText, &profile.folderUrl, "", ""},
+        {account, account->serverText, &profile.server, "ftp://ftp.site.example", "ftp.site.example"},
+        {account, account->serverText, &profile.server, "ftp.site.example", "ftp.site.example"},
+        {account, account->folderPathText, &profile.folderPath, "meeting", "/meeting/"},
+        {account, account->folderPathText, &profile.folderPath, "/meeting/", "/meeting/"},
+        {account, account->folderPathText, &profile.folderPath, "www/meeting", "/www/meeting/"},
+        {account, account->folderPathText, &profile.folderPath, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->SetValue(c.typed);
+        EXPECT_TRUE(c.page->TransferDataFromWindow());
+        EXPECT_EQ(c.field->GetValue(), c.stored);
+        EXPECT_EQ(*c.kept, c.stored);
+    }
+}
+
+TEST(RemoveHomeFolder, TakesOffOnlyALeadingHomeFolder)
+{
+    const struct {
+        const char* path;
+        const char* home;
+        const char* wanted;
+    } cases[] = {
+        {"/home/u/www/meeting/", "/home/u", "/www/meeting/"},
+        {"/home/u/www/meeting/", "/home/u/", "/www/meeting/"},
+        {"/www/home/u/meeting/", "/home/u", "/www/home/u/meeting/"},
+        {"/home/user2/meeting/", "/home/u", "/home/user2/meeting/"},
+        {"/home/u", "/home/u", "/"},
+        {"/www/meeting/", "/", "/www/meeting/"},
+        {"/www/meeting/", "", "/www/meeting/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RemoveHomeFolder(c.path, c.home), c.wanted) << c.path << " home " << c.home;
+}
+
+TEST_F(SiteProfileWizTest, CheckUrlGoesByTheReplysStatus)
+{
+    PhpServer web;
+    ASSERT_TRUE(web.AddFile("meeting/index.html", "<p>room</p>"));
+    ASSERT_TRUE(web.AddFile("router.php",
+                            "<?php if (strncmp($_SERVER['REQUEST_URI'], '/locked', 7) == 0) {"
+                            " http_response_code(403); echo 'Forbidden'; return true; } return false;"));
+    web.SetRouter("router.php");
+    ASSERT_TRUE(web.Start());
+    const int closedPort = testsupport::FreeLoopbackPort();
+    const struct {
+        std::string url;
+        bool ok;
+        const char* errorPart;
+    } cases[] = {
+        {web.Url("meeting/"), true, ""},
+        {web.Url("locked/"), true, ""},
+        {web.Url("missing/"), false, "404"},
+        // digits of the forbidden status in the address do not make it reachable
+        {web.Url("missing-403/"), false, "404"},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/meeting/", false, ""},
+    };
+    WSPage1* page = FindPage<WSPage1>(wizard);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        page->folderUrlText->SetValue(c.url);
+        Click(page, WSPage1::ID_CHECK_URL);
+        const std::string result = page->resultLabel->GetLabel().utf8_string();
+        if (c.ok) {
+            EXPECT_EQ(result, "OK");
+        } else {
+            EXPECT_NE(result, "OK");
+            EXPECT_FALSE(result.empty());
+            EXPECT_NE(result.find(c.errorPart), std::string::npos) << result;
+        }
+        EXPECT_EQ(wizard->GetProfile().folderUrl, c.url);
+    }
+}
+
+class WizardBrowseTest : public SiteProfileWizTest {
+protected:
+    void SetUp() override
+    {
+        SiteProfileWizTest::SetUp();
+        ASSERT_TRUE(FtpServer::Available()) << "python3-pyftpdlib is needed";
+        roomtest::MakeFtpTree(home.Path());
+        ASSERT_TRUE(server.Start());
+        page = FindPage<WSPage2>(wizard);
+        page->serverText->SetValue("ftp://127.0.0.1:" + std::to_string(server.Port()));
+        page->loginText->SetValue(server.User());
+        page->passwordText->SetValue(server.Password());
+        page->passiveCheck->SetValue(true);
+        wizard->GetProfile().folderUrl = "http://site.example/www/meeting/";
+    }
+
+    TempDir home;
+    FtpServer server{home.Path()};
+    WSPage2* page = nullptr;
+};
+
+TEST_F(WizardBrowseTest, BrowsePicksANestedFolderWithTheTypedOnePreselected)
+{
+    page->folderPathText->SetValue("/www/meeting/");
+    std::string preselected;
+    AnswerDialog<NFtpBrowserDlg> answer([&](NFtpBrowserDlg* browser) {
+        EXPECT_EQ(browser->prompt->GetLabel(), "Select the directory for\nhttp://site.example/www/meeting/");
+        wxTreeCtrl* tree = browser->tree;
+        const wxTreeItemId www = FindChild(tree, tree->GetRootItem(), "www/");
+        EXPECT_EQ(tree->GetSelection(), www);
+        tree->Expand(www);
+        preselected = browser->GetItemPath(tree->GetSelection()).utf8_string();
+        tree->SelectItem(FindChild(tree, www, "other/"));
+        return wxID_OK;
+    });
+    Click(page, WSPage2::ID_BROWSE);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(preselected, "/www/meeting/");
+    EXPECT_EQ(page->folderPathText->GetValue(), "/www/other/");
+    EXPECT_EQ(page->serverText->GetValue(), "127.0.0.1:" + std::to_string(server.Port()));
+    EXPECT_EQ(page->resultLabel->GetLabel(), "");
+}
+
+TEST_F(WizardBrowseTest, CancelledBrowseKeepsTheFolder)
+{
+    page->folderPathText->SetValue("/pub/");
+    AnswerDialog<NFtpBrowserDlg> answer([](NFtpBrowserDlg*) { return wxID_CANCEL; });
+    Click(page, WSPage2::ID_BROWSE);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(page->folderPathText->GetValue(), "/pub/");
+}
+
+TEST_F(WizardBrowseTest, AFailedLoginIsShownOnThePageAndNoBrowserOpens)
+{
+    page->passwordText->SetValue("wrong");
+    testsupport::ForbidDialogs noDialog;
+    Click(page, WSPage2::ID_BROWSE);
+    EXPECT_TRUE(page->resultLabel->GetLabel().StartsWith("FTP: couldn't log in.\n"))
+        << page->resultLabel->GetLabel();
+}
+
+TEST_F(SiteProfileWizTest, FinishingANewProfileFillsEveryField)
+{
+    bool finished = false;
+    wizard->CallAfter([&] {
+        WSPage1* address = FindPage<WSPage1>(wizard);
+        WSPage2* account = FindPage<WSPage2>(wizard);
+        WSPage3* settings = FindPage<WSPage3>(wizard);
+        Press(wizard, wxID_FORWARD);
+        EXPECT_EQ(address->folderUrlText->GetValue(), "http://");
+        address->folderUrlText->SetValue("site.example/meeting");
+        Press(wizard, wxID_FORWARD);
+        EXPECT_TRUE(account->passiveCheck->GetValue());
+        account->serverText->SetValue("ftp://ftp.site.example");
+        account->loginText->SetValue("host");
+        account->passwordText->SetValue("secret");
+        account->passiveCheck->SetValue(false);
+        account->folderPathText->SetValue("www/meeting");
+        Press(wizard, wxID_FORWARD);
+        EXPECT_EQ(settings->defaultPageList->GetStringSelection(), "index.html");
+        EXPECT_EQ(settings->phpExtensionList->GetStringSelection(), "php");
+        EXPECT_EQ(settings->permissionsList->GetStringSelection(), "Default");
+        settings->defaultPageList->SetStringSelection("index.htm");
+        settings->phpExtensionList->SetStringSelection("php4");
+        settings->permissionsList->SetStringSelection("777");
+        Press(wizard, wxID_FORWARD);
+    });
+    finished = wizard->Run();
+    EXPECT_TRUE(finished);
+    const FtpProfile& p = wizard->GetProfile();
+    EXPECT_EQ(p.folderUrl, "http://site.example/meeting/");
+    EXPECT_EQ(p.server, "ftp.site.example");
+    EXPECT_EQ(p.user, "host");
+    EXPECT_EQ(p.password, "secret");
+    EXPECT_FALSE(p.passive);
+    EXPECT_EQ(p.folderPath, "/www/meeting/");
+    EXPECT_EQ(p.defaultPage, "index.htm");
+    EXPECT_EQ(p.phpExtension, "php4");
+    EXPECT_EQ(p.permission, "777");
+    EXPECT_TRUE(p.IsFtp());
+    EXPECT_FALSE(p.IsIncomplete());
+}
+
+TEST_F(SiteProfileWizTest, EditKeepsValuesThatAreNotInTheLists)
+{
+    FtpProfile edited("imported");
+    edited.server = "nftp";
+    edited.user = "host";
+    edited.password = "secret";
+    edited.folderUrl = "https://site.example/rooms/";
+    edited.defaultPage = "default.htm";
+    edited.phpExtension = "php5";
+    edited.permission = "750";
+    const int32_t id = edited.id;
+    wizard->GetProfile() = edited;
+    wizard->CallAfter([&] {
+        for (int page = 0; page < 4; ++page)
+            Press(wizard, wxID_FORWARD);
+    });
+    ASSERT_TRUE(wizard->Run());
+    const FtpProfile& p = wizard->GetProfile();
+    EXPECT_EQ(p.name, "imported");
+    EXPECT_EQ(p.id, id);
+    EXPECT_EQ(p.server, "nftp");
+    EXPECT_EQ(p.folderUrl, "https://site.example/rooms/");
+    EXPECT_EQ(p.defaultPage, "default.htm");
+    EXPECT_EQ(p.phpExtension, "php5");
+    EXPECT_EQ(p.permission, "750");
+    EXPECT_FALSE(p.IsIncomplete());
+}
+
+TEST_F(SiteProfileWizTest, CancelEndsTheRunUnfinished)
+{
+    wizard->CallAfter([&] {
+        Press(wizard, wxID_FORWARD);
+        Press(wizard, wxID_CANCEL);
+    });
+    EXPECT_FALSE(wizard->Run());
+}
+
+TEST_F(SiteProfileWizTest, HelpButtonsAnswerWithAnInformationBox)
+{
+    const struct {
+        wxWindow* page;
+        int id;
+        const char* begins;
+    } cases[] = {
+        {FindPage<WSPage>(wizard), WSPage::ID_HELP, "Your Web site needs to support FTP and PHP."},
+        {FindPage<WSPage2>(wizard), WSPage2::ID_SERVER_HELP, "Examples of an FTP server address include\n"},
+        {FindPage<WSPage2>(wizard), WSPage2::ID_PASSIVE_HELP, "Passive connection is preferred"},
+        {FindPage<WSPage2>(wizard), WSPage2::ID_FOLDER_HELP, "Log in to the FTP server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.begins);
+        std::string shown;
+        AnswerDialog<wxDialog> answer([&](wxDialog* box) {
+            EXPECT_EQ(box->GetTitle(), "Message");
+            if (auto* message = dynamic_cast<wxMessageDialogBase*>(box))
+                shown = message->GetMessage().utf8_string();
+            return wxID_OK;
+        });
+        Click(c.page, c.id);
+        EXPECT_EQ(answer.calls, 1);
+        EXPECT_EQ(shown.rfind(c.begins, 0), 0u) << shown;
+    }
+}
+
+TEST(RoomPictures, BuiltInPicturesLoadWithTheirSizes)
+{
+    const struct {
+        const char* name;
+        int width;
+        int height;
+    } cases[] = {{"img/question2.xpm", 16, 16}, {"img/wiztest2.xpm", 116, 260}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        const wxBitmap picture = GetRoomPicture(c.name);
+        ASSERT_TRUE(picture.IsOk());
+        EXPECT_EQ(picture.GetSize(), wxSize(c.width, c.height));
+        EXPECT_TRUE(log.Errors().empty());
+    }
+    EXPECT_FALSE(GetRoomPicture("img/missing.xpm").IsOk());
+}
+
+}  // namespace
