@@ -2,6 +2,7 @@
 
 #include "app/InstanceServer.h"
 #include "app/InstanceThread.h"
+#include "app/ToolkitSitePrompts.h"
 #include "mainframe/MainFrm.h"
 #include "net/InitFile.h"
 #include "net/ProxySettings.h"
@@ -40,6 +41,9 @@ const char kDefaultExecutable[] = "quorvex";
 
 // Window id of the start-up splash.
 constexpr int kSplashId = 13680;
+
+// What the site layer asks the user, shown with the toolkit's dialogs.
+ToolkitSitePrompts g_sitePrompts;
 
 // The arguments after the program name.
 wxArrayString ProgramArguments(const wxArrayString& all)
@@ -108,6 +112,7 @@ bool NApp::Start()
     userAgent = wxString::Format("%s %s/%s (%s)", "Olvessa", "Dravo", version.GetText(),
                                  wxGetOsDescription());
     UrlTransfer::GlobalInit(userAgent);
+    SetSitePrompts(&g_sitePrompts);
 
     config->SetRecordDefaults(true);
     storedVersion = VersionNumber();
@@ -203,6 +208,7 @@ int NApp::OnExit()
         wxDELETE(trayIcon);
     }
     UrlTransfer::GlobalCleanup();
+    SetSitePrompts(nullptr);
     AppendLog("Exit OK");
     wxApp::OnExit();
     return 0;

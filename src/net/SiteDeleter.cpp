@@ -1,15 +1,11 @@
 #include "net/SiteDeleter.h"
 
 #include "net/SiteConnection.h"
+#include "net/SitePrompts.h"
 #include "util/Log.h"
 
-#include <algorithm>
-#include <wx/app.h>
-#include <wx/gauge.h>
-#include <wx/progdlg.h>
-
-SiteDeleter::SiteDeleter(wxProgressDialog* dialog, wxGauge* gauge, int* counter)
-    : dialog_(dialog), gauge_(gauge), counter_(counter ? counter : &ownCounter_)
+SiteDeleter::SiteDeleter(SiteProgress* display, int* counter)
+    : display_(display), counter_(counter ? counter : &ownCounter_)
 {
     // A deleting walk must never leave the tree through a link, nor loop in one:
     // links are deleted as themselves.
@@ -18,17 +14,7 @@ SiteDeleter::SiteDeleter(wxProgressDialog* dialog, wxGauge* gauge, int* counter)
 
 bool SiteDeleter::Step()
 {
-    if (dialog_) {
-        const bool goOn = dialog_->Update(std::min(*counter_, dialog_->GetRange()), wxString());
-        ++*counter_;
-        return goOn;
-    }
-    if (gauge_ && *counter_ < gauge_->GetRange()) {
-        gauge_->SetValue(*counter_);
-        ++*counter_;
-        if (wxTheApp) wxTheApp->Yield(true);
-    }
-    return true;
+    return StepProgress(display_, *counter_);
 }
 
 int SiteDeleter::OnScriptFolderDone(SiteConnection& site, const wxString& path)

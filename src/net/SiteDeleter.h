@@ -4,14 +4,13 @@
 
 #include "net/SiteWalker.h"
 
-class wxGauge;
-class wxProgressDialog;
+class SiteProgress;
 
 class SiteDeleter : public SiteWalker {
 public:
-    // dialog and gauge may be null; counter (the caller's, possibly shared with
-    // other work) is the progress position, raised by one per callback.
-    SiteDeleter(wxProgressDialog* dialog, wxGauge* gauge, int* counter);
+    // display may be null; counter (the caller's, possibly shared with other
+    // work) is the progress position, raised by one per callback.
+    SiteDeleter(SiteProgress* display, int* counter);
 
     int OnScriptFolderDone(SiteConnection& site, const wxString& path) override;
     int OnFtpFile(SiteConnection& site, const wxString& path, uint32_t size) override;
@@ -20,11 +19,10 @@ public:
     virtual int RemoveScriptFile(SiteConnection& site, const wxString& path);
 
 private:
-    // False when the user pressed Cancel in the dialog.
+    // False when the user pressed Cancel.
     bool Step();
 
-    wxProgressDialog* dialog_;
-    wxGauge* gauge_;
+    SiteProgress* display_;
     int* counter_;
     int ownCounter_ = 0;
 };

@@ -1,28 +1,23 @@
 #include "net/UploadTraverser.h"
 
 #include "net/SiteConnection.h"
+#include "net/SitePrompts.h"
 #include "net/TransferProgress.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
-#include <algorithm>
-#include <wx/app.h>
 #include <wx/filename.h>
-#include <wx/gauge.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/wfstream.h>
 
 UploadTraverser::UploadTraverser(SiteConnection* site, const wxString& localRoot, const wxString& remoteFolder,
                                  const wxString& phpExtension, const wxString& defaultPage, bool viaFtp,
-                                 const wxString& permission, wxProgressDialog* dialog, wxGauge* gauge,
-                                 int startCount, bool skipScripts)
+                                 const wxString& permission, SiteProgress* display, int startCount,
+                                 bool skipScripts)
     : countOnly_(false),
       localRoot_(localRoot),
       remoteFolder_(remoteFolder.empty() ? wxString() : AddTrailingSlash(remoteFolder)),
-      dialog_(dialog),
-      gauge_(gauge),
+      display_(display),
       count_(startCount),
       permission_(permission),
       site_(site),
@@ -36,8 +31,8 @@ UploadTraverser::UploadTraverser(SiteConnection* site, const wxString& localRoot
 
 void UploadTraverser::InitCounter()
 {
-    *this = UploadTraverser(nullptr, wxString(), wxString(), wxString(), wxString(), false, wxString(), nullptr,
-                            nullptr, 0, false);
+    *this = UploadTraverser(nullptr, wxString(), wxString(), wxString(), wxString(), false, wxString(), nullptr, 0,
+                            false);
     countOnly_ = true;
 }
 
@@ -51,18 +46,9 @@ wxString UploadTraverser::RemotePath(const wxString& path) const
 
 bool UploadTraverser::Step()
 {
-    if (dialog_) {
-        const bool goOn = dialog_->Update(std::min(count_, dialog_->GetRange()), wxString());
-        ++count_;
-        if (!goOn) cancelled_ = true;
-        return goOn;
-    }
-    if (gauge_) {
-        gauge_->SetValue(std::min(count_, gauge_->GetRange()));
-        ++count_;
-        if (wxTheApp) wxTheApp->Yield(true);
-    }
-    return true;
+    if (StepProgress(display_, count_)) return true;
+    cancelled_ = true;
+    return false;
 }
 
 wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
@@ -98,25 +84,31 @@ wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
     if (!Step()) return wxDIR_STOP;
     if (!site_) return wxDIR_CONTINUE;
 
+    return Send(filePath, input, remote);
+}
+
+wxDirTraverseResult UploadTraverser::Send(const wxString& filePath, wxInputStream& input, const wxString& remote)
+{
     UrlTransfer& client = viaFtp_ ? site_->GetFtp() : site_->GetHttp();
     while (true) {
-        TransferProgress record(dialog_, gauge_, count_,
-                                dialog_ ? dialog_->GetRange() : (gauge_ ? gauge_->GetRange() : 0), ProgressNow(), 0);
-        if (dialog_ || gauge_) client.SetProgressCallback(UrlTransfer::DefaultProgress, &record);
+        TransferProgress record(display_, count_, display_ ? display_->GetRange() : 0, ProgressNow(), 0);
+        if (display_) client.SetProgressCallback(UrlTransfer::DefaultProgress, &record);
         const bool sent = viaFtp_ ? site_->FtpUploadFile(remote, input, false)
                                   : site_->ScriptUploadFile(filePath, remote, permission_, false);
         client.SetProgressCallback(nullptr, nullptr);
         if (sent) return wxDIR_CONTINUE;
-        if (client.GetLastCode() == 42) return wxDIR_STOP;
-        const int answer = wxMessageBox(
-            wxString::Format(_("Operation is interrupted because of an error.\nError=%s\nDo you want to resume?"),
-                             client.GetErrorText()),
-            _("Message"), wxYES_NO | wxICON_QUESTION);
-        if (answer != wxYES) {
+        // Cancel in the transfer's progress is the user's Cancel of the upload:
+        // no message, but the caller must not take the stop for success.
+        if (client.WasCancelled()) {
+            cancelled_ = true;
+            return wxDIR_STOP;
+        }
+        if (!AskResumeTransfer(client.GetErrorText(), _("Message"))) {
+            const wxString name = wxFileName(filePath).GetFullName();
             if (viaFtp_)
-                ReportError("Couldn't upload file '%s' with FTP.", name.GetFullName());
+                ReportError("Couldn't upload file '%s' with FTP.", name);
             else
-                ReportError("Couldn't upload '%s'", name.GetFullName());
+                ReportError("Couldn't upload '%s'", name);
             failed_ = true;
             return wxDIR_STOP;
         }

@@ -1,14 +1,14 @@
 // Uploads a local folder tree to the meeting site during wxDir::Traverse, by
 // FTP or through the file service (mpost, mkdir), or only counts its files.
-// GUI thread only; the dialog, gauge and connection belong to the caller.
+// GUI thread only; the progress display and connection belong to the caller.
 #pragma once
 
 #include <wx/dir.h>
 #include <wx/string.h>
 
 class SiteConnection;
-class wxGauge;
-class wxProgressDialog;
+class SiteProgress;
+class wxInputStream;
 
 class UploadTraverser : public wxDirTraverser {
 public:
@@ -19,8 +19,7 @@ public:
     // extension contains php, exe or asp.
     UploadTraverser(SiteConnection* site, const wxString& localRoot, const wxString& remoteFolder,
                     const wxString& phpExtension, const wxString& defaultPage, bool viaFtp,
-                    const wxString& permission, wxProgressDialog* dialog, wxGauge* gauge, int startCount,
-                    bool skipScripts);
+                    const wxString& permission, SiteProgress* display, int startCount, bool skipScripts);
 
     // Makes this a count-only traverser: nothing is created or sent.
     void InitCounter();
@@ -37,12 +36,13 @@ private:
     wxString RemotePath(const wxString& path) const;
     // False when Cancel was pressed.
     bool Step();
+    // Sends one file, asking whether to resume after a failure.
+    wxDirTraverseResult Send(const wxString& filePath, wxInputStream& input, const wxString& remote);
 
     bool countOnly_ = true;
     wxString localRoot_;
     wxString remoteFolder_;
-    wxProgressDialog* dialog_ = nullptr;
-    wxGauge* gauge_ = nullptr;
+    SiteProgress* display_ = nullptr;
     int count_ = 0;
     bool cancelled_ = false;
     bool failed_ = false;

@@ -2,6 +2,7 @@
 
 #include "net/ConnectionTrace.h"
 #include "net/FtpListParser.h"
+#include "net/SitePrompts.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -18,8 +19,8 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
 #include <wx/uri.h>
+#include <wx/utils.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -118,13 +119,6 @@ void Release(TransferBuffer& buffer)
         std::free(buffer.data);
     }
     buffer = TransferBuffer();
-}
-
-bool AskResumeTransfer(const wxString& error)
-{
-    const wxString text = wxString::Format(
-        _("Operation is interrupted because of an error.\nError=%s\nDo you want to resume?"), error);
-    return wxMessageBox(text, _("Confirmation"), wxYES_NO | wxICON_QUESTION) == wxYES;
 }
 
 // The file under a stream, when there is one, so that a failed attempt's
@@ -441,8 +435,8 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
 bool UrlTransfer::Perform(const Request& request)
 {
     const bool http = request.kind == Kind::HttpGet || request.kind == Kind::HttpPost || request.kind == Kind::HttpForm;
-    // Closes the dialog it opened, if any, when the request ends.
-    TransferProgress progress(nullptr, nullptr, -1, 0, ProgressNow(), progressDelay);
+    // Closes the display it opened, if any, when the request ends.
+    TransferProgress progress(nullptr, -1, 0, ProgressNow(), progressDelay);
     if (!PrepareRequest(request.url, progress, http))
         return false;
     CURL* h = handle_;
@@ -579,7 +573,7 @@ bool UrlTransfer::Run(const Request& request, bool askResume)
     if (!handle_)
         return false;
     while (askResume && lastCode_ != CURLE_ABORTED_BY_CALLBACK && SinkCanRestart()) {
-        if (!AskResumeTransfer(GetErrorText()))
+        if (!AskResumeTransfer(GetErrorText(), _("Confirmation")))
             break;
         RestartAttempt();
         if (Perform(request))

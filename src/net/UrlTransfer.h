@@ -68,8 +68,10 @@ public:
     wxString GetErrorText() const;
     // The reply body bytes (nullptr when nothing was received); count receives their number.
     const char* GetResponseData(size_t& count) const;
-    // libcurl's result of the last transfer; 42 means the progress function stopped it.
+    // libcurl's result of the last transfer.
     int GetLastCode() const { return lastCode_; }
+    // True when the progress function stopped the last transfer (the user's Cancel).
+    bool WasCancelled() const { return lastCode_ == CURLE_ABORTED_BY_CALLBACK; }
 
     // Requests; each returns true on success. With askResume, a failure the
     // user did not cause asks whether to try again, and every new attempt

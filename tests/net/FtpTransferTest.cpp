@@ -195,9 +195,11 @@ TEST(FtpResume, ResumedUploadSendsTheWholeBlockAgain)
     t.SetLogin("tester", "pw");
     TotalTimeout timeout(2);
     bool ok = false;
-    wxTEST_DIALOG(ok = t.FtpUploadData(wxString::Format("ftp://127.0.0.1:%d/up/movie.bin", port), data.data(),
-                                       data.size(), true),
-                  ResumeAnswer(wxID_YES, [] { UrlTransfer::SetTotalTimeout(60); }));
+    {
+        ResumeAnswer answer(true, [] { UrlTransfer::SetTotalTimeout(60); });
+        ok = t.FtpUploadData(wxString::Format("ftp://127.0.0.1:%d/up/movie.bin", port), data.data(), data.size(),
+                             true);
+    }
     ASSERT_TRUE(ok) << t.GetErrorText();
     EXPECT_TRUE(ReadBytes(home.File("up/movie.bin")) == data);
     UrlTransfer::GlobalCleanup();

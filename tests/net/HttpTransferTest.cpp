@@ -146,7 +146,10 @@ TEST_F(HttpTransfer, ResumedDownloadKeepsNothingOfTheFailedAttempt)
         TotalTimeout timeout(2);
         UrlTransfer t;
         bool ok = false;
-        wxTEST_DIALOG(ok = t.Get(url, true), ResumeAnswer(wxID_YES, [] { UrlTransfer::SetTotalTimeout(30); }));
+        {
+            ResumeAnswer answer(true, [] { UrlTransfer::SetTotalTimeout(30); });
+            ok = t.Get(url, true);
+        }
         ASSERT_TRUE(ok);
         EXPECT_EQ(Body(t), Pattern(size));
     }
@@ -158,8 +161,10 @@ TEST_F(HttpTransfer, ResumedDownloadKeepsNothingOfTheFailedAttempt)
         wxFileOutputStream out(wxString::FromUTF8(path));
         UrlTransfer t;
         bool ok = false;
-        wxTEST_DIALOG(ok = t.GetToStream(url, &out, true),
-                      ResumeAnswer(wxID_YES, [] { UrlTransfer::SetTotalTimeout(30); }));
+        {
+            ResumeAnswer answer(true, [] { UrlTransfer::SetTotalTimeout(30); });
+            ok = t.GetToStream(url, &out, true);
+        }
         ASSERT_TRUE(ok);
         out.Close();
         EXPECT_EQ(ReadBytes(path), Pattern(size));
@@ -173,7 +178,10 @@ TEST_F(HttpTransfer, DownloadRefusedForResumeLeavesNoPartialData)
     {
         UrlTransfer t;
         bool ok = true;
-        wxTEST_DIALOG(ok = t.Get(url, true), ResumeAnswer(wxID_NO));
+        {
+            ResumeAnswer answer(false);
+            ok = t.Get(url, true);
+        }
         EXPECT_FALSE(ok);
         EXPECT_EQ(t.GetLastCode(), CURLE_OPERATION_TIMEDOUT);
         EXPECT_EQ(Body(t), "");
@@ -212,7 +220,10 @@ TEST_F(HttpTransfer, ResumedUploadSendsTheWholeBodyAgain)
         TotalTimeout timeout(1);
         UrlTransfer t;
         bool ok = false;
-        wxTEST_DIALOG(ok = c.upload(t), ResumeAnswer(wxID_YES, [] { UrlTransfer::SetTotalTimeout(30); }));
+        {
+            ResumeAnswer answer(true, [] { UrlTransfer::SetTotalTimeout(30); });
+            ok = c.upload(t);
+        }
         ASSERT_TRUE(ok);
         EXPECT_EQ(Body(t), "OK");
         ASSERT_EQ(RecordedCount(*site), 2);

@@ -3,12 +3,10 @@
 #include "net/ConnectionTrace.h"
 #include "net/UrlTransfer.h"
 #include "support/FtpServer.h"
+#include "support/ScriptedSitePrompts.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
-#include <wx/frame.h>
-#include <wx/gauge.h>
-#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/wfstream.h>
 
@@ -16,14 +14,13 @@ using namespace transfertest;
 
 namespace {
 
-TEST(DefaultProgress, MovesDialogsAndGauges)
+TEST(DefaultProgress, MovesTheDisplay)
 {
-    wxFrame frame(nullptr, wxID_ANY, "gauges");
     const struct {
         const char* title;
         int step, range;
         double dlTotal, dlNow, ulTotal, ulNow;
-        int gaugeValue;  // -1: untouched
+        int shown;  // -1: untouched
     } cases[] = {
         {"fixed step", 7, 0, 100, 50, 0, 0, 7},
         {"share of the download", -1, 100, 200, 50, 0, 0, 25},
@@ -32,48 +29,42 @@ TEST(DefaultProgress, MovesDialogsAndGauges)
         {"cut towards zero", -1, 10, 3, 1, 0, 0, 3},
         {"no range: nothing moves", -1, 0, 100, 50, 0, 0, -1},
     };
+    testsupport::ScriptedSitePrompts prompts;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        wxGauge* gauge = new wxGauge(&frame, wxID_ANY, 100);
-        gauge->SetValue(99);
-        TransferProgress record(nullptr, gauge, c.step, c.range, 0, 0);
+        testsupport::RecordingProgress display;
+        TransferProgress record(&display, c.step, c.range, 0, 0);
         EXPECT_EQ(DefaultProgress(&record, c.dlTotal, c.dlNow, c.ulTotal, c.ulNow), 0);
-        EXPECT_EQ(gauge->GetValue(), c.gaugeValue < 0 ? 99 : c.gaugeValue);
-        EXPECT_EQ(record.dialog, nullptr);
+        EXPECT_EQ(display.values, c.shown < 0 ? std::vector<int>{} : std::vector<int>{c.shown});
+        EXPECT_EQ(record.ownDisplay, nullptr);
     }
+    EXPECT_TRUE(prompts.opened.empty());
     EXPECT_EQ(DefaultProgress(nullptr, 1, 1, 1, 1), 0);
+
+    testsupport::RecordingProgress cancelled(100, 0);
+    TransferProgress record(&cancelled, 3, 100, 0, 0);
+    EXPECT_EQ(DefaultProgress(&record, 0, 0, 0, 0), 1);
 }
 
-TEST(DefaultProgress, OpensItsOwnDialogOnlyAfterTheDelay)
+TEST(DefaultProgress, OpensItsOwnDisplayOnlyAfterTheDelay)
 {
+    testsupport::ScriptedSitePrompts prompts;
     {
-        TransferProgress record(nullptr, nullptr, -1, 0, ProgressNow(), 5);
+        TransferProgress record(nullptr, -1, 0, ProgressNow(), 5);
         EXPECT_EQ(DefaultProgress(&record, 0, 0, 0, 0), 0);
-        EXPECT_EQ(record.dialog, nullptr);
+        EXPECT_EQ(record.display, nullptr);
     }
-    TransferProgress record(nullptr, nullptr, -1, 0, ProgressNow() - 10, 5);
+    EXPECT_TRUE(prompts.opened.empty());
+    TransferProgress record(nullptr, -1, 0, ProgressNow() - 10, 5);
     EXPECT_EQ(DefaultProgress(&record, 0, 0, 0, 0), 0);
-    ASSERT_NE(record.dialog, nullptr);
-    EXPECT_TRUE(record.ownsDialog);
+    ASSERT_EQ(prompts.opened.size(), 1u);
+    EXPECT_EQ(record.display, record.ownDisplay.get());
     EXPECT_EQ(record.range, 100);
-    EXPECT_EQ(record.dialog->GetValue(), 1);  // shows the transfer has begun
-    EXPECT_EQ(record.dialog->GetTitle(), "Progress");
+    EXPECT_EQ(prompts.opened[0]->title, "Progress");
+    EXPECT_EQ(prompts.opened[0]->opening, "Connecting...");
     EXPECT_EQ(DefaultProgress(&record, 0, 0, 400, 100), 0);
-    EXPECT_EQ(record.dialog->GetValue(), 25);
-}
-
-// Presses Cancel in the dialog as soon as DefaultProgress has opened it.
-int CancelOnceShown(void* data, double dlTotal, double dlNow, double ulTotal, double ulNow)
-{
-    auto* record = static_cast<TransferProgress*>(data);
-    if (record->dialog) {
-        if (wxWindow* cancel = record->dialog->FindWindow(wxID_CANCEL)) {
-            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-            click.SetEventObject(cancel);
-            cancel->GetEventHandler()->ProcessEvent(click);
-        }
-    }
-    return DefaultProgress(data, dlTotal, dlNow, ulTotal, ulNow);
+    // At least 1 at first: the transfer has begun.
+    EXPECT_EQ(prompts.opened[0]->values, (std::vector<int>{1, 25}));
 }
 
 TEST(DefaultProgress, CancelStopsTheTransferAndLeavesNothingBehind)
@@ -84,16 +75,19 @@ TEST(DefaultProgress, CancelStopsTheTransferAndLeavesNothingBehind)
     testsupport::TempDir dir;
     const std::string path = dir.File("movie.bin");
     testsupport::ProgramLogFile log;
-    testsupport::ForbidDialogs noResumePrompt;
+    // No resume question may follow the user's own Cancel.
+    testsupport::ScriptedSitePrompts prompts;
+    prompts.cancelOpenedAfter = 0;
     {
         wxFileOutputStream out(wxString::FromUTF8(path));
-        TransferProgress record(nullptr, nullptr, -1, 0, ProgressNow(), 1);
         UrlTransfer t;
-        t.SetProgressCallback(CancelOnceShown, &record);
+        t.showDefaultProgress = true;
+        t.progressDelay = 1;
         EXPECT_FALSE(t.GetToStream(wxString::FromUTF8(site->Url("download.php?size=400000&stall=4")), &out, true));
-        EXPECT_EQ(t.GetLastCode(), CURLE_ABORTED_BY_CALLBACK);
-        EXPECT_TRUE(record.ownsDialog);
+        EXPECT_TRUE(t.WasCancelled());
+        EXPECT_EQ(prompts.opened.size(), 1u);
     }
+    EXPECT_TRUE(prompts.questions.empty());
     EXPECT_EQ(testsupport::ReadBytes(path), "");
     EXPECT_EQ(log.Text(), "");
     UrlTransfer::GlobalCleanup();

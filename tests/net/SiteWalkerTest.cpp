@@ -90,7 +90,7 @@ TEST_F(SiteWalkerTest, UploadByScriptAndByFtpIntoTheSameRoot)
     EXPECT_EQ(8, Upload(counter));
 
     // Through the file service the scripts are skipped; they could not be stored anyway.
-    UploadTraverser byScript(&connection, local.Path(), "up", "php5", "index.html", false, "", nullptr, nullptr, 0,
+    UploadTraverser byScript(&connection, local.Path(), "up", "php5", "index.html", false, "", nullptr, 0,
                              true);
     Upload(byScript);
     EXPECT_FALSE(byScript.IsFailed());
@@ -100,7 +100,7 @@ TEST_F(SiteWalkerTest, UploadByScriptAndByFtpIntoTheSameRoot)
               Tree(site.Path("room/up")));
 
     ASSERT_TRUE(LoginFtp());
-    UploadTraverser byFtp(&connection, local.Path(), "room/ftp", "php5", "", true, "", nullptr, nullptr, 0, false);
+    UploadTraverser byFtp(&connection, local.Path(), "room/ftp", "php5", "", true, "", nullptr, 0, false);
     Upload(byFtp);
     EXPECT_FALSE(byFtp.IsFailed());
     EXPECT_EQ((std::set<std::string>{"a.txt", "c.php5", "d.php4", "my file.html", "sub/", "sub/e.html",
@@ -134,7 +134,7 @@ TEST_F(SiteWalkerTest, ScriptWalkCountsAndDeletesWithForcedBatches)
     EXPECT_TRUE(stopping.WalkScriptFolder(connection, "./tree", true));
     EXPECT_EQ(1u, stopping.seen.count("./tree/a/"));
 
-    SiteDeleter deleter(nullptr, nullptr, nullptr);
+    SiteDeleter deleter(nullptr, nullptr);
     ASSERT_TRUE(deleter.WalkScriptFolder(connection, "./", true));
     EXPECT_FALSE(fs::exists(site.Path("room/tree/a")));
     // The walk's own start folder stays, with the files directly in it.
@@ -158,7 +158,7 @@ TEST_F(SiteWalkerTest, FtpWalkCountsAndDeletesWithoutLeavingThroughLinks)
     EXPECT_EQ(1u, walker.seen.count("room/tree/a/b.txt 1"));
     EXPECT_EQ(1u, walker.seen.count("room/tree/cur/")) << "links are walked as folders";
 
-    SiteDeleter deleter(nullptr, nullptr, nullptr);
+    SiteDeleter deleter(nullptr, nullptr);
     ASSERT_TRUE(deleter.WalkFtpFolder(connection, "room/tree", true));
     EXPECT_FALSE(fs::exists(site.Path("room/tree")));
     EXPECT_TRUE(FileExists(site.Path("sibling/keep.txt")));

@@ -86,14 +86,19 @@ bool ParseFormPart(const std::string& body, std::string& partHeaders, std::strin
     return true;
 }
 
-int ResumeAnswer::OnInvoked(wxMessageDialog* dialog) const
+ResumeAnswer::ResumeAnswer(bool yes, std::function<void()> action) : yes_(yes), action_(std::move(action)) {}
+
+ResumeAnswer::~ResumeAnswer() { EXPECT_EQ(asked_, 1) << "the resume question"; }
+
+bool ResumeAnswer::AskYesNo(const wxString& question, const wxString& caption)
 {
-    EXPECT_EQ(dialog->GetCaption(), "Confirmation");
-    EXPECT_TRUE(dialog->GetMessage().StartsWith("Operation is interrupted because of an error.\nError="));
-    EXPECT_TRUE(dialog->GetMessage().EndsWith("\nDo you want to resume?"));
+    ++asked_;
+    EXPECT_EQ(caption, "Confirmation");
+    EXPECT_TRUE(question.StartsWith("Operation is interrupted because of an error.\nError="));
+    EXPECT_TRUE(question.EndsWith("\nDo you want to resume?"));
     if (action_)
         action_();
-    return m_id;
+    return yes_;
 }
 
 TotalTimeout::TotalTimeout(int seconds) : old_(UrlTransfer::GetTotalTimeout())

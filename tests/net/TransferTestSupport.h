@@ -2,6 +2,7 @@
 // its downloads and the answer to the resume prompt.
 #pragma once
 
+#include "net/SitePrompts.h"
 #include "support/PhpServer.h"
 #include "support/ProgramLogFile.h"
 #include "support/TestSupport.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <wx/msgdlg.h>
-#include <wx/testing.h>
 
 namespace transfertest {
 
@@ -49,20 +48,21 @@ std::string Pattern(size_t size);
 // part's header lines; false when the body is not one well-formed part.
 bool ParseFormPart(const std::string& body, std::string& partHeaders, std::string& content);
 
-// Answers the resume prompt with id after running action (which may change the
-// settings the next attempt uses), and checks the prompt's text.
-class ResumeAnswer : public wxExpectModal<wxMessageDialog> {
+// While it lives, answers the one resume question expected with yes after
+// running action (which may change the settings the next attempt uses), and
+// checks the question's text; at its end, checks that it was asked.
+class ResumeAnswer : public SitePrompts {
 public:
-    explicit ResumeAnswer(int id, std::function<void()> action = {})
-        : wxExpectModal<wxMessageDialog>(id), action_(std::move(action))
-    {
-    }
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override;
+    explicit ResumeAnswer(bool yes, std::function<void()> action = {});
+    ~ResumeAnswer() override;
+    bool AskYesNo(const wxString& question, const wxString& caption) override;
+    std::unique_ptr<SiteProgress> OpenProgress(const wxString&, const wxString&, int) override { return nullptr; }
 
 private:
+    bool yes_;
     std::function<void()> action_;
+    int asked_ = 0;
+    ScopedSitePrompts installed_{*this};
 };
 
 // Sets the total time-out for its lifetime.
