@@ -1,0 +1,133 @@
+// The event header, its stored form and the post of an event to the event script.
+#include "meeting/MeetingEvent.h"
+
+#include "meeting/MeetingEventXml.h"
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "net/XmlFile.h"
+#include "util/Log.h"
+#include "xml/XmlDocument.h"
+
+#include <cstdlib>
+#include <cwchar>
+#include <wx/intl.h>
+
+using namespace eventxml;
+
+namespace {
+
+struct EventContext {
+    UrlTransfer* transfer = nullptr;
+    wxString userId;
+    wxString scriptUrl;
+    wxString eventFolder;
+};
+
+EventContext& Context()
+{
+    static EventContext context;
+    return context;
+}
+
+// A value of the C library's generator in 0..32767, the range the event ids
+// and the request counter were made for.
+int SmallRandom() { return std::rand() & 0x7FFF; }
+
+}  // namespace
+
+void SetEventContext(UrlTransfer* transfer, const wxString& userId, const wxString& scriptUrl,
+                     const wxString& eventFolder)
+{
+    EventContext& context = Context();
+    context.transfer = transfer;
+    context.userId = userId;
+    context.scriptUrl = scriptUrl;
+    context.eventFolder = eventFolder;
+}
+
+MeetingEvent::MeetingEvent()
+{
+    const int first = SmallRandom();
+    eventId = first + SmallRandom();
+}
+
+void MeetingEvent::WriteBody(XmlNode&) const {}
+void MeetingEvent::ReadBody(const XmlNode&) {}
+void MeetingEvent::WriteStoredBody(XmlNode&) const {}
+
+void MeetingEvent::WriteXml(XmlNode& parent) const
+{
+    XmlNode event = AppendElement(parent, L"event");
+    PutNumber(event, L"time", long(time));
+    event.AppendAttribute(L"type", GetType());
+    PutNumber(event, L"id", eventId);
+    if (presentFlags & EventHasUserAgent) PutText(event, L"useragent", userAgent);
+    if (presentFlags & EventHasSenderId) PutText(event, L"from", senderId);
+    if (presentFlags & EventHasSenderName) PutText(event, L"fromname", senderName);
+    if (presentFlags & EventHasShowLabel) PutBool(event, L"showLabel", showLabel);
+    if (presentFlags & EventHasLabel) PutText(event, L"label", label);
+    WriteStoredBody(event);
+}
+
+void MeetingEvent::ReadXml(const XmlNode& event)
+{
+    // Times are 64-bit seconds: a server's clock after 2038 still reads.
+    const XmlAttributeRecord* timeRecord = event.FindAttribute(L"time");
+    time = timeRecord && timeRecord->value ? wcstoll(timeRecord->value, nullptr, 10) : 0;
+    if (ReadText(event, L"useragent", userAgent)) presentFlags |= EventHasUserAgent;
+    if (ReadText(event, L"from", senderId)) presentFlags |= EventHasSenderId;
+    if (ReadText(event, L"fromname", senderName)) presentFlags |= EventHasSenderName;
+    ReadNumber(event, L"id", eventId);
+    if (ReadBool(event, L"showLabel", showLabel)) presentFlags |= EventHasShowLabel;
+    if (ReadText(event, L"label", label)) presentFlags |= EventHasLabel;
+    ReadBody(event);
+}
+
+bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, const wxString& senderName)
+{
+    const EventContext& context = Context();
+    lastReply_.clear();
+    if (!context.transfer) {
+        lastReply_ = _("No meeting is running.");
+        Log("Send event type=%s %s", GetType(), lastReply_);
+        return false;
+    }
+    SiteBusyCursor busy;
+
+    XmlDocument document;
+    XmlNode root = document.GetRoot();
+    WriteBody(root);
+    wxString body;
+    XmlToString(root, body);
+    const wxScopedCharBuffer bytes = body.utf8_str();
+
+    wxString from = senderId.empty() ? context.userId : senderId;
+    if (from.empty()) Log("Send event error. Empty user id.");
+
+    // Every value is percent-encoded as UTF-8, so that an id or a name holding
+    // "&", "=" or "#" stays one value and non-ASCII text arrives whole.
+    wxString query = "evtdir=" + EncodeUrlText(context.eventFolder) + "&type=" + EncodeUrlText(GetType()) +
+                     "&from=" + EncodeUrlText(from) + wxString::Format("&id=%d", int(eventId));
+    if (!senderName.empty()) query += "&fromName=" + EncodeUrlText(senderName);
+    if (!recipientId.empty()) query += "&to=" + EncodeUrlText(recipientId);
+    if (IsKey()) query += "&isKey=1";
+    // A nameless counter makes every request URL different for caches on the way.
+    query += wxString::Format("&%d", SmallRandom());
+
+    UrlTransfer& transfer = *context.transfer;
+    const bool posted =
+        transfer.Post(context.scriptUrl + "&" + query, bytes.data(), bytes.length(), false, true);
+    bool ok = false;
+    if (posted) {
+        size_t count = 0;
+        const char* data = transfer.GetResponseData(count);
+        const wxString reply = data ? wxString::FromUTF8(data, count) : wxString();
+        ok = reply == "OK";
+        if (!ok) lastReply_ = reply;
+        Log("Send event type=%s %s", GetType(), reply);
+    } else {
+        lastReply_ = transfer.GetErrorText();
+        Log("Send event type=%s %s", GetType(), lastReply_);
+    }
+    return ok;
+}

@@ -1,0 +1,311 @@
+// Posting meeting events to the real event script of a test site: what the
+// server receives, what it stores, how replies and failures end a send, and
+// what the script refuses.
+#include "EventTestText.h"
+#include "meeting/MeetingEvent.h"
+#include "meeting/MeetingEventBodiless.h"
+#include "meeting/MeetingEventContent.h"
+#include "meeting/MeetingEventDrawing.h"
+#include "net/UrlTransfer.h"
+#include "net/XmlFile.h"
+#include "support/ProgramLogFile.h"
+#include "support/TestSite.h"
+#include "support/WxGuiTest.h"
+#include "xml/XmlDocument.h"
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <filesystem>
+#include <functional>
+#include <ctime>
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+auto* const gui = AddWxGuiEnvironment();
+
+const char kMeeting[] = "nmeetings/mt1";
+const char kHostId[] = "42";
+const char kPresenterId[] = "43";
+
+std::string Narrow(const wxString& text) { return text.utf8_string(); }
+wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+std::string SentBody(const MeetingEvent& event) { return eventtest::EventText(event, false); }
+
+// Stands in front of the meeting's stub and keeps what each request carried:
+// rec/<n>.q the query, rec/<n>.b the body, rec/<n>.t the content type.
+const char kRecorder[] = R"(<?php
+$dir = __DIR__ . '/rec';
+@mkdir($dir);
+$n = count(glob($dir . '/*.q')) + 1;
+file_put_contents("$dir/$n.b", file_get_contents('php://input'));
+file_put_contents("$dir/$n.t", isset($_SERVER['CONTENT_TYPE']) ? $_SERVER['CONTENT_TYPE'] : '');
+file_put_contents("$dir/$n.q", $_SERVER['QUERY_STRING']);
+require __DIR__ . '/STUB';
+)";
+
+// Answers what the query asks: the text of "reply" (with "\n" as a line feed)
+// and the status of "status".
+const char kReplier[] = R"(<?php
+if (isset($_GET['status'])) http_response_code((int)$_GET['status']);
+echo str_replace('\n', "\n", isset($_GET['reply']) ? $_GET['reply'] : '');
+)";
+
+class MeetingEventPostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.Start(false)) << site.Error();
+        ASSERT_TRUE(site.WriteStub(kMeeting));
+        ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/nmhost.php"),
+                               "<?php $hostId='42'; $keyCode='7'; $presenters='43,44'; ?>"));
+        std::string recorder = kRecorder;
+        recorder.replace(recorder.find("STUB"), 4, site.StubName());
+        ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/nrec.php"), recorder));
+        ASSERT_TRUE(WriteBytes(site.Path("reply.php"), kReplier));
+        SetEventContext(&http, kHostId, Wide(site.Url(std::string(kMeeting) + "/nrec.php?s=npostevent")), "evt");
+    }
+    void TearDown() override { SetEventContext(nullptr, "", "", ""); }
+
+    std::string Recorded(int n, const char* what) const
+    {
+        return ReadBytes(site.Path(std::string(kMeeting) + "/rec/" + std::to_string(n) + "." + what));
+    }
+    int RecordedCount() const
+    {
+        std::error_code ec;
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(site.Path(std::string(kMeeting) + "/rec"), ec))
+            n += entry.path().extension() == ".q";
+        return n;
+    }
+    std::string EventList() const { return ReadBytes(site.Path(std::string(kMeeting) + "/evt/nevents.xml")); }
+
+    TestSite site;
+    UrlTransfer http;
+};
+
+// One send of the table: the event, and what Send is given.
+struct Post {
+    std::function<std::unique_ptr<MeetingEvent>()> make;
+    std::string to, from, name;
+};
+
+template <typename T, typename... Args>
+std::function<std::unique_ptr<MeetingEvent>()> Make(Args... args)
+{
+    return [=] { return std::unique_ptr<MeetingEvent>(new T(args...)); };
+}
+
+TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
+{
+    AttendeeInfo card{"Zoë O'Neil", "Dr. <Chief>", "A & B", "z@x.org", "+1 555", "sip", "z#1"};
+    PollQuestion question;
+    question.id = 3;
+    question.text = "Tea & \"biscuits\"?";
+    question.choices.Add("yes");
+    question.choices.Add("no <never>");
+    const int32_t counts[5] = {1, 2, 3, 4, 5};
+    const wxString title = Wide("Q&A: \"€\" 😀");
+    const std::string odd = "Ann & Bob = #1 100% \xC3\xA9 \xF0\x9F\x98\x80";
+    const Post posts[] = {
+        {Make<StartMeetingEvent>(), "", "", ""},
+        {Make<AddAttendeeEvent>(card), "", "", "Zoë O'Neil"},
+        {Make<StartAudioEvent>(true), "", "", ""},
+        {Make<AllowDrawingEvent>(), kHostId, "", ""},
+        {Make<AllowPresentingEvent>(), kHostId, "", ""},
+        {Make<AllowDrawingEvent>(), odd, "", ""},
+        {Make<DenyDrawingEvent>(), "a&type=EndMeeting", "", ""},
+        {Make<DenyPresentingEvent>(), "7", "", ""},
+        {Make<UnraiseHandEvent>(), "", odd, ""},
+        {Make<SendMessageEvent>(Wide("x < y & \"z\"\nnext line é 😀")), "", "", odd},
+        {Make<SendMessageEvent>(wxString()), "678", "", ""},
+        {Make<SendDocumentEvent>(wxString("my file?.pdf"), wxString("http://h/f?a=1&b=2"), 1234, true), "", "", ""},
+        {Make<SendDocumentEvent>(wxString("b.zip"), wxString("http://h/b.zip"), 5, false), "", "", ""},
+        {[&] { return std::unique_ptr<MeetingEvent>(new SendSlideEvent("http://h/s1.jpg", 12, "5f3", &title)); }, "",
+         "", ""},
+        {Make<SendSlideEvent>(wxString("http://h/p.png"), 1, wxString("p1"), static_cast<const wxString*>(nullptr)),
+         "", "", ""},
+        {Make<SendQuestionEvent>(question), "", "", ""},
+        {[&] { return std::unique_ptr<MeetingEvent>(new SendResultsEvent(3, 15, counts, 1)); }, "", "", ""},
+        {Make<EndQuestionEvent>(), "", "", ""},
+        {Make<SendAnswerEvent>(3, 1), "", odd, odd},
+        {Make<EndPresentationEvent>(), "", "", ""},
+        {Make<StartWhiteboardEvent>(), "", "", ""},
+        {Make<EndWhiteboardEvent>(), "", "", ""},
+        {Make<StartScreenSharingEvent>(), "", kPresenterId, ""},
+        {Make<SetViewEvent>(0.5), "", kPresenterId, ""},
+        {Make<PauseScreenSharingEvent>(), "", kPresenterId, ""},
+        {Make<GrantControlEvent>(wxString("http://h/viewer?x=1&y=2")), "", kPresenterId, ""},
+        {Make<EndScreenSharingEvent>(), "", "", ""},
+        {Make<EndMeetingEvent>(), "", "", ""},
+    };
+    std::vector<std::unique_ptr<MeetingEvent>> sent;
+    for (const Post& p : posts) {
+        sent.push_back(p.make());
+        MeetingEvent& event = *sent.back();
+        SCOPED_TRACE(Narrow(event.GetType()));
+        ForbidDialogs noDialogs;
+        EXPECT_TRUE(event.Send(Wide(p.to), Wide(p.from), Wide(p.name))) << Narrow(event.GetLastReply());
+        EXPECT_EQ("", Narrow(event.GetLastReply()));
+        const int n = int(sent.size());
+        EXPECT_EQ(SentBody(event), Recorded(n, "b"));
+        EXPECT_EQ("application/octet-stream", Recorded(n, "t"));
+    }
+    ASSERT_EQ(int(std::size(posts)), RecordedCount());
+
+    // The query of a few posts, byte for byte; the last key is a counter of 0..32767.
+    const std::regex counter("&([0-9]{1,5})$");
+    const struct {
+        int n;
+        std::string query;
+    } queries[] = {
+        {1, "s=npostevent&evtdir=evt&type=StartMeeting&from=42&id=%d&isKey=1"},
+        {7, "s=npostevent&evtdir=evt&type=DenyDrawing&from=42&id=%d&to=a%26type%3DEndMeeting"},
+        {9, "s=npostevent&evtdir=evt&type=UnraiseHand&from=Ann%20%26%20Bob%20%3D%20%231%20100%25%20%C3%A9%20%F0%9F%98%80&id=%d"},
+        {10, "s=npostevent&evtdir=evt&type=SendMessage&from=42&id=%d&fromName=Ann%20%26%20Bob%20%3D%20%231%20100%25%20%C3%A9%20%F0%9F%98%80"},
+        {11, "s=npostevent&evtdir=evt&type=SendMessage&from=42&id=%d&to=678"},
+        {12, "s=npostevent&evtdir=evt&type=SendDocument&from=42&id=%d&isKey=1"},
+        {13, "s=npostevent&evtdir=evt&type=SendDocument&from=42&id=%d"},
+    };
+    for (const auto& q : queries) {
+        std::string expected = q.query;
+        expected.replace(expected.find("%d"), 2, std::to_string(sent[q.n - 1]->eventId));
+        const std::string got = Recorded(q.n, "q");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(got, m, counter)) << got;
+        EXPECT_LE(std::stoi(m[1]), 32767);
+        EXPECT_EQ(expected, got.substr(0, got.size() - m[0].length())) << q.n;
+    }
+    EXPECT_EQ("", Recorded(1, "b"));  // a bodiless event posts zero bytes
+    EXPECT_EQ("<message/>\n", Recorded(11, "b"));
+    EXPECT_NE(std::string::npos, Recorded(12, "b").find("filename=\"my_file_.pdf\"")) << Recorded(12, "b");
+
+    // The stored list is well-formed and reads back as what was sent.
+    const std::string list = EventList();
+    std::string lintOutput;
+    ASSERT_TRUE(eventtest::XmllintAccepts(list, &lintOutput)) << lintOutput << list;
+    XmlDocument document;
+    ASSERT_TRUE(XmlParseDocumentUtf8(list.data(), list.size(), document)) << list;
+    const XmlNode eventList = document.GetRoot().FindElement(L"eventlist");
+    ASSERT_EQ(sent.size(), eventList.GetChildCount()) << list;
+    const long long now = time(nullptr);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const MeetingEvent& original = *sent[i];
+        SCOPED_TRACE(Narrow(original.GetType()));
+        const XmlNode element = eventList.GetChild(unsigned(i));
+        EXPECT_EQ(original.GetType(), wxString(element.FindAttribute(L"type")->value));
+        auto stored = CreateMeetingEvent(original.GetType());
+        if (wxString(original.GetType()) == "GrantControl") {
+            EXPECT_FALSE(stored);  // posted, never read back
+            continue;
+        }
+        ASSERT_TRUE(stored);
+        stored->ReadXml(element);
+        EXPECT_EQ(SentBody(original), SentBody(*stored));
+        EXPECT_EQ(original.eventId, stored->eventId);
+        EXPECT_NEAR(double(now), double(stored->time), 120.0);
+        const Post& p = posts[i];
+        EXPECT_EQ(p.from.empty() ? std::string(kHostId) : p.from, Narrow(stored->senderId));
+        EXPECT_EQ(p.name, Narrow(stored->senderName));
+        EXPECT_EQ(!p.name.empty(), (stored->presentFlags & EventHasSenderName) != 0);
+        EXPECT_EQ("quorvex-test", Narrow(stored->userAgent));
+    }
+}
+
+wxString Url(const TestSite& site, const std::string& query)
+{
+    return Wide(site.Url("reply.php?" + query));
+}
+
+// Answers the resume question with No.
+class NoResume : public wxExpectModal<wxMessageDialog> {
+public:
+    NoResume() : wxExpectModal<wxMessageDialog>(wxID_NO) {}
+};
+
+TEST_F(MeetingEventPostTest, OnlyTheExactReplyOkSucceeds)
+{
+    const struct {
+        std::string query;
+        bool ok;
+        std::string lastReply;
+    } replies[] = {
+        {"reply=OK", true, ""},
+        {"reply=OK\\n", false, "OK\n"},
+        {"reply=ok", false, "ok"},
+        {"reply=", false, ""},
+        {"reply=OK%20", false, "OK "},
+        {"reply=ERROR:%20not%20authorized", false, "ERROR: not authorized"},
+    };
+    for (const auto& r : replies) {
+        SCOPED_TRACE(r.query);
+        ProgramLogFile log;
+        SetEventContext(&http, kHostId, Url(site, r.query), "evt");
+        SendMessageEvent event("hi");
+        ForbidDialogs noDialogs;
+        EXPECT_EQ(r.ok, event.Send("", "", ""));
+        EXPECT_EQ(r.lastReply, Narrow(event.GetLastReply()));
+        const std::string expectedLog = "Send event type=SendMessage " + (r.ok ? std::string("OK") : r.lastReply);
+        EXPECT_NE(std::string::npos, log.Text().find(expectedLog)) << log.Text();
+    }
+}
+
+TEST_F(MeetingEventPostTest, FailedTransfersAndMissingContextFail)
+{
+    {
+        SCOPED_TRACE("HTTP 500");
+        ProgramLogFile log;
+        SetEventContext(&http, kHostId, Url(site, "status=500&reply=OK"), "evt");
+        EndMeetingEvent event;
+        bool ok = true;
+        wxTEST_DIALOG(ok = event.Send("", "", ""), NoResume());
+        EXPECT_FALSE(ok);
+        EXPECT_NE(std::string::npos, Narrow(event.GetLastReply()).find("500")) << Narrow(event.GetLastReply());
+        EXPECT_NE(std::string::npos, log.Text().find("Send event type=EndMeeting " + Narrow(event.GetLastReply())));
+    }
+    {
+        SCOPED_TRACE("refused connection");
+        const int port = FreeLoopbackPort();
+        SetEventContext(&http, kHostId, wxString::Format("http://127.0.0.1:%d/npostevent.php?", port), "evt");
+        EndMeetingEvent event;
+        bool ok = true;
+        wxTEST_DIALOG(ok = event.Send("", "", ""), NoResume());
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(event.GetLastReply().empty());
+    }
+    {
+        SCOPED_TRACE("no context");
+        ProgramLogFile log;
+        const int before = RecordedCount();
+        SetEventContext(nullptr, kHostId, Wide(site.Url(std::string(kMeeting) + "/nrec.php?s=npostevent")), "evt");
+        SendMessageEvent event("hi");
+        ForbidDialogs noDialogs;
+        EXPECT_FALSE(event.Send("", "", ""));
+        EXPECT_FALSE(event.GetLastReply().empty());
+        EXPECT_EQ(before, RecordedCount());
+        EXPECT_NE(std::string::npos, log.Text().find("Send event type=SendMessage")) << log.Text();
+    }
+    {
+        SCOPED_TRACE("no sender at all");
+        ProgramLogFile log;
+        SetEventContext(&http, "", Wide(site.Url(std::string(kMeeting) + "/nrec.php?s=npostevent")), "evt");
+        SendMessageEvent event("hi");
+        ForbidDialogs noDialogs;
+        EXPECT_FALSE(event.Send("", "", ""));
+        EXPECT_EQ("ERROR: not authorized", Narrow(event.GetLastReply()));
+        EXPECT_NE(std::string::npos, log.Text().find("Send event error. Empty user id.")) << log.Text();
+        EXPECT_NE(std::string::npos, Recorded(RecordedCount(), "q").find("&from=&id="));
+    }
+}
+
+}  // namespace
