@@ -1,0 +1,8 @@
+# The meeting record: its names, texts, files and passwords without a site
+# (GUI: the record is a dialog), its operations on a test site with the
+# meeting scripts, and its calendar entries through plandrix.
+set(_record ${CMAKE_CURRENT_LIST_DIR})
+quorvex_test(meeting_record_tests
+  SOURCES ${_record}/MeetingRecordTest.cpp
+  DEPS qv_meeting
+  LABELS meeting gui)
