@@ -16,7 +16,8 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     SiteConnection& site = room->GetSite();
     const wxString fileName = GetPasswordFileName(password_);
     const wxString folderName = GetEventFolderName(password_);
-    const wxScopedCharBuffer content = ("dir=" + folderName).utf8_str();
+    const wxString text = "dir=" + folderName;
+    const wxScopedCharBuffer content = text.utf8_str();
     // The new file goes up first: a failed upload leaves the old password in
     // force rather than none at all.
     if (!UploadFile(content.data(), content.length(), fileName, wxString())) return false;

@@ -6,3 +6,8 @@ quorvex_test(meeting_record_tests
   SOURCES ${_record}/MeetingRecordTest.cpp
   DEPS qv_meeting
   LABELS meeting gui)
+quorvex_test(meeting_site_tests
+  SOURCES ${_record}/MeetingSiteTest.cpp
+  DEPS qv_meeting
+  LABELS meeting site gui
+  TIMEOUT 300)
