@@ -76,7 +76,7 @@ TEST(MeetingNames, PasswordFileAndEventFolderFollowTheWeightedSum)
 TEST(MeetingNames, FolderAndAddressComeFromTheIdInHex)
 {
     TestMeetingRoom room;
-    room.site.SetSiteUrl("http://example.test/room/");
+    room.roomUrl = "http://example.test/room/";
     auto meeting = NewMeeting(&room, 4096);
     EXPECT_EQ(Narrow(meeting->GetFolder()), "nmeetings/mt1000");
     // The room address is joined as it stands: a trailing "/" gives "//".

@@ -11,3 +11,8 @@ quorvex_test(meeting_site_tests
   DEPS qv_meeting
   LABELS meeting site gui
   TIMEOUT 300)
+quorvex_test(meeting_calendar_tests
+  SOURCES ${_record}/MeetingCalendarTest.cpp
+  DEPS qv_meeting
+  LABELS meeting gui)
+add_dependencies(meeting_calendar_tests plandrix)

@@ -16,7 +16,14 @@ public:
     bool IsLoginAsHost() const override { return loginAsHost; }
     long long GetUploadLimit() const override { return uploadLimit; }
     SiteConnection& GetSite() override { return site; }
-    wxString GetRoomURL() const override { return site.GetSiteUrl(); }
+    // The address as the test set it, else the connection's site URL without its closing "/".
+    wxString GetRoomURL() const override
+    {
+        if (!roomUrl.empty()) return roomUrl;
+        wxString url = site.GetSiteUrl();
+        if (url.EndsWith("/")) url.RemoveLast();
+        return url;
+    }
     wxString GetLogin() const override { return login; }
     wxString GetPassword() const override { return password; }
     int NewMeetingID() override
@@ -37,6 +44,7 @@ public:
     int roomId = 0x5eed;
     bool loginAsHost = true;
     long long uploadLimit = 0;
+    wxString roomUrl;
     wxString login;
     wxString password;
     wxString defaultPage = "index.html";
