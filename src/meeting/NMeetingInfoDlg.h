@@ -162,6 +162,8 @@ public:
 private:
     wxString SettingsGroup() const;
     wxString SettingsKey() const;
+    // DeleteSiteFolders; settle waits a second before the event folder itself goes.
+    bool RemoveEventFolders(SiteProgress* display, int firstStep, bool settle);
 
     wxString description_;
     wxString folder_;

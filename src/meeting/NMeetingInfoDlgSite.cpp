@@ -107,6 +107,11 @@ bool NMeetingInfoDlg::DeleteHostScript()
 
 bool NMeetingInfoDlg::DeleteSiteFolders(SiteProgress* display, int firstStep)
 {
+    return RemoveEventFolders(display, firstStep, true);
+}
+
+bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, bool settle)
+{
     if (!room) return false;
     SiteConnection& site = room->GetSite();
     const wxString base = folder_ + "/" + eventFolder_ + "/";
@@ -115,8 +120,8 @@ bool NMeetingInfoDlg::DeleteSiteFolders(SiteProgress* display, int firstStep)
         if (!ShowStep(display, step++)) return false;
         if (!site.RmDir(base + name, false)) return false;
     }
-    // Gives the site's scripts of the ended meeting a moment to finish.
-    PauseWithEvents(1000);
+    // Gives the site's scripts of a meeting that just ended a moment to finish.
+    if (settle) PauseWithEvents(1000);
     if (!ShowStep(display, step)) return false;
     return site.RmDir(folder_ + "/" + eventFolder_, false);
 }
@@ -192,7 +197,8 @@ bool NMeetingInfoDlg::DeleteFromSite(SiteProgress* gauge, int firstStep)
         return false;
     };
     if (!ShowStep(display, offset)) return cancelled();
-    if (!DeleteSiteFolders(gauge ? nullptr : display, gauge ? 0 : 1)) {
+    // No meeting runs in a folder being deleted: nothing to wait for.
+    if (!RemoveEventFolders(gauge ? nullptr : display, gauge ? 0 : 1, false)) {
         if (!gauge && display && !display->Update(8)) return cancelled();
         return false;
     }
