@@ -9,7 +9,8 @@ nq_require_auth(nq_root());
 
 $version = nq_arg('version');
 $dir = nq_arg('dir');
-$ext = nq_arg('ext');
+// An empty extension is the default one.
+$ext = nq_arg('ext') === '' ? 'php' : nq_arg('ext');
 $index = nq_arg('index');
 $mode = nq_mode(nq_arg('mode'));
 

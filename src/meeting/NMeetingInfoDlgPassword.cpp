@@ -57,7 +57,8 @@ bool NMeetingInfoDlg::RemovePassword(const wxString& password)
     }
     SiteConnection& site = room->GetSite();
     site.RmFile(AddTrailingSlash(folder_) + GetPasswordFileName(password), false);
-    if (status == MeetingRecorded && eventFolder_ != "evt") site.ScriptRename(folder_ + "/evt*", folder_ + "/evt", false);
+    if (status == MeetingRecorded && eventFolder_ != "evt")
+        site.ScriptRename(folder_ + "/evt*", folder_ + "/evt", false);
     eventFolder_ = "evt";
     return true;
 }

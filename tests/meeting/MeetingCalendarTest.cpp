@@ -20,6 +20,23 @@ auto* const gui = AddWxGuiEnvironment();
 
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
 
+// The messages shown to the user, information ones included, while it lives.
+class MessageLog : public wxLog {
+public:
+    MessageLog() : old_(wxLog::SetActiveTarget(this)) {}
+    ~MessageLog() override { wxLog::SetActiveTarget(old_); }
+    std::vector<std::string> texts;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override
+    {
+        texts.push_back(Narrow(text));
+    }
+
+private:
+    wxLog* old_;
+};
+
 // Debian's interpreter holds python3-icalendar, whatever python3 PATH names first.
 // One line per event: summary | local start | minutes | description with
 // line breaks shown as <NL>.
@@ -52,8 +69,8 @@ protected:
     {
         WriteBytes(data.File("read.py"), kReader);
         std::string output;
-        EXPECT_EQ(RunCommand({"/usr/bin/python3", data.File("read.py"), data.Path() + "/plandrix/calendar.ics"}, &output), 0)
-            << output;
+        const std::string calendar = data.Path() + "/plandrix/calendar.ics";
+        EXPECT_EQ(RunCommand({"/usr/bin/python3", data.File("read.py"), calendar}, &output), 0) << output;
         return output;
     }
 
@@ -84,29 +101,19 @@ TEST_F(MeetingCalendarTest, AddThenRemoveKeepsTheTextsAsTheyAre)
     other->duration = 59999;
     ASSERT_TRUE(other->AddToCalendar(false));
     ASSERT_TRUE(meeting->RemoveFromCalendar(meeting->GetStartDateTime(), meeting->GetMeetingTitle(), false));
-    EXPECT_EQ(Events(), "Other|2030-05-06 15:30|0|URL for Attendees: <NL>Telephone:<NL>Access Code:<NL>Description: \n");
+    EXPECT_EQ(Events(),
+              "Other|2030-05-06 15:30|0|URL for Attendees: <NL>Telephone:<NL>Access Code:<NL>Description: \n");
 }
 
 TEST_F(MeetingCalendarTest, FailuresAreAlwaysShownAndSuccessOnlyWhenAsked)
 {
     meeting->SetMeetingTitle("Review");
     {
-        LogCapture log;
-        EXPECT_FALSE(meeting->RemoveFromCalendar(meeting->GetStartDateTime(), "Review", false));
-    }
-    {
-        // Messages are information, not errors: read them through a log of our own.
-        struct Messages : wxLog {
-            std::vector<std::string> texts;
-            void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override { texts.push_back(Narrow(text)); }
-        } messages;
-        wxLog* old = wxLog::SetActiveTarget(&messages);
+        MessageLog messages;
         EXPECT_FALSE(meeting->RemoveFromCalendar(meeting->GetStartDateTime(), "Review", false));
         EXPECT_TRUE(meeting->AddToCalendar(false));
         EXPECT_TRUE(meeting->AddToCalendar(true));
         EXPECT_TRUE(meeting->RemoveFromCalendar(meeting->GetStartDateTime(), "Review", true));
-        wxLog::FlushActive();
-        wxLog::SetActiveTarget(old);
         EXPECT_EQ(messages.texts, (std::vector<std::string>{"Couldn't remove 'Review' from the calendar",
                                                             "'Review' has been added to your calendar",
                                                             "'Review' has been removed from your calendar"}));
@@ -117,16 +124,10 @@ TEST_F(MeetingCalendarTest, WithoutTheCalendarProgramTheAddFailsAtOnce)
 {
     env.Set("PATH", "/usr/bin:/bin");
     meeting->SetMeetingTitle("Nowhere");
-    struct Messages : wxLog {
-        std::vector<std::string> texts;
-        void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override { texts.push_back(Narrow(text)); }
-    } messages;
-    wxLog* old = wxLog::SetActiveTarget(&messages);
+    MessageLog messages;
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(meeting->AddToCalendar(true));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20)) << "never waits for the time limit";
-    wxLog::FlushActive();
-    wxLog::SetActiveTarget(old);
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"Couldn't add 'Nowhere' to the calendar"}));
 }
 

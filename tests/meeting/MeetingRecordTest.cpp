@@ -5,6 +5,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/SessionFile.h"
 #include "net/PasswordObscuring.h"
+#include "platform/SecureRandom.h"
 #include "support/TestMeetingRoom.h"
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
@@ -70,6 +71,21 @@ TEST(MeetingNames, PasswordFileAndEventFolderFollowTheWeightedSum)
         EXPECT_EQ(WeightedCharacterSum(password), c.sum) << c.eventFolder;
         EXPECT_EQ(Narrow(GetEventFolderName(password)), c.eventFolder);
         EXPECT_EQ(Narrow(GetPasswordFileName(password)), c.passwordFile);
+    }
+}
+
+TEST(MeetingNames, KeyCodesHaveTheDigitCountOfTheirFirstNumber)
+{
+    for (int i = 0; i < 200; ++i) {
+        const std::string code = MakeKeyCode();
+        ASSERT_TRUE(std::regex_match(code, std::regex("[1-5][0-9]{2,10}"))) << code;
+        const size_t first = size_t(code[0] - '0');
+        ASSERT_GE(code.size(), 1 + first + 1) << code;
+        // Each number is 0..32767 and has no leading zero unless it is 0.
+        for (const std::string& number : {code.substr(1, first), code.substr(1 + first)}) {
+            ASSERT_LE(std::stol(number), 32767) << code;
+            ASSERT_TRUE(number == "0" || number[0] != '0') << code;
+        }
     }
 }
 

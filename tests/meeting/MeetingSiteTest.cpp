@@ -67,7 +67,8 @@ protected:
     // The meeting folder in the document root, with an optional part below it.
     std::string MeetingPath(const std::string& relative = {}) const
     {
-        return site.Path(std::string(kRoom) + "/" + Narrow(meeting->GetFolder()) + (relative.empty() ? "" : "/" + relative));
+        const std::string folder = std::string(kRoom) + "/" + Narrow(meeting->GetFolder());
+        return site.Path(relative.empty() ? folder : folder + "/" + relative);
     }
     // GET of a URL below the document root; the reply text.
     std::string Fetch(const std::string& relative)
@@ -103,15 +104,31 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
 
     ASSERT_TRUE(meeting->SetHost("42"));
     const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='[0-9]{2,12}'; \?>)");
-    EXPECT_TRUE(std::regex_match(ReadBytes(MeetingPath("nmhost.php")), hostScript)) << ReadBytes(MeetingPath("nmhost.php"));
+    const std::string hostText = ReadBytes(MeetingPath("nmhost.php"));
+    EXPECT_TRUE(std::regex_match(hostText, hostScript)) << hostText;
     meeting->loginMode = LoginRegistration;
     ASSERT_TRUE(meeting->SetHost("42"));
     EXPECT_NE(ReadBytes(MeetingPath("nmhost.php")).find("$registration='1';"), std::string::npos);
+    meeting->loginMode = LoginRegistrationAndPassword;
+    ASSERT_TRUE(meeting->SetHost("42"));
+    EXPECT_EQ(ReadBytes(MeetingPath("nmhost.php")).find("registration"), std::string::npos);
     ASSERT_TRUE(meeting->DeleteHostScript());
     EXPECT_FALSE(fs::exists(MeetingPath("nmhost.php")));
 
     ASSERT_TRUE(meeting->UploadFile("abc", 3, "notes.txt", "evt/nmedia"));
     EXPECT_EQ(ReadBytes(MeetingPath("evt/nmedia/notes.txt")), "abc");
+
+    // The end of a meeting: the live folders, then the event folder, on the
+    // main window's display from step 9.
+    for (const char* live : {"evt/nevents", "evt/nframes", "evt/ndocuments"}) {
+        fs::create_directories(MeetingPath(live));
+        ASSERT_TRUE(WriteBytes(MeetingPath(std::string(live) + "/1"), "x"));
+    }
+    RecordingProgress endDisplay(20);
+    ASSERT_TRUE(meeting->DeleteSiteFolders(&endDisplay, 9));
+    EXPECT_EQ(endDisplay.values, (std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_FALSE(fs::exists(MeetingPath("evt")));
+    EXPECT_TRUE(fs::exists(MeetingPath("dravo.php")));
 
     ASSERT_TRUE(meeting->WriteSessionFile("1234", true));
     SessionFile session("nmeetings/mt3e8/1234.xml", &room.site);
@@ -152,6 +169,7 @@ TEST_F(MeetingSiteTest, DocumentsAreCheckedAgainstTheUploadLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
+        prompts.opened.clear();
         wxString remote;
         long long size = -1;
         EXPECT_EQ(meeting->UploadDocument(Wide(local), c.name, remote, size, c.limit), c.uploaded);
@@ -159,6 +177,9 @@ TEST_F(MeetingSiteTest, DocumentsAreCheckedAgainstTheUploadLimit)
         if (c.uploaded) {
             EXPECT_EQ(Narrow(remote), std::string("evt/ndocuments/") + c.name);
             EXPECT_EQ(size, 4096);
+            ASSERT_EQ(prompts.opened.size(), 1u);
+        } else {
+            EXPECT_TRUE(prompts.opened.empty()) << "nothing is sent";
         }
     }
     wxString remote;
@@ -318,6 +339,20 @@ TEST_F(ScriptReplyTest, CreationAcceptsOkAtTheStartAndHostDataOnlyExactlyOk)
         LogCapture log;
         EXPECT_EQ(meeting->SetHost("42"), c.hostSet);
     }
+}
+
+TEST_F(ScriptReplyTest, AFailedConnectionIsReportedWithoutTheRoomCode)
+{
+    room.site.SetSiteUrl(Wide("http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/room"));
+    ScriptedSitePrompts declineResume({false});
+    ProgramLogFile programLog;
+    LogCapture log;
+    EXPECT_FALSE(meeting->CreateOnSite());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("Couldn't connect to '", 0), 0u) << log.Errors()[0];
+    EXPECT_EQ(log.Errors()[0].find(kRoomCode), std::string::npos) << log.Errors()[0];
+    EXPECT_EQ(programLog.Text().find(kRoomCode), std::string::npos) << programLog.Text();
+    ASSERT_EQ(declineResume.questions.size(), 1u);
 }
 
 TEST_F(MeetingSiteTest, MeetingScriptsRefuseWhatTheyMustNotWrite)
