@@ -30,9 +30,11 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     if (status == MeetingRecorded && folderName != eventFolder_)
         result = site.ScriptRename(folder_ + "/evt*", folder_ + "/" + folderName, false);
     eventFolder_ = folderName;
+    // A password the settings cannot hold (reported there) would be lost at
+    // the next load: the caller learns that it was not kept.
     if (wxConfigBase* store = wxConfigBase::Get()) {
         store->SetPath(SettingsGroup());
-        WritePassword(*store, SettingsKey(), password_);
+        if (!WritePassword(*store, SettingsKey(), password_)) result = false;
         store->Flush();
     }
     return result;

@@ -131,4 +131,38 @@ TEST_F(MeetingCalendarTest, WithoutTheCalendarProgramTheAddFailsAtOnce)
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"Couldn't add 'Nowhere' to the calendar"}));
 }
 
+TEST_F(MeetingCalendarTest, PlandrixRefusesBadInputAndLeavesAForeignFileAlone)
+{
+    const std::string plandrix = RuntimeDir() + "/plandrix";
+    const std::string calendar = data.Path() + "/plandrix/calendar.ics";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"no command", {}, 1},
+        {"unknown command", {"list", "2030-01-01 10:00", "t"}, 1},
+        {"start without time", {"add", "2030-01-01", "10", "t", "n"}, 1},
+        {"month 13", {"add", "2030-13-01 10:00", "10", "t", "n"}, 1},
+        {"minutes not a number", {"add", "2030-01-01 10:00", "-5", "t", "n"}, 1},
+        {"remove with too many arguments", {"remove", "2030-01-01 10:00", "t", "x"}, 1},
+        {"remove of a missing entry", {"remove", "2030-01-01 10:00", "t"}, 2},
+        {"add", {"add", "2030-01-01 10:00", "10", "t", "n"}, 0},
+        {"remove of another title", {"remove", "2030-01-01 10:00", "T"}, 2},
+        {"remove", {"remove", "2030-01-01 10:00", "t"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv{plandrix};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunCommand(argv), c.exitCode);
+    }
+    // A file that is not a calendar is neither extended nor replaced.
+    const std::string foreign = "BEGIN:VCARD\r\nFN:Someone\r\nEND:VCARD\r\n";
+    ASSERT_TRUE(WriteBytes(calendar, foreign));
+    EXPECT_EQ(RunCommand({plandrix, "add", "2030-01-01 10:00", "10", "t", "n"}), 3);
+    EXPECT_EQ(ReadBytes(calendar), foreign);
+}
+
 }  // namespace

@@ -100,6 +100,8 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
     EXPECT_TRUE(fs::is_regular_file(MeetingPath("dravo.php")));
     // The new folder's stub reaches the deployed scripts.
     EXPECT_EQ(Fetch(std::string(kRoom) + "/nmeetings/mt3e8/" + site.StubName()), "OK\n2.0.31.0/");
+    EXPECT_NE(Fetch(std::string(kRoom) + "/nmeetings/mt3e8/dravo.php").find("data=\"../../../2.0.31.0/dravo.swf\""),
+              std::string::npos);
     ASSERT_TRUE(meeting->CreateOnSite()) << "renewing an existing folder";
 
     ASSERT_TRUE(meeting->SetHost("42"));
@@ -245,6 +247,15 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         EXPECT_EQ(Narrow(meeting->GetEventFolder()), "evt293");
         if (!recorded.empty()) {
             EXPECT_TRUE(fs::exists(MeetingPath("evt293/nevents/nevents.xml")));
+        }
+
+        // A password the settings cannot hold is not reported as kept.
+        {
+            LogCapture log;
+            meeting->AssignPassword(std::string(40, 'x'));
+            EXPECT_FALSE(meeting->SetPassword("ca"));
+            meeting->AssignPassword("ca");
+            ASSERT_TRUE(meeting->SetPassword(std::string(40, 'x')));
         }
 
         auto reloaded = std::make_unique<NMeetingInfoDlg>(nullptr);
