@@ -38,13 +38,14 @@ private:
 };
 
 // Debian's interpreter holds python3-icalendar, whatever python3 PATH names first.
-// One line per event: summary | local start | minutes | description with
-// line breaks shown as <NL>.
+// One line per event: summary | local start | minutes | description, line
+// breaks shown as <NL>.
 const char kReader[] = R"(
 import sys, icalendar
 calendar = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
 for event in calendar.walk('VEVENT'):
-    print('%s|%s|%d|%s' % (event['SUMMARY'], event.decoded('DTSTART').strftime('%Y-%m-%d %H:%M'),
+    print('%s|%s|%d|%s' % (str(event['SUMMARY']).replace('\n', '<NL>'),
+        event.decoded('DTSTART').strftime('%Y-%m-%d %H:%M'),
         event.decoded('DURATION').total_seconds() // 60, str(event['DESCRIPTION']).replace('\n', '<NL>')))
 )";
 
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(MeetingCalendarTest, AddThenRemoveKeepsTheTextsAsTheyAre)
 {
-    meeting->SetMeetingTitle("Plan, \"A\"; B\\C");
+    meeting->SetMeetingTitle("Plan, \"A\";\nB\\C");
     meeting->SetPhone("+1 555 0100");
     meeting->SetAccessCode("77#");
     meeting->SetDescription("first line\nsecond, line");
@@ -91,7 +92,7 @@ TEST_F(MeetingCalendarTest, AddThenRemoveKeepsTheTextsAsTheyAre)
         ASSERT_TRUE(meeting->AddToCalendar(true));
     }
     EXPECT_EQ(Events(),
-              "Plan, \"A\"; B\\C|2030-05-06 14:30|90|URL for Attendees: http://example.test/room/nlogin.php?id=4321"
+              "Plan, \"A\";<NL>B\\C|2030-05-06 14:30|90|URL for Attendees: http://example.test/room/nlogin.php?id=4321"
               "<NL>Telephone:+1 555 0100<NL>Access Code:77#<NL>Description: first line<NL>second, line\n");
 
     // A second meeting at another time stays when the first goes.
