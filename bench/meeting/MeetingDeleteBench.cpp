@@ -1,0 +1,139 @@
+// Deleting a recording of 20,000 files from a test site (php -S with the real
+// scripts): the meeting's DeleteFromSite beside curl calling the file service's
+// rmdir until it answers OK on the same tree (the anchor), with rm -rf as the
+// floor. Prints the best of three runs of each, and ours / anchor (goal: at
+// most 1.2). Run under a display (xvfb-run): the meeting is a dialog.
+#include "meeting/MeetingRoom.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kFiles = 20000;
+constexpr int kRuns = 3;
+const char kRoom[] = "room";
+const char kFolder[] = "nmeetings/mt3e8";
+
+class BenchRoom : public MeetingRoom {
+public:
+    int GetRoomId() const override { return 1; }
+    bool IsLoginAsHost() const override { return true; }
+    long long GetUploadLimit() const override { return 0; }
+    SiteConnection& GetSite() override { return site; }
+    wxString GetRoomURL() const override { return url; }
+    wxString GetLogin() const override { return {}; }
+    wxString GetPassword() const override { return {}; }
+    int NewMeetingID() override { return 1000; }
+    wxString GetDefaultPage() const override { return {}; }
+    wxString GetPhpExt() const override { return "php"; }
+    wxString GetFilePermissions() const override { return {}; }
+    wxString GetScriptFileName(const wxString& name) const override { return name + ".php"; }
+
+    wxString url;
+    SiteConnection site;
+};
+
+// A recording as the site keeps it: most files are screen-sharing movies,
+// the rest audio pieces, events and attendee records.
+void MakeRecording(const std::string& folder)
+{
+    const std::pair<const char*, int> parts[] = {
+        {"evt/nframes", 16000}, {"evt/nmedia", 3000}, {"evt/nattendees", 900}, {"evt/nevents", 1},
+        {"evt/nslides", 49},    {"nregistrations", 50},
+    };
+    for (const auto& [sub, count] : parts) {
+        fs::create_directories(folder + "/" + sub);
+        for (int i = 0; i < count; ++i)
+            testsupport::WriteBytes(folder + "/" + sub + "/" + std::to_string(i) + ".dat", "piece");
+    }
+    testsupport::WriteBytes(folder + "/nmeeting.xml", "<meeting id=\"1000\"/>");
+}
+
+double Best(const char* what, const std::function<void()>& prepare, const std::function<bool()>& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        prepare();
+        const auto start = Clock::now();
+        if (!run()) {
+            std::fprintf(stderr, "%s failed\n", what);
+            std::exit(1);
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return 1;
+    }
+    UrlTransfer::GlobalInit("Olvessa Dravo/bench (Linux)");
+    testsupport::TestSite site;
+    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
+        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+        return 1;
+    }
+    SitePhpExtension = "php";
+    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
+    CombinedScriptMode = true;
+    BenchRoom room;
+    room.url = wxString::FromUTF8(site.Url(kRoom));
+    room.site.SetSiteUrl(room.url);
+    room.site.SetScriptLogin("host1", "code1");
+    const std::string folder = site.Path(std::string(kRoom) + "/" + kFolder);
+    const auto prepare = [&] { MakeRecording(folder); };
+
+    const double ours = Best("DeleteFromSite", prepare, [&] {
+        auto meeting = new NMeetingInfoDlg(nullptr);
+        meeting->room = &room;
+        meeting->id = 1000;
+        meeting->status = MeetingRecorded;
+        meeting->SetFolderFromId();
+        const bool deleted = meeting->DeleteFromSite(nullptr, 0) && !fs::exists(folder);
+        meeting->Destroy();
+        return deleted;
+    });
+    const std::string rmdir = site.Url(std::string(kRoom) + "/" + site.StubName()) +
+                              "?s=nftp&cmd=rmdir&arg1=nmeetings%2Fmt3e8&arg2=500&id=host1&code=code1";
+    const double anchor = Best("curl rmdir", prepare, [&] {
+        for (int round = 0; round < 10000; ++round) {
+            std::string reply;
+            if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", rmdir}, &reply) != 0) return false;
+            if (reply == "OK") return !fs::exists(folder);
+            if (reply != "OK\nCONTINUE") return false;
+        }
+        return false;
+    });
+    const double floor = Best("rm -rf", prepare, [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; });
+
+    std::printf("delete a recording of %d files (best of %d)\n", kFiles, kRuns);
+    std::printf("  DeleteFromSite          %8.3f s\n", ours);
+    std::printf("  curl nftp rmdir (anchor) %7.3f s\n", anchor);
+    std::printf("  rm -rf (floor)          %8.3f s\n", floor);
+    std::printf("  ours / anchor           %8.2f  (goal <= 1.2)\n", ours / anchor);
+    UrlTransfer::GlobalCleanup();
+    site.Stop();
+    wxEntryCleanup();
+    return 0;
+}

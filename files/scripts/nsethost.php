@@ -1,0 +1,37 @@
+<?php
+// Registers the host who runs a meeting: writes the meeting's host script
+// "nmhost.php" (host id, key code and, for a meeting with registration, the
+// registration flag), which the live scripts read as text. Replies exactly "OK".
+require_once __DIR__ . '/ninclude.php';
+
+$dir = nq_arg('dir');
+$hostId = nq_arg('hostId');
+$keyCode = nq_arg('keyCode');
+
+if (!preg_match('/^nmeetings\/mt[0-9a-f]{1,8}\/?$/', $dir)) {
+    nq_error('invalid meeting folder');
+}
+if (!nq_valid_id($hostId)) {
+    nq_error('invalid host id');
+}
+if (!preg_match('/^[0-9]{1,32}$/', $keyCode)) {
+    nq_error('invalid key code');
+}
+$ext = nq_arg('ext');
+if ($ext !== '' && !preg_match('/^[A-Za-z0-9]{1,8}$/', $ext)) {
+    nq_error('invalid extension');
+}
+$mode = nq_mode(nq_arg('mode'));
+
+$folder = nq_existing(nq_parts($dir));
+if ($folder === false || !is_dir($folder)) {
+    nq_error('meeting folder not found');
+}
+nq_require_auth($folder);
+
+$text = '<?php $hostId=' . var_export($hostId, true) . '; $keyCode=' . var_export($keyCode, true) . ';';
+if (nq_arg('registration') === '1') {
+    $text .= " \$registration='1';";
+}
+nq_write_file($folder, 'nmhost.php', $text . ' ?>', null, $mode);
+nq_ok();

@@ -1,0 +1,36 @@
+// The room as its meetings see it: the values and the site connection that a
+// meeting reads from the room that owns it. The room class implements it, so
+// the meeting library never links the room library; tests use a room of their own.
+#pragma once
+
+#include <wx/string.h>
+
+class SiteConnection;
+
+class MeetingRoom {
+public:
+    virtual ~MeetingRoom() = default;
+
+    // The room's id; its settings group under "/MeetingRooms" is this in "%x".
+    virtual int GetRoomId() const = 0;
+    // The user is the room's host, not a visitor: only then are passwords set.
+    virtual bool IsLoginAsHost() const = 0;
+    // The site's largest upload in bytes, 0 when none was read.
+    virtual long long GetUploadLimit() const = 0;
+    // The connection the room's meetings use for every request; owned by the room.
+    virtual SiteConnection& GetSite() = 0;
+    // The URL of the room folder (empty when unset).
+    virtual wxString GetRoomURL() const = 0;
+    // The login of the room's password-protected web site, in the clear; empty when none.
+    virtual wxString GetLogin() const = 0;
+    virtual wxString GetPassword() const = 0;
+    // A random meeting id from 1000 to 9999 that no other meeting of the room holds.
+    virtual int NewMeetingID() = 0;
+    // The room's default page name (may be empty) and PHP extension without the dot.
+    virtual wxString GetDefaultPage() const = 0;
+    virtual wxString GetPhpExt() const = 0;
+    // The meeting file permission text; empty when the room uses the server's default.
+    virtual wxString GetFilePermissions() const = 0;
+    // The script or page name with "." and the room's PHP extension ("php" when unset).
+    virtual wxString GetScriptFileName(const wxString& name) const = 0;
+};

@@ -1,0 +1,157 @@
+// The meeting record: construction, derived names, texts, the copy of settings
+// and the stored password.
+#include "meeting/NMeetingInfoDlg.h"
+
+#include "meeting/MeetingRoom.h"
+#include "net/PasswordObscuring.h"
+
+#include <wx/config.h>
+#include <wx/intl.h>
+#include <wx/timer.h>
+
+int32_t WeightedCharacterSum(const wxString& text)
+{
+    uint32_t sum = 0;
+    uint32_t position = 1;
+    // The sum runs over UTF-16 code units, as the stored names were made: a
+    // character beyond the basic plane counts as its two surrogates.
+    for (const wxUniChar c : text) {
+        const uint32_t code = c.GetValue();
+        if (code < 0x10000) {
+            sum += code * position++;
+        } else {
+            sum += (0xD800 + ((code - 0x10000) >> 10)) * position++;
+            sum += (0xDC00 + ((code - 0x10000) & 0x3FF)) * position++;
+        }
+    }
+    return int32_t(sum);
+}
+
+wxString GetPasswordFileName(const wxString& password)
+{
+    return wxString::Format("%s%d.%s", "pas", int(WeightedCharacterSum(password)), "inf");
+}
+
+wxString GetEventFolderName(const wxString& password)
+{
+    if (password.empty()) return "evt";
+    return wxString::Format("%s%d", "evt", int(WeightedCharacterSum(password)));
+}
+
+NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
+                                 const wxSize& size, long style)
+    : wxDialog(parent, id, caption, position, size, style)
+{
+    title_ = _("My Meeting");
+}
+
+NMeetingInfoDlg::~NMeetingInfoDlg()
+{
+    if (startTimer) startTimer->Stop();
+}
+
+void NMeetingInfoDlg::SetFolderFromId()
+{
+    folder_ = wxString::Format("%s/%s%x", "nmeetings", "mt", id);
+    folderURL_ = (room ? room->GetRoomURL() : wxString()) + "/" + folder_;
+}
+
+int NMeetingInfoDlg::AssignNewId()
+{
+    if (room) id = room->NewMeetingID();
+    return room ? id : 0;
+}
+
+wxString NMeetingInfoDlg::SettingsGroup() const
+{
+    return wxString::Format("/MeetingRooms/%x/MeetingPasswords", room ? room->GetRoomId() : 0);
+}
+
+wxString NMeetingInfoDlg::SettingsKey() const { return wxString::Format("%x", id); }
+
+void NMeetingInfoDlg::LoadPassword()
+{
+    wxConfigBase* store = wxConfigBase::Get();
+    if (!store || !room) return;
+    store->SetPath(SettingsGroup());
+    const wxString key = SettingsKey();
+    if (store->HasEntry(key) || store->HasEntry(key + "0")) ReadPassword(*store, key, password_);
+}
+
+bool NMeetingInfoDlg::NeedsPassword() const
+{
+    return loginMode == LoginNameAndPassword || loginMode == LoginRegistrationAndPassword;
+}
+
+wxString NMeetingInfoDlg::GetStatusText() const
+{
+    switch (status) {
+    case MeetingPending:
+    case MeetingStopped: return _("not in session");
+    case MeetingStarted: return _("in progress");
+    case MeetingRecorded: return _("recorded");
+    default: return wxString();
+    }
+}
+
+wxString NMeetingInfoDlg::GetWebcastText() const { return webcast ? _("yes") : _("no"); }
+
+wxString NMeetingInfoDlg::GetActionText() const
+{
+    if (loginMode == LoginRegistration || loginMode == LoginRegistrationAndPassword) return _("Register");
+    if (status == MeetingRecorded) return _("Play Recording");
+    return _("Attend Meeting");
+}
+
+wxDateTime NMeetingInfoDlg::GetStartDateTime() const
+{
+    return start < 0 ? wxDateTime() : wxDateTime(wxLongLong(start));
+}
+
+wxString NMeetingInfoDlg::GetStartDateText() const
+{
+    return scheduled ? wxDateTime(wxLongLong(start)).Format("%x") : wxString();
+}
+
+wxString NMeetingInfoDlg::GetStartTimeText() const
+{
+    return scheduled ? wxDateTime(wxLongLong(start)).Format("%H:%M") : wxString();
+}
+
+wxString NMeetingInfoDlg::GetDurationText() const
+{
+    if (!scheduled) return wxString();
+    // A time span's "%H" counts whole hours, not hours of a day.
+    return wxTimeSpan::Milliseconds(wxLongLong(duration)).Format(status == MeetingRecorded ? "%H:%M:%S" : "%H:%M");
+}
+
+wxString NMeetingInfoDlg::GetVoiceText() const
+{
+    wxString text;
+    if (telephoneOn) text += _("phone");
+    if (voipOn) text += (text.empty() ? "" : "/") + voipService_;
+    if (webcast) text += (text.empty() ? "" : "/") + _("webcast");
+    return text;
+}
+
+NMeetingInfoDlg& NMeetingInfoDlg::CopyFrom(const NMeetingInfoDlg& other)
+{
+    description_ = other.description_;
+    hostID_ = other.hostID_;
+    publish = other.publish;
+    title_ = other.title_;
+    scheduled = other.scheduled;
+    start = other.start;
+    duration = other.duration;
+    telephoneOn = other.telephoneOn;
+    webcast = other.webcast;
+    phone_ = other.phone_;
+    accessCode_ = other.accessCode_;
+    voipOn = other.voipOn;
+    voipService_ = other.voipService_;
+    voipUserID_ = other.voipUserID_;
+    eventFolder_ = other.eventFolder_;
+    password_ = other.password_;
+    loginMode = other.loginMode;
+    return *this;
+}

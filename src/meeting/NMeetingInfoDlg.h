@@ -1,0 +1,182 @@
+// One meeting of a room: its record (settings, schedule, password, status,
+// events), the names of its folders on the site, the texts lists and pages
+// show for it, and its operations on the site, its password and the desktop
+// calendar. The class is also the meeting's properties dialog, whose face
+// lives in files of its own. GUI thread only.
+#pragma once
+
+#include "meeting/MeetingEvent.h"
+#include "util/VersionNumber.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/datetime.h>
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+class MeetingRoom;
+class SiteProgress;
+class wxTimer;
+
+// Meeting status.
+enum MeetingStatus : int {
+    MeetingPending = 0,
+    MeetingStarted = 1,
+    MeetingStopped = 2,
+    MeetingRecorded = -1,
+};
+
+// What an attendee must give to enter.
+enum MeetingLoginMode : int {
+    LoginNameOnly = 0,
+    LoginNameAndPassword = 1,
+    LoginRegistration = 2,
+    LoginPlaybackOnly = 3,
+    LoginRegistrationAndPassword = 4,
+};
+
+// The sum of each UTF-16 code unit times its position from 1, in 32-bit
+// two's-complement arithmetic.
+int32_t WeightedCharacterSum(const wxString& text);
+// "pas<sum>.inf" of the password ("pas0.inf" for an empty one).
+wxString GetPasswordFileName(const wxString& password);
+// "evt<sum>" of the password, "evt" for an empty one.
+wxString GetEventFolderName(const wxString& password);
+
+class NMeetingInfoDlg : public wxDialog {
+public:
+    NMeetingInfoDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = wxString(),
+                    const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                    long style = wxDEFAULT_DIALOG_STYLE);
+    ~NMeetingInfoDlg() override;
+
+    void SetDescription(const wxString& text) { description_ = text; }
+    void SetFolder(const wxString& text) { folder_ = text; }
+    void SetFolderURL(const wxString& text) { folderURL_ = text; }
+    void SetMeetingTitle(const wxString& text) { title_ = text; }
+    void SetPhone(const wxString& text) { phone_ = text; }
+    void SetAccessCode(const wxString& text) { accessCode_ = text; }
+    void SetHostID(const wxString& text) { hostID_ = text; }
+    void SetEventFolder(const wxString& text) { eventFolder_ = text; }
+    // The field only: SetPassword puts a new password on the site and in the settings.
+    void AssignPassword(const wxString& text) { password_ = text; }
+    void SetVoIPUserID(const wxString& text) { voipUserID_ = text; }
+    void SetVoIPService(const wxString& text) { voipService_ = text; }
+    void SetPresenterID(const wxString& text) { presenterID_ = text; }
+    void SetHostDisplayName(const wxString& text) { hostDisplayName_ = text; }
+
+    wxString GetDescription() const { return description_; }
+    wxString GetFolder() const { return folder_; }
+    wxString GetFolderURL() const { return folderURL_; }
+    wxString GetMeetingTitle() const { return title_; }
+    wxString GetPhone() const { return phone_; }
+    wxString GetAccessCode() const { return accessCode_; }
+    wxString GetHostID() const { return hostID_; }
+    wxString GetEventFolder() const { return eventFolder_; }
+    wxString GetPassword() const { return password_; }
+    wxString GetVoIPUserID() const { return voipUserID_; }
+    wxString GetVoIPService() const { return voipService_; }
+    wxString GetPresenterID() const { return presenterID_; }
+    wxString GetHostDisplayName() const { return hostDisplayName_; }
+
+    // folder := "nmeetings/mt<id in %x>"; folder URL := room URL + "/" + folder.
+    void SetFolderFromId();
+    // A new id from the room; returns it (0 without a room).
+    int AssignNewId();
+    // Reads the stored password of this meeting from the settings; a missing
+    // entry leaves the password as it is.
+    void LoadPassword();
+    bool NeedsPassword() const;
+    bool IsHost(const wxString& userId) const { return userId == hostID_; }
+    bool IsPresenter(const wxString& userId) const { return userId == presenterID_; }
+
+    wxString GetStatusText() const;
+    wxString GetWebcastText() const;
+    wxString GetActionText() const;
+    wxString GetStartDateText() const;
+    wxString GetStartTimeText() const;
+    wxString GetDurationText() const;
+    wxString GetVoiceText() const;
+    // Takes over the other meeting's settings (not its id, folders, room,
+    // status or events); returns this meeting.
+    NMeetingInfoDlg& CopyFrom(const NMeetingInfoDlg& other);
+
+    // The start as a date (invalid when there is none).
+    wxDateTime GetStartDateTime() const;
+
+    // Site operations, through the room's site connection. No room: false.
+    // "<room URL>/<nlogin page>?id=<id>".
+    wxString GetAttendeeUrl() const;
+    bool CreateOnSite();
+    bool SetHost(const wxString& hostId);
+    bool DeleteHostScript();
+    // Removes the event folder with its live folders. display (a dialog or a
+    // gauge; may be null) shows steps firstStep to firstStep + 7; Cancel there gives false.
+    bool DeleteSiteFolders(SiteProgress* display, int firstStep);
+    bool UploadFile(const void* data, size_t size, const wxString& fileName, const wxString& subfolder);
+    // remotePath receives "<event folder>/ndocuments/<name>", fileSize the size.
+    bool UploadDocument(const wxString& localPath, const wxString& remoteName, wxString& remotePath,
+                        long long& fileSize, long long sizeLimit);
+    // Removes the meeting's folder from the site, showing steps firstStep to
+    // firstStep + 12 on gauge, or on a progress display of its own when gauge
+    // is null. False on failure and when the user cancelled (the caller shows
+    // nothing then: WasDeleteCancelled).
+    bool DeleteFromSite(SiteProgress* gauge, int firstStep);
+    bool WasDeleteCancelled() const { return deleteCancelled_; }
+
+    // The session file "<user id>.xml" in the meeting folder.
+    bool WriteSessionFile(const wxString& userId, bool recording);
+    bool DeleteSessionFile(const wxString& userId);
+
+    // Passwords: the meeting already holds the new password.
+    bool SetPassword(const wxString& previous);
+    bool RemovePassword(const wxString& password);
+
+    // Desktop calendar entries through the calendar program.
+    bool AddToCalendar(bool showMessage);
+    bool RemoveFromCalendar(const wxDateTime& start, const wxString& title, bool showMessage);
+
+    // Fields read and written directly by the parts that use them.
+    bool publish = false;
+    MeetingRoom* room = nullptr;  // the owning room, not owned
+    int id = 0;
+    bool scheduled = false;
+    int64_t start = -1;    // milliseconds since 1970 UTC; -1 none
+    int64_t duration = 0;  // milliseconds
+    bool telephoneOn = false;
+    int status = MeetingPending;
+    bool addToCalendar = false;
+    int registration = 0;  // 0 open, 1 closed
+    bool voipOn = false;
+    bool webcast = false;
+    int loginMode = LoginNameOnly;
+    std::unique_ptr<wxTimer> startTimer;
+    VersionNumber fileVersion;
+    std::vector<std::unique_ptr<MeetingEvent>> events;
+    bool eventsChanged = false;
+    int eventsStart = 0;
+    int eventsLength = 0;
+    int framesPerMovie = 10;
+
+private:
+    wxString SettingsGroup() const;
+    wxString SettingsKey() const;
+    // DeleteSiteFolders; settle waits a second before the event folder itself goes.
+    bool RemoveEventFolders(SiteProgress* display, int firstStep, bool settle);
+
+    wxString description_;
+    wxString folder_;
+    wxString folderURL_;
+    wxString title_;
+    wxString phone_;
+    wxString accessCode_;
+    wxString hostID_;
+    wxString eventFolder_ = "evt";
+    wxString password_;
+    wxString voipUserID_;
+    wxString voipService_;
+    wxString presenterID_;
+    wxString hostDisplayName_;
+    bool deleteCancelled_ = false;
+};

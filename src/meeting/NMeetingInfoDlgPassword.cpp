@@ -1,0 +1,66 @@
+// The meeting password on the site (the password file and the event folder
+// named after it) and in the settings.
+#include "meeting/MeetingRoom.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/PasswordObscuring.h"
+#include "net/SiteConnection.h"
+#include "util/TextUtil.h"
+
+#include <wx/config.h>
+
+bool NMeetingInfoDlg::SetPassword(const wxString& previous)
+{
+    if (!room) return false;
+    if (previous == password_) return true;
+    if (!room->IsLoginAsHost()) return false;
+    SiteConnection& site = room->GetSite();
+    const wxString fileName = GetPasswordFileName(password_);
+    const wxString folderName = GetEventFolderName(password_);
+    const wxString text = "dir=" + folderName;
+    const wxScopedCharBuffer content = text.utf8_str();
+    // The new file goes up first: a failed upload leaves the old password in
+    // force rather than none at all.
+    if (!UploadFile(content.data(), content.length(), fileName, wxString())) return false;
+    // Two passwords can share a sum, and so a file name: the new file stays.
+    if (!previous.empty() && GetPasswordFileName(previous) != fileName)
+        site.RmFile(AddTrailingSlash(folder_) + GetPasswordFileName(previous), false);
+    bool result = true;
+    // A recording's data follow its password: its event folder, whatever its
+    // name, moves to the new name.
+    if (status == MeetingRecorded && folderName != eventFolder_)
+        result = site.ScriptRename(folder_ + "/evt*", folder_ + "/" + folderName, false);
+    eventFolder_ = folderName;
+    // A password the settings cannot hold (reported there) would be lost at
+    // the next load: the caller learns that it was not kept.
+    if (wxConfigBase* store = wxConfigBase::Get()) {
+        store->SetPath(SettingsGroup());
+        if (!WritePassword(*store, SettingsKey(), password_)) result = false;
+        store->Flush();
+    }
+    return result;
+}
+
+bool NMeetingInfoDlg::RemovePassword(const wxString& password)
+{
+    if (!room) return true;
+    if (wxConfigBase* store = wxConfigBase::Get()) {
+        const wxString group = SettingsGroup();
+        store->SetPath(group);
+        const wxString key = SettingsKey();
+        if (store->HasEntry(key)) store->DeleteEntry(key, false);
+        for (size_t i = 0; i < kObscuredMaxBytes / 4; ++i) {
+            const wxString numbered = wxString::Format("%s%zu", key, i);
+            if (store->HasEntry(numbered)) store->DeleteEntry(numbered, false);
+        }
+        const bool empty = store->GetNumberOfEntries() == 0 && store->GetNumberOfGroups() == 0;
+        store->SetPath("/");
+        if (empty) store->DeleteGroup(group);
+        store->Flush();
+    }
+    SiteConnection& site = room->GetSite();
+    site.RmFile(AddTrailingSlash(folder_) + GetPasswordFileName(password), false);
+    if (status == MeetingRecorded && eventFolder_ != "evt")
+        site.ScriptRename(folder_ + "/evt*", folder_ + "/evt", false);
+    eventFolder_ = "evt";
+    return true;
+}

@@ -1,0 +1,233 @@
+// The meeting's operations on the site: creating its folder, registering its
+// host, uploads, the session file and deleting its folders.
+#include "meeting/MeetingRoom.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/SessionFile.h"
+#include "net/SiteConnection.h"
+#include "net/SitePrompts.h"
+#include "platform/SecureRandom.h"
+#include "platform/VersionInfo.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+namespace {
+
+// The live folders of an event folder, removed in this order.
+const char* const kLiveFolders[] = {"nevents", "nmedia", "nframes", "nattendees", "nslides", "npolls", "ndocuments"};
+
+wxString ProgramVersionText() { return VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText(); }
+
+// Shows the step; false once Cancel was pressed. Without a display nothing moves.
+bool ShowStep(SiteProgress* display, int step) { return !display || display->Update(step); }
+
+// Lets the toolkit handle its events for the time given.
+void PauseWithEvents(int milliseconds)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    while (wxGetLocalTimeMillis() < end) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+        wxMilliSleep(20);
+    }
+}
+
+}  // namespace
+
+wxString NMeetingInfoDlg::GetAttendeeUrl() const
+{
+    if (!room) return wxString();
+    return wxString::Format("%s/%s?id=%d", room->GetRoomURL(), room->GetScriptFileName("nlogin"), id);
+}
+
+bool NMeetingInfoDlg::CreateOnSite()
+{
+    if (id == 0 || !room) return false;
+    SiteBusyCursor busy;
+    SiteConnection& site = room->GetSite();
+    // Values are sent percent-encoded: the site's server refuses raw bytes.
+    wxString query = wxString::Format("version=%s&dir=%s&ext=%s", EncodeUrlText(ProgramVersionText()),
+                                      EncodeUrlText(folder_, true), EncodeUrlText(room->GetPhpExt()));
+    const wxString permission = room->GetFilePermissions();
+    if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
+    const wxString index = room->GetDefaultPage();
+    if (!index.empty()) query += "&index=" + EncodeUrlText(index);
+    const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewmeeting", query) + site.GetAuthQuery();
+    // Messages and the log name the script without its query, which holds the room's code.
+    const wxString shown = UrlTransfer::AddressForLog(url);
+    UrlTransfer& http = site.GetHttp();
+    if (!http.Get(url, true)) {
+        if (!http.WasCancelled())
+            ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), shown, http.GetLastCode(),
+                        http.GetErrorText());
+        return false;
+    }
+    const wxString reply = site.GetReplyText();
+    if (!reply.StartsWith("OK")) {
+        wxLogError(_("Invalid response received. See log file for details."));
+        Log("%s returns an invalid response:\n%s", shown, reply);
+        return false;
+    }
+    return true;
+}
+
+bool NMeetingInfoDlg::SetHost(const wxString& hostId)
+{
+    if (!room) return false;
+    SiteConnection& site = room->GetSite();
+    wxString query = wxString::Format("dir=%s&hostId=%s&keyCode=%s", EncodeUrlText(AddTrailingSlash(folder_), true),
+                                      EncodeUrlText(hostId), wxString::FromUTF8(MakeKeyCode()));
+    const wxString ext = room->GetPhpExt();
+    if (!ext.empty()) query += "&ext=" + EncodeUrlText(ext);
+    const wxString permission = room->GetFilePermissions();
+    if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
+    if (loginMode == LoginRegistration) query += "&registration=1";
+    query += site.GetAuthQuery();
+    wxString reply;
+    if (!site.ReadSiteFile(MakeScriptUrl(wxString(), "nsethost", query), reply, true)) {
+        if (!site.GetHttp().WasCancelled()) ReportError(_("Couldn't set meeting data."));
+        return false;
+    }
+    if (reply != "OK") {
+        ReportError(_("Couldn't set meeting data.\n%s"), reply);
+        return false;
+    }
+    return true;
+}
+
+bool NMeetingInfoDlg::DeleteHostScript()
+{
+    // The name is literal: the host script is always a .php file.
+    return room && room->GetSite().RmFile(JoinPath(folder_, "nmhost.php"), false);
+}
+
+bool NMeetingInfoDlg::DeleteSiteFolders(SiteProgress* display, int firstStep)
+{
+    return RemoveEventFolders(display, firstStep, true);
+}
+
+bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, bool settle)
+{
+    if (!room) return false;
+    SiteConnection& site = room->GetSite();
+    const wxString base = folder_ + "/" + eventFolder_ + "/";
+    int step = firstStep;
+    for (const char* name : kLiveFolders) {
+        if (!ShowStep(display, step++)) return false;
+        if (!site.RmDir(base + name, false)) return false;
+    }
+    // Gives the site's scripts of a meeting that just ended a moment to finish.
+    if (settle) PauseWithEvents(1000);
+    if (!ShowStep(display, step)) return false;
+    return site.RmDir(folder_ + "/" + eventFolder_, false);
+}
+
+bool NMeetingInfoDlg::UploadFile(const void* data, size_t size, const wxString& fileName, const wxString& subfolder)
+{
+    if (!room) return false;
+    wxString path = AddTrailingSlash(folder_);
+    if (!subfolder.empty()) path += AddTrailingSlash(subfolder);
+    path += fileName;
+    return room->GetSite().ScriptUploadData(path, data, size, room->GetFilePermissions(), true);
+}
+
+bool NMeetingInfoDlg::UploadDocument(const wxString& localPath, const wxString& remoteName, wxString& remotePath,
+                                     long long& fileSize, long long sizeLimit)
+{
+    SiteBusyCursor busy;
+    if (!room) return false;
+    const wxFileName local(localPath);
+    const wxULongLong bytes = local.GetSize();
+    if (bytes == wxInvalidSize) {
+        ReportError(_("Couldn't upload '%s'."), localPath);
+        return false;
+    }
+    const long long size = (long long)bytes.GetValue();
+    if (sizeLimit != 0 && size >= sizeLimit) {
+        wxLogMessage(_("Couldn't upload '%s'\nFile size %d KB exceeds the maximum upload size %d KB."), localPath,
+                     int(size / 1024), int(sizeLimit / 1024));
+        return false;
+    }
+    // The text after the last "." (an empty extension when there is none).
+    const wxString name = local.GetFullName();
+    const wxString extension = name.Contains(".") ? name.AfterLast('.') : wxString();
+    const wxString remote =
+        !remoteName.empty() ? remoteName : wxString::Format("%d.%s", SecureRandomSmall(), extension);
+    remotePath = wxString::Format("%s/%s/%s", eventFolder_, "ndocuments", remote);
+
+    const wxString shown = wxString::Format("%s (%d KB)", name, int(size / 1000));
+    std::unique_ptr<SiteProgress> display =
+        GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Uploading '%s'..."), shown), 100);
+    TransferProgress record(display.get(), -1, 100, 0, 0);
+    SiteConnection& site = room->GetSite();
+    site.GetHttp().SetProgressCallback(UrlTransfer::DefaultProgress, &record);
+    const bool uploaded =
+        site.ScriptUploadFile(localPath, AddTrailingSlash(folder_) + remotePath, room->GetFilePermissions(), true);
+    if (!uploaded && !site.GetHttp().WasCancelled())
+        ReportError(_("Couldn't upload '%s'.\nError code=%d\nError Message=%s"), localPath,
+                    site.GetHttp().GetLastCode(), site.GetHttp().GetErrorText());
+    display.reset();
+    fileSize = size;
+    return uploaded;
+}
+
+bool NMeetingInfoDlg::DeleteFromSite(SiteProgress* gauge, int firstStep)
+{
+    SiteBusyCursor busy;
+    deleteCancelled_ = false;
+    if (!room) return false;
+    if (addToCalendar) RemoveFromCalendar(GetStartDateTime(), title_, true);
+
+    std::unique_ptr<SiteProgress> own;
+    SiteProgress* display = gauge;
+    int offset = firstStep;
+    if (!gauge) {
+        own = GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Deleting '%s'..."), title_), 12);
+        display = own.get();
+        offset = 0;
+    }
+    // A Cancel stops the deletion: what is gone stays gone, and the caller
+    // learns that the meeting was not deleted.
+    const auto cancelled = [this]() {
+        deleteCancelled_ = true;
+        return false;
+    };
+    if (!ShowStep(display, offset)) return cancelled();
+    // No meeting runs in a folder being deleted: nothing to wait for.
+    if (!RemoveEventFolders(gauge ? nullptr : display, gauge ? 0 : 1, false)) {
+        if (!gauge && display && !display->Update(8)) return cancelled();
+        return false;
+    }
+    SiteConnection& site = room->GetSite();
+    if (!ShowStep(display, offset + 10) || !ShowStep(display, offset + 11)) return cancelled();
+    if (!site.RmDir(JoinPath(folder_, "nregistrations"), false)) return false;
+    if (!ShowStep(display, offset + 12)) return cancelled();
+    return site.RmDir(folder_, false);
+}
+
+bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
+{
+    if (!room) return false;
+    SessionFile file(JoinPath(folder_, userId + "." + "xml"), &room->GetSite());
+    file.version = "2.0.28.0";
+    file.meetingTitle = title_;
+    file.meetingId = wxString::Format("%d", id);
+    file.meetingDir = JoinPath(room->GetRoomURL(), folder_);
+    file.sessionDir = eventFolder_;
+    file.frameDir = "nframes";
+    file.login = room->GetLogin();
+    file.password = room->GetPassword();
+    file.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", wxString());
+    file.eventScript = MakeScriptUrl(wxString(), "npostevent", wxString());
+    file.recording = recording;
+    return file.Save();
+}
+
+bool NMeetingInfoDlg::DeleteSessionFile(const wxString& userId)
+{
+    return room && room->GetSite().RmFile(JoinPath(folder_, userId + "." + "xml"), false);
+}

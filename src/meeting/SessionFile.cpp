@@ -1,0 +1,102 @@
+#include "meeting/SessionFile.h"
+
+#include "meeting/MeetingEventXml.h"
+#include "net/PasswordObscuring.h"
+#include "util/Log.h"
+#include "xml/XmlAttribute.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+using namespace eventxml;
+
+namespace {
+
+// The obscured form; empty when the value cannot be obscured (never the clear text).
+wxString Obscured(const wxString& value)
+{
+    wxString hex;
+    if (value.empty() || !EncodePassword(value, hex)) return wxString();
+    return hex;
+}
+
+bool ReadObscured(const XmlNode& element, const wchar_t* name, wxString& out)
+{
+    wxString hex;
+    if (!ReadText(element, name, hex)) return false;
+    DecodePassword(hex, out);
+    return true;
+}
+
+// A script reference stays below the meeting folder: no scheme, no "//", no "..".
+bool IsLocalReference(const wxString& reference)
+{
+    return !reference.Contains(":") && !reference.Contains("//") && !reference.Contains("..") &&
+           !reference.Contains("\\");
+}
+
+bool IsWebUrl(const wxString& url)
+{
+    const wxString lower = url.Lower();
+    return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+}  // namespace
+
+SessionFile::SessionFile(const wxString& path, SiteConnection* site) : XmlFile(path, site, false) {}
+
+bool SessionFile::Write(XmlNode& root)
+{
+    XmlNode element = AppendElement(root, L"dravosc");
+    PutText(element, L"version", version);
+    PutText(element, L"meetingTitle", meetingTitle);
+    PutText(element, L"meetingDir", meetingDir);
+    PutText(element, L"meetingId", meetingId);
+    PutText(element, L"login", Obscured(login));
+    // Every attendee can fetch this file: the site password never goes in,
+    // not even obscured with a key every copy of the program holds.
+    PutText(element, L"password", wxString());
+    PutText(element, L"sessionDir", sessionDir);
+    PutText(element, L"frameDir", frameDir);
+    PutText(element, L"uploadScript", uploadScript);
+    PutText(element, L"eventScript", eventScript);
+    PutBool(element, L"recording", recording);
+    PutText(element, L"rcServer", rcServer);
+    PutText(element, L"rcClient", rcClient);
+    PutText(element, L"rcPassword", Obscured(rcPassword));
+    PutText(element, L"rcUserID", rcUserID);
+    PutText(element, L"rcUserName", rcUserName);
+    return true;
+}
+
+bool SessionFile::Read(XmlNode& root)
+{
+    const XmlNode element = root.FindElement(L"dravosc");
+    wxString dir, upload, event;
+    const bool hasDir = !element.IsEmpty() && ReadText(element, L"meetingDir", dir);
+    const bool hasUpload = !element.IsEmpty() && ReadText(element, L"uploadScript", upload);
+    const bool hasEvent = !element.IsEmpty() && ReadText(element, L"eventScript", event);
+    if (element.IsEmpty() || (hasDir && !IsWebUrl(dir)) || (hasUpload && !IsLocalReference(upload)) ||
+        (hasEvent && !IsLocalReference(event))) {
+        if (!element.IsEmpty()) Log("Session file refused: meeting folder '%s', scripts '%s' '%s'", dir, upload, event);
+        wxLogError(_("Invalid file"));
+        return false;
+    }
+    ReadText(element, L"version", version);
+    ReadText(element, L"meetingTitle", meetingTitle);
+    ReadText(element, L"meetingId", meetingId);
+    if (hasDir) meetingDir = dir;
+    ReadText(element, L"sessionDir", sessionDir);
+    ReadObscured(element, L"login", login);
+    ReadObscured(element, L"password", password);
+    ReadText(element, L"frameDir", frameDir);
+    if (hasUpload) uploadScript = upload;
+    if (hasEvent) eventScript = event;
+    ReadBool(element, L"recording", recording);
+    ReadText(element, L"rcServer", rcServer);
+    ReadText(element, L"rcClient", rcClient);
+    ReadObscured(element, L"rcPassword", rcPassword);
+    ReadText(element, L"rcUserID", rcUserID);
+    ReadText(element, L"rcUserName", rcUserName);
+    return true;
+}

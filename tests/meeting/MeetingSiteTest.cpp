@@ -1,0 +1,407 @@
+// The meeting's operations on a test site running the real site scripts:
+// creating the folder, registering the host, uploads, passwords, the session
+// file and deleting, each checked in the document root; the replies the
+// program accepts; what the meeting scripts refuse.
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/SessionFile.h"
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "support/ProgramLogFile.h"
+#include "support/ScriptedSitePrompts.h"
+#include "support/TestMeetingRoom.h"
+#include "support/TestSite.h"
+#include "support/WxGuiTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+auto* const gui = AddWxGuiEnvironment();
+
+const char kRoom[] = "room";
+const char kRoomId[] = "host1";
+const char kRoomCode[] = "code-1";
+
+std::string Narrow(const wxString& text) { return text.utf8_string(); }
+wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+class MeetingSiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.Start(false)) << site.Error();
+        SitePhpExtension = "php";
+        SiteScriptVersion = Wide(site.Settings().version);
+        CombinedScriptMode = true;
+        ASSERT_TRUE(site.WriteStub(kRoom));
+        ASSERT_TRUE(site.WriteHostFile(kRoom, kRoomId, kRoomCode));
+        room.site.SetSiteUrl(Wide(site.Url(kRoom)));
+        room.site.SetScriptLogin(kRoomId, kRoomCode);
+        previous_ = wxConfigBase::Set(new wxFileConfig("t", "t", Wide(settingsFile()), wxString(),
+                                                       wxCONFIG_USE_LOCAL_FILE));
+        meeting = std::make_unique<NMeetingInfoDlg>(nullptr);
+        meeting->room = &room;
+        meeting->SetMeetingTitle("Weekly");
+        meeting->AssignNewId();
+        meeting->SetFolderFromId();
+    }
+    void TearDown() override
+    {
+        meeting.reset();
+        delete wxConfigBase::Set(previous_);
+    }
+
+    std::string settingsFile() const { return dir.File("settings.ini"); }
+    // The meeting folder in the document root, with an optional part below it.
+    std::string MeetingPath(const std::string& relative = {}) const
+    {
+        const std::string folder = std::string(kRoom) + "/" + Narrow(meeting->GetFolder());
+        return site.Path(relative.empty() ? folder : folder + "/" + relative);
+    }
+    // GET of a URL below the document root; the reply text.
+    std::string Fetch(const std::string& relative)
+    {
+        UrlTransfer http;
+        http.logErrors = false;
+        http.Get(Wide(site.Url(relative)), false);
+        size_t count = 0;
+        const char* data = http.GetResponseData(count);
+        return data ? std::string(data, count) : std::string();
+    }
+
+    TempDir dir;
+    TestSite site;
+    TestMeetingRoom room;
+    ScriptedSitePrompts prompts;
+    std::unique_ptr<NMeetingInfoDlg> meeting;
+
+private:
+    wxConfigBase* previous_ = nullptr;
+};
+
+TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
+{
+    ForbidDialogs noDialogs;
+    ASSERT_EQ(meeting->id, 1000);
+    ASSERT_TRUE(meeting->CreateOnSite());
+    EXPECT_TRUE(fs::is_regular_file(MeetingPath("index.html")));
+    EXPECT_TRUE(fs::is_regular_file(MeetingPath("dravo.php")));
+    // The new folder's stub reaches the deployed scripts.
+    EXPECT_EQ(Fetch(std::string(kRoom) + "/nmeetings/mt3e8/" + site.StubName()), "OK\n2.0.31.0/");
+    EXPECT_NE(Fetch(std::string(kRoom) + "/nmeetings/mt3e8/dravo.php").find("data=\"../../../2.0.31.0/dravo.swf\""),
+              std::string::npos);
+    ASSERT_TRUE(meeting->CreateOnSite()) << "renewing an existing folder";
+
+    ASSERT_TRUE(meeting->SetHost("42"));
+    const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='[0-9]{2,12}'; \?>)");
+    const std::string hostText = ReadBytes(MeetingPath("nmhost.php"));
+    EXPECT_TRUE(std::regex_match(hostText, hostScript)) << hostText;
+    meeting->loginMode = LoginRegistration;
+    ASSERT_TRUE(meeting->SetHost("42"));
+    EXPECT_NE(ReadBytes(MeetingPath("nmhost.php")).find("$registration='1';"), std::string::npos);
+    meeting->loginMode = LoginRegistrationAndPassword;
+    ASSERT_TRUE(meeting->SetHost("42"));
+    EXPECT_EQ(ReadBytes(MeetingPath("nmhost.php")).find("registration"), std::string::npos);
+    ASSERT_TRUE(meeting->DeleteHostScript());
+    EXPECT_FALSE(fs::exists(MeetingPath("nmhost.php")));
+
+    ASSERT_TRUE(meeting->UploadFile("abc", 3, "notes.txt", "evt/nmedia"));
+    EXPECT_EQ(ReadBytes(MeetingPath("evt/nmedia/notes.txt")), "abc");
+
+    // The end of a meeting: the live folders, then the event folder, on the
+    // main window's display from step 9.
+    for (const char* live : {"evt/nevents", "evt/nframes", "evt/ndocuments"}) {
+        fs::create_directories(MeetingPath(live));
+        ASSERT_TRUE(WriteBytes(MeetingPath(std::string(live) + "/1"), "x"));
+    }
+    RecordingProgress endDisplay(20);
+    ASSERT_TRUE(meeting->DeleteSiteFolders(&endDisplay, 9));
+    EXPECT_EQ(endDisplay.values, (std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_FALSE(fs::exists(MeetingPath("evt")));
+    EXPECT_TRUE(fs::exists(MeetingPath("dravo.php")));
+
+    ASSERT_TRUE(meeting->WriteSessionFile("1234", true));
+    SessionFile session("nmeetings/mt3e8/1234.xml", &room.site);
+    ASSERT_TRUE(fs::is_regular_file(MeetingPath("1234.xml")));
+    session.SetPath(Wide(MeetingPath("1234.xml")));
+    session.SetSite(nullptr, false);
+    ASSERT_TRUE(session.Load());
+    EXPECT_EQ(Narrow(session.meetingDir), site.Url(kRoom) + "/nmeetings/mt3e8");
+    EXPECT_EQ(Narrow(session.meetingId), "1000");
+    EXPECT_EQ(Narrow(session.eventScript), site.StubName() + "?s=npostevent");
+    EXPECT_TRUE(session.recording);
+    ASSERT_TRUE(meeting->DeleteSessionFile("1234"));
+    EXPECT_FALSE(fs::exists(MeetingPath("1234.xml")));
+
+    fs::create_directories(MeetingPath("nregistrations"));
+    WriteBytes(MeetingPath("nregistrations/r1.xml"), "x");
+    fs::create_directories(MeetingPath("evt/nframes"));
+    WriteBytes(MeetingPath("evt/nframes/1.swf"), "x");
+    prompts.cancelOpenedAfter = -1;
+    ASSERT_TRUE(meeting->DeleteFromSite(nullptr, 0));
+    EXPECT_FALSE(fs::exists(MeetingPath()));
+    EXPECT_TRUE(fs::is_directory(site.Path(std::string(kRoom) + "/nmeetings")));
+}
+
+TEST_F(MeetingSiteTest, DocumentsAreCheckedAgainstTheUploadLimit)
+{
+    ForbidDialogs noDialogs;
+    ASSERT_TRUE(meeting->CreateOnSite());
+    const std::string local = dir.File("slides.pdf");
+    WriteBytes(local, std::string(4096, 'd'));
+    struct Case {
+        long long limit;
+        const char* name;
+        bool uploaded;
+    };
+    const Case cases[] = {{4097, "below.pdf", true}, {4096, "at.pdf", false}, {4095, "above.pdf", false},
+                          {0, "nolimit.pdf", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        prompts.opened.clear();
+        wxString remote;
+        long long size = -1;
+        EXPECT_EQ(meeting->UploadDocument(Wide(local), c.name, remote, size, c.limit), c.uploaded);
+        EXPECT_EQ(fs::exists(MeetingPath(std::string("evt/ndocuments/") + c.name)), c.uploaded);
+        if (c.uploaded) {
+            EXPECT_EQ(Narrow(remote), std::string("evt/ndocuments/") + c.name);
+            EXPECT_EQ(size, 4096);
+            ASSERT_EQ(prompts.opened.size(), 1u);
+        } else {
+            EXPECT_TRUE(prompts.opened.empty()) << "nothing is sent";
+        }
+    }
+    wxString remote;
+    long long size = 0;
+    ASSERT_TRUE(meeting->UploadDocument(Wide(local), wxString(), remote, size, 0));
+    EXPECT_TRUE(std::regex_match(Narrow(remote), std::regex(R"(evt/ndocuments/[0-9]{1,5}\.pdf)"))) << Narrow(remote);
+    EXPECT_EQ(ReadBytes(MeetingPath(Narrow(remote))), std::string(4096, 'd'));
+}
+
+TEST_F(MeetingSiteTest, DeleteCancelledIsNotReportedAsDone)
+{
+    ASSERT_TRUE(meeting->CreateOnSite());
+    fs::create_directories(MeetingPath("evt/nevents"));
+    struct Case {
+        int cancelAfter;
+        bool folderLeft;
+    };
+    // Cancel at the first update: nothing is removed. Cancel in the middle of
+    // the live folders: the folder is still there.
+    for (const Case& c : {Case{0, true}, Case{3, true}}) {
+        prompts.cancelOpenedAfter = c.cancelAfter;
+        EXPECT_FALSE(meeting->DeleteFromSite(nullptr, 0));
+        EXPECT_TRUE(meeting->WasDeleteCancelled());
+        EXPECT_EQ(fs::exists(MeetingPath(site.StubName())), c.folderLeft);
+    }
+    EXPECT_TRUE(fs::exists(MeetingPath("evt"))) << "cancelled before the event folder went";
+    prompts.cancelOpenedAfter = -1;
+    testsupport::RecordingProgress gauge(100);
+    ASSERT_TRUE(meeting->DeleteFromSite(&gauge, 20));
+    EXPECT_FALSE(meeting->WasDeleteCancelled());
+    EXPECT_EQ(gauge.values, (std::vector<int>{20, 30, 31, 32}));
+    EXPECT_FALSE(fs::exists(MeetingPath()));
+}
+
+TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
+{
+    for (int status : {int(MeetingPending), int(MeetingRecorded)}) {
+        SCOPED_TRACE(status);
+        meeting->status = status;
+        meeting->SetEventFolder("evt");
+        ASSERT_TRUE(meeting->CreateOnSite());
+        fs::create_directories(MeetingPath("evt/nevents"));
+        WriteBytes(MeetingPath("evt/nevents/nevents.xml"), "<eventlist/>");
+        const std::string recorded = status == MeetingRecorded ? "evt/nevents/nevents.xml" : "";
+
+        meeting->AssignPassword("Sesame-42");
+        ASSERT_TRUE(meeting->SetPassword(wxString()));
+        const wxString first = GetEventFolderName("Sesame-42");
+        EXPECT_EQ(meeting->GetEventFolder(), first);
+        EXPECT_EQ(ReadBytes(MeetingPath(Narrow(GetPasswordFileName("Sesame-42")))), "dir=" + Narrow(first));
+        EXPECT_EQ(ReadBytes(settingsFile()).find("Sesame"), std::string::npos) << "never in the clear";
+        if (!recorded.empty()) {
+            EXPECT_TRUE(fs::exists(MeetingPath(Narrow(first) + "/nevents/nevents.xml")));
+        }
+
+        // "ab" and "ca" share a sum: the file that both name stays.
+        meeting->AssignPassword("ab");
+        ASSERT_TRUE(meeting->SetPassword("Sesame-42"));
+        EXPECT_FALSE(fs::exists(MeetingPath(Narrow(GetPasswordFileName("Sesame-42")))));
+        meeting->AssignPassword("ca");
+        ASSERT_TRUE(meeting->SetPassword("ab"));
+        EXPECT_EQ(ReadBytes(MeetingPath("pas293.inf")), "dir=evt293");
+        EXPECT_EQ(Narrow(meeting->GetEventFolder()), "evt293");
+        if (!recorded.empty()) {
+            EXPECT_TRUE(fs::exists(MeetingPath("evt293/nevents/nevents.xml")));
+        }
+
+        // A password the settings cannot hold is not reported as kept.
+        {
+            LogCapture log;
+            meeting->AssignPassword(std::string(40, 'x'));
+            EXPECT_FALSE(meeting->SetPassword("ca"));
+            meeting->AssignPassword("ca");
+            ASSERT_TRUE(meeting->SetPassword(std::string(40, 'x')));
+        }
+
+        auto reloaded = std::make_unique<NMeetingInfoDlg>(nullptr);
+        reloaded->room = &room;
+        reloaded->id = meeting->id;
+        reloaded->LoadPassword();
+        EXPECT_EQ(Narrow(reloaded->GetPassword()), "ca");
+
+        ASSERT_TRUE(meeting->RemovePassword("ca"));
+        EXPECT_FALSE(fs::exists(MeetingPath("pas293.inf")));
+        EXPECT_EQ(Narrow(meeting->GetEventFolder()), "evt");
+        if (!recorded.empty()) {
+            EXPECT_TRUE(fs::exists(MeetingPath(recorded)));
+        }
+        reloaded->AssignPassword("kept");
+        reloaded->LoadPassword();
+        EXPECT_EQ(Narrow(reloaded->GetPassword()), "kept") << "the settings entry is gone";
+        prompts.cancelOpenedAfter = -1;
+        ASSERT_TRUE(meeting->DeleteFromSite(nullptr, 0));
+    }
+}
+
+TEST_F(MeetingSiteTest, AFailedPasswordUploadKeepsTheOldPassword)
+{
+    ASSERT_TRUE(meeting->CreateOnSite());
+    meeting->AssignPassword("old-one");
+    ASSERT_TRUE(meeting->SetPassword(wxString()));
+    const std::string oldFile = MeetingPath(Narrow(GetPasswordFileName("old-one")));
+    ASSERT_TRUE(fs::exists(oldFile));
+
+    room.site.SetScriptLogin(kRoomId, "wrong code");
+    meeting->AssignPassword("new-one");
+    {
+        LogCapture log;
+        EXPECT_FALSE(meeting->SetPassword("old-one"));
+    }
+    EXPECT_TRUE(fs::exists(oldFile));
+    EXPECT_EQ(meeting->GetEventFolder(), GetEventFolderName("old-one"));
+
+    room.site.SetScriptLogin(kRoomId, kRoomCode);
+    room.loginAsHost = false;
+    EXPECT_FALSE(meeting->SetPassword("old-one"));
+    EXPECT_TRUE(fs::exists(oldFile));
+    meeting->AssignPassword("same");
+    EXPECT_TRUE(meeting->SetPassword("same")) << "an unchanged password sends nothing";
+}
+
+// A stand-in for the room's stub that answers every request with reply.txt.
+class ScriptReplyTest : public MeetingSiteTest {
+protected:
+    void SetUp() override
+    {
+        MeetingSiteTest::SetUp();
+        fs::create_directories(site.Path("fake"));
+        ASSERT_TRUE(WriteBytes(site.Path("fake/" + site.StubName()),
+                               "<?php echo file_get_contents(__DIR__ . '/reply.txt');"));
+        room.site.SetSiteUrl(Wide(site.Url("fake")));
+    }
+    void Reply(const std::string& text) { WriteBytes(site.Path("fake/reply.txt"), text); }
+};
+
+TEST_F(ScriptReplyTest, CreationAcceptsOkAtTheStartAndHostDataOnlyExactlyOk)
+{
+    struct Case {
+        const char* reply;
+        bool created;
+        bool hostSet;
+    };
+    const Case cases[] = {
+        {"OK", true, true},
+        {"OK\nfolder made", true, false},
+        {"xOK", false, false},
+        {"ERROR: not authorized", false, false},
+        {"OK ", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Reply(c.reply);
+        ProgramLogFile programLog;
+        {
+            LogCapture log;
+            EXPECT_EQ(meeting->CreateOnSite(), c.created);
+            if (!c.created) {
+                ASSERT_FALSE(log.Errors().empty());
+                EXPECT_EQ(log.Errors()[0], "Invalid response received. See log file for details.");
+                EXPECT_NE(programLog.Text().find("returns an invalid response:\n" + std::string(c.reply)),
+                          std::string::npos);
+                // The room's code never reaches the log.
+                EXPECT_EQ(programLog.Text().find(kRoomCode), std::string::npos) << programLog.Text();
+            }
+        }
+        LogCapture log;
+        EXPECT_EQ(meeting->SetHost("42"), c.hostSet);
+    }
+}
+
+TEST_F(ScriptReplyTest, AFailedConnectionIsReportedWithoutTheRoomCode)
+{
+    room.site.SetSiteUrl(Wide("http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/room"));
+    ScriptedSitePrompts declineResume({false});
+    ProgramLogFile programLog;
+    LogCapture log;
+    EXPECT_FALSE(meeting->CreateOnSite());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("Couldn't connect to '", 0), 0u) << log.Errors()[0];
+    EXPECT_EQ(log.Errors()[0].find(kRoomCode), std::string::npos) << log.Errors()[0];
+    EXPECT_EQ(programLog.Text().find(kRoomCode), std::string::npos) << programLog.Text();
+    ASSERT_EQ(declineResume.questions.size(), 1u);
+}
+
+TEST_F(MeetingSiteTest, MeetingScriptsRefuseWhatTheyMustNotWrite)
+{
+    const std::string stub = std::string(kRoom) + "/" + site.StubName();
+    const std::string good = "&id=" + std::string(kRoomId) + "&code=" + kRoomCode;
+    struct Case {
+        const char* name;
+        std::string query;
+    };
+    const Case cases[] = {
+        {"wrong code", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/mt1&ext=php&id=host1&code=bad"},
+        {"no code", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/mt1&ext=php"},
+        {"outside nmeetings", "s=nnewmeeting&version=2.0.31.0&dir=other/mt1&ext=php" + good},
+        {"climbing out", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/../../mt1&ext=php" + good},
+        {"not a meeting name", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/x1&ext=php" + good},
+        {"extension with a dot", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/mt1&ext=php.x" + good},
+        {"extension with a quote", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/mt1&ext=p%27hp" + good},
+        {"long extension", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/mt1&ext=abcdefghi" + good},
+        {"bad version", "s=nnewmeeting&version=2.0%27.1.0&dir=nmeetings/mt1&ext=php" + good},
+        {"script as default page", "s=nnewmeeting&version=2.0.31.0&dir=nmeetings/mt1&ext=php&index=i.php" + good},
+        {"host: wrong code", "s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=1&id=host1&code=bad"},
+        {"host: outside nmeetings", "s=nsethost&dir=../&hostId=42&keyCode=1" + good},
+        {"host: quote in host id", "s=nsethost&dir=nmeetings/mt1/&hostId=4%272&keyCode=1" + good},
+        {"host: key code not digits", "s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=1a" + good},
+        {"host: bad extension", "s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=1&ext=a.b" + good},
+    };
+    // nsethost needs an existing meeting folder.
+    fs::create_directories(site.Path(std::string(kRoom) + "/nmeetings/mt1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Fetch(stub + "?" + c.query).rfind("ERROR", 0), 0u);
+    }
+    EXPECT_FALSE(fs::exists(site.Path(std::string(kRoom) + "/nmeetings/mt1/nmhost.php")));
+    EXPECT_FALSE(fs::exists(site.Path(std::string(kRoom) + "/nmeetings/mt1/dravo.php")));
+    EXPECT_FALSE(fs::exists(site.Path(std::string(kRoom) + "/other")));
+    EXPECT_FALSE(fs::exists(site.Path("mt1")));
+    EXPECT_EQ(Fetch(stub + "?s=nnewmeeting&version=2.0.31.0&dir=nmeetings/mt1&ext=php" + good), "OK");
+}
+
+}  // namespace
