@@ -7,7 +7,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/wfstream.h>
 
 namespace {
 
@@ -280,16 +279,22 @@ bool WritePictureFile(const wxImage& image, const wxString& path)
     wxImageHandler* jpeg = wxImage::FindHandler(wxBITMAP_TYPE_JPEG);
     if (!jpeg || !image.IsOk())
         return false;
+    // Encoded in memory first: the handler does not notice a short write to a file.
+    wxMemoryOutputStream encoded;
+    wxImage copy = image;
+    if (!jpeg->SaveFile(&copy, encoded, false))
+        return false;
+    const size_t size = encoded.GetSize();
+    std::vector<char> bytes(size);
+    encoded.CopyTo(bytes.data(), size);
+
     const wxFileName target(path);
     const wxString temp = wxFileName::CreateTempFileName(target.GetPathWithSep() + "." + target.GetFullName());
     if (temp.empty())
         return false;
-    bool ok;
-    {
-        wxFileOutputStream stream(temp);
-        wxImage copy = image;
-        ok = stream.IsOk() && jpeg->SaveFile(&copy, stream, false) && stream.Close();
-    }
+    wxFile file;
+    bool ok = file.Open(temp, wxFile::write) && file.Write(bytes.data(), size) == size && file.Flush() &&
+              file.Close();
     if (ok && !wxRenameFile(temp, path, true))
         ok = false;
     if (!ok)
