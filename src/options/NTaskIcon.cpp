@@ -26,10 +26,10 @@ bool g_blinkAlternate = false;
 
 }  // namespace
 
-wxMenu* CreateTaskBarMenu()
+wxMenu* CreateTaskBarMenu(const wxString& openLabel)
 {
     auto* menu = new wxMenu;
-    menu->Append(NTaskIcon::ID_OPEN, wxEmptyString);
+    menu->Append(NTaskIcon::ID_OPEN, openLabel);
     menu->AppendSeparator();
     menu->Append(NTaskIcon::ID_EXIT, _("Exit"));
     return menu;
@@ -85,8 +85,7 @@ void NTaskIcon::UpdateRoom(bool, const wxString&) {}
 void NTaskIcon::CreateMenu()
 {
     delete menu;
-    menu = CreateTaskBarMenu();
-    menu->SetLabel(ID_OPEN, wxString::Format("%s %s", _("Open"), displayName));
+    menu = CreateTaskBarMenu(wxString::Format("%s %s", _("Open"), displayName));
 }
 
 void NTaskIcon::OnBlinkTimer(wxTimerEvent&)

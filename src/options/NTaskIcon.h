@@ -13,9 +13,9 @@
 class wxMenu;
 class wxWindow;
 
-// The notification-area menu: Open (11561, labelled by the caller), a separator, "Exit" (11562).
-// The caller owns the menu.
-wxMenu* CreateTaskBarMenu();
+// The notification-area menu: 11561 with the caller's label, a separator,
+// "Exit" (11562). The caller owns the menu.
+wxMenu* CreateTaskBarMenu(const wxString& openLabel);
 
 // An icon like the given one, dimmed: the second icon of the blinking.
 wxIcon MakeDimmedIcon(const wxIcon& icon);
