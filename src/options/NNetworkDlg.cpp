@@ -1,5 +1,6 @@
 #include "options/NNetworkDlg.h"
 
+#include "util/DialogCancel.h"
 #include "util/Log.h"
 
 #include <wx/button.h>
@@ -18,7 +19,6 @@ wxBEGIN_EVENT_TABLE(NNetworkDlg, wxDialog)
     EVT_CHOICE(NNetworkDlg::ID_PROXY_TYPE, NNetworkDlg::OnProxyTypeSelected)
     EVT_CHECKBOX(NNetworkDlg::ID_AUTHENTICATION, NNetworkDlg::OnAuthenticationClicked)
     EVT_BUTTON(NNetworkDlg::ID_OK, NNetworkDlg::OnOk)
-    EVT_BUTTON(NNetworkDlg::ID_CANCEL, NNetworkDlg::OnCancel)
 wxEND_EVENT_TABLE()
 
 NNetworkDlg::NNetworkDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -26,6 +26,7 @@ NNetworkDlg::NNetworkDlg(wxWindow* parent, wxWindowID id, const wxString& title,
     : wxDialog(parent, id, title, pos, size, style)
 {
     CreateControls();
+    BindCancelButton(*this, ID_CANCEL);
     // Escape presses the Cancel button.
     SetEscapeId(ID_CANCEL);
     GetSizer()->Fit(this);
@@ -125,9 +126,4 @@ void NNetworkDlg::OnOk(wxCommandEvent&)
 {
     if (Validate() && TransferDataFromWindow())
         EndModal(wxID_OK);
-}
-
-void NNetworkDlg::OnCancel(wxCommandEvent&)
-{
-    EndModal(wxID_CANCEL);
 }

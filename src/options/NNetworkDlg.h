@@ -54,7 +54,6 @@ private:
     void OnProxyTypeSelected(wxCommandEvent& event);
     void OnAuthenticationClicked(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
 
     wxDECLARE_CLASS(NNetworkDlg);
     wxDECLARE_EVENT_TABLE();
