@@ -2,12 +2,6 @@
 
 #include <wx/config.h>
 
-NMikeCheckDlg::NMikeCheckDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                             const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, caption, pos, size, style)
-{
-}
-
 NProfileDlg::NProfileDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, caption, pos, size, style)

@@ -4,16 +4,10 @@
 // of it; the real dialogs replace this file.
 #pragma once
 
+#include "audio/NMikeCheckDlg.h"
 #include "options/OptionsDlg.h"
 
 #include <wx/dialog.h>
-
-class NMikeCheckDlg : public wxDialog {
-public:
-    NMikeCheckDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                  long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-};
 
 class NProfileDlg : public wxDialog {
 public:
