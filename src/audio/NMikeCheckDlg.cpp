@@ -220,6 +220,8 @@ void NMikeCheckDlg::RefreshSettings()
 
 bool NMikeCheckDlg::TransferDataToWindow()
 {
+    // A check still running would hold devices of the lists about to be replaced.
+    StopSoundCheck();
     okButton->Enable();
     singleInputRadio->Enable();
 
