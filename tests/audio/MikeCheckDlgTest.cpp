@@ -428,6 +428,27 @@ TEST_F(MikeCheckTest, StoppingNeverWaitsOnTheWindowAndLateLevelsAreDropped)
     EXPECT_EQ(OpenCaptures(), 0);
 }
 
+TEST_F(MikeCheckTest, UpdateLevelMovesTheMeterOfItsInput)
+{
+    Make(0, 0, 1, 0);
+    const struct {
+        int meter;
+        int16_t peak;
+        int level;
+    } cases[] = {{1, 199, 0}, {1, 200, 3}, {1, 6553, 99}, {1, 6554, 100}, {2, 6554, 100}, {2, 200, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "meter " << c.meter << ", peak " << c.peak);
+        std::vector<int16_t> samples(2205, 0);
+        samples[2000] = c.peak;
+        dialog->meter1->SetValue(50);
+        dialog->meter2->SetValue(50);
+        dialog->UpdateLevel(c.meter, samples.data(), 2205);
+        testsupport::PumpEvents();
+        EXPECT_EQ((c.meter == 1 ? dialog->meter1 : dialog->meter2)->GetValue(), c.level);
+        EXPECT_EQ((c.meter == 1 ? dialog->meter2 : dialog->meter1)->GetValue(), 50);
+    }
+}
+
 TEST_F(MikeCheckTest, SettingsGroupAudio)
 {
     // A missing group: the defaults, and nothing written.
