@@ -1,20 +1,13 @@
-// Stand-ins for the dialogs that the main window keeps for the whole run and
-// whose subsystems are not built yet: the audio devices and poll dialogs.
-// Each is a hidden dialog with just what the main window reads of it; the
-// real dialogs replace this file.
+// The dialogs that the main window keeps for the whole run, and a stand-in for
+// the one whose subsystem is not built yet: the poll dialog, a hidden dialog
+// with just what the main window reads of it; the real dialog replaces it.
 #pragma once
 
+#include "audio/NMikeCheckDlg.h"
 #include "options/NProfileDlg.h"
 #include "options/OptionsDlg.h"
 
 #include <wx/dialog.h>
-
-class NMikeCheckDlg : public wxDialog {
-public:
-    NMikeCheckDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                  long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-};
 
 class NPollDlg : public wxDialog {
 public:

@@ -9,7 +9,12 @@
 // however busy the machine is; with "xrun true" it runs on and the stream
 // overruns (capture) or underruns (playback) like a sound card. "busy true"
 // fails every open as a device held by another program; "refuse_rate" takes
-// one rate out of the rates offered.
+// one rate out of the rates offered; "loop true" captures the file over and
+// over instead of silence after it.
+//
+// Tests that load this module themselves (the same file ALSA loads) ask
+// qvtest_open_streams and qvtest_stream_opens how many streams of a PCM are
+// open now and how many were ever opened.
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 
@@ -19,6 +24,8 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -26,12 +33,27 @@
 
 namespace {
 
+// Streams per PCM name: open now, and opened since the module was loaded.
+std::mutex countsLock;
+std::map<std::string, std::pair<int, int>> counts;
+
+void CountOpen(const std::string& name, int change)
+{
+    std::lock_guard<std::mutex> hold(countsLock);
+    auto& c = counts[name];
+    c.first += change;
+    if (change > 0)
+        c.second += change;
+}
+
 struct TestPcm {
     snd_pcm_ioplug_t io{};
+    std::string name;
     std::string infile;
     std::string outfile;
     double speed = 1.0;
     bool xrun = false;
+    bool loop = false;
     std::vector<char> input;  // whole capture file
     size_t inputAt = 0;
     FILE* output = nullptr;
@@ -117,10 +139,16 @@ snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* a
     char* at = static_cast<char*>(areas->addr) + (areas->first + areas->step * offset) / 8;
     const size_t bytes = size * 2;
     if (io->stream == SND_PCM_STREAM_CAPTURE) {
-        const size_t fromFile = std::min(bytes, p.input.size() - p.inputAt);
-        std::memcpy(at, p.input.data() + p.inputAt, fromFile);
-        std::memset(at + fromFile, 0, bytes - fromFile);
-        p.inputAt += fromFile;
+        size_t filled = 0;
+        do {
+            if (p.loop && p.inputAt == p.input.size())
+                p.inputAt = 0;
+            const size_t fromFile = std::min(bytes - filled, p.input.size() - p.inputAt);
+            std::memcpy(at + filled, p.input.data() + p.inputAt, fromFile);
+            p.inputAt += fromFile;
+            filled += fromFile;
+        } while (p.loop && !p.input.empty() && filled < bytes);
+        std::memset(at + filled, 0, bytes - filled);
     } else if (p.output) {
         fwrite(at, 1, bytes, p.output);
         fflush(p.output);
@@ -169,6 +197,7 @@ int PollRevents(snd_pcm_ioplug_t* io, pollfd* pfd, unsigned int, unsigned short*
 int Close(snd_pcm_ioplug_t* io)
 {
     TestPcm* p = Self(io);
+    CountOpen(p->name, -1);
     if (p->output)
         fclose(p->output);
     if (p->timer >= 0)
@@ -199,7 +228,7 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(qvtest)
     std::string infile, outfile;
     double speed = 1.0;
     long refuseRate = 0;
-    bool busy = false, xrun = false;
+    bool busy = false, xrun = false, loop = false;
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -224,6 +253,8 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(qvtest)
             busy = snd_config_get_bool(n) > 0;
         else if (key == "xrun")
             xrun = snd_config_get_bool(n) > 0;
+        else if (key == "loop")
+            loop = snd_config_get_bool(n) > 0;
         else {
             SNDERR("Unknown field %s", id);
             return -EINVAL;
@@ -237,6 +268,8 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(qvtest)
     auto* p = new TestPcm;
     p->speed = speed;
     p->xrun = xrun;
+    p->loop = loop;
+    p->name = name ? name : "";
     if (stream == SND_PCM_STREAM_CAPTURE && !infile.empty() && !ReadWhole(infile, p->input)) {
         delete p;
         return -ENOENT;
@@ -278,7 +311,22 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(qvtest)
     snd_pcm_ioplug_set_param_minmax(&p->io, SND_PCM_IOPLUG_HW_PERIOD_BYTES, 64, 1 << 20);
     snd_pcm_ioplug_set_param_minmax(&p->io, SND_PCM_IOPLUG_HW_PERIODS, 2, 1024);
     *pcmp = p->io.pcm;
+    CountOpen(p->name, 1);
     return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int qvtest_open_streams(const char* name)
+{
+    std::lock_guard<std::mutex> hold(countsLock);
+    const auto found = counts.find(name);
+    return found == counts.end() ? 0 : found->second.first;
+}
+
+extern "C" __attribute__((visibility("default"))) int qvtest_stream_opens(const char* name)
+{
+    std::lock_guard<std::mutex> hold(countsLock);
+    const auto found = counts.find(name);
+    return found == counts.end() ? 0 : found->second.second;
 }
 
 SND_PCM_PLUGIN_SYMBOL(qvtest);

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,8 +21,11 @@ std::unique_ptr<TempDir> folder;
 std::string Slug(const std::string& name)
 {
     std::string slug;
-    for (char c : name)
-        slug += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Names may hold any text; PCM names keep to letters, digits and "-".
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        slug += byte < 0x80 && std::isalnum(byte) ? static_cast<char>(std::tolower(byte)) : '-';
+    }
     return slug;
 }
 
@@ -30,37 +34,27 @@ public:
     void SetUp() override
     {
         folder = std::make_unique<TempDir>();
-        const std::string speed = " speed " + std::to_string(int(kSpeed));
-        auto input = [](const char* name, const std::string& options) {
-            return "pcm." + Slug(name) + " { type qvtest infile \"" + InputFile(name) + "\"" + options +
-                   " hint { show on description \"" + name + "|IOIDInput\" } }\n";
-        };
-        auto output = [](const char* name, const std::string& options) {
-            return "pcm." + Slug(name) + " { type qvtest" + options + " hint { show on description \"" + name +
-                   "|IOIDOutput\" } }\n";
-        };
-        std::string config = "pcm_type.qvtest { lib \"" QV_ALSA_TEST_PLUGIN "\" }\n";
-        config += input(kMic, speed);
-        config += input(kMic2, speed);
-        config += input(kBusyMic, " busy true");
-        config += input(kNarrowMic, speed + " refuse_rate 22050");
-        config += input(kLateMic, speed + " xrun true");
-        // Outputs far faster than the inputs keep up with capture however it
-        // bunches on a busy machine; the slow one falls behind at once.
-        config += output(kSpeaker, " speed 1000 outfile \"" + SpeakerFile() + "\"");
-        config += output(kSlowSpeaker, " speed 1 outfile \"" + SpeakerFile(kSlowSpeaker) + "\"");
-        config += output(kFastSpeaker, " speed 1000 xrun true outfile \"" + SpeakerFile(kFastSpeaker) + "\"");
-        config += output(kNarrowSpeaker, speed + " refuse_rate 22050");
-        for (const char* name : {kMic, kMic2, kBusyMic, kNarrowMic, kLateMic})
-            WriteBytes(InputFile(name), "");
-        const std::string path = folder->File("asound.conf");
-        ASSERT_TRUE(WriteBytes(path, config));
-        setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+        UseStandardDevices();
     }
     void TearDown() override { folder.reset(); }
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// The plugin's own counters: the test program holds the module loaded, so
+// ALSA's loads share its state with ours.
+int PluginCount(const char* symbol, const std::string& name)
+{
+    static void* module = dlopen(QV_ALSA_TEST_PLUGIN, RTLD_NOW);
+    if (!module)
+        ADD_FAILURE() << "test plugin not loaded: " << dlerror();
+    auto* count = module ? reinterpret_cast<int (*)(const char*)>(dlsym(module, symbol)) : nullptr;
+    if (!count) {
+        ADD_FAILURE() << "test plugin lacks " << symbol;
+        return -1;
+    }
+    return count(name == "default" ? "default" : Slug(name).c_str());
+}
 
 int IdOf(WaveDirection direction, const std::string& name)
 {
@@ -72,6 +66,60 @@ int IdOf(WaveDirection direction, const std::string& name)
 }
 
 }  // namespace
+
+void UseDevices(const std::vector<TestDevice>& devices)
+{
+    static int generation = 0;
+    // Load the module before ALSA does, so that its counters live for the whole run.
+    PluginCount("qvtest_open_streams", "default");
+    std::string config = "pcm_type.qvtest { lib \"" QV_ALSA_TEST_PLUGIN "\" }\n";
+    config += "pcm.!default { type qvtest speed " + std::to_string(int(kSpeed)) + " infile \"" +
+              InputFile("Default Device") + "\" outfile \"" + SpeakerFile("Default Device") + "\" }\n";
+    WriteBytes(InputFile("Default Device"), "");
+    for (const TestDevice& d : devices) {
+        config += "pcm." + Slug(d.name) + " { type qvtest";
+        if (d.input) {
+            config += " infile \"" + InputFile(d.name) + "\"";
+            WriteBytes(InputFile(d.name), "");
+        } else {
+            config += " outfile \"" + SpeakerFile(d.name) + "\"";
+        }
+        config += " " + d.options + " hint { show on description \"" + d.name +
+                  (d.input ? "|IOIDInput" : "|IOIDOutput") + "\" } }\n";
+    }
+    // A new file each time: ALSA rereads its configuration when the file list changes.
+    const std::string path = folder->File("asound-" + std::to_string(++generation) + ".conf");
+    ASSERT_TRUE(WriteBytes(path, config));
+    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+}
+
+void UseStandardDevices()
+{
+    const std::string speed = "speed " + std::to_string(int(kSpeed));
+    // Outputs far faster than the inputs keep up with capture however it
+    // bunches on a busy machine; the slow one falls behind at once.
+    UseDevices({
+        {kMic, true, speed},
+        {kMic2, true, speed},
+        {kBusyMic, true, "busy true"},
+        {kNarrowMic, true, speed + " refuse_rate 22050"},
+        {kLateMic, true, speed + " xrun true"},
+        {kSpeaker, false, "speed 1000"},
+        {kSlowSpeaker, false, "speed 1"},
+        {kFastSpeaker, false, "speed 1000 xrun true"},
+        {kNarrowSpeaker, false, speed + " refuse_rate 22050"},
+    });
+}
+
+int OpenStreams(const std::string& name)
+{
+    return PluginCount("qvtest_open_streams", name);
+}
+
+int StreamOpens(const std::string& name)
+{
+    return PluginCount("qvtest_stream_opens", name);
+}
 
 int InputId(const std::string& name)
 {

@@ -24,6 +24,25 @@ constexpr const char* kNarrowSpeaker = "Narrow Speaker";
 constexpr const char* kSlowSpeaker = "Slow Speaker";  // plays in real time: 20 times slower than capture
 constexpr const char* kFastSpeaker = "Fast Speaker";  // plays at once and underruns
 
+// A device of our own set: capture devices read InputFile(name), outputs play
+// into SpeakerFile(name); options are the plugin's own ("speed 20 loop true").
+struct TestDevice {
+    std::string name;
+    bool input = true;
+    std::string options;
+};
+// Replaces the test devices by these, with "default" both ways reading and
+// writing the files of the name "Default Device" (a new configuration file,
+// which ALSA reads at its next use). Input files are made empty.
+void UseDevices(const std::vector<TestDevice>& devices);
+// The devices the program started with (the names below).
+void UseStandardDevices();
+
+// Streams of a device (by its name; "default" for the default one) open now,
+// and opened since the program started, as the test plugin counts them.
+int OpenStreams(const std::string& name);
+int StreamOpens(const std::string& name);
+
 // The id of a device by its name; -2 when it is missing.
 int InputId(const std::string& name);
 int OutputId(const std::string& name);
