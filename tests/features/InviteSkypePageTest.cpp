@@ -185,7 +185,10 @@ TEST_F(SkypePageTest, InvitationsGoToEachRecipient)
     ASSERT_EQ(contacts->GetItemCount(), 1);
 
     // The same contact twice, and two typed names of which the bad ones are refused.
+    EXPECT_FALSE(dialog->FindWindow(NInviteDlg::ID_ADD)->IsEnabled());
     SelectAll(contacts, {0});
+    PumpEvents();
+    EXPECT_TRUE(dialog->FindWindow(NInviteDlg::ID_ADD)->IsEnabled());
     ClickButton(dialog, NInviteDlg::ID_ADD);
     ClickButton(dialog, NInviteDlg::ID_ADD);
     for (const char* refused : {"eve smith", "eve\nMESSAGE mallory hi", "eve\t"}) {
@@ -209,6 +212,8 @@ TEST_F(SkypePageTest, InvitationsGoToEachRecipient)
 
     // Without the failing one, all are reported sent.
     SelectAll(recipients, {2});
+    PumpEvents();
+    EXPECT_TRUE(dialog->FindWindow(NInviteDlg::ID_REMOVE)->IsEnabled());
     ClickButton(dialog, NInviteDlg::ID_REMOVE);
     EXPECT_EQ(dialog->GetRecipientNames(), (wxArrayString{2, std::vector<wxString>{"zed", "zed"}.data()}));
     wxTEST_DIALOG(ClickButton(dialog, NInviteDlg::ID_SEND), MessageAnswer(message));
