@@ -2,7 +2,11 @@
 #include "features/MessengerBus.h"
 #include "features/SkypeReplies.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +107,37 @@ TEST(SkypeReplies, LeadingWordsTellRepliesFromNotifications)
     EXPECT_FALSE(ReplyExpectation().Matches("PONG"));
     EXPECT_TRUE(IsChatMessageSent("MESSAGE 12 STATUS SENT"));
     EXPECT_FALSE(IsChatMessageSent("MESSAGE 12 FAILUREREASON 4"));
+}
+
+}  // namespace
+
+namespace {
+
+// A listener run as another user: the link must not talk to it. Needs root
+// to start a process as "nobody", which CI has.
+TEST(MessengerPeer, AClientOfAnotherUserIsRefused)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "starting a process as another user needs root";
+    testsupport::TempDir dir;
+    chmod(dir.Path().c_str(), 0777);
+    const std::string socket = dir.File("messenger");
+    const char* listener =
+        "import socket, sys, time\n"
+        "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+        "s.bind(sys.argv[1])\n"
+        "s.listen(4)\n"
+        "time.sleep(60)\n";
+    testsupport::ChildProcess other;
+    ASSERT_TRUE(other.Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                             listener, socket}));
+    for (int i = 0; i < 250 && !testsupport::FileExists(socket) && other.Running(); ++i)
+        usleep(20000);
+    ASSERT_TRUE(testsupport::FileExists(socket)) << other.Output();
+    wxString why;
+    EXPECT_EQ(messenger::ConnectToClient(wxString::FromUTF8(socket.c_str()), &why), -1);
+    EXPECT_EQ(why, "the client runs as another user (65534)");
+    other.Stop();
 }
 
 }  // namespace
