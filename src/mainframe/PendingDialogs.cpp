@@ -5,9 +5,3 @@ NMikeCheckDlg::NMikeCheckDlg(wxWindow* parent, wxWindowID id, const wxString& ca
     : wxDialog(parent, id, caption, pos, size, style)
 {
 }
-
-NPollDlg::NPollDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                   const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, caption, pos, size, style)
-{
-}
