@@ -1,5 +1,6 @@
 #include "features/FeatureDialogs.h"
 
+#include <algorithm>
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -17,6 +18,12 @@ bool CreateDialogWindow(wxDialog& dialog, wxWindow* parent, int id, const wxStri
     }
     dialog.Centre(wxBOTH);
     return true;
+}
+
+void AtLeastSize(wxWindow* control, const wxSize& size)
+{
+    const wxSize best = control->GetBestSize();
+    control->SetMinSize(wxSize(std::max(size.x, best.x), std::max(size.y, best.y)));
 }
 
 wxRadioButton* AddUnselectedRadio(wxWindow* parent)

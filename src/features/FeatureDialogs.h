@@ -15,6 +15,10 @@ class wxWindow;
 bool CreateDialogWindow(wxDialog& dialog, wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
                         const wxSize& size, long style, const std::function<void()>& createControls);
 
+// Gives the control at least the size, more where its label or picture needs it
+// (-1: its own height).
+void AtLeastSize(wxWindow* control, const wxSize& size);
+
 // A radio group with no button selected: the toolkit keeps one button of a
 // group selected, so the group ends with a hidden button that holds the
 // selection while none of the visible ones has it. Create it right after the

@@ -95,12 +95,14 @@ void NPollDlg::CreateControls()
     questionList->SetSelection(kNewQuestionPosition);
     listRow->Add(questionList, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     newButton = new wxBitmapButton(this, ID_POLL_NEW_QUESTION, NOptionsDlg::GetBitmapResource("img/add.xpm"),
-                                   wxDefaultPosition, wxSize(24, 24));
+                                   wxDefaultPosition, wxDefaultSize);
+    AtLeastSize(newButton, wxSize(24, 24));
     newButton->SetToolTip(_("Add a new question"));
     listRow->Add(newButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     deleteButton = new wxBitmapButton(this, ID_POLL_DELETE_QUESTION,
                                       NOptionsDlg::GetBitmapResource("img/trashcan2.xpm"), wxDefaultPosition,
-                                      wxSize(24, 24));
+                                      wxDefaultSize);
+    AtLeastSize(deleteButton, wxSize(24, 24));
     deleteButton->SetToolTip(_("Delete the question"));
     listRow->Add(deleteButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -116,8 +118,8 @@ void NPollDlg::CreateControls()
     auto* answerColumn = new wxBoxSizer(wxVERTICAL);
     answersBox->Add(radioColumn, 0, wxALL, 0);
     answersBox->Add(answerColumn, 1, wxGROW | wxALL, 0);
-    hasCorrectBox = new wxCheckBox(this, ID_POLL_HAS_CORRECT, _("Has correct answer (select one)"),
-                                   wxDefaultPosition, wxSize(200, -1));
+    hasCorrectBox = new wxCheckBox(this, ID_POLL_HAS_CORRECT, _("Has correct answer (select one)"));
+    AtLeastSize(hasCorrectBox, wxSize(200, -1));
     answerColumn->Add(hasCorrectBox, 0, wxALIGN_LEFT | wxALL, 5);
     // The spacer keeps each radio button level with its answer below the check box.
     radioColumn->Add(5, hasCorrectBox->GetBestSize().y + 10 - 5, 0, wxALL, 0);
@@ -125,13 +127,14 @@ void NPollDlg::CreateControls()
     for (int i = 0; i < kPollAnswerRows; ++i) {
         AnswerRow& row = rows[i];
         row.radio = new wxRadioButton(this, ID_POLL_RADIO_A + i, wxGetTranslation(kLetters[i]), wxDefaultPosition,
-                                      wxSize(30, -1), i == 0 ? wxRB_GROUP : 0);
+                                      wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+        AtLeastSize(row.radio, wxSize(30, -1));
         row.answer = new wxComboBox(this, ID_POLL_ANSWER_A + i, wxEmptyString, wxDefaultPosition,
                                     wxSize(i == 0 ? 250 : 220, -1), presets, wxCB_DROPDOWN);
         answerColumn->Add(row.answer, 0, wxALIGN_LEFT | wxALL, 5);
         // Each radio row is as high as its combo box row.
         radioColumn->Add(row.radio, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT, 5);
-        radioColumn->SetItemMinSize(row.radio, 30, row.answer->GetBestSize().y + 10);
+        radioColumn->SetItemMinSize(row.radio, row.radio->GetMinSize().x, row.answer->GetBestSize().y + 10);
     }
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -59,7 +59,8 @@ void NQuestionDlg::CreateControls()
     box->Add(grid, 0, wxGROW | wxALL, 0);
     for (int i = 0; i < kAnswers; ++i) {
         radios[i] = new wxRadioButton(this, ID_QUESTION_RADIO_A + i, wxGetTranslation(kLetters[i]),
-                                      wxDefaultPosition, wxSize(30, -1), i == 0 ? wxRB_GROUP : 0);
+                                      wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+        AtLeastSize(radios[i], wxSize(30, -1));
         grid->Add(radios[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         answerLines[i] = new wxStaticText(this, wxID_STATIC, wxEmptyString);
         grid->Add(answerLines[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

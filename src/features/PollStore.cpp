@@ -76,7 +76,7 @@ wxString PollStore::GroupName(int32_t id)
 PollQuestionList PollStore::LoadAll() const
 {
     PollQuestionList questions;
-    if (!store_)
+    if (!store_ || !store_->HasGroup(kPollingGroup))
         return questions;
     PathKeeper keeper(store_);
     store_->SetPath(kPollingGroup);

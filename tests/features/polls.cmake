@@ -6,3 +6,8 @@ quorvex_test(poll_store_tests
   SOURCES ${_polls}/PollStoreTest.cpp
   DEPS qv_features qv_platform
   LABELS features)
+quorvex_test(poll_dialog_tests
+  SOURCES ${_polls}/PollEditorTest.cpp ${_polls}/PollExchangeTest.cpp
+  DEPS qv_features qv_meeting qv_net qv_platform
+  LABELS features gui site
+  TIMEOUT 300)
