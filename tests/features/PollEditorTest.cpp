@@ -5,6 +5,7 @@
 #include "features/NPollDlg.h"
 #include "features/NQuestionDlg.h"
 #include "net/SettingsFixture.h"
+#include "options/OptionsHost.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -125,6 +126,21 @@ TEST(PollEditorTest, CloseAndTheCloseBoxEndWithCancel)
         EXPECT_EQ(wxID_CANCEL, code) << closeBox;
     }
     EXPECT_FALSE(settings.Store().HasGroup("/Polling"));
+}
+
+TEST(PollEditorTest, HelpOpensThePollingTopic)
+{
+    struct HelpHost : OptionsHost {
+        const InitFile* GetInitFile() const override { return nullptr; }
+        void OpenHelp(const wxString& topic) override { topics.push_back(topic.utf8_string()); }
+        std::vector<std::string> topics;
+    } host;
+    SetOptionsHost(&host);
+    TempSettings settings;
+    EditorPtr editor = MakeEditor();
+    Click(editor->helpButton, wxEVT_BUTTON);
+    SetOptionsHost(nullptr);
+    EXPECT_EQ(std::vector<std::string>{"Polling"}, host.topics);
 }
 
 // Edits applied with Apply, then what the store holds and what a fresh editor shows.
