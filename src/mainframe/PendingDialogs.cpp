@@ -1,7 +1,0 @@
-#include "mainframe/PendingDialogs.h"
-
-NPollDlg::NPollDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                   const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, caption, pos, size, style)
-{
-}
