@@ -6,3 +6,8 @@ quorvex_test(meeting_publishing_tests
   SOURCES ${_publishing}/PublishingTest.cpp
   DEPS qv_meeting
   LABELS meeting gui)
+quorvex_test(meeting_publishing_site_tests
+  SOURCES ${_publishing}/PublishingSiteTest.cpp
+  DEPS qv_meeting
+  LABELS meeting site gui
+  TIMEOUT 300)
