@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/time.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <memory>
@@ -135,6 +137,22 @@ TEST_F(PublishingSiteTest, SaveThenLoadGivesTheSameMeeting)
     EXPECT_EQ(loaded->loginMode, LoginNameOnly);
     EXPECT_EQ(loaded->GetEventFolder(), "evt");
     EXPECT_FALSE(loaded->startTimer) << "2100 is too far ahead for a timer";
+
+    // A meeting an hour ahead arms its start timer when loaded; a recording does not.
+    const int64_t soon = (wxGetUTCTimeMillis().GetValue() / 1000 + 3600) * 1000;
+    meeting->start = soon;
+    ASSERT_TRUE(meeting->Save());
+    auto scheduled = NewMeeting();
+    ASSERT_TRUE(scheduled->Load());
+    ASSERT_TRUE(scheduled->startTimer);
+    EXPECT_GT(scheduled->startTimer->GetInterval(), 3'590'000);
+    meeting->status = MeetingRecorded;
+    ASSERT_TRUE(meeting->Save());
+    auto recording = NewMeeting();
+    ASSERT_TRUE(recording->Load());
+    EXPECT_FALSE(recording->startTimer);
+    meeting->status = MeetingPending;
+    meeting->start = 4'102'444'800'000LL;
 
     // The event list goes up only when the events changed.
     AddEvent(std::make_unique<StartMeetingEvent>(), 0);
