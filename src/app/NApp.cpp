@@ -1,5 +1,6 @@
 #include "app/NApp.h"
 
+#include "app/AppMeetingHost.h"
 #include "app/InstanceServer.h"
 #include "app/InstanceThread.h"
 #include "app/ToolkitSitePrompts.h"
@@ -195,6 +196,8 @@ bool NApp::Start()
 int NApp::OnExit()
 {
     SetMainFrameHost(nullptr);
+    SetMeetingHost(nullptr);
+    meetingHost_.reset();
     wxDELETE(instanceServer);
     wxDELETE(initFile);
     wxDELETE(icon);
@@ -312,6 +315,8 @@ void NApp::BuildMainWindow()
     if (icon)
         mainFrame->SetIcon(*icon);
     SetTopWindow(mainFrame);
+    meetingHost_ = std::make_unique<AppMeetingHost>(*this);
+    SetMeetingHost(meetingHost_.get());
     if (!commandFields.hidden)
         mainFrame->Show();
     wxYield();

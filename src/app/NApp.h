@@ -14,6 +14,7 @@
 #include <wx/cmdline.h>
 
 class InitFile;
+class MeetingHost;
 class InstanceServer;
 class NMainFrm;
 class NSplashDlg;
@@ -106,6 +107,8 @@ private:
     void DestroySplash();
 
     CommandLineFields commandFields;
+    // What meetings read of the application; installed with the main window.
+    std::unique_ptr<MeetingHost> meetingHost_;
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;
     wxString executableName_;

@@ -105,6 +105,9 @@ public:
 
     void SetUserID(const wxString& id) { userID = id; }
     wxString GetUserID() const { return userID; }
+    // The options and profile dialogs the window keeps for the whole run (none before it is built).
+    NOptionsDlg* GetOptionsDialog() const { return optionsDlg; }
+    NProfileDlg* GetProfileDialog() const { return profileDlg; }
     void SetIPAddress(const wxString& address) { ipAddress = address; }
 
     // Control state.

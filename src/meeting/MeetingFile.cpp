@@ -135,6 +135,7 @@ bool MeetingFile::Read(XmlNode& root)
     m.loginMode = GetNumber(element, L"login");
     if (m.loginMode == -1) m.loginMode = LoginPlaybackOnly;
 
+    bool hasTime = false;
     for (unsigned i = 0; i < element.GetChildCount(); ++i) {
         const XmlNode node = element.GetChild(i);
         const wxString name = node.GetName();
@@ -145,6 +146,7 @@ bool MeetingFile::Read(XmlNode& root)
             m.SetDescription(description);
         } else if (name == "time") {
             ReadTime(node, m);
+            hasTime = true;
         } else if (name == "telephone") {
             m.telephoneOn = true;
             m.SetPhone(GetText(node, L"number"));
@@ -155,5 +157,6 @@ bool MeetingFile::Read(XmlNode& root)
             m.SetVoIPUserID(GetText(node, L"userid"));
         }
     }
+    if (hasTime && m.status != MeetingRecorded) m.ScheduleStart(true);
     return true;
 }

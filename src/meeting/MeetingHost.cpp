@@ -1,4 +1,7 @@
 #include "meeting/MeetingHost.h"
+#include "net/InitFile.h"
+#include "platform/VersionInfo.h"
+#include "util/VersionNumber.h"
 
 namespace {
 
@@ -17,3 +20,8 @@ MeetingHost* registeredHost = nullptr;
 void SetMeetingHost(MeetingHost* host) { registeredHost = host; }
 
 MeetingHost& GetMeetingHost() { return registeredHost ? *registeredHost : builtInHost; }
+
+wxString MeetingHost::GetVersionText() const
+{
+    return VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText();
+}

@@ -3,9 +3,25 @@
 // registers itself; until then a built-in host answers with empty values (tests).
 #pragma once
 
+#include "net/InitFile.h"
+
+#include <optional>
 #include <wx/string.h>
 
 class wxWindow;
+
+// The options a meeting's viewer parameters read (the options dialog's store).
+struct MeetingHostOptions {
+    // Stored sound choices: 0 is the default sound.
+    int attendeeSoundIndex = 0;
+    int raiseHandSoundIndex = 0;
+    int messageSoundIndex = 0;
+    wxString videoServerUrl;
+    int enableVideoChoice = 0;  // 0 when the meeting starts, 1 manually
+    bool videoHost = true;
+    // The chosen video server entry of the initialisation file, when one is chosen.
+    std::optional<::VideoServer> videoServer;
+};
 
 class MeetingHost {
 public:
@@ -17,6 +33,22 @@ public:
     virtual wxString GetProfileFullName() const = 0;
     // The parent of the meeting's dialogs and messages, or null.
     virtual wxWindow* GetParentWindow() const = 0;
+
+    // What published pages and viewer parameters read of the application.
+    // The defaults answer as a program without options, profile picture or
+    // initialisation file would.
+    virtual MeetingHostOptions GetOptions() const { return {}; }
+    // The profile picture file, empty when the profile has none.
+    virtual wxString GetProfilePicturePath() const { return {}; }
+    // The product initialisation file when one was loaded, else null.
+    virtual const InitFile* GetInitFile() const { return nullptr; }
+    // The program's display name and its version "%d.%d.%d.%d".
+    virtual wxString GetDisplayName() const { return "quorvex"; }
+    virtual wxString GetVersionText() const;
+    // The interface language's locale name ("pt_BR"; empty when none).
+    virtual wxString GetLocaleName() const { return {}; }
+    // The "Created with" footer of generated pages (HTML).
+    virtual wxString GetCreatedWithFooter() const { return {}; }
 };
 
 // Registers the main window's host (not owned; null goes back to the built-in

@@ -3,9 +3,30 @@
 // the meeting library never links the room library; tests use a room of their own.
 #pragma once
 
+#include "meeting/AttendeeInfo.h"
+
 #include <wx/string.h>
 
 class SiteConnection;
+
+// The room settings that its meetings' pages and viewer parameters show.
+struct RoomPublishing {
+    // The room's own templates: empty or "Default" for the built-in choice.
+    wxString meetingTemplate;
+    wxString registrationTemplate;
+    // The room host's card (name, job title, e-mail address, company).
+    AttendeeInfo host;
+    bool hasLogo = false;
+    wxString logoUrl;
+    bool redirect = false;
+    wxString redirectUrl;
+    bool hasMusic = false;
+    wxString musicUrl;
+    wxString background;  // file name of the viewer background, empty for none
+    bool sendAll = false;
+    bool seeAll = false;
+    bool hostPicture = false;
+};
 
 class MeetingRoom {
 public:
@@ -33,4 +54,6 @@ public:
     virtual wxString GetFilePermissions() const = 0;
     // The script or page name with "." and the room's PHP extension ("php" when unset).
     virtual wxString GetScriptFileName(const wxString& name) const = 0;
+    // Templates, host card and viewer settings; a room without them answers the defaults.
+    virtual RoomPublishing GetPublishing() const { return {}; }
 };

@@ -44,6 +44,18 @@ wxString GetPasswordFileName(const wxString& password);
 // "evt<sum>" of the password, "evt" for an empty one.
 wxString GetEventFolderName(const wxString& password);
 
+// Id of a meeting's one-shot start timer.
+constexpr int kMeetingStartTimerId = 60001;
+// The start timer's delay in milliseconds for a start and a present time
+// (both milliseconds since 1970 UTC), or -1 when no timer is armed: the start
+// is not later than now, or it lies 2^31 milliseconds (about 24.8 days) or
+// more ahead.
+long long StartTimerDelay(int64_t startMs, int64_t nowMs);
+
+// Which site template a meeting uses: the room's own unless it is empty or
+// "Default", else the initialisation file's when set, else the built-in one.
+wxString ChooseTemplate(const wxString& roomTemplate, const wxString& initTemplate, const wxString& builtIn);
+
 class NMeetingInfoDlg : public wxDialog {
 public:
     NMeetingInfoDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = wxString(),
@@ -137,6 +149,42 @@ public:
     bool AddToCalendar(bool showMessage);
     bool RemoveFromCalendar(const wxDateTime& start, const wxString& title, bool showMessage);
 
+    // Publishing. Load fetches "nmeeting.xml" into the record; Save uploads
+    // the viewer parameters, the page, the changed event list and
+    // "nmeeting.xml", stopping at the first failure (reported).
+    bool Load();
+    bool Save();
+    // (Re)arms the one-shot start timer (kMeetingStartTimerId) or, with false,
+    // only removes it.
+    void ScheduleStart(bool on);
+    // The event list "<event folder>/nevents.xml": LoadEvents replaces the
+    // events only when the list was fetched; UploadEvents stores them.
+    bool LoadEvents();
+    bool UploadEvents();
+
+    // Viewer parameter texts (one line of query text).
+    wxString GetViewerParams() const;
+    wxString GetHostViewerParams(const wxString& hostName, const wxString& hostId, int presenterControls,
+                                 int drawingTools) const;
+    // Pages. BuildMeetingPage fills the markers in place (unchanged without a
+    // room); the loaders answer empty text on failure, reported.
+    void BuildMeetingPage(wxString& page, const wxString& viewFolder) const;
+    wxString LoadPageTemplate(const wxString& path, const wxString& viewFolder) const;
+    wxString BuildRegistrationPage(const wxString& path) const;
+    // The template paths the room's meetings use.
+    wxString GetMeetingTemplatePath() const;
+    wxString GetRegistrationTemplatePath() const;
+    wxString GetPageUrl() const;
+    wxString GetEmbedHtml() const;
+    // The attendance address with the identification and password choices below.
+    wxString GetOneClickUrl() const;
+
+    // Choices of the one-click address, set by the properties dialog:
+    // identification 0 user name, 1 e-mail address.
+    int oneClickIdentification = 0;
+    bool oneClickWithPassword = false;
+    wxString oneClickPassword;
+
     // Fields read and written directly by the parts that use them.
     bool publish = false;
     MeetingRoom* room = nullptr;  // the owning room, not owned
@@ -155,8 +203,8 @@ public:
     VersionNumber fileVersion;
     std::vector<std::unique_ptr<MeetingEvent>> events;
     bool eventsChanged = false;
-    int eventsStart = 0;
-    int eventsLength = 0;
+    int64_t eventsStart = 0;
+    int64_t eventsLength = 0;
     int framesPerMovie = 10;
 
 private:

@@ -9,6 +9,7 @@
 #include "support/ProgramLogFile.h"
 #include "support/ScriptedSitePrompts.h"
 #include "support/TestMeetingRoom.h"
+#include "support/TestMeetingSite.h"
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
 
@@ -41,14 +42,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(site.Start(false)) << site.Error();
-        SitePhpExtension = "php";
-        SiteScriptVersion = Wide(site.Settings().version);
-        CombinedScriptMode = true;
-        ASSERT_TRUE(site.WriteStub(kRoom));
-        ASSERT_TRUE(site.WriteHostFile(kRoom, kRoomId, kRoomCode));
-        room.site.SetSiteUrl(Wide(site.Url(kRoom)));
-        room.site.SetScriptLogin(kRoomId, kRoomCode);
+        ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, kRoomId, kRoomCode));
         previous_ = wxConfigBase::Set(new wxFileConfig("t", "t", Wide(settingsFile()), wxString(),
                                                        wxCONFIG_USE_LOCAL_FILE));
         meeting = std::make_unique<NMeetingInfoDlg>(nullptr);

@@ -40,6 +40,7 @@ public:
     {
         return name.Contains("ninclude.php") ? name : name + "." + (phpExt.empty() ? wxString("php") : phpExt);
     }
+    RoomPublishing GetPublishing() const override { return publishing; }
 
     int roomId = 0x5eed;
     bool loginAsHost = true;
@@ -50,6 +51,7 @@ public:
     wxString defaultPage = "index.html";
     wxString phpExt = "php";
     wxString permissions;
+    RoomPublishing publishing;
     std::set<int> ids;
     SiteConnection site;
 };

@@ -1,0 +1,52 @@
+#include "app/AppMeetingHost.h"
+
+#include "app/NApp.h"
+#include "app/WebLinks.h"
+#include "mainframe/MainFrm.h"
+#include "options/NProfileDlg.h"
+#include "options/OptionsDlg.h"
+
+wxString AppMeetingHost::GetUserID() const { return app_.mainFrame ? app_.mainFrame->GetUserID() : wxString(); }
+
+wxString AppMeetingHost::GetProfileFullName() const
+{
+    const NProfileDlg* profile = app_.mainFrame ? app_.mainFrame->GetProfileDialog() : nullptr;
+    return profile ? profile->GetFullName() : wxString();
+}
+
+wxWindow* AppMeetingHost::GetParentWindow() const { return app_.mainFrame; }
+
+MeetingHostOptions AppMeetingHost::GetOptions() const
+{
+    MeetingHostOptions options;
+    const NOptionsDlg* dialog = app_.mainFrame ? app_.mainFrame->GetOptionsDialog() : nullptr;
+    if (!dialog) return options;
+    options.attendeeSoundIndex = dialog->AttendeeSoundIndex;
+    options.raiseHandSoundIndex = dialog->RaiseHandSoundIndex;
+    options.messageSoundIndex = dialog->MessageSoundIndex;
+    options.videoServerUrl = dialog->GetVideoServerUrl();
+    options.enableVideoChoice = dialog->EnableVideoChoice;
+    options.videoHost = dialog->VideoHost;
+    if (const VideoServer* server = dialog->GetVideoServer()) options.videoServer = *server;
+    return options;
+}
+
+wxString AppMeetingHost::GetProfilePicturePath() const
+{
+    const NProfileDlg* profile = app_.mainFrame ? app_.mainFrame->GetProfileDialog() : nullptr;
+    return profile && profile->HasPicture() ? profile->GetPicturePath() : wxString();
+}
+
+// The file counts as loaded when the start-up read its switches.
+const InitFile* AppMeetingHost::GetInitFile() const { return app_.GetDeployment() ? app_.initFile : nullptr; }
+
+wxString AppMeetingHost::GetDisplayName() const { return app_.displayName; }
+
+wxString AppMeetingHost::GetVersionText() const { return app_.version.GetText(); }
+
+wxString AppMeetingHost::GetLocaleName() const { return app_.language.GetLocaleName(); }
+
+wxString AppMeetingHost::GetCreatedWithFooter() const
+{
+    return FormatCreatedWithFooter(app_.displayName, app_.version.GetText(), GetInitFile());
+}

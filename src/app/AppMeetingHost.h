@@ -1,0 +1,27 @@
+// The application's answers to what meetings need of it: the user id, the
+// profile, the options, the product initialisation file, the language and
+// the footer of published pages. NApp installs it once the main window exists.
+#pragma once
+
+#include "meeting/MeetingHost.h"
+
+class NApp;
+
+class AppMeetingHost : public MeetingHost {
+public:
+    explicit AppMeetingHost(const NApp& app) : app_(app) {}
+
+    wxString GetUserID() const override;
+    wxString GetProfileFullName() const override;
+    wxWindow* GetParentWindow() const override;
+    MeetingHostOptions GetOptions() const override;
+    wxString GetProfilePicturePath() const override;
+    const InitFile* GetInitFile() const override;
+    wxString GetDisplayName() const override;
+    wxString GetVersionText() const override;
+    wxString GetLocaleName() const override;
+    wxString GetCreatedWithFooter() const override;
+
+private:
+    const NApp& app_;
+};

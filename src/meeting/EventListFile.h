@@ -1,0 +1,25 @@
+// "nevents.xml": the events a meeting recorded, as the site's event script
+// stores them. In memory an event's time counts from the meeting's start (the
+// list's "StartMeeting" event); on disk it is the writer's clock.
+// GUI thread only.
+#pragma once
+
+#include "net/XmlFile.h"
+
+class NMeetingInfoDlg;
+
+class EventListFile : public XmlFile {
+public:
+    // path may be empty (the text is only produced) or site-relative; meeting
+    // is not owned.
+    EventListFile(const wxString& path, SiteConnection* site, NMeetingInfoDlg* meeting);
+
+    // Appends "eventlist" with the meeting's events at their stored times.
+    bool Write(XmlNode& root) override;
+    // Appends the events of the first "eventlist" element to the meeting's
+    // events; types the program does not know are logged and skipped. True.
+    bool Read(XmlNode& root) override;
+
+private:
+    NMeetingInfoDlg* meeting_;
+};

@@ -1,0 +1,378 @@
+// What a meeting publishes for its viewers: the viewer parameter texts, the
+// meeting page and the registration page made from their templates, and the
+// addresses and snippet the host hands out.
+#include "meeting/MeetingHost.h"
+#include "meeting/MeetingRoom.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/RegionOptions.h"
+#include "net/InitFile.h"
+#include "net/SiteConnection.h"
+#include "util/Files.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+// Text shown on a public page: typed characters stay characters, never markup.
+wxString HtmlText(const wxString& text) { return XmlEscape(text, false); }
+
+// The whole file as UTF-8 text; false when it cannot be read.
+bool ReadTemplate(const wxString& path, wxString& text)
+{
+    if (!wxFileName::FileExists(path)) return false;
+    wxFileInputStream stream(path);
+    return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
+}
+
+// The locale as the viewer takes it: two letters, except the two Chinese forms.
+wxString ViewerLocale()
+{
+    const wxString locale = GetMeetingHost().GetLocaleName();
+    if (locale.length() > 2 && locale != "zh_TW" && locale != "zh_CN") return locale.Left(2);
+    return locale;
+}
+
+// The values both viewer texts share.
+struct ViewerValues {
+    wxString baseUrl;
+    wxString logo;
+    wxString endPage;
+    wxString music;
+    wxString background;
+    bool initLoaded = false;
+    const InitFile* init = nullptr;
+};
+
+ViewerValues GetViewerValues(const RoomPublishing& publishing, const wxString& folderUrl)
+{
+    ViewerValues values;
+    values.baseUrl = StripUrlLogin(folderUrl);
+    values.init = GetMeetingHost().GetInitFile();
+    if (values.init) values.logo = values.init->logo;
+    if (publishing.hasLogo) values.logo = publishing.logoUrl;
+    if (values.logo.empty()) values.logo = "mylogo.jpg";
+    if (publishing.redirect)
+        values.endPage = publishing.redirectUrl;
+    else if (values.init)
+        values.endPage = values.init->endPage;
+    if (publishing.hasMusic) values.music = publishing.musicUrl;
+    values.background = publishing.background;
+    return values;
+}
+
+// Rows 1 to 6 of both texts.
+wxString ViewerHead(const ViewerValues& values, const RoomPublishing& publishing, const MeetingRoom& room,
+                    const wxString& userId)
+{
+    wxString text = wxString::Format("BaseDir=%s/", values.baseUrl);
+    text += "&RoomDir=../../";
+    text += wxString::Format("&HostVcf=../../%s.vcf", userId);
+    const wxString picture = GetMeetingHost().GetProfilePicturePath();
+    if (publishing.hostPicture && !picture.empty()) {
+        const wxString extension = picture.Contains(".") ? picture.AfterLast('.') : wxString();
+        text += wxString::Format("&HostPict=../../%s.%s", userId, extension);
+    }
+    text += wxString::Format("&ScriptFile=%s.%s", GetSiteScriptName(), room.GetPhpExt());
+    text += wxString::Format("&LocaleDir=%s%s/", "../../../" + GetMeetingHost().GetVersionText() + "/", "locale");
+    return text;
+}
+
+wxString SoundRows(const MeetingHostOptions& options)
+{
+    wxString text;
+    if (options.attendeeSoundIndex == 0) text += "&AttendSoundName=default";
+    if (options.raiseHandSoundIndex == 0) text += "&HandSoundName=default";
+    if (options.messageSoundIndex == 0) text += "&MessageSoundName=default";
+    return text;
+}
+
+wxString InitUrlRow(const InitFile* init, const char* key, const wxString& value)
+{
+    return init && !value.empty() ? wxString::Format("&%s=%s", key, value) : wxString();
+}
+
+wxString MediaRow(const InitFile* init)
+{
+    return init && init->shareMedia ? wxString::Format("&CanShareMedia=1&MediaListUrl=%s%s/", "../../../", "nmedia")
+                                    : wxString();
+}
+
+void ReplaceMarker(wxString& page, const char* marker, const wxString& text) { page.Replace(marker, text, true); }
+
+wxString OptionLines(const RegionOption* rows, size_t count)
+{
+    wxString text;
+    for (size_t i = 0; i < count; ++i)
+        text += wxString::Format("<option value=\"%s\">%s</option>\n", rows[i].code, rows[i].name);
+    return text;
+}
+
+}  // namespace
+
+wxString ChooseTemplate(const wxString& roomTemplate, const wxString& initTemplate, const wxString& builtIn)
+{
+    if (!roomTemplate.empty() && roomTemplate != "Default") return roomTemplate;
+    if (!initTemplate.empty()) return initTemplate;
+    return builtIn;
+}
+
+wxString NMeetingInfoDlg::GetMeetingTemplatePath() const
+{
+    const InitFile* init = GetMeetingHost().GetInitFile();
+    return ChooseTemplate(room ? room->GetPublishing().meetingTemplate : wxString(),
+                          init ? init->meetingTemplate : wxString(), "res/meeting_template.html");
+}
+
+wxString NMeetingInfoDlg::GetRegistrationTemplatePath() const
+{
+    const InitFile* init = GetMeetingHost().GetInitFile();
+    return ChooseTemplate(room ? room->GetPublishing().registrationTemplate : wxString(),
+                          init ? init->registrationTemplate : wxString(), "res/registration_template.html");
+}
+
+wxString NMeetingInfoDlg::GetViewerParams() const
+{
+    if (!room) return wxString();
+    const RoomPublishing publishing = room->GetPublishing();
+    const ViewerValues values = GetViewerValues(publishing, folderURL_);
+    const MeetingHostOptions options = GetMeetingHost().GetOptions();
+    const InitFile* init = values.init;
+
+    wxString text = ViewerHead(values, publishing, *room, GetMeetingHost().GetUserID());
+    text += wxString::Format("&LogoFile=%s", values.logo);
+    text += SoundRows(options);
+    text += "&ShowVideo=1";
+    if (!values.music.empty()) text += wxString::Format("&WaitMusic=%s", values.music);
+    if (!values.endPage.empty()) text += wxString::Format("&EndPage=%s", values.endPage);
+    if (!values.background.empty()) text += wxString::Format("&Background=%s", values.background);
+    if (publishing.sendAll) text += "&CanSendAll=1";
+    if (publishing.seeAll) text += "&CanSeeAll=1";
+    if (status == MeetingRecorded) text += "&HideWindows=1";
+    text += wxString::Format("&FrameCount=%d", framesPerMovie);
+    text += wxString::Format("&DefLocale=%s", ViewerLocale());
+    if (init) {
+        text += InitUrlRow(init, "AboutUrl", init->aboutUrl);
+        text += InitUrlRow(init, "HelpUrl", init->helpUrl);
+        text += InitUrlRow(init, "DownloadUrl", init->downloadUrl);
+    }
+    text += MediaRow(init);
+    text += wxString::Format("&AppName=%s", GetMeetingHost().GetDisplayName());
+    text += wxString::Format("&AppVersion=%s", GetMeetingHost().GetVersionText());
+    text += wxString::Format("&%d", std::rand());
+    return text;
+}
+
+wxString NMeetingInfoDlg::GetHostViewerParams(const wxString& hostName, const wxString& hostId, int presenterControls,
+                                              int drawingTools) const
+{
+    if (!room) return wxString();
+    const RoomPublishing publishing = room->GetPublishing();
+    const ViewerValues values = GetViewerValues(publishing, folderURL_);
+    const MeetingHostOptions options = GetMeetingHost().GetOptions();
+    const InitFile* init = values.init;
+
+    wxString text = ViewerHead(values, publishing, *room, hostId);
+    text += "&ShowDownloads=0&HideTitlebar=0&AddAttendee=0&EnableAudio=0";
+    text += SoundRows(options);
+    if (!options.videoServerUrl.empty()) {
+        const int showVideo = options.enableVideoChoice == 0 ? 1 : options.enableVideoChoice == 1 ? 2 : 0;
+        const wxString videoUrl =
+            JoinPath(options.videoServerUrl, wxString::Format("%s_%x", folder_, unsigned(std::rand())));
+        text += wxString::Format("&ShowVideo=%d&VideoUrl=%s", showVideo, videoUrl);
+        if (options.videoHost && options.videoServer && !options.videoServer->type.empty()) {
+            const VideoServer& server = *options.videoServer;
+            text += wxString::Format("&VideoType=%s", server.type);
+            if (server.windowWidth != 0) text += wxString::Format("&VideoWidth=%d", int(server.windowWidth));
+            if (server.windowHeight != 0) text += wxString::Format("&VideoHeight=%d", int(server.windowHeight));
+            if (server.bandwidth != 0) text += wxString::Format("&VideoBandwidth=%d", int(server.bandwidth));
+            if (server.maxWindows != 0) text += wxString::Format("&MaxVideos=%d", int(server.maxWindows));
+        }
+    }
+    text += "&CanSendAll=1&CanSeeAll=1&HideMenu=0";
+    if (!values.background.empty()) text += wxString::Format("&Background=%s", values.background);
+    wxString temp = GetTempFolder();
+    temp.Replace("\\", "/");
+    text += wxString::Format("&MyID=%s&MyName=%s&ShowPresenterControls=%d&ShowDrawingTools=%d&TempDir=%s", hostId,
+                             hostName, presenterControls, drawingTools, temp);
+    if (loginMode == LoginNameAndPassword || loginMode == LoginRegistrationAndPassword)
+        text += wxString::Format("&Password=%s", password_);
+    text += wxString::Format("&FrameCount=%d", framesPerMovie);
+    text += wxString::Format("&DefLocale=%s", ViewerLocale());
+    if (init) {
+        text += InitUrlRow(init, "AboutUrl", init->aboutUrl);
+        text += InitUrlRow(init, "HelpUrl", init->helpUrl);
+    }
+    text += MediaRow(init);
+    text += "&CanShareSlide=1";
+    text += wxString::Format("&LogoFile=%s", values.logo);
+    text += wxString::Format("&AppName=%s", GetMeetingHost().GetDisplayName());
+    text += wxString::Format("&%d", std::rand());
+    return text;
+}
+
+void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolder) const
+{
+    if (!room) return;
+    const RoomPublishing publishing = room->GetPublishing();
+    const wxString dravo = room->GetScriptFileName("dravo");
+    const wxString viewUrl = !viewFolder.empty() ? viewFolder + "/dravo.html" : folderURL_ + "/" + dravo;
+    const wxString timeText = GetStartTimeText();
+    wxString zone;
+    if (!timeText.empty()) {
+        char buffer[16] = "";
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        if (localtime_r(&now, &local)) std::strftime(buffer, sizeof buffer, "%z", &local);
+        zone = buffer;
+    }
+    ReplaceMarker(page, "<!--DRAVO_FOOTER-->", GetMeetingHost().GetCreatedWithFooter());
+    ReplaceMarker(page, "<!--STATUS_TEXT-->", _("Status"));
+    ReplaceMarker(page, "<!--MEETING_HOST_TEXT-->", _("Meeting Host"));
+    ReplaceMarker(page, "<!--MEETING_TIME_TEXT-->", _("Date/Time"));
+    ReplaceMarker(page, "<!--MEETING_DURATION_TEXT-->", _("Duration"));
+    ReplaceMarker(page, "<!--MEETING_TITLE-->", HtmlText(title_));
+    ReplaceMarker(page, "<!--MEETING_DESCRIPTION-->", NewlinesToBr(LinkifyText(HtmlText(description_))));
+    ReplaceMarker(page, "<!--MEETING_STATUS-->", HtmlText(GetStatusText()));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_NAME-->", HtmlText(publishing.host.fullName));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_TITLE-->", HtmlText(publishing.host.title));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_EMAIL-->", HtmlText(publishing.host.email));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_COMPANY-->", HtmlText(publishing.host.company));
+    ReplaceMarker(page, "<!--MEETING_DATE-->", HtmlText(GetStartDateText()));
+    ReplaceMarker(page, "<!--MEETING_TIME-->", HtmlText(timeText));
+    ReplaceMarker(page, "<!--TIME_ZONE-->", HtmlText(zone));
+    ReplaceMarker(page, "<!--MEETING_DURATION-->", HtmlText(GetDurationText()));
+    ReplaceMarker(page, "<!--TELEPHONE_TEXT-->", _("Telephone"));
+    ReplaceMarker(page, "<!--TELEPHONE_CODE_TEXT-->", _("Telephone Access Code"));
+    ReplaceMarker(page, "<!--MEETING_PHONE_NUMBER-->", telephoneOn ? HtmlText(phone_) : wxString());
+    ReplaceMarker(page, "<!--MEETING_PHONE_CODE-->", telephoneOn ? HtmlText(accessCode_) : wxString());
+    ReplaceMarker(page, "<!--INTERNET_PHONE_TEXT-->", _("Internet Phone"));
+    ReplaceMarker(page, "<!--MEETING_IPPHONE_SERVICE-->", voipOn ? HtmlText(voipService_) : wxString());
+    ReplaceMarker(page, "<!--MEETING_IPPHONE_USERID-->", voipOn ? HtmlText(voipUserID_) : wxString());
+    ReplaceMarker(page, "<!--AUDIO_WEBCAST_TEXT-->", _("Audio Webcast"));
+    ReplaceMarker(page, "<!--MEETING_AUDIO_WEBCAST-->", GetWebcastText());
+    ReplaceMarker(page, "<!--MEETING_ACTION-->", status == MeetingRecorded ? _("Play Recording") : _("Attend Meeting"));
+    ReplaceMarker(page, "<!--MEETING_VIEW_URL-->", viewUrl);
+    ReplaceMarker(page, "<!--REQUIRE_FLASH_TEXT-->", _("Macromedia Flash 7.0 is required to attend a meeting."));
+    ReplaceMarker(page, "<!--CHECK_FLASH_TEXT-->", _("Check Flash Version"));
+    ReplaceMarker(page, "<!--DOWNLOAD_FLASH_TEXT-->", _("Download Flash Player"));
+}
+
+wxString NMeetingInfoDlg::LoadPageTemplate(const wxString& path, const wxString& viewFolder) const
+{
+    if (!wxFileName::FileExists(path)) {
+        ReportError(_("Couldn't open file '%s'."), path);
+        return wxString();
+    }
+    wxString page;
+    if (!ReadTemplate(path, page)) return wxString();
+    if (!page.Contains("content=\"MeetingTemplate\"")) {
+        ReportError(_("Invalid template file"));
+        return wxString();
+    }
+    BuildMeetingPage(page, viewFolder);
+    return page;
+}
+
+wxString NMeetingInfoDlg::BuildRegistrationPage(const wxString& path) const
+{
+    wxString page;
+    if (!ReadTemplate(path, page)) {
+        ReportError(_("Couldn't read file '%s'."), path);
+        return wxString();
+    }
+    if (!page.Contains("content=\"RegistrationTemplate\"")) {
+        ReportError(_("Invalid template file"));
+        return wxString();
+    }
+    BuildMeetingPage(page, wxString());
+
+    if (registration != 1) {
+        wxString& states = StateOptionText();
+        if (states.empty()) states = OptionLines(StateOptions, kStateOptionCount);
+        wxString& countries = CountryOptionText();
+        if (countries.empty()) countries = OptionLines(CountryOptions, kCountryOptionCount);
+        ReplaceMarker(page, "<!--MEETING_REGISTRATION_SCRIPT-->",
+                      MakeScriptUrl(folderURL_, "nregister", wxString()));
+        ReplaceMarker(page, "<!--REGISTRATION_STATUS_TEXT-->", _("Please enter the following information to continue."));
+        ReplaceMarker(page, "<!--EMAIL_TEXT-->", _("Email"));
+        ReplaceMarker(page, "<!--FULL_NAME_TEXT-->", _("Full Name"));
+        ReplaceMarker(page, "<!--TITLE_TEXT-->", _("Title"));
+        ReplaceMarker(page, "<!--COMPANY_TEXT-->", _("Company/Organization"));
+        ReplaceMarker(page, "<!--TELEPHONE_TEXT-->", _("Telephone"));
+        ReplaceMarker(page, "<!--ADDRESS_TEXT-->", _("Address"));
+        ReplaceMarker(page, "<!--CITY_TEXT-->", _("City"));
+        ReplaceMarker(page, "<!--STATE_TEXT-->", _("State"));
+        ReplaceMarker(page, "<!--POSTAL_CODE_TEXT-->", _("Postal Code"));
+        ReplaceMarker(page, "<!--COUNTRY_TEXT-->", _("Country"));
+        ReplaceMarker(page, "<!--REGISTER_TEXT-->", _("Register"));
+        ReplaceMarker(page, "<!--REQUIRED_FIELDS_TEXT-->", _("Required fields"));
+        ReplaceMarker(page, "<!--STATE_LIST-->", states);
+        ReplaceMarker(page, "<!--COUNTRY_LIST-->", countries);
+    } else {
+        const wxString begin = "<!--BEGIN_REGISTRATION-->";
+        const wxString end = "<!--END_REGISTRATION-->";
+        const int first = page.Find(begin);
+        if (first != wxNOT_FOUND) {
+            const size_t from = size_t(first) + begin.length();
+            const size_t to = page.find(end, from);
+            if (to != wxString::npos) page.erase(from, to - from);
+        }
+        ReplaceMarker(page, "<!--MEETING_REGISTRATION_SCRIPT-->", wxString());
+        ReplaceMarker(page, "<!--REGISTRATION_STATUS_TEXT-->", _("Registration for this meeting is closed."));
+    }
+    ReplaceMarker(page, "<!--REGISTRED_ATTEND_TEXT-->", _("If you have already registered, click here."));
+    ReplaceMarker(page, "<!--OK_MESSAGE_TEXT-->",
+                  _("Your registration has been completed.<br>Please use your email address to log in when "
+                    "attending the meeting or viewing the recording."));
+    ReplaceMarker(page, "<!--ERROR_MESSAGE_TEXT-->",
+                  _("Couldn't submit meeting registration.<br>Please click the browser's back button to return to "
+                    "the previous page."));
+    ReplaceMarker(page, "<!--RETURN_MESSAGE_TEXT-->", _("Return"));
+    ReplaceMarker(page, "<!--INCOMPLETE_MESSAGE_TEXT-->", _("Missing required field:"));
+    return page;
+}
+
+wxString NMeetingInfoDlg::GetPageUrl() const
+{
+    if (loginMode == LoginRegistration || loginMode == LoginRegistrationAndPassword) return GetAttendeeUrl();
+    if (!room) return wxString();
+    return folderURL_ + "/" + room->GetScriptFileName("dravo");
+}
+
+wxString NMeetingInfoDlg::GetEmbedHtml() const
+{
+    const wxString path = "res/embed.html";
+    if (!wxFileName::FileExists(path)) {
+        ReportError(_("Couldn't open file '%s'."), path);
+        return wxString();
+    }
+    wxFileInputStream stream(path);
+    wxString text;
+    if (!ReadFile(stream, text, wxConvUTF8)) {
+        ReportError(_("Couldn't read file '%s'."), path);
+        return wxString();
+    }
+    if (!room) return wxString();
+    const wxString movie =
+        JoinPath(room->GetRoomURL(), "dravo.swf") + "?VarsFile=" + JoinPath(folderURL_, "nparams.inf");
+    text.Replace("<!--SWF_SRC-->", movie, true);
+    return text;
+}
+
+wxString NMeetingInfoDlg::GetOneClickUrl() const
+{
+    if (!room) return wxString();
+    wxString url = folderURL_ + "/" + room->GetScriptFileName("dravo");
+    const wxString pass = "&pass=" + EncodeUrlText(oneClickPassword);
+    if (oneClickIdentification == 0)
+        url += "?user=USER" + (oneClickWithPassword ? pass : wxString());
+    else if (oneClickIdentification == 1)
+        url += "?email=EMAIL" + (oneClickWithPassword ? pass : wxString());
+    return url;
+}

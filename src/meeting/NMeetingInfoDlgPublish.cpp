@@ -1,0 +1,131 @@
+// Publishing a meeting: loading and saving its files in its folder on the
+// site, its event list, and the timer of its scheduled start.
+#include "meeting/EventListFile.h"
+#include "meeting/MeetingFile.h"
+#include "meeting/MeetingHost.h"
+#include "meeting/MeetingRoom.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/InitFile.h"
+#include "net/SiteConnection.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <wx/intl.h>
+#include <wx/time.h>
+#include <wx/timer.h>
+
+namespace {
+
+constexpr long long kLongestTimerMs = 2147483647LL;
+
+// Uploads the text as UTF-8 into the meeting folder; reports the name on failure.
+bool UploadText(NMeetingInfoDlg& meeting, const wxString& text, const wxString& name)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    if (meeting.UploadFile(bytes.data(), bytes.length(), name, wxString())) return true;
+    ReportError(_("Couldn't upload '%s'"), name);
+    return false;
+}
+
+}  // namespace
+
+long long StartTimerDelay(int64_t startMs, int64_t nowMs)
+{
+    // Whole seconds as the schedule keeps them; 64 bits, so starts after 2038 count.
+    const int64_t startSeconds = startMs < 0 ? -1 : startMs / 1000;
+    const int64_t nowSeconds = nowMs < 0 ? -1 : nowMs / 1000;
+    if (startSeconds <= nowSeconds) return -1;
+    const int64_t delay = (startSeconds - nowSeconds) * 1000;
+    if (delay <= 0 || delay >= kLongestTimerMs) return -1;
+    return delay;
+}
+
+bool NMeetingInfoDlg::Load()
+{
+    SiteBusyCursor busy;
+    bool loaded = false;
+    if (room) {
+        MeetingFile file(JoinPath(folder_, "nmeeting.xml"), &room->GetSite(), this);
+        loaded = file.Load();
+    }
+    // The deployment's switches hold whatever the file says.
+    if (const InitFile* init = GetMeetingHost().GetInitFile()) {
+        if (!init->canAudio) webcast = false;
+        if (!init->canRegister && (loginMode == LoginRegistration || loginMode == LoginRegistrationAndPassword))
+            loginMode = LoginNameOnly;
+        if (!init->canVoip) voipOn = false;
+    }
+    if (loaded) {
+        if (loginMode == LoginNameAndPassword || loginMode == LoginRegistrationAndPassword) LoadPassword();
+        eventFolder_ = GetEventFolderName(password_);
+    }
+    return loaded;
+}
+
+bool NMeetingInfoDlg::Save()
+{
+    SiteBusyCursor busy;
+    if (!room) return false;
+    if (!UploadText(*this, GetViewerParams(), "nparams.inf")) return false;
+
+    const bool registrationPage = loginMode == LoginRegistration || loginMode == LoginRegistrationAndPassword;
+    const wxString page = registrationPage ? BuildRegistrationPage(GetRegistrationTemplatePath())
+                                           : LoadPageTemplate(GetMeetingTemplatePath(), wxString());
+    // A page that could not be built has been reported; the live page stays.
+    if (page.empty()) return false;
+    if (!UploadText(*this, page, room->GetDefaultPage())) return false;
+
+    if (eventsChanged) {
+        if (!UploadEvents()) {
+            ReportError(_("Couldn't save meeting '%s'."), title_);
+            return false;
+        }
+        eventsChanged = false;
+    }
+
+    MeetingFile file(wxString(), nullptr, this);
+    if (!file.Save()) {
+        ReportError(_("Couldn't upload '%s'"), "nmeeting.xml");
+        return false;
+    }
+    return UploadText(*this, file.GetLastText(), "nmeeting.xml");
+}
+
+void NMeetingInfoDlg::ScheduleStart(bool on)
+{
+    if (startTimer) {
+        startTimer->Stop();
+        startTimer.reset();
+    }
+    if (!on) return;
+    const long long delay = StartTimerDelay(start, wxGetUTCTimeMillis().GetValue());
+    if (delay < 0) return;
+    startTimer = std::make_unique<wxTimer>(this, kMeetingStartTimerId);
+    startTimer->StartOnce(int(delay));
+}
+
+bool NMeetingInfoDlg::LoadEvents()
+{
+    SiteBusyCursor busy;
+    if (!room) return false;
+    // The list is read into an empty array; the old events come back when the
+    // fetch fails, so a later save cannot store an empty list over them.
+    std::vector<std::unique_ptr<MeetingEvent>> previous;
+    previous.swap(events);
+    EventListFile file(wxString::Format("%s/%s/%s", folder_, eventFolder_, "nevents.xml"), &room->GetSite(), this);
+    if (file.Load()) return true;
+    events.swap(previous);
+    return false;
+}
+
+bool NMeetingInfoDlg::UploadEvents()
+{
+    SiteBusyCursor busy;
+    const wxString name = wxString::Format("%s/%s", eventFolder_, "nevents.xml");
+    EventListFile file(wxString(), nullptr, this);
+    file.Save();
+    const wxScopedCharBuffer bytes = file.GetLastText().utf8_str();
+    if (UploadFile(bytes.data(), bytes.length(), name, wxString())) return true;
+    ReportError(_("Couldn't upload '%s'"), name);
+    return false;
+}

@@ -1,0 +1,300 @@
+// Publishing a meeting on a test site running the real site scripts: save
+// then load, the files a save leaves in the meeting folder, the event list
+// fetched and stored, the deployment switches and the failures that must
+// leave the live files alone.
+#include "meeting/MeetingEventBodiless.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "PublishingTestSupport.h"
+#include "support/ErrorCapture.h"
+#include "support/ScriptedSitePrompts.h"
+#include "support/TestMeetingRoom.h"
+#include "support/TestMeetingSite.h"
+#include "support/TestSite.h"
+#include "support/WxGuiTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/time.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+using publishingtest::TestMeetingHost;
+
+namespace {
+
+auto* const gui = AddWxGuiEnvironment();
+
+const char kRoom[] = "room";
+
+std::string Narrow(const wxString& text) { return text.utf8_string(); }
+wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+class PublishingSiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, "host1", "code-1"));
+        room.publishing.meetingTemplate = Wide(SourceDir() + "/res/meeting_template.html");
+        room.publishing.registrationTemplate = Wide(SourceDir() + "/res/registration_template.html");
+        room.publishing.host.fullName = "Ann";
+        previous_ = wxConfigBase::Set(
+            new wxFileConfig("t", "t", Wide(dir.File("settings.ini")), wxString(), wxCONFIG_USE_LOCAL_FILE));
+        meeting = NewMeeting();
+        meeting->SetMeetingTitle("Weekly & <b>review</b>");
+        meeting->SetDescription("Two\nlines");
+        meeting->scheduled = true;
+        meeting->start = 4'102'444'800'000LL;  // 2100
+        meeting->duration = 5'400'000;
+        meeting->telephoneOn = true;
+        meeting->SetPhone("+1 555 0100");
+        meeting->SetAccessCode("4711#");
+        meeting->voipOn = true;
+        meeting->SetVoIPService("sip");
+        meeting->SetVoIPUserID("ann@sip");
+        meeting->webcast = true;
+        meeting->SetHostID("42");
+    }
+    void TearDown() override
+    {
+        meeting.reset();
+        delete wxConfigBase::Set(previous_);
+    }
+
+    std::unique_ptr<NMeetingInfoDlg> NewMeeting(int id = 0x3e8)
+    {
+        auto m = std::make_unique<NMeetingInfoDlg>(nullptr);
+        m->room = &room;
+        m->id = id;
+        m->SetFolderFromId();
+        return m;
+    }
+    std::string MeetingPath(const std::string& relative = {}) const
+    {
+        const std::string folder = std::string(kRoom) + "/nmeetings/mt3e8";
+        return site.Path(relative.empty() ? folder : folder + "/" + relative);
+    }
+    // Every file below the meeting folder, relative to it.
+    std::set<std::string> MeetingFiles() const
+    {
+        std::set<std::string> files;
+        if (!fs::exists(MeetingPath())) return files;
+        for (const auto& entry : fs::recursive_directory_iterator(MeetingPath()))
+            if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), MeetingPath()).string());
+        return files;
+    }
+    void AddEvent(std::unique_ptr<MeetingEvent> event, int64_t time)
+    {
+        event->time = time;
+        meeting->events.push_back(std::move(event));
+    }
+
+    TempDir dir;
+    TestSite site;
+    TestMeetingRoom room;
+    TestMeetingHost host;
+    ScriptedSitePrompts prompts;
+    std::unique_ptr<NMeetingInfoDlg> meeting;
+
+private:
+    wxConfigBase* previous_ = nullptr;
+};
+
+TEST_F(PublishingSiteTest, SaveThenLoadGivesTheSameMeeting)
+{
+    ForbidDialogs noDialogs;
+    ASSERT_TRUE(meeting->Save());
+    EXPECT_EQ(MeetingFiles(), (std::set<std::string>{"nparams.inf", "index.html", "nmeeting.xml"}));
+    const std::string page = ReadBytes(MeetingPath("index.html"));
+    EXPECT_NE(page.find("Weekly &amp; &lt;b&gt;review&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(ReadBytes(MeetingPath("nparams.inf")).find("BaseDir=" + site.Url(kRoom) + "/nmeetings/mt3e8/"),
+              std::string::npos);
+
+    auto loaded = NewMeeting();
+    ASSERT_TRUE(loaded->Load());
+    EXPECT_EQ(loaded->GetMeetingTitle(), meeting->GetMeetingTitle());
+    EXPECT_EQ(loaded->GetDescription(), meeting->GetDescription());
+    EXPECT_EQ(loaded->start, meeting->start);
+    EXPECT_EQ(loaded->duration, meeting->duration);
+    EXPECT_EQ(loaded->telephoneOn, true);
+    EXPECT_EQ(loaded->GetPhone(), meeting->GetPhone());
+    EXPECT_EQ(loaded->GetAccessCode(), meeting->GetAccessCode());
+    EXPECT_EQ(loaded->voipOn, true);
+    EXPECT_EQ(loaded->GetVoIPService(), "sip");
+    EXPECT_EQ(loaded->GetVoIPUserID(), "ann@sip");
+    EXPECT_EQ(loaded->webcast, true);
+    EXPECT_EQ(loaded->GetHostID(), "42");
+    EXPECT_EQ(loaded->loginMode, LoginNameOnly);
+    EXPECT_EQ(loaded->GetEventFolder(), "evt");
+    EXPECT_FALSE(loaded->startTimer) << "2100 is too far ahead for a timer";
+
+    // A meeting an hour ahead arms its start timer when loaded; a recording does not.
+    const int64_t soon = (wxGetUTCTimeMillis().GetValue() / 1000 + 3600) * 1000;
+    meeting->start = soon;
+    ASSERT_TRUE(meeting->Save());
+    auto scheduled = NewMeeting();
+    ASSERT_TRUE(scheduled->Load());
+    ASSERT_TRUE(scheduled->startTimer);
+    EXPECT_GT(scheduled->startTimer->GetInterval(), 3'590'000);
+    meeting->status = MeetingRecorded;
+    ASSERT_TRUE(meeting->Save());
+    auto recording = NewMeeting();
+    ASSERT_TRUE(recording->Load());
+    EXPECT_FALSE(recording->startTimer);
+    meeting->status = MeetingPending;
+    meeting->start = 4'102'444'800'000LL;
+
+    // The event list goes up only when the events changed.
+    AddEvent(std::make_unique<StartMeetingEvent>(), 0);
+    AddEvent(std::make_unique<EndMeetingEvent>(), 900);
+    meeting->eventsStart = 1000;
+    meeting->eventsChanged = true;
+    ASSERT_TRUE(meeting->Save());
+    EXPECT_FALSE(meeting->eventsChanged);
+    EXPECT_EQ(MeetingFiles(), (std::set<std::string>{"nparams.inf", "index.html", "nmeeting.xml", "evt/nevents.xml"}));
+    ASSERT_TRUE(loaded->LoadEvents());
+    ASSERT_EQ(loaded->events.size(), 2u);
+    EXPECT_EQ(loaded->eventsStart, 1000);
+    EXPECT_EQ(loaded->eventsLength, 900);
+    EXPECT_EQ(loaded->events[1]->time, 900);
+    EXPECT_EQ(Narrow(loaded->events[1]->label), "[EndMeeting]");
+}
+
+TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
+{
+    ForbidDialogs noDialogs;
+    meeting->loginMode = LoginRegistrationAndPassword;
+    meeting->AssignPassword("pw");
+    ASSERT_TRUE(meeting->Save());
+    EXPECT_NE(ReadBytes(MeetingPath("index.html")).find("name=\"fullname\""), std::string::npos)
+        << "registration page";
+
+    const struct {
+        const char* what;
+        bool canAudio, canRegister, canVoip;
+        int login;
+        bool webcast, voip;
+    } cases[] = {
+        {"no initialisation file", true, true, true, LoginRegistrationAndPassword, true, true},
+        {"everything allowed", true, true, true, LoginRegistrationAndPassword, true, true},
+        {"no audio", false, true, true, LoginRegistrationAndPassword, false, true},
+        {"no registration", true, false, true, LoginNameOnly, true, true},
+        {"no VoIP", true, true, false, LoginRegistrationAndPassword, true, false},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        host.init.reset();
+        if (!first) {
+            InitFile& init = host.UseInitFile();
+            init.canAudio = c.canAudio;
+            init.canRegister = c.canRegister;
+            init.canVoip = c.canVoip;
+        }
+        first = false;
+        auto loaded = NewMeeting();
+        ASSERT_TRUE(loaded->Load()) << c.what;
+        EXPECT_EQ(loaded->loginMode, c.login) << c.what;
+        EXPECT_EQ(loaded->webcast, c.webcast) << c.what;
+        EXPECT_EQ(loaded->voipOn, c.voip) << c.what;
+    }
+
+    // Without registration the next save publishes the meeting page.
+    host.UseInitFile().canRegister = false;
+    auto cleared = NewMeeting();
+    ASSERT_TRUE(cleared->Load());
+    ASSERT_TRUE(cleared->Save());
+    EXPECT_EQ(ReadBytes(MeetingPath("index.html")).find("name=\"fullname\""), std::string::npos);
+    host.init.reset();
+
+    // Login mode 1 with a stored password: the password and its event folder.
+    meeting->loginMode = LoginNameAndPassword;
+    ASSERT_TRUE(meeting->Save());
+    ASSERT_TRUE(meeting->SetPassword(""));  // stores "pw" in the settings
+    auto withPassword = NewMeeting();
+    ASSERT_TRUE(withPassword->Load());
+    EXPECT_EQ(withPassword->GetPassword(), "pw");
+    EXPECT_EQ(withPassword->GetEventFolder(), GetEventFolderName("pw"));
+    // Mode 0 keeps the password it holds and derives the folder from it.
+    meeting->loginMode = LoginNameOnly;
+    ASSERT_TRUE(meeting->Save());
+    auto plain = NewMeeting();
+    plain->AssignPassword("held");
+    ASSERT_TRUE(plain->Load());
+    EXPECT_EQ(plain->GetPassword(), "held");
+    EXPECT_EQ(plain->GetEventFolder(), GetEventFolderName("held"));
+}
+
+TEST_F(PublishingSiteTest, FailuresLeaveTheLiveFiles)
+{
+    ASSERT_TRUE(meeting->Save());
+    const std::string livePage = ReadBytes(MeetingPath("index.html"));
+    const std::string liveFile = ReadBytes(MeetingPath("nmeeting.xml"));
+
+    // A template that cannot be built: nothing after the parameters is uploaded.
+    {
+        ErrorCapture errors;
+        room.publishing.meetingTemplate = Wide(dir.File("missing.html"));
+        meeting->SetMeetingTitle("Changed");
+        EXPECT_FALSE(meeting->Save());
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_TRUE(errors.errors[0].StartsWith("Couldn't open file")) << Narrow(errors.errors[0]);
+        EXPECT_EQ(ReadBytes(MeetingPath("index.html")), livePage);
+        EXPECT_EQ(ReadBytes(MeetingPath("nmeeting.xml")), liveFile);
+        room.publishing.meetingTemplate = Wide(SourceDir() + "/res/meeting_template.html");
+    }
+
+    // Events stored, then a failed fetch: the events stay, a save keeps the list.
+    AddEvent(std::make_unique<StartMeetingEvent>(), 0);
+    AddEvent(std::make_unique<RaiseHandEvent>(), 30);
+    meeting->eventsChanged = true;
+    ASSERT_TRUE(meeting->Save());
+    const std::string liveList = ReadBytes(MeetingPath("evt/nevents.xml"));
+    ASSERT_NE(liveList.find("RaiseHand"), std::string::npos);
+    meeting->SetEventFolder("evt999");
+    EXPECT_FALSE(meeting->LoadEvents());
+    EXPECT_EQ(meeting->events.size(), 2u);
+    meeting->SetEventFolder("evt");
+    ASSERT_TRUE(meeting->LoadEvents());
+    EXPECT_EQ(meeting->events.size(), 2u);
+
+    // The event upload fails: two messages, the meeting file unchanged, the
+    // flag kept for the next save.
+    {
+        ErrorCapture errors;
+        const std::string before = ReadBytes(MeetingPath("nmeeting.xml"));
+        meeting->SetMeetingTitle("Changed again");
+        meeting->SetEventFolder("../../outside");
+        meeting->eventsChanged = true;
+        EXPECT_FALSE(meeting->Save());
+        ASSERT_EQ(errors.errors.size(), 2u);
+        EXPECT_EQ(errors.errors[0], "Couldn't upload '../../outside/nevents.xml'");
+        EXPECT_EQ(errors.errors[1], "Couldn't save meeting 'Changed again'.");
+        EXPECT_TRUE(meeting->eventsChanged);
+        EXPECT_EQ(ReadBytes(MeetingPath("nmeeting.xml")), before);
+    }
+
+    // A room whose site refuses uploads: the first file fails and nothing else goes.
+    {
+        ErrorCapture errors;
+        room.site.SetScriptLogin("host1", "wrong");
+        EXPECT_FALSE(meeting->Save());
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(errors.errors[0], "Couldn't upload 'nparams.inf'");
+    }
+
+    // Nothing to load.
+    auto missing = NewMeeting(0x3e9);
+    EXPECT_FALSE(missing->Load());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+"""Checks a page the program built: valid HTML5 (html5lib, strict), no page
+marker left, the meeting's texts shown as typed, and for registration pages
+the form or the closed notice with the option lists of the fixture.
+Usage: check_page.py PAGE MODE FIXTURE, MODE meeting|open|closed; expected
+values come from the environment (EXPECT_TITLE, EXPECT_DESCRIPTION,
+EXPECT_HOST, EXPECT_VIEW, EXPECT_ACTION)."""
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+import html5lib
+
+page, mode, fixture = sys.argv[1:4]
+problems = []
+
+
+def text_of(element):
+    """Visible text, line breaks for <br>."""
+    parts = [element.text or ""]
+    for child in element:
+        if child.tag == "br":
+            parts.append("\n")
+        elif child.tag is not ET.Comment:
+            parts.append(text_of(child))
+        parts.append(child.tail or "")
+    return "".join(parts)
+
+
+def expect(name):
+    return os.environ.get("EXPECT_" + name)
+
+
+with open(page, "rb") as f:
+    data = f.read()
+try:
+    doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(data)
+except Exception as error:  # a parse error names the position
+    print("not valid HTML5:", error)
+    sys.exit(1)
+
+allowed = {"BEGIN_REGISTRATION", "END_REGISTRATION"}
+for element in doc.iter():
+    if element.tag is ET.Comment:
+        if element.text.strip() not in allowed:
+            problems.append("marker left: " + element.text)
+        continue
+    for name, value in element.attrib.items():
+        if "<!--" in value:
+            problems.append("marker left in %s=%r" % (name, value))
+    if element.text and "<!--" in element.text:
+        problems.append("marker left in text: " + element.text)
+
+title = expect("TITLE")
+if title is not None:
+    if text_of(doc.find(".//title")) != title:
+        problems.append("title %r" % text_of(doc.find(".//title")))
+    if text_of(doc.find(".//h3")) != title:
+        problems.append("heading %r" % text_of(doc.find(".//h3")))
+description = expect("DESCRIPTION")
+if description is not None:
+    shown = text_of(doc.find(".//body/p"))
+    if shown != description:
+        problems.append("description %r" % shown)
+host = expect("HOST")
+if host is not None:
+    cells = [text_of(td) for td in doc.iter("td")]
+    if not any(host in cell for cell in cells):
+        problems.append("host %r not in %r" % (host, cells))
+view = expect("VIEW")
+if view is not None:
+    links = [a.get("href") for a in doc.iter("a")]
+    if view not in links:
+        problems.append("view address %r not in %r" % (view, links))
+
+states, countries = [], []
+with open(fixture, encoding="utf-8") as f:
+    target = None
+    for line in f:
+        line = line.rstrip("\n")
+        if line == "# state":
+            target = states
+        elif line == "# country":
+            target = countries
+        else:
+            target.append(tuple(line.split("\t")))
+
+forms = doc.findall(".//form")
+if mode == "open":
+    if len(forms) != 1:
+        problems.append("%d forms" % len(forms))
+    else:
+        form = forms[0]
+        if form.get("action") != expect("ACTION"):
+            problems.append("action %r" % form.get("action"))
+        names = {i.get("name") for i in form.iter("input")} | {s.get("name") for s in form.iter("select")}
+        for field in ("email", "fullname", "title", "companyname", "phonenumber", "phoneext", "street", "city",
+                      "state", "country"):
+            if field not in names:
+                problems.append("no field " + field)
+        for name, rows in (("state", states), ("country", countries)):
+            select = form.find(".//select[@name='%s']" % name)
+            options = [(o.get("value"), text_of(o)) for o in select.iter("option")][1:]
+            if options != rows:
+                problems.append("%s options differ: %d rows" % (name, len(options)))
+    status = text_of(doc.find(".//p[@id='registration_status']"))
+    if status != "Please enter the following information to continue.":
+        problems.append("status %r" % status)
+elif mode == "closed":
+    if forms:
+        problems.append("form still present")
+    status = text_of(doc.find(".//p[@id='registration_status']"))
+    if status != "Registration for this meeting is closed.":
+        problems.append("status %r" % status)
+
+for problem in problems:
+    print(problem)
+sys.exit(1 if problems else 0)
