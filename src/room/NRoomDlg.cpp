@@ -6,20 +6,11 @@
 #include "room/RoomRules.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <set>
 #include <thread>
 #include <wx/intl.h>
 #include <wx/utils.h>
 
 wxIMPLEMENT_CLASS(NRoomDlg, wxDialog);
-
-namespace {
-
-constexpr int kFirstMeetingId = 1000;
-constexpr int kLastMeetingId = 9999;
-
-}  // namespace
 
 NRoomDlg::NRoomDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
                    const wxSize& size, long style)
@@ -81,14 +72,9 @@ void NRoomDlg::NewRoomID()
 
 int NRoomDlg::NewMeetingID()
 {
-    std::set<int> taken;
-    for (const NMeetingInfoDlg* meeting : meetings)
-        if (meeting->id >= kFirstMeetingId && meeting->id <= kLastMeetingId) taken.insert(meeting->id);
-    if (taken.size() >= size_t(kLastMeetingId - kFirstMeetingId + 1)) return 0;
-    for (;;) {
-        const int id = std::rand() % 32768;
-        if (id >= kFirstMeetingId && id <= kLastMeetingId && !taken.count(id)) return id;
-    }
+    std::vector<int> ids;
+    for (const NMeetingInfoDlg* meeting : meetings) ids.push_back(meeting->id);
+    return roomrules::PickMeetingId(ids);
 }
 
 wxString NRoomDlg::GetFilePermissions() const

@@ -2,6 +2,8 @@
 
 #include "util/TextUtil.h"
 
+#include <cstdlib>
+#include <set>
 #include <wx/tokenzr.h>
 
 namespace roomrules {
@@ -32,7 +34,8 @@ wxString ScriptFileName(const wxString& name, const wxString& phpExt)
 bool ParsePhpSize(const wxString& value, int64_t& bytes)
 {
     wxString text = value;
-    text.Trim(true).Trim(false);  // blanks, tabs and the CR of a CR LF reply
+    // Blanks, tabs and the CR of a CR LF reply.
+    for (const char* blank : {" ", "\t", "\r"}) text.Replace(blank, "");
     if (text.empty()) return false;
     int shift = 0;
     const wxUniChar unit = text.Last();
@@ -79,13 +82,33 @@ long ParseServerTime(const wxString& reply)
 
 wxString MeetingFolderOfEntry(const wxString& entry)
 {
-    // The file service sends "name size mtime"; older ones the bare name.
-    wxString name = entry.BeforeFirst(' ');
-    if (name.EndsWith("/")) name.RemoveLast();
+    // The file service sends "<folder>/<name>/ size mtime", folders ending in
+    // "/"; older ones sent the bare folder name.
+    wxString path = entry;
+    const int last = entry.Find(' ', true);
+    if (last != wxNOT_FOUND) {
+        path = entry.Left(last).BeforeLast(' ');
+        if (!path.EndsWith("/")) return wxString();
+    }
+    if (path.EndsWith("/")) path.RemoveLast();
+    const wxString name = path.AfterLast('/');
     if (!name.StartsWith("mt") || name.length() < 3 || name.length() > 10) return wxString();
     for (size_t i = 2; i < name.length(); ++i)
-        if (!wxString("0123456789abcdefABCDEF").Contains(name[i])) return wxString();
+        if (wxString("0123456789abcdefABCDEF").Find(name[i]) == wxNOT_FOUND) return wxString();
     return JoinPath("nmeetings", name);
+}
+
+int PickMeetingId(const std::vector<int>& ids)
+{
+    constexpr int first = 1000, last = 9999;
+    std::set<int> taken;
+    for (int id : ids)
+        if (id >= first && id <= last) taken.insert(id);
+    if (taken.size() >= size_t(last - first + 1)) return 0;
+    for (;;) {
+        const int id = std::rand() % 32768;
+        if (id >= first && id <= last && !taken.count(id)) return id;
+    }
 }
 
 bool IsValidPhpExt(const wxString& ext)

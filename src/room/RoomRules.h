@@ -6,6 +6,7 @@
 #include "util/VersionNumber.h"
 
 #include <cstdint>
+#include <vector>
 #include <wx/string.h>
 
 namespace roomrules {
@@ -29,9 +30,13 @@ void ParsePhpLimits(const wxString& reply, int64_t& uploadMax, int64_t& postMax)
 VersionNumber ParseSiteVersion(const wxString& reply);
 // The decimal seconds of an ngettime reply; 0 when it is no number.
 long ParseServerTime(const wxString& reply);
-// The folder of a level-2 listing entry ("mt<hex>[/] [size mtime]") as
+// The folder of a level-2 listing entry ("[nmeetings/]mt<hex>[/] [size mtime]") as
 // "nmeetings/mt<hex>"; empty when the entry names no meeting folder.
 wxString MeetingFolderOfEntry(const wxString& entry);
+
+// A random meeting id from 1000 to 9999 (the program's generator) that ids
+// does not hold; 0 when all 9000 are taken.
+int PickMeetingId(const std::vector<int>& ids);
 
 // The checks a room file's values must pass (they name pages and scripts).
 bool IsValidPhpExt(const wxString& ext);       // [A-Za-z0-9]{1,8}
