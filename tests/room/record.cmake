@@ -11,3 +11,7 @@ quorvex_test(room_site_tests
   DEPS qv_room qv_meeting qv_net qv_xml qv_util qv_platform
   LABELS room gui site
   TIMEOUT 300)
+quorvex_test(room_background_tests
+  SOURCES ${_record}/BackgroundTest.cpp
+  DEPS qv_room qv_net qv_xml qv_util
+  LABELS room gui)
