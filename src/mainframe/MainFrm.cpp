@@ -98,6 +98,7 @@ NMainFrm::~NMainFrm()
 {
     SaveSettings();
     GetMainFrameHost().MainFrameDestroyed(this);
+    SetViewerBackgrounds(nullptr);
     for (BackgroundFile* background : backgrounds) delete background;
     backgrounds.clear();
     // The messenger link, the joined session's connection and the attendee and

@@ -6,4 +6,5 @@
 void NMainFrm::LoadBackgrounds()
 {
     LoadBackgroundList("res/backgrounds/", backgrounds);
+    SetViewerBackgrounds(&backgrounds);
 }

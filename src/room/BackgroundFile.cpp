@@ -30,7 +30,20 @@ void ReadZoom(const XmlNode& element, BackgroundZoom& zoom)
     zoom.steps = static_cast<int16_t>(GetNumber(element, L"steps"));
 }
 
+const std::vector<BackgroundFile*>* viewerBackgrounds = nullptr;
+
 }  // namespace
+
+void SetViewerBackgrounds(const std::vector<BackgroundFile*>* list)
+{
+    viewerBackgrounds = list;
+}
+
+const std::vector<BackgroundFile*>& GetViewerBackgrounds()
+{
+    static const std::vector<BackgroundFile*> none;
+    return viewerBackgrounds ? *viewerBackgrounds : none;
+}
 
 BackgroundFile::BackgroundFile(const wxString& folder, const wxString& fileName)
     : XmlFile(folder + fileName, nullptr, false), folder(folder), fileName(fileName)

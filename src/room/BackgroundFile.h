@@ -42,3 +42,8 @@ public:
 // Fills list (emptied first, the old entries deleted) with the backgrounds of
 // the folder's .xml files; a file that does not load is logged and skipped.
 void LoadBackgroundList(const wxString& folder, std::vector<BackgroundFile*>& list);
+
+// The main window's list, which the rooms choose from (not owned; null when
+// none). GUI thread only.
+void SetViewerBackgrounds(const std::vector<BackgroundFile*>* list);
+const std::vector<BackgroundFile*>& GetViewerBackgrounds();

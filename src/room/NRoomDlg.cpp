@@ -3,6 +3,7 @@
 #include "room/NRoomDlg.h"
 
 #include "meeting/NMeetingInfoDlg.h"
+#include "room/BackgroundFile.h"
 #include "room/RoomRules.h"
 
 #include <chrono>
@@ -18,6 +19,8 @@ NRoomDlg::NRoomDlg(wxWindow* parent, wxWindowID id, const wxString& caption, con
     SetDefaults();
     Create(parent, id, caption, position, size, style);
     NewRoomID();
+    const std::vector<BackgroundFile*>& backgrounds = GetViewerBackgrounds();
+    if (!backgrounds.empty()) viewerbg = backgrounds.front()->name;
     saveEnabled = true;
 }
 
@@ -110,6 +113,14 @@ wxString NRoomDlg::GetMusicURL() const
 wxString NRoomDlg::GetLogoURL() const
 {
     return roomrules::MediaUrl(RoomURL, logo, "mylogo");
+}
+
+BackgroundFile* NRoomDlg::FindViewerBackground() const
+{
+    // The dialog face's own choice list takes over while the dialog is shown.
+    for (BackgroundFile* background : GetViewerBackgrounds())
+        if (background->name == viewerbg) return background;
+    return nullptr;
 }
 
 bool NRoomDlg::ProbeHostFile(wxString& reply)

@@ -12,6 +12,7 @@
 #include <vector>
 #include <wx/dialog.h>
 
+class BackgroundFile;
 class NMeetingInfoDlg;
 class NProfileDlg;
 
@@ -110,6 +111,9 @@ public:
     bool ProbeHostFile(wxString& reply);
     bool GetIPAddress(wxString& address);
     bool GetServerTime(long& time);
+
+    // The background of the main window's list this room uses, or null (not owned).
+    BackgroundFile* FindViewerBackground() const;
 
     // Storage in the settings and the local room file.
     bool SaveSettings();

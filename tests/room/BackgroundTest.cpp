@@ -3,6 +3,7 @@
 // name (GUI, under Xvfb).
 #include "room/BackgroundFile.h"
 #include "room/NBackgroundDlg.h"
+#include "room/NRoomDlg.h"
 #include "support/ProgramLogFile.h"
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
@@ -115,6 +116,29 @@ TEST_F(Backgrounds, ListSkipsAndLogsAnUnreadableFile)
         << log.Text();
     LoadBackgroundList(Wide(dir.File("missing/")), list);
     EXPECT_TRUE(list.empty());
+}
+
+TEST(RoomBackground, PresetAndFoundByExactName)
+{
+    BackgroundFile one(wxString(), "1.xml"), two(wxString(), "2.xml");
+    one.name = "One";
+    two.name = "Two";
+    std::vector<BackgroundFile*> list{&one, &two};
+    SetViewerBackgrounds(&list);
+    {
+        NRoomDlg room(nullptr);
+        EXPECT_EQ(Narrow(room.viewerbg), "One");
+        EXPECT_EQ(room.FindViewerBackground(), &one);
+        room.viewerbg = "Two";
+        EXPECT_EQ(room.FindViewerBackground(), &two);
+        room.viewerbg = "two";
+        EXPECT_EQ(room.FindViewerBackground(), nullptr);
+    }
+    SetViewerBackgrounds(nullptr);
+    NRoomDlg room(nullptr);
+    EXPECT_EQ(Narrow(room.viewerbg), "");
+    room.viewerbg = "One";
+    EXPECT_EQ(room.FindViewerBackground(), nullptr);
 }
 
 TEST(BackgroundDialog, OkNeedsAName)

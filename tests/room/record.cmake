@@ -13,5 +13,5 @@ quorvex_test(room_site_tests
   TIMEOUT 300)
 quorvex_test(room_background_tests
   SOURCES ${_record}/BackgroundTest.cpp
-  DEPS qv_room qv_net qv_xml qv_util
+  DEPS qv_room qv_meeting qv_net qv_xml qv_util
   LABELS room gui)
