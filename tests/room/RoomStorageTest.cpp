@@ -1,6 +1,7 @@
 // The room in the settings file (written, then read by a store that opens the
 // file anew), the keys of older versions, and the local room file both ways.
 #include "net/InitFile.h"
+#include "options/NProfileDlg.h"
 #include "options/OptionsHost.h"
 #include "platform/SettingsStore.h"
 #include "room/NRoomDlg.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 
 using namespace testsupport;
@@ -184,6 +187,24 @@ TEST_F(RoomSettings, KeysOfOlderVersionsMoveIntoTheRecord)
     wxString background = "x";
     EXPECT_TRUE(store->Read("ViewerBackground", &background));
     EXPECT_EQ(Narrow(background), "");
+}
+
+TEST_F(RoomSettings, ProfileBecomesTheHostFields)
+{
+    const char* keys[][2] = {{"FullName", "Ann Lee"}, {"Title", "Chief"},       {"Company", "Q & Co"},
+                             {"Email", "ann@q.org"}, {"Phone", "+1 555"},      {"IPPhoneName", "sip"},
+                             {"IPPhoneID", "ann.lee"}};
+    store->SetPath("/Profile");
+    for (const auto& key : keys) store->Write(key[0], key[1]);
+    store->SetPath("/");
+    NProfileDlg profile(nullptr, wxID_ANY, "Profile");
+    NRoomDlg room(nullptr);
+    room.hostpict = !profile.HasPicture();
+    room.CopyProfile(profile);
+    const wxString fields[] = {room.hostname, room.hosttitle, room.hostcompany, room.hostemail,
+                               room.hostphone, room.hostiphone, room.hostiphoneid};
+    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(Narrow(fields[i]), keys[i][1]) << keys[i][0];
+    EXPECT_EQ(room.hostpict, profile.HasPicture());
 }
 
 class RoomFile : public ::testing::Test {
