@@ -247,7 +247,12 @@ function nftp_remove_tree($dir, &$budget, $top)
 
 function nftp_rmdir()
 {
-    list($dir, $name) = nq_entry(nq_parts(nq_arg('arg1')));
+    $parts = nq_parts(nq_arg('arg1'));
+    // Below a folder that does not exist there is nothing to delete either.
+    if (count($parts) > 1 && nq_existing(array_slice($parts, 0, -1)) === false) {
+        nq_ok();
+    }
+    list($dir, $name) = nq_entry($parts);
     $budget = (int)nq_arg('arg2');
     if ($budget < 1 || $budget > 10000) {
         $budget = 500;

@@ -14,6 +14,7 @@
 #include "mainframe/PendingDialogs.h"
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
+#include "room/BackgroundFile.h"
 #include "util/Log.h"
 
 using namespace mainframe_ids;
@@ -46,6 +47,7 @@ NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const
                            wxSize(400, 300), dialogStyle | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
 
     LoadSettings();
+    LoadBackgrounds();
 
     statusBar = new NMainStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxBORDER_NONE, "statusBar");
     SetStatusBar(statusBar);
@@ -96,9 +98,12 @@ NMainFrm::~NMainFrm()
 {
     SaveSettings();
     GetMainFrameHost().MainFrameDestroyed(this);
-    // The messenger link, the joined session's connection, the attendee and
-    // registration records and the viewer backgrounds come with their own
-    // subsystems; until then none of them is ever created.
+    SetViewerBackgrounds(nullptr);
+    for (BackgroundFile* background : backgrounds) delete background;
+    backgrounds.clear();
+    // The messenger link, the joined session's connection and the attendee and
+    // registration records come with their own subsystems; until then none of
+    // them is ever created.
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();

@@ -1,0 +1,158 @@
+// The room record: construction with its defaults, ids, names and addresses,
+// and the small site queries.
+#include "room/NRoomDlg.h"
+
+#include "meeting/NMeetingInfoDlg.h"
+#include "room/BackgroundFile.h"
+#include "room/RoomRules.h"
+
+#include <chrono>
+#include <thread>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_CLASS(NRoomDlg, wxDialog);
+
+NRoomDlg::NRoomDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
+                   const wxSize& size, long style)
+{
+    SetDefaults();
+    Create(parent, id, caption, position, size, style);
+    NewRoomID();
+    const std::vector<BackgroundFile*>& backgrounds = GetViewerBackgrounds();
+    if (!backgrounds.empty()) viewerbg = backgrounds.front()->name;
+    saveEnabled = true;
+}
+
+NRoomDlg::~NRoomDlg()
+{
+    ClearMeetings();
+}
+
+bool NRoomDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
+                      const wxSize& size, long style)
+{
+    SetDefaults();
+    SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY | wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, position, size, style, "dialog");
+    // The controls are the dialog face's; the record needs none.
+    Centre(wxBOTH);
+    return true;
+}
+
+void NRoomDlg::SetDefaults()
+{
+    roomname = _("My Meeting Room");
+    RoomID = 0;
+    LoginAsHost = true;
+    EditFTP = true;
+    UsePasv = true;
+    seeall = true;
+    sendall = true;
+    ftpEnabled = true;
+    saveEnabled = true;
+    bgcolor = 0xFFFFFF;
+    fontcolor = 0x000000;
+    font = "Arial";
+    defaultPage = "index.html";
+    PhpExt = "php";
+}
+
+void NRoomDlg::ClearMeetings()
+{
+    for (NMeetingInfoDlg* meeting : meetings) delete meeting;
+    meetings.clear();
+}
+
+void NRoomDlg::NewRoomID()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const uint64_t ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    RoomID = static_cast<int>(static_cast<uint32_t>(ms) >> 1);
+    // Two rooms made one after the other never share an id.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int NRoomDlg::NewMeetingID()
+{
+    std::vector<int> ids;
+    for (const NMeetingInfoDlg* meeting : meetings) ids.push_back(meeting->id);
+    return roomrules::PickMeetingId(ids);
+}
+
+wxString NRoomDlg::GetFilePermissions() const
+{
+    return fileperms == _("Default") ? wxString() : fileperms;
+}
+
+wxString NRoomDlg::GetScriptFileName(const wxString& name) const
+{
+    return roomrules::ScriptFileName(name, PhpExt);
+}
+
+wxString NRoomDlg::GetSiteURL() const
+{
+    return roomrules::SiteUrlOf(RoomURL);
+}
+
+wxString NRoomDlg::GetPictureURL() const
+{
+    return roomrules::MediaUrl(RoomURL, pict, "mypicture");
+}
+
+wxString NRoomDlg::GetBannerURL() const
+{
+    return roomrules::MediaUrl(RoomURL, banner, "myheader");
+}
+
+wxString NRoomDlg::GetMusicURL() const
+{
+    return roomrules::MediaUrl(RoomURL, music, "mymusic");
+}
+
+wxString NRoomDlg::GetLogoURL() const
+{
+    return roomrules::MediaUrl(RoomURL, logo, "mylogo");
+}
+
+BackgroundFile* NRoomDlg::FindViewerBackground() const
+{
+    // The dialog face's own choice list takes over while the dialog is shown.
+    for (BackgroundFile* background : GetViewerBackgrounds())
+        if (background->name == viewerbg) return background;
+    return nullptr;
+}
+
+bool NRoomDlg::ProbeHostFile(wxString& reply)
+{
+    SiteBusyCursor busy;
+    wxString text;
+    if (!site.ReadSiteFile(GetHostFileName(), text, false)) return false;
+    reply = text;
+    return true;
+}
+
+bool NRoomDlg::GetIPAddress(wxString& address)
+{
+    SiteBusyCursor busy;
+    wxString text;
+    const bool ok = site.ReadSiteFile(MakeScriptUrl(wxString(), "ngetip", wxString()), text, false);
+    if (ok) myIP = text;
+    address = myIP;
+    return ok;
+}
+
+bool NRoomDlg::GetServerTime(long& time)
+{
+    SiteBusyCursor busy;
+    wxString text;
+    const bool ok = site.ReadSiteFile(MakeScriptUrl(wxString(), "ngettime", wxString()), text, false);
+    time = ok ? roomrules::ParseServerTime(text) : 0;
+    return ok;
+}
+
+int CompareListedMeetings(const NMeetingInfoDlg& first, const NMeetingInfoDlg& second)
+{
+    const int order = first.GetMeetingTitle().compare(second.GetMeetingTitle());
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}

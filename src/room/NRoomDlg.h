@@ -1,0 +1,210 @@
+// The meeting room: the room record, the owner of its meetings and of its site
+// connection, and (through the faces built in other files) its storage, its
+// site files and its properties dialog. The record's rules live in RoomRules.h.
+// GUI thread only.
+#pragma once
+
+#include "meeting/MeetingRoom.h"
+#include "net/SiteConnection.h"
+#include "util/VersionNumber.h"
+
+#include <cstdint>
+#include <vector>
+#include <wx/dialog.h>
+
+class BackgroundFile;
+class NMeetingInfoDlg;
+class NProfileDlg;
+
+class NRoomDlg : public wxDialog, public MeetingRoom {
+public:
+    NRoomDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = wxString(),
+             const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+             long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    ~NRoomDlg() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
+                const wxSize& size, long style);
+
+    // MeetingRoom
+    int GetRoomId() const override { return RoomID; }
+    bool IsLoginAsHost() const override { return LoginAsHost; }
+    long long GetUploadLimit() const override { return upload_max_filesize; }
+    SiteConnection& GetSite() override { return site; }
+    wxString GetRoomURL() const override { return RoomURL; }
+    wxString GetLogin() const override { return Login; }
+    wxString GetPassword() const override { return Password; }
+    // A free id from 1000 to 9999; 0 when all 9000 are taken (the caller
+    // refuses the new meeting).
+    int NewMeetingID() override;
+    wxString GetDefaultPage() const override { return defaultPage; }
+    wxString GetPhpExt() const override { return PhpExt; }
+    // Empty for the translated word "Default".
+    wxString GetFilePermissions() const override;
+    wxString GetScriptFileName(const wxString& name) const override;
+
+    wxString GetRoomName() const { return roomname; }
+    void SetRoomName(const wxString& text) { roomname = text; }
+    wxString GetFTPServer() const { return FTPServer; }
+    void SetFTPServer(const wxString& text) { FTPServer = text; }
+    wxString GetFTPFolder() const { return FTPFolder; }
+    void SetFTPFolder(const wxString& text) { FTPFolder = text; }
+    wxString GetFTPLogin() const { return FTPLogin; }
+    void SetFTPLogin(const wxString& text) { FTPLogin = text; }
+    wxString GetFTPPassword() const { return FTPPassword; }
+    void SetFTPPassword(const wxString& text) { FTPPassword = text; }
+    void SetRoomURL(const wxString& text) { RoomURL = text; }
+    wxString GetDescription() const { return description; }
+    void SetDescription(const wxString& text) { description = text; }
+    wxString GetHostName() const { return hostname; }
+    void SetHostName(const wxString& text) { hostname = text; }
+    wxString GetHostTitle() const { return hosttitle; }
+    void SetHostTitle(const wxString& text) { hosttitle = text; }
+    wxString GetHostCompany() const { return hostcompany; }
+    void SetHostCompany(const wxString& text) { hostcompany = text; }
+    wxString GetHostEmail() const { return hostemail; }
+    void SetHostEmail(const wxString& text) { hostemail = text; }
+    wxString GetHostPhone() const { return hostphone; }
+    void SetHostPhone(const wxString& text) { hostphone = text; }
+    void SetHostStatus(const wxString& text) { hoststatus = text; }
+    wxString GetHostVoIPService() const { return hostiphone; }
+    void SetHostVoIPService(const wxString& text) { hostiphone = text; }
+    wxString GetHostVoIPID() const { return hostiphoneid; }
+    void SetHostVoIPID(const wxString& text) { hostiphoneid = text; }
+    void SetLogin(const wxString& text) { Login = text; }
+    void SetPassword(const wxString& text) { Password = text; }
+    wxString GetBanner() const { return banner; }
+    void SetBanner(const wxString& text) { banner = text; }
+    wxString GetLogo() const { return logo; }
+    void SetLogo(const wxString& text) { logo = text; }
+    wxString GetPicture() const { return pict; }
+    void SetPicture(const wxString& text) { pict = text; }
+    wxString GetMusic() const { return music; }
+    void SetMusic(const wxString& text) { music = text; }
+    wxString GetViewerBackground() const { return viewerbg; }
+    wxString GetFont() const { return font; }
+    wxString GetRedirectURL() const { return redirecturl; }
+    void SetDefaultPage(const wxString& text) { defaultPage = text; }
+    void SetPhpExt(const wxString& text) { PhpExt = text; }
+    void SetFilePermissions(const wxString& text) { fileperms = text; }
+    void SetSaveEnabled(bool on) { saveEnabled = on; }
+
+    // Ids.
+    void NewRoomID();
+
+    // Host id and code sent to the site: in FTP mode HostID/HostCode, in
+    // script mode the site login and password.
+    wxString GetHostID() const { return ftpEnabled ? HostID : FTPLogin; }
+    wxString GetHostCode() const { return ftpEnabled ? HostCode : FTPPassword; }
+
+    // Names and addresses.
+    wxString GetFtpServerURL() const { return wxString::Format("ftp://%s", FTPServer); }
+    // "nh<host id>.php", whatever the room's extension.
+    wxString GetHostFileName() const { return wxString::Format("nh%s.php", GetHostID()); }
+    wxString GetSiteURL() const;
+    wxString GetPictureURL() const;
+    wxString GetBannerURL() const;
+    wxString GetMusicURL() const;
+    wxString GetLogoURL() const;
+
+    // Site queries (busy cursor). False when the GET failed.
+    bool ProbeHostFile(wxString& reply);
+    bool GetIPAddress(wxString& address);
+    bool GetServerTime(long& time);
+
+    // The background of the main window's list this room uses, or null (not owned).
+    BackgroundFile* FindViewerBackground() const;
+
+    // Storage in the settings and the local room file.
+    bool SaveSettings();
+    bool LoadSettings();
+    void DeleteSettings();
+    bool SaveRoomFile(const wxString& path);
+    // False when the file cannot be read, or holds values that cannot be a
+    // room (reported with a message); the room is then unchanged.
+    bool LoadRoomFile(const wxString& path);
+    void CopyProfile(const NProfileDlg& profile);
+
+    // Room files on the site and site queries.
+    bool LoadFromSite(int flags);
+    bool LoadMeetings();
+    bool LoadMeetingList();
+    bool CheckPhp(wxString& reply);
+    bool GetSiteVersion(wxString& reply);
+
+    // Removes every meeting (their own destructors).
+    void ClearMeetings();
+
+    // The record. Fields that other parts read and write directly are public.
+    wxString roomname;
+    wxString FTPServer;
+    wxString FTPFolder;
+    wxString FTPLogin;
+    wxString FTPPassword;
+    std::vector<NMeetingInfoDlg*> meetings;  // owned
+    int RoomID = 0;
+    wxString RoomURL;
+    wxString description;
+    bool LoginAsHost = true;
+    wxString hostname;
+    int updatetime = 0;
+    wxString hosttitle;
+    wxString hostcompany;
+    wxString hostemail;
+    wxString hostphone;
+    wxString myIP;
+    wxString Login;
+    wxString Password;
+    bool entered = false;
+    wxString hoststatus;
+    bool openPending = false;
+    wxString hostiphone;
+    wxString hostiphoneid;
+    wxString roompage;
+    wxString meetingpage;
+    wxString regispage;
+    bool hasbanner = false;
+    wxString banner;
+    int bgcolor = 0xFFFFFF;
+    bool haslogo = false;
+    wxString logo;
+    bool redirect = false;
+    wxString redirecturl;
+    bool haspict = false;
+    wxString pict;
+    wxString viewerbg;
+    wxString font = "Arial";
+    int fontcolor = 0x000000;
+    bool EditFTP = true;
+    bool hasmusic = false;
+    bool seeall = true;
+    bool sendall = true;
+    wxString music;
+    wxString fileperms;
+    bool UsePasv = true;
+    wxString defaultPage = "index.html";
+    wxString PhpExt = "php";
+    bool ftpEnabled = true;
+    bool hostpict = false;
+    SiteConnection site;
+    bool saveEnabled = true;
+    // PHP limits in bytes, 0 until reported; 64 bits so that 2 GB and more fit.
+    int64_t post_max_size = 0;
+    int64_t upload_max_filesize = 0;
+    wxString HostID;
+    wxString HostCode;
+    VersionNumber siteVersion;
+    int headerwidth = 0;
+    int headerheight = 0;
+
+    // A redirect to the deployment's own end page is no redirect: cleared.
+    void DropDefaultEndPage();
+
+private:
+    void SetDefaults();
+
+    wxDECLARE_CLASS(NRoomDlg);
+};
+
+// Title order of two meetings (character codes, case counts): -1, 0 or 1.
+int CompareListedMeetings(const NMeetingInfoDlg& first, const NMeetingInfoDlg& second);
