@@ -1,11 +1,26 @@
-// Parse time of a generated 20 MB event list: ours (UTF-8 decoding included)
-// beside pugixml and libxml2 on the same bytes, in one run.
+// Parse time and memory of generated event lists (50 KB, 1 MB, 20 MB): ours
+// (UTF-8 to wide text included) beside pugixml doing the same work (no entity
+// or line-end decoding, text trimmed) and libxml2, all on the same bytes.
+//  - cold: one parse in a fresh process, as when the program opens a file;
+//    the three parsers take turns, median of kColdRuns, with the peak memory
+//    the parse added to the process;
+//  - warm: kRounds parses in one process, median.
+// Run without arguments; "--cold PARSER FILE" is the child of one cold run.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <pugixml.hpp>
@@ -15,8 +30,10 @@
 
 namespace {
 
-constexpr size_t kTargetBytes = 20u * 1024 * 1024;
 constexpr int kRounds = 7;
+constexpr int kColdRuns = 7;
+// The same work as ours: CDATA kept, no entity or line-end decoding, text trimmed.
+constexpr unsigned kPugiFlags = pugi::parse_cdata | pugi::parse_trim_pcdata;
 
 class Random {
 public:
@@ -97,7 +114,7 @@ void AppendEvent(XmlNode list, long time, Random& random)
     }
 }
 
-std::string MakeEventList()
+std::string MakeEventList(size_t targetBytes)
 {
     XmlDocument document;
     XmlNode list = document.GetRoot().AppendChild(XmlTypeElement);
@@ -105,7 +122,7 @@ std::string MakeEventList()
     Random random;
     long time = 1700000000;
     // About 400 bytes an event; a few more than needed, cut back below.
-    size_t count = kTargetBytes / 300;
+    size_t count = targetBytes / 300 + 1;
     for (size_t i = 0; i < count; ++i)
         AppendEvent(list, time += random.Next(30), random);
     std::wostringstream out;
@@ -113,78 +130,182 @@ std::string MakeEventList()
     std::wstring text = out.str();
     // Whole events up to the target size, then the closing tag.
     std::string bytes(wxString(text).utf8_str());
-    size_t cut = bytes.rfind("\t<event ", kTargetBytes);
+    size_t cut = bytes.rfind("\t<event ", targetBytes);
     bytes.resize(cut);
     bytes += "</eventlist>\n";
     return bytes;
 }
 
-// The best of several rounds; each round frees the previous round's tree before
-// its clock starts, so only the parse is timed.
-template <typename Tree, typename Parse, typename Free>
-double BestMs(Parse parse, Free release, bool* ok)
+double Median(std::vector<double> values)
 {
-    double best = 1e30;
-    Tree previous{};
-    for (int i = 0; i < kRounds; ++i) {
-        release(previous);
-        auto start = std::chrono::steady_clock::now();
-        Tree tree = parse();
-        auto end = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
-        *ok = *ok && tree != nullptr;
-        previous = tree;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long PeakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+enum Parser { kOurs, kPugi, kLibxml, kParsers };
+const char* const kParserNames[] = {"ours", "pugixml", "libxml2"};
+
+// Parses bytes once with parser; keep leaves the tree alive for the caller to
+// free (warm rounds free it outside the clock). Returns false when refused.
+struct Tree {
+    XmlDocument* ours = nullptr;
+    pugi::xml_document* pugi = nullptr;
+    xmlDocPtr libxml = nullptr;
+    Tree() = default;
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    ~Tree()
+    {
+        delete ours;
+        delete pugi;
+        if (libxml)
+            xmlFreeDoc(libxml);
     }
-    release(previous);
-    return best;
+};
+
+bool Parse(Parser parser, const std::string& bytes, Tree& tree)
+{
+    switch (parser) {
+    case kOurs:
+        tree.ours = new XmlDocument;
+        return XmlParseDocumentUtf8(bytes.data(), bytes.size(), *tree.ours);
+    case kPugi:
+        tree.pugi = new pugi::xml_document;
+        return bool(tree.pugi->load_buffer(bytes.data(), bytes.size(), kPugiFlags, pugi::encoding_utf8));
+    default:
+        tree.libxml = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "events.xml", nullptr, XML_PARSE_NONET);
+        return tree.libxml != nullptr;
+    }
+}
+
+// The child of one cold run: prints the parse time in ms and the peak memory
+// the parse added, in KB.
+int ColdChild(const char* parserName, const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Parser parser = kOurs;
+    for (int p = 0; p < kParsers; ++p)
+        if (std::strcmp(parserName, kParserNames[p]) == 0)
+            parser = Parser(p);
+    const long before = PeakKb();
+    const auto start = std::chrono::steady_clock::now();
+    Tree tree;
+    const bool ok = Parse(parser, bytes, tree);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d %.4f %ld\n", ok ? 1 : 0, ms, PeakKb() - before);
+    return 0;
+}
+
+struct Figure {
+    double ms;
+    double peakKb;
+};
+
+Figure Cold(const std::string& self, Parser parser, const std::string& path, std::vector<double>* times,
+            std::vector<double>* peaks)
+{
+    const std::string command = "'" + self + "' --cold " + kParserNames[parser] + " '" + path + "'";
+    FILE* child = popen(command.c_str(), "r");
+    int ok = 0;
+    double ms = 0;
+    long kb = 0;
+    if (!child || std::fscanf(child, "%d %lf %ld", &ok, &ms, &kb) != 3 || !ok) {
+        std::fprintf(stderr, "%s refused %s\n", kParserNames[parser], path.c_str());
+        std::exit(1);
+    }
+    pclose(child);
+    times->push_back(ms);
+    peaks->push_back(double(kb));
+    return {ms, double(kb)};
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::string bytes = MakeEventList();
-    std::printf("document: %zu bytes of event list\n", bytes.size());
+    if (argc == 4 && std::strcmp(argv[1], "--cold") == 0)
+        return ColdChild(argv[2], argv[3]);
 
-    bool ours = true;
-    double oursMs = BestMs<XmlDocument*>(
-        [&] {
-            auto* document = new XmlDocument;
-            if (XmlParseDocumentUtf8(bytes.data(), bytes.size(), *document))
-                return document;
-            delete document;
-            return static_cast<XmlDocument*>(nullptr);
-        },
-        [](XmlDocument* document) { delete document; }, &ours);
-
-    bool pugiOk = true;
-    double pugiMs = BestMs<pugi::xml_document*>(
-        [&] {
-            auto* document = new pugi::xml_document;
-            if (document->load_buffer(bytes.data(), bytes.size()))
-                return document;
-            delete document;
-            return static_cast<pugi::xml_document*>(nullptr);
-        },
-        [](pugi::xml_document* document) { delete document; }, &pugiOk);
-
-    bool libxmlOk = true;
-    double libxmlMs = BestMs<xmlDocPtr>(
-        [&] { return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "events.xml", nullptr, XML_PARSE_NONET); },
-        [](xmlDocPtr document) {
-            if (document)
-                xmlFreeDoc(document);
-        },
-        &libxmlOk);
-
-    if (!ours || !pugiOk || !libxmlOk) {
-        std::printf("a parser refused the document (ours %d, pugixml %d, libxml2 %d)\n", ours, pugiOk, libxmlOk);
+    char selfPath[4096] = {};
+    if (readlink("/proc/self/exe", selfPath, sizeof selfPath - 1) <= 0)
         return 1;
+    char folder[] = "/tmp/xmlbench.XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+
+    struct Size {
+        const char* name;
+        size_t bytes;
+    };
+    const Size sizes[] = {{"50 KB", 50u * 1024}, {"1 MB", 1024u * 1024}, {"20 MB", 20u * 1024 * 1024}};
+    std::printf("ours: UTF-8 to wide + parse; pugixml: same work; ratios ours / anchor (lower is better)\n");
+    std::printf("cold: one parse per fresh process, median of %d, parsers in turn; warm: median of %d in one process\n",
+                kColdRuns, kRounds);
+    std::printf("%-6s %-5s %10s %10s %10s %8s %8s %11s %11s %11s\n", "size", "", "ours ms", "pugi ms", "libxml ms",
+                "/pugi", "/libxml", "ours peak", "pugi peak", "libxml peak");
+    bool met = true;
+    for (const Size& size : sizes) {
+        const std::string bytes = MakeEventList(size.bytes);
+        const std::string path = std::string(folder) + "/events.xml";
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+        std::vector<double> times[kParsers], peaks[kParsers];
+        for (int run = 0; run < kColdRuns; ++run)
+            for (int k = 0; k < kParsers; ++k) {
+                const Parser parser = Parser((k + run) % kParsers);
+                Cold(selfPath, parser, path, &times[parser], &peaks[parser]);
+            }
+        double cold[kParsers], peak[kParsers];
+        for (int p = 0; p < kParsers; ++p) {
+            cold[p] = Median(times[p]);
+            peak[p] = Median(peaks[p]);
+        }
+
+        double warm[kParsers];
+        for (int p = 0; p < kParsers; ++p) {
+            std::vector<double> rounds;
+            // Small files take many parses a round.
+            const int repeat = std::max<int>(1, int((4u << 20) / bytes.size()));
+            for (int r = 0; r < kRounds; ++r) {
+                // Each parse frees the previous tree first, outside the clock.
+                double total = 0;
+                std::unique_ptr<Tree> previous;
+                for (int i = 0; i < repeat; ++i) {
+                    previous.reset();
+                    auto tree = std::make_unique<Tree>();
+                    const auto start = std::chrono::steady_clock::now();
+                    const bool ok = Parse(Parser(p), bytes, *tree);
+                    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    if (!ok) {
+                        std::fprintf(stderr, "%s refused the document\n", kParserNames[p]);
+                        return 1;
+                    }
+                    previous = std::move(tree);
+                }
+                rounds.push_back(total / repeat);
+            }
+            warm[p] = Median(rounds);
+        }
+
+        const double limit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
+        met = met && cold[kOurs] / cold[kPugi] <= limit && warm[kOurs] / warm[kPugi] <= limit;
+        std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f %9.0fKB %9.0fKB %9.0fKB\n", size.name, "cold", cold[kOurs],
+                    cold[kPugi], cold[kLibxml], cold[kOurs] / cold[kPugi], cold[kOurs] / cold[kLibxml], peak[kOurs],
+                    peak[kPugi], peak[kLibxml]);
+        std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "warm", warm[kOurs], warm[kPugi], warm[kLibxml],
+                    warm[kOurs] / warm[kPugi], warm[kOurs] / warm[kLibxml]);
+        std::remove(path.c_str());
     }
-    std::printf("ours (UTF-8 to wide + parse): %8.2f ms\n", oursMs);
-    std::printf("pugixml:                      %8.2f ms\n", pugiMs);
-    std::printf("libxml2:                      %8.2f ms\n", libxmlMs);
-    std::printf("ratio ours / pugixml: %.2f (goal at most 1.5)\n", oursMs / pugiMs);
-    std::printf("ratio ours / libxml2: %.2f (goal below 1)\n", oursMs / libxmlMs);
+    rmdir(folder);
+    std::printf("goal (ours / pugixml <= 1.3 at 1 MB and 20 MB, <= 1.5 at 50 KB, cold and warm): %s\n",
+                met ? "met" : "not met");
     return 0;
 }

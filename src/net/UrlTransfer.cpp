@@ -390,6 +390,9 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     curl_easy_setopt(h, CURLOPT_FTP_RESPONSE_TIMEOUT, long(g_ftpResponseTimeout));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(kConnectTimeout));
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    // Long downloads take fewer, larger writes with a 100 KB receive buffer
+    // than with the 16 KB default.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 102400L);
 
     // An empty proxy text, not none: none would let libcurl take a proxy from
     // the environment, behind the user's settings.

@@ -2,6 +2,7 @@
 // kept in a process-wide cache when their pool lets them go.
 #include "xml/XmlPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -51,20 +52,46 @@ public:
         return memory;
     }
 
-    // Keeps the block when there is room, else unmaps it. The pages are kept
-    // as they are: lazily freed ones (MADV_FREE) cost a fault again on reuse
-    // wherever the block did not get huge pages.
+    // Keeps the block when there is room, making room by letting smaller
+    // blocks go (a large document's big block is worth more to the next one
+    // than the small blocks its pool gave back first); else unmaps it. The
+    // pages are kept as they are: lazily freed ones (MADV_FREE) cost a fault
+    // again on reuse wherever the block did not get huge pages.
     void Give(void* memory, size_t size)
     {
+        Slot evicted[kCacheSlots];
+        int evictedCount = 0;
+        bool kept = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            // Only when the smaller blocks together make enough room.
+            size_t room = kCacheBytes - bytes_;
+            for (int i = 0; i < count_; ++i) {
+                if (slots_[i].size < size)
+                    room += slots_[i].size;
+            }
+            while (size <= room && (count_ == kCacheSlots || size > kCacheBytes - bytes_)) {
+                int smallest = -1;
+                for (int i = 0; i < count_; ++i) {
+                    if (slots_[i].size < size && (smallest < 0 || slots_[i].size < slots_[smallest].size))
+                        smallest = i;
+                }
+                if (smallest < 0)
+                    break;
+                evicted[evictedCount++] = slots_[smallest];
+                bytes_ -= slots_[smallest].size;
+                slots_[smallest] = slots_[--count_];
+            }
             if (count_ < kCacheSlots && size <= kCacheBytes - bytes_) {
                 slots_[count_++] = Slot{memory, size};
                 bytes_ += size;
-                return;
+                kept = true;
             }
         }
-        munmap(memory, size);
+        for (int i = 0; i < evictedCount; ++i)
+            munmap(evicted[i].memory, evicted[i].size);
+        if (!kept)
+            munmap(memory, size);
     }
 
 private:
@@ -132,6 +159,11 @@ bool XmlPool::AddBlock(size_t atLeast)
     size_t size = nextBlockSize_;
     while (size < atLeast + header)
         size *= 2;
+    // A large request past the next block gets a mapped block of its own size:
+    // the wide text of a large file would waste up to half of a doubled block,
+    // and a block past the cache's size is never kept for the next document.
+    if (atLeast + header > nextBlockSize_ && atLeast + header >= kHugePage)
+        size = atLeast + header;
     Block* block = nullptr;
     bool mapped = size >= kHugePage;
     if (mapped) {
