@@ -23,6 +23,8 @@ std::string Hex(uint32_t rgb)
     return text;
 }
 
+}  // namespace
+
 void EnsureImageHandlers()
 {
     static bool done = false;
@@ -31,8 +33,6 @@ void EnsureImageHandlers()
         done = true;
     }
 }
-
-}  // namespace
 
 int RecordingTranscoder::SetPixelFormat(int depth, int bitsPerPixel)
 {
@@ -238,17 +238,14 @@ std::string TightCompressor::Deflate(int stream, const std::string& data)
     return out;
 }
 
-std::string StartXServer(testsupport::ChildProcess& server, std::vector<std::string> argv)
+std::string WaitForDisplay(const std::function<std::string()>& output, const std::function<bool()>& running)
 {
-    argv.insert(argv.begin() + 1, {"-displayfd", "1"});
-    if (!server.Start(argv))
-        return {};
-    for (int wait = 0; wait < 400 && server.Running(); ++wait) {
-        const std::string out = server.Output();
+    for (int wait = 0; wait < 400 && running(); ++wait) {
+        const std::string out = output();
         // The server writes its display number, alone on a line, when it is ready.
         size_t start = 0;
         while (start < out.size()) {
-            size_t end = out.find('\n', start);
+            const size_t end = out.find('\n', start);
             if (end == std::string::npos)
                 break;
             const std::string line = out.substr(start, end - start);
@@ -261,19 +258,12 @@ std::string StartXServer(testsupport::ChildProcess& server, std::vector<std::str
     return {};
 }
 
-std::vector<uint32_t> LoadImage(const std::string& path, int& width, int& height)
+std::string StartXServer(testsupport::ChildProcess& server, std::vector<std::string> argv)
 {
-    EnsureImageHandlers();
-    wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path)))
+    argv.insert(argv.begin() + 1, {"-displayfd", "1"});
+    if (!server.Start(argv))
         return {};
-    width = image.GetWidth();
-    height = image.GetHeight();
-    std::vector<uint32_t> result(size_t(width) * height);
-    const unsigned char* p = image.GetData();
-    for (size_t i = 0; i < result.size(); ++i, p += 3)
-        result[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    return result;
+    return WaitForDisplay([&] { return server.Output(); }, [&] { return server.Running(); });
 }
 
 }  // namespace rfbtest

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -79,11 +80,15 @@ private:
     bool open_[4] = {false, false, false, false};
 };
 
+// Waits until a server started with "-displayfd 1" has written its display
+// number into its output; the display name (":N"), empty when it did not.
+std::string WaitForDisplay(const std::function<std::string()>& output, const std::function<bool()>& running);
+
 // A private X display (Xvfb or Xvnc) whose number the server chose itself.
 // Returns the display name (":N"), empty when it did not come up.
 std::string StartXServer(testsupport::ChildProcess& server, std::vector<std::string> argv);
 
-// Image pixels (0xRRGGBB) read with the toolkit; empty on failure.
-std::vector<uint32_t> LoadImage(const std::string& path, int& width, int& height);
+// Registers the toolkit's image handlers, once.
+void EnsureImageHandlers();
 
 }  // namespace rfbtest

@@ -9,3 +9,11 @@ quorvex_test(sharing_rfb_stream_tests
     ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
   DEPS qv_sharing_engine qv_net qv_util ZLIB::ZLIB wx::gui
   TIMEOUT 120)
+
+quorvex_test(sharing_rfb_server_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/RfbServerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RfbTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
+  DEPS qv_sharing_engine qv_net qv_util ZLIB::ZLIB wx::gui
+  TIMEOUT 600)
