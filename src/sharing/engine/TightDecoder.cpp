@@ -9,6 +9,7 @@
 namespace {
 
 constexpr size_t kInitialInflateBuffer = 204800;
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 bool ReadInto(RfbByteSource& in, std::vector<uint8_t>& buffer, uint32_t length, uint64_t& consumed)
 {
@@ -181,6 +182,12 @@ bool TightDecoder::Read(RfbByteSource& in, const TranscoderRect& rect, bool true
     uint32_t length = 0;
     if (!ReadLengthAndData(in, "Tight encoding: bad data received from server", length, consumed))
         return false;
+    // No deflate data yields more than 1,032 bytes a byte: a larger claim is
+    // refused before the buffer for it is allocated.
+    if (size > uint64_t(length) * kMaxDeflateRatio + kMaxDeflateRatio) {
+        Log("zlib inflate() error: %s", "more data than the compressed bytes can hold");
+        return false;
+    }
     // Data that is not passed on is inflated all the same: the stream's
     // dictionary must see every byte, or the next rectangle on it is garbage.
     if (!Inflate(stream, data_.data(), length, uint32_t(size)))

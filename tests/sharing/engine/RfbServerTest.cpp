@@ -30,7 +30,7 @@ constexpr int kPhotoH = 100;
 struct Client {
     explicit Client(int port, const std::string& password = {}) : proc(std::make_unique<RecordingTranscoder>())
     {
-        proc.SetPort(port);
+        proc.SetByteSource(std::make_unique<TeeSocket>(port, received));
         proc.SetPassword(password);
         proc.SetChallengeResponder(&VncChallengeResponse);
     }
@@ -71,6 +71,7 @@ struct Client {
     }
 
     ProgramLogFile log;
+    std::string received;
     RfbProc proc;
 };
 
@@ -344,6 +345,8 @@ TEST(RfbServer, PictureArrivesAsFillJpegAndPaletteRects)
                                << seen.jpeg << " psnr " << seen.psnr << " fills " << frame.fills << " jpegs "
                                << frame.jpegs << " palettes " << frame.palettes << "\n" << client.log.Text();
             EXPECT_EQ(frame.badJpegs, 0);
+            if (quality != 0)  // a raw screen is megabytes: too large a seed
+                KeepSeed(std::string(server.Name()) + "-quality" + std::to_string(quality), client.received);
             if (quality == 0) {
                 EXPECT_EQ(frame.jpegs + frame.palettes, 0);
                 EXPECT_EQ(seen.lossless, long(kImageW) * kImageH);
@@ -384,6 +387,7 @@ TEST(RfbServer, ClippedScreenSendsNewSize)
         EXPECT_EQ(client.proc.Width(), c.width);
         EXPECT_EQ(client.proc.Height(), c.height);
     }
+    KeepSeed("x11vnc-clip", client.received);
 }
 
 TEST(RfbServer, LibVncServerExamples)

@@ -189,6 +189,9 @@ TEST(RfbStream, ServerMessages)
              return Body().Update(1).Rect(0, 0, 4, 4, 7).U8(0x00).Compact(uint32_t(packed.size())).Bytes(packed);
          },
          false, 0, "", "zlib inflate() error: more data than the rectangle holds", false},
+        {"claims more than the compressed bytes can hold",
+         [] { return Body().Update(1).Rect(0, 0, 32, 32, 7).U8(0x00).U8(1).Bytes("a"); }, false, 0, "",
+         "more data than the compressed bytes can hold", false},
         {"Hextile cannot be stepped over", [] { return Body().Update(1).Rect(0, 0, 4, 4, 5); }, false, 0, "",
          "rfbEncodingHextile - ignoring", false},
         {"unknown encoding", [] { return Body().Update(1).Rect(0, 0, 4, 4, 99); }, false, 0, "",

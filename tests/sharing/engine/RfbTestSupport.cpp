@@ -1,6 +1,7 @@
 #include "RfbTestSupport.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <wx/image.h>
@@ -264,6 +265,13 @@ std::string StartXServer(testsupport::ChildProcess& server, std::vector<std::str
     if (!server.Start(argv))
         return {};
     return WaitForDisplay([&] { return server.Output(); }, [&] { return server.Running(); });
+}
+
+void KeepSeed(const std::string& name, const std::string& stream)
+{
+    const char* folder = std::getenv("QUORVEX_RFB_SEEDS");
+    if (folder && *folder)
+        testsupport::WriteBytes(std::string(folder) + "/" + name, stream);
 }
 
 }  // namespace rfbtest

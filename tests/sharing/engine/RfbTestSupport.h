@@ -3,6 +3,7 @@
 // X and VNC servers the tests talk to.
 #pragma once
 
+#include "sharing/engine/RfbSocket.h"
 #include "sharing/engine/Transcoder.h"
 #include "support/TestSupport.h"
 
@@ -45,6 +46,26 @@ public:
 private:
     void Paint(int x, int y, uint32_t rgb, PixelSource source);
 };
+
+// The socket to a server, keeping every byte the server sent: the streams
+// that seed the fuzzer.
+class TeeSocket : public RfbSocket {
+public:
+    explicit TeeSocket(int port, std::string& received) : RfbSocket(port), received_(received) {}
+    int RecvAll(void* buffer, size_t length, bool peek) override
+    {
+        const int result = RfbSocket::RecvAll(buffer, length, peek);
+        if (result == 0 && !peek)
+            received_.append(static_cast<const char*>(buffer), length);
+        return result;
+    }
+
+private:
+    std::string& received_;
+};
+
+// Writes the stream as fuzzing seed name when QUORVEX_RFB_SEEDS names a folder.
+void KeepSeed(const std::string& name, const std::string& stream);
 
 // Server bytes, big-endian as RFB sends them.
 class Stream {
