@@ -79,7 +79,7 @@ int RfbSocket::RecvAll(void* buffer, size_t length, bool peek)
     auto* p = static_cast<char*>(buffer);
     while (length > 0) {
         pollfd readable{handle_, POLLIN, 0};
-        const int ready = poll(&readable, 1, kReceiveTimeLimitMs);
+        const int ready = poll(&readable, 1, receiveTimeLimitMs_);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {

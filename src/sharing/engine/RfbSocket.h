@@ -10,7 +10,10 @@ public:
     // given up: the connection ends and the session starts anew.
     static constexpr int kReceiveTimeLimitMs = 10000;
 
-    explicit RfbSocket(int port = kDefaultPort) : port_(port) {}
+    explicit RfbSocket(int port = kDefaultPort, int receiveTimeLimitMs = kReceiveTimeLimitMs)
+        : port_(port), receiveTimeLimitMs_(receiveTimeLimitMs)
+    {
+    }
     ~RfbSocket() override { Close(); }
     RfbSocket(const RfbSocket&) = delete;
     RfbSocket& operator=(const RfbSocket&) = delete;
@@ -26,5 +29,6 @@ public:
 
 private:
     int port_;
+    int receiveTimeLimitMs_;
     int handle_ = -1;
 };

@@ -1,16 +1,25 @@
 // The RFB client on server byte streams kept in memory: the handshake, every
-// server message and each kind of rectangle, and what the client refuses.
+// server message and each kind of rectangle, and what the client refuses; the
+// socket against a stalling server; the posting of finished movies.
 #include "sharing/engine/RfbMemorySource.h"
 #include "sharing/engine/RfbProc.h"
+#include "sharing/engine/RfbSocket.h"
 #include "sharing/engine/TightDecoder.h"
 
 #include "net/Des.h"
 #include "RfbTestSupport.h"
 #include "support/ProgramLogFile.h"
 
-#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <numeric>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace rfbtest;
 using testsupport::ProgramLogFile;
@@ -413,5 +422,171 @@ TEST(RfbStream, EveryServerIsAskedForOnePixelFormat)
         EXPECT_EQ(s.Proc().ServerFormat().bitsPerPixel, c.bitsPerPixel);
         EXPECT_EQ(s.Out().calls.at(0), "format 24/32");
         EXPECT_EQ(s.Out().calls.at(1), "size 32x32");
+    }
+}
+
+namespace {
+
+// A server on a free loopback port that sends its bytes, then either stays
+// silent or hangs up, and counts the connections it was offered.
+class ScriptedServer {
+public:
+    ScriptedServer(std::string bytes, bool hangUp) : bytes_(std::move(bytes)), hangUp_(hangUp)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 4);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ScriptedServer()
+    {
+        done_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    int Port() const { return port_; }
+    int Connections() const { return connections_; }
+
+private:
+    void Serve()
+    {
+        std::vector<int> clients;
+        while (!done_) {
+            pollfd incoming{listener_, POLLIN, 0};
+            if (poll(&incoming, 1, 20) <= 0)
+                continue;
+            const int fd = accept(listener_, nullptr, nullptr);
+            ++connections_;
+            send(fd, bytes_.data(), bytes_.size(), MSG_NOSIGNAL);
+            if (hangUp_)
+                close(fd);
+            else
+                clients.push_back(fd);
+        }
+        for (int fd : clients)
+            close(fd);
+    }
+
+    std::string bytes_;
+    bool hangUp_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(RfbSocket, AStalledOrClosedServerEndsTheConnectionWithoutReconnecting)
+{
+    struct Case {
+        const char* name;
+        bool hangUp;
+        const char* logged;
+    } cases[] = {
+        {"server stops sending", false, "Socket recv timed out"},
+        {"server hangs up", true, "Socket closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramLogFile log;
+        // The greeting and half the security type.
+        ScriptedServer server(std::string("RFB 003.008\n\0\0", 14), c.hangUp);
+        RfbProc proc(std::make_unique<RecordingTranscoder>());
+        proc.SetByteSource(std::make_unique<RfbSocket>(server.Port(), 300));
+        ASSERT_TRUE(proc.Open("", "", ""));
+        EXPECT_FALSE(proc.Handshake(3, 8));
+        EXPECT_FALSE(proc.IsConnected());
+        EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+        // Nothing more is sent or read on a closed connection, and no new one is made.
+        EXPECT_FALSE(proc.RequestUpdate(true));
+        uint64_t bytes = 0;
+        EXPECT_FALSE(proc.ReadServerMessage(false, bytes));
+        EXPECT_EQ(server.Connections(), 1);
+    }
+}
+
+namespace {
+
+// A transcoder whose next movie has a chosen size and key-frame mark.
+class SizedTranscoder : public Transcoder {
+public:
+    const char* GetExtension() const override { return "swf"; }
+    int FinishMovie() override
+    {
+        movie.assign(size_t(nextSize), 'm');
+        SetBuffer(uint32_t(movie.size()), movie.data());
+        Rewind();
+        return Commit(uint32_t(nextSize));
+    }
+    bool IsKeyFrame() const override { return nextKey; }
+
+    int nextSize = 0;
+    bool nextKey = false;
+    std::vector<uint8_t> movie;
+};
+
+class RecordingUploader : public RfbFrameUploader {
+public:
+    explicit RecordingUploader(std::vector<std::string>& posts) : posts_(posts) {}
+    bool SetTarget(const wxString& url, const wxString&, const wxString&) override
+    {
+        posts_.push_back("target " + url.ToStdString());
+        return true;
+    }
+    int Upload(const void*, size_t size, const wxString& query, bool) override
+    {
+        posts_.push_back(std::to_string(size) + " " + query.ToStdString());
+        return 0;
+    }
+    bool Close() override { return true; }
+
+private:
+    std::vector<std::string>& posts_;
+};
+
+}  // namespace
+
+TEST(RfbFrames, UnchangedMoviesAreNotPosted)
+{
+    struct Step {
+        int size;
+        bool key;
+        const char* posted;  // "" when the movie is not posted
+    } steps[] = {
+        {1000, false, "1000 dir=nframes&deleteOld=1&from=42"},
+        {1000, false, ""},  // same size, no key frame
+        {1000, true, "1000 dir=nframes&deleteOld=1&from=42&isKeyframe=1"},
+        {1050, true, ""},   // two posted: within 99 bytes is unchanged, key frames too
+        {1099, false, ""},
+        {1199, false, "1199 dir=nframes&deleteOld=1&from=42"},
+        {0, true, ""},
+    };
+    std::vector<std::string> posts;
+    auto transcoder = std::make_unique<SizedTranscoder>();
+    SizedTranscoder& movies = *transcoder;
+    RfbProc proc(std::move(transcoder));
+    proc.SetByteSource(std::make_unique<RfbMemorySource>(std::string()));
+    proc.SetUploader(std::make_unique<RecordingUploader>(posts));
+    ASSERT_TRUE(proc.Open("http://127.0.0.1/nuploadfile.php?x=1", "", ""));
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], "target http://127.0.0.1/nuploadfile.php?x=1");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.size);
+        posts.clear();
+        movies.nextSize = step.size;
+        movies.nextKey = step.key;
+        proc.BeginFrame(step.key, true, "nframes", "42", true);
+        int size = -1;
+        EXPECT_EQ(proc.FinishFrame(size), 0);
+        EXPECT_EQ(Join(posts), step.posted);
+        EXPECT_EQ(size, *step.posted ? step.size : 0);
     }
 }
