@@ -34,8 +34,8 @@ public:
     virtual int FillRect(const TranscoderRect& /*rect*/, uint32_t /*length*/, const uint8_t* /*colour*/) { return 0; }
     // Without a palette: rows of 4-byte pixels (blue, green, red, padding) or of
     // 3-byte pixels (red, green, blue). With one: rows of index bytes, or of
-    // 1-bit indices, most significant bit first, for 2 colours; palette entries
-    // hold red, green and blue in their three low bytes.
+    // 1-bit indices, most significant bit first, for 2 colours; a palette entry
+    // holds red in bits 0-7, green in bits 8-15 and blue in bits 16-23.
     virtual int BitmapRect(const TranscoderRect& /*rect*/, uint32_t /*length*/, const uint8_t* /*pixels*/,
                            int /*paletteCount*/, const uint32_t* /*palette*/)
     {
