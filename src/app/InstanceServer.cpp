@@ -4,6 +4,7 @@
 #include "platform/PrivateFolder.h"
 #include "util/Log.h"
 
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -129,6 +130,23 @@ InstanceClient::~InstanceClient() = default;
 wxConnectionBase* InstanceClient::OnMakeConnection()
 {
     return new InstanceConnection(nullptr);
+}
+
+bool RunningCopyAnswers()
+{
+    wxString path;
+    if (!GetInstanceSocketPath(path, nullptr))
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const wxScopedCharBuffer name = path.utf8_str();
+    memcpy(address.sun_path, name.data(), name.length() + 1);
+    const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
 }
 
 bool ForwardCommandLine(const wxString& text)

@@ -56,6 +56,9 @@ public:
     wxConnectionBase* OnMakeConnection() override;
 };
 
+// Second copy: true when a running copy accepts connections on the socket.
+bool RunningCopyAnswers();
+
 // Second copy: sends text (UTF-8 with its terminating zero byte) to the running
 // copy. True when a connection was made and the text was sent.
 bool ForwardCommandLine(const wxString& text);

@@ -14,6 +14,7 @@
 #include "mainframe/PendingDialogs.h"
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
+#include "net/WebLinks.h"
 #include "util/Log.h"
 
 using namespace mainframe_ids;
@@ -44,6 +45,7 @@ NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const
                                  wxSize(400, 300), dialogStyle | wxRESIZE_BORDER);
     pollDlg = new NPollDlg(this, ID_POLL_DIALOG, _("Polling/Quiz"), wxDefaultPosition,
                            wxSize(400, 300), dialogStyle | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    webLinks = std::make_unique<WebLinks>();
 
     LoadSettings();
 
@@ -102,6 +104,7 @@ NMainFrm::~NMainFrm()
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();
+    webLinks.reset();
 }
 
 void NMainFrm::QueuePageChanged()
