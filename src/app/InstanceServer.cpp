@@ -4,7 +4,6 @@
 #include "platform/PrivateFolder.h"
 #include "util/Log.h"
 
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -60,7 +59,7 @@ bool InstanceServer::Register()
 
 wxConnectionBase* InstanceServer::OnAcceptConnection(const wxString& topic)
 {
-    if (topic.Find(kInstanceTopic) == wxNOT_FOUND)
+    if (!accepting_ || topic.Find(kInstanceTopic) == wxNOT_FOUND)
         return nullptr;
     return new InstanceConnection(app_);
 }
@@ -137,16 +136,13 @@ bool RunningCopyAnswers()
     wxString path;
     if (!GetInstanceSocketPath(path, nullptr))
         return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    InstanceClient client;
+    wxConnectionBase* connection = client.MakeConnection("localhost", path, kInstanceTopic);
+    if (!connection)
         return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const wxScopedCharBuffer name = path.utf8_str();
-    memcpy(address.sun_path, name.data(), name.length() + 1);
-    const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return answers;
+    connection->Disconnect();
+    delete connection;
+    return true;
 }
 
 bool ForwardCommandLine(const wxString& text)

@@ -383,8 +383,9 @@ void NApp::MainFrameDestroyed(NMainFrm* frame)
         return;
     mainFrame = nullptr;
     // The program is ending: a command forwarded now would be lost, so the
-    // service stops and the next start waits for the lock instead.
-    wxDELETE(instanceServer);
+    // service refuses it and the next start waits for the lock instead.
+    if (instanceServer)
+        instanceServer->StopAccepting();
 }
 
 // Command line ---------------------------------------------------------------
