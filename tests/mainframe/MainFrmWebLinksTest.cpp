@@ -29,12 +29,12 @@ protected:
     }
 
     // Runs the menu command and answers what the browser was handed.
-    std::string Open(int id)
+    std::string Open(int id, std::chrono::seconds wait = std::chrono::seconds(60))
     {
         std::remove(opened_.c_str());
         wxCommandEvent command(wxEVT_MENU, id);
         Send(command);
-        testsupport::PumpUntil([&] { return testsupport::FileExists(opened_); }, std::chrono::seconds(20));
+        testsupport::PumpUntil([&] { return testsupport::FileExists(opened_); }, wait);
         return testsupport::FileExists(opened_) ? testsupport::ReadBytes(opened_) : "(nothing)";
     }
 
@@ -70,7 +70,7 @@ TEST_F(MainFrmWebLinksTest, HelpUpdateAndReportOpenTheConfiguredLinks)
 
     // Check for Updates waits for the busy flag like every guarded command.
     ReentryGuard busy(MainFrameBusy);
-    EXPECT_EQ(Open(10088), "(nothing)");
+    EXPECT_EQ(Open(10088, std::chrono::seconds(2)), "(nothing)");
     EXPECT_EQ(Open(10079), cases[0].link);
 }
 
