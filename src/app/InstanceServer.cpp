@@ -59,7 +59,7 @@ bool InstanceServer::Register()
 
 wxConnectionBase* InstanceServer::OnAcceptConnection(const wxString& topic)
 {
-    if (topic.Find(kInstanceTopic) == wxNOT_FOUND)
+    if (!accepting_ || topic.Find(kInstanceTopic) == wxNOT_FOUND)
         return nullptr;
     return new InstanceConnection(app_);
 }
@@ -129,6 +129,20 @@ InstanceClient::~InstanceClient() = default;
 wxConnectionBase* InstanceClient::OnMakeConnection()
 {
     return new InstanceConnection(nullptr);
+}
+
+bool RunningCopyAnswers()
+{
+    wxString path;
+    if (!GetInstanceSocketPath(path, nullptr))
+        return false;
+    InstanceClient client;
+    wxConnectionBase* connection = client.MakeConnection("localhost", path, kInstanceTopic);
+    if (!connection)
+        return false;
+    connection->Disconnect();
+    delete connection;
+    return true;
 }
 
 bool ForwardCommandLine(const wxString& text)

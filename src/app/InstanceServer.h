@@ -25,9 +25,14 @@ public:
     bool Register();
     // A connection for every topic that contains "OPEN"; none refuses it.
     wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
+    // The program is ending: every further connection is refused, so that a
+    // second start waits for the lock instead of handing over a command
+    // that would be lost.
+    void StopAccepting() { accepting_ = false; }
 
 private:
     NApp* app_;
+    bool accepting_ = true;
 };
 
 class InstanceConnection : public wxConnection {
@@ -55,6 +60,9 @@ public:
     ~InstanceClient() override;
     wxConnectionBase* OnMakeConnection() override;
 };
+
+// Second copy: true when a running copy accepts a connection for commands.
+bool RunningCopyAnswers();
 
 // Second copy: sends text (UTF-8 with its terminating zero byte) to the running
 // copy. True when a connection was made and the text was sent.

@@ -9,6 +9,7 @@
 #include "net/ProxySettings.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
+#include "net/WebLinks.h"
 #include "options/HtmWindow.h"
 #include "options/NetworkSettings.h"
 #include "options/SplashDlg.h"
@@ -17,7 +18,6 @@
 #include "util/Files.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
-#include "util/Processes.h"
 #include "util/TextUtil.h"
 
 #include <cstdlib>
@@ -30,6 +30,7 @@
 #include <wx/msgout.h>
 #include <wx/stattext.h>
 #include <wx/taskbar.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 
@@ -39,6 +40,12 @@ namespace {
 
 // The name the program is found under when it was started without argv[0].
 const char kDefaultExecutable[] = "quorvex";
+
+// How long a second start tries to hand its command line over to a copy that
+// holds the single-instance lock but does not answer yet (still starting, or
+// ending), and how often.
+constexpr long kHandOverMillis = 10000;
+constexpr unsigned long kHandOverRetryMillis = 100;
 
 // Window id of the start-up splash.
 constexpr int kSplashId = 13680;
@@ -91,7 +98,10 @@ bool NApp::Start()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    executableName_ = argc > 0 ? wxFileName(argv[0]).GetFullName() : wxString(kDefaultExecutable);
+    // The record is the running file's own, whatever name or link started it.
+    executableName_ = RunningProgramPath();
+    if (executableName_.empty())
+        executableName_ = argc > 0 ? wxString(argv[0]) : wxString(kDefaultExecutable);
     VersionInfo info;
     if (!ReadVersionInfo(executableName_, info)) {
         wxLogError("%s", _("Missing resource data."));
@@ -125,10 +135,8 @@ bool NApp::Start()
     // ask for it while parsing a forwarded command line.
     wxMessageOutput::Get();
 
-    if (CountProcesses(executableName_, 0) > 1) {
-        ForwardToRunningCopy();
+    if (!ClaimSingleInstance())
         return false;
-    }
 
     instanceServer = new InstanceServer(this);
     if (!instanceServer->Register())
@@ -214,25 +222,61 @@ int NApp::OnExit()
     SetSitePrompts(nullptr);
     AppendLog("Exit OK");
     wxApp::OnExit();
+    // The next start may take over from here on.
+    instanceLock_.Release();
     return 0;
 }
 
-bool NApp::ForwardToRunningCopy()
+bool NApp::ClaimSingleInstance()
 {
-    const bool withArguments = argc > 1;
-    if (!withArguments) {
-        // No catalog is loaded yet: these show in English.
-        if (storedVersion.IsSet() && storedVersion == version)
-            wxLogMessage("%s", _("An instance of the program is already running."));
-        else
-            wxLogMessage("%s", _("An older version of the program is currently running.\n"
-                                 "Please select 'Exit' from the program's 'File' menu to close\n"
-                                 "it first and then restart the program."));
-        wxLog::FlushActive();
+    wxString error;
+    const InstanceLock::Outcome outcome = instanceLock_.TryAcquire(&error);
+    if (outcome == InstanceLock::Outcome::Unavailable)
+        wxLogWarning("Couldn't tell whether the program already runs: %s", error);
+    if (outcome != InstanceLock::Outcome::HeldElsewhere)
+        return true;
+
+    // The copy that holds the lock may not serve commands yet, or may be
+    // ending: either it answers, or this copy takes its place.
+    const wxLongLong deadline = wxGetLocalTimeMillis() + kHandOverMillis;
+    while (!RunningCopyAnswers()) {
+        if (instanceLock_.TryAcquire() == InstanceLock::Outcome::Acquired)
+            return true;
+        if (wxGetLocalTimeMillis() > deadline)
+            break;
+        wxMilliSleep(kHandOverRetryMillis);
     }
+    const bool withArguments = argc > 1;
+    if (!withArguments)
+        ShowAlreadyRunning();
     // The running copy resolves the link form itself, so that it knows the
     // text came from a link; the text is otherwise what GetCommandLineText gives.
-    return ForwardCommandLine(JoinArguments(ProgramArguments(argv.GetArguments())));
+    const wxString text = JoinArguments(ProgramArguments(argv.GetArguments()));
+    for (;;) {
+        if (ForwardCommandLine(text))
+            return false;
+        if (instanceLock_.TryAcquire() == InstanceLock::Outcome::Acquired)
+            return true;
+        if (wxGetLocalTimeMillis() > deadline)
+            break;
+        wxMilliSleep(kHandOverRetryMillis);
+    }
+    // Nothing took the command: the user must hear of it.
+    if (withArguments)
+        ShowAlreadyRunning();
+    return false;
+}
+
+void NApp::ShowAlreadyRunning() const
+{
+    // No catalog is loaded yet: these show in English.
+    if (storedVersion.IsSet() && storedVersion == version)
+        wxLogMessage("%s", _("An instance of the program is already running."));
+    else
+        wxLogMessage("%s", _("An older version of the program is currently running.\n"
+                             "Please select 'Exit' from the program's 'File' menu to close\n"
+                             "it first and then restart the program."));
+    wxLog::FlushActive();
 }
 
 void NApp::SelectLanguage()
@@ -346,8 +390,13 @@ wxArrayString NApp::ListInstalledLanguages() const
 
 void NApp::MainFrameDestroyed(NMainFrm* frame)
 {
-    if (mainFrame == frame)
-        mainFrame = nullptr;
+    if (mainFrame != frame)
+        return;
+    mainFrame = nullptr;
+    // The program is ending: a command forwarded now would be lost, so the
+    // service refuses it and the next start waits for the lock instead.
+    if (instanceServer)
+        instanceServer->StopAccepting();
 }
 
 // Command line ---------------------------------------------------------------
@@ -413,6 +462,11 @@ void NApp::ApplyForwardedCommandLine(std::shared_ptr<wxCmdLineParser> parser, in
     parsingLink_ = fromLink;
     HandleParseResult(*parser, result);
     parsingLink_ = false;
+}
+
+wxString NApp::GetCreatedWithFooter() const
+{
+    return FormatCreatedWithFooter(displayName, version.GetText(), initFile);
 }
 
 bool NApp::IsDravoAgent(const wxString& agent)

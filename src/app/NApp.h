@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/InstanceLock.h"
 #include "app/UiLanguage.h"
 #include "mainframe/MainFrameHost.h"
 #include "util/VersionNumber.h"
@@ -49,6 +50,8 @@ public:
     wxString GetLanguageName() const override;
     wxString GetUserLanguageFile() const override;
     wxArrayString ListInstalledLanguages() const override;
+    wxString GetLocaleName() const override { return language.GetLocaleName(); }
+    const InitFile* GetInitFile() const override { return initFile; }
     void MainFrameDestroyed(NMainFrm* frame) override;
 
     // The program's arguments as one text, with the "dravo://" form resolved.
@@ -56,6 +59,8 @@ public:
     // Parses GetCommandLineText with the program's table; the answer of the
     // handler that ran (usage text shown: false).
     bool ParseCommandLine();
+    // The "Created with" footer of the generated meeting and room pages.
+    wxString GetCreatedWithFooter() const;
     // True when an attendee's user agent names this program.
     static bool IsDravoAgent(const wxString& agent);
 
@@ -98,7 +103,11 @@ private:
     // GetCommandLineText, telling whether it came as a "dravo://" link.
     wxString CommandLineText(bool* fromLink) const;
     bool HandleParseResult(wxCmdLineParser& parser, int result);
-    bool ForwardToRunningCopy();
+    // Single instance: true when this copy is the one that runs (it then
+    // holds the lock); false when it handed its command line over, or could
+    // not, and must end.
+    bool ClaimSingleInstance();
+    void ShowAlreadyRunning() const;
     void SelectLanguage();
     void ShowSplash();
     void StartLog();
@@ -109,6 +118,7 @@ private:
     CommandLineFields commandFields;
     // What meetings read of the application; installed with the main window.
     std::unique_ptr<MeetingHost> meetingHost_;
+    InstanceLock instanceLock_;
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;
     wxString executableName_;

@@ -9,6 +9,7 @@
 
 #include "util/VersionNumber.h"
 
+class InitFile;
 class NMainFrm;
 
 // The deployment configuration's switches that the main window reads.
@@ -38,6 +39,11 @@ public:
     virtual wxString GetLanguageName() const = 0;
     virtual wxString GetUserLanguageFile() const = 0;
     virtual wxArrayString ListInstalledLanguages() const = 0;
+    // The interface language's locale name ("de_DE"); empty when none is set.
+    virtual wxString GetLocaleName() const { return wxString(); }
+    // The product initialisation file the web links take their addresses
+    // from; null when none. Owned by the host.
+    virtual const InitFile* GetInitFile() const { return nullptr; }
     // The main window is going: the host forgets its pointer to it.
     virtual void MainFrameDestroyed(NMainFrm* frame) = 0;
 };

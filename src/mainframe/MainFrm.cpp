@@ -15,6 +15,7 @@
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
 #include "room/BackgroundFile.h"
+#include "net/WebLinks.h"
 #include "util/Log.h"
 
 using namespace mainframe_ids;
@@ -45,6 +46,7 @@ NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const
                                  wxSize(400, 300), dialogStyle | wxRESIZE_BORDER);
     pollDlg = new NPollDlg(this, ID_POLL_DIALOG, _("Polling/Quiz"), wxDefaultPosition,
                            wxSize(400, 300), dialogStyle | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    webLinks = std::make_unique<WebLinks>();
 
     LoadSettings();
     LoadBackgrounds();
@@ -107,6 +109,7 @@ NMainFrm::~NMainFrm()
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();
+    webLinks.reset();
 }
 
 void NMainFrm::QueuePageChanged()

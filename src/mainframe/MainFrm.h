@@ -240,6 +240,8 @@ private:
     void OnCurrentLog(wxCommandEvent& event);
     void OnPreviousLog(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    // Opens a link to the maker's pages; an empty one opens nothing.
+    void OpenWebLink(const wxString& link) const;
     // Context menus.
     void OnEditMeeting(wxCommandEvent& event);
     void OnViewWebPage(wxCommandEvent& event);
@@ -434,7 +436,7 @@ private:
     std::unique_ptr<wxMenu> meetingPopupMenu;
     std::unique_ptr<wxMenu> attendeePopupMenu;
     wxMenu* languageMenu = nullptr;
-    WebLinks* webLinks = nullptr;
+    std::unique_ptr<WebLinks> webLinks;
     wxString userLanguageFile;
     SkypeLink* skypeLink = nullptr;
     int sharingMode = 0;

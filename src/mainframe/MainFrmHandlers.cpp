@@ -10,7 +10,11 @@
 #include "mainframe/MainFrameHost.h"
 #include "mainframe/MainStatusBar.h"
 #include "mainframe/ReentryGuard.h"
+#include "net/InitFile.h"
+#include "net/WebLinks.h"
 #include "options/AboutDlg.h"
+#include "util/Log.h"
+#include "util/Shell.h"
 
 using namespace mainframe_ids;
 
@@ -48,10 +52,7 @@ PENDING_HANDLER(OnSendFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnMainmenuPollClick, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnRoomCheck, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnAudioDevices, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnHelpContents, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnFaq, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnCheckForUpdates, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnReportProblem, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSendFeedback, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnCurrentLog, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnPreviousLog, wxCommandEvent, Guard::None)
@@ -218,6 +219,43 @@ void NMainFrm::OnSharePictureTool(wxCommandEvent& event) { OnSharePicture(event)
 void NMainFrm::OnSendScreenshotTool(wxCommandEvent& event) { OnSendScreenshot(event); }
 void NMainFrm::OnSendFileTool(wxCommandEvent& event) { OnSendFile(event); }
 void NMainFrm::OnPollTool(wxCommandEvent& event) { OnMainmenuPollClick(event); }
+
+// Links to the maker's pages open in the browser, in a new window while a
+// meeting runs so that the viewer's window is not replaced. An empty link
+// (no address configured) opens nothing.
+void NMainFrm::OpenWebLink(const wxString& link) const
+{
+    if (link.empty()) {
+        Log("No address is configured for this page.");
+        return;
+    }
+    OpenUrlOrFile(link, meetingRunning, false);
+}
+
+void NMainFrm::OnHelpContents(wxCommandEvent&)
+{
+    OpenWebLink(webLinks->GetHelpUrl(wxString()));
+}
+
+void NMainFrm::OnCheckForUpdates(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    OpenWebLink(webLinks->GetUpdateUrl(GetMainFrameHost().GetVersion().GetText()));
+}
+
+void NMainFrm::OnReportProblem(wxCommandEvent&)
+{
+    if (!webLinks) {
+        ReportError(_("Couldn't open page."));
+        return;
+    }
+    const MainFrameHost& host = GetMainFrameHost();
+    const InitFile* init = host.GetInitFile();
+    OpenWebLink(webLinks->GetReportProblemUrl(host.GetVersion().GetLongText(),
+                                              init ? init->vendorId : wxString(), wxString()));
+}
 
 void NMainFrm::OnAbout(wxCommandEvent&)
 {

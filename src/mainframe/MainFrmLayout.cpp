@@ -21,6 +21,8 @@ using namespace mainframe_ids;
 namespace {
 
 constexpr int kBorder = 5;
+// The size a report list asks for when empty; icon views start with it too.
+const wxSize kInitialListSize(400, 170);
 const long kPageToolBarStyle = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER;
 
 wxBitmapButton* PictureButton(wxWindow* parent, int id, const char* picture, const wxString& tip,
@@ -216,7 +218,10 @@ wxPanel* NMainFrm::CreatePresentationsPage()
     presentationsPage = NewPage(notebook, ID_PRESENTATIONS_PAGE);
     wxSizer* page = presentationsPage->GetSizer();
 
-    slidesList = new wxListCtrl(presentationsPage, ID_SLIDES_LIST, wxDefaultPosition, wxDefaultSize,
+    // An empty icon view asks for almost no room; until its page is first
+    // shown and laid out, its scrolled area would get a height below what its
+    // scroll bars need. It starts as large as the report lists beside it.
+    slidesList = new wxListCtrl(presentationsPage, ID_SLIDES_LIST, wxDefaultPosition, kInitialListSize,
                                 wxLC_ICON | wxLC_SINGLE_SEL);
     slidesList->SetToolTip(_("Double-click a slide to show"));
     page->Add(slidesList, 1, wxEXPAND | wxALL, kBorder);

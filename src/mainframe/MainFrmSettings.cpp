@@ -8,10 +8,14 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "net/WebLinks.h"
 
 using namespace mainframe_ids;
 
 namespace {
+
+// The program's name in the query of the links to the maker's pages.
+const char kWebLinksAgent[] = "dravop";
 
 // Keys of earlier versions that saving removes.
 const char* const kObsoleteKeys[] = {
@@ -53,7 +57,9 @@ void NMainFrm::Initialize(bool loadRooms)
     wxBusyCursor busy;
     if (loadRooms)
         LoadRooms();
-    // The web links and the messenger link come with their subsystems.
+    const MainFrameHost& host = GetMainFrameHost();
+    webLinks->Setup(kWebLinksAgent, host.GetLocaleName(), host.GetInitFile());
+    // The messenger link comes with its subsystem.
     updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
     UpdateControls();
 }
@@ -86,14 +92,19 @@ void NMainFrm::SaveSettings()
         if (config->HasEntry(key))
             config->DeleteEntry(key);
     }
-    // The height is kept without the information panel, so that loading with
-    // the panel hidden gives the same window.
-    const wxRect rect = GetRect();
+    // The size kept is the client size, which the toolkit sets exactly; the
+    // frame's outer size depends on decorations that the window manager adds
+    // only after the window is shown, so restoring it would grow the window
+    // by their size on every start. The height is kept without the
+    // information panel, so that loading with the panel hidden gives the same
+    // window.
+    const wxPoint position = GetPosition();
+    const wxSize client = GetClientSize();
     const int panelHeight = infoPanel->IsShown() ? infoPanel->GetSize().y : 0;
-    config->Write("winX", static_cast<long>(rect.x));
-    config->Write("winY", static_cast<long>(rect.y));
-    config->Write("winW", static_cast<long>(rect.width));
-    config->Write("winH", static_cast<long>(rect.height - panelHeight));
+    config->Write("winX", static_cast<long>(position.x));
+    config->Write("winY", static_cast<long>(position.y));
+    config->Write("winW", static_cast<long>(client.x));
+    config->Write("winH", static_cast<long>(client.y - panelHeight));
     // The last room is written once rooms carry their ids.
     config->SetPath("/MeetingRooms");
 }
@@ -114,12 +125,14 @@ void NMainFrm::LoadSettings()
     const int checked = recordChoice == 0 ? ID_RECORD_ASK : recordChoice == 1 ? ID_RECORD_ALWAYS : ID_RECORD_NEVER;
     GetMenuBar()->Check(checked, true);
 
-    const wxRect current = GetRect();
-    long x = current.x, y = current.y, width = current.width, height = 400;
+    const wxPoint position = GetPosition();
+    const wxSize client = GetClientSize();
+    long x = position.x, y = position.y, width = client.x, height = 400;
     config->Read("winX", &x);
     config->Read("winY", &y);
     config->Read("winW", &width);
     config->Read("winH", &height);
     const wxRect rect = ClampWindowRect(x, y, width, height);
-    SetSize(rect.x, rect.y, rect.width, rect.height + infoPanel->GetSize().y, wxSIZE_AUTO);
+    Move(rect.x, rect.y, wxSIZE_AUTO);
+    SetClientSize(rect.width, rect.height + infoPanel->GetSize().y);
 }

@@ -17,6 +17,21 @@ NAboutDlg::NAboutDlg(wxWindow* parent, wxWindowID id, const wxString& title, con
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
+    // The box has no Cancel button for the toolkit to press on Esc, and the
+    // HTML pane holds the focus: Esc closes it here, as it does every dialog.
+    Bind(wxEVT_CHAR_HOOK, &NAboutDlg::OnCharHook, this);
+}
+
+void NAboutDlg::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Close();
 }
 
 void NAboutDlg::CreateControls()

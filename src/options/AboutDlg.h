@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/event.h>
 
 class wxBoxSizer;
 class wxIcon;
@@ -23,6 +24,7 @@ public:
 
 private:
     void CreateControls();
+    void OnCharHook(wxKeyEvent& event);
 
     wxBoxSizer* layout = nullptr;
     NHtmWindow* htmlWindow = nullptr;

@@ -16,7 +16,11 @@ struct VersionInfo {
 // The record built into this program.
 VersionInfo BuiltInVersionInfo();
 
+// The file this process runs from, links resolved; empty when unknown.
+wxString RunningProgramPath();
+
 // Reads the version record of an executable: true and the built-in record when
-// the path names one of this product's programs that exists (or is the bare
-// name of one); false, with the record untouched, otherwise.
+// the path is the running program itself (under any name or link) or names one
+// of this product's programs that exists (or is the bare name of one); false,
+// with the record untouched, otherwise.
 bool ReadExecutableVersion(const wxString& path, VersionInfo& info);

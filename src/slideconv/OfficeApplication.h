@@ -18,9 +18,10 @@ public:
 
     // Opens the presentation at path. Presentation packages (.pptx and the
     // like) are read directly; any other format the office suite can read is
-    // converted to one first. nullptr when it cannot be opened. The
-    // presentation must not outlive the application.
-    std::unique_ptr<Presentation> Open(const std::string& path);
+    // converted to one first. nullptr when it cannot be opened, with the
+    // reason in why when given. The presentation must not outlive the
+    // application.
+    std::unique_ptr<Presentation> Open(const std::string& path, std::string* why = nullptr);
 
 private:
     WorkFolder work_;  // declared first: removed last, after the office is done with it

@@ -20,9 +20,9 @@ const Shape* Slide::GetShape(int index) const
 
 const Shape* Slide::Title() const { return GetShape(title_); }
 
-bool Slide::Export(const std::string& file, const std::string& format, int width, int height)
+bool Slide::Export(const std::string& file, const std::string& format, int width, int height, std::string* why)
 {
-    return images_.Export(number_, file, format, width, height);
+    return images_.Export(number_, file, format, width, height, why);
 }
 
 Presentation::Presentation(const std::vector<SlideContent>& slides, std::unique_ptr<SlideImages> images)

@@ -38,7 +38,8 @@ public:
     // The title placeholder; nullptr when the slide has none.
     const Shape* Title() const;
     // Writes the slide's image, see SlideImages::Export.
-    bool Export(const std::string& file, const std::string& format, int width, int height);
+    bool Export(const std::string& file, const std::string& format, int width, int height,
+                std::string* why = nullptr);
 
 private:
     std::vector<Shape> shapes_;

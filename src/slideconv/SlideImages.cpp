@@ -60,6 +60,20 @@ int RasterJobs(int pages)
 
 }  // namespace
 
+std::string SlideImages::CheckRequest(const std::string& formatName, int width, int height)
+{
+    if (!FindFormat(formatName)) {
+        std::string known;
+        for (const RasterFormat& format : kFormats)
+            known += std::string(known.empty() ? "" : ", ") + format.name;
+        return "the image format '" + formatName + "' is not one of " + known;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not between 1 and " +
+            std::to_string(kMaxSide) + " pixels a side";
+    return {};
+}
+
 bool SlideImages::MakePdf()
 {
     if (!pdfTried_) {
@@ -79,8 +93,7 @@ const std::map<int, std::string>& SlideImages::Render(const std::string& formatN
     std::map<int, std::string>& slides = rendered_[key];
     const RasterFormat* format = FindFormat(formatName);
     int slideCount = static_cast<int>(hidden_.size());
-    if (!format || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || slideCount == 0 ||
-        !MakePdf())
+    if (!CheckRequest(formatName, width, height).empty() || slideCount == 0 || !MakePdf())
         return slides;
     std::string folder = work_.NewFolder("pages");
     if (folder.empty())
@@ -130,15 +143,28 @@ std::map<int, std::string> SlideImages::MapPagesToSlides(const std::map<int, std
     return slides;
 }
 
-bool SlideImages::Export(int number, const std::string& file, const std::string& format, int width, int height)
+bool SlideImages::Export(int number, const std::string& file, const std::string& format, int width, int height,
+                         std::string* why)
 {
-    const auto& slides = Render(format, width, height);
-    auto found = slides.find(number);
-    if (found == slides.end())
-        return false;
-    std::error_code error;
-    fs::copy_file(found->second, file, fs::copy_options::overwrite_existing, error);
-    return !error;
+    std::string reason = CheckRequest(format, width, height);
+    if (reason.empty()) {
+        const auto& slides = Render(format, width, height);
+        auto found = slides.find(number);
+        if (found != slides.end()) {
+            std::error_code error;
+            fs::copy_file(found->second, file, fs::copy_options::overwrite_existing, error);
+            if (!error)
+                return true;
+            reason = "'" + file + "' could not be written: " + error.message();
+        } else if (pdf_.empty()) {
+            reason = "the office suite could not export the presentation";
+        } else {
+            reason = "the PDF rasteriser made no image of it";
+        }
+    }
+    if (why)
+        *why = reason;
+    return false;
 }
 
 }  // namespace slideconv

@@ -24,11 +24,17 @@ public:
     SlideImages(LibreOffice& office, WorkFolder& work, std::string source, std::vector<bool> hidden)
         : office_(office), work_(work), source_(std::move(source)), hidden_(std::move(hidden)) {}
 
-    // Writes the image of slide number (1-based) to file in format ("JPG",
-    // "JPEG", "PNG", "TIF" or "TIFF") at width x height pixels. The first call
-    // renders every slide at once; later calls with the same format and size
-    // only copy. False when anything on the way fails.
-    bool Export(int number, const std::string& file, const std::string& format, int width, int height);
+    // Why no image can be made in format at width x height (the format is not
+    // one of "JPG", "JPEG", "PNG", "TIF" and "TIFF", or a side is outside 1 to
+    // kMaxSide); empty when the request is good.
+    static std::string CheckRequest(const std::string& format, int width, int height);
+
+    // Writes the image of slide number (1-based) to file in format at width x
+    // height pixels. The first call renders every slide at once; later calls
+    // with the same format and size only copy. False when anything on the way
+    // fails, with the reason in why when given.
+    bool Export(int number, const std::string& file, const std::string& format, int width, int height,
+                std::string* why = nullptr);
 
 private:
     using RenderKey = std::tuple<std::string, int, int>;

@@ -1,7 +1,10 @@
 // The real program under its own virtual display, with a private home and XDG
 // folders: first start, exit, a second start forwarding its command to the
 // running copy, the hidden start and the privacy of the command socket.
+// Another copy of the program runs for the same user throughout, in run-time
+// folders of its own: nothing here may depend on it.
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -44,45 +47,45 @@ bool Contains(const std::string& text, const std::string& part)
 class StartupTest : public ::testing::Test {
 protected:
     // One display with a window manager for the whole suite, so that windows
-    // can be closed the way a user closes them.
+    // can be closed the way a user closes them; and the bystander copy.
     static void SetUpTestSuite()
     {
-        for (int n = 140; n < 240 && display_.empty(); ++n) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (FileExists(lock) || FileExists(socket))
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            xvfb_ = new ChildProcess;
-            xvfb_->Start({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-            if (WaitUntil([&] { return FileExists(socket); }, std::chrono::seconds(10)) && xvfb_->Running())
-                display_ = name;
-            else
-                delete xvfb_, xvfb_ = nullptr;
-        }
-        if (display_.empty())
+        screen_ = new VirtualDisplay;
+        if (!screen_->Start("1024x768x24", true)) {
+            setUpError_ = screen_->Error();
             return;
-        windowManager_ = new ChildProcess;
-        windowManager_->Start({"openbox", "--sm-disable"}, {}, {"DISPLAY=" + display_});
-        WaitUntil([] {
-            std::string output;
-            RunCommand({"env", "DISPLAY=" + display_, "wmctrl", "-m"}, &output);
-            return Contains(output, "Openbox");
-        }, std::chrono::seconds(10));
+        }
+        bystanderScreen_ = new VirtualDisplay;
+        bystanderRoot_ = new TempDir;
+        if (!bystanderScreen_->Start("640x480x24", false)) {
+            setUpError_ = "bystander: " + bystanderScreen_->Error();
+            return;
+        }
+        for (const char* sub : {"home", "run", "config", "cache"})
+            fs::create_directories(bystanderRoot_->File(sub));
+        bystander_ = new ChildProcess;
+        bystander_->Start({Program()}, RuntimeDir(), EnvironmentFor(bystanderRoot_->Path(), bystanderScreen_->Name()));
+        const std::string log = bystanderRoot_->File("run") + "/dravo_tmp/dravo.log";
+        if (!WaitUntil([&] { return Contains(ReadBytes(log), "version 2.0.31.0"); }, std::chrono::seconds(60)))
+            setUpError_ = "the bystander copy did not start: " + bystander_->Output();
     }
 
     static void TearDownTestSuite()
     {
-        delete windowManager_;
-        windowManager_ = nullptr;
-        delete xvfb_;
-        xvfb_ = nullptr;
+        delete bystander_;
+        bystander_ = nullptr;
+        delete bystanderScreen_;
+        bystanderScreen_ = nullptr;
+        delete bystanderRoot_;
+        bystanderRoot_ = nullptr;
+        delete screen_;
+        screen_ = nullptr;
     }
 
     void SetUp() override
     {
-        if (display_.empty())
-            GTEST_SKIP() << "no virtual display could be started";
+        ASSERT_EQ(setUpError_, "");
+        ASSERT_TRUE(bystander_->Running()) << bystander_->Output();
         for (const char* sub : {"home", "run", "config", "cache"})
             fs::create_directories(Dir(sub));
         // Only the program's own folders keep other users out, not these.
@@ -110,20 +113,24 @@ protected:
         ASSERT_TRUE(WriteBytes(SettingsPath(), text));
     }
 
-    std::vector<std::string> Environment() const
+    static std::vector<std::string> EnvironmentFor(const std::string& root, const std::string& display)
     {
-        return {"HOME=" + Dir("home"), "XDG_RUNTIME_DIR=" + Dir("run"),
-                "XDG_CONFIG_HOME=" + Dir("config"), "XDG_CACHE_HOME=" + Dir("cache"),
-                "DISPLAY=" + display_, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1",
+        return {"HOME=" + root + "/home", "XDG_RUNTIME_DIR=" + root + "/run",
+                "XDG_CONFIG_HOME=" + root + "/config", "XDG_CACHE_HOME=" + root + "/cache",
+                "DISPLAY=" + display, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1",
                 // The system's language is English whatever the tester's is.
                 "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "LANGUAGE="};
     }
 
+    std::vector<std::string> Environment() const { return EnvironmentFor(root_.Path(), Display()); }
+    static std::string Display() { return screen_->Name(); }
+
     static std::string Program() { return RuntimeDir() + "/quorvex"; }
 
-    bool Launch(ChildProcess& process, const std::vector<std::string>& args) const
+    bool Launch(ChildProcess& process, const std::vector<std::string>& args,
+                const std::string& program = Program()) const
     {
-        std::vector<std::string> argv{Program()};
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         return process.Start(argv, RuntimeDir(), Environment());
     }
@@ -152,7 +159,7 @@ protected:
 
     std::string X(const std::vector<std::string>& command) const
     {
-        std::vector<std::string> argv{"env", "DISPLAY=" + display_};
+        std::vector<std::string> argv{"env", "DISPLAY=" + Display()};
         argv.insert(argv.end(), command.begin(), command.end());
         std::string output;
         RunCommand(argv, &output);
@@ -182,15 +189,27 @@ protected:
         return first.Wait(std::chrono::seconds(20));
     }
 
+    // No toolkit or GTK warning: a start that prints one lays a control out
+    // wrongly or misuses the toolkit.
+    static void ExpectNoToolkitWarnings(const std::string& output)
+    {
+        for (const char* mark : {"-CRITICAL", "-WARNING", "Gtk-Message"})
+            EXPECT_FALSE(Contains(output, mark)) << output;
+    }
+
     TempDir root_;
-    static std::string display_;
-    static ChildProcess* xvfb_;
-    static ChildProcess* windowManager_;
+    static std::string setUpError_;
+    static VirtualDisplay* screen_;
+    static VirtualDisplay* bystanderScreen_;
+    static TempDir* bystanderRoot_;
+    static ChildProcess* bystander_;
 };
 
-std::string StartupTest::display_;
-ChildProcess* StartupTest::xvfb_ = nullptr;
-ChildProcess* StartupTest::windowManager_ = nullptr;
+std::string StartupTest::setUpError_;
+VirtualDisplay* StartupTest::screen_ = nullptr;
+VirtualDisplay* StartupTest::bystanderScreen_ = nullptr;
+TempDir* StartupTest::bystanderRoot_ = nullptr;
+ChildProcess* StartupTest::bystander_ = nullptr;
 
 TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
 {
@@ -249,6 +268,71 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
 
         EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
         EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
+        ExpectNoToolkitWarnings(first.Output());
+    }
+}
+
+TEST_F(StartupTest, AStartRightAfterExitComesUp)
+{
+    ChildProcess first;
+    StartFirst(first);
+    // Closed as a user closes it, and started again at once: the new copy
+    // waits for the old one to end instead of telling the user that it runs.
+    X({"wmctrl", "-c", kWindowTitle});
+    ChildProcess next;
+    ASSERT_TRUE(Launch(next, {}));
+    EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0) << first.Output();
+    ASSERT_TRUE(WaitUntil([&] { return WindowViewable() && FileExists(SocketPath()); }, std::chrono::seconds(30)))
+        << next.Output();
+    EXPECT_TRUE(next.Running());
+    EXPECT_FALSE(Contains(X({"wmctrl", "-l"}), "dravo Information"));
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(CloseAndWait(next), 0) << next.Output();
+}
+
+TEST_F(StartupTest, StartsUnderAnyNameOrLink)
+{
+    // A packaging name or a link finds the running file's own version record.
+    const std::string link = Dir("home") + "/dravo";
+    fs::create_symlink(Program(), link);
+    ChildProcess first;
+    ASSERT_TRUE(Launch(first, {}, link));
+    ASSERT_TRUE(WaitUntil([&] { return WindowViewable(); })) << first.Output();
+    EXPECT_TRUE(Contains(Log(), "Dravo version 2.0.31.0")) << Log();
+    EXPECT_FALSE(Contains(first.Output(), "Missing resource data.")) << first.Output();
+    EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
+}
+
+TEST_F(StartupTest, RestartsKeepTheWindowSize)
+{
+    auto stored = [&](const char* key) {
+        const std::string settings = Settings();
+        const std::string mark = std::string("\n") + key + "=";
+        const size_t at = settings.find(mark);
+        return at == std::string::npos ? std::string() : settings.substr(at + mark.size(), settings.find('\n', at + 1) - at - mark.size());
+    };
+    auto windowSize = [&] {
+        const std::string info = X({"xwininfo", "-name", kWindowTitle});
+        const size_t width = info.find("Width: "), height = info.find("Height: ");
+        return info.substr(width, info.find('\n', width) - width) + " " +
+            info.substr(height, info.find('\n', height) - height);
+    };
+    std::string width, height, shown;
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE(start);
+        ChildProcess copy;
+        StartFirst(copy);
+        if (start == 1)
+            shown = windowSize();
+        EXPECT_EQ(windowSize(), shown);
+        EXPECT_EQ(CloseAndWait(copy), 0) << copy.Output();
+        if (start == 1) {
+            width = stored("winW");
+            height = stored("winH");
+            ASSERT_NE(width, "") << Settings();
+        }
+        EXPECT_EQ(stored("winW"), width) << Settings();
+        EXPECT_EQ(stored("winH"), height) << Settings();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/WebLinks.h"
+#include "net/WebLinks.h"
 
 #include "net/InitFile.h"
 #include "net/UrlTransfer.h"

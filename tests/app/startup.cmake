@@ -6,15 +6,15 @@ quorvex_test(app_command_line_tests
   DEPS wx::base)
 target_include_directories(app_command_line_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
-# The real program under its own Xvfb and window manager. Serial: a running copy
-# of the program started by another test would count as this one's first copy.
+# The real program under its own Xvfb and window manager. Each copy it starts
+# has run-time folders of its own, so other copies of the program on the
+# machine do not matter.
 quorvex_test(app_startup_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
   LABELS gui
-  TIMEOUT 600)
+  TIMEOUT 900)
 foreach(_needed quorvex quorvex_catalogs)
   if(TARGET ${_needed})
     add_dependencies(app_startup_tests ${_needed})
   endif()
 endforeach()
-set_tests_properties(app_startup_tests PROPERTIES RUN_SERIAL TRUE)

@@ -2,5 +2,5 @@
 # The transfer's progress dialog needs a display (xvfb-run).
 quorvex_test(app_weblinks_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WebLinksTest.cpp
-  DEPS qv_app qv_net qv_util
+  DEPS qv_net qv_util
   LABELS gui net)

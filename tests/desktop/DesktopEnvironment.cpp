@@ -1,6 +1,7 @@
 #include "DesktopEnvironment.h"
 
 #include "util/Log.h"
+#include "support/VirtualDisplay.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -26,12 +27,10 @@ public:
     {
         ASSERT_TRUE(HaveProgram("Xvfb")) << "Xvfb is missing";
         ASSERT_TRUE(HaveProgram("openbox")) << "openbox is missing";
-        StartDisplay();
-        ASSERT_FALSE(display.empty()) << "no Xvfb display could be started";
+        ASSERT_TRUE(screen_.Start("1024x768x24", true)) << screen_.Error();
+        display = screen_.Name();
         setenv("DISPLAY", display.c_str(), 1);
         setenv("GDK_BACKEND", "x11", 1);
-        ASSERT_TRUE(wm_.Start({"openbox", "--sm-disable"}, {}, {"DISPLAY=" + display}));
-        ASSERT_TRUE(WaitFor([] { return RunCommand({"wmctrl", "-m"}) == 0; })) << "openbox did not come up";
 
         // ALSA reads only this file: the default device writes to a file.
         alsaOutput = dir_.File("alsa-out.raw");
@@ -56,32 +55,13 @@ public:
         wxEventLoopBase::SetActive(nullptr);
         loop_.reset();
         wxEntryCleanup();
-        wm_.Stop();
-        xvfb_.Stop();
+        screen_.Stop();
     }
 
 private:
-    void StartDisplay()
-    {
-        for (int n = 171; n < 260; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (FileExists(lock) || FileExists(socket))
-                continue;
-            if (!xvfb_.Start({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
-                continue;
-            if (WaitFor([&] { return FileExists(socket) || !xvfb_.Running(); }) && xvfb_.Running()) {
-                display = ":" + std::to_string(n);
-                return;
-            }
-            xvfb_.Stop();
-        }
-    }
-
     TempDir dir_;
     std::unique_ptr<wxGUIEventLoop> loop_;
-    ChildProcess xvfb_;
-    ChildProcess wm_;
+    VirtualDisplay screen_;
 };
 
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);

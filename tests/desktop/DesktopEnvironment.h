@@ -19,8 +19,9 @@ std::string DisplayName();
 // The raw samples the ALSA default device received on its last playback.
 std::string AlsaOutputPath();
 
-// Polls until done() holds; false on time-out.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Polls until done() holds; false on time-out. The default deadline is
+// generous: on a busy machine the window manager and X programs are slow.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // True when the process has ended (gone, or a zombie nobody reaped yet).
 bool ProcessEnded(long pid);

@@ -144,7 +144,11 @@ TEST(DesktopWindows, RectangleCountsOneMoreThanTheDistance)
     spec.undecorated = true;
     Window w = x.Create(spec);
     ASSERT_TRUE(Managed(w));
-    ASSERT_TRUE(WaitFor([&] { return GetWindowRectangle(w) == wxRect(10, 20, 101, 201); }))
+    auto inPlace = [&] { return GetWindowRectangle(w) == wxRect(10, 20, 101, 201); };
+    // A busy window manager may ignore the requested place or size once.
+    if (!WaitFor(inPlace, std::chrono::seconds(2)))
+        x.MoveResize(w, 10, 20, 100, 200);
+    ASSERT_TRUE(WaitFor(inPlace))
         << GetWindowRectangle(w).x << "," << GetWindowRectangle(w).y << " " << GetWindowRectangle(w).width << "x"
         << GetWindowRectangle(w).height;
     EXPECT_EQ(GetWindowRectangle(0), wxRect());

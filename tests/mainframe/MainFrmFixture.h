@@ -22,6 +22,8 @@ public:
     wxString GetLanguageName() const override { return languageName; }
     wxString GetUserLanguageFile() const override { return userLanguageFile; }
     wxArrayString ListInstalledLanguages() const override { return languages; }
+    wxString GetLocaleName() const override { return localeName; }
+    const InitFile* GetInitFile() const override { return initFile; }
     void MainFrameDestroyed(NMainFrm*) override { ++destroyedFrames; }
 
     wxString responseFile;
@@ -30,6 +32,8 @@ public:
     wxString languageName;
     wxString userLanguageFile;
     wxArrayString languages;
+    wxString localeName;
+    const InitFile* initFile = nullptr;
     int destroyedFrames = 0;
 };
 

@@ -147,10 +147,10 @@ TEST_F(MainFrmTest, SettingsAreReadAndSavedWithoutThePanel)
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(10086));
 
     // Saved with the panel open, the height is that of the window without it.
-    const int height = frame->GetSize().y;
+    const int height = frame->GetClientSize().y;
     wxCommandEvent click(wxEVT_BUTTON, 10077);
     Send(click);
-    ASSERT_GT(frame->GetSize().y, height);
+    ASSERT_GT(frame->GetClientSize().y, height);
     frame->SaveSettings();
     long saved = 0;
     EXPECT_TRUE(store->Read("/MainFrame/winH", &saved));

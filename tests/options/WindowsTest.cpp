@@ -87,6 +87,44 @@ TEST_F(OptionsWindowsTest, AboutBoxShowsPageVersionAndVendor)
     EXPECT_TRUE(shown);
 }
 
+TEST_F(OptionsWindowsTest, AboutBoxClosesOnEscAndLinesUpItsRows)
+{
+    auto* about = new NAboutDlg(nullptr, wxID_ANY, "About Dravo");
+    about->GetVersionText()->SetLabel("2.0.31.0");
+    about->GetVendorText()->SetLabel("Example Reseller");
+    about->Layout();
+    about->Show();
+    testsupport::PumpEvents();
+
+    // The two rows line up: values start at one x, labels end at one x.
+    const wxWindowList& children = about->GetChildren();
+    wxWindow* versionLabel = nullptr;
+    wxWindow* vendorLabel = nullptr;
+    for (wxWindow* child : children) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            if (label->GetLabel() == "Version:")
+                versionLabel = label;
+            if (label->GetLabel() == "Vendor:")
+                vendorLabel = label;
+        }
+    }
+    ASSERT_TRUE(versionLabel && vendorLabel);
+    EXPECT_EQ(about->GetVersionText()->GetPosition().x, about->GetVendorText()->GetPosition().x);
+    EXPECT_EQ(versionLabel->GetRect().GetRight(), vendorLabel->GetRect().GetRight());
+    EXPECT_LT(versionLabel->GetPosition().y, vendorLabel->GetPosition().y);
+
+    // Esc reaches the dialog from the HTML pane, which holds the focus.
+    about->GetHtmlWindow()->SetFocus();
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(about->GetHtmlWindow());
+    about->GetHtmlWindow()->GetEventHandler()->ProcessEvent(escape);
+    testsupport::PumpEvents();
+    EXPECT_FALSE(about->IsShown());
+    about->Destroy();
+    testsupport::PumpEvents();
+}
+
 TEST_F(OptionsWindowsTest, OutsideLinksGoToTheSystemOthersStayInThePane)
 {
     // A recording xdg-open first on PATH stands for the user's programs.

@@ -4,6 +4,7 @@
 #include "ProcessCheck.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -98,13 +99,18 @@ protected:
         fs::create_directories(bin_);
     }
 
-    // Runs slidovar with one argument text; returns its exit code.
-    int Run(const std::string& arguments, const std::string& path = std::getenv("PATH"))
+    // Runs slidovar with one argument text; returns its exit code, and what it
+    // wrote to standard output and error in output when given.
+    int Run(const std::string& arguments, const std::string& path = std::getenv("PATH"),
+            std::string* output = nullptr)
     {
         testsupport::ChildProcess child;
         if (!child.Start({Slidovar(), arguments}, {}, {"TMPDIR=" + tmp_, "PATH=" + path}))
             return -1;
-        return child.Wait(minutes(5));
+        const int rc = child.Wait(minutes(5));
+        if (output)
+            *output = child.Output();
+        return rc;
     }
 
     // Fake office and rasteriser first on PATH: each notes in "started" that
@@ -159,7 +165,11 @@ std::set<std::string> OutputNames(const std::string& extension, bool images)
 TEST_F(SlidovarTest, ConvertsAPackageToImagesOfTheRequestedSizeAndGoldenTexts)
 {
     ASSERT_FALSE(FixturePptx().empty());
-    EXPECT_EQ(Run(out_ + ", jpg, 800, 600, " + FixturePptx()), 0);
+    // A missing output folder is made.
+    fs::remove(out_);
+    std::string output;
+    EXPECT_EQ(Run(out_ + ", jpg, 800, 600, " + FixturePptx(), std::getenv("PATH"), &output), 0);
+    EXPECT_EQ(output, "");
     EXPECT_EQ(FilesIn(out_), OutputNames("JPG", true));
     ExpectImages("JPG", 800, 600);
     ExpectGoldenTexts();
@@ -176,23 +186,42 @@ TEST_F(SlidovarTest, ConvertsOtherFormatsThroughTheOfficeFirst)
     ExpectCleanedUp();
 }
 
-TEST_F(SlidovarTest, FailedStepsAreSkippedAsTheCallerExpects)
+TEST_F(SlidovarTest, FailedStepsAreSkippedButToldWithAFailingExit)
 {
     ASSERT_FALSE(FixturePptx().empty());
     // A presentation path holding commas and blanks.
     std::string deck = work_.File("deck, v2.pptx");
     fs::copy_file(FixturePptx(), deck);
+    std::string plainFile = work_.File("plain.txt");
+    testsupport::WriteBytes(plainFile, "not a folder");
     struct Case {
         std::string arguments;
-        std::set<std::string> files;  // what the folder holds afterwards
+        std::set<std::string> files;  // what the output folder holds afterwards
+        int exitCode;
+        std::string told;  // what standard error says
+        int lines;         // how many lines it says
     } cases[] = {
-        // No image can be made in these formats or sizes; the texts are still written.
-        {out_ + ", gif, 800, 600, " + deck, OutputNames("GIF", false)},
-        {out_ + ", jpg, 0, 600, " + deck, OutputNames("JPG", false)},
-        {out_ + ", jpg, 800, 99999, " + deck, OutputNames("JPG", false)},
+        // No image can be made in these formats or sizes; the texts are still
+        // written, and the failure is told once.
+        {out_ + ", gif, 800, 600, " + deck, OutputNames("GIF", false), 1,
+         "slidovar: Couldn't make the slide images: the image format 'GIF' is not one of JPG, JPEG, PNG, TIF, TIFF.",
+         1},
+        {out_ + ", jpg, 0, 600, " + deck, OutputNames("JPG", false), 1,
+         "Couldn't make the slide images: the size 0 x 600 is not between 1 and 16384 pixels a side.", 1},
+        {out_ + ", jpg, 800, -3, " + deck, OutputNames("JPG", false), 1, "the size 800 x -3 is not between", 1},
+        {out_ + ", jpg, abc, 600, " + deck, OutputNames("JPG", false), 1, "the size 0 x 600 is not between", 1},
+        {out_ + ", jpg, 800, 100000, " + deck, OutputNames("JPG", false), 1, "the size 800 x 100000 is not", 1},
         // A presentation that cannot be opened: nothing is written.
-        {out_ + ", jpg, 800, 600, " + work_.File("missing.pptx"), {}},
-        {out_ + ", jpg, 800, 600, " + work_.Path(), {}},
+        {out_ + ", jpg, 800, 600, " + work_.File("missing.pptx"), {}, 1,
+         "slidovar: Couldn't open the presentation '" + work_.File("missing.pptx") + "': No such file or directory.",
+         1},
+        {out_ + ", jpg, 800, 600, " + work_.Path(), {}, 1,
+         "Couldn't open the presentation '" + work_.Path() + "': it is not a file.", 1},
+        // An output folder that cannot be had: nothing is tried.
+        {plainFile + ", jpg, 800, 600, " + deck, {}, 1,
+         "slidovar: Couldn't use the output folder '" + plainFile + "': it is not a folder.", 1},
+        {"/proc/no/such/folder, jpg, 800, 600, " + deck, {}, 1,
+         "slidovar: Couldn't create the output folder '/proc/no/such/folder': ", 1},
     };
     // None of these needs an office run: a fake one would hang.
     std::string fakePath = FakeToolsPath();
@@ -200,13 +229,40 @@ TEST_F(SlidovarTest, FailedStepsAreSkippedAsTheCallerExpects)
         SCOPED_TRACE(c.arguments);
         fs::remove_all(out_);
         fs::create_directories(out_);
-        Run(c.arguments, fakePath);
+        std::string output;
+        EXPECT_EQ(Run(c.arguments, fakePath, &output), c.exitCode);
+        EXPECT_NE(output.find(c.told), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), c.lines) << output;
         EXPECT_EQ(FilesIn(out_), c.files);
         if (!c.files.empty())
             ExpectGoldenTexts();
     }
     EXPECT_FALSE(testsupport::FileExists(work_.File("started")));
     ExpectCleanedUp();
+}
+
+TEST_F(SlidovarTest, AFileTheOfficeCannotReadIsTold)
+{
+    std::string junk = work_.File("junk.pptx");
+    testsupport::WriteBytes(junk, std::string(4096, '\x7f'));
+    std::string output;
+    EXPECT_EQ(Run(out_ + ", jpg, 800, 600, " + junk, std::getenv("PATH"), &output), 1);
+    EXPECT_EQ(output, "slidovar: Couldn't open the presentation '" + junk +
+                          "': the office suite could not read it as a presentation.\n");
+    EXPECT_TRUE(fs::is_empty(out_));
+    ExpectCleanedUp();
+}
+
+TEST_F(SlidovarTest, HelpPrintsTheUsage)
+{
+    for (const char* help : {"-h", "--help"}) {
+        std::string output;
+        EXPECT_EQ(Run(help, FakeToolsPath(), &output), 0) << help;
+        EXPECT_EQ(output.rfind("Usage: slidovar <output folder>, <image format>, <width>, <height>, <presentation>\n", 0),
+                  0u)
+            << output;
+    }
+    EXPECT_TRUE(fs::is_empty(out_));
 }
 
 TEST_F(SlidovarTest, BadCommandLineWritesNothingAndStartsNoOffice)
@@ -219,7 +275,10 @@ TEST_F(SlidovarTest, BadCommandLineWritesNothingAndStartsNoOffice)
     };
     for (const std::string& arguments : cases) {
         SCOPED_TRACE(arguments);
-        EXPECT_EQ(Run(arguments, fakePath), 2);
+        std::string output;
+        EXPECT_EQ(Run(arguments, fakePath, &output), 2);
+        EXPECT_EQ(output.rfind("slidovar: Couldn't read the command line '" + arguments + "'.\nUsage:", 0), 0u)
+            << output;
     }
     EXPECT_TRUE(fs::is_empty(out_));
     EXPECT_FALSE(testsupport::FileExists(work_.File("started")));

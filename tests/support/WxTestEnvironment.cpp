@@ -11,6 +11,7 @@
 #include <wx/app.h>
 
 #include "TestSupport.h"
+#include "VirtualDisplay.h"
 #include "WxGuiTest.h"
 
 namespace testsupport {
@@ -22,12 +23,6 @@ public:
     bool OnInit() override { return true; }
 };
 
-bool DisplayReady(int number)
-{
-    struct stat info;
-    return stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &info) == 0;
-}
-
 class WxEnvironment : public ::testing::Environment {
 public:
     explicit WxEnvironment(bool withWindowManager) : withWindowManager_(withWindowManager) {}
@@ -36,6 +31,8 @@ public:
     {
         if (withWindowManager_)
             StartDisplay();
+        if (::testing::Test::HasFatalFailure())
+            return;
         static char name[] = "quorvex-test";
         StartWxGui(new TestApp, name);
         if (::testing::Test::HasFatalFailure())
@@ -50,40 +47,19 @@ public:
         log_.reset();
         noDialogs_.reset();
         wxEntryCleanup();
-        windowManager_.Stop();
         display_.Stop();
     }
 
 private:
-    // A display of our own, numbered after the process so that parallel
-    // test programs do not meet.
+    // A display of our own with openbox, numbered by the X server itself.
     void StartDisplay()
     {
-        if (!HaveProgram("Xvfb") || !HaveProgram("openbox"))
-            return;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int number = 200 + (getpid() + attempt * 37) % 700;
-            if (DisplayReady(number) || FileExists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const std::string display = ":" + std::to_string(number);
-            if (!display_.Start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
-                continue;
-            for (int wait = 0; wait < 100 && !DisplayReady(number) && display_.Running(); ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!DisplayReady(number)) {
-                display_.Stop();
-                continue;
-            }
-            setenv("DISPLAY", display.c_str(), 1);
-            windowManager_.Start({"openbox"}, {}, {"DISPLAY=" + display});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            return;
-        }
+        ASSERT_TRUE(display_.Start("1024x768x24", true)) << display_.Error();
+        setenv("DISPLAY", display_.Name().c_str(), 1);
     }
 
     bool withWindowManager_;
-    ChildProcess display_;
-    ChildProcess windowManager_;
+    VirtualDisplay display_;
     std::unique_ptr<ForbidDialogs> noDialogs_;
     std::unique_ptr<CapturedLog> log_;
 };

@@ -1,0 +1,90 @@
+// The Help, Check for Updates and Report a Problem commands open the links
+// built from the product initialisation file in the user's browser (a
+// recording xdg-open first on PATH).
+#include <sys/stat.h>
+
+#include "MainFrmFixture.h"
+#include "mainframe/ReentryGuard.h"
+#include "net/InitFile.h"
+
+namespace {
+
+const char kInitFile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<dravoInit vendor="Vendor Ltd" vendorId="R-42">
+  <url getHelpUrl="http://help.example/h" checkUpdateUrl="http://upd.example/u"
+      reportProblemUrl="http://rep.example/r" getVersionUrl="http://ver.example/v"/>
+</dravoInit>
+)";
+
+class MainFrmWebLinksTest : public MainFrmTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        const std::string fake = temp.File("bin/xdg-open");
+        ASSERT_EQ(mkdir(temp.File("bin").c_str(), 0700), 0);
+        ASSERT_TRUE(testsupport::WriteBytes(fake, "#!/bin/sh\necho \"$1\" >> '" + opened_ + "'\n"));
+        chmod(fake.c_str(), 0755);
+        env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
+    }
+
+    // Runs the menu command and answers what the browser was handed.
+    std::string Open(int id, std::chrono::seconds wait = std::chrono::seconds(60))
+    {
+        std::remove(opened_.c_str());
+        wxCommandEvent command(wxEVT_MENU, id);
+        Send(command);
+        testsupport::PumpUntil([&] { return testsupport::FileExists(opened_); }, wait);
+        return testsupport::FileExists(opened_) ? testsupport::ReadBytes(opened_) : "(nothing)";
+    }
+
+    std::string opened_ = temp.File("opened.txt");
+    testsupport::EnvGuard env_;
+};
+
+}  // namespace
+
+TEST_F(MainFrmWebLinksTest, HelpUpdateAndReportOpenTheConfiguredLinks)
+{
+    const std::string path = temp.File("init.xml");
+    ASSERT_TRUE(testsupport::WriteBytes(path, kInitFile));
+    InitFile init(path);
+    ASSERT_TRUE(init.Load());
+    host.initFile = &init;
+    host.localeName = "de_DE";
+    Build();
+    frame->Initialize(false);
+
+    struct Case {
+        int id;
+        std::string link;
+    } cases[] = {
+        {10079, "http://help.example/h?agent=dravop&locale=de_DE\n"},
+        {10088, "http://upd.example/u?agent=dravop&locale=de_DE&version=2.0.31.0\n"},
+        {10089, "http://rep.example/r?agent=dravop&locale=de_DE&version=2.0.31.0&reseller=R-42\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Open(c.id), c.link);
+    }
+
+    // Check for Updates waits for the busy flag like every guarded command.
+    ReentryGuard busy(MainFrameBusy);
+    EXPECT_EQ(Open(10088, std::chrono::seconds(2)), "(nothing)");
+    EXPECT_EQ(Open(10079), cases[0].link);
+}
+
+TEST_F(MainFrmWebLinksTest, WithoutAddressesNothingIsOpened)
+{
+    host.localeName = "en_US";
+    Build();
+    frame->Initialize(false);
+    for (int id : {10079, 10088, 10089}) {
+        SCOPED_TRACE(id);
+        std::remove(opened_.c_str());
+        wxCommandEvent command(wxEVT_MENU, id);
+        Send(command);
+        testsupport::PumpEvents();
+        EXPECT_FALSE(testsupport::FileExists(opened_));
+    }
+}
