@@ -1,8 +1,8 @@
 #include "app/AppMeetingHost.h"
 
 #include "app/NApp.h"
-#include "app/WebLinks.h"
 #include "mainframe/MainFrm.h"
+#include "net/WebLinks.h"
 #include "options/NProfileDlg.h"
 #include "options/OptionsDlg.h"
 

@@ -14,8 +14,8 @@
 #include "mainframe/PendingDialogs.h"
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
-#include "room/BackgroundFile.h"
 #include "net/WebLinks.h"
+#include "room/BackgroundFile.h"
 #include "util/Log.h"
 
 using namespace mainframe_ids;
