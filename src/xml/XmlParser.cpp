@@ -215,7 +215,9 @@ private:
     }
 
     // Skips to the next '<' and returns the position after it; text skipped on
-    // the way is an error when flagText is set and it is not white space.
+    // the way is an error when flagText is set and it is not white space. In a
+    // subset only parameter-entity references ("%name;") may stand between
+    // the declarations.
     wchar_t* SkipText(wchar_t* s, bool flagText)
     {
         for (;; ++s) {
@@ -224,7 +226,18 @@ private:
                 return s + 1;
             if (c == 0)
                 return End(s);
-            if (flagText && !XmlIsSpace(c))
+            if (XmlIsSpace(c))
+                continue;
+            if (!flagText && inSubset_ && c == L'%' && NameStartOk(s[1])) {
+                wchar_t* name = s + 1;
+                while (XmlIsNameChar(name[1]))
+                    ++name;
+                if (name[1] == L';') {
+                    s = name + 1;
+                    continue;
+                }
+            }
+            if (flagText || inSubset_)
                 ok_ = false;
         }
     }
@@ -572,15 +585,47 @@ private:
     }
 
     // Passes over an internal subset from just after its '['; returns the position
-    // of the matching ']' or of the terminating NUL.
+    // of the matching ']' or of the terminating NUL. Brackets inside comments,
+    // processing instructions and the quoted values of declarations are text;
+    // nested brackets outside them (conditional sections) are counted.
     static wchar_t* MatchBracket(wchar_t* s)
     {
         int level = 1;
-        for (; *s; ++s) {
-            if (*s == L'[')
+        while (*s) {
+            if (s[0] == L'<' && s[1] == L'!' && s[2] == L'-' && s[3] == L'-') {
+                s = SkipPast(s + 4, L"-->");
+            } else if (s[0] == L'<' && s[1] == L'?') {
+                s = SkipPast(s + 2, L"?>");
+            } else if (s[0] == L'<' && s[1] == L'!' && s[2] != L'[') {
+                for (s += 2; *s && *s != L'>'; ++s) {
+                    if (XmlIsQuote(*s)) {
+                        s = FindChar(s + 1, *s);
+                        if (*s == 0)
+                            return s;
+                    }
+                }
+                if (*s)
+                    ++s;
+            } else if (*s == L'[') {
                 ++level;
-            else if (*s == L']' && --level == 0)
+                ++s;
+            } else if (*s == L']' && --level == 0) {
                 break;
+            } else {
+                ++s;
+            }
+        }
+        return s;
+    }
+
+    // The position just after the first occurrence of end at or after s, or
+    // of the terminating NUL.
+    static wchar_t* SkipPast(wchar_t* s, const wchar_t* end)
+    {
+        const size_t length = std::wcslen(end);
+        for (; *s; ++s) {
+            if (std::wcsncmp(s, end, length) == 0)
+                return s + length;
         }
         return s;
     }

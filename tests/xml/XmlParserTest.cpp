@@ -54,6 +54,10 @@ TEST(XmlParse, BuildsTheTreeEachConstructGives)
          "D{r=r}[ELEMENT(r)'(#PCDATA)',ATTLIST(r)'a CDATA #IMPLIED',ENTITY(e)'\"x>y\"',"
          "NOTATION(n)'SYSTEM \"n\"'],r",
          true},
+        // A bracket in a quoted value, a comment or an instruction does not end the subset.
+        {L"<!DOCTYPE r [<!ENTITY e \"[\">]><r/>", "D{r=r}[ENTITY(e)'\"[\"'],r", true},
+        {L"<!DOCTYPE r [<!ENTITY e ']>'><!-- ] --><?pi ]?>]><r/>", "D{r=r}[ENTITY(e)'']>'',!']',?pi],r", true},
+        {L"<!DOCTYPE r [<!ENTITY % p 'x'> %p; ]><r/>", "D{r=r}[ENTITY(%p)''x''],r", true},
         {L"<!DOCTYPE r [<!ENTITY % pe 'x'><!ENTITY a \"[b]\">]><r/>", "D{r=r}[ENTITY(%pe)''x'',ENTITY(a)'\"[b]\"'],r",
          true},
         // Declarations outside a subset are built but are not well-formed.
@@ -116,6 +120,8 @@ TEST(XmlParse, RefusesMalformedInput)
         L"<!DOCTYPE a [<!DOCTYPE b []>]><a/>", L"<!DOCTYPE ['x']><a/>", L"<a/><!DOCTYPE a><b/>", L"<?pi", L"<? x?><a/>",
         L"<a><?pi x='1'</a>", L"<!FOO bar><a/>", L"<a><!></a>", L"< a/>", L"<a></ a>", L"<a></a x>",
         L"<!DOCTYPE a [<!ENTITY x 'y]><a/>", L"<a>]]></a>x",
+        // The subset ends at its first bracket outside quotes: what follows is stray.
+        L"<!DOCTYPE r [<!ENTITY e \"[\">]>]><r/>", L"<!DOCTYPE r [ stray ]><r/>", L"<!DOCTYPE r [<!-- ]>]><r/>",
     };
     for (const wchar_t* text : cases) {
         auto result = Parse(text);
