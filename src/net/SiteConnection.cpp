@@ -286,6 +286,11 @@ bool SiteConnection::FtpListDir(const wxString& relative, wxArrayString& out, bo
     return IsFtpLoggedIn() && ftp_.FtpListDir(GetFtpUrl(relative), out, withSizes);
 }
 
+bool SiteConnection::FtpListLines(const wxString& relative, std::vector<FtpListLine>& lines)
+{
+    return IsFtpLoggedIn() && ftp_.FtpListLines(GetFtpUrl(relative), lines);
+}
+
 bool SiteConnection::FtpMakeDir(const wxString& relative)
 {
     return IsFtpLoggedIn() && ftp_.FtpMakeDir(AddTrailingSlash(ftpServer_), GetFtpPath(relative));

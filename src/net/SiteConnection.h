@@ -97,6 +97,7 @@ public:
     bool FtpUploadFile(const wxString& relative, wxInputStream& input, bool askResume);
     bool FtpUploadData(const wxString& relative, const void* data, size_t size, bool askResume);
     bool FtpListDir(const wxString& relative, wxArrayString& out, bool withSizes);
+    bool FtpListLines(const wxString& relative, std::vector<FtpListLine>& lines);
     bool FtpMakeDir(const wxString& relative);
     bool FtpChmod(const wxString& relative, const wxString& mode);
     bool FtpRmFile(const wxString& relative);

@@ -6,7 +6,10 @@
 #include "net/SiteWalker.h"
 #include "net/UploadTraverser.h"
 
+#include "support/ProgramLogFile.h"
+
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <wx/dir.h>
 
@@ -162,6 +165,112 @@ TEST_F(SiteWalkerTest, FtpWalkCountsAndDeletesWithoutLeavingThroughLinks)
     ASSERT_TRUE(deleter.WalkFtpFolder(connection, "room/tree", true));
     EXPECT_FALSE(fs::exists(site.Path("room/tree")));
     EXPECT_TRUE(FileExists(site.Path("sibling/keep.txt")));
+}
+
+// Names reach the callbacks exactly as the server listed them: an arrow or a
+// run of blanks inside a file's name is part of it.
+TEST_F(SiteWalkerTest, WalksHandOnListedNamesByteForByte)
+{
+    ASSERT_TRUE(LoginFtp());
+    fs::create_directories(site.Path("room/names/d"));
+    for (const char* name : {"a", "ab->c", "x  y", "c  d.txt", " lead.txt", "d/e"})
+        WriteBytes(site.Path(std::string("room/names/") + name), "12");
+
+    const std::set<std::string> listed = {"ab->c 2", "a 2", "x  y 2", "c  d.txt 2", " lead.txt 2", "d/", "d/e 2"};
+    const struct {
+        const char* title;
+        std::function<bool(SiteWalker&)> walk;
+        std::string prefix;
+    } cases[] = {
+        {"FTP", [&](SiteWalker& w) { return w.WalkFtpFolder(connection, "room/names", true); }, "room/names/"},
+        {"script", [&](SiteWalker& w) { return w.WalkScriptFolder(connection, "./names", true); }, "./names/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        CountingWalker walker;
+        ASSERT_TRUE(c.walk(walker));
+        std::set<std::string> expected;
+        for (const std::string& entry : listed) expected.insert(c.prefix + entry);
+        EXPECT_EQ(walker.seen, expected);
+    }
+
+    // The deleter removes what was listed and nothing else: "ab->c" is not "a".
+    fs::create_directories(site.Path("room/arrow"));
+    WriteBytes(site.Path("room/arrow/ab->c"), "x");
+    WriteBytes(site.Path("room/a"), "keep");
+    SiteDeleter deleter(nullptr, nullptr);
+    ASSERT_TRUE(deleter.WalkFtpFolder(connection, "room/arrow", true));
+    EXPECT_FALSE(fs::exists(site.Path("room/arrow")));
+    EXPECT_TRUE(FileExists(site.Path("room/a")));
+}
+
+// Replies that a real server would not give, through the transfer layer's
+// reply seam: each request for a URL ending in a key gets that key's reply.
+class CannedReplies : public ReplySource {
+public:
+    CannedReplies(std::initializer_list<std::pair<std::string, std::string>> bodies) : bodies_(bodies) {}
+    SourcedReply Reply(const std::string& url, const std::vector<std::string>& commands) override
+    {
+        SourcedReply reply;
+        if (!commands.empty() && commands[0] == "PWD") {
+            reply.header = "257 \"/\" is the current directory\r\n";
+            return reply;
+        }
+        for (const auto& [key, body] : bodies_) {
+            if (url.size() >= key.size() && url.compare(url.size() - key.size(), key.size(), key) == 0) {
+                reply.body = body;
+                return reply;
+            }
+        }
+        reply.code = CURLE_REMOTE_FILE_NOT_FOUND;
+        return reply;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> bodies_;
+};
+
+TEST(SiteWalkerReplies, NamesThatCannotBeReadExactlyArePassedOverWithALogLine)
+{
+    testsupport::ProgramLogFile log;
+    CannedReplies ftp({{"/top/d/", ""},
+                       {"/top/cur/", ""},
+                       {"/top/", "drwxr-xr-x 1 o g 0 Jan 01 10:00 d\r\n"
+                                 "drwxr-xr-x 1 o g 0 Jan 01 10:00 d\r\n"
+                                 "lrwxrwxrwx 1 o g 4 Jan 01 10:00 cur -> ../x\r\n"
+                                 "lrwxrwxrwx 1 o g 4 Jan 01 10:00 odd -> a -> b\r\n"
+                                 "-rw-r--r-- 1 o g 2 Jan 01 10:00 bad\xff\r\n"
+                                 "-rw-r--r-- 1 o g 2 Jan 01 10:00 ../up\r\n"
+                                 "-rw-r--r-- 1 o g 7 Jan 01 10:00 ab->c\r\n"},
+                      {"ftp://h/", ""}});
+    CannedReplies http({{"arg1=.%2Ft&arg2=&arg3=2", "OK\n./t/x  y.txt 5 9\n  ./t/lead 1 2\n./t/../up 1 2\n./u/other 1 2\n"
+                                        "./t/sub/ 0 0\n./t/sub/ 0 0\n./t/no numbers\n"},
+                       });
+    SiteConnection connection;
+    connection.GetFtp().SetReplySource(&ftp);
+    connection.GetHttp().SetReplySource(&http);
+    connection.SetSiteUrl("http://h/room");
+    ASSERT_TRUE(connection.FtpLogin("ftp://h/", "u", "p", true));
+
+    class Walker : public CountingWalker {
+    public:
+        int OnScriptFolder(SiteConnection&, const wxString& path) override
+        {
+            seen.insert(path.ToStdString());
+            return kPass;
+        }
+    };
+    Walker ftpWalker;
+    EXPECT_TRUE(ftpWalker.WalkFtpFolder(connection, "top", true));
+    EXPECT_EQ(ftpWalker.seen, (std::set<std::string>{"top/d/", "top/cur/", "top/ab->c 7"}));
+    Walker scriptWalker;
+    EXPECT_TRUE(scriptWalker.WalkScriptFolder(connection, "./t", true));
+    EXPECT_EQ(scriptWalker.seen, (std::set<std::string>{"./t/x  y.txt 5", "./t/sub/", "./t/no numbers 0"}));
+
+    const std::string text = log.Text();
+    for (const char* passedOver : {"'odd -> a -> b'", "'../up'", "'  ./t/lead 1 2'", "'./t/../up 1 2'",
+                                   "'./u/other 1 2'"})
+        EXPECT_NE(text.find(passedOver), std::string::npos) << passedOver << "\n" << text;
 }
 
 }  // namespace
