@@ -140,6 +140,9 @@ public:
 
     wchar_t* Run(wchar_t* text)
     {
+        // A byte-order mark is no text of the document.
+        if (documentLevel_ && *text == 0xFEFF)
+            ++text;
         wchar_t* s = SkipText(text, !inSubset_);
         while (s)
             s = Markup(s);
@@ -170,6 +173,17 @@ private:
     wchar_t* end_ = nullptr;
 
     bool AtTop() const { return cursor_ == start_; }
+
+    // Whether the '&' at s may stand where it is: a complete reference, or in
+    // a forgiving parse a bare '&' that starts none ("?a=1&b=2" in a link),
+    // which is kept as text. A broken character reference ("&#x;") never may.
+    bool AmpersandOk(const wchar_t* s) const
+    {
+        return ReferenceOk(s) || ((flags_ & XmlParseForgiving) && s[1] != L'#');
+    }
+
+    // Text before the root element that a forgiving parse passes over.
+    bool IgnoresTextHere() const { return (flags_ & XmlParseForgiving) && documentLevel_ && !rootSeen_; }
 
     // The text ended (or the parse must end) at s.
     wchar_t* End(wchar_t* s)
@@ -226,7 +240,7 @@ private:
                 return s + 1;
             if (c == 0)
                 return End(s);
-            if (XmlIsSpace(c))
+            if (XmlIsSpace(c) || IgnoresTextHere())
                 continue;
             if (!flagText && inSubset_ && c == L'%' && NameStartOk(s[1])) {
                 wchar_t* name = s + 1;
@@ -284,6 +298,8 @@ private:
             return s + 1;
         if (*s == 0)
             return End(s);
+        if (IgnoresTextHere())
+            return SkipText(s, true);
         wchar_t* value = s;
         bool plain = true;
         for (;; ++s) {
@@ -292,7 +308,7 @@ private:
             if (c == L'<' || c == 0)
                 break;
             if (c == L'&') {
-                if (!ReferenceOk(s))
+                if (!AmpersandOk(s))
                     ok_ = false;
             } else if (XmlIsSpace(c) && XmlIsSpace(s[-1])) {
                 plain = false;  // s - 1 is within the text: the value starts after white space was skipped
@@ -412,7 +428,7 @@ private:
                     }
                     if (v == L'<')
                         ok_ = false;
-                    else if (v == L'&' && !ReferenceOk(p))
+                    else if (v == L'&' && !AmpersandOk(p))
                         ok_ = false;
                     else if (XmlIsSpace(v) && (p == value || XmlIsSpace(p[-1])))
                         plain = false;

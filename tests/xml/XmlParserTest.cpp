@@ -129,6 +129,40 @@ TEST(XmlParse, RefusesMalformedInput)
     }
 }
 
+// A byte-order mark is skipped in every parse; the forgiving parse of files
+// from the field also keeps a bare "&" as text and passes over text before
+// the root, but refuses what is cut or broken as the strict one does.
+TEST(XmlParse, ForgivingParseTakesWhatFilesInTheFieldHold)
+{
+    const struct {
+        const wchar_t* text;
+        bool strictOk;
+        bool forgivingOk;
+        const char* forgivingTree;
+    } cases[] = {
+        {L"\xFEFF<r/>", true, true, "r"},
+        {L"\xFEFF<?xml version='1.0'?><r/>", true, true, "?xml{version=1.0},r"},
+        {L"<r a='?x=1&y=2'/>", false, true, "r{a=?x=1&y=2}"},
+        {L"<r>Tom & Jerry &amp; &lt;</r>", false, true, "r['Tom & Jerry &amp; &lt;']"},
+        {L"saved by hand\n<?xml version='1.0'?>\n<r/>", false, true, "?xml{version=1.0},r"},
+        {L"<!-- c --> note <r/>", false, true, "!'c',r"},
+        {L"<r/> after", false, false, "r"},
+        {L"<r a='&#xZ;'/>", false, false, "r{a=&#xZ;}"},
+        {L"<r><a></r>", false, false, "r[a]"},
+        {L"\xFEFF<r a='x&y'", false, false, "r{a}"},
+        {L"just text", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(xmltest::Narrow(c.text));
+        EXPECT_EQ(Parse(c.text).ok, c.strictOk);
+        const auto forgiving = Parse(c.text, XmlFieldFileFlags);
+        EXPECT_EQ(forgiving.ok, c.forgivingOk);
+        if (c.forgivingOk) {
+            EXPECT_EQ(forgiving.tree, c.forgivingTree);
+        }
+    }
+}
+
 TEST(XmlParse, EveryCutOfAGoodDocumentIsRefused)
 {
     const std::wstring good =
