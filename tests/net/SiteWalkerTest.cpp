@@ -7,6 +7,7 @@
 #include "net/UploadTraverser.h"
 
 #include "support/ProgramLogFile.h"
+#include "support/ScriptedSitePrompts.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 namespace fs = std::filesystem;
 using namespace sitetest;
 using testsupport::FileExists;
+using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -165,6 +167,182 @@ TEST_F(SiteWalkerTest, FtpWalkCountsAndDeletesWithoutLeavingThroughLinks)
     ASSERT_TRUE(deleter.WalkFtpFolder(connection, "room/tree", true));
     EXPECT_FALSE(fs::exists(site.Path("room/tree")));
     EXPECT_TRUE(FileExists(site.Path("sibling/keep.txt")));
+}
+
+// A progress display that runs an action at each update, standing in for what
+// happens on the server between two steps of a walk (another client at work).
+class HookedProgress : public testsupport::RecordingProgress {
+public:
+    explicit HookedProgress(std::function<void(int)> onUpdate, int cancelAfter = -1)
+        : RecordingProgress(100, cancelAfter), onUpdate_(std::move(onUpdate))
+    {
+    }
+    bool Update(int value, const wxString& message) override
+    {
+        if (onUpdate_) onUpdate_(int(values.size()));
+        return RecordingProgress::Update(value, message);
+    }
+
+private:
+    std::function<void(int)> onUpdate_;
+};
+
+// Every way an upload ends early reports failure or cancellation (never
+// success), with the message the user must see, and the site holds what the
+// message says.
+TEST_F(SiteWalkerTest, UploadFailuresEndWithTheirMessageAndLeaveTheSiteAsSaid)
+{
+    TempDir flat;
+    for (const char* name : {"1.txt", "2.txt", "3.txt"}) WriteBytes(flat.File(name), name);
+    const auto upload = [&](UploadTraverser& traverser, const std::string& root) {
+        wxDir dir(root);
+        return dir.Traverse(traverser, "*", wxDIR_FILES | wxDIR_DIRS);
+    };
+    const auto filesIn = [&](const std::string& folder) {
+        return fs::exists(site.Path(folder)) ? Tree(site.Path(folder)).size() : 0u;
+    };
+
+    {
+        SCOPED_TRACE("Cancel in the progress display");
+        testsupport::ScriptedSitePrompts prompts;
+        // The user presses Cancel once the first file has arrived.
+        class CancelAfterFirst : public testsupport::RecordingProgress {
+        public:
+            explicit CancelAfterFirst(std::function<bool()> arrived) : arrived_(std::move(arrived)) {}
+            bool Update(int value, const wxString& message) override
+            {
+                RecordingProgress::Update(value, message);
+                return !arrived_();
+            }
+
+        private:
+            std::function<bool()> arrived_;
+        } display([&] { return filesIn("room/cancelled") > 0; });
+        UploadTraverser traverser(&connection, flat.Path(), "cancelled", "", "", false, "", &display, 0, false);
+        upload(traverser, flat.Path());
+        EXPECT_TRUE(traverser.IsCancelled());
+        EXPECT_FALSE(traverser.IsFailed());
+        EXPECT_EQ(1u, filesIn("room/cancelled"));  // the one sent before Cancel
+    }
+    {
+        SCOPED_TRACE("Cancel inside the transfer");
+        testsupport::ScriptedSitePrompts prompts;
+        // Steps of the traverser answer; the transfer's own progress (a fixed
+        // step of the same display) reports Cancel from its first call on.
+        class CancelInTransfer : public testsupport::RecordingProgress {
+        public:
+            bool Update(int value, const wxString& message) override
+            {
+                RecordingProgress::Update(value, message);
+                return ++calls_ == 1;
+            }
+            int calls_ = 0;
+        } display;
+        UploadTraverser traverser(&connection, flat.Path(), "aborted", "", "", false, "", &display, 0, false);
+        upload(traverser, flat.Path());
+        EXPECT_TRUE(traverser.IsCancelled()) << "a stop without a flag would pass for success";
+        EXPECT_FALSE(traverser.IsFailed());
+        EXPECT_TRUE(prompts.questions.empty());
+        EXPECT_EQ(0u, filesIn("room/aborted"));
+    }
+    {
+        SCOPED_TRACE("an unreadable file");
+        TempDir tree;
+        WriteBytes(tree.File("ok.txt"), "ok");
+        fs::create_symlink(tree.File("nowhere"), tree.File("dangling.txt"));
+        UploadTraverser traverser(&connection, tree.Path(), "unreadable", "", "", false, "", nullptr, 0, false);
+        upload(traverser, tree.Path());
+        EXPECT_TRUE(traverser.IsFailed());
+        EXPECT_NE(std::string::npos, LogText().find("Couldn't read file '" + tree.File("dangling.txt") + "'."))
+            << LogText();
+        EXPECT_FALSE(FileExists(site.Path("room/unreadable/dangling.txt")));
+    }
+    {
+        SCOPED_TRACE("a folder that cannot be created");
+        TempDir tree;
+        fs::create_directories(tree.Path() + "/sub");
+        WriteBytes(tree.File("sub/x.txt"), "x");
+        WriteBytes(site.Path("room/blocked"), "a file where the folder must go");
+        UploadTraverser traverser(&connection, tree.Path(), "blocked", "", "", false, "", nullptr, 0, false);
+        upload(traverser, tree.Path());
+        EXPECT_TRUE(traverser.IsFailed());
+        EXPECT_NE(std::string::npos, LogText().find("Couldn't create directory 'blocked/sub'.")) << LogText();
+        EXPECT_EQ("a file where the folder must go", ReadBytes(site.Path("room/blocked")));
+    }
+    {
+        SCOPED_TRACE("No to the resume question");
+        // The site answers nothing: every upload fails in the transfer.
+        SiteConnection dead;
+        dead.SetSiteUrl(wxString::Format("http://127.0.0.1:%d/room", testsupport::FreeLoopbackPort()));
+        dead.SetScriptLogin(kHostId, kHostCode);
+        testsupport::ScriptedSitePrompts prompts({true, false});
+        UploadTraverser traverser(&dead, flat.Path(), "refused", "", "", false, "", nullptr, 0, false);
+        EXPECT_EQ(0u, upload(traverser, flat.Path()));
+        EXPECT_TRUE(traverser.IsFailed());
+        ASSERT_EQ(2u, prompts.questions.size());  // Yes tried again, No gave up
+        EXPECT_EQ("Message", prompts.captions[0]);
+        EXPECT_EQ(0u, prompts.questions[0].rfind("Operation is interrupted because of an error.\nError=", 0));
+        EXPECT_NE(std::string::npos, LogText().find("Couldn't upload '1.txt'")) << LogText();
+        EXPECT_EQ(0u, filesIn("room/refused"));
+    }
+}
+
+// A deletion that fails part-way stops the walk with its log line and
+// reports failure; what it had not reached stays on the site.
+TEST_F(SiteWalkerTest, DeletionFailuresStopTheWalkWithTheirLogLine)
+{
+    ASSERT_TRUE(LoginFtp());
+    const auto makeTree = [&] {
+        fs::create_directories(site.Path("room/del/a"));
+        WriteBytes(site.Path("room/del/a/f.txt"), "f");
+        WriteBytes(site.Path("room/del/g.txt"), "g");
+    };
+    {
+        SCOPED_TRACE("rmdir refused by the script");
+        makeTree();
+        SiteConnection wrongCode;
+        wrongCode.SetSiteUrl(site.Url("room"));
+        wrongCode.SetScriptLogin(kHostId, "not the code");
+        SiteDeleter deleter(nullptr, nullptr);
+        EXPECT_FALSE(deleter.WalkScriptFolder(wrongCode, "./del", true));
+        EXPECT_NE(std::string::npos, LogText().find("RmDir './del/a/' error=")) << LogText();
+        EXPECT_TRUE(FileExists(site.Path("room/del/a/f.txt")));
+    }
+    {
+        SCOPED_TRACE("FTP DELE of a file another client removed");
+        makeTree();
+        HookedProgress display([&](int) { fs::remove(site.Path("room/del/a/f.txt")); });
+        int counter = 0;
+        SiteDeleter deleter(&display, &counter);
+        EXPECT_FALSE(deleter.WalkFtpFolder(connection, "room/del", true));
+        EXPECT_NE(std::string::npos, LogText().find("FTP RmFile 'room/del/a/f.txt' error=")) << LogText();
+        EXPECT_TRUE(fs::exists(site.Path("room/del/a")));
+        EXPECT_GT(counter, 0);
+    }
+    {
+        SCOPED_TRACE("FTP RMD of a folder that filled up again");
+        fs::remove_all(site.Path("room/del"));
+        makeTree();
+        int step = 0;
+        HookedProgress display([&](int) {
+            // Just before the folder's own removal, a new file arrives in it.
+            if (++step == 2) WriteBytes(site.Path("room/del/a/late.txt"), "late");
+        });
+        SiteDeleter deleter(&display, nullptr);
+        EXPECT_FALSE(deleter.WalkFtpFolder(connection, "room/del", true));
+        EXPECT_NE(std::string::npos, LogText().find("FTP RmDir 'room/del/a/' error=")) << LogText();
+        EXPECT_TRUE(FileExists(site.Path("room/del/a/late.txt")));
+        EXPECT_TRUE(FileExists(site.Path("room/del/g.txt")));
+    }
+    {
+        SCOPED_TRACE("Cancel");
+        fs::remove_all(site.Path("room/del"));
+        makeTree();
+        testsupport::RecordingProgress display(100, 0);
+        SiteDeleter deleter(&display, nullptr);
+        EXPECT_FALSE(deleter.WalkFtpFolder(connection, "room/del", true));
+        EXPECT_TRUE(FileExists(site.Path("room/del/a/f.txt")));
+    }
 }
 
 // Names reach the callbacks exactly as the server listed them: an arrow or a
