@@ -9,6 +9,7 @@
 // Checks: nothing crashes, and a walk hands its callbacks only names that the
 // served listings hold byte for byte.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -116,6 +117,13 @@ private:
     std::vector<std::string> scriptLines_;
 };
 
+// Ends the run with the name that the server never listed.
+[[noreturn]] void Unlisted(const wxString& path)
+{
+    std::fprintf(stderr, "walk handed on a name no listing holds: '%s'\n", path.utf8_string().c_str());
+    abort();
+}
+
 // The last part of a walked path: what the server must have listed.
 std::string LastPart(const wxString& path)
 {
@@ -133,25 +141,25 @@ public:
     int OnScriptFile(SiteConnection&, const wxString& path, unsigned, unsigned) override
     {
         if (!replies_.ScriptListed(path.utf8_string()))
-            abort();
+            Unlisted(path);
         return kGoOn;
     }
     int OnScriptFolder(SiteConnection&, const wxString& path) override
     {
         if (!replies_.ScriptListed(path.utf8_string()))
-            abort();
+            Unlisted(path);
         return kDescend;
     }
     int OnFtpFile(SiteConnection&, const wxString& path, uint32_t) override
     {
         if (!replies_.FtpListed(LastPart(path)))
-            abort();
+            Unlisted(path);
         return kGoOn;
     }
     int OnFtpFolder(SiteConnection&, const wxString& path) override
     {
         if (!replies_.FtpListed(LastPart(path)))
-            abort();
+            Unlisted(path);
         return kDescend;
     }
 

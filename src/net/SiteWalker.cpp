@@ -30,9 +30,13 @@ unsigned LeadingNumber(const wxString& text)
 
 // A listed name names one entry of its folder: not empty, no "." or "..", no
 // "/" but a folder's trailing one. Anything else would lead the walk elsewhere.
+// A control character (a NUL, a line break) is never part of a name that a
+// server lists faithfully, and the site's script lists no such names.
 bool IsPlainEntryName(wxString name)
 {
     if (name.EndsWith("/")) name.RemoveLast();
+    for (wxUniChar c : name)
+        if (c < 0x20 || c == 0x7f) return false;
     return !name.empty() && name != "." && name != ".." && !name.Contains("/");
 }
 
