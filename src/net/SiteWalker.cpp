@@ -79,6 +79,8 @@ bool ReadFtpName(const FtpListLine& line, bool linkAsFolder, wxString& name)
             bytes.erase(arrow);
         }
     }
+    // A listed name holds no "/" at all: "x/" would be walked as the folder x.
+    if (bytes.find('/') != std::string::npos) return false;
     name = wxString::FromUTF8(bytes.data(), bytes.size());
     if (name.empty() || name.utf8_string() != bytes || !IsPlainEntryName(name)) return false;
     if (line.isFolder || (line.isLink && linkAsFolder)) name += "/";

@@ -420,6 +420,7 @@ TEST(SiteWalkerReplies, NamesThatCannotBeReadExactlyArePassedOverWithALogLine)
                                  "-rw-r--r-- 1 o g 2 Jan 01 10:00 bad\xff\r\n"
                                  "-rw-r--r-- 1 o g 2 Jan 01 10:00 ../up\r\n"
                                  "-rw-r--r-- 1 o g 2 Jan 01 10:00 ctl\x01name\r\n"
+                                 "drwxr-xr-x 1 o g 0 Jan 01 10:00 trail/\r\n"
                                  "-rw-r--r-- 1 o g 7 Jan 01 10:00 ab->c\r\n"},
                       {"ftp://h/", ""}});
     CannedReplies http({{"arg1=.%2Ft&arg2=&arg3=2", "OK\n./t/x  y.txt 5 9\n  ./t/lead 1 2\n./t/../up 1 2\n./u/other 1 2\n"
@@ -447,7 +448,7 @@ TEST(SiteWalkerReplies, NamesThatCannotBeReadExactlyArePassedOverWithALogLine)
     EXPECT_EQ(scriptWalker.seen, (std::set<std::string>{"./t/x  y.txt 5", "./t/sub/", "./t/no numbers 0"}));
 
     const std::string text = log.Text();
-    for (const char* passedOver : {"'odd -> a -> b'", "'../up'", "'ctl\x01name'", "'  ./t/lead 1 2'", "'./t/../up 1 2'",
+    for (const char* passedOver : {"'odd -> a -> b'", "'../up'", "'ctl\x01name'", "'trail/'", "'  ./t/lead 1 2'", "'./t/../up 1 2'",
                                    "'./u/other 1 2'"})
         EXPECT_NE(text.find(passedOver), std::string::npos) << passedOver << "\n" << text;
 }
