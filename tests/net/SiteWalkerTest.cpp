@@ -439,10 +439,17 @@ TEST(SiteWalkerReplies, NamesThatCannotBeReadExactlyArePassedOverWithALogLine)
             seen.insert(path.ToStdString());
             return kPass;
         }
+        int OnFtpFolder(SiteConnection& site, const wxString& path) override
+        {
+            ++ftpFolderCalls;
+            return CountingWalker::OnFtpFolder(site, path);
+        }
+        int ftpFolderCalls = 0;
     };
     Walker ftpWalker;
     EXPECT_TRUE(ftpWalker.WalkFtpFolder(connection, "top", true));
     EXPECT_EQ(ftpWalker.seen, (std::set<std::string>{"top/d/", "top/cur/", "top/ab->c 7"}));
+    EXPECT_EQ(ftpWalker.ftpFolderCalls, 2) << "the folder listed twice is walked once";
     Walker scriptWalker;
     EXPECT_TRUE(scriptWalker.WalkScriptFolder(connection, "./t", true));
     EXPECT_EQ(scriptWalker.seen, (std::set<std::string>{"./t/x  y.txt 5", "./t/sub/", "./t/no numbers 0"}));
