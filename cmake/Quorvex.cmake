@@ -2,8 +2,10 @@
 
 # quorvex_library(<name> SOURCES ... [DEPS ...])
 # A static library for one subsystem folder, its headers reachable as "<folder>/Header.h".
-# Our own libraries in DEPS (names without "::") that do not exist yet are skipped,
-# so a folder can name the subsystems it will use before they are built.
+# Our own libraries in DEPS (names "qv_...") are linked once they exist. A folder
+# library whose folder has no code yet is skipped, so a folder can name the
+# subsystems it will use before they are built; any other name fails the
+# configure (quorvex_check_dependencies).
 function(quorvex_library name)
   cmake_parse_arguments(Q "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${Q_SOURCES})
@@ -18,17 +20,55 @@ function(quorvex_link target)
       target_link_libraries(${target} PUBLIC ${dep})
     else()
       target_link_libraries(${target} PUBLIC $<TARGET_NAME_IF_EXISTS:${dep}>)
+      set_property(GLOBAL APPEND PROPERTY QUORVEX_OWN_DEPENDENCIES "${target}>${dep}")
     endif()
   endforeach()
 endfunction()
 
+# Runs once every folder was read: each of our own libraries named as a
+# dependency exists or belongs to a folder without code yet. A misspelt name
+# would otherwise be skipped in silence and surface as link errors elsewhere.
+function(quorvex_check_dependencies)
+  get_property(_pairs GLOBAL PROPERTY QUORVEX_OWN_DEPENDENCIES)
+  get_property(_empty GLOBAL PROPERTY QUORVEX_EMPTY_LIBRARIES)
+  foreach(_pair IN LISTS _pairs)
+    string(REPLACE ">" ";" _parts "${_pair}")
+    list(GET _parts 0 _target)
+    list(GET _parts 1 _dep)
+    if(NOT TARGET ${_dep} AND NOT _dep IN_LIST _empty)
+      message(FATAL_ERROR "${_target} depends on ${_dep}, which no folder defines")
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quorvex_check_dependencies)
+
+# quorvex_part_library(<name> SOURCES ... [DEPS ...]): a small library of some
+# of the calling folder's sources that needs less than the folder does (a
+# format parser without the GUI, which fuzzers and benchmarks link alone).
+# Call it before quorvex_folder_library, which leaves those sources out and
+# links the part.
+function(quorvex_part_library name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS" ${ARGN})
+  list(TRANSFORM Q_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  quorvex_library(${name} SOURCES ${Q_SOURCES} DEPS ${Q_DEPS})
+  set_property(DIRECTORY APPEND PROPERTY QUORVEX_PART_SOURCES ${Q_SOURCES})
+  set_property(DIRECTORY APPEND PROPERTY QUORVEX_PART_LIBRARIES ${name})
+endfunction()
+
 # quorvex_folder_library(<name> DEPS ...): a library of every .cpp in the calling
-# folder, defined only once the folder has sources.
+# folder but its parts' sources, defined only once the folder has sources.
 function(quorvex_folder_library name)
   cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  get_property(_part_sources DIRECTORY PROPERTY QUORVEX_PART_SOURCES)
+  get_property(_parts DIRECTORY PROPERTY QUORVEX_PART_LIBRARIES)
+  if(_part_sources)
+    list(REMOVE_ITEM _sources ${_part_sources})
+  endif()
   if(_sources)
-    quorvex_library(${name} SOURCES ${_sources} DEPS ${Q_DEPS})
+    quorvex_library(${name} SOURCES ${_sources} DEPS ${_parts} ${Q_DEPS})
+  else()
+    set_property(GLOBAL APPEND PROPERTY QUORVEX_EMPTY_LIBRARIES ${name})
   endif()
 endfunction()
 

@@ -37,3 +37,16 @@ qv_build() {
   cmake -S "$QV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   cmake --build "$dir" -j "$(nproc)"
 }
+
+# qv_report_skips <folder of GoogleTest XML results>: lists every test case
+# that was skipped and fails when there is one. In CI a skip is a failure
+# hidden as a pass (a missing package shows only as a skip).
+qv_report_skips() {
+  local dir=$1 found
+  found=$(grep -h 'result="skipped"' "$dir"/*.xml 2>/dev/null |
+          sed -n 's/.*<testcase name="\([^"]*\)".* classname="\([^"]*\)".*/\2.\1/p' || true)
+  [ -z "$found" ] && return 0
+  echo "Skipped test cases (not allowed in CI):" >&2
+  echo "$found" | sed 's/^/  /' >&2
+  return 1
+}

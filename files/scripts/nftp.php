@@ -8,7 +8,7 @@ function nftp_get()
     $parts = nq_parts(nq_arg('arg1'));
     $real = nq_existing($parts);
     if ($real === false || !is_file($real) || !count($parts)
-        || nq_is_private(end($parts)) || nq_is_private(basename($real))) {
+        || nq_is_hidden($parts) || nq_is_hidden(array(basename($real)))) {
         nq_error('file not found', 404);
     }
     header('Content-Type: application/octet-stream');
@@ -21,7 +21,7 @@ function nftp_getsize()
 {
     $parts = nq_parts(nq_arg('arg1'));
     $real = nq_existing($parts);
-    if ($real === false || (count($parts) && (nq_is_private(end($parts)) || nq_is_private(basename($real))))) {
+    if ($real === false || (count($parts) && (nq_is_hidden($parts) || nq_is_hidden(array(basename($real)))))) {
         nq_error('not found');
     }
     nq_ok(is_file($real) ? sprintf('%u', filesize($real)) : '0');
@@ -29,8 +29,10 @@ function nftp_getsize()
 
 function nftp_iswritable()
 {
-    $real = nq_existing(nq_parts(nq_arg('arg1')));
-    if ($real === false) {
+    $parts = nq_parts(nq_arg('arg1'));
+    $real = nq_existing($parts);
+    if ($real === false || nq_is_hidden($parts)
+        || (count($parts) && nq_is_hidden(array(basename($real))))) {
         nq_error('not found');
     }
     nq_ok(is_writable($real) ? 'YES' : 'NO');
@@ -59,7 +61,7 @@ function nftp_listdir()
     }
     $lines = array();
     foreach ($names as $name) {
-        if ($name === '.' || $name === '..' || nq_is_private($name)
+        if ($name === '.' || $name === '..' || nq_is_hidden(array($name))
             || preg_match('/[\x00-\x1f\x7f]/', $name)
             || ($filter !== '' && strpos($name, $filter) === false)) {
             continue;
@@ -67,7 +69,7 @@ function nftp_listdir()
         $path = $real . '/' . $name;
         if (is_link($path)) {
             $target = realpath($path);
-            if (!nq_inside($target) || !is_file($target) || nq_is_private(basename($target))) {
+            if (!nq_inside($target) || !is_file($target) || nq_is_hidden(array(basename($target)))) {
                 continue;
             }
             $path = $target;
@@ -248,8 +250,12 @@ function nftp_remove_tree($dir, &$budget, $top)
 function nftp_rmdir()
 {
     $parts = nq_parts(nq_arg('arg1'));
-    // Below a folder that does not exist there is nothing to delete either.
-    if (count($parts) > 1 && nq_existing(array_slice($parts, 0, -1)) === false) {
+    if (!count($parts)) {
+        nq_error('the site folder itself cannot be changed');
+    }
+    // A folder that is not there, at any depth, is removed already.
+    $parent = nq_existing(array_slice($parts, 0, -1));
+    if ($parent === false || !is_dir($parent)) {
         nq_ok();
     }
     list($dir, $name) = nq_entry($parts);
@@ -265,7 +271,9 @@ function nftp_rmdir()
         }
         nq_ok();
     }
-    if (!file_exists($path)) {
+    // A file that is never served answers as a missing folder would, so that
+    // its name cannot be probed.
+    if (!file_exists($path) || (!is_dir($path) && nq_is_hidden(array($name)))) {
         nq_ok();
     }
     if (!is_dir($path)) {

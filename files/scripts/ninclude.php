@@ -162,23 +162,61 @@ function nq_is_server_config($name)
     return strpos($n, '.ht') === 0 || $n === '.user.ini' || $n === 'php.ini' || $n === 'web.config';
 }
 
+// The extensions under which this site runs its scripts: that of the script the
+// server was asked for, that of these scripts themselves and the one the stub
+// of the combined script names ($ext). A site may run them as .inc or .php5.
+function nq_site_extensions()
+{
+    global $ext;
+    $found = array(
+        pathinfo($_SERVER['SCRIPT_FILENAME'], PATHINFO_EXTENSION),
+        pathinfo(__FILE__, PATHINFO_EXTENSION));
+    if (isset($ext) && is_string($ext)) {
+        $found[] = ltrim($ext, '.');
+    }
+    $out = array();
+    foreach ($found as $e) {
+        $e = strtolower(trim($e));
+        if ($e !== '') {
+            $out[] = $e;
+        }
+    }
+    return $out;
+}
+
 function nq_has_script_extension($name)
 {
     global $NQ_SCRIPT_EXTENSIONS;
+    $refused = array_merge($NQ_SCRIPT_EXTENSIONS, nq_site_extensions());
     $pieces = explode('.', nq_lower_name($name));
     array_shift($pieces);
     foreach ($pieces as $p) {
-        if (in_array(trim($p), $NQ_SCRIPT_EXTENSIONS, true)) {
+        if (in_array(trim($p), $refused, true)) {
             return true;
         }
     }
     return false;
 }
 
+// Names that the file service never serves, lists or confirms: private files,
+// scripts (a site folder may hold another application's config.php) and
+// names beginning with a dot (.env, .git). A path is hidden when any part is.
+function nq_is_hidden($parts)
+{
+    foreach ($parts as $p) {
+        if ($p[0] === '.' || nq_is_private($p)) {
+            return true;
+        }
+    }
+    return count($parts) && nq_has_script_extension(end($parts));
+}
+
+// ":" names a stream on Windows servers (x.php::$DATA) and ";" ends the name
+// for IIS (x.php;.jpg): neither may be part of a created name.
 function nq_check_folder_name($name)
 {
     if ($name === '' || $name === '.' || $name === '..' || strlen($name) > 255
-        || preg_match('/[\x00-\x1f\x7f\\\\\/]/', $name) || nq_is_server_config($name)) {
+        || preg_match('/[\x00-\x1f\x7f\\\\\/:;]/', $name) || nq_is_server_config($name)) {
         nq_error('invalid name');
     }
 }

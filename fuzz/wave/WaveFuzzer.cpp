@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/SoundPlayer.h"
+#include "platform/WaveFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     WaveSound sound;
     std::string error;
-    if (!SoundPlayer::ParseWave(bytes, sound, error)) {
+    if (!ParseWave(bytes, sound, error)) {
         if (error.empty())
             abort();
         return 0;

@@ -63,5 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (Write(second) != written)
             abort();
     }
+
+    // The forgiving parse of files from the field accepts more, never less,
+    // and what it accepts writes back to text it accepts again unchanged.
+    XmlDocument field;
+    const bool fieldOk = XmlParseDocumentUtf8(reinterpret_cast<const char*>(data), size, field, XmlFieldFileFlags);
+    if (ok && !fieldOk)
+        abort();
+    Walk(field.GetRoot(), 0);
+    if (fieldOk) {
+        const std::wstring fieldText = Write(field);
+        std::vector<wchar_t> again(fieldText.begin(), fieldText.end());
+        again.push_back(0);
+        XmlDocument second;
+        if (!XmlParseDocument(again.data(), second, XmlFieldFileFlags))
+            abort();
+        if (Write(second) != fieldText)
+            abort();
+    }
     return 0;
 }

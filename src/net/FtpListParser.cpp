@@ -37,19 +37,26 @@ bool ParseFtpListLine(const std::string& line, FtpListLine& out)
     if (n < 4)
         return false;
 
-    // The name runs from its first word to the end of the last one, taken from
-    // the line itself so that runs of blanks inside a name survive.
+    // The name is taken from the line itself so that blanks in it survive. In
+    // the Unix form it runs from the one separator after the time or year to
+    // the end of the line, leading and trailing blanks too; the DOS form pads
+    // its size column, so there the name starts at its first word.
     const size_t first = n <= 6 ? 3 : std::min<size_t>(n - 1, 8);
-    out.name = line.substr(words[first].first, words[n - 1].second - words[first].first);
+    if (n <= 6)
+        out.name = line.substr(words[first].first);
+    else
+        out.name = line.substr(words[first - 1].second + 1);
     out.size.clear();
     if (n <= 6) {
         // DOS form: date, time, "<DIR>" or size, name.
         out.isFolder = Word(line, words[2]) == "<DIR>";
+        out.isLink = false;
         if (!out.isFolder)
             out.size = Word(line, words[2]);
     } else {
         // Unix form: permissions, links, owner, group, size, month, day, time or year, name.
         out.isFolder = line[words[0].first] == 'd';
+        out.isLink = line[words[0].first] == 'l';
         if (!out.isFolder)
             out.size = Word(line, words[first - 4]);
     }
@@ -81,12 +88,21 @@ std::vector<std::string> SplitFtpListingLines(const std::string& listing)
     return lines;
 }
 
-void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std::string>& entries)
+std::vector<FtpListLine> ParseFtpListingLines(const std::string& listing)
 {
+    std::vector<FtpListLine> parsedLines;
     for (const std::string& line : SplitFtpListingLines(listing)) {
         FtpListLine parsed;
         if (line.empty() || !ParseFtpListLine(line, parsed) || parsed.name == "." || parsed.name == "..")
             continue;
+        parsedLines.push_back(std::move(parsed));
+    }
+    return parsedLines;
+}
+
+void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std::string>& entries)
+{
+    for (const FtpListLine& parsed : ParseFtpListingLines(listing)) {
         if (parsed.isFolder)
             entries.push_back(parsed.name + "/");
         else if (withSizes)

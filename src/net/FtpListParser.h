@@ -7,9 +7,10 @@
 #include <vector>
 
 struct FtpListLine {
-    std::string name;   // as the server gave it, blanks inside kept
+    std::string name;   // as the server gave it, blanks inside kept; a link's holds " -> " and its target
     bool isFolder = false;
-    std::string size;   // size text for files, empty for folders
+    bool isLink = false;  // the Unix form's type says link
+    std::string size;   // size text for files and links, empty for folders
 };
 
 // Parses one listing line without its line break. False when the line has
@@ -20,7 +21,10 @@ bool ParseFtpListLine(const std::string& line, FtpListLine& out);
 // carriage returns when there is no line feed); none when it holds no line break.
 std::vector<std::string> SplitFtpListingLines(const std::string& listing);
 
-// Appends one entry per parsed line of a whole listing (SplitFtpListingLines)
-// to entries: a folder as "name/", a file as "name" or, with withSizes,
-// "name size". "." and ".." are left out.
+// The parsed lines of a whole listing (SplitFtpListingLines), without "." and "..".
+std::vector<FtpListLine> ParseFtpListingLines(const std::string& listing);
+
+// Appends one entry per parsed line of a whole listing to entries: a folder
+// as "name/", a file as "name" or, with withSizes, "name size". "." and ".."
+// are left out.
 void ParseFtpListing(const std::string& listing, bool withSizes, std::vector<std::string>& entries);

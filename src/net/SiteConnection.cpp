@@ -30,24 +30,6 @@ wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxS
     return url;
 }
 
-wxString EncodeUrlText(const wxString& value, bool keepSlash)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    const wxScopedCharBuffer bytes = value.utf8_str();
-    wxString out;
-    for (size_t i = 0; i < bytes.length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
-        if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (keepSlash && c == '/')) {
-            out += static_cast<wxChar>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 SiteBusyCursor::SiteBusyCursor() : shown_(wxTheApp != nullptr && wxThread::IsMain())
 {
     if (shown_) wxBeginBusyCursor();
@@ -286,7 +268,7 @@ wxString SiteConnection::GetFtpUrl(const wxString& relative) const
 {
     // The transfer client escapes nothing: a name with a blank, "#" or "%" must
     // reach the server as itself, not end the URL or be read as an escape.
-    return ftpServer_.empty() ? wxString() : JoinPath(ftpServer_, EncodeUrlText(relative, true));
+    return ftpServer_.empty() ? wxString() : JoinPath(ftpServer_, EncodeUrlText(relative, UrlEncoding::Path));
 }
 
 bool SiteConnection::FtpUploadFile(const wxString& relative, wxInputStream& input, bool askResume)
@@ -302,6 +284,11 @@ bool SiteConnection::FtpUploadData(const wxString& relative, const void* data, s
 bool SiteConnection::FtpListDir(const wxString& relative, wxArrayString& out, bool withSizes)
 {
     return IsFtpLoggedIn() && ftp_.FtpListDir(GetFtpUrl(relative), out, withSizes);
+}
+
+bool SiteConnection::FtpListLines(const wxString& relative, std::vector<FtpListLine>& lines)
+{
+    return IsFtpLoggedIn() && ftp_.FtpListLines(GetFtpUrl(relative), lines);
 }
 
 bool SiteConnection::FtpMakeDir(const wxString& relative)

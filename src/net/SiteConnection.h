@@ -23,9 +23,6 @@ wxString GetSiteScriptName();
 // The URL of one script call in a folder URL (see CombinedScriptMode); a non-empty
 // query is appended after "&".
 wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxString& query);
-// The value as URL query text: its UTF-8 bytes, RFC 3986 unreserved characters
-// unchanged, every other byte as "%XX" (with keepSlash, "/" stays too).
-wxString EncodeUrlText(const wxString& value, bool keepSlash = false);
 
 // Shows the busy cursor for its lifetime when a GUI is running.
 class SiteBusyCursor {
@@ -100,6 +97,7 @@ public:
     bool FtpUploadFile(const wxString& relative, wxInputStream& input, bool askResume);
     bool FtpUploadData(const wxString& relative, const void* data, size_t size, bool askResume);
     bool FtpListDir(const wxString& relative, wxArrayString& out, bool withSizes);
+    bool FtpListLines(const wxString& relative, std::vector<FtpListLine>& lines);
     bool FtpMakeDir(const wxString& relative);
     bool FtpChmod(const wxString& relative, const wxString& mode);
     bool FtpRmFile(const wxString& relative);

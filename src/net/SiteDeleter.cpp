@@ -19,33 +19,33 @@ bool SiteDeleter::Step()
 
 int SiteDeleter::OnScriptFolderDone(SiteConnection& site, const wxString& path)
 {
-    if (!Step()) return 0;
-    if (path.empty() || path == "." || path == "./") return 1;
-    if (site.RmDir(path, true)) return 1;
+    if (!Step()) return kStop;
+    if (path.empty() || path == "." || path == "./") return kGoOn;
+    if (site.RmDir(path, true)) return kGoOn;
     Log("RmDir '%s' error=%s", path, site.GetHttp().GetErrorText());
-    return 0;
+    return kStop;
 }
 
 int SiteDeleter::OnFtpFile(SiteConnection& site, const wxString& path, uint32_t)
 {
-    if (!Step()) return 0;
-    if (site.FtpRmFile(path)) return 1;
+    if (!Step()) return kStop;
+    if (site.FtpRmFile(path)) return kGoOn;
     Log("FTP RmFile '%s' error=%s", path, site.GetFtp().GetErrorText());
-    return 0;
+    return kStop;
 }
 
 int SiteDeleter::OnFtpFolderDone(SiteConnection& site, const wxString& path)
 {
-    if (!Step()) return 0;
-    if (site.FtpRmDir(path)) return 1;
+    if (!Step()) return kStop;
+    if (site.FtpRmDir(path)) return kGoOn;
     Log("FTP RmDir '%s' error=%s", path, site.GetFtp().GetErrorText());
-    return 0;
+    return kStop;
 }
 
 int SiteDeleter::RemoveScriptFile(SiteConnection& site, const wxString& path)
 {
-    if (!Step()) return 0;
-    if (site.RmFile(path, true)) return 1;
+    if (!Step()) return kStop;
+    if (site.RmFile(path, true)) return kGoOn;
     Log("RmFile '%s' error=%s", path, site.GetHttp().GetErrorText());
-    return 0;
+    return kStop;
 }

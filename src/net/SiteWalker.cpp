@@ -1,8 +1,10 @@
 #include "net/SiteWalker.h"
 
 #include "net/SiteConnection.h"
+#include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <set>
 #include <wx/arrstr.h>
 
 namespace {
@@ -28,43 +30,71 @@ unsigned LeadingNumber(const wxString& text)
 
 // A listed name names one entry of its folder: not empty, no "." or "..", no
 // "/" but a folder's trailing one. Anything else would lead the walk elsewhere.
+// A control character (a NUL, a line break) is never part of a name that a
+// server lists faithfully, and the site's script lists no such names.
 bool IsPlainEntryName(wxString name)
 {
     if (name.EndsWith("/")) name.RemoveLast();
+    for (wxUniChar c : name)
+        if (c < 0x20 || c == 0x7f) return false;
     return !name.empty() && name != "." && name != ".." && !name.Contains("/");
 }
 
-// Reads a level-2 line: the path, its size and the script's second number.
-// Names may hold blanks: when the line ends in two numbers, everything before
-// them is the path.
+// Reads a level-2 line: the path, its size and the script's second number,
+// each number after one blank at the line's end (0 when missing). Names may
+// hold blanks, runs of them too: the path is everything before the numbers,
+// byte for byte.
 bool ParseScriptLine(const wxString& line, wxString& name, unsigned& size, unsigned& second)
 {
-    wxArrayString words;
-    SplitString(line, words, ' ', true, false);
-    if (words.empty()) return false;
     size = second = 0;
-    if (words.size() >= 3 && IsNumber(words[words.size() - 1]) && IsNumber(words[words.size() - 2])) {
-        size = LeadingNumber(words[words.size() - 2]);
-        second = LeadingNumber(words[words.size() - 1]);
-        words.RemoveAt(words.size() - 2, 2);
-        name = words[0];
-        for (size_t i = 1; i < words.size(); ++i) name += " " + words[i];
-    } else {
-        name = words[0];
-        if (words.size() > 1) size = LeadingNumber(words[1]);
-        if (words.size() > 2) second = LeadingNumber(words[2]);
+    name = line;
+    unsigned numbers[2] = {0, 0};
+    int found = 0;
+    while (found < 2) {
+        const int blank = name.Find(' ', true);
+        if (blank == wxNOT_FOUND || !IsNumber(name.Mid(size_t(blank) + 1))) break;
+        numbers[found++] = LeadingNumber(name.Mid(size_t(blank) + 1));
+        name.Truncate(size_t(blank));
+    }
+    if (found == 2) {
+        size = numbers[1];
+        second = numbers[0];
+    } else if (found == 1) {
+        size = numbers[0];
     }
     return !name.empty() && name.length() <= 255;
 }
 
+// The entry's name exactly as the server listed it, with a trailing "/" for
+// a folder and for a link that is walked as one. False when the listing
+// does not give it exactly (bytes that are no UTF-8 text, a link whose name
+// and target cannot be told apart, a name that points outside its folder).
+bool ReadFtpName(const FtpListLine& line, bool linkAsFolder, wxString& name)
+{
+    std::string bytes = line.name;
+    if (line.isLink) {
+        const size_t arrow = bytes.find(" -> ");
+        if (arrow != std::string::npos) {
+            if (bytes.find(" -> ", arrow + 1) != std::string::npos) return false;
+            bytes.erase(arrow);
+        }
+    }
+    // A listed name holds no "/" at all: "x/" would be walked as the folder x.
+    if (bytes.find('/') != std::string::npos) return false;
+    name = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (name.empty() || name.utf8_string() != bytes || !IsPlainEntryName(name)) return false;
+    if (line.isFolder || (line.isLink && linkAsFolder)) name += "/";
+    return true;
+}
+
 }  // namespace
 
-int SiteWalker::OnScriptFile(SiteConnection&, const wxString&, unsigned, unsigned) { return 1; }
-int SiteWalker::OnScriptFolder(SiteConnection&, const wxString&) { return 1; }
-int SiteWalker::OnScriptFolderDone(SiteConnection&, const wxString&) { return 1; }
-int SiteWalker::OnFtpFile(SiteConnection&, const wxString&, uint32_t) { return 1; }
-int SiteWalker::OnFtpFolder(SiteConnection&, const wxString&) { return 1; }
-int SiteWalker::OnFtpFolderDone(SiteConnection&, const wxString&) { return 1; }
+int SiteWalker::OnScriptFile(SiteConnection&, const wxString&, unsigned, unsigned) { return kGoOn; }
+int SiteWalker::OnScriptFolder(SiteConnection&, const wxString&) { return kDescend; }
+int SiteWalker::OnScriptFolderDone(SiteConnection&, const wxString&) { return kGoOn; }
+int SiteWalker::OnFtpFile(SiteConnection&, const wxString&, uint32_t) { return kGoOn; }
+int SiteWalker::OnFtpFolder(SiteConnection&, const wxString&) { return kDescend; }
+int SiteWalker::OnFtpFolderDone(SiteConnection&, const wxString&) { return kGoOn; }
 
 bool SiteWalker::WalkScriptFolder(SiteConnection& site, const wxString& folder, bool start)
 {
@@ -89,28 +119,32 @@ bool SiteWalker::WalkScript(SiteConnection& site, const wxString& folder, int de
         wxString name;
         unsigned size = 0;
         unsigned second = 0;
-        if (!ParseScriptLine(line, name, size, second)) continue;
-        if (!name.StartsWith(prefix) || !IsPlainEntryName(name.Mid(prefix.length()))) continue;
+        if (line.empty()) continue;
+        if (!ParseScriptLine(line, name, size, second) || !name.StartsWith(prefix) ||
+            !IsPlainEntryName(name.Mid(prefix.length()))) {
+            Log("Script walk of '%s' passed over the line '%s': it names no entry of the folder", folder, line);
+            continue;
+        }
         if (!resumeName_.empty()) {
             if (resumeName_ != name) continue;
             resumeName_.clear();
         }
         if (name.EndsWith("/")) {
             const int answer = OnScriptFolder(site, name);
-            if (answer == 1) {
+            if (answer == kDescend) {
                 if (!WalkScript(site, name, depth + 1)) stop_ = true;
-            } else if (answer == 0) {
+            } else if (answer == kStop) {
                 resumeName_ = name;
                 stop_ = true;
             }
-        } else if (OnScriptFile(site, name, second, size) == 0) {
+        } else if (OnScriptFile(site, name, second, size) == kStop) {
             resumeName_ = name;
             stop_ = true;
         }
         if (stop_) break;
     }
     if (stop_) return false;
-    return OnScriptFolderDone(site, folder) != 0;
+    return OnScriptFolderDone(site, folder) != kStop;
 }
 
 bool SiteWalker::WalkFtpFolder(SiteConnection& site, const wxString& folder, bool start)
@@ -124,37 +158,30 @@ bool SiteWalker::WalkFtpFolder(SiteConnection& site, const wxString& folder, boo
 bool SiteWalker::WalkFtp(SiteConnection& site, const wxString& folder, int depth)
 {
     if (stop_ || depth > kMaxDepth) return false;
-    wxArrayString entries;
-    if (!site.FtpListDir(folder, entries, true)) return false;
-    for (wxString entry : entries) {
-        if (entry.empty()) continue;
-        const int arrow = entry.Find("->");
-        const bool isLink = arrow >= 2;
-        if (isLink) {
-            entry = entry.Left(arrow - 1);
-            if (followFtpLinks_) entry += "/";
+    std::vector<FtpListLine> lines;
+    if (!site.FtpListLines(folder, lines)) return false;
+    std::set<wxString> foldersSeen;
+    for (const FtpListLine& line : lines) {
+        wxString entry;
+        if (!ReadFtpName(line, followFtpLinks_, entry)) {
+            Log("FTP walk of '%s' passed over '%s': the name cannot be read exactly", folder,
+                wxString::From8BitData(line.name.data(), line.name.size()));
+            continue;
         }
+        const wxString path = JoinPath(folder, entry);
         if (entry.EndsWith("/")) {
-            if (!IsPlainEntryName(entry)) continue;
-            const wxString path = JoinPath(folder, entry);
+            // A server may list a folder twice; it is walked once.
+            if (!foldersSeen.insert(entry).second) continue;
             const int answer = OnFtpFolder(site, path);
-            if (answer == 1) {
+            if (answer == kDescend) {
                 if (!WalkFtp(site, path, depth + 1)) stop_ = true;
-            } else if (answer == 0) {
+            } else if (answer == kStop) {
                 stop_ = true;
             }
-        } else if (isLink) {
-            if (IsPlainEntryName(entry) && OnFtpFile(site, JoinPath(folder, entry), 0) == 0) stop_ = true;
-        } else {
-            wxArrayString pieces;
-            SplitString(entry, pieces, ' ', true, false);
-            if (pieces.size() < 2) continue;
-            wxString name = pieces[0];
-            for (size_t i = 1; i + 1 < pieces.size(); ++i) name += " " + pieces[i];
-            if (!IsPlainEntryName(name)) continue;
-            if (OnFtpFile(site, JoinPath(folder, name), LeadingNumber(pieces.Last())) == 0) stop_ = true;
+        } else if (OnFtpFile(site, path, line.isLink ? 0 : LeadingNumber(wxString(line.size))) == kStop) {
+            stop_ = true;
         }
         if (stop_) break;
     }
-    return !stop_ && OnFtpFolderDone(site, folder) != 0;
+    return !stop_ && OnFtpFolderDone(site, folder) != kStop;
 }

@@ -17,8 +17,13 @@ public:
     SiteWalker() = default;
     virtual ~SiteWalker() = default;
 
-    // Callback answers. Folder: 1 descend, 0 stop the walk, -1 or other pass over.
-    // File: 0 stops the walk, anything else goes on. Folder done: 0 fails that folder.
+    // Callback answers. Folder: kDescend, kStop the walk, kPass over it (or any
+    // other value). File: kStop the walk, kGoOn (or anything else) goes on.
+    // Folder done: kStop fails that folder, kGoOn (or anything else) succeeds.
+    static constexpr int kDescend = 1;
+    static constexpr int kGoOn = 1;
+    static constexpr int kStop = 0;
+    static constexpr int kPass = -1;
     virtual int OnScriptFile(SiteConnection& site, const wxString& path, unsigned second, unsigned size);
     virtual int OnScriptFolder(SiteConnection& site, const wxString& path);
     virtual int OnScriptFolderDone(SiteConnection& site, const wxString& path);

@@ -308,8 +308,7 @@ size_t UrlTransfer::AppendBody(char* bytes, size_t size, size_t count, void* sel
     if (!body.data) {
         // Room for the whole announced body at once, so a long body is never
         // copied; the announcement is the server's, so only up to a bound.
-        curl_off_t announced = -1;
-        curl_easy_getinfo(transfer->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        const long long announced = transfer->AnnouncedLength();
         if (announced > 0 && announced <= kMaxPresized) {
             body.data = static_cast<char*>(std::malloc(size_t(announced) + 1));
             body.capacity = body.data ? size_t(announced) + 1 : 0;
@@ -435,8 +434,45 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     return true;
 }
 
+long long UrlTransfer::AnnouncedLength() const
+{
+    if (replySource_)
+        return sourcedAnnounced_;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    return announced;
+}
+
+// The reply comes from the source and enters through the receiving callbacks
+// libcurl would call, in two pieces so that appending is exercised.
+bool UrlTransfer::PerformFromSource(const Request& request)
+{
+    errorText_[0] = '\0';
+    SourcedReply reply = replySource_->Reply(Utf8(request.url), request.commands);
+    sourcedAnnounced_ = reply.announcedLength;
+    lastCode_ = CURLE_OK;
+    if (!reply.header.empty() && AppendHeader(&reply.header[0], 1, reply.header.size(), this) != reply.header.size())
+        lastCode_ = CURLE_WRITE_ERROR;
+    const size_t half = reply.body.size() / 2;
+    for (const auto& piece : {std::make_pair(size_t(0), half), std::make_pair(half, reply.body.size() - half)}) {
+        if (lastCode_ != CURLE_OK || piece.second == 0)
+            continue;
+        char* bytes = &reply.body[piece.first];
+        const size_t taken = sink_ ? WriteSink(bytes, 1, piece.second, this) : AppendBody(bytes, 1, piece.second, this);
+        if (taken != piece.second)
+            lastCode_ = CURLE_WRITE_ERROR;
+    }
+    if (lastCode_ == CURLE_OK)
+        lastCode_ = reply.code;
+    if (lastCode_ != CURLE_OK)
+        std::snprintf(errorText_, sizeof errorText_, "%s", curl_easy_strerror(CURLcode(lastCode_)));
+    return CheckResult(request.url);
+}
+
 bool UrlTransfer::Perform(const Request& request)
 {
+    if (replySource_)
+        return PerformFromSource(request);
     const bool http = request.kind == Kind::HttpGet || request.kind == Kind::HttpPost || request.kind == Kind::HttpForm;
     // Closes the display it opened, if any, when the request ends.
     TransferProgress progress(nullptr, -1, 0, ProgressNow(), progressDelay);
@@ -724,6 +760,14 @@ bool UrlTransfer::FtpListDir(const wxString& url, wxArrayString& entries, bool w
     ParseFtpListing(std::string(response_.data ? response_.data : "", response_.length), withSizes, parsed);
     for (const std::string& entry : parsed)
         entries.Add(wxString::FromUTF8(entry.data(), entry.size()));
+    return true;
+}
+
+bool UrlTransfer::FtpListLines(const wxString& url, std::vector<FtpListLine>& lines)
+{
+    if (!FtpListing(url))
+        return false;
+    lines = ParseFtpListingLines(std::string(response_.data ? response_.data : "", response_.length));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // (user agent, proxy, time-outs, connection log).
 #pragma once
 
+#include "net/FtpListParser.h"
 #include "net/ProxySettings.h"
 #include "net/TransferProgress.h"
 
@@ -21,6 +22,25 @@ struct TransferBuffer {
     size_t position = 0;      // read position of an upload
     size_t length = 0;
     size_t capacity = 0;
+};
+
+// What a server would have sent for one request, for a transfer whose
+// replies come from a ReplySource instead of the network.
+struct SourcedReply {
+    int code = CURLE_OK;           // libcurl's result of the transfer
+    std::string header;            // status and header lines, or FTP reply lines
+    std::string body;
+    long long announcedLength = -1;  // the body length the header announced, or -1
+};
+
+// Replies for requests that never reach a server, so that fuzzers and tests
+// run every reader of server replies on bytes of their choice. The bytes pass
+// through the same receiving code as libcurl's.
+class ReplySource {
+public:
+    virtual ~ReplySource() = default;
+    // The reply to a request for url; FTP command requests also give their commands.
+    virtual SourcedReply Reply(const std::string& url, const std::vector<std::string>& commands) = 0;
 };
 
 // One object is used by one thread at a time. What the last request received
@@ -61,6 +81,9 @@ public:
     void SetLogin(const wxString& user, const wxString& password);
     // A progress function for the next request only.
     void SetProgressCallback(ProgressFunction callback, void* data);
+    // Takes the replies of the following requests from source (not owned)
+    // instead of the network; null goes back to the network.
+    void SetReplySource(ReplySource* source) { replySource_ = source; }
 
     // The number after the first word of the header text (the HTTP status), or 0.
     int GetResponseCode() const;
@@ -89,6 +112,8 @@ public:
     // Appends the folder's entries ("name/" for folders; files with a blank and
     // their size when withSizes). entries is not emptied first.
     bool FtpListDir(const wxString& url, wxArrayString& entries, bool withSizes);
+    // The folder's listing lines as the server gave them (names in UTF-8 bytes).
+    bool FtpListLines(const wxString& url, std::vector<FtpListLine>& lines);
     // Can the folder be listed and, for a non-empty name, is there an entry of
     // that name (a folder also matches "name/"). Logs no failure.
     bool FtpExists(const wxString& url, const wxString& name, bool ignoreCase);
@@ -119,6 +144,8 @@ private:
     void ClearBuffers();
     bool Run(const Request& request, bool askResume);
     bool Perform(const Request& request);
+    bool PerformFromSource(const Request& request);
+    long long AnnouncedLength() const;
     bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
     bool CheckResult(const wxString& url);
     bool SinkCanRestart() const;
@@ -148,6 +175,8 @@ private:
     wxFileOffset sinkStart_ = wxInvalidOffset;
     wxString formFile_;
     wxString login_;
+    ReplySource* replySource_ = nullptr;
+    long long sourcedAnnounced_ = -1;
     // The progress function and record of the request being performed.
     ProgressFunction activeProgress_ = nullptr;
     void* activeProgressData_ = nullptr;

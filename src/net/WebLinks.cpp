@@ -2,8 +2,8 @@
 
 #include "net/InitFile.h"
 #include "net/UrlTransfer.h"
+#include "util/TextUtil.h"
 
-#include <cstring>
 #include <wx/intl.h>
 
 namespace {
@@ -83,7 +83,7 @@ bool WebLinks::GetLatestVersion(wxString& version) const
     UrlTransfer transfer;
     transfer.showDefaultProgress = true;
     transfer.progressDelay = 5;
-    if (!transfer.Get(EscapeUri(link), false))
+    if (!transfer.Get(EncodeUrlText(link, UrlEncoding::Link), false))
         return false;
     size_t count = 0;
     const char* reply = transfer.GetResponseData(count);
@@ -94,22 +94,6 @@ bool WebLinks::GetLatestVersion(wxString& version) const
         return false;
     version = text;
     return true;
-}
-
-wxString EscapeUri(const wxString& link)
-{
-    static const char kKept[] = "-_.!~*()';/?:@&=+$,";
-    wxString escaped;
-    const wxScopedCharBuffer utf8 = link.utf8_str();
-    for (size_t i = 0; i < utf8.length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            (c != 0 && std::strchr(kKept, c)))
-            escaped += wxUniChar(c);
-        else
-            escaped += wxString::Format("%%%02X", c);
-    }
-    return escaped;
 }
 
 wxString FormatCreatedWithFooter(const wxString& displayName, const wxString& versionText, const InitFile* init)

@@ -43,11 +43,6 @@ private:
     wxString reportUrl_;
 };
 
-// The URI form of a link: every character but letters, digits, the marks
-// "-_.!~*()'" and the reserved ";/?:@&=+$," is percent-encoded (a blank as
-// "%20"), a character beyond ASCII by its UTF-8 bytes.
-wxString EscapeUri(const wxString& link);
-
 // The footer text of generated pages: the translated "Created with %s" around
 // the display name and the version, the name linked to the product page of
 // the initialisation file when it has one.

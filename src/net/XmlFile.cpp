@@ -102,8 +102,10 @@ bool XmlFile::Load()
     std::vector<wchar_t> buffer(text.wc_str(), text.wc_str() + text.length() + 1);
     XmlDocument document;
     // A cut or damaged file must not load as a partial record, which a later
-    // save would write back without the rest.
-    if (!XmlParseDocument(buffer.data(), document)) {
+    // save would write back without the rest; what files in the field hold
+    // where the meaning is plain (a byte-order mark, a bare '&' in a link,
+    // text before the root) is read.
+    if (!XmlParseDocument(buffer.data(), document, XmlFieldFileFlags)) {
         Log("Couldn't read '%s': the file is not well-formed XML.", path_);
         return false;
     }

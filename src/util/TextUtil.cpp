@@ -76,6 +76,26 @@ wxString AddTrailingSlash(const wxString& text)
     return text + "/";
 }
 
+wxString EncodeUrlText(const wxString& text, UrlEncoding form)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const char* kept = form == UrlEncoding::Value ? "-._~" : form == UrlEncoding::Path ? "-._~/" : "-_.!~*()';/?:@&=+$,";
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    wxString out;
+    for (size_t i = 0; i < bytes.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            (c != 0 && std::strchr(kept, c))) {
+            out += static_cast<wxChar>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 wxString StripUrlLogin(const wxString& url)
 {
     int slashes = url.Find("//");

@@ -21,6 +21,15 @@ wxString XmlUnescape(const wxString& text, bool lineBreaks);
 wxString JoinPath(const wxString& base, const wxString& relative);
 // The text with a "/" at its end ("/" for an empty text).
 wxString AddTrailingSlash(const wxString& text);
+// What a percent-encoding keeps as it is besides ASCII letters and digits.
+enum class UrlEncoding {
+    Value,  // a query value: the RFC 3986 unreserved marks "-._~"
+    Path,   // a path in a URL: those and "/"
+    Link,   // a whole link: the marks "-_.!~*()'" and the reserved ";/?:@&=+$,"
+};
+// The text's UTF-8 bytes, the kept characters unchanged and every other byte
+// as "%XX" (a blank as "%20", a character beyond ASCII by its UTF-8 bytes).
+wxString EncodeUrlText(const wxString& text, UrlEncoding form = UrlEncoding::Value);
 // The URL without a "user:password@" part.
 wxString StripUrlLogin(const wxString& url);
 // The text with blanks, "/", "?", "&", "\", ".." made "_", "<" "[" and ">" "]".

@@ -26,9 +26,9 @@ void XmlDocument::Reset()
         root_->parent = root_;
 }
 
-bool XmlDocument::Parse(wchar_t* text)
+bool XmlDocument::Parse(wchar_t* text, unsigned flags)
 {
-    flags_ = XmlFileFlags;
+    flags_ = flags;
     if (!root_)
         return false;
     bool wellFormed = false;
@@ -36,15 +36,15 @@ bool XmlDocument::Parse(wchar_t* text)
     return wellFormed;
 }
 
-bool XmlParseDocument(wchar_t* text, XmlDocument& document)
+bool XmlParseDocument(wchar_t* text, XmlDocument& document, unsigned flags)
 {
     if (!text)
         return false;
     document.Reset();
-    return document.Parse(text);
+    return document.Parse(text, flags);
 }
 
-bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document)
+bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document, unsigned flags)
 {
     document.Reset();
     if (length > (SIZE_MAX / sizeof(wchar_t)) - 1)
@@ -54,5 +54,5 @@ bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& documen
         document.Reset();
         return false;
     }
-    return document.Parse(text);
+    return document.Parse(text, flags);
 }

@@ -22,13 +22,13 @@ public:
     unsigned GetFlags() const { return flags_; }
 
 private:
-    friend bool XmlParseDocument(wchar_t* text, XmlDocument& document);
-    friend bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document);
+    friend bool XmlParseDocument(wchar_t* text, XmlDocument& document, unsigned flags);
+    friend bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document, unsigned flags);
 
     // Frees the tree and the held text and starts a new document node.
     void Reset();
 
-    bool Parse(wchar_t* text);
+    bool Parse(wchar_t* text, unsigned flags);
 
     XmlNodeRecord* root_ = nullptr;
     unsigned step_ = 4;
@@ -37,13 +37,14 @@ private:
     XmlPool pool_;
 };
 
-// Replaces the document's tree by the parse of text with XmlFileFlags. The text
+// Replaces the document's tree by the parse of text with flags. The text
 // is parsed in place: it is changed and must stay alive and unchanged while the
 // tree is used. Returns false for a missing text (the document then stays as it
 // was), for text that is not well-formed XML and when memory runs out; the tree
 // then holds what could be read.
-bool XmlParseDocument(wchar_t* text, XmlDocument& document);
+bool XmlParseDocument(wchar_t* text, XmlDocument& document, unsigned flags = XmlFileFlags);
 
 // The same for UTF-8 bytes, decoded into a buffer that the document holds.
 // Bytes that are not UTF-8 leave an empty document and give false.
-bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document);
+bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document,
+                          unsigned flags = XmlFileFlags);

@@ -140,6 +140,9 @@ public:
 
     wchar_t* Run(wchar_t* text)
     {
+        // A byte-order mark is no text of the document.
+        if (documentLevel_ && *text == 0xFEFF)
+            ++text;
         wchar_t* s = SkipText(text, !inSubset_);
         while (s)
             s = Markup(s);
@@ -170,6 +173,17 @@ private:
     wchar_t* end_ = nullptr;
 
     bool AtTop() const { return cursor_ == start_; }
+
+    // Whether the '&' at s may stand where it is: a complete reference, or in
+    // a forgiving parse a bare '&' that starts none ("?a=1&b=2" in a link),
+    // which is kept as text. A broken character reference ("&#x;") never may.
+    bool AmpersandOk(const wchar_t* s) const
+    {
+        return ReferenceOk(s) || ((flags_ & XmlParseForgiving) && s[1] != L'#');
+    }
+
+    // Text before the root element that a forgiving parse passes over.
+    bool IgnoresTextHere() const { return (flags_ & XmlParseForgiving) && documentLevel_ && !rootSeen_; }
 
     // The text ended (or the parse must end) at s.
     wchar_t* End(wchar_t* s)
@@ -215,7 +229,9 @@ private:
     }
 
     // Skips to the next '<' and returns the position after it; text skipped on
-    // the way is an error when flagText is set and it is not white space.
+    // the way is an error when flagText is set and it is not white space. In a
+    // subset only parameter-entity references ("%name;") may stand between
+    // the declarations.
     wchar_t* SkipText(wchar_t* s, bool flagText)
     {
         for (;; ++s) {
@@ -224,7 +240,18 @@ private:
                 return s + 1;
             if (c == 0)
                 return End(s);
-            if (flagText && !XmlIsSpace(c))
+            if (XmlIsSpace(c) || IgnoresTextHere())
+                continue;
+            if (!flagText && inSubset_ && c == L'%' && NameStartOk(s[1])) {
+                wchar_t* name = s + 1;
+                while (XmlIsNameChar(name[1]))
+                    ++name;
+                if (name[1] == L';') {
+                    s = name + 1;
+                    continue;
+                }
+            }
+            if (flagText || inSubset_)
                 ok_ = false;
         }
     }
@@ -271,6 +298,8 @@ private:
             return s + 1;
         if (*s == 0)
             return End(s);
+        if (IgnoresTextHere())
+            return SkipText(s, true);
         wchar_t* value = s;
         bool plain = true;
         for (;; ++s) {
@@ -279,7 +308,7 @@ private:
             if (c == L'<' || c == 0)
                 break;
             if (c == L'&') {
-                if (!ReferenceOk(s))
+                if (!AmpersandOk(s))
                     ok_ = false;
             } else if (XmlIsSpace(c) && XmlIsSpace(s[-1])) {
                 plain = false;  // s - 1 is within the text: the value starts after white space was skipped
@@ -399,7 +428,7 @@ private:
                     }
                     if (v == L'<')
                         ok_ = false;
-                    else if (v == L'&' && !ReferenceOk(p))
+                    else if (v == L'&' && !AmpersandOk(p))
                         ok_ = false;
                     else if (XmlIsSpace(v) && (p == value || XmlIsSpace(p[-1])))
                         plain = false;
@@ -572,15 +601,47 @@ private:
     }
 
     // Passes over an internal subset from just after its '['; returns the position
-    // of the matching ']' or of the terminating NUL.
+    // of the matching ']' or of the terminating NUL. Brackets inside comments,
+    // processing instructions and the quoted values of declarations are text;
+    // nested brackets outside them (conditional sections) are counted.
     static wchar_t* MatchBracket(wchar_t* s)
     {
         int level = 1;
-        for (; *s; ++s) {
-            if (*s == L'[')
+        while (*s) {
+            if (s[0] == L'<' && s[1] == L'!' && s[2] == L'-' && s[3] == L'-') {
+                s = SkipPast(s + 4, L"-->");
+            } else if (s[0] == L'<' && s[1] == L'?') {
+                s = SkipPast(s + 2, L"?>");
+            } else if (s[0] == L'<' && s[1] == L'!' && s[2] != L'[') {
+                for (s += 2; *s && *s != L'>'; ++s) {
+                    if (XmlIsQuote(*s)) {
+                        s = FindChar(s + 1, *s);
+                        if (*s == 0)
+                            return s;
+                    }
+                }
+                if (*s)
+                    ++s;
+            } else if (*s == L'[') {
                 ++level;
-            else if (*s == L']' && --level == 0)
+                ++s;
+            } else if (*s == L']' && --level == 0) {
                 break;
+            } else {
+                ++s;
+            }
+        }
+        return s;
+    }
+
+    // The position just after the first occurrence of end at or after s, or
+    // of the terminating NUL.
+    static wchar_t* SkipPast(wchar_t* s, const wchar_t* end)
+    {
+        const size_t length = std::wcslen(end);
+        for (; *s; ++s) {
+            if (std::wcsncmp(s, end, length) == 0)
+                return s + length;
         }
         return s;
     }

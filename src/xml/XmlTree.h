@@ -40,8 +40,13 @@ enum : unsigned {
     XmlCollapseSpace = 0x1000,
     XmlParseSubset = 0x2000,
     XmlSubsetOnly = 0x4000,
+    // Files that others wrote, as they are in the field: a bare '&' that starts
+    // no reference is text, and text before the root element is passed over.
+    XmlParseForgiving = 0x8000,
     // The flags every document of the program is parsed with.
     XmlFileFlags = 0x3BDE,
+    // The flags of files read from disk or from a site (XmlFile).
+    XmlFieldFileFlags = XmlFileFlags | XmlParseForgiving,
 };
 
 // Elements nested deeper than this stop the parse with a failure: the writer and

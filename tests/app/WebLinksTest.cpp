@@ -92,20 +92,6 @@ TEST(WebLinks, SetupKeepsAddressesItIsNotGiven)
     EXPECT_EQ(links.GetUpdateUrl(""), "http://two.example/update?agent=dravop&locale=de_DE");
 }
 
-TEST(WebLinks, UriEscaping)
-{
-    const std::pair<wxString, wxString> cases[] = {
-        {"http://h/a b", "http://h/a%20b"},
-        {"http://h/p?x=1&y=$,+;:@", "http://h/p?x=1&y=$,+;:@"},
-        {"-_.!~*()'", "-_.!~*()'"},
-        {"<>\"#%{}|\\^`[]", "%3C%3E%22%23%25%7B%7D%7C%5C%5E%60%5B%5D"},
-        {wxString::FromUTF8("gr\xc3\xbc\xc3\x9f \xe2\x82\xac"), "gr%C3%BC%C3%9F%20%E2%82%AC"},
-        {"tab\there", "tab%09here"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(EscapeUri(c.first), c.second) << c.first;
-}
-
 TEST(WebLinks, LatestVersionFromServer)
 {
     ASSERT_TRUE(UrlTransfer::GlobalInit("Olvessa Dravo/2.0.31.0 (Linux test)"));

@@ -19,6 +19,7 @@ const LineCase kLines[] = {
     {"drwxr-xr-x    2 1000     1000         4096 Mar 03  2021 nslides", true, "nslides", true, ""},
     {"-rw-r--r-- 1 host host 123 Feb  1 10:00 my meeting notes.txt", true, "my meeting notes.txt", false, "123"},
     {"-rw-r--r-- 1 host host 5 Feb  1 10:00 two  blanks", true, "two  blanks", false, "5"},
+    {"-rw-r--r-- 1 host host 5 Feb  1 10:00  leading blank", true, " leading blank", false, "5"},
     {"lrwxrwxrwx 1 root root 11 Apr 4 2020 current -> 2.0.31.0", true, "current -> 2.0.31.0", false, "11"},
     {"-rw-r--r-- 1 ftp 0 Jan 1 2023 ownerless", true, "ownerless", false, "0"},  // eight words: no group
     {"drwxr-xr-x 1 owner group 0 Jan  1 00:00 .", true, ".", true, ""},
@@ -44,6 +45,7 @@ TEST(FtpListParser, ParsesRealLines)
         EXPECT_EQ(out.name, c.name);
         EXPECT_EQ(out.isFolder, c.isFolder);
         EXPECT_EQ(out.size, c.size);
+        EXPECT_EQ(out.isLink, c.line[0] == 'l');
     }
 }
 

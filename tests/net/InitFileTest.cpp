@@ -247,6 +247,31 @@ TEST_F(InitFileTest, SecondFileKeepsUnmentionedFields)
 }
 
 // Files that cannot be read leave the object as it was.
+// Files as deployers write them: saved with a byte-order mark, a link taken
+// as written with a raw "&", a line of text before the root element.
+TEST_F(InitFileTest, FieldFilesLoad)
+{
+    const std::string body = "<dravoInit vendor='Field'><url getHelpUrl='http://help.example/?a=1&b=2'/>"
+                             "</dravoInit>";
+    const struct {
+        const char* title;
+        std::string text;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\n" + body},
+        {"byte-order mark without declaration", "\xEF\xBB\xBF" + body},
+        {"text before the root", "Dravo deployment settings\n<?xml version='1.0'?>\n" + body},
+        {"plain", body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        InitFile file(path_);
+        WriteBytes(path_, c.text);
+        ASSERT_TRUE(file.Load());
+        EXPECT_EQ(file.vendor, "Field");
+        EXPECT_EQ(file.getHelpUrl, "http://help.example/?a=1&b=2");  // taken as written
+    }
+}
+
 TEST_F(InitFileTest, RefusedFilesChangeNothing)
 {
     testsupport::ProgramLogFile log;
@@ -259,6 +284,9 @@ TEST_F(InitFileTest, RefusedFilesChangeNothing)
         {"this is not XML", "is not well-formed XML"},
         {"<dravoInit vendor='Cut'><user regName='y", "is not well-formed XML"},
         {"<other vendor='x'/>", "Invalid init file"},
+        {"ï»¿<dravoInit vendor='Cut'><url getHelpUrl='http://a/?b=1&c=2'", "is not well-formed XML"},
+        {"<dravoInit vendor='Broken'><user></url></dravoInit>", "is not well-formed XML"},
+        {"<dravoInit vendor='&#xZ;'/>", "is not well-formed XML"},
         {"<dravoinit vendor='x'/>", "Invalid init file"},
         {"\xff\xfe<\x00d\x00", nullptr},  // not UTF-8
     };

@@ -34,8 +34,6 @@ TEST(SiteScriptUrlTest, NamesAndFormsOfScriptUrls)
         EXPECT_EQ(c.url, MakeScriptUrl("http://s/r/", "nftp", c.query)) << c.version << " " << c.combined;
     }
     CombinedScriptMode = true;
-    EXPECT_EQ("a%20%26%3D%23%25%2F%C3%A9-._~", EncodeUrlText(wxString::FromUTF8("a &=#%/\xC3\xA9-._~")));
-    EXPECT_EQ("a/b%20c", EncodeUrlText("a/b c", true));
 
     SiteConnection c;
     c.SetSiteUrl("http://s/r");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -32,6 +33,23 @@ Reply Request(const std::string& url, const std::vector<std::string>& extra = {}
         r.body = out.substr(0, cut);
     }
     return r;
+}
+
+// A query value with every byte but letters and digits as "%XX".
+std::string EncodeQueryValue(const std::string& value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 class SiteScriptsTest : public ::testing::Test {
@@ -189,6 +207,78 @@ TEST_F(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
     EXPECT_FALSE(FileExists(outside.File("new.txt")));
 }
 
+// What a visitor without a code may learn: files that another application
+// keeps in the site folder are neither served nor listed, and private names
+// answer exactly as missing ones.
+TEST_F(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
+{
+    WriteBytes(site.Path("room/config.php"), "<?php $db_password='s3cret'; ?>");
+    WriteBytes(site.Path("room/old.PHP5"), "<?php // s3cret");
+    WriteBytes(site.Path("room/.env"), "DB_PASSWORD=s3cret");
+    fs::create_directories(site.Path("room/.git"));
+    WriteBytes(site.Path("room/.git/config"), "[remote] url=https://user:s3cret@host/");
+    fs::create_symlink(site.Path("room/config.php"), site.Path("room/config.txt"));
+    for (const char* path : {"room/config.php", "room/old.PHP5", "room/.env", "room/.git/config", "room/config.txt"}) {
+        SCOPED_TRACE(path);
+        const Reply got = Request(Nftp(std::string("cmd=get&arg1=") + path));
+        EXPECT_EQ(404, got.status);
+        EXPECT_EQ("ERROR: file not found", got.body);
+        EXPECT_EQ("ERROR: not found", Request(Nftp(std::string("cmd=getsize&arg1=") + path)).body);
+    }
+    for (const char* level : {"0", "1", "2"}) {
+        const Reply listed = Request(Nftp(std::string("cmd=listdir&arg1=room&arg2=&arg3=") + level));
+        for (const char* hidden : {"config", "old.PHP5", ".env", ".git"})
+            EXPECT_EQ(std::string::npos, listed.body.find(hidden)) << hidden << " in\n" << listed.body;
+    }
+
+    // Each private name gets the missing name's answer, word for word.
+    const struct {
+        const char* command;
+        const char* missing;
+    } probes[] = {
+        {"cmd=iswritable&arg1=room/", "nothere.php"},
+        {"cmd=getsize&arg1=room/", "nothere.php"},
+        {"cmd=rmdir&arg2=500&arg1=room/", "nothere.php"},
+    };
+    for (const auto& p : probes) {
+        const Reply missing = Request(Nftp(std::string(p.command) + p.missing));
+        for (const char* name : {"nh77.php", "nmhost.php", "pas123.inf", "config.php", ".htaccess"}) {
+            const Reply probed = Request(Nftp(std::string(p.command) + name));
+            EXPECT_EQ(missing.body, probed.body) << p.command << name;
+            EXPECT_EQ(missing.status, probed.status) << p.command << name;
+        }
+    }
+    EXPECT_TRUE(FileExists(site.Path("room/nh77.php")));
+    EXPECT_TRUE(FileExists(site.Path("room/config.php")));
+}
+
+// Names that a Windows server reads as another file (a stream, or the part
+// before ";") are refused for every created name.
+TEST_F(SiteScriptsTest, CreatedNamesHoldNoColonOrSemicolon)
+{
+    const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
+    for (const char* name : {"x.php::$DATA", "x.php;.jpg", "x.txt:stream", "x;.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string encoded = EncodeQueryValue(name);
+        EXPECT_EQ(0u, Request(Nftp("cmd=mpost&arg1=room/" + encoded + "&arg2=", true), {file}).body.rfind("ERROR", 0));
+        EXPECT_EQ(0u, Request(Nftp("cmd=rename&arg1=room/a.txt&arg2=room/" + encoded, true)).body.rfind("ERROR", 0));
+        EXPECT_EQ(0u, Request(Nftp("cmd=mkdir&arg1=room/" + encoded + "&arg2=&arg3=", true)).body.rfind("ERROR", 0));
+        EXPECT_EQ(0u, Request(Nftp("cmd=mkdir&arg1=room/d&arg2=" + encoded + "&arg3=", true)).body.rfind("ERROR", 0));
+        EXPECT_FALSE(fs::exists(site.Path(std::string("room/") + name)));
+        EXPECT_FALSE(fs::exists(site.Path(std::string("room/d/") + name)));
+    }
+    EXPECT_EQ("alpha", ReadBytes(site.Path("room/a.txt")));
+}
+
+// Deleting a meeting after its end removes folders that the end removed
+// already, their parents too: a folder that is not there is removed.
+TEST_F(SiteScriptsTest, RmdirOfAFolderThatIsNotThereAtAnyDepthAnswersOk)
+{
+    for (const char* folder : {"room/gone", "room/gone/evt", "room/gone/evt/nevents", "room/a.txt/x"})
+        EXPECT_EQ("OK", Request(Nftp(std::string("cmd=rmdir&arg2=500&arg1=") + folder, true)).body) << folder;
+    EXPECT_EQ("alpha", ReadBytes(site.Path("room/a.txt")));
+}
+
 TEST_F(SiteScriptsTest, ChangingCommandsDoTheirWork)
 {
     const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
@@ -298,6 +388,38 @@ TEST(SiteScriptsDeployTest, ScriptsRenamedToTheSiteExtensionStillWork)
     EXPECT_TRUE(FileExists(site.Path("2.0.31.0/nftp.php5")));
     EXPECT_TRUE(FileExists(site.Path("2.0.31.0/ninclude.php")));
     EXPECT_EQ("OK\n2.0.31.0/ 0", Request(site.Url("nscript20310.php5?s=nftp&cmd=listdir&arg1=&arg2=2.0&arg3=1")).body);
+}
+
+// A site whose scripts run under another extension: neither that extension
+// nor the one of the running script may be created, in any dotted part and
+// any case, since a plain GET of such a file would run it.
+TEST(SiteScriptsDeployTest, TheSitesOwnScriptExtensionIsNeverCreated)
+{
+    if (!HaveProgram("php") || !HaveProgram("curl")) GTEST_SKIP() << "php and curl are needed";
+    TestSite site;
+    TestSite::Options o;
+    o.ftp = false;
+    o.phpExt = "inc";
+    ASSERT_TRUE(site.Start(o)) << site.Error();
+    ASSERT_TRUE(site.WriteHostFile("", "host1", "code1"));
+    fs::create_directories(site.Path("room"));
+    WriteBytes(site.Path("room/a.txt"), "<?php echo 'ran';");
+    // What the refusal prevents: a file of that extension runs when fetched.
+    WriteBytes(site.Path("room/probe.inc"), "<?php echo 'r', 'an';");
+    EXPECT_EQ("ran", Request(site.Url("room/probe.inc")).body);
+
+    const std::string nftp = site.Url(site.StubName() + "?s=nftp&id=host1&code=code1&");
+    const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
+    for (const char* name : {"evil.inc", "evil.INC", "evil.inc.txt", "evil.Inc.", "evil.php"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(0u, Request(nftp + "cmd=mpost&arg1=room/" + name + "&arg2=", {file}).body.rfind("ERROR", 0));
+        EXPECT_EQ(0u, Request(nftp + "cmd=rename&arg1=room/a.txt&arg2=room/" + name).body.rfind("ERROR", 0));
+        EXPECT_EQ(0u, Request(nftp + "cmd=mkdir&arg1=room/d&arg2=" + name + "&arg3=").body.rfind("ERROR", 0));
+        EXPECT_FALSE(fs::exists(site.Path(std::string("room/") + name)));
+        EXPECT_FALSE(fs::exists(site.Path(std::string("room/d/") + name)));
+        EXPECT_EQ(404, Request(site.Url(std::string("room/") + name)).status);
+    }
+    EXPECT_EQ("OK", Request(nftp + "cmd=mpost&arg1=room/fine.txt&arg2=", {file}).body);
 }
 
 }  // namespace

@@ -129,6 +129,38 @@ TEST_F(XmlFileTest, FailedLoadsLeaveTheObjectAsItWas)
     }
 }
 
+// Files that older versions and other tools wrote load, from disk and from
+// the site: a byte-order mark, a label with a bare "&", text before the root.
+TEST_F(XmlFileTest, FilesAsTheFieldHoldsThemLoad)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        const char* read;
+    } cases[] = {
+        {"bom.xml", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<note text=\"with mark\"/>", "with mark"},
+        {"amp.xml", "<?xml version=\"1.0\"?>\n<note text=\"Q&A: Tom & Jerry &amp; more\"/>", "Q&A: Tom & Jerry & more"},
+        {"lead.xml", "saved by hand\n<note text=\"led\"/>", "led"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(logDir.File(c.name), c.text);
+        WriteBytes(site.Path(std::string("room/") + c.name), c.text);
+        for (SiteConnection* where : {static_cast<SiteConnection*>(nullptr), &connection}) {
+            NoteFile f(where ? wxString(c.name) : wxString(logDir.File(c.name)), where, false);
+            EXPECT_TRUE(f.Load()) << (where ? "site" : "local");
+            EXPECT_EQ(c.read, f.text.utf8_string());
+        }
+    }
+    // Still refused, with one log line and the object unchanged: a broken structure.
+    WriteBytes(logDir.File("broken.xml"), "\xEF\xBB\xBF<note text=\"a & b\"><x></note>");
+    NoteFile broken(logDir.File("broken.xml"), nullptr, false);
+    broken.text = "unchanged";
+    EXPECT_FALSE(broken.Load());
+    EXPECT_EQ("unchanged", broken.text);
+    EXPECT_NE(std::string::npos, LogText().find("broken.xml': the file is not well-formed XML"));
+}
+
 TEST_F(XmlFileTest, LocalSaveReplacesTheFileWhole)
 {
     const std::string path = logDir.File("whole.xml");

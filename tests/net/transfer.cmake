@@ -3,7 +3,7 @@
 set(_net ${CMAKE_CURRENT_LIST_DIR})
 quorvex_test(net_ftp_list_tests
   SOURCES ${_net}/FtpListParserTest.cpp
-  DEPS qv_net
+  DEPS qv_ftp_list
   LABELS net)
 quorvex_test(net_transfer_tests
   SOURCES

@@ -184,13 +184,15 @@ TEST_F(FilesTest, CopyFolderReproducesTheTree)
 
 TEST_F(FilesTest, CopyFolderReportsAFailedCopy)
 {
-    if (getuid() == 0)
-        GTEST_SKIP() << "root can write into read-only folders";
+    // A folder stands where the file must be written: no user, root included,
+    // can copy over it.
     TempDir src, dst;
     WriteBytes(src.File("x.txt"), "1");
-    chmod(dst.Path().c_str(), 0500);
+    WriteBytes(src.File("y.txt"), "2");
+    mkdir(dst.File("x.txt").c_str(), 0755);
     EXPECT_FALSE(CopyFolder(src.Path(), dst.Path() + "/"));
-    chmod(dst.Path().c_str(), 0700);
+    struct stat info;
+    EXPECT_TRUE(stat(dst.File("x.txt").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
 }
 
 TEST_F(FilesTest, CopyFolderIntoAFileFails)

@@ -92,6 +92,27 @@ TEST(TextUtil, PathsAndUrls)
     EXPECT_EQ(MakeFileName("name.v2.txt"), "name.v2.txt");
 }
 
+TEST(TextUtil, EncodeUrlText)
+{
+    const struct {
+        const char* text;  // UTF-8
+        UrlEncoding form;
+        const char* encoded;
+    } cases[] = {
+        {"a &=#%/\xC3\xA9-._~", UrlEncoding::Value, "a%20%26%3D%23%25%2F%C3%A9-._~"},
+        {"a/b c", UrlEncoding::Path, "a/b%20c"},
+        {"a?b", UrlEncoding::Path, "a%3Fb"},
+        {"http://h/a b", UrlEncoding::Link, "http://h/a%20b"},
+        {"http://h/p?x=1&y=$,+;:@", UrlEncoding::Link, "http://h/p?x=1&y=$,+;:@"},
+        {"-_.!~*()'", UrlEncoding::Link, "-_.!~*()'"},
+        {"<>\"#%{}|\\^`[]", UrlEncoding::Link, "%3C%3E%22%23%25%7B%7D%7C%5C%5E%60%5B%5D"},
+        {"gr\xc3\xbc\xc3\x9f \xe2\x82\xac", UrlEncoding::Link, "gr%C3%BC%C3%9F%20%E2%82%AC"},
+        {"tab\there", UrlEncoding::Link, "tab%09here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodeUrlText(wxString::FromUTF8(c.text), c.form), c.encoded) << c.text;
+}
+
 TEST(TextUtil, IsUrl)
 {
     struct Case {

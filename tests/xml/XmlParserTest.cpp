@@ -54,6 +54,10 @@ TEST(XmlParse, BuildsTheTreeEachConstructGives)
          "D{r=r}[ELEMENT(r)'(#PCDATA)',ATTLIST(r)'a CDATA #IMPLIED',ENTITY(e)'\"x>y\"',"
          "NOTATION(n)'SYSTEM \"n\"'],r",
          true},
+        // A bracket in a quoted value, a comment or an instruction does not end the subset.
+        {L"<!DOCTYPE r [<!ENTITY e \"[\">]><r/>", "D{r=r}[ENTITY(e)'\"[\"'],r", true},
+        {L"<!DOCTYPE r [<!ENTITY e ']>'><!-- ] --><?pi ]?>]><r/>", "D{r=r}[ENTITY(e)'']>'',!']',?pi],r", true},
+        {L"<!DOCTYPE r [<!ENTITY % p 'x'> %p; ]><r/>", "D{r=r}[ENTITY(%p)''x''],r", true},
         {L"<!DOCTYPE r [<!ENTITY % pe 'x'><!ENTITY a \"[b]\">]><r/>", "D{r=r}[ENTITY(%pe)''x'',ENTITY(a)'\"[b]\"'],r",
          true},
         // Declarations outside a subset are built but are not well-formed.
@@ -116,10 +120,46 @@ TEST(XmlParse, RefusesMalformedInput)
         L"<!DOCTYPE a [<!DOCTYPE b []>]><a/>", L"<!DOCTYPE ['x']><a/>", L"<a/><!DOCTYPE a><b/>", L"<?pi", L"<? x?><a/>",
         L"<a><?pi x='1'</a>", L"<!FOO bar><a/>", L"<a><!></a>", L"< a/>", L"<a></ a>", L"<a></a x>",
         L"<!DOCTYPE a [<!ENTITY x 'y]><a/>", L"<a>]]></a>x",
+        // The subset ends at its first bracket outside quotes: what follows is stray.
+        L"<!DOCTYPE r [<!ENTITY e \"[\">]>]><r/>", L"<!DOCTYPE r [ stray ]><r/>", L"<!DOCTYPE r [<!-- ]>]><r/>",
     };
     for (const wchar_t* text : cases) {
         auto result = Parse(text);
         EXPECT_FALSE(result.ok) << xmltest::Narrow(text) << " -> " << result.tree;
+    }
+}
+
+// A byte-order mark is skipped in every parse; the forgiving parse of files
+// from the field also keeps a bare "&" as text and passes over text before
+// the root, but refuses what is cut or broken as the strict one does.
+TEST(XmlParse, ForgivingParseTakesWhatFilesInTheFieldHold)
+{
+    const struct {
+        const wchar_t* text;
+        bool strictOk;
+        bool forgivingOk;
+        const char* forgivingTree;
+    } cases[] = {
+        {L"\xFEFF<r/>", true, true, "r"},
+        {L"\xFEFF<?xml version='1.0'?><r/>", true, true, "?xml{version=1.0},r"},
+        {L"<r a='?x=1&y=2'/>", false, true, "r{a=?x=1&y=2}"},
+        {L"<r>Tom & Jerry &amp; &lt;</r>", false, true, "r['Tom & Jerry &amp; &lt;']"},
+        {L"saved by hand\n<?xml version='1.0'?>\n<r/>", false, true, "?xml{version=1.0},r"},
+        {L"<!-- c --> note <r/>", false, true, "!'c',r"},
+        {L"<r/> after", false, false, "r"},
+        {L"<r a='&#xZ;'/>", false, false, "r{a=&#xZ;}"},
+        {L"<r><a></r>", false, false, "r[a]"},
+        {L"\xFEFF<r a='x&y'", false, false, "r{a}"},
+        {L"just text", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(xmltest::Narrow(c.text));
+        EXPECT_EQ(Parse(c.text).ok, c.strictOk);
+        const auto forgiving = Parse(c.text, XmlFieldFileFlags);
+        EXPECT_EQ(forgiving.ok, c.forgivingOk);
+        if (c.forgivingOk) {
+            EXPECT_EQ(forgiving.tree, c.forgivingTree);
+        }
     }
 }
 
