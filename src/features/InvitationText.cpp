@@ -1,6 +1,7 @@
 #include "features/InvitationText.h"
 
 #include "net/SiteConnection.h"
+#include "util/TextUtil.h"
 
 #include <wx/crt.h>
 

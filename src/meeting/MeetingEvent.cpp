@@ -6,6 +6,7 @@
 #include "net/UrlTransfer.h"
 #include "net/XmlFile.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 #include "xml/XmlDocument.h"
 
 #include <cstdlib>

@@ -51,7 +51,7 @@ bool NMeetingInfoDlg::CreateOnSite()
     SiteConnection& site = room->GetSite();
     // Values are sent percent-encoded: the site's server refuses raw bytes.
     wxString query = wxString::Format("version=%s&dir=%s&ext=%s", EncodeUrlText(ProgramVersionText()),
-                                      EncodeUrlText(folder_, true), EncodeUrlText(room->GetPhpExt()));
+                                      EncodeUrlText(folder_, UrlEncoding::Path), EncodeUrlText(room->GetPhpExt()));
     const wxString permission = room->GetFilePermissions();
     if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
     const wxString index = room->GetDefaultPage();
@@ -79,7 +79,7 @@ bool NMeetingInfoDlg::SetHost(const wxString& hostId)
 {
     if (!room) return false;
     SiteConnection& site = room->GetSite();
-    wxString query = wxString::Format("dir=%s&hostId=%s&keyCode=%s", EncodeUrlText(AddTrailingSlash(folder_), true),
+    wxString query = wxString::Format("dir=%s&hostId=%s&keyCode=%s", EncodeUrlText(AddTrailingSlash(folder_), UrlEncoding::Path),
                                       EncodeUrlText(hostId), wxString::FromUTF8(MakeKeyCode()));
     const wxString ext = room->GetPhpExt();
     if (!ext.empty()) query += "&ext=" + EncodeUrlText(ext);

@@ -4,7 +4,7 @@
 #include "OptionsFixture.h"
 
 #include "net/PasswordObscuring.h"
-#include "platform/SoundPlayer.h"
+#include "platform/WaveFile.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
@@ -336,7 +336,7 @@ TEST(OptionsStore, DefaultAlertSoundsArePlayableTones)
         SCOPED_TRACE(name);
         WaveSound sound;
         std::string error;
-        ASSERT_TRUE(SoundPlayer::ParseWave(ReadBytes(RuntimeDir() + "/" + name), sound, error)) << error;
+        ASSERT_TRUE(ParseWave(ReadBytes(RuntimeDir() + "/" + name), sound, error)) << error;
         EXPECT_EQ(sound.channels, 1u);
         EXPECT_EQ(sound.rate, 22050u);
         EXPECT_EQ(sound.bitsPerSample, 16u);

@@ -3,6 +3,7 @@
 #include "net/DataUploader.h"
 #include "net/SiteConnection.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 
 #include <algorithm>
 
@@ -75,7 +76,7 @@ bool Mp3Recorder::StopRecording()
 
 wxString Mp3Recorder::PieceQuery(const wxString& folder, bool deleteOld, const wxString& sender, bool silent)
 {
-    wxString query = wxString::Format("dir=%s&deleteOld=%d&from=%s", EncodeUrlText(folder, true), deleteOld ? 1 : 0,
+    wxString query = wxString::Format("dir=%s&deleteOld=%d&from=%s", EncodeUrlText(folder, UrlEncoding::Path), deleteOld ? 1 : 0,
                                       EncodeUrlText(sender));
     if (silent)
         query += "&silent=1";
