@@ -274,6 +274,9 @@ private:
     void ShowNumbers(const wxString& phone, const wxString& hostCode, const wxString& attendeeCode);
     void KeepShownNumbers(wxString& phone, wxString& hostCode, wxString& attendeeCode) const;
     void SetNumbersEditable(bool editable);
+    // The three fields as the service takes them (the phone number without
+    // dashes); true when none is empty.
+    bool ReadServiceNumbers(wxString& phone, wxString& hostCode, wxString& attendeeCode) const;
     void ShowServiceRows(bool show);
     // The relay field of the listed entry in use, else the own value.
     wxString RelayValue(RelayServerField field, const wxString& own) const;

@@ -3,10 +3,10 @@
 // its codes, check the shown ones or delete them.
 #include "options/OptionsDlg.h"
 
+#include "mainframe/ReentryGuard.h"
 #include "net/InitFile.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
-#include "options/OptionsBusyGuard.h"
 #include "options/OptionsHost.h"
 #include "options/ProfileRules.h"
 
@@ -41,6 +41,14 @@ bool ConfirmDeletion(wxWindow* parent)
 
 }  // namespace
 
+bool NOptionsDlg::ReadServiceNumbers(wxString& phone, wxString& hostCode, wxString& attendeeCode) const
+{
+    phone = StripDashes(phoneNumberText->GetValue());
+    hostCode = hostCodeText->GetValue();
+    attendeeCode = attendeeCodeText->GetValue();
+    return !phone.empty() && !hostCode.empty() && !attendeeCode.empty();
+}
+
 bool NOptionsDlg::AudioServiceRequest(wxString& reply, const wxString& query)
 {
     wxBusyCursor busy;
@@ -54,14 +62,13 @@ bool NOptionsDlg::AudioServiceRequest(wxString& reply, const wxString& query)
 
 void NOptionsDlg::OnRequestNumberClick(wxCommandEvent&)
 {
-    OptionsBusyGuard guard;
+    ReentryGuard guard(OptionsBusy);
     if (!guard.Acquired())
         return;
-    const wxString phone = StripDashes(phoneNumberText->GetValue());
-    const wxString hostCode = hostCodeText->GetValue();
-    const wxString attendeeCode = attendeeCodeText->GetValue();
+    wxString phone, hostCode, attendeeCode;
+    const bool allFilled = ReadServiceNumbers(phone, hostCode, attendeeCode);
     wxString query = "request=1&respond=1" + ResellerQuery();
-    if (!phone.empty() && !hostCode.empty() && !attendeeCode.empty()) {
+    if (allFilled) {
         if (!ConfirmDeletion(this))
             return;
         query += NumbersQuery(phone, hostCode, attendeeCode);
@@ -83,13 +90,11 @@ void NOptionsDlg::OnRequestNumberClick(wxCommandEvent&)
 
 void NOptionsDlg::OnVerifyNumberClick(wxCommandEvent&)
 {
-    OptionsBusyGuard guard;
+    ReentryGuard guard(OptionsBusy);
     if (!guard.Acquired())
         return;
-    const wxString phone = StripDashes(phoneNumberText->GetValue());
-    const wxString hostCode = hostCodeText->GetValue();
-    const wxString attendeeCode = attendeeCodeText->GetValue();
-    if (phone.empty() || hostCode.empty() || attendeeCode.empty()) {
+    wxString phone, hostCode, attendeeCode;
+    if (!ReadServiceNumbers(phone, hostCode, attendeeCode)) {
         audioStatus->SetLabel(wxString());
         return;
     }
@@ -101,13 +106,11 @@ void NOptionsDlg::OnVerifyNumberClick(wxCommandEvent&)
 
 void NOptionsDlg::OnDeleteNumberClick(wxCommandEvent&)
 {
-    OptionsBusyGuard guard;
+    ReentryGuard guard(OptionsBusy);
     if (!guard.Acquired())
         return;
-    const wxString phone = StripDashes(phoneNumberText->GetValue());
-    const wxString hostCode = hostCodeText->GetValue();
-    const wxString attendeeCode = attendeeCodeText->GetValue();
-    if (phone.empty() || hostCode.empty() || attendeeCode.empty()) {
+    wxString phone, hostCode, attendeeCode;
+    if (!ReadServiceNumbers(phone, hostCode, attendeeCode)) {
         audioStatus->SetLabel(wxString());
         return;
     }

@@ -4,11 +4,11 @@
 // HTTP and removes what it made.
 #include "options/OptionsDlg.h"
 
+#include "mainframe/ReentryGuard.h"
 #include "net/FtpProfile.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
 #include "net/TransferProgress.h"
-#include "options/OptionsBusyGuard.h"
 #include "options/OptionsHost.h"
 #include "options/ProfileRules.h"
 #include "util/Log.h"
@@ -276,7 +276,7 @@ private:
 
 void NOptionsDlg::OnVerifyLoginClick(wxCommandEvent&)
 {
-    OptionsBusyGuard guard;
+    ReentryGuard guard(OptionsBusy);
     if (guard.Acquired())
         VerifyLogin();
 }

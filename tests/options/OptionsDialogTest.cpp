@@ -133,20 +133,6 @@ void PressEscape(wxDialog* dialog)
     EXPECT_TRUE(dialog->IsModal());
 }
 
-std::string ConnectionLogText()
-{
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (window->GetLabel() != "Connection Logs" || window->IsBeingDeleted())
-            continue;
-        for (wxWindow* child : window->GetChildren()) {
-            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-                return text->GetValue().utf8_string();
-        }
-        return "(open)";
-    }
-    return {};
-}
-
 TEST(OptionsDialog, OkTransfersBackWhileCancelAndCloseBoxTransferNothing)
 {
     enum class End { Ok, Cancel, CloseBox };

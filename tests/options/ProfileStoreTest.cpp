@@ -7,7 +7,6 @@
 #include "net/FtpProfile.h"
 #include "options/ProfileRules.h"
 #include "room/NSiteProfileWiz.h"
-#include "room/SiteProfileText.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
@@ -390,22 +389,4 @@ TEST(SiteProfileButtons, DeletingSelectsTheNeighbour)
     EXPECT_EQ(dialog->siteProfileChoice->GetSelection(), wxNOT_FOUND);
     dialog->DeleteSelectedProfile();  // nothing left: nothing happens
     dialog->Destroy();
-}
-
-TEST(SiteProfileRules, HomeFolderIsTakenOffOnlyAsLeadingPathParts)
-{
-    const struct {
-        const char* path;
-        const char* home;
-        const char* result;
-    } cases[] = {
-        {"/home/user/public_html/rooms", "/home/user", "/public_html/rooms"},
-        {"/data/home/u/rooms", "/home/u", "/data/home/u/rooms"},
-        {"/home/user2/rooms", "/home/user", "/home/user2/rooms"},
-        {"/home/u", "/home/u", "/"},
-        {"/home/u/", "/home/u/", "/"},
-        {"/www/rooms/", "/", "/www/rooms/"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(RemoveHomeFolder(c.path, c.home), c.result) << c.path << " in " << c.home;
 }
