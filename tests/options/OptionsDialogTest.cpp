@@ -182,6 +182,7 @@ TEST(OptionsDialog, OnlyTheVideoAndRelayRadiosClearTheirPartnerByThemselves)
     TestOptionsHost host(kServersInitFile);
     NOptionsDlg* dialog = MakeOptionsDialog();
     dialog->ChooseService = true;
+    dialog->ChooseProfile = false;
     ShowAndAct(dialog, [dialog] {
         dialog->videoServerRadio->SetValue(true);
         EXPECT_FALSE(dialog->videoHostRadio->GetValue());

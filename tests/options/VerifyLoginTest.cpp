@@ -184,8 +184,9 @@ protected:
 
     void TearDown() override
     {
-        dialog->Destroy();
+        // The trace window may belong to the dialog: it goes first.
         CloseConnectionLog();
+        dialog->Destroy();
         SiteScriptVersion = savedVersion_;
         SitePhpExtension = savedExtension_;
         CombinedScriptMode = savedCombined_;

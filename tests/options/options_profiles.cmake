@@ -7,5 +7,6 @@ quorvex_test(options_profiles_tests
     ${CMAKE_CURRENT_LIST_DIR}/ProfilesFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileStoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VerifyLoginTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AudioServiceTest.cpp
   DEPS qv_options qv_room qv_net qv_platform qv_util
   LABELS options gui site)
