@@ -24,7 +24,9 @@
 #include <wx/config.h>
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -430,6 +432,21 @@ TEST_F(VerifyLogin, FolderPathIsTakenFromTheFtpHomeAndKept)
         Click(dialog->ownSiteRadio, wxEVT_RADIOBUTTON);
         Click(dialog->verifyLoginButton, wxEVT_BUTTON);
         EXPECT_EQ(Status(), "OK");
+        // The page as the host sees it afterwards, for looking at.
+        for (int round = 0; round < 250 && (round < 10 || !dialog->webSitePage->IsShownOnScreen()); ++round) {
+            RunPendingEvents();
+            wxMilliSleep(20);
+        }
+        const std::string folder = BinaryDir() + "/screenshots/options";
+        fs::create_directories(folder);
+        const wxRect rect = dialog->GetScreenRect();
+        const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                                 std::to_string(rect.x) + "+" + std::to_string(rect.y);
+        std::string output;
+        EXPECT_EQ(RunCommand({"import", "-window", "root", "-crop", area, "+repage", folder + "/web_site_verified.png"},
+                             &output),
+                  0)
+            << output;
         dialog->EndModal(wxID_CANCEL);
     });
     EXPECT_EQ(chosen.folderPath, "/public_html/rooms");
