@@ -130,6 +130,21 @@ public:
     // The site profile in use, or none; it stays the dialog's.
     FtpProfile* GetCurrentProfile() const;
 
+    // Own-site profiles. The selected one, or none.
+    FtpProfile* GetSelectedProfile() const;
+    // Appends a new profile of that name and selects it.
+    void AddProfile(const wxString& name);
+    // Deletes the selected profile and selects its neighbour.
+    void DeleteSelectedProfile();
+    // Adds the profile of a ".nfi" file; false, with the reason in the page's status, when it is refused.
+    bool ImportProfileFile(const wxString& path);
+    // Writes, reads back over HTTP and removes a test file with the profile in
+    // use; the outcome stands in the page's status. True when it passed.
+    bool VerifyLogin();
+    // One request of the audio-conference service with the query; reply is
+    // filled in every case. True when the reply is the service's.
+    bool AudioServiceRequest(wxString& reply, const wxString& query);
+
     // The picture of a profile button by name ("img/add.xpm", ...); an empty
     // picture for any other name.
     static wxBitmap GetBitmapResource(const wxString& name);
@@ -259,6 +274,9 @@ private:
     void ShowNumbers(const wxString& phone, const wxString& hostCode, const wxString& attendeeCode);
     void KeepShownNumbers(wxString& phone, wxString& hostCode, wxString& attendeeCode) const;
     void SetNumbersEditable(bool editable);
+    // The three fields as the service takes them (the phone number without
+    // dashes); true when none is empty.
+    bool ReadServiceNumbers(wxString& phone, wxString& hostCode, wxString& attendeeCode) const;
     void ShowServiceRows(bool show);
     // The relay field of the listed entry in use, else the own value.
     wxString RelayValue(RelayServerField field, const wxString& own) const;

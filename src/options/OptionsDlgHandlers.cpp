@@ -103,20 +103,3 @@ void NOptionsDlg::OnConnect(wxCommandEvent&)
         UrlTransfer::SetConnectionLog(false);
     connectResult->SetLabel(connected ? _("OK") : wxGetTranslation(transfer.GetErrorText()));
 }
-
-// Site profiles and the audio-conference service come with their own
-// operations; until then these do nothing.
-void NOptionsDlg::LoadProfiles() {}
-void NOptionsDlg::SaveProfiles() {}
-void NOptionsDlg::OnHostingServiceClick(wxCommandEvent&) {}
-void NOptionsDlg::OnOwnSiteClick(wxCommandEvent&) {}
-void NOptionsDlg::OnProfileSelected(wxCommandEvent&) {}
-void NOptionsDlg::OnAddProfileClick(wxCommandEvent&) {}
-void NOptionsDlg::OnEditProfileClick(wxCommandEvent&) {}
-void NOptionsDlg::OnImportProfileClick(wxCommandEvent&) {}
-void NOptionsDlg::OnExportProfileClick(wxCommandEvent&) {}
-void NOptionsDlg::OnDeleteProfileClick(wxCommandEvent&) {}
-void NOptionsDlg::OnVerifyLoginClick(wxCommandEvent&) {}
-void NOptionsDlg::OnRequestNumberClick(wxCommandEvent&) {}
-void NOptionsDlg::OnVerifyNumberClick(wxCommandEvent&) {}
-void NOptionsDlg::OnDeleteNumberClick(wxCommandEvent&) {}

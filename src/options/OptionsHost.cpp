@@ -1,5 +1,15 @@
 #include "options/OptionsHost.h"
 
+bool OptionsHost::RunSiteProfileWizard(wxWindow*, FtpProfile&)
+{
+    return false;
+}
+
+bool OptionsHost::AskSiteLogin(wxWindow*, const wxString&, wxString&, wxString&)
+{
+    return false;
+}
+
 namespace {
 
 class BuiltInOptionsHost : public OptionsHost {

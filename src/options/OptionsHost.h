@@ -6,7 +6,9 @@
 
 #include <wx/string.h>
 
+class FtpProfile;
 class InitFile;
+class wxWindow;
 
 class OptionsHost {
 public:
@@ -15,6 +17,14 @@ public:
     virtual const InitFile* GetInitFile() const = 0;
     // Opens the help page of a topic; a new browser process while a meeting runs.
     virtual void OpenHelp(const wxString& topic) = 0;
+    // Runs the site-profile wizard over a copy of profile; true when the user
+    // finished it, the result then standing in profile. The built-in host has
+    // no wizard and answers false.
+    virtual bool RunSiteProfileWizard(wxWindow* parent, FtpProfile& profile);
+    // Asks for the user name and password of a password-protected site whose
+    // address is shown; true when the user answered with OK. The built-in host
+    // answers false.
+    virtual bool AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password);
 };
 
 // Registers the host (not owned; null goes back to the built-in one). GUI thread only.

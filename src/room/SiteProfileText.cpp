@@ -34,17 +34,3 @@ wxString NormalizeFolderPath(const wxString& text)
         path = "/" + path;
     return path;
 }
-
-wxString RemoveHomeFolder(const wxString& path, const wxString& home)
-{
-    wxString prefix = home;
-    while (prefix.length() > 1 && prefix.EndsWith("/"))
-        prefix.RemoveLast();
-    if (prefix.empty() || prefix == "/" || !path.StartsWith(prefix))
-        return path;
-    const wxString rest = path.Mid(prefix.length());
-    // "/home/u" is not the home of "/home/user2/".
-    if (!rest.empty() && !rest.StartsWith("/"))
-        return path;
-    return rest.empty() ? wxString("/") : rest;
-}

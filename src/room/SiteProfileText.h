@@ -3,6 +3,8 @@
 // functions, safe on any thread.
 #pragma once
 
+#include "options/ProfileRules.h"  // RemoveHomeFolder
+
 #include <wx/string.h>
 
 // An address without a scheme gets "http://" in front, and every non-empty
@@ -12,7 +14,3 @@ wxString NormalizeFolderUrl(const wxString& text);
 wxString NormalizeFtpServer(const wxString& text);
 // A non-empty folder path begins and ends with "/". An empty text stays empty.
 wxString NormalizeFolderPath(const wxString& text);
-// The folder path seen from the FTP home folder: a leading home folder (whole
-// path parts only) is taken off; any other path, and every path when the home
-// is "/" or empty, is returned as it is.
-wxString RemoveHomeFolder(const wxString& path, const wxString& home);

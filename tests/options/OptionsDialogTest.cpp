@@ -133,20 +133,6 @@ void PressEscape(wxDialog* dialog)
     EXPECT_TRUE(dialog->IsModal());
 }
 
-std::string ConnectionLogText()
-{
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (window->GetLabel() != "Connection Logs" || window->IsBeingDeleted())
-            continue;
-        for (wxWindow* child : window->GetChildren()) {
-            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-                return text->GetValue().utf8_string();
-        }
-        return "(open)";
-    }
-    return {};
-}
-
 TEST(OptionsDialog, OkTransfersBackWhileCancelAndCloseBoxTransferNothing)
 {
     enum class End { Ok, Cancel, CloseBox };
@@ -196,6 +182,7 @@ TEST(OptionsDialog, OnlyTheVideoAndRelayRadiosClearTheirPartnerByThemselves)
     TestOptionsHost host(kServersInitFile);
     NOptionsDlg* dialog = MakeOptionsDialog();
     dialog->ChooseService = true;
+    dialog->ChooseProfile = false;
     ShowAndAct(dialog, [dialog] {
         dialog->videoServerRadio->SetValue(true);
         EXPECT_FALSE(dialog->videoHostRadio->GetValue());

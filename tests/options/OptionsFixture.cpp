@@ -6,6 +6,7 @@
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 // One toolkit for the whole program.
 static auto* const gui = testsupport::AddWxGuiEnvironment();
@@ -108,4 +109,18 @@ std::vector<std::string> PageTitles(const NOptionsDlg& dialog)
     for (size_t i = 0; i < dialog.notebook->GetPageCount(); ++i)
         titles.push_back(dialog.notebook->GetPageText(i).utf8_string());
     return titles;
+}
+
+std::string ConnectionLogText()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window->GetLabel() != "Connection Logs" || window->IsBeingDeleted())
+            continue;
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                return text->GetValue().utf8_string();
+        }
+        return "(open)";
+    }
+    return {};
 }

@@ -64,3 +64,6 @@ NOptionsDlg* MakeOptionsDialog();
 
 // The titles of the notebook's pages, in order.
 std::vector<std::string> PageTitles(const NOptionsDlg& dialog);
+
+// The text of the open "Connection Logs" window; empty when none is open.
+std::string ConnectionLogText();

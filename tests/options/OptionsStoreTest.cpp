@@ -70,12 +70,16 @@ TEST(OptionsStore, FirstRunFollowsTheInitialisationFile)
         EXPECT_FALSE(dialog->OtherRelay);
         EXPECT_TRUE(dialog->VideoHost);
         EXPECT_FALSE(dialog->VideoServer);
-        EXPECT_TRUE(dialog->ChooseService);
+        // No hosting service is listed and own sites are allowed: the own site is chosen.
+        EXPECT_FALSE(dialog->ChooseService);
+        EXPECT_TRUE(dialog->ChooseProfile);
         EXPECT_EQ(dialog->EnableVideoChoice, 0);
         EXPECT_EQ(dialog->AttendeeSoundIndex + dialog->MessageSoundIndex + dialog->RaiseHandSoundIndex, 0);
         EXPECT_EQ(dialog->GetRelayServer(), c.relayServer);
-        // Reading writes no key back.
-        EXPECT_EQ(ReadBytes(settings.FilePath()).find('='), std::string::npos);
+        // Reading writes no option back; only the site-profile choice of a
+        // first run (settings without "CurrentService") is recorded.
+        settings.Store().Flush();
+        EXPECT_EQ(ReadBytes(settings.FilePath()).find("[Options]"), std::string::npos);
         dialog->Destroy();
     }
 }
@@ -200,7 +204,7 @@ TEST(OptionsStore, AudioKeysOfAnEarlierVersionAreUsedAndMovedOnSave)
         store.Write(wxString("/FtpProfiles/") + key, value);
     store.Write("/FtpProfiles/DefAudioConf", false);
     store.Write("/FtpProfiles/OtherAudioConf", true);
-    store.Write("/FtpProfiles/ProfileName", "kept");
+    store.Write("/FtpProfiles/ProfileName", "stray");
     // "/Options" wins over the old place; a plain older code still reads.
     store.Write("/Options/AttendeeCode", "999");
     store.Write("/Options/DefHostCode", "plain-777");
@@ -224,7 +228,9 @@ TEST(OptionsStore, AudioKeysOfAnEarlierVersionAreUsedAndMovedOnSave)
         EXPECT_FALSE(reread->HasEntry(wxString("/FtpProfiles/") + key)) << key;
         EXPECT_FALSE(reread->HasEntry(wxString("/FtpProfiles/") + key + "0")) << key;
     }
-    EXPECT_EQ(reread->Read("/FtpProfiles/ProfileName", ""), "kept");
+    // Saving rewrites the profile group: a stray key goes with the older ones.
+    EXPECT_FALSE(reread->HasEntry("/FtpProfiles/ProfileName"));
+    EXPECT_TRUE(reread->HasEntry("/FtpProfiles/CurrentService"));
     EXPECT_EQ(reread->Read("/Options/PhoneNumber", ""), "111");
     EXPECT_EQ(reread->Read("/Options/AttendeeCode", ""), "999");
     EXPECT_FALSE(reread->ReadBool("/Options/DefAudioConf", true));

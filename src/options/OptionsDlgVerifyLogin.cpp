@@ -1,0 +1,305 @@
+// "Verify Login" of the Meeting Web Site page: with a site connection of its
+// own, the test logs in (by FTP, or by asking the site's combined script),
+// writes a small file into a fresh folder of the site, reads it back over
+// HTTP and removes what it made.
+#include "options/OptionsDlg.h"
+
+#include "mainframe/ReentryGuard.h"
+#include "net/FtpProfile.h"
+#include "net/SiteConnection.h"
+#include "net/SitePrompts.h"
+#include "net/TransferProgress.h"
+#include "options/OptionsHost.h"
+#include "options/ProfileRules.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <wx/app.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+namespace {
+
+const int kSteps = 6;
+// Fresh folder names tried before the test gives up on finding one.
+const int kFolderAttempts = 5;
+
+// Lets the toolkit run for a second, as a slow server may need after a deletion.
+void WaitProcessingEvents(long milliseconds)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        if (wxTheApp)
+            wxTheApp->Yield(true);
+        wxMilliSleep(20);
+    }
+}
+
+// One run of the login test: the working values and what it has done so far.
+class LoginTest {
+public:
+    LoginTest(NOptionsDlg& dialog, FtpProfile& profile)
+        : dialog_(dialog),
+          profile_(profile),
+          viaFtp_(profile.IsFtp()),
+          folderUrl_(AddTrailingSlash(profile.folderUrl)),
+          folderPath_(profile.folderPath)
+    {
+    }
+
+    // Runs the steps; the error message, empty when none was set.
+    void Run()
+    {
+        display_ = GetSitePrompts().OpenProgress(_("Progress"), wxString(), kSteps);
+        site_.SetSiteUrl(folderUrl_);
+        SitePhpExtension = profile_.phpExtension;
+        if (Connect() && Create())
+            Fetch();
+        Remove();
+        display_.reset();
+    }
+
+    const wxString& Error() const { return error_; }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    bool Update(int step, const wxString& message)
+    {
+        if (!display_ || display_->Update(step, message))
+            return true;
+        cancelled_ = true;
+        return false;
+    }
+
+    void Fail(const wxString& message)
+    {
+        error_ = message;
+        AppendLog(message);
+    }
+
+    // The transfer reports to the display at this step; Cancel there stops it.
+    void Follow(UrlTransfer& transfer, int step)
+    {
+        progress_ = std::make_unique<TransferProgress>(display_.get(), step, kSteps, ProgressNow(), 0);
+        transfer.SetProgressCallback(UrlTransfer::DefaultProgress, progress_.get());
+    }
+
+    void NoteCancel(const UrlTransfer& transfer)
+    {
+        if (transfer.WasCancelled())
+            cancelled_ = true;
+    }
+
+    bool Connect()
+    {
+        if (viaFtp_) {
+            UrlTransfer& ftp = site_.GetFtp();
+            Follow(ftp, 0);
+            ftp.passiveFtp = profile_.passive;
+            const wxString address = "ftp://" + profile_.server;
+            const wxString connecting = wxString::Format("Connecting to %s", address);
+            if (!Update(0, connecting))
+                return false;
+            if (!site_.FtpLogin(address, profile_.user, profile_.password, true)) {
+                NoteCancel(ftp);
+                error_ = wxString::Format("FTP: couldn't log in.\n%s", ftp.GetErrorText());
+                AppendLog(connecting);
+                return false;
+            }
+            const wxString home = site_.GetFtpPath(wxString());
+            if (home != "/") {
+                folderPath_ = RemoveHomeFolder(folderPath_, home);
+                if (dialog_.ownSiteRadio->GetValue() && dialog_.GetSelectedProfile() == &profile_)
+                    profile_.folderPath = folderPath_;
+            }
+            CombinedScriptMode = false;
+        } else {
+            UrlTransfer& http = site_.GetHttp();
+            const wxString script = JoinPath(folderUrl_, GetSiteScriptName()) + "." + profile_.phpExtension;
+            if (!Update(0, wxString::Format("Connecting to %s", script)))
+                return false;
+            Follow(http, 0);
+            if (!http.Get(script, false)) {
+                NoteCancel(http);
+                Fail(wxString::Format("HTTP: couldn't find:\n%s\n%s", script, http.GetErrorText()));
+                return false;
+            }
+            const wxString reply = site_.GetReplyText();
+            if (!reply.StartsWith("OK") || !reply.Contains(SiteScriptVersion)) {
+                Fail(wxString::Format("PHP: invalid response form\n%s\n%s", script, reply));
+                return false;
+            }
+            CombinedScriptMode = true;
+        }
+        site_.SetScriptFolder(wxString());
+        return true;
+    }
+
+    // True when an entry of that name already stands in the site's folder.
+    bool FolderExists(const wxString& name)
+    {
+        if (viaFtp_)
+            return site_.GetFtp().FtpExists(site_.GetFtpUrl(folderPath_), name, false);
+        int32_t size = 0;
+        return site_.ScriptGetSize(name, size);
+    }
+
+    // A folder name nobody uses yet: the test removes the folder afterwards,
+    // so it must never be one that holds someone's files.
+    bool PickFolder()
+    {
+        for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
+            folder_ = MakeTestFolderName();
+            if (!FolderExists(folder_)) {
+                file_ = folder_ + "/check.txt";
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Create()
+    {
+        const char data[33] = "Meeting site login test file...";
+        if (viaFtp_) {
+            UrlTransfer& ftp = site_.GetFtp();
+            if (!Update(1, wxString::Format("Creating test file on %s", profile_.server)))
+                return false;
+            if (!PickFolder()) {
+                Fail("FTP: couldn't create test file.\nNo free test folder name.");
+                return false;
+            }
+            Follow(ftp, 1);
+            if (!site_.FtpUploadData(JoinPath(folderPath_, file_), data, 32, false)) {
+                NoteCancel(ftp);
+                Fail(wxString::Format("FTP: couldn't create test file.\n%s", ftp.GetErrorText()));
+                return false;
+            }
+            folderMade_ = fileMade_ = true;
+        } else {
+            UrlTransfer& http = site_.GetHttp();
+            if (!Update(1, wxString::Format("Creating test file on %s", folderUrl_)))
+                return false;
+            site_.SetScriptLogin(profile_.user, profile_.password);
+            if (!PickFolder()) {
+                Fail("PHP: couldn't create test file.\nNo free test folder name.");
+                return false;
+            }
+            folderMade_ = site_.ScriptMakeDir(folder_, wxString(), profile_.permission, false);
+            fileMade_ = folderMade_ && site_.ScriptUploadData(file_, data, 32, profile_.permission, false);
+            if (!fileMade_) {
+                NoteCancel(http);
+                const wxString why = http.GetErrorText().empty() ? site_.GetReplyText() : http.GetErrorText();
+                Fail(wxString::Format("PHP: couldn't create test file.\n%s", why));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Fetch()
+    {
+        UrlTransfer& http = site_.GetHttp();
+        if (!Update(2, wxString::Format("Getting test file on %s", folderUrl_)))
+            return;
+        for (;;) {
+            Follow(http, 2);
+            wxString content;
+            if (site_.ReadSiteFile(file_, content, false)) {
+                step_ = 3;
+                return;
+            }
+            NoteCancel(http);
+            wxString user;
+            wxString password;
+            if (http.WasCancelled() || http.GetResponseCode() != 401 ||
+                !GetOptionsHost().AskSiteLogin(&dialog_, folderUrl_, user, password))
+                break;
+            http.SetLogin(user, password);
+        }
+        Fail(wxString::Format("HTTP: couldn't find:\n%s\n%s", file_, http.GetErrorText()));
+    }
+
+    // Removes the test file and its folder, and nothing else. Runs after a
+    // Cancel too, without a display that could stop it.
+    void Remove()
+    {
+        if (!folderMade_)
+            return;
+        const wxString message =
+            wxString::Format("Removing test file on %s", viaFtp_ ? profile_.server : folderUrl_);
+        bool going = Update(step_, message);
+        for (++step_; !going && step_ <= kSteps; ++step_)
+            going = Update(step_, message);
+        if (viaFtp_) {
+            UrlTransfer& ftp = site_.GetFtp();
+            bool removed = site_.FtpRmFile(JoinPath(folderPath_, file_));
+            WaitProcessingEvents(1000);
+            if (removed)
+                removed = site_.FtpRmDir(JoinPath(folderPath_, folder_));
+            if (!removed && error_.empty())
+                Fail(wxString::Format("FTP: couldn't delete test file.\n%s", ftp.GetResponseHeaders()));
+        } else {
+            UrlTransfer& http = site_.GetHttp();
+            bool removed = !fileMade_ || site_.RmFile(file_, false);
+            if (removed)
+                removed = site_.RmDir(folder_, false);
+            if (!removed) {
+                const wxString why = http.GetErrorText().empty() ? site_.GetReplyText() : http.GetErrorText();
+                Fail(wxString::Format("PHP: couldn't delete test file.\n%s", why));
+            }
+        }
+    }
+
+    NOptionsDlg& dialog_;
+    FtpProfile& profile_;
+    const bool viaFtp_;
+    const wxString folderUrl_;
+    wxString folderPath_;  // from the FTP home folder once logged in
+    wxString folder_;      // R
+    wxString file_;        // T
+    SiteConnection site_;
+    std::unique_ptr<SiteProgress> display_;
+    std::unique_ptr<TransferProgress> progress_;
+    wxString error_;
+    bool cancelled_ = false;
+    bool folderMade_ = false;
+    bool fileMade_ = false;
+    int step_ = 2;  // where the removal goes on when the fetch did not finish
+};
+
+}  // namespace
+
+void NOptionsDlg::OnVerifyLoginClick(wxCommandEvent&)
+{
+    ReentryGuard guard(OptionsBusy);
+    if (guard.Acquired())
+        VerifyLogin();
+}
+
+bool NOptionsDlg::VerifyLogin()
+{
+    FtpProfile* profile = GetCurrentProfile();
+    if (!profile || profile->IsIncomplete()) {
+        webSiteStatus->SetLabel(_("Missing information."));
+        return false;
+    }
+    SiteBusyCursor busy;
+    webSiteStatus->SetLabel(wxString());
+    LoginTest test(*this, *profile);
+    test.Run();
+    if (!test.Error().empty()) {
+        webSiteStatus->SetLabel(test.Error());
+        return false;
+    }
+    if (test.Cancelled()) {
+        webSiteStatus->SetLabel(_("The test was cancelled."));
+        return false;
+    }
+    webSiteStatus->SetLabel(_("OK"));
+    return true;
+}
