@@ -1,6 +1,7 @@
 #include "app/NApp.h"
 
 #include "app/AppMeetingHost.h"
+#include "app/AppOptionsHost.h"
 #include "app/InstanceServer.h"
 #include "app/InstanceThread.h"
 #include "app/ToolkitSitePrompts.h"
@@ -206,6 +207,8 @@ int NApp::OnExit()
     SetMainFrameHost(nullptr);
     SetMeetingHost(nullptr);
     meetingHost_.reset();
+    SetOptionsHost(nullptr);
+    optionsHost_.reset();
     wxDELETE(instanceServer);
     wxDELETE(initFile);
     wxDELETE(icon);
@@ -353,6 +356,8 @@ void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
 
 void NApp::BuildMainWindow()
 {
+    optionsHost_ = std::make_unique<AppOptionsHost>(*this);
+    SetOptionsHost(optionsHost_.get());
     mainFrame = new NMainFrm(nullptr, wxID_ANY, displayName, wxDefaultPosition, wxSize(400, 500),
                              wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX |
                                  wxMAXIMIZE_BOX | wxRESIZE_BORDER);

@@ -16,6 +16,7 @@
 
 class InitFile;
 class MeetingHost;
+class OptionsHost;
 class InstanceServer;
 class NMainFrm;
 class NSplashDlg;
@@ -118,6 +119,9 @@ private:
     CommandLineFields commandFields;
     // What meetings read of the application; installed with the main window.
     std::unique_ptr<MeetingHost> meetingHost_;
+    // What the options dialog reads of the application; installed before the
+    // main window builds it.
+    std::unique_ptr<OptionsHost> optionsHost_;
     InstanceLock instanceLock_;
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;

@@ -108,6 +108,8 @@ public:
     // The options and profile dialogs the window keeps for the whole run (none before it is built).
     NOptionsDlg* GetOptionsDialog() const { return optionsDlg; }
     NProfileDlg* GetProfileDialog() const { return profileDlg; }
+    // The help, update and report addresses; owned by the window.
+    const WebLinks* GetWebLinks() const { return webLinks.get(); }
     void SetIPAddress(const wxString& address) { ipAddress = address; }
 
     // Control state.

@@ -9,6 +9,7 @@
 #include "net/UrlTransfer.h"
 #include "options/OptionsHost.h"
 #include "options/ProfileRules.h"
+#include "util/TextUtil.h"
 
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
