@@ -47,6 +47,7 @@ NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const
     pollDlg = new NPollDlg(this, ID_POLL_DIALOG, _("Polling/Quiz"), wxDefaultPosition,
                            wxSize(400, 300), dialogStyle | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     webLinks = std::make_unique<WebLinks>();
+    audioDevicesDlg->SetHelpLink([this](const wxString& topic) { return webLinks->GetHelpUrl(topic); });
 
     LoadSettings();
     LoadBackgrounds();
