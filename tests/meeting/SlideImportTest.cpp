@@ -129,7 +129,7 @@ TEST_F(SlideImportTest, ProcessingMakesThumbnailsTextsAndTheXml)
     // Texts as the converter writes them (other case than the slides), one unreadable.
     WriteBytes(f + "/slide1.xml", "<Slide SlideID=\"1\" ><Title>\"One &amp; only\"</Title>"
                                   "<Text>SlideText=\"body\"</Text></Slide>");
-    WriteBytes(f + "/slide2.xml", "<Slide SlideID=\"2\" ><Title>\"Two & broken\"</Title></Slide>");
+    WriteBytes(f + "/slide2.xml", "<Slide SlideID=\"2\" ><Title>\"Two, cut");
     testsupport::ProgramLogFile log;
     ASSERT_EQ(kImportDone, ProcessPresentationSlides(folder, record, nullptr));
     EXPECT_TRUE(errors.errors.empty());
