@@ -5,7 +5,6 @@
 #include "util/Log.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <wx/socket.h>
 
@@ -21,24 +20,8 @@ constexpr long kClientTimeoutSeconds = 5;
 
 bool GetInstanceSocketPath(wxString& path, wxString* error)
 {
-    const wxString base = UserRuntimeBase();
-    if (base.empty()) {
-        if (error)
-            *error = "no run-time folder";
-        return false;
-    }
-    const wxString folder = base + "/dravo_ipc";
-    if (!EnsurePrivateFolder(folder, error))
-        return false;
-    path = folder + "/" + kInstanceService;
-    // The toolkit takes a service name with a "/" for the path of a local
-    // socket; it must fit the socket address.
-    if (path.utf8_str().length() >= sizeof(sockaddr_un().sun_path)) {
-        if (error)
-            *error = "the path is too long for a local socket";
-        return false;
-    }
-    return true;
+    path = PrivateSocketPath(kInstanceService, error);
+    return !path.empty();
 }
 
 // Server ---------------------------------------------------------------------

@@ -28,26 +28,8 @@ uint32_t GetLength(const std::string& in, size_t at)
 
 }  // namespace
 
-wxString SocketPath(wxString* error)
-{
-    const wxString base = UserRuntimeBase();
-    if (base.empty()) {
-        if (error)
-            *error = "no run-time folder";
-        return wxString();
-    }
-    // The folder the program's own command socket lives in: private to the user.
-    const wxString folder = base + "/dravo_ipc";
-    if (!EnsurePrivateFolder(folder, error))
-        return wxString();
-    const wxString path = folder + "/messenger";
-    if (path.utf8_str().length() >= sizeof(sockaddr_un().sun_path)) {
-        if (error)
-            *error = "the path is too long for a local socket";
-        return wxString();
-    }
-    return path;
-}
+// The messenger's socket beside the program's own command socket.
+wxString SocketPath(wxString* error) { return PrivateSocketPath("messenger", error); }
 
 int ConnectToClient(const wxString& path, wxString* error)
 {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -60,4 +61,24 @@ bool EnsurePrivateFolder(const wxString& path, wxString* error)
     if ((st.st_mode & 07777) != 0700 && chmod(fn, 0700) != 0)
         return fail(strerror(errno));
     return true;
+}
+
+wxString PrivateSocketPath(const wxString& name, wxString* error)
+{
+    const wxString base = UserRuntimeBase();
+    if (base.empty()) {
+        if (error)
+            *error = "no run-time folder";
+        return wxString();
+    }
+    const wxString folder = base + "/dravo_ipc";
+    if (!EnsurePrivateFolder(folder, error))
+        return wxString();
+    const wxString path = folder + "/" + name;
+    if (path.utf8_str().length() >= sizeof(sockaddr_un().sun_path)) {
+        if (error)
+            *error = "the path is too long for a local socket";
+        return wxString();
+    }
+    return path;
 }

@@ -13,3 +13,9 @@ wxString UserRuntimeBase();
 // 0700, creating it (and missing parents) when needed. False with a reason in
 // error when it belongs to someone else, is not a folder, or cannot be made.
 bool EnsurePrivateFolder(const wxString& path, wxString* error);
+
+// The path of the local socket named name in the user's private socket folder
+// "<run-time base>/dravo_ipc", which it makes private first. Empty with a
+// reason in error when there is no run-time folder, the folder cannot be made
+// private, or the path does not fit a socket address.
+wxString PrivateSocketPath(const wxString& name, wxString* error);
