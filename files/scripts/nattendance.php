@@ -142,7 +142,7 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         $card = array();
         $info = nat_body_element($body, 'attendeeinfo');
         foreach ($NAT_CARD as $name) {
-            $card[$name] = $info !== null ? mb_substr($info->getAttribute($name), 0, 256, 'UTF-8') : '';
+            $card[$name] = $info !== null ? nq_utf8_cut($info->getAttribute($name), 256) : '';
         }
         $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
             ? substr($_SERVER['HTTP_USER_AGENT'], 0, 256) : '';
@@ -191,11 +191,11 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         $choices = array();
         foreach ($q->childNodes as $c) {
             if ($c->nodeType === XML_ELEMENT_NODE && $c->nodeName === 'choice' && count($choices) < 32) {
-                $choices[] = mb_substr($c->getAttribute('text'), 0, 1024, 'UTF-8');
+                $choices[] = nq_utf8_cut($c->getAttribute('text'), 1024);
             }
         }
         $state['run']['polls'][] = array('time' => $now, 'eid' => $eventId, 'from' => $from,
-            'id' => (int)$q->getAttribute('id'), 'text' => mb_substr($q->getAttribute('text'), 0, 4096, 'UTF-8'),
+            'id' => (int)$q->getAttribute('id'), 'text' => nq_utf8_cut($q->getAttribute('text'), 4096),
             'correct' => $q->hasAttribute('correct') ? (int)$q->getAttribute('correct') : -1,
             'choices' => $choices, 'closed' => false, 'answers' => array());
         return true;

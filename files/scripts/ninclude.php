@@ -363,6 +363,16 @@ function nq_xml_value($text)
     return htmlspecialchars(preg_replace('/[\x00-\x1f\x7f]/', ' ', (string)$text), ENT_XML1 | ENT_QUOTES, 'UTF-8');
 }
 
+// The UTF-8 text cut to at most $bytes bytes, never inside a character.
+function nq_utf8_cut($text, $bytes)
+{
+    $cut = substr((string)$text, 0, $bytes);
+    for ($i = 0; $i < 4 && $cut !== '' && !preg_match('//u', $cut); $i++) {
+        $cut = substr($cut, 0, -1);
+    }
+    return preg_match('//u', $cut) ? $cut : '';
+}
+
 // Writes text whole or not at all (a temporary file, then renamed); false on failure.
 function nq_replace_file($dir, $name, $text)
 {

@@ -111,7 +111,7 @@ if ($lock === false || !flock($lock, LOCK_EX)) {
 }
 $found = glob($folder . '/*.xml');
 $name = $found ? basename($found[0]) : nq_random_name('nreg_', '.xml');
-$doc = new DOMDocument();
+$doc = new DOMDocument('1.0', 'UTF-8');
 $previous = libxml_use_internal_errors(true);
 $loaded = false;
 if (is_file($folder . '/' . $name) && !is_link($folder . '/' . $name)) {
@@ -124,6 +124,8 @@ if ($found && (!$loaded || $doc->doctype !== null || $doc->documentElement === n
     // A damaged list is left for the host to see, not replaced.
     nrg_fail();
 }
+// Written back as UTF-8 text, not as character references.
+$doc->encoding = 'UTF-8';
 if (!$found) {
     $doc->appendChild($doc->createElement('registrationlist'));
 }

@@ -7,3 +7,8 @@ quorvex_test(meeting_report_tests
   SOURCES ${_reports}/ReportsTest.cpp
   DEPS qv_meeting
   LABELS meeting)
+quorvex_test(meeting_attendance_site_tests
+  SOURCES ${_reports}/AttendanceSiteTest.cpp
+  DEPS qv_meeting
+  LABELS meeting site gui
+  TIMEOUT 300)
