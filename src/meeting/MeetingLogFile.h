@@ -21,7 +21,6 @@ private:
     void ReadPerson(const XmlNode& child, bool attendee, Entry& entry);
     void ReadPoll(const XmlNode& poll, Entry& entry);
 
-    wxString unused_;
     wxString filter_;
     ReportWriter* writer_;
     // Every attendee of the file so far, in document order.
