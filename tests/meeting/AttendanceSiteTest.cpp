@@ -364,6 +364,14 @@ TEST_F(AttendanceSiteTest, RegistrationsComeInThroughThePublishedForm)
     EXPECT_EQ("Ann Smith", Narrow(again[0]->GetValue("fullname")));
     delete again[0];
 
+    // A meeting folder without its meeting file takes no registrations.
+    ASSERT_TRUE(site.WriteStub(std::string(kRoom) + "/nmeetings/mt7"));
+    const std::string unknown = Output({"curl", "-s", "--data-urlencode", "email=a@example.org", "--data-urlencode",
+                                        "fullname=A", site.Url(std::string(kRoom) + "/nmeetings/mt7/" + site.StubName() +
+                                                               "?s=nregister")});
+    EXPECT_NE(std::string::npos, unknown.find("The meeting does not exist.")) << unknown;
+    EXPECT_FALSE(fs::exists(site.Path(std::string(kRoom) + "/nmeetings/mt7/nregistrations")));
+
     // Closed registration is refused and nothing is added.
     meeting->registration = 1;
     ASSERT_TRUE(meeting->Save());
