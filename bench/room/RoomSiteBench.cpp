@@ -9,6 +9,7 @@
 // Prints the best of three runs of each and ours / anchor. Run under a
 // display (xvfb-run) from the build's bin folder's parent or anywhere: it
 // works in the program folder the build makes (files/scripts, dravo.swf).
+#include "BestOfRuns.h"
 #include "meeting/MeetingHost.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
@@ -21,8 +22,6 @@
 #include <wx/filefn.h>
 #include <wx/init.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -30,7 +29,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -61,21 +59,6 @@ void MakeRoom(const testsupport::TestSite& site)
     }
     if (made != kFiles) std::fprintf(stderr, "the room holds %d files, not %d\n", made, kFiles);
     site.MakeRoomFolder(kRoom, kHostId, kHostCode);
-}
-
-double Best(const char* what, const std::function<void()>& prepare, const std::function<bool()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
 }
 
 void Print(const char* what, double ours, const char* anchorName, double anchor, double goal)
@@ -155,12 +138,12 @@ int main(int argc, char** argv)
     const auto prepare = [&] { MakeRoom(site); };
     const auto gone = [&] { return !fs::exists(roomFolder); };
 
-    const double scriptOurs = Best("DeleteRoomSite (script mode)", prepare, [&] {
+    const double scriptOurs = bench::BestOfRuns(kRuns, "DeleteRoomSite (script mode)", prepare, [&] {
         return MakeRoomObject(site, false)->DeleteRoomSite() && gone();
     });
     const std::string rmdir = site.Url(site.StubName()) + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&arg2=500&id=" +
                               kHostId + "&code=" + kHostCode;
-    const double scriptAnchor = Best("curl rmdir", prepare, [&] {
+    const double scriptAnchor = bench::BestOfRuns(kRuns, "curl rmdir", prepare, [&] {
         for (int round = 0; round < 10000; ++round) {
             std::string reply;
             if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", rmdir}, &reply) != 0) return false;
@@ -171,10 +154,10 @@ int main(int argc, char** argv)
     });
     Print("delete a room of 5000 files, script mode", scriptOurs, "curl nftp rmdir (anchor)", scriptAnchor, 1.2);
 
-    const double ftpOurs = Best("DeleteRoomSite (FTP)", prepare, [&] {
+    const double ftpOurs = bench::BestOfRuns(kRuns, "DeleteRoomSite (FTP)", prepare, [&] {
         return MakeRoomObject(site, true)->DeleteRoomSite() && gone();
     });
-    const double ftpAnchor = Best("ftplib delete", prepare, [&] {
+    const double ftpAnchor = bench::BestOfRuns(kRuns, "ftplib delete", prepare, [&] {
         return testsupport::RunCommand({"/usr/bin/python3", "-c", kFtplibDelete, "127.0.0.1",
                                         std::to_string(site.FtpPort()), site.Settings().ftpUser,
                                         site.Settings().ftpPassword, std::string("/") + kRoom}) == 0 &&
@@ -200,9 +183,9 @@ int main(int argc, char** argv)
     const std::string movie = site.Path(site.Settings().version + "/dravo.swf");
     const auto deployed = [&] { return fs::file_size(movie) == fs::file_size(testsupport::RuntimeDir() + "/dravo.swf"); };
     const double deployOurs =
-        Best("DeployScripts", clearVersion, [&] { return deployer->DeployScripts(true) && deployed(); });
+        bench::BestOfRuns(kRuns, "DeployScripts", clearVersion, [&] { return deployer->DeployScripts(true) && deployed(); });
     const double deployAnchor =
-        Best("curl -T", clearVersion, [&] { return testsupport::RunCommand(curlArgs) == 0 && deployed(); });
+        bench::BestOfRuns(kRuns, "curl -T", clearVersion, [&] { return testsupport::RunCommand(curlArgs) == 0 && deployed(); });
     Print("deploy the scripts and the viewer over FTP", deployOurs, "curl -T (anchor)", deployAnchor, 1.3);
 
     deployer.reset();
