@@ -3,6 +3,7 @@
 // nmeeting.xml) beside one curl process fetching the same 300 files (the
 // anchor). Prints the best of three runs of each and ours / anchor (goal: at
 // most 1.5). Run under a display (xvfb-run): the room and meetings are dialogs.
+#include "BestOfRuns.h"
 #include "meeting/MeetingFile.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -23,27 +24,12 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kMeetings = 300;
 constexpr int kRuns = 3;
 const char kRoom[] = "room";
-
-double Best(const char* what, const std::function<bool()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -82,14 +68,14 @@ int main(int argc, char** argv)
     room->RoomURL = wxString::FromUTF8(site.Url(kRoom));
     room->site.SetSiteUrl(room->RoomURL + "/");
     room->site.SetScriptLogin("host1", "code1");
-    const double ours = Best("LoadFromSite(4)", [&] {
+    const double ours = bench::BestOfRuns(kRuns, "LoadFromSite(4)", nullptr, [&] {
         return room->LoadFromSite(4) && room->meetings.size() == size_t(kMeetings);
     });
     room->Destroy();
 
     std::vector<std::string> curl{"curl", "-s", "-S", "--fail"};
     curl.insert(curl.end(), urls.begin(), urls.end());
-    const double anchor = Best("curl", [&] {
+    const double anchor = bench::BestOfRuns(kRuns, "curl", nullptr, [&] {
         std::string out;
         return testsupport::RunCommand(curl, &out) == 0 &&
                std::count(out.begin(), out.end(), '\n') >= kMeetings;
