@@ -147,14 +147,16 @@ protected:
         otherRoom.site.SetScriptLogin("host2", "code-2");
         previous_ = wxConfigBase::Set(
             new wxFileConfig("t", "t", Wide(local.File("settings.ini")), wxString(), wxCONFIG_USE_LOCAL_FILE));
+        configSet_ = true;
         // The program runs in its own folder, where its viewer files and page templates lie.
         workingFolder_ = wxGetCwd();
         ASSERT_TRUE(wxSetWorkingDirectory(Wide(RuntimeDir())));
     }
+    // Undoes only what SetUp did: a set-up that failed early leaves nothing.
     void TearDown() override
     {
-        wxSetWorkingDirectory(workingFolder_);
-        delete wxConfigBase::Set(previous_);
+        if (!workingFolder_.empty()) wxSetWorkingDirectory(workingFolder_);
+        if (configSet_) delete wxConfigBase::Set(previous_);
     }
 
     // Writes a file below a room folder, making its folders.
@@ -211,6 +213,7 @@ protected:
 
 private:
     wxConfigBase* previous_ = nullptr;
+    bool configSet_ = false;
     wxString workingFolder_;
 };
 
