@@ -56,6 +56,10 @@ long long StartTimerDelay(int64_t startMs, int64_t nowMs);
 // "Default", else the initialisation file's when set, else the built-in one.
 wxString ChooseTemplate(const wxString& roomTemplate, const wxString& initTemplate, const wxString& builtIn);
 
+// The interface language's locale as the viewer takes it: its first two
+// letters, except "zh_TW" and "zh_CN", which stay whole.
+wxString GetViewerLocale();
+
 class NMeetingInfoDlg : public wxDialog {
 public:
     NMeetingInfoDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = wxString(),
@@ -178,6 +182,15 @@ public:
     wxString GetEmbedHtml() const;
     // The attendance address with the identification and password choices below.
     wxString GetOneClickUrl() const;
+
+    // Copies of a recording. ExportRecording writes the recording's audio
+    // into path when it ends in ".mp3" (any case), else an offline copy: the
+    // meeting page at path and the recording beside it in "<name>_files/".
+    // Import makes this new meeting, whose room is set, a recording of the
+    // room from the offline copy whose page is path. Both report their
+    // failures and answer true when they ran to the end.
+    bool ExportRecording(const wxString& path);
+    bool Import(const wxString& path);
 
     // Choices of the one-click address, set by the properties dialog:
     // identification 0 user name, 1 e-mail address.

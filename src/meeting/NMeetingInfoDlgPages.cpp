@@ -30,14 +30,6 @@ bool ReadTemplate(const wxString& path, wxString& text)
     return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
 }
 
-// The locale as the viewer takes it: two letters, except the two Chinese forms.
-wxString ViewerLocale()
-{
-    const wxString locale = GetMeetingHost().GetLocaleName();
-    if (locale.length() > 2 && locale != "zh_TW" && locale != "zh_CN") return locale.Left(2);
-    return locale;
-}
-
 // The values both viewer texts share.
 struct ViewerValues {
     wxString baseUrl;
@@ -115,6 +107,13 @@ wxString OptionLines(const RegionOption* rows, size_t count)
 
 }  // namespace
 
+wxString GetViewerLocale()
+{
+    const wxString locale = GetMeetingHost().GetLocaleName();
+    if (locale.length() > 2 && locale != "zh_TW" && locale != "zh_CN") return locale.Left(2);
+    return locale;
+}
+
 wxString ChooseTemplate(const wxString& roomTemplate, const wxString& initTemplate, const wxString& builtIn)
 {
     if (!roomTemplate.empty() && roomTemplate != "Default") return roomTemplate;
@@ -155,7 +154,7 @@ wxString NMeetingInfoDlg::GetViewerParams() const
     if (publishing.seeAll) text += "&CanSeeAll=1";
     if (status == MeetingRecorded) text += "&HideWindows=1";
     text += wxString::Format("&FrameCount=%d", framesPerMovie);
-    text += wxString::Format("&DefLocale=%s", ViewerLocale());
+    text += wxString::Format("&DefLocale=%s", GetViewerLocale());
     if (init) {
         text += InitUrlRow(init, "AboutUrl", init->aboutUrl);
         text += InitUrlRow(init, "HelpUrl", init->helpUrl);
@@ -203,7 +202,7 @@ wxString NMeetingInfoDlg::GetHostViewerParams(const wxString& hostName, const wx
     if (loginMode == LoginNameAndPassword || loginMode == LoginRegistrationAndPassword)
         text += wxString::Format("&Password=%s", password_);
     text += wxString::Format("&FrameCount=%d", framesPerMovie);
-    text += wxString::Format("&DefLocale=%s", ViewerLocale());
+    text += wxString::Format("&DefLocale=%s", GetViewerLocale());
     if (init) {
         text += InitUrlRow(init, "AboutUrl", init->aboutUrl);
         text += InitUrlRow(init, "HelpUrl", init->helpUrl);

@@ -1,46 +1,257 @@
 // Copying recordings off the site and back, against a test site running the
-// real site scripts: the counting walker, and the viewer placeholder shipped
-// beside the program as real SWF readers see it.
+// real site scripts: the counting and download walkers, the offline copy and
+// the audio export, the import into another room, faults the server causes
+// (through a fault layer in front of the room's scripts) and the viewer
+// placeholder shipped beside the program as real SWF readers see it.
+#include "app/ToolkitSitePrompts.h"
+#include "meeting/MeetingFile.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/SiteDownloadWalker.h"
 #include "meeting/SizeCountWalker.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
+#include "PublishingTestSupport.h"
+#include "support/ErrorCapture.h"
+#include "support/ScriptedSitePrompts.h"
 #include "support/TestMeetingRoom.h"
 #include "support/TestMeetingSite.h"
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
+using publishingtest::TestMeetingHost;
 
 namespace {
 
 auto* const gui = AddWxGuiEnvironment();
 
 const char kRoom[] = "room";
-const char kRoomId[] = "host1";
-const char kRoomCode[] = "code-1";
+const char kOtherRoom[] = "room2";
+const char kMeeting[] = "nmeetings/mt3e8";
+
+std::string Narrow(const wxString& text) { return text.utf8_string(); }
+wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+// A fault layer put in front of a room's scripts. Each line of the room's
+// ".faults" is "script<TAB>cmd<TAB>arg1<TAB>action<TAB>times[<TAB>data]"; a
+// request matching a rule with times left is answered by the rule: "cut"
+// sends half of the file under the whole file's length (the transfer
+// breaks), "refuse" answers 500, "listing" answers "OK" and the data's lines
+// (separated by "|"). Everything else goes on to the site's scripts.
+const char kFaultLayer[] = R"(<?php
+$faultFile = __DIR__ . '/.faults';
+if (is_file($faultFile)) {
+    $rules = file($faultFile, FILE_IGNORE_NEW_LINES);
+    $asked = array(isset($_GET['s']) ? $_GET['s'] : '', isset($_GET['cmd']) ? $_GET['cmd'] : '',
+                   isset($_GET['arg1']) ? $_GET['arg1'] : '');
+    foreach ($rules as $i => $line) {
+        $f = explode("\t", $line);
+        if (count($f) < 5 || (int)$f[4] <= 0 || array_slice($f, 0, 3) !== $asked) continue;
+        $f[4] = (string)((int)$f[4] - 1);
+        $rules[$i] = implode("\t", $f);
+        file_put_contents($faultFile, implode("\n", $rules) . "\n");
+        if ($f[3] === 'cut') {
+            $data = file_get_contents(__DIR__ . '/' . $f[2]);
+            header('Content-Type: application/octet-stream');
+            header('Content-Length: ' . strlen($data));
+            echo substr($data, 0, intdiv(strlen($data), 2));
+            exit;
+        }
+        if ($f[3] === 'refuse') {
+            http_response_code(500);
+            echo 'ERROR: refused by the test';
+            exit;
+        }
+        if ($f[3] === 'listing') {
+            echo "OK\n" . str_replace('|', "\n", isset($f[5]) ? $f[5] : '');
+            exit;
+        }
+    }
+}
+?>)";
+
+// Every file below a folder, relative to it, with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path().string());
+    return files;
+}
+
+std::set<std::string> NamesOf(const std::map<std::string, std::string>& files)
+{
+    std::set<std::string> names;
+    for (const auto& file : files) names.insert(file.first);
+    return names;
+}
+
+// Every message the toolkit's log receives while it lives, errors marked.
+class MessageCapture : public wxLog {
+public:
+    MessageCapture() : old_(wxLog::SetActiveTarget(this)) {}
+    ~MessageCapture() override { wxLog::SetActiveTarget(old_); }
+    std::vector<std::string> texts;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        texts.push_back((level == wxLOG_Error ? "error: " : "") + Narrow(msg));
+    }
+
+private:
+    wxLog* old_;
+};
+
+// Answers a message box with the button and keeps its text.
+class AnswerMessage : public wxExpectModal<wxMessageDialog> {
+public:
+    AnswerMessage(int button, std::vector<std::string>& shown) : wxExpectModal<wxMessageDialog>(button), shown_(shown) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        shown_.push_back(Narrow(dialog->GetMessage()));
+        return m_id;
+    }
+
+private:
+    std::vector<std::string>& shown_;
+};
 
 class RecordingSiteTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
     static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
 
-    void SetUp() override { ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, kRoomId, kRoomCode)); }
-
-    // Writes a file below the room folder, making its folders.
-    void PutFile(const std::string& relative, const std::string& bytes)
+    void SetUp() override
     {
-        const fs::path path = site.Path(std::string(kRoom) + "/" + relative);
+        ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, "host1", "code-1"));
+        ASSERT_TRUE(site.WriteStub(kOtherRoom) && site.WriteHostFile(kOtherRoom, "host2", "code-2"));
+        otherRoom.site.SetSiteUrl(Wide(site.Url(kOtherRoom)));
+        otherRoom.site.SetScriptLogin("host2", "code-2");
+        previous_ = wxConfigBase::Set(
+            new wxFileConfig("t", "t", Wide(local.File("settings.ini")), wxString(), wxCONFIG_USE_LOCAL_FILE));
+        configSet_ = true;
+        // The program runs in its own folder, where its viewer files and page templates lie.
+        workingFolder_ = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(RuntimeDir())));
+    }
+    // Undoes only what SetUp did: a set-up that failed early leaves nothing.
+    void TearDown() override
+    {
+        if (!workingFolder_.empty()) wxSetWorkingDirectory(workingFolder_);
+        if (configSet_) delete wxConfigBase::Set(previous_);
+    }
+
+    // Writes a file below a room folder, making its folders.
+    void PutFile(const std::string& relative, const std::string& bytes, const std::string& roomFolder = kRoom)
+    {
+        const fs::path path = site.Path(roomFolder + "/" + relative);
         fs::create_directories(path.parent_path());
         ASSERT_TRUE(WriteBytes(path.string(), bytes));
     }
+    std::string MeetingPath(const std::string& relative, const std::string& roomFolder = kRoom) const
+    {
+        return site.Path(roomFolder + "/" + kMeeting + (relative.empty() ? "" : "/" + relative));
+    }
 
+    // A recorded meeting on the site: password-protected (so its events lie
+    // in "evt<digits>"), published by the program, with events, audio, media
+    // and the files a copy leaves out.
+    std::unique_ptr<NMeetingInfoDlg> PublishRecording()
+    {
+        auto meeting = std::make_unique<NMeetingInfoDlg>(nullptr);
+        meeting->room = &room;
+        meeting->id = 0x3e8;
+        meeting->SetFolderFromId();
+        meeting->SetMeetingTitle("Week 1");
+        meeting->SetHostID("42");
+        meeting->status = MeetingRecorded;
+        meeting->loginMode = LoginNameAndPassword;
+        meeting->AssignPassword("pw");
+        meeting->SetEventFolder(GetEventFolderName("pw"));
+        meeting->framesPerMovie = 12;
+        EXPECT_TRUE(meeting->CreateOnSite());
+        EXPECT_TRUE(meeting->Save());
+        events = Narrow(meeting->GetEventFolder());
+        const std::string m = std::string(kMeeting) + "/";
+        PutFile(m + events + "/nevents.xml", "<eventlist></eventlist>\n");
+        PutFile(m + events + "/nframes/f1.swf", std::string(5000, 'f'));
+        PutFile(m + events + "/naudio.mp3", std::string(3000, 'a'));
+        PutFile(m + "_notes.txt", "host's notes");
+        PutFile(m + "a/_b.txt", "kept: only the start of the path counts");
+        PutFile(m + "nregistrations/r1.xml", "<registration/>");
+        PutFile(m + "register.html", "<html>register</html>");
+        PutFile(m + "nmedia/evt5/m.swf", "movie");
+        PutFile("dravo.html", "<html>view</html>");
+        return meeting;
+    }
+
+    TempDir local;
     TestSite site;
     TestMeetingRoom room;
+    TestMeetingRoom otherRoom;
+    TestMeetingHost host;
+    ScriptedSitePrompts prompts;
+    std::string events;  // the recording's event folder on the site
+
+private:
+    wxConfigBase* previous_ = nullptr;
+    bool configSet_ = false;
+    wxString workingFolder_;
+};
+
+// A copy of the published recording, as the export and import tests start from.
+class ExportedRecordingTest : public RecordingSiteTest {
+protected:
+    void SetUp() override
+    {
+        RecordingSiteTest::SetUp();
+        if (HasFatalFailure()) return;
+        meeting = PublishRecording();
+        page = local.File("week1.html");
+        copy = local.File("week1_files");
+    }
+    // Exports with the completion question answered No; true when it ran to the end.
+    bool Export(const std::string& path)
+    {
+        ScriptedSitePrompts answers({false});
+        const bool done = meeting->ExportRecording(Wide(path));
+        return done;
+    }
+    // Adds a rule to the room's fault layer, putting the layer in place first.
+    void AddFault(const std::string& cmd, const std::string& arg1, const std::string& action, int times,
+                  const std::string& data = {})
+    {
+        const std::string stub = site.Path(std::string(kRoom) + "/" + site.StubName());
+        const std::string stubText = ReadBytes(stub);
+        if (stubText.find("faultFile") == std::string::npos) {
+            ASSERT_TRUE(WriteBytes(stub, kFaultLayer + stubText));
+        }
+        const std::string rules = site.Path(std::string(kRoom) + "/.faults");
+        ASSERT_TRUE(WriteBytes(rules, ReadBytes(rules) + "nftp\t" + cmd + "\t" + arg1 + "\t" + action + "\t" +
+                                          std::to_string(times) + "\t" + data + "\n"));
+    }
+
+    std::unique_ptr<NMeetingInfoDlg> meeting;
+    std::string page;
+    std::string copy;
 };
 
 TEST_F(RecordingSiteTest, CountWalkerCountsFilesAndOnRequestFolders)
@@ -103,6 +314,327 @@ TEST(ViewerPlaceholderTest, IsAValidMovieOfSomeTensOfKilobytes)
     for (char p : pixels) dark += uint8_t(p) < 128;
     EXPECT_GT(dark, pixels.size() / 50);
     EXPECT_LT(dark, pixels.size() / 2);
+}
+
+TEST(RecordingCopyPaths, OnlyPathsBelowTheCopyAreWritten)
+{
+    const struct {
+        const char* relative;
+        bool inside;
+    } cases[] = {
+        {"evt/nevents.xml", true}, {"a/b/c.swf", true}, {"..x/y", true}, {"x..", true},
+        {"", false}, {"/etc/passwd", false}, {"\\share\\x", false}, {"C:/rec/x", false}, {"c:x", false},
+        {"..", false}, {"../x", false}, {"a/../../x", false}, {"a/..", false}, {"a\\..\\x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPathInsideCopy(c.relative), c.inside) << c.relative;
+}
+
+// What the copy leaves out is decided before the site is asked anything.
+TEST(RecordingCopyRules, SiteOnlyEntriesAreLeftOut)
+{
+    TempDir copy;
+    SiteConnection unused;  // never reached: a request would fail the answers below
+    SiteDownloadWalker walker("nmeetings/mt1/", Wide(copy.Path()), nullptr, nullptr);
+    const struct {
+        const char* path;
+        int answer;
+    } files[] = {
+        {"nmeetings/mt1/index.php", SiteWalker::kGoOn},
+        {"nmeetings/mt1/old.php4", SiteWalker::kGoOn},
+        {"nmeetings/mt1/register.html", SiteWalker::kGoOn},
+        {"nmeetings/mt1/nmedia/register.html.bak", SiteWalker::kGoOn},
+        {"nmeetings/mt1/nmeeting.xml", SiteWalker::kGoOn},
+        {"nmeetings/mt1/_notes.txt", SiteWalker::kPass},
+        {"nmeetings/mt1/../escape.txt", SiteWalker::kGoOn},
+        {"elsewhere/x.txt", SiteWalker::kGoOn},
+    };
+    for (const auto& f : files)
+        EXPECT_EQ(walker.OnScriptFile(unused, f.path, 0, 1), f.answer) << f.path;
+    const struct {
+        const char* path;
+        int answer;
+    } folders[] = {
+        {"nmeetings/mt1/_private/", SiteWalker::kPass},
+        {"nmeetings/mt1/nregistrations/", SiteWalker::kPass},
+        {"nmeetings/mt1/old/nregistrations/", SiteWalker::kPass},
+        {"nmeetings/mt1/../up/", SiteWalker::kPass},
+        {"nmeetings/mt1/nmedia/", SiteWalker::kDescend},
+        {"nmeetings/mt1/nmedia/evt5/", SiteWalker::kDescend},
+    };
+    for (const auto& f : folders)
+        EXPECT_EQ(walker.OnScriptFolder(unused, f.path), f.answer) << f.path;
+    // A nested "evt<digits>" keeps its name; only a top-level one becomes "evt".
+    EXPECT_EQ(walker.OnScriptFolderDone(unused, "nmeetings/mt1/nmedia/evt5/"), SiteWalker::kGoOn);
+    EXPECT_EQ(walker.GetOutcome(), kDownloadDone);
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(copy.Path()))
+        entries.insert(fs::relative(entry.path(), copy.Path()).string());
+    EXPECT_EQ(entries, (std::set<std::string>{"nmedia", "nmedia/evt5"}));
+}
+
+TEST_F(ExportedRecordingTest, OfflineCopyHoldsPageViewerSettingsAndTheMeetingFolder)
+{
+    host.locale = "pt_BR";
+    ErrorCapture errors;
+    ASSERT_TRUE(Export(page));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    EXPECT_EQ(Narrow(wxGetCwd()), fs::canonical(RuntimeDir()).string()) << "the working folder stays the program's";
+
+    const auto files = FilesBelow(copy);
+    EXPECT_EQ(NamesOf(files), (std::set<std::string>{"locale/en.xml", "dravo.swf", "dravo.html", "nparams.inf",
+                                                     "nmeeting.xml", "index.html", "evt/nevents.xml",
+                                                     "evt/nframes/f1.swf", "evt/naudio.mp3", "a/_b.txt",
+                                                     "nmedia/evt5/m.swf"}));
+    EXPECT_EQ(files.at("dravo.swf"), ReadBytes(RuntimeDir() + "/dravo.swf"));
+    EXPECT_EQ(files.at("locale/en.xml"), ReadBytes(SourceDir() + "/files/scripts/locale/en.xml"));
+    EXPECT_EQ(files.at("dravo.html"), "<html>view</html>");
+    EXPECT_EQ(files.at("evt/nframes/f1.swf"), ReadBytes(MeetingPath(events + "/nframes/f1.swf")));
+    EXPECT_EQ(files.at("nparams.inf"), "LocaleDir=locale/&FrameCount=12&DefLocale=pt");
+
+    // The copy says playback only; the meeting on the site keeps its mode.
+    NMeetingInfoDlg exported(nullptr);
+    MeetingFile exportedFile(Wide(copy + "/nmeeting.xml"), nullptr, &exported);
+    ASSERT_TRUE(exportedFile.Load());
+    EXPECT_EQ(exported.loginMode, LoginPlaybackOnly);
+    EXPECT_EQ(exported.GetMeetingTitle(), "Week 1");
+    EXPECT_EQ(meeting->loginMode, LoginNameAndPassword);
+    NMeetingInfoDlg onSite(nullptr);
+    MeetingFile siteFile(Wide(MeetingPath("nmeeting.xml")), nullptr, &onSite);
+    ASSERT_TRUE(siteFile.Load());
+    EXPECT_EQ(onSite.loginMode, LoginNameAndPassword);
+
+    const std::string pageText = ReadBytes(page);
+    EXPECT_NE(pageText.find("week1_files/dravo.html"), std::string::npos);
+    EXPECT_NE(pageText.find("Week 1"), std::string::npos);
+}
+
+TEST_F(ExportedRecordingTest, ReusedExportFolderGetsTheNewEvents)
+{
+    // Left by an earlier export: old events, and a page of the meeting folder.
+    fs::create_directories(copy + "/evt");
+    ASSERT_TRUE(WriteBytes(copy + "/evt/stale.swf", "old events"));
+    ASSERT_TRUE(WriteBytes(copy + "/index.html", "old page"));
+    ASSERT_TRUE(WriteBytes(page, "old meeting page"));
+    ASSERT_TRUE(Export(page));
+    const auto files = FilesBelow(copy);
+    EXPECT_EQ(files.count("evt/stale.swf"), 0u);
+    EXPECT_EQ(files.count("evt/nevents.xml"), 1u);
+    EXPECT_FALSE(fs::exists(copy + "/" + events));
+    EXPECT_EQ(files.at("index.html"), ReadBytes(MeetingPath("index.html")));
+    EXPECT_NE(ReadBytes(page).find("week1_files/dravo.html"), std::string::npos);
+}
+
+TEST_F(ExportedRecordingTest, AudioExportTakesTheRecordingsAudio)
+{
+    for (const char* name : {"week1.mp3", "week1.MP3"}) {
+        ErrorCapture errors;
+        const std::string path = local.File(name);
+        ASSERT_TRUE(Export(path)) << name;
+        EXPECT_EQ(ReadBytes(path), std::string(3000, 'a')) << name;
+        EXPECT_TRUE(errors.errors.empty());
+        EXPECT_FALSE(fs::exists(local.File("week1_files"))) << "the audio path makes no copy folder";
+    }
+
+    // Without audio: the message, and the chosen file left empty.
+    fs::remove(MeetingPath(events + "/naudio.mp3"));
+    const std::string path = local.File("silent.mp3");
+    ASSERT_TRUE(WriteBytes(path, "older content"));
+    MessageCapture infos;
+    EXPECT_FALSE(meeting->ExportRecording(Wide(path)));
+    EXPECT_EQ(infos.texts, std::vector<std::string>{"The recording does not have audio."});
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST_F(ExportedRecordingTest, ImportMakesANewRecordingInAnotherRoom)
+{
+    ASSERT_TRUE(Export(page));
+    // A copy received from someone else may carry a script; it stays behind.
+    ASSERT_TRUE(WriteBytes(copy + "/evt/nframes/evil.php", "<?php echo 'x';"));
+
+    NMeetingInfoDlg imported(nullptr);
+    imported.room = &otherRoom;
+    ErrorCapture errors;
+    ASSERT_TRUE(imported.Import(Wide(page)));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+
+    EXPECT_EQ(imported.id, 1000);
+    EXPECT_EQ(Narrow(imported.GetFolder()), kMeeting);
+    EXPECT_EQ(imported.status, MeetingRecorded);
+    EXPECT_TRUE(imported.GetPassword().empty());
+    EXPECT_EQ(imported.GetEventFolder(), "evt");
+    EXPECT_TRUE(imported.scheduled);
+    EXPECT_EQ(imported.GetMeetingTitle(), "Week 1");
+    EXPECT_EQ(imported.GetHostID(), "42");
+
+    // Byte-equal to the copy's events, less the script; the site adds the
+    // room's default page to each folder it makes.
+    auto expected = FilesBelow(copy + "/evt");
+    expected.erase("nframes/evil.php");
+    auto uploaded = FilesBelow(MeetingPath("evt", kOtherRoom));
+    EXPECT_EQ(uploaded["index.html"], "");
+    EXPECT_EQ(uploaded["nframes/index.html"], "");
+    uploaded.erase("index.html");
+    uploaded.erase("nframes/index.html");
+    EXPECT_EQ(NamesOf(uploaded), NamesOf(expected));
+    EXPECT_TRUE(uploaded == expected) << "the uploaded bytes differ from the copy's";
+
+    // The new meeting loads from the site as a recording.
+    NMeetingInfoDlg loaded(nullptr);
+    loaded.room = &otherRoom;
+    loaded.id = imported.id;
+    loaded.SetFolderFromId();
+    ASSERT_TRUE(loaded.Load());
+    EXPECT_EQ(loaded.status, MeetingRecorded);
+    EXPECT_EQ(loaded.GetMeetingTitle(), "Week 1");
+}
+
+TEST_F(ExportedRecordingTest, ImportWithoutTheCopyFolderChangesNothing)
+{
+    ErrorCapture errors;
+    NMeetingInfoDlg imported(nullptr);
+    imported.room = &otherRoom;
+    EXPECT_FALSE(imported.Import(Wide(local.File("week1.html"))));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't find directory 'week1_files/'.");
+    EXPECT_FALSE(fs::exists(site.Path(std::string(kOtherRoom) + "/nmeetings")));
+}
+
+TEST_F(ExportedRecordingTest, ResumeAfterABrokenDownloadGivesTheWholeFile)
+{
+    const std::string broken = std::string(kMeeting) + "/" + events + "/nframes/f1.swf";
+    AddFault("get", broken, "cut", 1);
+    // The toolkit's own question, answered through the modal-dialog hook.
+    ToolkitSitePrompts toolkit;
+    ScopedSitePrompts installed(toolkit);
+    std::vector<std::string> shown;
+    bool done = false;
+    wxTEST_DIALOG(done = meeting->ExportRecording(Wide(page)), AnswerMessage(wxID_YES, shown),
+                  AnswerMessage(wxID_NO, shown));
+    EXPECT_TRUE(done);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("Operation is interrupted because of an error.\nError=", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], "Export completed. Do you want to open the file?");
+    EXPECT_EQ(ReadBytes(copy + "/evt/nframes/f1.swf"), std::string(5000, 'f'));
+}
+
+TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheWalk)
+{
+    // Files are listed by name: the audio comes before the frames folder.
+    AddFault("get", std::string(kMeeting) + "/" + events + "/naudio.mp3", "cut", 1);
+    fs::create_directories(copy);
+    ScriptedSitePrompts answers({false});
+    int step = 0;
+    SiteDownloadWalker walker(std::string(kMeeting) + "/", Wide(copy), nullptr, &step);
+    EXPECT_FALSE(walker.WalkScriptFolder(room.site, std::string(kMeeting) + "/", true));
+    EXPECT_EQ(walker.GetOutcome(), kDownloadFailed);
+    EXPECT_EQ(answers.questions.size(), 1u);
+    EXPECT_FALSE(fs::exists(copy + "/" + events + "/nframes/f1.swf")) << "the walk stopped";
+    EXPECT_FALSE(fs::exists(copy + "/nmedia/evt5/m.swf"));
+
+    // Through the export: its own message.
+    AddFault("get", std::string(kMeeting) + "/" + events + "/naudio.mp3", "refuse", 1);
+    ErrorCapture errors;
+    ScriptedSitePrompts exportAnswers({false});
+    EXPECT_FALSE(meeting->ExportRecording(Wide(page)));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't export.");
+}
+
+TEST_F(ExportedRecordingTest, DownloadOfOneFileAnswersItsOutcome)
+{
+    const std::string remote = std::string(kMeeting) + "/" + events + "/nframes/f1.swf";
+    const std::string target = local.File("f1.swf");
+    const struct {
+        bool answer;
+        int result;
+        std::string content;
+    } cases[] = {
+        {true, kDownloadDone, std::string(5000, 'f')},
+        {false, kDownloadFailed, std::string()},
+    };
+    for (const auto& c : cases) {
+        AddFault("get", remote, "cut", 1);
+        ScriptedSitePrompts answers({c.answer});
+        EXPECT_EQ(DownloadSiteFile(room.site, Wide(remote), Wide(target)), c.result) << c.answer;
+        EXPECT_EQ(answers.questions.size(), 1u);
+        if (c.result == kDownloadDone) {
+            EXPECT_EQ(ReadBytes(target), c.content);
+        }
+    }
+    // A local file that cannot be made: failed, without a question.
+    ScriptedSitePrompts none;
+    EXPECT_EQ(DownloadSiteFile(room.site, Wide(remote), Wide(local.File("missing/f1.swf"))), kDownloadFailed);
+}
+
+TEST_F(ExportedRecordingTest, CancelInAProgressDisplayEndsQuietly)
+{
+    // The export's display: Cancel at its first file, or after the walk.
+    for (int updates : {0, 5}) {
+        ErrorCapture errors;
+        ScriptedSitePrompts answers;
+        answers.cancelOpenedAfter = updates;
+        EXPECT_FALSE(meeting->ExportRecording(Wide(page))) << updates;
+        EXPECT_TRUE(errors.errors.empty()) << updates;
+        EXPECT_TRUE(answers.questions.empty()) << updates;
+        EXPECT_EQ(answers.opened.size(), 2u) << "the count's display and the export's";
+    }
+    ASSERT_TRUE(Export(page));
+
+    // The import's display: the information, and no meeting left on the site
+    // (the deletion's own display is not cancelled).
+    struct CancelImport : ScriptedSitePrompts {
+        std::unique_ptr<SiteProgress> OpenProgress(const wxString& title, const wxString& message,
+                                                   int range) override
+        {
+            cancelOpenedAfter = message.StartsWith("Importing") ? 1 : -1;
+            return ScriptedSitePrompts::OpenProgress(title, message, range);
+        }
+    } answers;
+    MessageCapture infos;
+    NMeetingInfoDlg imported(nullptr);
+    imported.room = &otherRoom;
+    EXPECT_FALSE(imported.Import(Wide(page)));
+    EXPECT_EQ(infos.texts, std::vector<std::string>{"Aborted by the user"});
+    EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
+}
+
+TEST_F(ExportedRecordingTest, FailedImportUploadLeavesNoMeeting)
+{
+    ASSERT_TRUE(Export(page));
+    // The other room's scripts refuse one upload; the resume question is answered No.
+    const std::string stub = site.Path(std::string(kOtherRoom) + "/" + site.StubName());
+    ASSERT_TRUE(WriteBytes(stub, kFaultLayer + ReadBytes(stub)));
+    ASSERT_TRUE(WriteBytes(site.Path(std::string(kOtherRoom) + "/.faults"),
+                           "nftp\tmpost\t" + std::string(kMeeting) + "/evt/nevents.xml\trefuse\t5\n"));
+    ScriptedSitePrompts answers({false});
+    ErrorCapture errors;
+    NMeetingInfoDlg imported(nullptr);
+    imported.room = &otherRoom;
+    EXPECT_FALSE(imported.Import(Wide(page)));
+    ASSERT_FALSE(errors.errors.empty());
+    EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't import 'week1.html'");
+    EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
+}
+
+TEST_F(ExportedRecordingTest, HostileListingWritesNothingOutsideTheCopy)
+{
+    const std::string root = std::string(kMeeting) + "/";
+    PutFile(root + "ok.txt", "fine");
+    AddFault("listdir", root, "listing", 1,
+             root + "../escape.txt 4 1|/tmp/absolute.txt 4 1|" + root + "sub/inner.txt 4 1|" + root + "..|" + root +
+                 "../up/ 0 1|" + root + "ok.txt 4 1");
+    const std::string target = local.File("copy");
+    fs::create_directories(target);
+    SiteDownloadWalker walker(root, Wide(target), nullptr, nullptr);
+    EXPECT_TRUE(walker.WalkScriptFolder(room.site, root, true));
+    EXPECT_EQ(walker.GetOutcome(), kDownloadDone);
+    std::set<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(local.Path()))
+        written.insert(fs::relative(entry.path(), local.Path()).string());
+    written.erase("settings.ini");
+    EXPECT_EQ(written, (std::set<std::string>{"copy", "copy/ok.txt"}));
+    EXPECT_FALSE(fs::exists("/tmp/absolute.txt"));
 }
 
 }  // namespace

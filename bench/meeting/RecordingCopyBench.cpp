@@ -1,0 +1,196 @@
+// Copying a recording of 20,000 small files (about three hours of frames) off
+// a test site (php -S with the real scripts) and back. Export: the meeting's
+// ExportRecording beside curl fetching the same files through the file
+// service in one process from a URL list (the anchor). Import: the meeting's
+// Import of that copy into a second room beside curl posting the same files
+// to the file service's mpost in one process. Prints the best of two runs of
+// each and ours / anchor (goal: at most 1.5 for both). Run under a display
+// (xvfb-run): the meeting is a dialog.
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "util/TextUtil.h"
+#include "support/TestMeetingRoom.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testsupport::TestMeetingRoom;
+
+namespace {
+
+constexpr int kRuns = 2;
+const char kRoom[] = "room";
+const char kOtherRoom[] = "room2";
+const char kFolder[] = "nmeetings/mt3e8";
+const char kEvents[] = "evt4711";  // a password-protected recording's event folder
+
+// The files of a recording, relative to its event folder: mostly
+// screen-sharing movies, then audio pieces, attendee records and the events.
+std::vector<std::string> RecordingFiles()
+{
+    std::vector<std::string> files;
+    const std::pair<const char*, int> parts[] = {{"nframes", 16000}, {"nmedia", 3000}, {"nattendees", 999}};
+    for (const auto& [sub, count] : parts)
+        for (int i = 0; i < count; ++i) files.push_back(std::string(sub) + "/" + std::to_string(i) + ".swf");
+    files.push_back("nevents.xml");
+    return files;
+}
+
+// The site's copy of the recording and the meeting's settings.
+void MakeRecording(const std::string& folder, const std::vector<std::string>& files)
+{
+    for (const auto& file : files) {
+        const fs::path path = folder + "/" + kEvents + "/" + file;
+        fs::create_directories(path.parent_path());
+        testsupport::WriteBytes(path.string(), "piece of a recording: " + file);
+    }
+}
+
+double Best(const char* what, const std::function<void()>& prepare, const std::function<bool()>& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        prepare();
+        const auto start = Clock::now();
+        if (!run()) {
+            std::fprintf(stderr, "%s failed\n", what);
+            std::exit(1);
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// One curl process over a configuration of many transfers.
+bool RunCurl(const std::string& config)
+{
+    std::string output;
+    const int code = testsupport::RunCommand({"curl", "-s", "-S", "--fail", "-K", config}, &output);
+    if (code != 0) std::fprintf(stderr, "curl: %s\n", output.substr(0, 500).c_str());
+    return code == 0;
+}
+
+std::string Encode(const std::string& text)
+{
+    return EncodeUrlText(wxString::FromUTF8(text)).utf8_string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return 1;
+    }
+    UrlTransfer::GlobalInit("Olvessa Dravo/bench (Linux)");
+    testsupport::TestSite site;
+    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1") ||
+        !site.WriteStub(kOtherRoom) || !site.WriteHostFile(kOtherRoom, "host2", "code2")) {
+        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+        return 1;
+    }
+    SitePhpExtension = "php";
+    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
+    CombinedScriptMode = true;
+    // The program's own files (viewer, templates) are found in its folder.
+    wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()));
+
+    TestMeetingRoom room, otherRoom;
+    room.site.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
+    room.site.SetScriptLogin("host1", "code1");
+    otherRoom.site.SetSiteUrl(wxString::FromUTF8(site.Url(kOtherRoom)));
+    otherRoom.site.SetScriptLogin("host2", "code2");
+
+    auto* meeting = new NMeetingInfoDlg(nullptr);
+    meeting->room = &room;
+    meeting->id = 0x3e8;
+    meeting->SetFolderFromId();
+    meeting->SetMeetingTitle("Three hours");
+    meeting->status = MeetingRecorded;
+    meeting->SetEventFolder(kEvents);
+    if (!meeting->CreateOnSite() || !meeting->Save()) {
+        std::fprintf(stderr, "the recording could not be published\n");
+        return 1;
+    }
+    const std::vector<std::string> files = RecordingFiles();
+    MakeRecording(site.Path(std::string(kRoom) + "/" + kFolder), files);
+    testsupport::WriteBytes(site.Path(std::string(kRoom) + "/dravo.html"), "<html>view</html>");
+
+    testsupport::TempDir local;
+    const std::string page = local.File("week.html");
+    const std::string copy = local.File("week_files");
+    const double exportOurs = Best("ExportRecording", [&] { fs::remove_all(copy); },
+                                   [&] { return meeting->ExportRecording(wxString::FromUTF8(page)); });
+
+    // The anchor fetches the same files through the same script.
+    const std::string stub = site.Url(std::string(kRoom) + "/" + site.StubName());
+    const std::string fetchList = local.File("fetch.cfg");
+    {
+        std::ofstream list(fetchList);
+        list << "create-dirs\n";
+        for (const auto& file : files) {
+            const std::string remote = std::string(kFolder) + "/" + kEvents + "/" + file;
+            list << "url = \"" << stub << "?s=nftp&cmd=get&arg1=" << Encode(remote) << "\"\n";
+            list << "output = \"" << local.File("anchor/" + file) << "\"\n";
+        }
+    }
+    const double exportAnchor = Best("curl get", [&] { fs::remove_all(local.File("anchor")); },
+                                     [&] { return RunCurl(fetchList); });
+
+    const std::string imported = site.Path(std::string(kOtherRoom) + "/" + kFolder);
+    const double importOurs = Best("Import", [&] { fs::remove_all(imported); }, [&] {
+        auto copyMeeting = new NMeetingInfoDlg(nullptr);
+        copyMeeting->room = &otherRoom;
+        otherRoom.ids.clear();
+        const bool done = copyMeeting->Import(wxString::FromUTF8(page));
+        copyMeeting->Destroy();
+        return done;
+    });
+
+    const std::string otherStub = site.Url(std::string(kOtherRoom) + "/" + site.StubName());
+    const std::string postList = local.File("post.cfg");
+    {
+        std::ofstream list(postList);
+        bool first = true;
+        for (const auto& file : files) {
+            if (!first) list << "next\n";
+            first = false;
+            const std::string remote = std::string(kFolder) + "/evt/" + file;
+            list << "url = \"" << otherStub << "?s=nftp&cmd=mpost&arg1=" << Encode(remote)
+                 << "&id=host2&code=code2\"\n";
+            list << "form = \"userfile=@" << copy << "/evt/" << file << "\"\n";
+            list << "output = \"/dev/null\"\n";
+        }
+    }
+    const double importAnchor = Best("curl mpost", [&] { fs::remove_all(imported); },
+                                     [&] { return RunCurl(postList); });
+
+    std::printf("copy a recording of %zu files off the site and back (best of %d)\n", files.size(), kRuns);
+    std::printf("  ExportRecording           %8.3f s\n", exportOurs);
+    std::printf("  curl get list (anchor)    %8.3f s\n", exportAnchor);
+    std::printf("  export ours / anchor      %8.2f  (goal <= 1.5)\n", exportOurs / exportAnchor);
+    std::printf("  Import                    %8.3f s\n", importOurs);
+    std::printf("  curl mpost list (anchor)  %8.3f s\n", importAnchor);
+    std::printf("  import ours / anchor      %8.2f  (goal <= 1.5)\n", importOurs / importAnchor);
+    meeting->Destroy();
+    UrlTransfer::GlobalCleanup();
+    site.Stop();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,274 @@
+// Copies of a recording on the host's computer: its audio, or an offline copy
+// of page, viewer and meeting folder; and an offline copy brought back to the
+// site as a new recording.
+#include "meeting/MeetingFile.h"
+#include "meeting/MeetingHost.h"
+#include "meeting/MeetingRoom.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/SiteDownloadWalker.h"
+#include "meeting/SizeCountWalker.h"
+#include "net/SiteConnection.h"
+#include "net/SitePrompts.h"
+#include "net/TransferProgress.h"
+#include "net/UploadTraverser.h"
+#include "util/Files.h"
+#include "util/Log.h"
+#include "util/Shell.h"
+#include "util/TextUtil.h"
+
+#include <wx/dir.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+// The program's own files an offline copy takes, relative to the program's folder.
+const char kViewerMovie[] = "dravo.swf";
+const char kViewerLocaleFolder[] = "files/scripts/locale";
+
+// The completion question of an export; Yes opens the file with its program.
+void OfferToOpen(const wxString& path)
+{
+    if (GetSitePrompts().AskYesNo(_("Export completed. Do you want to open the file?"), _("Message")))
+        OpenUrlOrFile(path, false, false);
+}
+
+// Creates the folder unless it exists; false when it cannot be had.
+bool MakeFolder(const wxString& path)
+{
+    wxLogNull quiet;
+    return wxFileName::DirExists(path) || wxFileName::Mkdir(path, 0777, 0);
+}
+
+// Writes the text as UTF-8 over the file; false when it cannot be written.
+bool WriteUtf8File(const wxString& path, const wxString& text)
+{
+    std::unique_ptr<wxFileOutputStream> stream;
+    {
+        wxLogNull quiet;
+        stream = std::make_unique<wxFileOutputStream>(path);
+    }
+    return stream->IsOk() && WriteTextFile(*stream, text, wxConvUTF8) && stream->Close();
+}
+
+// Runs the traverser over the files and folders below folder; the number of
+// files, (size_t)-1 when the traverser stopped, 0 without the folder.
+size_t TraverseFolder(const wxString& folder, wxDirTraverser& traverser)
+{
+    if (!wxDir::Exists(folder)) return 0;
+    wxDir dir(folder);
+    return dir.IsOpened() ? dir.Traverse(traverser, "*", wxDIR_FILES | wxDIR_DIRS) : 0;
+}
+
+bool ExportAudio(const NMeetingInfoDlg& meeting, const wxString& path)
+{
+    {
+        wxLogNull quiet;
+        wxFile emptied;
+        if (!emptied.Create(path, true)) {
+            ReportError(_("Couldn't write to file '%s'."), path);
+            return false;
+        }
+    }
+    SiteConnection& site = meeting.room->GetSite();
+    const wxString remote =
+        wxString::Format("%s%s/%s", AddTrailingSlash(meeting.GetFolder()), meeting.GetEventFolder(), "naudio.mp3");
+    int32_t size = 0;
+    if (!site.ScriptGetSize(remote, size) || size == 0) {
+        wxLogMessage("%s", _("The recording does not have audio."));
+        return false;
+    }
+    std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
+        _("Progress"), wxString::Format(_("Downloading '%s'..."), wxFileName(path).GetFullName()), 100);
+    TransferProgress record(display.get(), -1, 100, 0, 0);
+    const int result = DownloadSiteFile(site, remote, path, &record);
+    display.reset();
+    if (result == kDownloadFailed) wxLogMessage("%s", _("Couldn't download the audio file."));
+    if (result != kDownloadDone) return false;
+    OfferToOpen(path);
+    return true;
+}
+
+// The program's viewer files in the export folder.
+bool CopyViewer(const wxString& exportFolder)
+{
+    const wxString locale = exportFolder + "locale";
+    if (!MakeFolder(locale)) {
+        ReportError(_("Couldn't create directory '%s'."), locale);
+        return false;
+    }
+    if (!CopyFolder(kViewerLocaleFolder, locale)) {
+        ReportError(_("Couldn't copy %s to %s"), "locale", locale);
+        return false;
+    }
+    wxLogNull quiet;
+    if (!wxCopyFile(kViewerMovie, exportFolder + kViewerMovie, true)) {
+        ReportError(_("Couldn't copy %s "), kViewerMovie);
+        return false;
+    }
+    return true;
+}
+
+// The number of files in the meeting's site folder, or -1 when it cannot be listed.
+int CountSiteFiles(SiteConnection& site, const wxString& siteRoot)
+{
+    // Counting is short and has nothing to stop: its display offers no Cancel.
+    std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(_("Progress"), _("Calculating sizes..."), 3);
+    if (display) display->Update(1);
+    SizeCountWalker counter(false);
+    if (!counter.WalkScriptFolder(site, siteRoot, true)) return -1;
+    if (display) display->Update(2);
+    return counter.GetCount();
+}
+
+// The meeting's files in the export folder as the offline viewer reads them:
+// its settings say playback only, while the meeting on the site keeps its own.
+bool WriteOfflineSettings(NMeetingInfoDlg& meeting, const wxString& exportFolder)
+{
+    const wxString params = wxString::Format("LocaleDir=locale/&FrameCount=%d&DefLocale=%s", meeting.framesPerMovie,
+                                             GetViewerLocale());
+    if (!WriteUtf8File(exportFolder + "nparams.inf", params)) return false;
+    const int loginMode = meeting.loginMode;
+    meeting.loginMode = LoginPlaybackOnly;
+    MeetingFile file(exportFolder + "nmeeting.xml", nullptr, &meeting);
+    const bool saved = file.Save();
+    meeting.loginMode = loginMode;
+    return saved;
+}
+
+// Everything after the viewer files: the meeting folder, the room's view page,
+// the settings and the meeting page. Reports its failures; quiet on Cancel.
+bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxString& exportFolder,
+                       const wxString& copyName)
+{
+    SiteConnection& site = meeting.room->GetSite();
+    const wxString siteRoot = AddTrailingSlash(meeting.GetFolder());
+    const int files = CountSiteFiles(site, siteRoot);
+    if (files < 0) {
+        ReportError(_("Couldn't export."));
+        return false;
+    }
+
+    std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
+        _("Progress"), wxString::Format(_("Exporting '%s'..."), meeting.GetMeetingTitle()), files + 3);
+    int step = 0;
+    SiteDownloadWalker walker(siteRoot, exportFolder, display.get(), &step);
+    const bool walked = walker.WalkScriptFolder(site, siteRoot, true);
+    if (walker.GetOutcome() == kDownloadCancelled) return false;
+    if (!walked || walker.GetOutcome() != kDownloadDone) {
+        ReportError(_("Couldn't export."));
+        return false;
+    }
+    if (!StepProgress(display.get(), step)) return false;
+
+    TransferProgress record(display.get(), step, 0, 0, 0);
+    const int viewPage = DownloadSiteFile(site, "dravo.html", exportFolder + "dravo.html", &record);
+    if (viewPage == kDownloadCancelled) return false;
+    if (viewPage != kDownloadDone) {
+        ReportError(_("Couldn't export."));
+        return false;
+    }
+    if (!StepProgress(display.get(), step)) return false;
+
+    if (!WriteOfflineSettings(meeting, exportFolder)) {
+        ReportError(_("Couldn't export."));
+        return false;
+    }
+    if (display) display->Update(step);
+    const wxString page = meeting.LoadPageTemplate(meeting.GetMeetingTemplatePath(), copyName);
+    if (page.empty() || !WriteUtf8File(path, page)) {
+        ReportError(_("Couldn't export."));
+        return false;
+    }
+    display.reset();
+    OfferToOpen(path);
+    return true;
+}
+
+}  // namespace
+
+bool NMeetingInfoDlg::ExportRecording(const wxString& path)
+{
+    if (!room) return false;
+    SiteBusyCursor busy;
+    const wxFileName chosen(path);
+    if (chosen.GetExt().Lower() == "mp3") return ExportAudio(*this, path);
+
+    // Everything is written below the chosen file's folder, named in full:
+    // the process's working folder stays the program's, where the viewer
+    // files and the page templates are found.
+    const wxString copyName = chosen.GetName() + "_files";
+    const wxString exportFolder = chosen.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + copyName + "/";
+    if (!MakeFolder(exportFolder)) {
+        ReportError(_("Couldn't create directory '%s'."), copyName);
+        return false;
+    }
+    return CopyViewer(exportFolder) && ExportOfflineCopy(*this, path, exportFolder, copyName);
+}
+
+bool NMeetingInfoDlg::Import(const wxString& path)
+{
+    if (!room) return false;
+    SiteBusyCursor busy;
+    const wxFileName chosen(path);
+    const wxString copyName = chosen.GetName() + "_files/";
+    const wxString copyFolder = chosen.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + copyName;
+    if (!wxFileName::DirExists(copyFolder)) {
+        ReportError(_("Couldn't find directory '%s'."), copyName);
+        return false;
+    }
+    {
+        NMeetingInfoDlg copy(GetMeetingHost().GetParentWindow(), wxID_ANY, _("Meeting Properties"));
+        copy.room = room;
+        MeetingFile file(copyFolder + "nmeeting.xml", nullptr, &copy);
+        if (!file.Load()) {
+            ReportError(_("Couldn't read file '%s'."), path);
+            return false;
+        }
+        id = room->NewMeetingID();
+        CopyFrom(copy);
+    }
+    status = MeetingRecorded;
+    AssignPassword(wxString());
+    scheduled = true;
+    SetFolderFromId();
+    eventFolder_ = GetEventFolderName(wxString());
+
+    const wxString localEvents = copyFolder + eventFolder_;
+    UploadTraverser counter;
+    const size_t count = TraverseFolder(localEvents, counter);
+    const wxString shownName = chosen.GetFullName();
+    std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
+        _("Progress"), wxString::Format(_("Importing '%s'..."), shownName) + wxString(' ', 30), int(count) + 5);
+
+    if (!CreateOnSite()) {
+        ReportError(_("Couldn't import '%s'"), shownName);
+        return false;
+    }
+    const auto undo = [&]() {
+        display.reset();
+        DeleteFromSite(nullptr, 0);
+        return false;
+    };
+    if (!Save()) {
+        ReportError(_("Couldn't import '%s'"), shownName);
+        return undo();
+    }
+    SiteConnection& site = room->GetSite();
+    const wxString remoteEvents = AddTrailingSlash(folder_) + eventFolder_;
+    site.ScriptMakeDir(remoteEvents, room->GetDefaultPage(), room->GetFilePermissions(), true);
+    // Scripts of a copy stay behind: a copy may come from someone else, and
+    // the site refuses them anyway. They count as done.
+    UploadTraverser upload(&site, localEvents, remoteEvents, room->GetPhpExt(), room->GetDefaultPage(), false,
+                           room->GetFilePermissions(), display.get(), 1, true);
+    if (TraverseFolder(localEvents, upload) == count) return true;
+    if (upload.IsCancelled())
+        wxLogMessage("%s", _("Aborted by the user"));
+    else
+        ReportError(_("Couldn't import '%s'"), shownName);
+    return undo();
+}

@@ -1,0 +1,149 @@
+#include "meeting/SiteDownloadWalker.h"
+
+#include "net/SiteConnection.h"
+#include "net/SitePrompts.h"
+#include "net/TransferProgress.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/tokenzr.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+// What belongs to the site only: its scripts, the registration form and the
+// meeting's own settings (the export writes its own copy of those).
+bool IsSiteOnlyFile(const wxString& relative)
+{
+    const int dot = relative.Find('.', true);
+    const wxString extension = dot == wxNOT_FOUND ? wxString() : relative.Mid(size_t(dot) + 1);
+    return extension == "php" || extension == "php4" || relative.Contains("register.html") ||
+           relative.Contains("nmeeting.xml");
+}
+
+// "name/" of one folder level, as the listing gives a top-level folder.
+bool IsTopLevelFolder(const wxString& relative)
+{
+    return relative.EndsWith("/") && relative.Find('/') == int(relative.length()) - 1;
+}
+
+}  // namespace
+
+int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString& localPath,
+                     TransferProgress* progress)
+{
+    UrlTransfer& http = site.GetHttp();
+    while (true) {
+        wxFile file;
+        {
+            // The caller tells the user; the toolkit's own message would be a second one.
+            wxLogNull quiet;
+            if (!file.Create(localPath, true)) {
+                Log("Couldn't create file '%s'.", localPath);
+                return kDownloadFailed;
+            }
+        }
+        bool written = false;
+        {
+            wxFileOutputStream out(file);
+            if (progress) http.SetProgressCallback(UrlTransfer::DefaultProgress, progress);
+            const bool fetched = site.ScriptGet(path, &out, false);
+            http.SetProgressCallback(nullptr, nullptr);
+            if (fetched) written = out.IsOk();
+            if (fetched && !written) Log("Couldn't write to file '%s'.", localPath);
+            if (fetched) return written && file.Close() ? kDownloadDone : kDownloadFailed;
+        }
+        if (http.WasCancelled()) return kDownloadCancelled;
+        // Yes: a new attempt from the first byte, into an emptied file.
+        if (!AskResumeTransfer(http.GetErrorText(), _("Message"))) return kDownloadFailed;
+    }
+}
+
+bool IsPathInsideCopy(const wxString& relative)
+{
+    if (relative.empty() || relative.StartsWith("/") || relative.StartsWith("\\")) return false;
+    if (relative.length() >= 2 && relative[1] == ':' && wxIsalpha(relative[0])) return false;
+    wxStringTokenizer parts(relative, "/\\", wxTOKEN_RET_EMPTY_ALL);
+    while (parts.HasMoreTokens())
+        if (parts.GetNextToken() == "..") return false;
+    return true;
+}
+
+SiteDownloadWalker::SiteDownloadWalker(const wxString& siteRoot, const wxString& localFolder, SiteProgress* display,
+                                       int* counter)
+    : siteRoot_(siteRoot), localFolder_(AddTrailingSlash(localFolder)), display_(display), counter_(counter)
+{
+}
+
+wxString SiteDownloadWalker::Relative(const wxString& path) const
+{
+    return path.StartsWith(siteRoot_) ? path.Mid(siteRoot_.length()) : wxString();
+}
+
+int SiteDownloadWalker::OnScriptFile(SiteConnection& site, const wxString& path, unsigned, unsigned)
+{
+    const wxString relative = Relative(path);
+    if (IsSiteOnlyFile(relative)) return kGoOn;
+    if (relative.StartsWith("_")) return kPass;
+    if (!IsPathInsideCopy(relative)) {
+        Log("The copy of '%s' passed over '%s': it lies outside the copy", siteRoot_, path);
+        return kGoOn;
+    }
+
+    TransferProgress record;
+    TransferProgress* progress = nullptr;
+    if (display_ && counter_) {
+        const int step = *counter_;
+        if (!StepProgress(display_, *counter_)) {
+            outcome_ = kDownloadCancelled;
+            return kStop;
+        }
+        record.display = display_;
+        record.step = step;
+        record.range = display_->GetRange();
+        progress = &record;
+    }
+    outcome_ = DownloadSiteFile(site, path, localFolder_ + relative, progress);
+    return outcome_ == kDownloadDone ? kGoOn : kStop;
+}
+
+int SiteDownloadWalker::OnScriptFolder(SiteConnection&, const wxString& path)
+{
+    if (outcome_ != kDownloadDone) return kStop;
+    const wxString relative = Relative(path);
+    if (relative.StartsWith("_") || relative.Contains("nregistrations") || !IsPathInsideCopy(relative))
+        return kPass;
+    const wxString local = localFolder_ + relative;
+    if (!wxFileName::DirExists(local)) {
+        wxLogNull quiet;
+        if (!wxFileName::Mkdir(local, 0777, 0)) {
+            Log("Couldn't create directory '%s'.", local);
+            outcome_ = kDownloadFailed;
+            return kStop;
+        }
+    }
+    if (IsTopLevelFolder(relative)) foldersWritten_.insert(relative);
+    return kDescend;
+}
+
+int SiteDownloadWalker::OnScriptFolderDone(SiteConnection&, const wxString& path)
+{
+    const wxString relative = Relative(path);
+    // The event folder of a password-protected meeting ("evt" and digits):
+    // an offline copy keeps its events in "evt".
+    if (!IsTopLevelFolder(relative) || !relative.StartsWith("evt") || relative.length() <= 4) return kGoOn;
+    const wxString events = localFolder_ + "evt";
+    wxLogNull quiet;
+    // An "evt" left by an earlier export would keep the old events in place of
+    // these; one this walk filled stays.
+    if (wxFileName::DirExists(events) && !foldersWritten_.count("evt/"))
+        wxFileName::Rmdir(events, wxPATH_RMDIR_RECURSIVE);
+    const wxString from = localFolder_ + relative.Left(relative.length() - 1);
+    if (!wxRenameFile(from, events, false)) Log("Couldn't rename '%s' to '%s'", from, events);
+    return kGoOn;
+}

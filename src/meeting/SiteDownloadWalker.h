@@ -1,0 +1,60 @@
+// Copying a meeting folder off the site: the download of one site file with
+// the resume question, and the walker that downloads every file of a folder
+// into a local copy, leaving out what belongs to the site only and giving the
+// password-named event folder the name "evt". GUI thread only.
+#pragma once
+
+#include "net/SiteWalker.h"
+
+#include <set>
+
+class SiteConnection;
+class SiteProgress;
+struct TransferProgress;
+
+// Outcomes of a download and of a download walk.
+enum DownloadResult {
+    kDownloadDone = 0,
+    kDownloadCancelled = 1,  // the user pressed Cancel; nothing was reported
+    kDownloadFailed = 2,     // the local file could not be written, or the user gave up after an error
+};
+
+// Downloads the site-relative path through the file service into the local
+// file, created or emptied; after a failed transfer asks whether to resume,
+// and a new attempt starts again from an empty file. progress, when given, is
+// the progress record of every attempt. Returns a DownloadResult; a partial
+// file stays on disk after a failure.
+int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString& localPath,
+                     TransferProgress* progress = nullptr);
+
+// True when a path relative to a copy's folder stays inside it: not empty, not
+// absolute (no leading "/" or drive) and without a ".." component.
+bool IsPathInsideCopy(const wxString& relative);
+
+class SiteDownloadWalker : public SiteWalker {
+public:
+    // siteRoot: the site folder being copied, with a trailing "/" (the walk's
+    // start); every path listed below it is written at the same relative path
+    // below localFolder. display (may be null) moves by one step per file,
+    // from *counter (the caller's; may be null).
+    SiteDownloadWalker(const wxString& siteRoot, const wxString& localFolder, SiteProgress* display, int* counter);
+
+    int OnScriptFile(SiteConnection& site, const wxString& path, unsigned second, unsigned size) override;
+    int OnScriptFolder(SiteConnection& site, const wxString& path) override;
+    int OnScriptFolderDone(SiteConnection& site, const wxString& path) override;
+
+    // A DownloadResult; once cancelled or failed it stays so.
+    int GetOutcome() const { return outcome_; }
+
+private:
+    // The listed path below the site root; empty when it is not below it.
+    wxString Relative(const wxString& path) const;
+
+    wxString siteRoot_;
+    wxString localFolder_;
+    SiteProgress* display_;
+    int* counter_;
+    int outcome_ = kDownloadDone;
+    // Top-level folders this walk wrote into.
+    std::set<wxString> foldersWritten_;
+};
