@@ -315,7 +315,10 @@ bool NMeetingInfoDlg::TransferDataToWindow()
     if (wxGetKeyState(WXK_CONTROL)) {
         const bool present = notebook_->GetPageCount() > kHtmlPageIndex &&
                              notebook_->GetPageText(kHtmlPageIndex) == _("HTML");
-        if (!present) notebook_->InsertPage(kHtmlPageIndex, htmlPage_, _("HTML"), false);
+        if (!present) {
+            htmlPage_->Show();
+            notebook_->InsertPage(kHtmlPageIndex, htmlPage_, _("HTML"), false);
+        }
     }
 
     meetingUrlField_->SetValue(GetAttendeeUrl());
