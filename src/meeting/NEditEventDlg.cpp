@@ -93,6 +93,8 @@ void NEditEventDlg::CreateControls()
     top->Add(buttonRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     buttonRow->Add(new wxButton(this, ID_EDIT_EVENT_OK, _("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     buttonRow->Add(new wxButton(this, ID_EDIT_EVENT_CANCEL, _("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // Escape and the close box work as Cancel.
+    SetEscapeId(ID_EDIT_EVENT_CANCEL);
 }
 
 void NEditEventDlg::SetTimeCode(const wxTimeSpan& time, const wxTimeSpan& minimum, const wxTimeSpan& maximum,

@@ -273,11 +273,16 @@ TEST_F(PlaybackListTest, CancelGivesTheListBackAndKeptEditsStayMarked)
     meeting->SetReturnCode(0);
     Command(Find<wxWindow>(*meeting, ID_MEETING_OK), wxEVT_BUTTON);
     ASSERT_EQ(meeting->GetReturnCode(), wxID_OK);
-    Open();
+    meeting->Show();  // an opening, as a modal showing begins
     EXPECT_TRUE(meeting->eventsChanged);
-    Command(Find<wxWindow>(*meeting, ID_MEETING_CANCEL), wxEVT_BUTTON);
+    Select(0);
+    Menu(ID_MEETING_SHOW_LABEL);
+    // The close box works as Cancel.
+    meeting->Close();
+    EXPECT_EQ(meeting->GetReturnCode(), wxID_CANCEL);
     EXPECT_TRUE(meeting->eventsChanged) << "Cancel gives back the mark as it was at the opening";
     EXPECT_FALSE(meeting->events[4]->showLabel);
+    EXPECT_TRUE(meeting->events[0]->showLabel);
 }
 
 TEST_F(PlaybackListTest, SavedListHoldsTheEdits)

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -713,6 +716,26 @@ TEST_F(PropertiesDialogTest, ViewWebPageWritesAFreshFileInThePrivateFolder)
     for (int i = 0; i < 500 && !FileExists(record); ++i) wxMilliSleep(10);
     EXPECT_EQ(ReadBytes(record), folder + "/viewer.html\n");
     EXPECT_EQ(Narrow(Control<wxTextCtrl>(ID_MEETING_EMBED_FIELD)->GetValue()), page);
+
+    // Help and a left click on the meeting's address open them the same way.
+    unlink(record.c_str());
+    Command(Control<wxWindow>(ID_MEETING_HELP), wxEVT_BUTTON);
+    auto* url = Control<wxTextCtrl>(ID_MEETING_URL_FIELD);
+    wxTextUrlEvent moved(ID_MEETING_URL_FIELD, wxMouseEvent(wxEVT_MOTION), 0, url->GetLastPosition());
+    url->GetEventHandler()->ProcessEvent(moved);
+    wxTextUrlEvent clicked(ID_MEETING_URL_FIELD, wxMouseEvent(wxEVT_LEFT_DOWN), 0, url->GetLastPosition());
+    url->GetEventHandler()->ProcessEvent(clicked);
+    const auto lines = [&] {
+        const std::string text = ReadBytes(record);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    for (int i = 0; i < 500 && lines() < 2; ++i) wxMilliSleep(10);
+    std::vector<std::string> opened;
+    std::istringstream text(ReadBytes(record));
+    for (std::string line; std::getline(text, line);) opened.push_back(line);
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://example.test/room/nlogin.php?id=4321",
+                                                "http://help.test/?topic=EditMeeting"}));
 }
 
 // --- The edit-event dialog -----------------------------------------------------------
