@@ -1,5 +1,6 @@
 #include "app/NApp.h"
 
+#include "app/AppMeetingDialogHost.h"
 #include "app/AppMeetingHost.h"
 #include "app/AppOptionsHost.h"
 #include "app/InstanceServer.h"
@@ -207,6 +208,8 @@ int NApp::OnExit()
     SetMainFrameHost(nullptr);
     SetMeetingHost(nullptr);
     meetingHost_.reset();
+    SetMeetingDialogHost(nullptr);
+    meetingDialogHost_.reset();
     SetOptionsHost(nullptr);
     optionsHost_.reset();
     wxDELETE(instanceServer);
@@ -366,6 +369,8 @@ void NApp::BuildMainWindow()
     SetTopWindow(mainFrame);
     meetingHost_ = std::make_unique<AppMeetingHost>(*this);
     SetMeetingHost(meetingHost_.get());
+    meetingDialogHost_ = std::make_unique<AppMeetingDialogHost>(*this);
+    SetMeetingDialogHost(meetingDialogHost_.get());
     if (!commandFields.hidden)
         mainFrame->Show();
     wxYield();

@@ -16,6 +16,7 @@
 
 class InitFile;
 class MeetingHost;
+class MeetingDialogHost;
 class OptionsHost;
 class InstanceServer;
 class NMainFrm;
@@ -119,6 +120,8 @@ private:
     CommandLineFields commandFields;
     // What meetings read of the application; installed with the main window.
     std::unique_ptr<MeetingHost> meetingHost_;
+    // What the meeting properties dialog reads of the application.
+    std::unique_ptr<MeetingDialogHost> meetingDialogHost_;
     // What the options dialog reads of the application; installed before the
     // main window builds it.
     std::unique_ptr<OptionsHost> optionsHost_;

@@ -134,6 +134,8 @@ public:
     bool SendFile(const wxString& path);
 
     bool IsMeetingRunning() const { return meetingRunning; }
+    // Selects the meeting in the meetings list and starts it (its scheduled start came).
+    void StartScheduledMeeting(NMeetingInfoDlg& meeting);
     int GetRecordChoice() const { return recordChoice; }
     NMainStatusBar* GetMainStatusBar() const { return statusBar; }
 

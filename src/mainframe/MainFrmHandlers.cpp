@@ -155,6 +155,7 @@ void NMainFrm::LoadReports() { Pending("LoadReports", Guard::None); }
 void NMainFrm::LoadRegistrations() { Pending("LoadRegistrations", Guard::None); }
 void NMainFrm::UpdateInformation(long, const wxString&) { Pending("UpdateInformation", Guard::None); }
 void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }
+void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg&) { Pending("StartScheduledMeeting", Guard::Take); }
 
 bool NMainFrm::EndMeeting(bool)
 {

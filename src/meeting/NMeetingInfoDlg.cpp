@@ -7,6 +7,7 @@
 
 #include <wx/config.h>
 #include <wx/intl.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 
 int32_t WeightedCharacterSum(const wxString& text)
@@ -40,14 +41,16 @@ wxString GetEventFolderName(const wxString& password)
 
 NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
                                  const wxSize& size, long style)
-    : wxDialog(parent, id, caption, position, size, style)
 {
-    title_ = _("My Meeting");
+    Create(parent, id, caption.empty() ? _("Meeting Properties") : caption, position, size, style);
+    PrepareFace();
 }
 
 NMeetingInfoDlg::~NMeetingInfoDlg()
 {
     if (startTimer) startTimer->Stop();
+    startTimer.reset();
+    events.clear();
 }
 
 void NMeetingInfoDlg::SetFolderFromId()

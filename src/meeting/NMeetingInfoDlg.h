@@ -17,7 +17,20 @@
 
 class MeetingRoom;
 class SiteProgress;
+class wxCalendarCtrlBase;
+class wxCalendarEvent;
+class wxCheckBox;
+class wxComboBox;
+class wxListCtrl;
+class wxListEvent;
+class wxMenu;
+class wxNotebook;
+class wxPanel;
+class wxRadioBox;
+class wxTextCtrl;
+class wxTextUrlEvent;
 class wxTimer;
+class wxTimerEvent;
 
 // Meeting status.
 enum MeetingStatus : int {
@@ -61,10 +74,15 @@ wxString ChooseTemplate(const wxString& roomTemplate, const wxString& initTempla
 wxString GetViewerLocale();
 
 class NMeetingInfoDlg : public wxDialog {
+    wxDECLARE_CLASS(NMeetingInfoDlg);
+    wxDECLARE_EVENT_TABLE();
+
 public:
+    // Builds the record and its properties dialog (not shown); an empty
+    // caption stands for "Meeting Properties".
     NMeetingInfoDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = wxString(),
                     const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxDEFAULT_DIALOG_STYLE);
+                    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     ~NMeetingInfoDlg() override;
 
     void SetDescription(const wxString& text) { description_ = text; }
@@ -220,6 +238,18 @@ public:
     int64_t eventsLength = 0;
     int framesPerMovie = 10;
 
+    // The properties dialog (NMeetingInfoDlgFace.cpp, NMeetingInfoDlgPlayback.cpp).
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
+                const wxSize& size, long style);
+    void CreateControls();
+    void EnableOK(bool enable);
+    // Opening: the controls from the record; the Playback page of a recording
+    // loads its events when the list is empty.
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+    // Rebuilds the Playback list (recordings only), selecting the event when given.
+    void FillEventList(bool showHidden, const MeetingEvent* select);
+
 private:
     wxString SettingsGroup() const;
     wxString SettingsKey() const;
@@ -240,4 +270,71 @@ private:
     wxString presenterID_;
     wxString hostDisplayName_;
     bool deleteCancelled_ = false;
+
+    // The dialog face.
+    void PrepareFace();
+    void PreparePlayback();
+    void OpenPlayback();
+    void RestorePlayback();
+    void EndDialog(int code);
+    bool CheckOk();
+    MeetingEvent* GetSelectedEvent() const;
+    size_t FindEvent(const MeetingEvent* event) const;
+    void OnMeetingUrlClicked(wxTextUrlEvent& event);
+    void OnScheduledClick(wxCommandEvent& event);
+    void OnCalendarSelChanged(wxCalendarEvent& event);
+    void OnTelephoneClick(wxCommandEvent& event);
+    void OnVoIPClick(wxCommandEvent& event);
+    void OnLoginSelected(wxCommandEvent& event);
+    void OnOneClickUrlClick(wxCommandEvent& event);
+    void OnShowHtmlClick(wxCommandEvent& event);
+    void OnViewWebPageClick(wxCommandEvent& event);
+    void OnOkClick(wxCommandEvent& event);
+    void OnCancelClick(wxCommandEvent& event);
+    void OnHelpClick(wxCommandEvent& event);
+    void OnStartTimer(wxTimerEvent& event);
+    void OnDisplayHiddenClick(wxCommandEvent& event);
+    void OnEventRightClick(wxListEvent& event);
+    void OnEventActivated(wxListEvent& event);
+    void OnShowLabel(wxCommandEvent& event);
+    void OnEditEvent(wxCommandEvent& event);
+    void OnAddLabel(wxCommandEvent& event);
+    void OnDeleteEvent(wxCommandEvent& event);
+
+    wxNotebook* notebook_ = nullptr;
+    wxTextCtrl* meetingUrlField_ = nullptr;
+    wxTextCtrl* meetingIdField_ = nullptr;
+    wxTextCtrl* titleField_ = nullptr;
+    wxPanel* schedulePage_ = nullptr;
+    wxCheckBox* scheduledSwitch_ = nullptr;
+    wxPanel* schedulePanel_ = nullptr;
+    wxTextCtrl* startDateField_ = nullptr;
+    wxComboBox* startTimeBox_ = nullptr;
+    wxComboBox* durationBox_ = nullptr;
+    wxCalendarCtrlBase* calendar_ = nullptr;
+    wxCheckBox* calendarSwitch_ = nullptr;
+    wxPanel* voicePage_ = nullptr;
+    wxTextCtrl* phoneField_ = nullptr;
+    wxTextCtrl* attendeeCodeField_ = nullptr;
+    wxCheckBox* voipSwitch_ = nullptr;
+    wxComboBox* voipServiceBox_ = nullptr;
+    wxTextCtrl* voipUserIdField_ = nullptr;
+    wxCheckBox* webcastSwitch_ = nullptr;
+    wxRadioBox* loginChoice_ = nullptr;
+    wxCheckBox* passwordSwitch_ = nullptr;
+    wxTextCtrl* passwordField_ = nullptr;
+    wxRadioBox* registrationChoice_ = nullptr;
+    wxPanel* htmlPage_ = nullptr;
+    wxTextCtrl* embedField_ = nullptr;
+    wxPanel* playbackPage_ = nullptr;
+    wxCheckBox* hiddenEventsSwitch_ = nullptr;
+    wxListCtrl* eventList_ = nullptr;
+    wxWindow* okButton_ = nullptr;
+    bool showHidden_ = false;
+    std::unique_ptr<wxMenu> eventMenu_;
+    // The event list and its changed mark as they were at the opening, given
+    // back by Cancel.
+    std::vector<std::unique_ptr<MeetingEvent>> openedEvents_;
+    bool openedEventsChanged_ = false;
+    bool playbackOpened_ = false;
 };

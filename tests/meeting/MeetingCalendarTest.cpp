@@ -2,6 +2,7 @@
 // after an add and a remove, read back with python3-icalendar, and what the
 // user learns when plandrix fails or is missing.
 #include "meeting/NMeetingInfoDlg.h"
+#include "support/ErrorCapture.h"
 #include "support/TestMeetingRoom.h"
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
@@ -17,25 +18,6 @@ using namespace testsupport;
 namespace {
 
 auto* const gui = AddWxGuiEnvironment();
-
-std::string Narrow(const wxString& text) { return text.utf8_string(); }
-
-// The messages shown to the user, information ones included, while it lives.
-class MessageLog : public wxLog {
-public:
-    MessageLog() : old_(wxLog::SetActiveTarget(this)) {}
-    ~MessageLog() override { wxLog::SetActiveTarget(old_); }
-    std::vector<std::string> texts;
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override
-    {
-        texts.push_back(Narrow(text));
-    }
-
-private:
-    wxLog* old_;
-};
 
 // Debian's interpreter holds python3-icalendar, whatever python3 PATH names first.
 // One line per event: summary | local start | minutes | description, line
@@ -110,7 +92,7 @@ TEST_F(MeetingCalendarTest, FailuresAreAlwaysShownAndSuccessOnlyWhenAsked)
 {
     meeting->SetMeetingTitle("Review");
     {
-        MessageLog messages;
+        MessageCapture messages;
         EXPECT_FALSE(meeting->RemoveFromCalendar(meeting->GetStartDateTime(), "Review", false));
         EXPECT_TRUE(meeting->AddToCalendar(false));
         EXPECT_TRUE(meeting->AddToCalendar(true));
@@ -125,7 +107,7 @@ TEST_F(MeetingCalendarTest, WithoutTheCalendarProgramTheAddFailsAtOnce)
 {
     env.Set("PATH", "/usr/bin:/bin");
     meeting->SetMeetingTitle("Nowhere");
-    MessageLog messages;
+    MessageCapture messages;
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(meeting->AddToCalendar(true));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20)) << "never waits for the time limit";

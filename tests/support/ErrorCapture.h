@@ -3,6 +3,7 @@
 // programs without windows can use it too.
 #pragma once
 
+#include <string>
 #include <vector>
 #include <wx/log.h>
 
@@ -22,6 +23,28 @@ protected:
     {
         if (level == wxLOG_Error)
             errors.push_back(msg);
+    }
+
+private:
+    wxLog* previous_;
+};
+
+// Keeps every message the user would see (information boxes too) out of a
+// test run and remembers their texts as UTF-8. Installed for its lifetime.
+class MessageCapture : public wxLog {
+public:
+    MessageCapture() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~MessageCapture() override { wxLog::SetActiveTarget(previous_); }
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    std::vector<std::string> texts;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Message)
+            texts.push_back(msg.utf8_string());
     }
 
 private:
