@@ -1,8 +1,6 @@
 #include "options/HtmWindow.h"
 
-#include <wx/utils.h>
-
-#include "util/Log.h"
+#include "util/Shell.h"
 #include "util/TextUtil.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NHtmWindow, wxHtmlWindow);
@@ -17,8 +15,9 @@ void NHtmWindow::OnLinkClicked(const wxHtmlLinkInfo& link)
 {
     const wxString target = link.GetHref();
     if (IsUrl(target)) {
-        if (!wxLaunchDefaultBrowser(target))
-            ReportError("Couldn't open '%s'.", target);
+        // The system's opener, as everywhere else in the program: it also
+        // answers for mailto: and other schemes a browser may not take.
+        OpenUrlOrFile(target.Lower().StartsWith("www.") ? "http://" + target : target, true, false);
         return;
     }
     LoadPage(target);
