@@ -117,7 +117,7 @@ wxString OptionLines(const RegionOption* rows, size_t count)
 
 wxString ChooseTemplate(const wxString& roomTemplate, const wxString& initTemplate, const wxString& builtIn)
 {
-    if (!roomTemplate.empty() && roomTemplate != "Default") return roomTemplate;
+    if (!roomTemplate.empty() && roomTemplate != wxGetTranslation("Default")) return roomTemplate;
     if (!initTemplate.empty()) return initTemplate;
     return builtIn;
 }
