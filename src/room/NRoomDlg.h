@@ -182,6 +182,40 @@ public:
     // Removes every meeting (their own destructors).
     void ClearMeetings();
 
+    // The site's shared scripts, the stub and the host file (GUI thread; each
+    // reports what the user must see). DeployScripts: true when the site's stub
+    // is current afterwards; in FTP mode it first sends the scripts, the
+    // viewer and the stub when they are missing or stale, or always with force.
+    bool DeployScripts(bool force);
+    // 1 when the site's scripts are this program's version, 0 when they are
+    // another, -1 when the room holds no site version and the site cannot tell.
+    int IsSiteVersionCurrent();
+    // Writes the host file at path (an FTP path in FTP mode, a path relative to
+    // the connection in script mode); an empty path means GetHostFileName. A
+    // failure is only logged.
+    bool SendHostFile(const wxString& path);
+    // Logs in to the room's FTP account, offering a retry in the other
+    // (active/passive) mode; may change UsePasv and make FTPFolder relative to
+    // the account's home folder.
+    bool ConnectFtp();
+    // The files under files/scripts (folders beginning with "_" not entered).
+    int CountScriptFiles();
+
+    // The room's media (GUI thread, a progress dialog each). UploadFile sends
+    // one local file into the room folder under siteName; an empty path is
+    // nothing to do.
+    bool UploadFile(const wxString& localPath, const wxString& siteName);
+    // Sends a logo as a 116 x 30 JPEG (converted when it is not one already).
+    bool ConvertLogo(const wxString& localPath, const wxString& siteName);
+    // Sends every medium that is still a local file and stores its address;
+    // background files only when the site's copy differs in size. Missing
+    // files are listed in one message and are no failure.
+    bool UploadMedia();
+
+    // Deletes the room's meetings and its folder on the site (the connection
+    // pointed at the room folder). Refuses a folder that is not this room's.
+    bool DeleteRoomSite();
+
     // The record. Fields that other parts read and write directly are public.
     wxString roomname;
     wxString FTPServer;

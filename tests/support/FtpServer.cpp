@@ -13,6 +13,31 @@ std::string Python()
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
+// The same server as "python3 -m pyftpdlib -w", with the login folder and the
+// refusal of passive mode that the module's command line cannot ask for.
+const char kShapedServer[] = R"(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.log import config_logging
+from pyftpdlib.servers import FTPServer
+host, port, home, user, password, login_folder, refuse = sys.argv[1:8]
+class Handler(FTPHandler):
+    def on_login(self, username):
+        if login_folder:
+            self.fs.cwd = '/' + login_folder
+    if refuse == '1':
+        def ftp_PASV(self, line):
+            self.respond('502 Passive mode refused.')
+        def ftp_EPSV(self, line):
+            self.respond('502 Passive mode refused.')
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, home, perm='elradfmwMT')
+Handler.authorizer = authorizer
+config_logging(level=logging.INFO)
+FTPServer((host, int(port)), Handler).serve_forever()
+)";
+
 }  // namespace
 
 FtpServer::FtpServer(const std::string& home, const std::string& user, const std::string& password)
@@ -35,6 +60,12 @@ bool FtpServer::Available()
 
 bool FtpServer::Start()
 {
+    if (!loginFolder_.empty() || refusePassive_) {
+        return server_.Start([this](int port) {
+            return std::vector<std::string>{Python(), "-c", kShapedServer, "127.0.0.1", std::to_string(port),
+                                            home_, user_, password_, loginFolder_, refusePassive_ ? "1" : "0"};
+        });
+    }
     return server_.Start([this](int port) {
         return std::vector<std::string>{Python(), "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port),
                                         "-w", "-d", home_, "-u", user_, "-P", password_};

@@ -22,6 +22,11 @@ public:
 
     // True when the server program can run here.
     static bool Available();
+    // Before Start: the login lands in this folder below the home ("www"), so
+    // that PWD answers "/www" as a hosting account's server may.
+    void SetLoginFolder(const std::string& folder) { loginFolder_ = folder; }
+    // Before Start: PASV and EPSV are answered 502, so only active mode works.
+    void RefusePassive(bool on) { refusePassive_ = on; }
     // Starts the server and waits until it accepts connections.
     bool Start();
     void Stop();
@@ -40,6 +45,8 @@ private:
     std::string home_;
     std::string user_;
     std::string password_;
+    std::string loginFolder_;
+    bool refusePassive_ = false;
     ServerProcess server_;
 };
 

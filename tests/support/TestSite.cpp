@@ -55,7 +55,14 @@ bool TestSite::Start(const Options& options)
 {
     Stop();
     options_ = options;
-    if (!Deploy()) return false;
+    docRoot_ = options_.ftpLoginFolder.empty() ? root_->Path() : root_->File(options_.ftpLoginFolder);
+    std::error_code made;
+    fs::create_directories(docRoot_, made);
+    if (made) {
+        error_ = "cannot create " + docRoot_;
+        return false;
+    }
+    if (options_.deploy && !Deploy()) return false;
 
     const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M"};
     std::string router;
@@ -85,7 +92,9 @@ bool TestSite::Start(const Options& options)
         return false;
     }
     if (options_.ftp) {
-        ftp_ = std::make_unique<FtpServer>(Root(), options_.ftpUser, options_.ftpPassword);
+        ftp_ = std::make_unique<FtpServer>(root_->Path(), options_.ftpUser, options_.ftpPassword);
+        ftp_->SetLoginFolder(options_.ftpLoginFolder);
+        ftp_->RefusePassive(options_.ftpRefusesPassive);
         if (!ftp_->Start()) {
             error_ = "pyftpdlib did not start: " + ftp_->Output();
             ftp_.reset();
@@ -151,6 +160,13 @@ bool TestSite::WriteHostFile(const std::string& folder, const std::string& id, c
     fs::create_directories(Path(folder), ec);
     return WriteBytes(Path(folder) + "/nh" + id + ".php", "<?php $code='" + code + "'; ?>");
 }
+
+bool TestSite::MakeRoomFolder(const std::string& folder, const std::string& id, const std::string& code) const
+{
+    return WriteHostFile(folder, id, code) && WriteStub(folder);
+}
+
+std::string TestSite::FtpLog() const { return ftp_ ? ftp_->Output() : std::string(); }
 
 bool TestSite::CopyScripts(const std::string& folder) const
 {

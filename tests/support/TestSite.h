@@ -1,6 +1,7 @@
 // A meeting site for tests: the PHP built-in server and an FTP server (pyftpdlib)
 // on free loopback ports, sharing one temporary document root that holds the
-// deployed site scripts. Both servers are stopped when the object goes away.
+// deployed site scripts (or nothing, for tests of the deployment itself). Both
+// servers are stopped when the object goes away.
 #pragma once
 
 #include "support/FtpServer.h"
@@ -18,6 +19,11 @@ struct TestSiteOptions {
     std::string ftpPassword = "ftp-secret";
     std::string version = "2.0.31.0"; // version folder of the deployed scripts
     std::string phpExt = "php";       // extension the deployed scripts get
+    bool deploy = true;               // false: the document root starts empty (no scripts, no stub)
+    bool ftpRefusesPassive = false;   // the FTP server answers PASV and EPSV with 502
+    // Non-empty: the FTP account's root lies above the document root, which is
+    // its sub-folder of this name; the login lands there, so PWD answers "/<name>".
+    std::string ftpLoginFolder;
 };
 
 class TestSite {
@@ -36,7 +42,8 @@ public:
     bool Start(bool withFtp);
     void Stop();
 
-    const std::string& Root() const { return root_->Path(); }
+    // The document root.
+    const std::string& Root() const { return docRoot_; }
     // <root>/<relative>, or the root itself for an empty text.
     std::string Path(const std::string& relative) const;
     // "http://127.0.0.1:<port>/" followed by the relative path.
@@ -58,12 +65,19 @@ public:
     // Copies the scripts of files/scripts into a folder of the root under their
     // own names, so that they can be called by name (the plain URL form).
     bool CopyScripts(const std::string& folder) const;
+    // A room folder as room creation leaves it: the folder, its host file
+    // nh<id>.php holding the code, and its stub (which reaches the scripts
+    // once the version folder is deployed).
+    bool MakeRoomFolder(const std::string& folder, const std::string& id, const std::string& code) const;
+    // The FTP server's log so far (one line per command or transfer); empty without FTP.
+    std::string FtpLog() const;
 
 private:
     bool Deploy();
 
     Options options_;
-    std::unique_ptr<TempDir> root_ = std::make_unique<TempDir>();
+    std::unique_ptr<TempDir> root_ = std::make_unique<TempDir>();  // the FTP account's root
+    std::string docRoot_ = root_->Path();
     TempDir private_;  // server files that must not lie in the document root
     ServerProcess http_;
     std::unique_ptr<FtpServer> ftp_;  // while the FTP server runs

@@ -1,0 +1,238 @@
+// The room's share of the site: the shared scripts and viewer in the version
+// folder beside the room folders, the stub that points script calls at them,
+// the room's host file, and the FTP login every FTP step rests on.
+#include "room/NRoomDlg.h"
+
+#include "meeting/MeetingHost.h"
+#include "net/SitePrompts.h"
+#include "net/TransferProgress.h"
+#include "net/UploadTraverser.h"
+#include "room/RoomRules.h"
+#include "room/RoomSiteRules.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <memory>
+#include <wx/dir.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+// Local sources of the deployment, relative to the program folder (the
+// working folder).
+const char kScriptsFolder[] = "files/scripts";
+const char kViewerMovie[] = "dravo.swf";
+// Seconds the viewer movie's upload may take, request and FTP reply alike.
+constexpr int kMovieTimeout = 300;
+
+// Raises both program-wide time-outs for its lifetime and puts the earlier
+// values back on every way out.
+class RaisedTimeouts {
+public:
+    explicit RaisedTimeouts(int seconds)
+        : total_(UrlTransfer::GetTotalTimeout()), ftpResponse_(UrlTransfer::GetFtpResponseTimeout())
+    {
+        UrlTransfer::SetTotalTimeout(seconds);
+        UrlTransfer::SetFtpResponseTimeout(seconds);
+    }
+    ~RaisedTimeouts()
+    {
+        UrlTransfer::SetTotalTimeout(total_);
+        UrlTransfer::SetFtpResponseTimeout(ftpResponse_);
+    }
+    RaisedTimeouts(const RaisedTimeouts&) = delete;
+    RaisedTimeouts& operator=(const RaisedTimeouts&) = delete;
+
+private:
+    int total_;
+    int ftpResponse_;
+};
+
+// Shows value on the display (none: nothing to show); false once Cancel was pressed.
+bool ShowProgress(SiteProgress* display, int value)
+{
+    return !display || display->Update(value);
+}
+
+// A GET whose failure is expected (a missing file): not logged.
+bool QuietGet(UrlTransfer& http, const wxString& url)
+{
+    const bool logged = http.logErrors;
+    http.logErrors = false;
+    const bool ok = http.Get(url, false);
+    http.logErrors = logged;
+    return ok;
+}
+
+bool IsHttpErrorStatus(const UrlTransfer& transfer) { return transfer.GetLastCode() == CURLE_HTTP_RETURNED_ERROR; }
+
+}  // namespace
+
+bool NRoomDlg::ConnectFtp()
+{
+    UrlTransfer& ftp = site.GetFtp();
+    ftp.passiveFtp = UsePasv;
+    ftp.showDefaultProgress = true;
+    ftp.progressDelay = 5;
+    const wxString server = GetFtpServerURL();
+    while (!site.FtpLogin(server, FTPLogin, FTPPassword, true)) {
+        const wxString text =
+            wxString::Format("Couldn't connect to FTP server '%s'.", server) + "\n" + ftp.GetErrorText();
+        const wxString question = text + "\n" + _("Do you want to reconnect in the opposite mode (active/passive)?");
+        wxWindow* parent = IsShown() ? static_cast<wxWindow*>(this) : GetMeetingHost().GetParentWindow();
+        if (wxMessageBox(question, _("Message"), wxYES_NO | wxICON_QUESTION, parent) != wxYES) {
+            ReportErrorText(text);
+            return false;
+        }
+        UsePasv = !UsePasv;
+        ftp.passiveFtp = UsePasv;
+    }
+    // Room paths are kept below the home folder, since the connection joins
+    // every FTP path to it.
+    FTPFolder = roomrules::FolderBelowHome(FTPFolder, site.GetFtpPath(wxString()));
+    return true;
+}
+
+int NRoomDlg::CountScriptFiles()
+{
+    if (!wxDir::Exists(kScriptsFolder)) return 0;
+    wxDir dir(kScriptsFolder);
+    UploadTraverser counter;
+    const size_t files = dir.Traverse(counter, "*", wxDIR_FILES | wxDIR_DIRS);
+    return files == size_t(-1) ? 0 : int(files);
+}
+
+bool NRoomDlg::DeployScripts(bool force)
+{
+    if (ftpEnabled && !site.IsFtpLoggedIn() && !ConnectFtp()) return false;
+    // The extension is written into the stub's PHP code.
+    if (!PhpExt.empty() && !roomrules::IsValidPhpExt(PhpExt)) {
+        ReportError("Couldn't use the PHP extension '%s'.\nIt must be 1 to 8 letters or digits.", PhpExt);
+        return false;
+    }
+    const wxString siteUrl = GetSiteURL();
+    const wxString roomFolder = roomrules::RoomFolderNameOf(RoomURL);
+    wxString siteFtpFolder;
+    if (ftpEnabled && !roomrules::SplitRoomFolder(FTPFolder, roomFolder, siteFtpFolder)) {
+        // Any other folder would put the scripts somewhere the site does not look.
+        ReportError("Couldn't find the site folder on the FTP server: the folder '%s' does not end with the room "
+                    "folder '%s' of the address '%s'.",
+                    FTPFolder, roomFolder, RoomURL);
+        return false;
+    }
+    UrlTransfer& http = site.GetHttp();
+    http.showDefaultProgress = true;
+    http.progressDelay = 5;
+    SitePhpExtension = PhpExt;
+    const wxString extension = PhpExt.empty() ? wxString("php") : PhpExt;
+    const wxString versionFolder = GetMeetingHost().GetVersionText() + "/";
+    const wxString stubName = GetSiteScriptName() + "." + extension;
+
+    const wxString stubUrl = JoinPath(siteUrl, stubName);
+    bool current = false;
+    if (QuietGet(http, stubUrl)) {
+        current = roomrules::IsStubCurrent(site.GetReplyText(), versionFolder);
+    } else if (!IsHttpErrorStatus(http)) {
+        ReportError("Couldn't connect to '%s'.\nError code=%d\nError Message=%s", stubUrl, http.GetLastCode(),
+                    http.GetErrorText());
+        return false;
+    }
+    if (!ftpEnabled) {
+        // Without FTP the host puts the scripts there by hand.
+        if (!current) {
+            ReportError("The direcory %s is missing on the server.", versionFolder);
+            return false;
+        }
+        CombinedScriptMode = true;
+        return true;
+    }
+    if (current && !force) {
+        CombinedScriptMode = true;
+        return true;
+    }
+
+    const int total = CountScriptFiles() + 10;
+    std::unique_ptr<SiteProgress> progress =
+        GetSitePrompts().OpenProgress(_("Progress"), _("Creating/Updating meeting files..."), total);
+    if (!ShowProgress(progress.get(), 0)) return false;
+
+    const wxString remoteVersionFolder = siteFtpFolder + versionFolder;
+    if (!QuietGet(http, JoinPath(siteUrl, versionFolder)) && IsHttpErrorStatus(http))
+        site.FtpMakeDir(remoteVersionFolder);  // an existing folder refuses; that is fine
+
+    UploadTraverser uploader(&site, kScriptsFolder, remoteVersionFolder, PhpExt, defaultPage, true,
+                             GetFilePermissions(), progress.get(), 1, false);
+    size_t sent = size_t(-1);
+    if (wxDir::Exists(kScriptsFolder)) {
+        wxDir dir(kScriptsFolder);
+        sent = dir.Traverse(uploader, "*", wxDIR_FILES | wxDIR_DIRS);
+    }
+    if (uploader.IsCancelled()) return false;
+    if (uploader.IsFailed() || sent == size_t(-1)) {
+        ReportError("Couldn't upload '%s'", kScriptsFolder);
+        return false;
+    }
+    const int files = int(sent);
+
+    if (!ShowProgress(progress.get(), files + 1)) return false;
+    {
+        RaisedTimeouts timeouts(kMovieTimeout);
+        std::unique_ptr<wxFileInputStream> movie;
+        {
+            wxLogNull quiet;  // the missing file gets the message below, not the toolkit's
+            movie = std::make_unique<wxFileInputStream>(kViewerMovie);
+        }
+        if (!movie->IsOk()) {
+            ReportError("Couldn't open file '%s'.", kViewerMovie);
+            return false;
+        }
+        UrlTransfer& ftp = site.GetFtp();
+        TransferProgress record(progress.get(), files + 2, total, ProgressNow(), 0);
+        if (progress) ftp.SetProgressCallback(UrlTransfer::DefaultProgress, &record);
+        const bool uploaded = site.FtpUploadFile(remoteVersionFolder + kViewerMovie, *movie, true);
+        ftp.SetProgressCallback(nullptr, nullptr);
+        if (!uploaded) {
+            if (!ftp.WasCancelled()) ReportError("Couldn't upload '%s'", kViewerMovie);
+            return false;
+        }
+    }
+
+    // The stub goes last: a deployment that broke off leaves no current stub,
+    // so the next call deploys again.
+    if (!ShowProgress(progress.get(), files + 2)) return false;
+    const std::string stub = roomrules::ScriptStubText(PhpExt, versionFolder).utf8_string();
+    if (!site.FtpUploadData(siteFtpFolder + stubName, stub.data(), stub.size(), true)) {
+        if (!site.GetFtp().WasCancelled()) ReportError("Couldn't upload '%s'", stubName);
+        return false;
+    }
+    CombinedScriptMode = true;
+    return true;
+}
+
+int NRoomDlg::IsSiteVersionCurrent()
+{
+    if (!siteVersion.IsSet()) {
+        wxString reply;
+        if (!GetSiteVersion(reply)) return -1;
+    }
+    return siteVersion == VersionNumber(GetMeetingHost().GetVersionText()) ? 1 : 0;
+}
+
+bool NRoomDlg::SendHostFile(const wxString& path)
+{
+    const wxString target = path.empty() ? GetHostFileName() : path;
+    const wxString code = GetHostCode();
+    bool sent = false;
+    if (ftpEnabled) {
+        if (!site.IsFtpLoggedIn() && !ConnectFtp()) return false;
+        const std::string text = roomrules::HostFileText(code).utf8_string();
+        sent = site.FtpUploadData(target, text.data(), text.size(), false);
+    } else {
+        sent = site.ScriptSendHost(target, code);
+    }
+    if (!sent) Log("Couldn't send file %s", target);
+    return sent;
+}

@@ -1,0 +1,133 @@
+// A room on a test site for the tests of the room's site work (deployment,
+// host file, FTP login, media, deletion): the servers started from a
+// document root the test chooses, the room's FTP or script-mode fields
+// pointing at one room folder, the program folder (files/scripts, dravo.swf)
+// as the working folder, and the answers to the room's yes/no questions.
+// Header-only.
+#pragma once
+
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "room/NRoomDlg.h"
+#include "support/TestSite.h"
+#include "support/WxGuiTest.h"
+
+#include <gtest/gtest.h>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+#include <wx/filefn.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+namespace roomtest {
+
+inline std::string Narrow(const wxString& text) { return text.utf8_string(); }
+inline wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+// Answers the message boxes in order (wxID_YES, wxID_NO, ...) and keeps what
+// they asked; a box beyond the answers fails the test and gets No.
+class MessageBoxAnswers : public wxModalDialogHook {
+public:
+    explicit MessageBoxAnswers(std::deque<int> answers) : answers_(std::move(answers)) { Register(); }
+    ~MessageBoxAnswers() override { Unregister(); }
+
+    std::vector<std::string> questions;
+    std::vector<std::string> captions;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box) {
+            ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+            return wxID_CANCEL;
+        }
+        questions.push_back(Narrow(box->GetMessage()));
+        captions.push_back(Narrow(box->GetCaption()));
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected question \"" << questions.back() << "\"";
+            return wxID_NO;
+        }
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<int> answers_;
+};
+
+class RoomSiteFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kRoom = "room1";
+    static constexpr const char* kHostId = "4711";
+    static constexpr const char* kHostCode = "90210";
+
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        oldFolder_ = wxGetCwd();
+        // The program folder: files/scripts and dravo.swf, as the build links them.
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
+        room = std::make_unique<NRoomDlg>(nullptr);
+    }
+    void TearDown() override
+    {
+        room.reset();
+        wxSetWorkingDirectory(oldFolder_);
+    }
+
+    // Starts the site and sets the process-wide script values as the program does.
+    void StartSite(const testsupport::TestSiteOptions& options)
+    {
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        SiteScriptVersion = Wide(options.version);
+        SitePhpExtension = Wide(options.phpExt);
+        CombinedScriptMode = true;
+    }
+    // The room's fields for FTP mode with its folder kRoom directly in the FTP root.
+    void UseFtp(const std::string& ftpFolder = std::string("/") + kRoom)
+    {
+        room->ftpEnabled = true;
+        room->FTPServer = wxString::Format("127.0.0.1:%d", site.FtpPort());
+        room->FTPLogin = Wide(site.Settings().ftpUser);
+        room->FTPPassword = Wide(site.Settings().ftpPassword);
+        room->FTPFolder = Wide(ftpFolder);
+        room->HostID = kHostId;
+        room->HostCode = kHostCode;
+        room->PhpExt = Wide(site.Settings().phpExt);
+        PointAtRoom();
+    }
+    // The room's fields for script mode: the site login is the host id and code.
+    void UseScripts()
+    {
+        room->ftpEnabled = false;
+        room->FTPLogin = kHostId;
+        room->FTPPassword = kHostCode;
+        room->PhpExt = Wide(site.Settings().phpExt);
+        PointAtRoom();
+    }
+    // The connection at the room folder, with the room's id and code, as the
+    // main window leaves it for the room's work.
+    void PointAtRoom()
+    {
+        room->RoomURL = Wide(site.Url(kRoom));
+        room->site.SetSiteUrl(room->RoomURL + "/");
+        room->site.SetScriptFolder(wxString());
+        room->site.SetScriptLogin(room->GetHostID(), room->GetHostCode());
+    }
+    std::string RoomPath(const std::string& relative) const { return site.Path(std::string(kRoom) + "/" + relative); }
+
+    testsupport::TestSite site;
+    std::unique_ptr<NRoomDlg> room;
+
+private:
+    wxString oldFolder_;
+};
+
+}  // namespace roomtest
