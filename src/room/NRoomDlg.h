@@ -151,6 +151,10 @@ public:
     // host id and code, or back at the room folder.
     void PointAtSiteFolder();
     void PointAtRoomFolder();
+    // Uploads the text as UTF-8 into the room folder (FTP or file service).
+    bool UploadRoomText(const wxString& name, const wxString& text);
+    // The style sheet step of UpdateRoomFiles; false only when the upload failed.
+    bool UploadStyleSheet();
 
     // Page templates: the path each kind uses, the filled room page, the
     // template builder and the choice of an existing template.
