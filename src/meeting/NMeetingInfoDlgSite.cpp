@@ -7,10 +7,10 @@
 #include "net/SitePrompts.h"
 #include "platform/SecureRandom.h"
 #include "platform/VersionInfo.h"
+#include "util/EventPause.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
-#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -22,19 +22,6 @@ namespace {
 const char* const kLiveFolders[] = {"nevents", "nmedia", "nframes", "nattendees", "nslides", "npolls", "ndocuments"};
 
 wxString ProgramVersionText() { return VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText(); }
-
-// Shows the step; false once Cancel was pressed. Without a display nothing moves.
-bool ShowStep(SiteProgress* display, int step) { return !display || display->Update(step); }
-
-// Lets the toolkit handle its events for the time given.
-void PauseWithEvents(int milliseconds)
-{
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    while (wxGetLocalTimeMillis() < end) {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
-        wxMilliSleep(20);
-    }
-}
 
 }  // namespace
 
@@ -117,12 +104,12 @@ bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, b
     const wxString base = folder_ + "/" + eventFolder_ + "/";
     int step = firstStep;
     for (const char* name : kLiveFolders) {
-        if (!ShowStep(display, step++)) return false;
+        if (!ShowProgress(display, step++)) return false;
         if (!site.RmDir(base + name, false)) return false;
     }
     // Gives the site's scripts of a meeting that just ended a moment to finish.
     if (settle) PauseWithEvents(1000);
-    if (!ShowStep(display, step)) return false;
+    if (!ShowProgress(display, step)) return false;
     return site.RmDir(folder_ + "/" + eventFolder_, false);
 }
 
@@ -196,16 +183,16 @@ bool NMeetingInfoDlg::DeleteFromSite(SiteProgress* gauge, int firstStep)
         deleteCancelled_ = true;
         return false;
     };
-    if (!ShowStep(display, offset)) return cancelled();
+    if (!ShowProgress(display, offset)) return cancelled();
     // No meeting runs in a folder being deleted: nothing to wait for.
     if (!RemoveEventFolders(gauge ? nullptr : display, gauge ? 0 : 1, false)) {
         if (!gauge && display && !display->Update(8)) return cancelled();
         return false;
     }
     SiteConnection& site = room->GetSite();
-    if (!ShowStep(display, offset + 10) || !ShowStep(display, offset + 11)) return cancelled();
+    if (!ShowProgress(display, offset + 10) || !ShowProgress(display, offset + 11)) return cancelled();
     if (!site.RmDir(JoinPath(folder_, "nregistrations"), false)) return false;
-    if (!ShowStep(display, offset + 12)) return cancelled();
+    if (!ShowProgress(display, offset + 12)) return cancelled();
     return site.RmDir(folder_, false);
 }
 

@@ -36,6 +36,11 @@ bool AskResumeTransfer(const wxString& errorText, const wxString& caption)
     return GetSitePrompts().AskYesNo(question, caption);
 }
 
+bool ShowProgress(SiteProgress* display, int value)
+{
+    return !display || display->Update(value);
+}
+
 bool StepProgress(SiteProgress* display, int& counter)
 {
     if (!display)

@@ -54,6 +54,9 @@ private:
 // caption. True when the user wants another attempt.
 bool AskResumeTransfer(const wxString& errorText, const wxString& caption);
 
+// Shows value on the display; without a display nothing moves. False once
+// Cancel was pressed.
+bool ShowProgress(SiteProgress* display, int value);
 // One step of a walk or traversal: shows counter on the display, then raises
 // it by one. Without a display nothing moves. False once Cancel was pressed.
 bool StepProgress(SiteProgress* display, int& counter);

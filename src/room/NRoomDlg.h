@@ -287,6 +287,10 @@ public:
 
 private:
     void SetDefaults();
+    // True when the folder the deletion would empty is this room's own: named
+    // by the room address's last segment, and holding the room's host file or
+    // its nmeetingroom.xml.
+    bool IsOwnSiteFolder();
 
     wxDECLARE_CLASS(NRoomDlg);
 };

@@ -51,12 +51,6 @@ private:
     int ftpResponse_;
 };
 
-// Shows value on the display (none: nothing to show); false once Cancel was pressed.
-bool ShowProgress(SiteProgress* display, int value)
-{
-    return !display || display->Update(value);
-}
-
 // A GET whose failure is expected (a missing file): not logged.
 bool QuietGet(UrlTransfer& http, const wxString& url)
 {

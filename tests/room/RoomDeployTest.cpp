@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -185,6 +187,295 @@ TEST_F(RoomHostFile, EmptyPathMeansTheHostFileNameAndFailuresAreLogged)
     EXPECT_NE(log.Text().find("Couldn't send file nh4711.php"), std::string::npos) << log.Text();
     EXPECT_TRUE(errors.errors.empty()) << "only logged";
     EXPECT_FALSE(FileExists(RoomPath("nh4711.php")));
+}
+
+// The files deployment must leave in the version folder: every file of
+// files/scripts under its relative path, .php renamed for another extension
+// except ninclude.php.
+std::vector<std::pair<std::string, std::string>> ExpectedScripts(const std::string& ext)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    const fs::path source = fs::path(SourceDir()) / "files" / "scripts";
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (!entry.is_regular_file() || entry.path().filename().string()[0] == '_') continue;
+        std::string name = fs::relative(entry.path(), source).string();
+        if (ext != "php" && entry.path().extension() == ".php" && entry.path().filename() != "ninclude.php")
+            name = name.substr(0, name.size() - 3) + ext;
+        files.emplace_back(name, entry.path().string());
+    }
+    return files;
+}
+
+// The names the FTP server stored, in order.
+std::vector<std::string> Stored(const std::string& log)
+{
+    std::vector<std::string> names;
+    size_t at = 0;
+    while ((at = log.find("STOR ", at)) != std::string::npos) {
+        at += 5;
+        const size_t end = log.find(' ', at);
+        names.push_back(log.substr(at, end - at));
+    }
+    return names;
+}
+
+class RoomDeployment : public RoomSiteFixture {
+protected:
+    // The names stored so far, once the server has logged at least count of
+    // them (it logs a transfer after its reply, so the last line may lag).
+    std::vector<std::string> StoredOnceLogged(size_t count) const
+    {
+        std::vector<std::string> names = Stored(site.FtpLog());
+        for (int i = 0; i < 200 && names.size() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            names = Stored(site.FtpLog());
+        }
+        return names;
+    }
+    void SetUp() override
+    {
+        RoomSiteFixture::SetUp();
+        CombinedScriptMode = false;
+    }
+    std::string Version() const { return site.Settings().version; }
+    std::string StubText(const std::string& ext) const
+    {
+        return "<?php $ext='." + ext + "'; $gScriptDir='" + Version() + "/'; require '" + Version() + "/nscript." + ext +
+               "'; ?>";
+    }
+    // A stub in the site folder that answers with the given text.
+    void PlaceStubReply(const std::string& reply)
+    {
+        ASSERT_TRUE(WriteBytes(site.Path(site.StubName()), "<?php echo '" + reply + "';"));
+    }
+};
+
+TEST_F(RoomDeployment, FtpFromAnEmptyRootThenNothingThenEverythingWithForce)
+{
+    for (const char* ext : {"php", "php4"}) {
+        SCOPED_TRACE(ext);
+        TestSiteOptions options;
+        options.deploy = false;
+        options.phpExt = ext;
+        StartSite(options);
+        room = std::make_unique<NRoomDlg>(nullptr);
+        UseFtp();
+        RecordingPrompts prompts;
+        ErrorCapture errors;
+        CombinedScriptMode = false;
+        ASSERT_TRUE(room->DeployScripts(false));
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors[0]);
+        EXPECT_TRUE(CombinedScriptMode);
+        EXPECT_EQ(Narrow(SitePhpExtension), ext);
+        const auto scripts = ExpectedScripts(ext);
+        ASSERT_FALSE(scripts.empty());
+        for (const auto& [name, source] : scripts)
+            EXPECT_EQ(ReadBytes(site.Path(Version() + "/" + name)), ReadBytes(source)) << name;
+        EXPECT_EQ(ReadBytes(site.Path(Version() + "/dravo.swf")), ReadBytes(RuntimeDir() + "/dravo.swf"));
+        EXPECT_GT(ReadBytes(RuntimeDir() + "/dravo.swf").size(), 10000u);
+        EXPECT_EQ(ReadBytes(site.Path(site.StubName())), StubText(ext));
+        const std::vector<std::string> stored = StoredOnceLogged(scripts.size() + 2);
+        ASSERT_EQ(stored.size(), scripts.size() + 2);
+        EXPECT_EQ(stored.back(), site.Path(site.StubName())) << "the stub goes last";
+        EXPECT_EQ(prompts.openings, (std::vector<std::string>{"Progress: Creating/Updating meeting files..."}));
+        EXPECT_EQ(room->CountScriptFiles(), int(scripts.size()));
+
+        // Site copies marked: a second call leaves them, force sends them again.
+        const std::string movie = site.Path(Version() + "/dravo.swf");
+        const std::string readme = site.Path(Version() + "/README.md");
+        ASSERT_TRUE(WriteBytes(movie, "marked") && WriteBytes(readme, "marked"));
+        ASSERT_TRUE(room->DeployScripts(false));
+        EXPECT_EQ(ReadBytes(movie), "marked") << "a current stub: nothing sent";
+        EXPECT_EQ(ReadBytes(readme), "marked");
+        ASSERT_TRUE(room->DeployScripts(true));
+        EXPECT_EQ(ReadBytes(movie), ReadBytes(RuntimeDir() + "/dravo.swf")) << "force sends everything again";
+        EXPECT_NE(ReadBytes(readme), "marked");
+        EXPECT_EQ(StoredOnceLogged(2 * stored.size()).size(), 2 * stored.size());
+        EXPECT_TRUE(errors.errors.empty());
+    }
+}
+
+TEST_F(RoomDeployment, TheStubsReplyDecides)
+{
+    struct Case {
+        const char* what;
+        const char* reply;  // null: no stub (404)
+        bool refused;       // nothing listens at the site address
+    } cases[] = {
+        {"current", "", false},
+        {"OK without the folder", "OK\n", false},
+        {"the folder without OK", "2.0.31.0/", false},
+        {"404", nullptr, false},
+        {"connection refused", "", true},
+    };
+    for (bool ftp : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ftp ? "FTP: " : "scripts: ") + c.what);
+            StartSite(TestSiteOptions());
+            room = std::make_unique<NRoomDlg>(nullptr);
+            if (ftp)
+                UseFtp();
+            else
+                UseScripts();
+            if (!c.reply)
+                fs::remove(site.Path(site.StubName()));
+            else if (*c.reply)
+                PlaceStubReply(c.reply);
+            const bool current = c.reply && !*c.reply;
+            std::string stubUrl = site.Url(site.StubName());
+            if (c.refused) {
+                const std::string closed = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/";
+                room->RoomURL = Wide(closed + kRoom);
+                stubUrl = closed + site.StubName();
+            }
+            const size_t storedBefore = Stored(site.FtpLog()).size();
+            RecordingPrompts prompts;
+            ErrorCapture errors;
+            const bool deployed = room->DeployScripts(false);
+            const size_t expected = storedBefore + (ftp && !current && !c.refused ? ExpectedScripts("php").size() + 2 : 0);
+            const size_t stored = StoredOnceLogged(expected).size() - storedBefore;
+            if (c.refused) {
+                EXPECT_FALSE(deployed);
+                ASSERT_EQ(errors.errors.size(), 1u);
+                const std::string shown = Narrow(errors.errors[0]);
+                EXPECT_EQ(shown.rfind("Couldn't connect to '" + stubUrl + "'.\nError code=7\nError Message=", 0), 0u)
+                    << shown;
+                EXPECT_EQ(stored, 0u);
+            } else if (current) {
+                EXPECT_TRUE(deployed);
+                EXPECT_TRUE(errors.errors.empty());
+                EXPECT_EQ(stored, 0u);
+            } else if (ftp) {
+                EXPECT_TRUE(deployed) << "a missing or stale stub is deployed again";
+                EXPECT_TRUE(errors.errors.empty());
+                EXPECT_EQ(stored, ExpectedScripts("php").size() + 2);
+                EXPECT_EQ(ReadBytes(site.Path(site.StubName())), StubText("php"));
+            } else {
+                EXPECT_FALSE(deployed);
+                ASSERT_EQ(errors.errors.size(), 1u);
+                EXPECT_EQ(Narrow(errors.errors[0]), "The direcory 2.0.31.0/ is missing on the server.");
+            }
+        }
+    }
+}
+
+TEST_F(RoomDeployment, ScriptModeNeverUploadsEvenWithForce)
+{
+    StartSite(TestSiteOptions());
+    UseScripts();
+    RecordingPrompts prompts;
+    ErrorCapture errors;
+    EXPECT_TRUE(room->DeployScripts(true));
+    EXPECT_TRUE(CombinedScriptMode);
+    EXPECT_TRUE(prompts.openings.empty());
+    EXPECT_FALSE(fs::exists(site.Path(Version() + "/dravo.swf")));
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(RoomDeployment, RefusesWhatWouldSendTheScriptsElsewhere)
+{
+    struct Case {
+        const char* what;
+        const char* ftpFolder;
+        const char* ext;
+        const char* message;  // null: deployed into the site folder
+    } cases[] = {
+        {"a trailing slash", "/room1/", "php", nullptr},
+        {"another folder", "/room2",
+         "php", "Couldn't find the site folder on the FTP server: the folder '/room2' does not end with the room folder "
+                "'room1' of the address '"},
+        {"a longer name", "/xroom1", "php", "Couldn't find the site folder on the FTP server: the folder '/xroom1'"},
+        {"code in the extension", "/room1", "php'; system('id'); '",
+         "Couldn't use the PHP extension 'php'; system('id'); ''.\nIt must be 1 to 8 letters or digits."},
+        {"a long extension", "/room1", "phpphpphp", "Couldn't use the PHP extension 'phpphpphp'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSiteOptions options;
+        options.deploy = false;
+        StartSite(options);
+        room = std::make_unique<NRoomDlg>(nullptr);
+        UseFtp(c.ftpFolder);
+        room->PhpExt = c.ext;
+        RecordingPrompts prompts;
+        ErrorCapture errors;
+        EXPECT_EQ(room->DeployScripts(false), c.message == nullptr);
+        if (c.message) {
+            ASSERT_EQ(errors.errors.size(), 1u);
+            EXPECT_EQ(Narrow(errors.errors[0]).rfind(c.message, 0), 0u) << Narrow(errors.errors[0]);
+            EXPECT_TRUE(Stored(site.FtpLog()).empty());
+        } else {
+            EXPECT_TRUE(fs::exists(site.Path(site.StubName())));
+        }
+    }
+}
+
+TEST_F(RoomDeployment, MissingViewerAndCancelLeaveNoStub)
+{
+    TestSiteOptions options;
+    options.deploy = false;
+    StartSite(options);
+    UseFtp();
+    // A program folder without the viewer movie.
+    TempDir program;
+    fs::create_directory_symlink(fs::path(SourceDir()) / "files", program.File("files"));
+    ASSERT_TRUE(wxSetWorkingDirectory(Wide(program.Path())));
+    UrlTransfer::SetTotalTimeout(61);
+    UrlTransfer::SetFtpResponseTimeout(31);
+    {
+        RecordingPrompts prompts;
+        ErrorCapture errors;
+        EXPECT_FALSE(room->DeployScripts(false));
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't open file 'dravo.swf'.");
+    }
+    EXPECT_EQ(UrlTransfer::GetTotalTimeout(), 61) << "time-outs back after the failure";
+    EXPECT_EQ(UrlTransfer::GetFtpResponseTimeout(), 31);
+    EXPECT_FALSE(fs::exists(site.Path(site.StubName())));
+    UrlTransfer::SetTotalTimeout(60);
+    UrlTransfer::SetFtpResponseTimeout(30);
+
+    ASSERT_TRUE(wxSetWorkingDirectory(Wide(RuntimeDir())));
+    {
+        RecordingPrompts prompts;
+        prompts.cancelOpenedAfter = 3;  // in the middle of files/scripts
+        ErrorCapture errors;
+        EXPECT_FALSE(room->DeployScripts(false));
+        EXPECT_TRUE(errors.errors.empty()) << "Cancel shows nothing";
+        EXPECT_FALSE(fs::exists(site.Path(site.StubName())));
+        EXPECT_FALSE(fs::exists(site.Path(Version() + "/dravo.swf")));
+    }
+    RecordingPrompts prompts;
+    EXPECT_TRUE(room->DeployScripts(false)) << "the next call deploys again";
+    EXPECT_EQ(ReadBytes(site.Path(site.StubName())), StubText("php"));
+}
+
+TEST_F(RoomDeployment, SiteVersionAgainstTheProgramsOwn)
+{
+    StartSite(TestSiteOptions());
+    ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
+    struct Case {
+        const char* held;     // the room's site version before
+        const char* answers;  // the room folder's ngetversion; null: none
+        int result;
+    } cases[] = {
+        {"2.0.31.0", "1.0.0.0", 1},  // held: the site is not asked
+        {"2.0.30.0", "2.0.31.0", 0},
+        {"0.0.0.0", "2.0.31.0", 1},
+        {"0.0.0.0", "2.0.29.0", 0},
+        {"0.0.0.0", nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " " + (c.answers ? c.answers : "none"));
+        room = std::make_unique<NRoomDlg>(nullptr);
+        UseScripts();
+        room->siteVersion = VersionNumber(c.held);
+        if (c.answers)
+            ASSERT_TRUE(WriteBytes(RoomPath("ngetversion.php"), std::string("<?php echo '") + c.answers + "';"));
+        else
+            fs::remove(RoomPath("ngetversion.php"));
+        EXPECT_EQ(room->IsSiteVersionCurrent(), c.result);
+    }
 }
 
 }  // namespace

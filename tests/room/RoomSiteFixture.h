@@ -9,6 +9,7 @@
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "room/NRoomDlg.h"
+#include "support/ScriptedSitePrompts.h"
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
 
@@ -58,6 +59,19 @@ protected:
 
 private:
     std::deque<int> answers_;
+};
+
+// Scripted prompts that also keep "title: message" of every progress display
+// opened, which outlives the display.
+class RecordingPrompts : public testsupport::ScriptedSitePrompts {
+public:
+    using ScriptedSitePrompts::ScriptedSitePrompts;
+    std::unique_ptr<SiteProgress> OpenProgress(const wxString& title, const wxString& message, int range) override
+    {
+        openings.push_back(Narrow(title) + ": " + Narrow(message));
+        return ScriptedSitePrompts::OpenProgress(title, message, range);
+    }
+    std::vector<std::string> openings;
 };
 
 class RoomSiteFixture : public ::testing::Test {

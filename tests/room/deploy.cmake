@@ -7,3 +7,13 @@ quorvex_test(room_deploy_tests
   DEPS qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform
   LABELS room gui site
   TIMEOUT 600)
+quorvex_test(room_media_tests
+  SOURCES ${_deploy}/RoomMediaTest.cpp
+  DEPS qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform
+  LABELS room gui site
+  TIMEOUT 600)
+quorvex_test(room_delete_tests
+  SOURCES ${_deploy}/RoomDeleteTest.cpp
+  DEPS qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform
+  LABELS room gui site
+  TIMEOUT 600)

@@ -1,0 +1,85 @@
+// Deleting a room's web site: its meetings, everything in its folder and the
+// folder itself, by FTP or through the site's file service.
+#include "room/NRoomDlg.h"
+
+#include "meeting/MeetingHost.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/SizeCountWalker.h"
+#include "net/SiteDeleter.h"
+#include "net/SitePrompts.h"
+#include "room/RoomSiteRules.h"
+#include "util/EventPause.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <memory>
+#include <wx/intl.h>
+
+bool NRoomDlg::IsOwnSiteFolder()
+{
+    // Everything below the folder goes: it must be this room's own folder,
+    // never the site folder, the home folder or another room.
+    const wxString roomFolder = roomrules::RoomFolderNameOf(RoomURL);
+    wxString above;
+    const wxString folder = ftpEnabled ? FTPFolder : site.GetSiteUrl();
+    if (!roomrules::SplitRoomFolder(folder, roomFolder, above)) return false;
+    if (ftpEnabled) {
+        const wxString url = site.GetFtpUrl(AddTrailingSlash(FTPFolder));
+        return site.GetFtp().FtpExists(url, GetHostFileName(), false) ||
+               site.GetFtp().FtpExists(url, "nmeetingroom.xml", false);
+    }
+    wxString reply;
+    UrlTransfer& http = site.GetHttp();
+    const bool logged = http.logErrors;
+    http.logErrors = false;
+    const bool room = ProbeHostFile(reply) || site.ReadSiteFile("nmeetingroom.xml", reply, false);
+    http.logErrors = logged;
+    return room;
+}
+
+bool NRoomDlg::DeleteRoomSite()
+{
+    if (ftpEnabled && !site.IsFtpLoggedIn() && !ConnectFtp()) return false;
+    if (!IsOwnSiteFolder()) {
+        ReportError("Couldn't delete the web site of the room '%s': '%s' is not the room's folder.", roomname,
+                    ftpEnabled ? FTPFolder : site.GetSiteUrl());
+        return false;
+    }
+    for (NMeetingInfoDlg* meeting : meetings) {
+        if (!meeting->DeleteFromSite(nullptr, 0)) {
+            ReportError("Couldn't delete meeting directory '%s'.", wxString::Format("nmeetings/mt%x", meeting->id));
+            return false;
+        }
+    }
+
+    int entries = 0;
+    {
+        std::unique_ptr<SiteProgress> counting =
+            GetSitePrompts().OpenProgress(_("Progress"), _("Calculating sizes..."), 10);
+        if (!ShowProgress(counting.get(), 1)) return false;
+        SizeCountWalker counter(true);
+        if (!counter.WalkScriptFolder(site, "./", true)) return false;
+        if (!ShowProgress(counting.get(), 2)) return false;
+        entries = counter.GetCount();
+    }
+
+    // The blanks widen the dialog for longer names.
+    std::unique_ptr<SiteProgress> progress = GetSitePrompts().OpenProgress(
+        _("Progress"), wxString::Format(_("Deleting '%s'..."), roomname) + wxString(' ', 20), entries + 3);
+    int counter = 0;
+    SiteDeleter deleter(progress.get(), &counter);
+    if (ftpEnabled) return deleter.WalkFtpFolder(site, FTPFolder, true);
+
+    if (!deleter.WalkScriptFolder(site, ".", true)) return false;
+    // The folder itself goes through the site folder's scripts: a folder's
+    // own scripts cannot remove it.
+    const wxString roomUrl = site.GetSiteUrl();
+    const wxString scriptFolder = site.GetScriptFolder();
+    site.SetSiteUrl(GetSiteURL());
+    site.SetScriptFolder(wxString());
+    PauseWithEvents(1000);
+    const bool removed = site.RmDir(roomrules::RoomFolderNameOf(RoomURL), true);
+    site.SetSiteUrl(roomUrl);
+    site.SetScriptFolder(scriptFolder);
+    return removed;
+}
