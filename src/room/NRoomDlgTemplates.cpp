@@ -19,6 +19,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/wfstream.h>
@@ -49,6 +50,14 @@ wxString LocalZone()
 void SetField(wxTextCtrl* field, const wxString& path)
 {
     if (field && !path.empty()) field->SetValue(path);
+}
+
+// The toolkit's GTK file dialog answers a path it set but did not show only
+// through its folder and file name.
+wxString ChosenFile(const wxFileDialog& files)
+{
+    if (files.GetFilename().empty()) return wxString();
+    return wxFileName(files.GetDirectory(), files.GetFilename()).GetFullPath();
 }
 
 wxString FieldText(const wxTextCtrl* field) { return field ? field->GetValue() : wxString(); }
@@ -130,7 +139,7 @@ wxString NRoomDlg::BuildTemplate(const wxString& builderFile, int kind)
 
     wxFileDialog files(this, _("Save As"), wxString(), wxString(), "*.html", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (files.ShowModal() != wxID_OK) return wxString();
-    wxString path = files.GetPath();
+    wxString path = ChosenFile(files);
     if (path.empty()) return wxString();
     if (!wxFileName(path).HasExt()) path += ".html";
 
@@ -148,22 +157,27 @@ wxString NRoomDlg::WriteBuilderTemplate(const wxString& builderFile, int kind, c
         ReportError(_("Couldn't read file '%s'."), builderFile);
         return wxString();
     }
-    const wxScopedCharBuffer bytes = FillBuilderTemplate(base, GetTemplateItems(kind), checked).utf8_str();
+    // The buffer may point into the string, so the string must outlive it.
+    const wxString text = FillBuilderTemplate(base, GetTemplateItems(kind), checked);
+    const wxScopedCharBuffer bytes = text.utf8_str();
     // Whole or not at all: a template the host chose to replace stays until the new one is complete.
-    wxTempFileOutputStream out(path);
-    if (!out.IsOk() || !out.WriteAll(bytes.data(), bytes.length()) || !out.Commit()) {
-        out.Discard();
-        ReportError(_("Couldn't write to file '%s'."), path);
-        return wxString();
+    bool written = false;
+    {
+        wxLogNull quiet;  // the one message below says it all
+        wxTempFileOutputStream out(path);
+        written = out.IsOk() && out.WriteAll(bytes.data(), bytes.length()) && out.Commit();
+        if (!written) out.Discard();
     }
-    return path;
+    if (written) return path;
+    ReportError(_("Couldn't write to file '%s'."), path);
+    return wxString();
 }
 
 wxString NRoomDlg::SelectTemplateFile(const wxString& current)
 {
     wxFileDialog files(this, _("Select File"), wxString(), current, "*.html", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (files.ShowModal() != wxID_OK) return wxString();
-    const wxString path = files.GetPath();
+    const wxString path = ChosenFile(files);
     if (path.empty()) return wxString();
     OpenUrlOrFile(path, false, true);
     return path;

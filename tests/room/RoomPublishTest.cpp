@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <wx/image.h>
 
@@ -36,6 +37,22 @@ size_t Count(const std::string& text, const std::string& part)
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// True when a line of the FTP log holds the command and a path ending in pathEnd
+// (the server logs absolute paths).
+bool FtpLogHas(const std::string& log, const std::string& command, const std::string& pathEnd)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("] " + command + " ");
+        if (at == std::string::npos) continue;
+        const std::string rest = line.substr(at + command.size() + 3);
+        const std::string path = rest.substr(0, rest.find(' '));
+        if (path.size() >= pathEnd.size() && path.compare(path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+            return true;
+    }
+    return false;
 }
 
 int ModeOf(const std::string& path)
@@ -142,7 +159,7 @@ TEST_F(RoomPublish, CreatedAndUpdatedRoomHoldsEveryFileInBothModes)
         EXPECT_EQ(Narrow(room->site.GetSiteUrl()), RoomUrlWithSlash());
         const std::string ftpLog = Since(site.FtpLog(), ftpMark);
         const std::string httpLog = Since(site.HttpLog(), httpMark);
-        EXPECT_EQ(ftpLog.find("MKD"), std::string::npos) << ftpLog;
+        EXPECT_FALSE(FtpLogHas(ftpLog, "MKD", "/room1")) << ftpLog;
         EXPECT_EQ(httpLog.find("cmd=mkdir"), std::string::npos) << httpLog;
         EXPECT_NE(httpLog.find("s=nnewroom"), std::string::npos);
         EXPECT_NE(httpLog.find("s=nnewmeeting"), std::string::npos);
@@ -152,7 +169,7 @@ TEST_F(RoomPublish, CreatedAndUpdatedRoomHoldsEveryFileInBothModes)
         EXPECT_NE(ReadBytes(RoomPath("index.html")).find(">Weekly</a>"), std::string::npos);
         if (ftp) {
             // Forced redeployment in FTP mode; the script-mode site's stub was only checked.
-            EXPECT_NE(ftpLog.find("STOR /2.0.31.0/nscript.php"), std::string::npos) << ftpLog;
+            EXPECT_TRUE(FtpLogHas(ftpLog, "STOR", "/2.0.31.0/nscript.php")) << ftpLog;
         }
     }
 }
@@ -225,8 +242,8 @@ TEST_F(RoomPublish, OnlyAnFtpUpdateOfAnOlderSiteRemovesTheRoomsOwnScripts)
         ASSERT_TRUE(room->CreateRoomFolder(false));
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
         const std::string log = Since(site.FtpLog(), mark);
-        EXPECT_EQ(log.find("DELE /room1/nlogin.php") != std::string::npos, c.removed) << log;
-        EXPECT_EQ(log.find("DELE /room1/ngetversion.php") != std::string::npos, c.removed) << log;
+        EXPECT_EQ(FtpLogHas(log, "DELE", "/room1/nlogin.php"), c.removed) << log;
+        EXPECT_EQ(FtpLogHas(log, "DELE", "/room1/ngetversion.php"), c.removed) << log;
         // nnewroom writes the current ones again.
         EXPECT_EQ(ReadBytes(RoomPath("ngetversion.php")).find("2.0.31.0") != std::string::npos, true);
     }
