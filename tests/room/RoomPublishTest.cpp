@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -247,6 +248,23 @@ TEST_F(RoomPublish, OnlyAnFtpUpdateOfAnOlderSiteRemovesTheRoomsOwnScripts)
         // nnewroom writes the current ones again.
         EXPECT_EQ(ReadBytes(RoomPath("ngetversion.php")).find("2.0.31.0") != std::string::npos, true);
     }
+}
+
+TEST_F(RoomPublish, ARoomWithoutHostIdAndCodeGetsRandomDigitsAndItsHostFile)
+{
+    StartIn(true);
+    room->HostID.clear();
+    room->HostCode.clear();
+    ErrorCapture errors;
+    ASSERT_TRUE(room->CreateRoomFolder(true));
+    EXPECT_TRUE(errors.errors.empty());
+    const std::regex digits("[0-9]{2,10}");
+    EXPECT_TRUE(std::regex_match(Narrow(room->HostID), digits)) << Narrow(room->HostID);
+    EXPECT_TRUE(std::regex_match(Narrow(room->HostCode), digits)) << Narrow(room->HostCode);
+    EXPECT_EQ(ReadBytes(RoomPath("nh" + Narrow(room->HostID) + ".php")),
+              Narrow(roomrules::HostFileText(room->HostCode)));
+    // The site took the new id and code: nnewroom wrote the room's scripts.
+    EXPECT_TRUE(fs::is_regular_file(RoomPath("nlogin.php")));
 }
 
 TEST_F(RoomPublish, LoginLeadsToAKnownMeetingAndBackToTheRoomPageOtherwise)
