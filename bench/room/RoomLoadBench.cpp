@@ -3,6 +3,8 @@
 // nmeeting.xml) beside one curl process fetching the same 300 files (the
 // anchor). Prints the best of three runs of each and ours / anchor (goal: at
 // most 1.5). Run under a display (xvfb-run): the room and meetings are dialogs.
+#include "RoomBench.h"
+
 #include "meeting/MeetingFile.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -23,7 +25,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -31,29 +32,11 @@ constexpr int kMeetings = 300;
 constexpr int kRuns = 3;
 const char kRoom[] = "room";
 
-double Best(const char* what, const std::function<bool()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
+    if (!roombench::StartGui(argc, argv)) return 1;
     UrlTransfer::GlobalInit("quorvex-bench");
     testsupport::TestSite site;
     if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
@@ -82,14 +65,14 @@ int main(int argc, char** argv)
     room->RoomURL = wxString::FromUTF8(site.Url(kRoom));
     room->site.SetSiteUrl(room->RoomURL + "/");
     room->site.SetScriptLogin("host1", "code1");
-    const double ours = Best("LoadFromSite(4)", [&] {
+    const double ours = roombench::Best("LoadFromSite(4)", kRuns, [&] {
         return room->LoadFromSite(4) && room->meetings.size() == size_t(kMeetings);
     });
     room->Destroy();
 
     std::vector<std::string> curl{"curl", "-s", "-S", "--fail"};
     curl.insert(curl.end(), urls.begin(), urls.end());
-    const double anchor = Best("curl", [&] {
+    const double anchor = roombench::Best("curl", kRuns, [&] {
         std::string out;
         return testsupport::RunCommand(curl, &out) == 0 &&
                std::count(out.begin(), out.end(), '\n') >= kMeetings;

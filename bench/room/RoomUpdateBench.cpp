@@ -4,6 +4,8 @@
 // the same requests, read back from the server's log, with the same bodies (the
 // anchor). Prints the best of three runs of each and ours / anchor (goal: at
 // most 1.3). Run under a display (xvfb-run): the room and meetings are dialogs.
+#include "RoomBench.h"
+
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
@@ -26,8 +28,6 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
 
 constexpr int kMeetings = 300;
@@ -35,20 +35,6 @@ constexpr int kRuns = 3;
 const char kRoom[] = "room";
 const char kHostId[] = "host1";
 const char kHostCode[] = "code1";
-
-double Best(const char* what, const std::function<bool()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 // One curl command line for the requests the server logged: GETs as they
 // were, uploads as forms carrying the file that the site now holds.
@@ -81,11 +67,7 @@ std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
+    if (!roombench::StartGui(argc, argv)) return 1;
     // The program folder: the page templates are read from res/.
     wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()));
     UrlTransfer::GlobalInit("quorvex-bench");
@@ -116,7 +98,7 @@ int main(int argc, char** argv)
 
     size_t mark = 0;
     std::string lastLog;
-    const double ours = Best("UpdateRoom(0x04)", [&] {
+    const double ours = roombench::Best("UpdateRoom(0x04)", kRuns, [&] {
         mark = site.HttpLog().size();
         room->UpdateRoom(0x04);
         lastLog = site.HttpLog().substr(mark);
@@ -132,7 +114,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;
     }
-    const double anchor = Best("curl", [&] { return testsupport::RunCommand(curl) == 0; });
+    const double anchor = roombench::Best("curl", kRuns, [&] { return testsupport::RunCommand(curl) == 0; });
 
     std::printf("refresh every meeting of a room of %d meetings, %zu requests (best of %d)\n", kMeetings, requests,
                 kRuns);
