@@ -3,6 +3,7 @@
 // rmdir until it answers OK on the same tree (the anchor), with rm -rf as the
 // floor. Prints the best of three runs of each, and ours / anchor (goal: at
 // most 1.2). Run under a display (xvfb-run): the meeting is a dialog.
+#include "BestOfRuns.h"
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -20,7 +21,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -64,21 +64,6 @@ void MakeRecording(const std::string& folder)
     testsupport::WriteBytes(folder + "/nmeeting.xml", "<meeting id=\"1000\"/>");
 }
 
-double Best(const char* what, const std::function<void()>& prepare, const std::function<bool()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,7 +89,7 @@ int main(int argc, char** argv)
     const std::string folder = site.Path(std::string(kRoom) + "/" + kFolder);
     const auto prepare = [&] { MakeRecording(folder); };
 
-    const double ours = Best("DeleteFromSite", prepare, [&] {
+    const double ours = bench::BestOfRuns(kRuns, "DeleteFromSite", prepare, [&] {
         auto meeting = new NMeetingInfoDlg(nullptr);
         meeting->room = &room;
         meeting->id = 1000;
@@ -116,7 +101,7 @@ int main(int argc, char** argv)
     });
     const std::string rmdir = site.Url(std::string(kRoom) + "/" + site.StubName()) +
                               "?s=nftp&cmd=rmdir&arg1=nmeetings%2Fmt3e8&arg2=500&id=host1&code=code1";
-    const double anchor = Best("curl rmdir", prepare, [&] {
+    const double anchor = bench::BestOfRuns(kRuns, "curl rmdir", prepare, [&] {
         for (int round = 0; round < 10000; ++round) {
             std::string reply;
             if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", rmdir}, &reply) != 0) return false;
@@ -125,7 +110,7 @@ int main(int argc, char** argv)
         }
         return false;
     });
-    const double floor = Best("rm -rf", prepare, [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; });
+    const double floor = bench::BestOfRuns(kRuns, "rm -rf", prepare, [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; });
 
     std::printf("delete a recording of %d files (best of %d)\n", kFiles, kRuns);
     std::printf("  DeleteFromSite          %8.3f s\n", ours);

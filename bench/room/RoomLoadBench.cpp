@@ -3,8 +3,7 @@
 // nmeeting.xml) beside one curl process fetching the same 300 files (the
 // anchor). Prints the best of three runs of each and ours / anchor (goal: at
 // most 1.5). Run under a display (xvfb-run): the room and meetings are dialogs.
-#include "RoomBench.h"
-
+#include "BestOfRuns.h"
 #include "meeting/MeetingFile.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -36,7 +35,11 @@ const char kRoom[] = "room";
 
 int main(int argc, char** argv)
 {
-    if (!roombench::StartGui(argc, argv)) return 1;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return 1;
+    }
     UrlTransfer::GlobalInit("quorvex-bench");
     testsupport::TestSite site;
     if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
@@ -65,14 +68,14 @@ int main(int argc, char** argv)
     room->RoomURL = wxString::FromUTF8(site.Url(kRoom));
     room->site.SetSiteUrl(room->RoomURL + "/");
     room->site.SetScriptLogin("host1", "code1");
-    const double ours = roombench::Best("LoadFromSite(4)", kRuns, [&] {
+    const double ours = bench::BestOfRuns(kRuns, "LoadFromSite(4)", nullptr, [&] {
         return room->LoadFromSite(4) && room->meetings.size() == size_t(kMeetings);
     });
     room->Destroy();
 
     std::vector<std::string> curl{"curl", "-s", "-S", "--fail"};
     curl.insert(curl.end(), urls.begin(), urls.end());
-    const double anchor = roombench::Best("curl", kRuns, [&] {
+    const double anchor = bench::BestOfRuns(kRuns, "curl", nullptr, [&] {
         std::string out;
         return testsupport::RunCommand(curl, &out) == 0 &&
                std::count(out.begin(), out.end(), '\n') >= kMeetings;

@@ -4,7 +4,7 @@
 // the same requests, read back from the server's log, with the same bodies (the
 // anchor). Prints the best of three runs of each and ours / anchor (goal: at
 // most 1.3). Run under a display (xvfb-run): the room and meetings are dialogs.
-#include "RoomBench.h"
+#include "BestOfRuns.h"
 
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -67,7 +67,11 @@ std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std
 
 int main(int argc, char** argv)
 {
-    if (!roombench::StartGui(argc, argv)) return 1;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return 1;
+    }
     // The program folder: the page templates are read from res/.
     wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()));
     UrlTransfer::GlobalInit("quorvex-bench");
@@ -98,7 +102,7 @@ int main(int argc, char** argv)
 
     size_t mark = 0;
     std::string lastLog;
-    const double ours = roombench::Best("UpdateRoom(0x04)", kRuns, [&] {
+    const double ours = bench::BestOfRuns(kRuns, "UpdateRoom(0x04)", nullptr, [&] {
         mark = site.HttpLog().size();
         room->UpdateRoom(0x04);
         lastLog = site.HttpLog().substr(mark);
@@ -114,7 +118,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;
     }
-    const double anchor = roombench::Best("curl", kRuns, [&] { return testsupport::RunCommand(curl) == 0; });
+    const double anchor = bench::BestOfRuns(kRuns, "curl", nullptr, [&] { return testsupport::RunCommand(curl) == 0; });
 
     std::printf("refresh every meeting of a room of %d meetings, %zu requests (best of %d)\n", kMeetings, requests,
                 kRuns);

@@ -3,9 +3,24 @@
 // code) changing files below the site folder. Replies are text beginning "OK" or "ERROR".
 require_once __DIR__ . '/ninclude.php';
 
+// Files of the folders of personal data are read and listed only with the
+// room's id and code. Checked before anything is looked up, so that names
+// there cannot be probed; a refusal answers as a missing entry would.
+function nftp_private_allowed($parts)
+{
+    if (!nq_is_private_folder_path($parts)) {
+        return true;
+    }
+    list($base, $rest) = nq_locate($parts);
+    return nq_authorized($base);
+}
+
 function nftp_get()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    if (!nftp_private_allowed($parts)) {
+        nq_error('file not found', 404);
+    }
     $real = nq_existing($parts);
     if ($real === false || !is_file($real) || !count($parts)
         || nq_is_hidden($parts) || nq_is_hidden(array(basename($real)))) {
@@ -20,6 +35,9 @@ function nftp_get()
 function nftp_getsize()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    if (!nftp_private_allowed($parts)) {
+        nq_error('not found');
+    }
     $real = nq_existing($parts);
     if ($real === false || (count($parts) && (nq_is_hidden($parts) || nq_is_hidden(array(basename($real)))))) {
         nq_error('not found');
@@ -47,7 +65,11 @@ function nftp_listdir()
     $folder = nq_arg('arg1');
     $filter = nq_arg('arg2');
     $level = (int)nq_arg('arg3');
-    $real = nq_existing(nq_parts($folder));
+    $parts = nq_parts($folder);
+    if (!nftp_private_allowed($parts)) {
+        nq_error('not authorized');
+    }
+    $real = nq_existing($parts);
     if ($real === false || !is_dir($real)) {
         nq_error('folder not found');
     }

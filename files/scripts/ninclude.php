@@ -268,21 +268,124 @@ function nq_authorized($folderReal)
     if (!nq_valid_id($id) || $code === '' || !nq_inside($folderReal)) {
         return false;
     }
-    $given = hash('sha256', $code);
     $dir = $folderReal;
     while (true) {
-        $file = $dir . '/nh' . $id . '.php';
-        if (is_file($file) && nq_inside(realpath($file))) {
-            $stored = nq_read_host_code($file);
-            if ($stored !== null && $stored !== '' && hash_equals(hash('sha256', $stored), $given)) {
-                return true;
-            }
+        if (nq_host_file_matches($dir, $id, $code)) {
+            return true;
         }
         if ($dir === nq_root()) {
             return false;
         }
         $dir = dirname($dir);
     }
+}
+
+// True when the host file "nh<id>.php" of the folder holds the code (compared
+// in constant time). The folder must be a real path the caller has checked; the
+// file may be a link only to a file inside the site folder.
+function nq_host_file_matches($dir, $id, $code)
+{
+    $file = $dir . '/nh' . $id . '.php';
+    $real = realpath($file);
+    if (!is_file($file) || !(nq_inside($real) || $real === $file)) {
+        return false;
+    }
+    $stored = nq_read_host_code($file);
+    return $stored !== null && $stored !== '' && hash_equals(hash('sha256', $stored), hash('sha256', $code));
+}
+
+// The room folder of a meeting script: the site folder must be a meeting folder
+// "<room>/nmeetings/mt<hex id>". Taken from that fixed layout, never from the
+// request; null for any other site folder.
+function nq_room_folder()
+{
+    $root = nq_root();
+    if (!preg_match('/^mt[0-9a-f]{1,8}$/', basename($root)) || basename(dirname($root)) !== 'nmeetings') {
+        return null;
+    }
+    return dirname(dirname($root));
+}
+
+// True when the request's id and code match the host file of the meeting's
+// room (or of the meeting folder, as for changing commands).
+function nq_room_authorized()
+{
+    $id = nq_arg('id');
+    $code = nq_arg('code');
+    if (!nq_valid_id($id) || $code === '') {
+        return false;
+    }
+    $room = nq_room_folder();
+    return ($room !== null && nq_host_file_matches($room, $id, $code)) || nq_authorized(nq_root());
+}
+
+// Folders of personal data: registrations, attendee state and meeting logs.
+// The file service lists and serves them only with the room's id and code,
+// and the files in them carry a random part in their names.
+function nq_is_private_folder_path($parts)
+{
+    foreach ($parts as $p) {
+        if (in_array(strtolower($p), array('nregistrations', 'nattendees', 'nlogs'), true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A file name with a random part: prefix, 16 hexadecimal digits, suffix.
+function nq_random_name($prefix, $suffix)
+{
+    return $prefix . bin2hex(random_bytes(8)) . $suffix;
+}
+
+// A folder of personal data below an existing real folder: created when
+// missing, never through a link, with an empty index page so that a server
+// that lists folders shows nothing of it. Null when it cannot be had.
+function nq_private_folder($parent, $name)
+{
+    $dir = $parent . '/' . $name;
+    if (is_link($dir)) {
+        return null;
+    }
+    if (!is_dir($dir) && !@mkdir($dir, 0755) && !is_dir($dir)) {
+        return null;
+    }
+    if (!file_exists($dir . '/index.html')) {
+        @file_put_contents($dir . '/index.html', '');
+    }
+    return $dir;
+}
+
+// A value for an XML attribute written by a script: control characters become
+// blanks, then the five characters are escaped.
+function nq_xml_value($text)
+{
+    return htmlspecialchars(preg_replace('/[\x00-\x1f\x7f]/', ' ', (string)$text), ENT_XML1 | ENT_QUOTES, 'UTF-8');
+}
+
+// The UTF-8 text cut to at most $bytes bytes, never inside a character.
+function nq_utf8_cut($text, $bytes)
+{
+    $cut = substr((string)$text, 0, $bytes);
+    for ($i = 0; $i < 4 && $cut !== '' && !preg_match('//u', $cut); $i++) {
+        $cut = substr($cut, 0, -1);
+    }
+    return preg_match('//u', $cut) ? $cut : '';
+}
+
+// Writes text whole or not at all (a temporary file, then renamed); false on failure.
+function nq_replace_file($dir, $name, $text)
+{
+    $target = $dir . '/' . $name;
+    if (is_link($target) || is_dir($target)) {
+        return false;
+    }
+    $tmp = $dir . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+    if (@file_put_contents($tmp, $text) !== strlen($text) || !@rename($tmp, $target)) {
+        @unlink($tmp);
+        return false;
+    }
+    return true;
 }
 
 function nq_require_auth($folderReal)

@@ -3,6 +3,8 @@
 // appends one posted event to "<evtdir>/nevents.xml" and answers exactly "OK",
 // or "ERROR: ..." ("ERROR: not authorized" when the sender may not post it).
 require_once __DIR__ . '/ninclude.php';
+// The scripts share one extension, which may not be "php".
+require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
 // The largest body an event may have; the program's bodies are a few hundred bytes.
 $NPE_MAX_BODY = 1048576;
@@ -195,4 +197,5 @@ if (is_link($dir) || !is_dir($dir)) {
     $dir = nq_make_folders($base, $rest, null);
 }
 npe_append($dir . '/nevents.xml', $event);
+nat_track($evtdir, $type, $from, $to, (int)$id, $body, npe_is_listed($senders, $from));
 nq_ok();

@@ -50,3 +50,5 @@ wxString AppMeetingHost::GetCreatedWithFooter() const
 {
     return FormatCreatedWithFooter(app_.displayName, app_.version.GetText(), GetInitFile());
 }
+
+bool AppMeetingHost::IsDravoAgent(const wxString& agent) const { return NApp::IsDravoAgent(agent); }

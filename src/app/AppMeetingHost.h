@@ -21,6 +21,7 @@ public:
     wxString GetVersionText() const override;
     wxString GetLocaleName() const override;
     wxString GetCreatedWithFooter() const override;
+    bool IsDravoAgent(const wxString& agent) const override;
 
 private:
     const NApp& app_;

@@ -49,6 +49,13 @@ public:
     virtual wxString GetLocaleName() const { return {}; }
     // The "Created with" footer of generated pages (HTML).
     virtual wxString GetCreatedWithFooter() const { return {}; }
+    // True when a client's user agent names this program. Without the
+    // application no agent is known as ours.
+    virtual bool IsDravoAgent(const wxString& agent) const
+    {
+        (void)agent;
+        return false;
+    }
 };
 
 // Registers the main window's host (not owned; null goes back to the built-in

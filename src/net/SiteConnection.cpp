@@ -30,6 +30,17 @@ wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxS
     return url;
 }
 
+bool IsPrivateSitePath(const wxString& path)
+{
+    wxArrayString parts;
+    SplitString(path.BeforeFirst('?'), parts, '/', false, false);
+    for (const wxString& part : parts) {
+        const wxString name = part.Lower();
+        if (name == "nregistrations" || name == "nattendees" || name == "nlogs") return true;
+    }
+    return false;
+}
+
 SiteBusyCursor::SiteBusyCursor() : shown_(wxTheApp != nullptr && wxThread::IsMain())
 {
     if (shown_) wxBeginBusyCursor();
@@ -100,7 +111,7 @@ bool SiteConnection::ScriptCommand(const wxString& query, bool askResume)
 
 bool SiteConnection::ScriptGet(const wxString& path, wxOutputStream* out, bool askResume)
 {
-    const wxString url = NftpUrl("cmd=get&arg1=" + EncodeUrlText(path), false);
+    const wxString url = NftpUrl("cmd=get&arg1=" + EncodeUrlText(path), IsPrivateSitePath(path));
     // The script refuses with an HTTP error status, so a refusal never reaches
     // the stream as if it were the file.
     if (out) return http_.GetToStream(url, out, askResume);
@@ -132,7 +143,7 @@ bool SiteConnection::ScriptIsWritable(const wxString& path, bool& writable)
 
 bool SiteConnection::ScriptGetSize(const wxString& path, int32_t& size)
 {
-    const wxString url = NftpUrl("cmd=getsize&arg1=" + EncodeUrlText(path), false);
+    const wxString url = NftpUrl("cmd=getsize&arg1=" + EncodeUrlText(path), IsPrivateSitePath(path));
     if (!http_.Get(url, false)) return false;
     const wxArrayString lines = ReplyLines(GetReplyText());
     if (lines.size() < 2 || lines[0] != "OK") return false;
@@ -165,7 +176,7 @@ bool SiteConnection::ScriptListDir(wxArrayString& out, const wxString& folder, c
     SiteBusyCursor busy;
     const wxString url = NftpUrl(wxString::Format("cmd=listdir&arg1=%s&arg2=%s&arg3=%d", EncodeUrlText(folder),
                                                   EncodeUrlText(filter), level),
-                                 false);
+                                 IsPrivateSitePath(folder));
     if (!http_.Get(url, false)) return false;
     wxArrayString lines = ReplyLines(GetReplyText());
     if (lines.empty() || lines[0] != "OK") return false;
@@ -224,6 +235,11 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume)
 
 bool SiteConnection::ReadSiteFile(const wxString& path, wxString& out, bool askResume)
 {
+    if (scriptFolder_.empty() && IsPrivateSitePath(path)) {
+        if (!ScriptGet(path, nullptr, askResume)) return false;
+        out = GetReplyText();
+        return true;
+    }
     if (!http_.Get(JoinPath(siteUrl_, path), askResume)) return false;
     out = GetReplyText();
     return true;

@@ -24,6 +24,11 @@ wxString GetSiteScriptName();
 // query is appended after "&".
 wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxString& query);
 
+// True when a site-relative path (a query after "?" ignored) lies in one of the
+// folders of personal data ("nregistrations", "nattendees", "nlogs"), which the
+// file service lists and serves only with the room's id and code.
+bool IsPrivateSitePath(const wxString& path);
+
 // Shows the busy cursor for its lifetime when a GUI is running.
 class SiteBusyCursor {
 public:
@@ -83,7 +88,8 @@ public:
     // The HTTP client's last reply decoded as UTF-8.
     wxString GetReplyText() const;
 
-    // GET of the site URL joined with the path.
+    // GET of the site URL joined with the path; a file of a private folder is
+    // read through the file service with the room's id and code.
     bool ReadSiteFile(const wxString& path, wxString& out, bool askResume);
     // The reply bytes (owned by the HTTP client, valid until its next request), or null.
     const char* ReadSiteData(const wxString& path, size_t* length, bool askResume);

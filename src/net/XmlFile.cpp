@@ -1,6 +1,7 @@
 #include "net/XmlFile.h"
 
 #include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
 #include "util/Files.h"
 #include "util/Log.h"
 
@@ -106,7 +107,8 @@ bool XmlFile::Load()
     // where the meaning is plain (a byte-order mark, a bare '&' in a link,
     // text before the root) is read.
     if (!XmlParseDocument(buffer.data(), document, XmlFieldFileFlags)) {
-        Log("Couldn't read '%s': the file is not well-formed XML.", path_);
+        // A site request's query may hold the room's code.
+        Log("Couldn't read '%s': the file is not well-formed XML.", site_ ? UrlTransfer::AddressForLog(path_) : path_);
         return false;
     }
     XmlNode root = document.GetRoot();

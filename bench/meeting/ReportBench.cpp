@@ -1,0 +1,148 @@
+// An HTML activity report over 50 logs of three-hour meetings (300 attendees,
+// 20 polls answered by all of them) read from a test site (php -S with the real
+// scripts, through the file service with the room's id and code). Anchor in the
+// same run: curl fetching the same logs the same way plus xmllint --noout on
+// each. Prints the median of three runs of each and ours / anchor (goal <= 2).
+// Run under a display (xvfb-run): the toolkit is initialised as the program does.
+#include "meeting/HtmlReportWriter.h"
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLogs = 50;
+constexpr int kAttendees = 300;
+constexpr int kPolls = 20;
+constexpr int kRuns = 3;
+const char kRoom[] = "room";
+
+double Median(const char* what, const std::function<bool()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        if (!run()) {
+            std::fprintf(stderr, "%s failed\n", what);
+            std::exit(1);
+        }
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[kRuns / 2];
+}
+
+// One meeting's log in the form the event script writes.
+std::string MakeLog(int meeting)
+{
+    const long start = 1'700'000'000L + meeting * 86400L;
+    std::string text = "<logs>\n\t<log time=\"" + std::to_string(start) + "\" type=\"meeting\" by=\"42\">\n";
+    text += "\t\t<meeting title=\"Weekly review &amp; planning " + std::to_string(meeting) + "\" hostname=\"Host\"/>\n";
+    for (int a = 0; a < kAttendees; ++a) {
+        const std::string id = "u" + std::to_string(a);
+        text += "\t\t<attendee userid=\"" + id + "\" userip=\"10.0." + std::to_string(a / 250) + "." +
+                std::to_string(a % 250) + "\" startTime=\"" + std::to_string(start + a) + "\" endTime=\"" +
+                std::to_string(start + 10800) + "\">\n\t\t\t<attendeeinfo email=\"" + id +
+                "@example.org\" fullname=\"Attendee " + id + " O&apos;Brien\" title=\"Engineer\" company=\"Acme &amp; "
+                "Sons\" phone=\"+1 555 0100\" ipphone=\"\" ipphoneID=\"\"/>\n\t\t</attendee>\n";
+    }
+    for (int p = 0; p < kPolls; ++p) {
+        text += "\t\t<poll>\n\t\t\t<event time=\"" + std::to_string(start + 500 * p) +
+                "\" type=\"SendQuestion\" id=\"1\" from=\"42\">\n\t\t\t\t<question id=\"" + std::to_string(p) +
+                "\" text=\"Question " + std::to_string(p) + ": which &lt;option&gt;?\" correct=\"1\">\n";
+        for (int c = 0; c < 4; ++c) text += "\t\t\t\t\t<choice text=\"Answer " + std::to_string(c) + "\"/>\n";
+        text += "\t\t\t\t</question>\n\t\t\t</event>\n";
+        for (int a = 0; a < kAttendees; ++a)
+            text += "\t\t\t<event time=\"" + std::to_string(start + 500 * p + 30) + "\" type=\"SendAnswer\" id=\"2\" from=\"u" +
+                    std::to_string(a) + "\">\n\t\t\t\t<answer questionid=\"" + std::to_string(p) + "\" choice=\"" +
+                    std::to_string((a + p) % 4) + "\"/>\n\t\t\t</event>\n";
+        text += "\t\t</poll>\n";
+    }
+    return text + "\t</log>\n</logs>\n";
+}
+
+std::string LogName(int meeting)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "2026-01-%02d-00112233445566%02d_1.xml", 1 + meeting % 28, meeting);
+    return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return 1;
+    }
+    UrlTransfer::GlobalInit("quorvex/bench (Linux)");
+    testsupport::TestSite site;
+    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
+        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+        return 1;
+    }
+    SitePhpExtension = "php";
+    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
+    CombinedScriptMode = true;
+    SiteConnection connection;
+    connection.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
+    connection.SetScriptLogin("host1", "code1");
+
+    std::filesystem::create_directories(site.Path(std::string(kRoom) + "/nlogs"));
+    size_t bytes = 0;
+    for (int m = 0; m < kLogs; ++m) {
+        const std::string log = MakeLog(m);
+        bytes += log.size();
+        testsupport::WriteBytes(site.Path(std::string(kRoom) + "/nlogs/" + LogName(m)), log);
+    }
+    testsupport::TempDir dir;
+    const std::string reportPath = dir.File("report.html");
+    const double ours = Median("HTML report", [&] {
+        wxFileOutputStream stream(wxString::FromUTF8(reportPath));
+        HtmlReportWriter writer;
+        writer.Begin(&stream, &connection, "Activity Report", "");
+        for (int m = 0; m < kLogs; ++m) writer.AddLog(wxString::FromUTF8("nlogs/" + LogName(m)), "log");
+        writer.End();
+        return stream.Close();
+    });
+    const size_t reportBytes = testsupport::ReadBytes(reportPath).size();
+
+    const std::string nftp = site.Url(std::string(kRoom) + "/" + site.StubName()) + "?s=nftp&cmd=get&id=host1&code=code1&arg1=nlogs%2F";
+    const std::string fetched = dir.File("fetched.xml");
+    const double anchor = Median("curl + xmllint", [&] {
+        for (int m = 0; m < kLogs; ++m) {
+            if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", "-o", fetched, nftp + LogName(m)}) != 0 ||
+                testsupport::RunCommand({"xmllint", "--noout", fetched}) != 0)
+                return false;
+        }
+        return true;
+    });
+
+    std::printf("HTML activity report over %d logs (%d attendees, %d polls each), %zu log bytes, %zu report bytes "
+                "(median of %d)\n",
+                kLogs, kAttendees, kPolls, bytes, reportBytes, kRuns);
+    std::printf("  HtmlReportWriter        %8.3f s\n", ours);
+    std::printf("  curl + xmllint (anchor) %8.3f s\n", anchor);
+    std::printf("  ours / anchor           %8.2f  (goal <= 2)\n", ours / anchor);
+    UrlTransfer::GlobalCleanup();
+    site.Stop();
+    wxEntryCleanup();
+    return 0;
+}

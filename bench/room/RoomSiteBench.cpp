@@ -1,0 +1,196 @@
+// The room's site work against a test site (php -S with the real scripts and
+// pyftpdlib on loopback), each beside an anchor on the same tree:
+//  - DeleteRoomSite of a room of 5,000 files in script mode, beside curl
+//    calling the file service's rmdir until it answers OK (goal: at most 1.2);
+//  - the same over FTP, beside a Python ftplib recursive delete on the same
+//    FTP server (goal: at most 1.3);
+//  - DeployScripts with force over FTP, beside one curl process sending the
+//    same files with -T --ftp-create-dirs (goal: at most 1.3).
+// Prints the best of three runs of each and ours / anchor. Run under a
+// display (xvfb-run) from the build's bin folder's parent or anywhere: it
+// works in the program folder the build makes (files/scripts, dravo.swf).
+#include "BestOfRuns.h"
+#include "meeting/MeetingHost.h"
+#include "net/SiteConnection.h"
+#include "net/SitePrompts.h"
+#include "net/UrlTransfer.h"
+#include "room/NRoomDlg.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFiles = 5000;
+constexpr int kRuns = 3;
+const char kRoom[] = "room1";
+const char kHostId[] = "4711";
+const char kHostCode[] = "90210";
+
+// A room as the site keeps it after some use: most files are one recording's
+// screen-sharing movies and audio pieces, the rest slides, logs and pages.
+void MakeRoom(const testsupport::TestSite& site)
+{
+    const std::string room = site.Path(kRoom);
+    const std::pair<const char*, int> parts[] = {
+        {"nmeetings/mt3e8/evt1/nframes", 3500}, {"nmeetings/mt3e8/evt1/nmedia", 700}, {"nmeetings/mt3e9", 100},
+        {"nslides/deck1", 300},                  {"nslides/deck2", 300},              {"nlogs", 96},
+    };
+    int made = 0;
+    for (const auto& [sub, count] : parts) {
+        fs::create_directories(room + "/" + sub);
+        for (int i = 0; i < count; ++i, ++made)
+            testsupport::WriteBytes(room + "/" + sub + "/" + std::to_string(i) + ".dat", "piece of the room");
+    }
+    for (const char* page : {"index.html", "index.htm", "nmeetingroom.xml", "template.css"}) {
+        testsupport::WriteBytes(room + "/" + page, "page");
+        ++made;
+    }
+    if (made != kFiles) std::fprintf(stderr, "the room holds %d files, not %d\n", made, kFiles);
+    site.MakeRoomFolder(kRoom, kHostId, kHostCode);
+}
+
+void Print(const char* what, double ours, const char* anchorName, double anchor, double goal)
+{
+    std::printf("%s (best of %d)\n", what, kRuns);
+    std::printf("  ours                      %8.3f s\n", ours);
+    std::printf("  %-25s %8.3f s\n", anchorName, anchor);
+    std::printf("  ours / anchor             %8.2f  (goal <= %.1f)\n", ours / anchor, goal);
+}
+
+// A room object of the test site, in FTP or script mode, its connection at the room folder.
+std::unique_ptr<NRoomDlg> MakeRoomObject(const testsupport::TestSite& site, bool ftp)
+{
+    auto room = std::make_unique<NRoomDlg>(nullptr);
+    room->ftpEnabled = ftp;
+    room->RoomURL = wxString::FromUTF8(site.Url(kRoom));
+    room->roomname = "Bench";
+    if (ftp) {
+        room->FTPServer = wxString::Format("127.0.0.1:%d", site.FtpPort());
+        room->FTPLogin = wxString::FromUTF8(site.Settings().ftpUser);
+        room->FTPPassword = wxString::FromUTF8(site.Settings().ftpPassword);
+        room->FTPFolder = wxString("/") + kRoom;
+        room->HostID = kHostId;
+        room->HostCode = kHostCode;
+    } else {
+        room->FTPLogin = kHostId;
+        room->FTPPassword = kHostCode;
+    }
+    room->site.SetSiteUrl(room->RoomURL + "/");
+    room->site.SetScriptLogin(room->GetHostID(), room->GetHostCode());
+    return room;
+}
+
+const char kFtplibDelete[] = R"(
+import ftplib, sys
+host, port, user, password, folder = sys.argv[1:6]
+ftp = ftplib.FTP()
+ftp.connect(host, int(port))
+ftp.login(user, password)
+def remove(path):
+    for name, facts in ftp.mlsd(path):
+        if name in ('.', '..'):
+            continue
+        if facts['type'] == 'dir':
+            remove(path + '/' + name)
+        else:
+            ftp.delete(path + '/' + name)
+    ftp.rmd(path)
+remove(folder)
+ftp.quit()
+)";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return 1;
+    }
+    // The program folder: files/scripts and dravo.swf.
+    if (!wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()))) {
+        std::fprintf(stderr, "no program folder %s\n", testsupport::RuntimeDir().c_str());
+        return 1;
+    }
+    UrlTransfer::GlobalInit("Olvessa Dravo/bench (Linux)");
+    testsupport::TestSite site;
+    if (!site.Start(true)) {
+        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+        return 1;
+    }
+    SitePhpExtension = "php";
+    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
+    CombinedScriptMode = true;
+    const std::string roomFolder = site.Path(kRoom);
+    const auto prepare = [&] { MakeRoom(site); };
+    const auto gone = [&] { return !fs::exists(roomFolder); };
+
+    const double scriptOurs = bench::BestOfRuns(kRuns, "DeleteRoomSite (script mode)", prepare, [&] {
+        return MakeRoomObject(site, false)->DeleteRoomSite() && gone();
+    });
+    const std::string rmdir = site.Url(site.StubName()) + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&arg2=500&id=" +
+                              kHostId + "&code=" + kHostCode;
+    const double scriptAnchor = bench::BestOfRuns(kRuns, "curl rmdir", prepare, [&] {
+        for (int round = 0; round < 10000; ++round) {
+            std::string reply;
+            if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", rmdir}, &reply) != 0) return false;
+            if (reply == "OK") return gone();
+            if (reply != "OK\nCONTINUE") return false;
+        }
+        return false;
+    });
+    Print("delete a room of 5000 files, script mode", scriptOurs, "curl nftp rmdir (anchor)", scriptAnchor, 1.2);
+
+    const double ftpOurs = bench::BestOfRuns(kRuns, "DeleteRoomSite (FTP)", prepare, [&] {
+        return MakeRoomObject(site, true)->DeleteRoomSite() && gone();
+    });
+    const double ftpAnchor = bench::BestOfRuns(kRuns, "ftplib delete", prepare, [&] {
+        return testsupport::RunCommand({"/usr/bin/python3", "-c", kFtplibDelete, "127.0.0.1",
+                                        std::to_string(site.FtpPort()), site.Settings().ftpUser,
+                                        site.Settings().ftpPassword, std::string("/") + kRoom}) == 0 &&
+               gone();
+    });
+    Print("delete a room of 5000 files, FTP", ftpOurs, "ftplib recursive (anchor)", ftpAnchor, 1.3);
+
+    // Deployment: every file of files/scripts, the viewer and the stub.
+    std::vector<std::string> curlArgs = {"curl", "-s", "-S", "--fail", "--ftp-create-dirs", "--user",
+                                         site.Settings().ftpUser + ":" + site.Settings().ftpPassword};
+    const std::string ftpBase = site.FtpUrl() + "/" + site.Settings().version + "/";
+    for (const auto& entry : fs::recursive_directory_iterator(testsupport::RuntimeDir() + "/files/scripts")) {
+        if (!entry.is_regular_file()) continue;
+        curlArgs.insert(curlArgs.end(), {"-T", entry.path().string(), ftpBase + entry.path().filename().string()});
+    }
+    curlArgs.insert(curlArgs.end(), {"-T", testsupport::RuntimeDir() + "/dravo.swf", ftpBase + "dravo.swf"});
+    const std::string stubFile = site.Path("stub-source.php");
+    testsupport::WriteBytes(stubFile, "<?php $ext='.php'; ?>");
+    curlArgs.insert(curlArgs.end(), {"-T", stubFile, site.FtpUrl() + "/" + site.StubName()});
+    MakeRoom(site);
+    auto deployer = MakeRoomObject(site, true);
+    const auto clearVersion = [&] { fs::remove_all(site.Path(site.Settings().version)); };
+    const std::string movie = site.Path(site.Settings().version + "/dravo.swf");
+    const auto deployed = [&] { return fs::file_size(movie) == fs::file_size(testsupport::RuntimeDir() + "/dravo.swf"); };
+    const double deployOurs =
+        bench::BestOfRuns(kRuns, "DeployScripts", clearVersion, [&] { return deployer->DeployScripts(true) && deployed(); });
+    const double deployAnchor =
+        bench::BestOfRuns(kRuns, "curl -T", clearVersion, [&] { return testsupport::RunCommand(curlArgs) == 0 && deployed(); });
+    Print("deploy the scripts and the viewer over FTP", deployOurs, "curl -T (anchor)", deployAnchor, 1.3);
+
+    deployer.reset();
+    UrlTransfer::GlobalCleanup();
+    site.Stop();
+    wxEntryCleanup();
+    return 0;
+}

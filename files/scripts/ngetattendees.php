@@ -1,0 +1,51 @@
+<?php
+// Attendee script of a live meeting, called through the meeting folder's stub
+// with "evtdir" and "from": the attendees now in the meeting as an
+// "attendeelist". The list holds addresses and cards, so it goes only to the
+// host or a presenter named in the meeting's "nmhost.php" whose request also
+// carries the room's id and code (sender ids are public in the event list).
+require_once __DIR__ . '/ninclude.php';
+require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
+
+$values = nq_read_values(nq_root() . '/nmhost.php');
+if ($values === null || !isset($values['hostId']) || $values['hostId'] === '') {
+    nq_error('no meeting is running');
+}
+$senders = array($values['hostId']);
+if (isset($values['presenters'])) {
+    $senders = array_merge($senders, explode(',', $values['presenters']));
+}
+$from = nq_arg('from');
+$listed = false;
+foreach ($senders as $s) {
+    $listed = $listed || ($s !== '' && hash_equals($s, $from));
+}
+if (!$listed || !nq_room_authorized()) {
+    nq_error('not authorized');
+}
+$evtdir = nq_arg('evtdir');
+nq_check_folder_name($evtdir);
+
+$text = "<attendeelist>\n";
+$folder = nat_folder($evtdir, false);
+$opened = $folder === null ? null : nat_open($folder, false);
+if ($opened !== null) {
+    list($lock, $file, $state) = $opened;
+    nat_close($lock);
+    foreach ($state['attendees'] as $a) {
+        if (!$a['present']) {
+            continue;
+        }
+        $text .= "\t<attendee useragent=\"" . nq_xml_value($a['agent']) . '" userip="' . nq_xml_value($a['ip'])
+            . '" userid="' . nq_xml_value($a['userid']) . '" startTime="' . (int)$a['start']
+            . '" drawing="' . ($a['drawing'] ? 'true' : 'false') . '" raiseHand="' . ($a['hand'] ? 'true' : 'false')
+            . '" isPresenter="' . ($a['presenter'] ? 'true' : 'false') . "\">\n\t\t<attendeeinfo";
+        foreach ($NAT_CARD as $name) {
+            $text .= ' ' . $name . '="' . nq_xml_value($a['card'][$name]) . '"';
+        }
+        $text .= "/>\n\t</attendee>\n";
+    }
+}
+header('Content-Type: text/xml; charset=utf-8');
+header('Cache-Control: no-store');
+echo $text . "</attendeelist>\n";

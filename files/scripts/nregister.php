@@ -1,0 +1,157 @@
+<?php
+// Registration script of a meeting, the target of its registration page's form,
+// called through the meeting folder's stub. Appends one "registration" to the
+// meeting's list "nregistrations/nreg_<random>.xml" and answers a page with the
+// form's message for success or failure.
+require_once __DIR__ . '/ninclude.php';
+
+// Bounds of a public form.
+$NRG_MAX_FIELDS = 32;
+$NRG_MAX_VALUE = 1024;
+$NRG_MAX_REGISTRATIONS = 2000;
+// Names the list's own attributes use, and the form's message fields, which are
+// never stored as fields.
+$NRG_RESERVED = array('submittime', 'meetingtime');
+$NRG_MESSAGES = array('okmessage', 'errmessage', 'returnmessage', 'incompletemessage');
+$NRG_REQUIRED = array('email', 'fullname');
+
+// A message of the form: its text escaped, with only line breaks kept as markup.
+function nrg_message($name, $default)
+{
+    $v = isset($_POST[$name]) && is_string($_POST[$name]) ? $_POST[$name] : '';
+    if ($v === '' || strlen($v) > 4096 || !preg_match('//u', $v)) {
+        $v = $default;
+    }
+    return preg_replace('/&lt;br\s*\/?&gt;/i', '<br>', htmlspecialchars($v, ENT_QUOTES | ENT_HTML5, 'UTF-8'));
+}
+
+function nrg_page($message, $ok)
+{
+    if (!headers_sent()) {
+        http_response_code($ok ? 200 : 400);
+        header('Content-Type: text/html; charset=utf-8');
+        header('Cache-Control: no-store');
+    }
+    $back = $ok ? '' : '<p><a href="javascript:history.back()">' . nrg_message('returnmessage', 'Return') . '</a></p>';
+    echo "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Registration</title></head><body>\n<p>"
+        . $message . "</p>\n" . $back . "</body></html>\n";
+    exit;
+}
+
+function nrg_fail($detail = '')
+{
+    nrg_page(nrg_message('errmessage', "Couldn't submit meeting registration.")
+        . ($detail === '' ? '' : ' ' . htmlspecialchars($detail, ENT_QUOTES | ENT_HTML5, 'UTF-8')), false);
+}
+
+// The meeting's file: its start in seconds (-1 when not set) and whether it takes registrations.
+function nrg_meeting()
+{
+    $file = nq_root() . '/nmeeting.xml';
+    if (!is_file($file) || filesize($file) > 1048576) {
+        return null;
+    }
+    $doc = new DOMDocument();
+    $previous = libxml_use_internal_errors(true);
+    $ok = $doc->loadXML((string)file_get_contents($file), LIBXML_NONET);
+    libxml_clear_errors();
+    libxml_use_internal_errors($previous);
+    if (!$ok || $doc->doctype !== null || $doc->documentElement === null) {
+        return null;
+    }
+    $list = $doc->getElementsByTagName('meeting');
+    if (!$list->length) {
+        return null;
+    }
+    $meeting = $list->item(0);
+    $start = -1;
+    foreach ($meeting->getElementsByTagName('time') as $time) {
+        if ($time->hasAttribute('start')) {
+            $start = (int)$time->getAttribute('start');
+        }
+        break;
+    }
+    return array('start' => $start, 'closed' => $meeting->getAttribute('registration') === '1');
+}
+
+if ($_SERVER['REQUEST_METHOD'] !== 'POST') {
+    nrg_fail();
+}
+$meeting = nrg_meeting();
+if ($meeting === null) {
+    nrg_fail('The meeting does not exist.');
+}
+if ($meeting['closed']) {
+    nrg_fail('Registration for this meeting is closed.');
+}
+
+$fields = array();
+foreach ($_POST as $name => $value) {
+    $name = (string)$name;
+    if (in_array($name, $NRG_MESSAGES, true)) {
+        continue;
+    }
+    if (!preg_match('/^[a-z0-9_]{1,32}$/', $name) || in_array($name, $NRG_RESERVED, true) || !is_string($value)
+        || strlen($value) > $NRG_MAX_VALUE || !preg_match('//u', $value) || count($fields) >= $NRG_MAX_FIELDS) {
+        nrg_fail();
+    }
+    $fields[$name] = trim(preg_replace('/[\x00-\x1f\x7f]+/', ' ', $value));
+}
+foreach ($NRG_REQUIRED as $name) {
+    if (!isset($fields[$name]) || $fields[$name] === '') {
+        nrg_page(nrg_message('incompletemessage', 'Missing required field:') . ' '
+            . htmlspecialchars($name, ENT_QUOTES | ENT_HTML5, 'UTF-8'), false);
+    }
+}
+
+$folder = nq_private_folder(nq_root(), 'nregistrations');
+$lock = $folder === null ? false : @fopen($folder . '/.nlock', 'c');
+if ($lock === false || !flock($lock, LOCK_EX)) {
+    nrg_fail();
+}
+$found = glob($folder . '/*.xml');
+$name = $found ? basename($found[0]) : nq_random_name('nreg_', '.xml');
+$doc = new DOMDocument('1.0', 'UTF-8');
+$previous = libxml_use_internal_errors(true);
+$loaded = false;
+if (is_file($folder . '/' . $name) && !is_link($folder . '/' . $name)) {
+    $loaded = $doc->loadXML((string)file_get_contents($folder . '/' . $name), LIBXML_NONET);
+}
+libxml_clear_errors();
+libxml_use_internal_errors($previous);
+if ($found && (!$loaded || $doc->doctype !== null || $doc->documentElement === null
+    || $doc->documentElement->nodeName !== 'registrationlist')) {
+    // A damaged list is left for the host to see, not replaced.
+    nrg_fail();
+}
+// Written back as UTF-8 text, not as character references.
+$doc->encoding = 'UTF-8';
+if (!$found) {
+    $doc->appendChild($doc->createElement('registrationlist'));
+}
+$list = $doc->documentElement;
+$count = 0;
+foreach ($list->childNodes as $child) {
+    $count += $child->nodeType === XML_ELEMENT_NODE ? 1 : 0;
+}
+if ($count >= $NRG_MAX_REGISTRATIONS) {
+    nrg_fail('The meeting has no more places.');
+}
+$entry = $doc->createElement('registration');
+$entry->setAttribute('submittime', (string)time());
+if ($meeting['start'] > 0) {
+    $entry->setAttribute('meetingtime', (string)$meeting['start']);
+}
+foreach ($fields as $field => $value) {
+    $entry->setAttribute($field, $value);
+}
+$list->appendChild($doc->createTextNode("\t"));
+$list->appendChild($entry);
+$list->appendChild($doc->createTextNode("\n"));
+$ok = nq_replace_file($folder, $name, $doc->saveXML($list) . "\n");
+flock($lock, LOCK_UN);
+fclose($lock);
+if (!$ok) {
+    nrg_fail();
+}
+nrg_page(nrg_message('okmessage', 'Your registration has been completed.'), true);

@@ -1,0 +1,93 @@
+#include "meeting/HtmlReportWriter.h"
+
+#include "util/Files.h"
+#include "util/TextUtil.h"
+#include "xml/XmlAttribute.h"
+
+using namespace reporttext;
+
+namespace {
+
+wxString Html(const wxString& text) { return XmlEscape(text, false); }
+
+}  // namespace
+
+wxString HtmlReportWriter::BarPictureUrl()
+{
+    wxString folder = GetProgramFolder();
+    folder.Replace("\\", "/");
+    if (folder.EndsWith("/")) folder.RemoveLast();
+    return "file://" + EncodeUrlText(folder, UrlEncoding::Path) + "/res/1ptrans.gif";
+}
+
+void HtmlReportWriter::WriteHeader()
+{
+    const wxString title = Html(title_);
+    WriteText(wxString::Format("<html><head>%s<title>%s</title></head><body>\r\n", kReportHtmlMeta, title) +
+              wxString::Format("<h3>%s</h3>generated on %s<p>\r\n", title, Html(GenerationDate())));
+}
+
+void HtmlReportWriter::AddLogEntry(const wxString& title, int64_t time, const wxString& type, const wxString&)
+{
+    buffer_ += wxString::Format("<table border=\"0\"><tr><td>%s</td><td>[%s]</td><td>'%s'</td></tr></table>\r\n",
+                                Html(FormatTime(time, "%c")), Html(type), Html(title));
+    entry_ = true;
+    table_ = false;
+}
+
+void HtmlReportWriter::AddMeetingEvent(const wxString&, int64_t start, int64_t end, const XmlNode& element)
+{
+    if (!table_) {
+        buffer_ += "<blockquote><table border=\"1\" cellspacing=\"0\">";
+        table_ = true;
+    }
+    const wxString endText = end > 0 ? FormatTime(end, "%H:%M") : wxString("-");
+    buffer_ += "<tr><td>" + FormatTime(start, "%H:%M") + "</td><td>" + endText + "</td>";
+    for (auto it = element.AttributesBegin(); it != element.AttributesEnd(); ++it)
+        buffer_ += "<td>" + Html(XmlUnescape(it->GetValue(), false)) + "</td>";
+    buffer_ += "</tr>";
+}
+
+void HtmlReportWriter::AddPollResults(const wxString& question, const wxArrayString& answers, int correct,
+                                      const wxArrayString& names, const std::vector<int>& choices)
+{
+    const wxString bar = Html(BarPictureUrl());
+    CloseSection();
+    buffer_ += "<blockquote><b>" + Html(question) + "</b><br>";
+    wxString respondents = "<p><table border=1 cellspacing=\"0\"><th align=left width=200>Respondent</th>";
+    for (size_t i = 0; i < answers.size(); ++i)
+        respondents += "<th align=center width=60>" + AnswerLabel(int(i), correct) + "</th>";
+    respondents += "\r\n";
+    for (size_t i = 0; i < names.size() && i < choices.size(); ++i) {
+        respondents += "<tr><td align=left>" + Html(names[i]) + "</td>";
+        const int c = choices[i];
+        if (c < 0 || c >= kMaxChoices) continue;
+        for (int k = 0; k < c; ++k) respondents += "<td> </td>";
+        respondents += "<td height=20 width=60 bgcolor=#b0ff80 valign=middle><img src=\"" + bar + "\"></td>";
+        for (int k = c + 1; k < kMaxChoices; ++k) respondents += "<td> </td>";
+    }
+    respondents += "</tr></table>";
+
+    int total = 0;
+    const std::vector<int> counts = CountChoices(choices, answers.size(), total);
+    buffer_ += "<table cellpadding=0 cellspacing=0 border=1>\r\n";
+    for (size_t j = 0; j < answers.size(); ++j) {
+        const int n = counts[j];
+        buffer_ += "<tr><td align=center width=40>" + AnswerLabel(int(j), correct) +
+                   "</td><td><table width=500 cellpadding=0 cellspacing=0 border=0>\r\n";
+        buffer_ += wxString::Format("<tr>%s</tr><tr><td height=20 width=%d bgcolor=#b0ff80 valign=middle><img "
+                                    "src=\"%s\"></td><td width=10></td><td valign=middle bgcolor=#ffffff>"
+                                    "<small>%3d%% (%d/%d)</small></td></tr></table></td></tr>\r\n",
+                                    Html(answers[j]), n * 350 / total, bar, n * 100 / total, n, total);
+    }
+    buffer_ += "</table>" + respondents + "</blockquote>";
+}
+
+void HtmlReportWriter::CloseSection()
+{
+    if (!table_) return;
+    buffer_ += "</table></blockquote>";
+    table_ = false;
+}
+
+void HtmlReportWriter::WriteFooter() { WriteText("</body></html>\r\n"); }

@@ -1,0 +1,161 @@
+#include "meeting/MeetingLogFile.h"
+
+#include "meeting/ReportWriter.h"
+#include "util/TextUtil.h"
+#include "xml/XmlAttribute.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+// An attribute's value as the file holds it, and whether it is there.
+bool RawValue(const XmlNode& element, const wchar_t* name, wxString& out)
+{
+    XmlAttributeRecord* record = element.FindAttribute(name);
+    if (!record) return false;
+    out = XmlAttribute(record).GetValue();
+    return true;
+}
+
+wxString Raw(const XmlNode& element, const wchar_t* name)
+{
+    wxString value;
+    RawValue(element, name, value);
+    return value;
+}
+
+// Texts are stored escaped; the report shows them as they were typed.
+wxString Plain(const XmlNode& element, const wchar_t* name) { return XmlUnescape(Raw(element, name), false); }
+
+long long Number(const wxString& text) { return wcstoll(text.wc_str(), nullptr, 10); }
+
+// The first child that is an element; the empty node when there is none.
+XmlNode FirstElement(const XmlNode& node)
+{
+    for (unsigned i = 0; i < node.GetChildCount(); ++i) {
+        const XmlNode child = node.GetChild(i);
+        if (child.GetType() == XmlTypeElement) return child;
+    }
+    return XmlNode();
+}
+
+}  // namespace
+
+struct MeetingLogFile::Entry {
+    int64_t time = 0;
+    wxString type;
+    wxString by;
+    wxString title;
+    bool written = false;
+};
+
+MeetingLogFile::MeetingLogFile(const wxString& path, SiteConnection* site, ReportWriter* writer,
+                               const wxString& filter)
+    : XmlFile(path, site, false), filter_(filter), writer_(writer)
+{
+}
+
+bool MeetingLogFile::Read(XmlNode& root)
+{
+    const XmlNode logs = root.FindElement(L"logs");
+    for (unsigned i = 0; i < logs.GetChildCount(); ++i) {
+        const XmlNode node = logs.GetChild(i);
+        if (node.GetType() != XmlTypeElement) continue;
+        Entry entry;
+        entry.time = Number(Raw(node, L"time"));
+        entry.by = Plain(node, L"by");
+        entry.type = Plain(node, L"type");
+        for (unsigned k = 0; k < node.GetChildCount(); ++k) {
+            const XmlNode child = node.GetChild(k);
+            if (child.GetType() != XmlTypeElement) continue;
+            const wxString name = child.GetName();
+            if (name == "meeting") {
+                entry.title = Plain(child, L"title");
+                if (ContainsNoCase(entry.title, filter_)) {
+                    writer_->AddLogEntry(entry.title, entry.time, entry.type, entry.by);
+                    entry.written = true;
+                }
+            } else if (name == "attendee" || name == "replayerinfo") {
+                ReadPerson(child, name == "attendee", entry);
+            } else if (name == "poll") {
+                ReadPoll(child, entry);
+            }
+        }
+        if (entry.written) writer_->CloseSection();
+    }
+    return true;
+}
+
+void MeetingLogFile::ReadPerson(const XmlNode& child, bool attendee, Entry& entry)
+{
+    int64_t start = entry.time;
+    int64_t end = 0;
+    wxString userId;
+    XmlNode description = child;
+    if (attendee) {
+        userId = Raw(child, L"userid");
+        wxString value;
+        if (RawValue(child, L"startTime", value)) start = Number(value);
+        if (RawValue(child, L"endTime", value)) end = Number(value);
+        description = child.FindElement(L"attendeeinfo");
+    }
+    wxString search, name;
+    if (!description.IsEmpty()) {
+        for (auto it = description.AttributesBegin(); it != description.AttributesEnd(); ++it)
+            search += XmlUnescape(it->GetValue(), false) + "\n";
+        name = Plain(description, L"fullname");
+        userIds_.Add(userId);
+        names_.Add(name);
+    }
+    if (ContainsNoCase(search, filter_)) {
+        if (!entry.written) {
+            writer_->AddLogEntry(entry.title, entry.time, entry.type, entry.by);
+            entry.written = true;
+        }
+        writer_->AddMeetingEvent(name, start, end, description);
+    } else if (entry.written) {
+        writer_->AddMeetingEvent(name, start, end, description);
+    }
+}
+
+void MeetingLogFile::ReadPoll(const XmlNode& poll, Entry& entry)
+{
+    const XmlNode questionEvent = FirstElement(poll);
+    const XmlNode question = FirstElement(questionEvent);
+    const wxString text = Plain(question, L"text");
+    const bool questionMatches = ContainsNoCase(text, filter_);
+    wxString correctText;
+    const int correct = RawValue(question, L"correct", correctText) ? int(Number(correctText)) : -1;
+    wxArrayString answers;
+    int answersMatching = 0;
+    for (unsigned i = 0; i < question.GetChildCount(); ++i) {
+        const XmlNode choice = question.GetChild(i);
+        if (choice.GetType() != XmlTypeElement) continue;
+        answers.Add(Plain(choice, L"text"));
+        if (ContainsNoCase(answers.Last(), filter_)) ++answersMatching;
+    }
+    wxArrayString names;
+    std::vector<int> choices;
+    bool first = true;
+    for (unsigned i = 0; i < poll.GetChildCount(); ++i) {
+        const XmlNode answer = poll.GetChild(i);
+        if (answer.GetType() != XmlTypeElement) continue;
+        if (first) {  // the question event
+            first = false;
+            continue;
+        }
+        const wxString name = LookupName(userIds_, Raw(answer, L"from"), names_);
+        const int choice = int(Number(Raw(FirstElement(answer), L"choice")));
+        if (ContainsNoCase(name, filter_) || questionMatches || answersMatching > 0 || entry.written) {
+            names.Add(name);
+            choices.push_back(choice);
+        }
+    }
+    if (!entry.written) {
+        if (!questionMatches && answersMatching == 0 && names.empty()) return;
+        writer_->AddLogEntry(entry.title, entry.time, entry.type, entry.by);
+        entry.written = true;
+    }
+    writer_->AddPollResults(text, answers, correct, names, choices);
+}

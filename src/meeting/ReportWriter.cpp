@@ -1,0 +1,53 @@
+#include "meeting/ReportWriter.h"
+
+#include "meeting/MeetingLogFile.h"
+#include "util/Files.h"
+
+#include <algorithm>
+#include <wx/stream.h>
+
+namespace {
+
+// Characters per write: far below the largest text one write takes.
+constexpr size_t kWritePiece = 1 << 20;
+
+}  // namespace
+
+const char kReportHtmlMeta[] = "<meta http-equiv=\"Content-Type\" content=\"text/html;  charset=utf-8\">";
+
+bool ContainsNoCase(const wxString& text, const wxString& filter)
+{
+    return filter.empty() || text.Lower().Find(filter.Lower()) != wxNOT_FOUND;
+}
+
+wxString LookupName(const wxArrayString& userIds, const wxString& userId, const wxArrayString& names)
+{
+    for (size_t i = 0; i < userIds.size(); ++i)
+        if (userIds[i] == userId) return i < names.size() ? names[i] : wxString();
+    return wxString();
+}
+
+void ReportWriter::Begin(wxOutputStream* stream, SiteConnection* connection, const wxString& title,
+                         const wxString& filter)
+{
+    stream_ = stream;
+    connection_ = connection;
+    title_ = title;
+    filter_ = filter;
+    WriteHeader();
+}
+
+void ReportWriter::AddLog(const wxString& logPath, const wxString& label)
+{
+    Reset(label);
+    MeetingLogFile log(logPath, connection_, this, filter_);
+    log.Load();
+    Flush();
+}
+
+void ReportWriter::WriteText(const wxString& text)
+{
+    if (!stream_) return;
+    for (size_t at = 0; at < text.length(); at += kWritePiece)
+        if (!WriteTextFile(*stream_, text.substr(at, std::min(kWritePiece, text.length() - at)), wxConvUTF8)) return;
+}
