@@ -116,7 +116,7 @@ wxString GetViewerLocale()
 
 wxString ChooseTemplate(const wxString& roomTemplate, const wxString& initTemplate, const wxString& builtIn)
 {
-    if (!roomTemplate.empty() && roomTemplate != "Default") return roomTemplate;
+    if (!roomTemplate.empty() && roomTemplate != wxGetTranslation("Default")) return roomTemplate;
     if (!initTemplate.empty()) return initTemplate;
     return builtIn;
 }

@@ -15,6 +15,10 @@
 class BackgroundFile;
 class NMeetingInfoDlg;
 class NProfileDlg;
+class wxChoice;
+class wxCommandEvent;
+class wxStaticText;
+class wxTextCtrl;
 
 class NRoomDlg : public wxDialog, public MeetingRoom {
 public:
@@ -42,6 +46,8 @@ public:
     // Empty for the translated word "Default".
     wxString GetFilePermissions() const override;
     wxString GetScriptFileName(const wxString& name) const override;
+    // The room's templates, host card and viewer choices as its meetings publish them.
+    RoomPublishing GetPublishing() const override;
 
     wxString GetRoomName() const { return roomname; }
     void SetRoomName(const wxString& text) { roomname = text; }
@@ -131,6 +137,51 @@ public:
     bool LoadMeetingList();
     bool CheckPhp(wxString& reply);
     bool GetSiteVersion(wxString& reply);
+
+    // Publishing the room folder (room publishing). Each reports its own
+    // failures. CreateRoomFolder leaves the connection at the site folder;
+    // the others work relative to the room folder (PointAtRoomFolder).
+    bool CreateRoomFolder(bool create);
+    int CountRoomFiles();
+    bool CheckFolderPermissions();
+    bool UpdateRoomFiles(int flags);
+    wxString GetVCard() const;
+    void UpdateRoom(int flags);
+    // Points the connection at the site folder (no script sub-folder) with the
+    // host id and code, or back at the room folder.
+    void PointAtSiteFolder();
+    void PointAtRoomFolder();
+    // Uploads the text as UTF-8 into the room folder (FTP or file service).
+    bool UploadRoomText(const wxString& name, const wxString& text);
+    // The style sheet step of UpdateRoomFiles; false only when the upload failed.
+    bool UploadStyleSheet();
+
+    // Page templates: the path each kind uses, the filled room page, the
+    // template builder and the choice of an existing template.
+    wxString GetRoomTemplate() const;
+    wxString GetMeetingTemplate() const;
+    wxString GetRegistrationTemplate() const;
+    bool FillRoomPage(const wxString& templatePath, const wxString& pictureUrl, wxString& page);
+    wxString BuildTemplate(const wxString& builderFile, int kind);
+    // Writes the builder base file with the checked sections filled in; "" (reported) on failure.
+    wxString WriteBuilderTemplate(const wxString& builderFile, int kind, const std::vector<bool>& checked,
+                                  const wxString& path);
+    wxString SelectTemplateFile(const wxString& current);
+
+    // Handlers of the dialog's template buttons and font list; the dialog face
+    // creates the controls below and binds the handlers.
+    void OnNewRoomTemplateClick(wxCommandEvent& event);
+    void OnSelectRoomTemplateClick(wxCommandEvent& event);
+    void OnNewMeetingTemplateClick(wxCommandEvent& event);
+    void OnSelectMeetingTemplateClick(wxCommandEvent& event);
+    void OnNewRegistrationTemplateClick(wxCommandEvent& event);
+    void OnSelectRegistrationTemplateClick(wxCommandEvent& event);
+    void OnFontSelected(wxCommandEvent& event);
+    wxTextCtrl* roomTemplateField = nullptr;
+    wxTextCtrl* meetingTemplateField = nullptr;
+    wxTextCtrl* registrationTemplateField = nullptr;
+    wxChoice* fontChoice = nullptr;
+    wxStaticText* fontSampleLabel = nullptr;
 
     // Removes every meeting (their own destructors).
     void ClearMeetings();

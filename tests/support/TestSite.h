@@ -71,6 +71,8 @@ public:
     bool MakeRoomFolder(const std::string& folder, const std::string& id, const std::string& code) const;
     // The FTP server's log so far (one line per command or transfer); empty without FTP.
     std::string FtpLog() const;
+    // The web server's log so far (one line per request, with its query).
+    std::string HttpLog() const { return http_.Output(); }
 
 private:
     bool Deploy();

@@ -1,0 +1,131 @@
+// The host's refresh of every meeting of a room of 300 meetings on a test site
+// (php -S with the real scripts): UpdateRoom(0x04), which renews each
+// meeting's folder and publishes its files, beside one curl process sending
+// the same requests, read back from the server's log, with the same bodies (the
+// anchor). Prints the best of three runs of each and ours / anchor (goal: at
+// most 1.3). Run under a display (xvfb-run): the room and meetings are dialogs.
+#include "BestOfRuns.h"
+
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "room/NRoomDlg.h"
+#include "room/RoomSiteFiles.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/uri.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMeetings = 300;
+constexpr int kRuns = 3;
+const char kRoom[] = "room";
+const char kHostId[] = "host1";
+const char kHostCode[] = "code1";
+
+// One curl command line for the requests the server logged: GETs as they
+// were, uploads as forms carrying the file that the site now holds.
+std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std::string& log, size_t* requests)
+{
+    std::vector<std::string> argv{"curl", "-s", "-S", "--fail", "-o", "/dev/null"};
+    const std::regex line(R"((GET|POST) (/\S+))");
+    const std::regex upload(R"([?&]cmd=mpost&arg1=([^&]*))");
+    std::istringstream lines(log);
+    *requests = 0;
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch found;
+        if (!std::regex_search(text, found, line)) continue;
+        const std::string target = found[2];
+        if (*requests > 0) argv.insert(argv.end(), {"--next", "-s", "-S", "--fail", "-o", "/dev/null"});
+        std::smatch file;
+        if (found[1] == "POST" && std::regex_search(target, file, upload)) {
+            const wxString relative = wxURI::Unescape(wxString::FromUTF8(file[1].str()));
+            argv.push_back("-F");
+            argv.push_back("userfile=@" + site.Path(std::string(kRoom) + "/" + relative.utf8_string()) +
+                           ";type=application/octet-stream");
+        }
+        argv.push_back(site.Url(target.substr(1)));
+        ++*requests;
+    }
+    return argv;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return 1;
+    }
+    // The program folder: the page templates are read from res/.
+    wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()));
+    UrlTransfer::GlobalInit("quorvex-bench");
+    testsupport::TestSite site;
+    if (!site.Start(false) || !site.MakeRoomFolder(kRoom, kHostId, kHostCode)) {
+        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+        return 1;
+    }
+    SitePhpExtension = "php";
+    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
+    CombinedScriptMode = true;
+
+    auto* room = new NRoomDlg(nullptr);
+    room->ftpEnabled = false;
+    room->FTPLogin = kHostId;
+    room->FTPPassword = kHostCode;
+    room->RoomURL = wxString::FromUTF8(site.Url(kRoom));
+    room->PointAtRoomFolder();
+    for (int i = 0; i < kMeetings; ++i) {
+        NMeetingInfoDlg* meeting = NewRoomMeeting(*room);
+        meeting->id = 1000 + i;
+        meeting->SetFolderFromId();
+        meeting->SetMeetingTitle(wxString::Format("Meeting %d", i));
+        meeting->SetDescription("Quarterly review\nwith the whole team");
+        meeting->publish = true;
+        room->meetings.push_back(meeting);
+    }
+
+    size_t mark = 0;
+    std::string lastLog;
+    const double ours = bench::BestOfRuns(kRuns, "UpdateRoom(0x04)", nullptr, [&] {
+        mark = site.HttpLog().size();
+        room->UpdateRoom(0x04);
+        lastLog = site.HttpLog().substr(mark);
+        return testsupport::FileExists(site.Path(std::string(kRoom) + "/nmeetings/mt" +
+                                                 wxString::Format("%x", 1000 + kMeetings - 1).utf8_string() +
+                                                 "/nmeeting.xml"));
+    });
+    room->Destroy();
+
+    size_t requests = 0;
+    const std::vector<std::string> curl = CurlReplay(site, lastLog, &requests);
+    if (requests < size_t(2 * kMeetings)) {
+        std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
+        return 1;
+    }
+    const double anchor = bench::BestOfRuns(kRuns, "curl", nullptr, [&] { return testsupport::RunCommand(curl) == 0; });
+
+    std::printf("refresh every meeting of a room of %d meetings, %zu requests (best of %d)\n", kMeetings, requests,
+                kRuns);
+    std::printf("  UpdateRoom(0x04)           %8.3f s\n", ours);
+    std::printf("  curl, one process (anchor) %8.3f s\n", anchor);
+    std::printf("  ours / anchor              %8.2f  (goal <= 1.3)\n", ours / anchor);
+    UrlTransfer::GlobalCleanup();
+    wxEntryCleanup();
+    return 0;
+}

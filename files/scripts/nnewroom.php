@@ -1,0 +1,72 @@
+<?php
+// Makes a room folder ready for its meetings (or renews it after an update):
+// the stub of the combined script, the attendee entry "nlogin.<ext>", the
+// version script "ngetversion.<ext>", the working folders nlogs, nslides and
+// nmeetings, and the empty default page. Called through the site folder's stub
+// with the room folder's name in "dir". The three script files are fixed
+// texts; only a checked version number and extension go into them. Replies "OK".
+require_once __DIR__ . '/ninclude.php';
+
+$version = nq_arg('version');
+$dir = nq_arg('dir');
+// An empty extension is the default one. A name of its own, so that the
+// stub's $ext (the site's extension) still counts in the name checks.
+$roomExt = nq_arg('ext') === '' ? 'php' : nq_arg('ext');
+$index = nq_arg('index');
+$mode = nq_mode(nq_arg('mode'));
+
+if (!preg_match('/^[0-9]{1,4}(\.[0-9]{1,4}){3}$/', $version)) {
+    nq_error('invalid version');
+}
+if (!preg_match('/^[A-Za-z0-9]{1,8}$/', $roomExt)) {
+    nq_error('invalid extension');
+}
+$name = rtrim($dir, '/');
+nq_check_folder_name($name);
+if ($index !== '') {
+    nq_check_file_name($index);
+}
+
+$folder = nq_existing(nq_parts($name));
+if ($folder === false || !is_dir($folder) || $folder === nq_root()) {
+    nq_error('room folder not found');
+}
+// A version folder holds the shared scripts: renewing it as a room would
+// write stubs over them.
+if (is_file($folder . '/ninclude.php')) {
+    nq_error('not a room folder');
+}
+nq_require_auth($folder);
+
+$up = '../' . $version . '/';
+$stubName = 'nscript' . ($version === '2.0.24.0' ? '' : str_replace('.', '', $version)) . '.' . $roomExt;
+$stub = "<?php \$ext='." . $roomExt . "'; \$gScriptDir=__DIR__ . '/" . $up . "'; require __DIR__ . '/" . $up
+    . 'nscript.' . $roomExt . "'; ?>";
+$login = "<?php \$ext='." . $roomExt . "'; require __DIR__ . '/" . $up . 'nlogin.' . $roomExt . "'; ?>";
+$getVersion = "<?php header('Content-Type: text/plain; charset=utf-8'); echo '" . $version . "'; ?>";
+
+nq_write_file($folder, $stubName, $stub, null, $mode);
+nq_write_file($folder, 'nlogin.' . $roomExt, $login, null, $mode);
+nq_write_file($folder, 'ngetversion.' . $roomExt, $getVersion, null, $mode);
+
+// The scripts write logs, slides and meetings here, so the server's own
+// user must be able to write: folders made by FTP under another user are
+// opened up as far as this user may.
+foreach (array('nlogs', 'nslides', 'nmeetings') as $work) {
+    $path = $folder . '/' . $work;
+    if (is_link($path)) {
+        nq_error('the working folder is a link');
+    }
+    if (!is_dir($path)) {
+        if (!@mkdir($path, 0755)) {
+            nq_error('cannot create folder');
+        }
+        nq_apply_mode($path, $mode);
+    } elseif (!is_writable($path)) {
+        @chmod($path, 0777);
+    }
+}
+if ($index !== '' && !file_exists($folder . '/' . $index)) {
+    nq_write_file($folder, $index, '', null, $mode);
+}
+nq_ok();
