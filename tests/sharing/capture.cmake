@@ -17,3 +17,15 @@ quorvex_test(sharing_server_control_tests
   TIMEOUT 600)
 add_dependencies(sharing_server_control_tests Tessrel tessrel_recorder)
 set_tests_properties(sharing_server_control_tests PROPERTIES RESOURCE_LOCK tessrel)
+
+find_package(ZLIB REQUIRED)  # the movie reader inflates bitmaps
+quorvex_test(sharing_capture_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CaptureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engine/SwfTestReader.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
+  DEPS qv_sharing qv_sharing_engine qv_net qv_util qv_platform ZLIB::ZLIB wx::gui
+  TIMEOUT 900)
+add_dependencies(sharing_capture_tests Tessrel)
+set_tests_properties(sharing_capture_tests PROPERTIES RESOURCE_LOCK tessrel)
