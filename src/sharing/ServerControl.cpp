@@ -8,9 +8,11 @@
 #include "util/Processes.h"
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,7 @@ wxString g_serverPassword;
 std::atomic<bool> g_serverRunning{false};
 std::atomic<int> g_serverPort{kDefaultPort};
 pid_t g_serverPid = -1;
+std::vector<pid_t> g_commands;  // command processes still to be reaped
 
 UrlTransfer& RelayTransfer()
 {
@@ -115,6 +118,13 @@ bool WaitForNoServer(int milliseconds)
     }
 }
 
+// Reaps the command processes that outlived their wait.
+void ReapCommands()
+{
+    g_commands.erase(std::remove_if(g_commands.begin(), g_commands.end(), [](pid_t pid) { return WaitForEnd(pid, 0); }),
+                     g_commands.end());
+}
+
 wxString DrawPassword()
 {
     wxString password = wxString::Format("%u", SecureRandomBelow(kPasswordBound)).Left(7);
@@ -154,14 +164,14 @@ bool RunServerCommand(const wxString& name, const wxString& argument)
     std::vector<std::string> arguments = {std::string(name.utf8_str())};
     if (!argument.empty())
         arguments.push_back(std::string(argument.utf8_str()));
+    ReapCommands();
     const pid_t pid = StartServerProgram(arguments);
     if (pid < 0)
         return false;
     if (!WaitForEnd(pid, kCommandWaitMs)) {
+        // A busy server takes the command later; the process is reaped then.
         Log("Wait for process timed out");
-        // A command that hangs is ended rather than left behind.
-        kill(pid, SIGKILL);
-        WaitForEnd(pid, kCommandWaitMs);
+        g_commands.push_back(pid);
     }
     return true;
 }
@@ -218,8 +228,17 @@ bool KillServer()
     g_serverRunning = false;
     if (!RunServerCommand("-kill", wxString()))
         return false;
-    if (g_serverPid > 0 && WaitForEnd(g_serverPid, kKillPauseMs))
-        g_serverPid = -1;
+    if (g_serverPid > 0) {
+        // A server too busy to take the command is asked by signal, which
+        // Tessrel passes on to x11vnc. The pid is still ours: it is unreaped.
+        if (!WaitForEnd(g_serverPid, kKillPauseMs)) {
+            kill(g_serverPid, SIGTERM);
+            if (!WaitForEnd(g_serverPid, kKillPauseMs))
+                Log("Couldn't kill %s", kServerName);
+        }
+        if (WaitForEnd(g_serverPid, 0))
+            g_serverPid = -1;
+    }
     return true;
 }
 

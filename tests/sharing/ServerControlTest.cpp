@@ -31,10 +31,10 @@ void Pause(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// Reads updates until the client's frame has the size; false after 20 s.
+// Reads updates until the client's frame has the size; false after 40 s.
 bool ReadUntilSize(RfbProc& client, int width, int height)
 {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
         if (client.Width() == width && client.Height() == height)
             return true;
         if (!client.RequestUpdate(false))

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -31,7 +32,7 @@ constexpr const char* kSettingsFile = "Tessrel.inf";
 constexpr size_t kMaxSettingsBytes = 65536;
 constexpr int kBadArguments = 1;
 constexpr int kCannotRun = 2;
-constexpr int kClipAttempts = 4;
+constexpr int kClipSeconds = 20;
 constexpr useconds_t kClipRetryMicroseconds = 300000;
 
 volatile sig_atomic_t g_child = 0;
@@ -194,18 +195,20 @@ int SendCommand(const std::string& name, const std::string& argument)
         fprintf(stderr, "Tessrel: %s\n", error.c_str());
         return kBadArguments;
     }
-    const int code = RunX11vnc({"-sync", "-R", command}, false);
-    if (code != 0 || command.compare(0, 5, "clip:") != 0)
-        return code;
+    if (command.compare(0, 5, "clip:") != 0)
+        return RunX11vnc({"-sync", "-R", command}, false);
     // x11vnc drops a command that arrives while it measures a new client's
-    // connection: a new area is sent again until the server has it.
-    for (int attempt = 0; attempt < kClipAttempts; ++attempt) {
+    // connection, and a busy server may not answer in time: a new area is
+    // sent again until the server reports it.
+    const time_t end = time(nullptr) + kClipSeconds;
+    for (;;) {
+        RunX11vnc({"-sync", "-R", command}, false);
         if (QueryX11vnc("clip").find("ans=" + command + "\n") != std::string::npos)
             return 0;
+        if (time(nullptr) >= end)
+            return kCannotRun;
         usleep(kClipRetryMicroseconds);
-        RunX11vnc({"-sync", "-R", command}, false);
     }
-    return QueryX11vnc("clip").find("ans=" + command + "\n") != std::string::npos ? 0 : kCannotRun;
 }
 
 }  // namespace
