@@ -84,11 +84,12 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
         }
         const int budget = Budget(rate, quality);
         int movieSize = 0;
+        const int64_t start = NowMs();
         code = session_.RunCycle(divisor, budget, movieSize, forceFull);
         if (code != 0)
             break;
         if (observer_)
-            observer_(observerData_, CaptureCycleReport{movieSize, budget, divisor});
+            observer_(observerData_, CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start)});
         AdaptRate(movieSize, budget, divisor, streak);
         const int64_t elapsed = NowMs() - t;
         if (elapsed < SharingSession::kCycleMs) {

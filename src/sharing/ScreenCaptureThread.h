@@ -27,6 +27,7 @@ struct CaptureCycleReport {
     int movieSize = 0;
     int budget = 0;
     int divisor = 0;
+    int cycleMs = 0;  // how long the cycle itself took, without the pause after it
 };
 
 class ScreenCaptureThread : public wxThread {

@@ -11,9 +11,11 @@
 #include "support/TestSite.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -37,6 +39,101 @@ bool WaitFor(const std::function<bool()>& done, int seconds)
         Pause(50);
     }
     return done();
+}
+
+// The three bytes red, green, blue at pos as 0xRRGGBB.
+uint32_t RgbAt(const std::string& bytes, size_t pos)
+{
+    return uint32_t(static_cast<unsigned char>(bytes.at(pos))) << 16 |
+           uint32_t(static_cast<unsigned char>(bytes.at(pos + 1))) << 8 | static_cast<unsigned char>(bytes.at(pos + 2));
+}
+
+// Reads DefineShape's bounds (in pixels) and, for a bitmap fill, its bitmap id.
+struct ShapeFill {
+    int x = 0, y = 0, width = 0, height = 0;
+    int bitmapId = -1;
+    uint32_t colour = 0;  // 0xRRGGBB of a solid fill
+};
+
+ShapeFill ReadShape(const std::string& body)
+{
+    ShapeFill fill;
+    size_t bit = 16;  // after the shape id
+    auto bits = [&](int count, bool sign) {
+        int64_t v = 0;
+        for (int i = 0; i < count; ++i, ++bit)
+            v = v << 1 | ((static_cast<unsigned char>(body.at(bit / 8)) >> (7 - bit % 8)) & 1);
+        if (sign && count > 0 && (v >> (count - 1)) & 1)
+            v -= int64_t(1) << count;
+        return v;
+    };
+    const int n = int(bits(5, false));
+    const int64_t xmin = bits(n, true), xmax = bits(n, true), ymin = bits(n, true), ymax = bits(n, true);
+    fill.x = int(xmin / 20);
+    fill.y = int(ymin / 20);
+    fill.width = int((xmax - xmin) / 20);
+    fill.height = int((ymax - ymin) / 20);
+    size_t pos = (bit + 7) / 8 + 1;  // the fill style count
+    const unsigned char type = static_cast<unsigned char>(body.at(pos));
+    if (type == 0x00)
+        fill.colour = RgbAt(body, pos + 1);
+    else
+        fill.bitmapId = int(U16At(body, pos + 1));
+    return fill;
+}
+
+// Compares every lossless bitmap and every solid fill of the movie with the
+// screen's rgb24 pixels, except the 64 x 64 square around the pointer, which
+// the server paints into the picture; the number of pixels compared.
+size_t CompareWithScreen(const SwfTestMovie& movie, const std::string& screen, int screenWidth, int pointerX,
+                         int pointerY)
+{
+    struct Bitmap {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;  // 0xRRGGBB
+    };
+    std::map<int, Bitmap> bitmaps;
+    for (const SwfTestTag* tag : movie.Tags(20)) {
+        const std::string& b = tag->body;
+        Bitmap bitmap;
+        const int id = int(U16At(b, 0)), format = static_cast<unsigned char>(b[2]);
+        bitmap.width = int(U16At(b, 3));
+        bitmap.height = int(U16At(b, 5));
+        if (format == 3) {
+            const int colours = static_cast<unsigned char>(b[7]) + 1;
+            const std::string data = Inflate(b.substr(8));
+            const int stride = (bitmap.width + 3) & ~3;
+            for (int y = 0; y < bitmap.height; ++y)
+                for (int x = 0; x < bitmap.width; ++x) {
+                    const size_t c = static_cast<unsigned char>(data.at(size_t(colours * 3 + y * stride + x)));
+                    bitmap.pixels.push_back(RgbAt(data, c * 3));
+                }
+        } else {
+            const std::string data = Inflate(b.substr(7));
+            for (size_t p = 0; p + 3 < data.size(); p += 4)
+                bitmap.pixels.push_back(RgbAt(data, p + 1));
+        }
+        bitmaps[id] = bitmap;
+    }
+    auto screenAt = [&](int x, int y) { return RgbAt(screen, (size_t(y) * size_t(screenWidth) + size_t(x)) * 3); };
+    size_t compared = 0, differing = 0;
+    for (const SwfTestTag* tag : movie.Tags(2)) {
+        const ShapeFill fill = ReadShape(tag->body);
+        const auto found = bitmaps.find(fill.bitmapId);
+        if (fill.bitmapId >= 0 && found == bitmaps.end())
+            continue;  // a JPEG bitmap
+        for (int y = 0; y < fill.height; ++y)
+            for (int x = 0; x < fill.width; ++x) {
+                if (std::abs(fill.x + x - pointerX) < 32 && std::abs(fill.y + y - pointerY) < 32)
+                    continue;
+                const uint32_t ours = fill.bitmapId < 0 ? fill.colour
+                                                        : found->second.pixels.at(size_t(y * found->second.width + x));
+                differing += ours != screenAt(fill.x + x, fill.y + y);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(differing, 0u) << "of " << compared;
+    return compared;
 }
 
 // Counts the failure events posted to it.
@@ -256,6 +353,30 @@ TEST_F(CaptureTest, KeyFrameFirstThenTypedChangesOnly)
     EXPECT_TRUE(WaitForUploads(held + 1, 20));
     EXPECT_TRUE(thread->IsAlive());
     EXPECT_EQ(controls.errorCode, 0);
+
+    // A key frame of the still screen shows its pixels exactly, as ffmpeg grabs them.
+    ASSERT_TRUE(WaitForQuiet(40));
+    const size_t before = Uploads().size();
+    controls.imageQuality = 0;
+    ASSERT_TRUE(WaitForUploads(before + 1, 20));
+    names = Uploads();
+    ASSERT_TRUE(IsKey(names[before])) << names[before];
+    ASSERT_TRUE(WaitForQuiet(40));
+    ASSERT_EQ(Uploads().size(), before + 1);
+    TempDir grab;
+    ASSERT_EQ(RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                          "640x480", "-i", desk.Display(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                          grab.File("screen.rgb")},
+                         &out),
+              0)
+        << out;
+    const std::string screen = ReadBytes(grab.File("screen.rgb"));
+    ASSERT_EQ(screen.size(), 640u * 480u * 3u);
+    int px = 0, py = 0;
+    ASSERT_TRUE(desk.PointerAt(px, py));
+    const SwfTestMovie key = ParseSwf(Movie(names[before]));
+    EXPECT_FALSE(key.Tags(20).empty());  // the text comes as lossless bitmaps
+    EXPECT_GE(CompareWithScreen(key, screen, 640, px, py), 640u * 480u - 64u * 64u);
 }
 
 TEST_F(CaptureTest, FullUpdatesAfterThirtyUploadsAndQualityAndAreaChanges)

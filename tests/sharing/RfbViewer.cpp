@@ -105,7 +105,8 @@ bool RfbViewer::Handshake(const std::string& password)
         return false;
     width = init[0] << 8 | init[1];
     height = init[2] << 8 | init[3];
-    const uint32_t nameLength = uint32_t(init[20]) << 24 | uint32_t(init[21]) << 16 | uint32_t(init[22]) << 8 | init[23];
+    const uint32_t nameLength =
+        uint32_t(init[20]) << 24 | uint32_t(init[21]) << 16 | uint32_t(init[22]) << 8 | init[23];
     std::string name(nameLength, '\0');
     return nameLength < 4096 && (nameLength == 0 || Read(&name[0], nameLength));
 }
