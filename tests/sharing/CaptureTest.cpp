@@ -1,6 +1,6 @@
 // The capture cycle: movies of the screen uploaded to the site's upload
-// script while the screen changes, key frames when the Part's rules ask for a
-// full update, the request rate adapting to the byte budget, and failures
+// script while the screen changes, key frames whenever a full update is due,
+// the request rate adapting to the byte budget, and failures
 // ending the capture with their code. Real peers: Tessrel and x11vnc on a
 // private Xvfb display with an xterm, the site's scripts under php -S.
 #include "SharingDesk.h"
