@@ -101,8 +101,6 @@ bool RfbProc::Open(const wxString& uploadUrl, const wxString& login, const wxStr
     waitTimedOut_ = false;
     if (uploader_)
         uploader_->SetTarget(uploadUrl, login, password);
-    uploadsSinceConnect_ = 0;
-    lastFrameSize_ = -1;
     return true;
 }
 
@@ -515,17 +513,15 @@ int RfbProc::FinishFrame(int& size)
     out->FinishMovie();
     const bool keyFrame = out->IsKeyFrame();
     const int movieSize = int(out->GetSize());
-    const bool unchanged = (movieSize == lastFrameSize_ && !keyFrame) ||
-                           (uploadsSinceConnect_ >= 2 && std::abs(movieSize - lastFrameSize_) < 100) ||
-                           movieSize == 0;
-    lastFrameSize_ = movieSize;
-    if (unchanged)
+    // Only a movie without any rectangle is unchanged. Judging by its size
+    // would drop small changes of the same size (one typed character a
+    // cycle) and freeze the attendees' view.
+    if (movieSize == 0 || !out->HasRectangles())
         return 0;
     wxString query = wxString::Format("dir=%s&deleteOld=%d&from=%s", folder_, deleteOld_ ? 1 : 0, sender_);
     if (keyFrame)
         query += "&isKeyframe=1";
     const int result = uploader_ ? uploader_->Upload(out->GetBuffer(), size_t(movieSize), query, asyncUpload_) : 0;
-    ++uploadsSinceConnect_;
     size = movieSize;
     return result;
 }

@@ -117,7 +117,5 @@ private:
     bool deleteOld_ = true;
     wxString folder_;
     wxString sender_;
-    int lastFrameSize_ = -1;
-    int uploadsSinceConnect_ = 0;
     bool asyncUpload_ = false;
 };

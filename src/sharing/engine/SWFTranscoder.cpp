@@ -44,6 +44,7 @@ int SWFTranscoder::BeginMovie()
     Rewind();
     movie_ = std::make_unique<SwfMovie>();
     keyFrame_ = false;
+    placed_ = 0;
     minX_ = minY_ = kBoxStart;
     maxRight_ = maxBottom_ = 0;
     return 0;
@@ -107,6 +108,7 @@ void SWFTranscoder::PlaceRect(const TranscoderRect& rect, std::unique_ptr<SwfFil
     const uint16_t shapeId = shape->GetId();
     movie_->AddTag(std::move(shape));
     movie_->AddTag(std::make_unique<SwfPlaceObject>(static_cast<uint16_t>(nextDepth_), shapeId));
+    ++placed_;
     if (++nextDepth_ > kLastDepth)
         nextDepth_ = 1;
 }

@@ -44,6 +44,8 @@ public:
     uint32_t FinishMovie() override;
     int Clear() override;
     bool IsKeyFrame() const override { return keyFrame_; }
+    // True when the movie places at least one rectangle.
+    bool HasRectangles() const override { return placed_ > 0; }
 
     // The stored cursor: one byte a pixel, 0 or 1 from the bitmap, 2 where the
     // mask leaves the screen showing; colours as 0xAARRGGBB.
@@ -70,6 +72,7 @@ private:
     int pixelDepth_ = 0;
     int bitsPerPixel_ = 0;
     uint32_t nextDepth_ = 1;
+    uint32_t placed_ = 0;  // rectangles placed in the current movie
     bool keyFrame_ = false;
     bool keyFrameCarry_ = false;
     int32_t minX_ = 0, minY_ = 0, maxRight_ = 0, maxBottom_ = 0;

@@ -64,6 +64,9 @@ public:
     unsigned char* GetBuffer() const { return buffer_; }
     uint32_t GetSize() const { return size_; }
     virtual bool IsKeyFrame() const { return true; }
+    // True when the finished output shows some part of the screen; an output
+    // without any is not worth sending. The base counts any output.
+    virtual bool HasRectangles() const { return size_ > 0; }
     // Counts n more bytes as written; -1 (nothing counted) when they would
     // pass the capacity, else n.
     int64_t Commit(uint32_t n);

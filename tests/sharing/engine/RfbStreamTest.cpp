@@ -527,9 +527,11 @@ public:
         return Commit(uint32_t(nextSize)) < 0 ? 0 : uint32_t(nextSize);
     }
     bool IsKeyFrame() const override { return nextKey; }
+    bool HasRectangles() const override { return nextRects; }
 
     int nextSize = 0;
     bool nextKey = false;
+    bool nextRects = true;
     std::vector<uint8_t> movie;
 };
 
@@ -554,20 +556,20 @@ private:
 
 }  // namespace
 
-TEST(RfbFrames, UnchangedMoviesAreNotPosted)
+TEST(RfbFrames, MoviesWithoutRectanglesAreNotPosted)
 {
     struct Step {
         int size;
         bool key;
+        bool rects;
         const char* posted;  // "" when the movie is not posted
     } steps[] = {
-        {1000, false, "1000 dir=nframes&deleteOld=1&from=42"},
-        {1000, false, ""},  // same size, no key frame
-        {1000, true, "1000 dir=nframes&deleteOld=1&from=42&isKeyframe=1"},
-        {1050, true, ""},   // two posted: within 99 bytes is unchanged, key frames too
-        {1099, false, ""},
-        {1199, false, "1199 dir=nframes&deleteOld=1&from=42"},
-        {0, true, ""},
+        {1000, false, true, "1000 dir=nframes&deleteOld=1&from=42"},
+        {1000, false, true, "1000 dir=nframes&deleteOld=1&from=42"},  // same size, still a change
+        {1000, true, true, "1000 dir=nframes&deleteOld=1&from=42&isKeyframe=1"},
+        {1050, false, true, "1050 dir=nframes&deleteOld=1&from=42"},  // within 100 bytes
+        {1099, false, false, ""},                                      // nothing placed
+        {0, true, true, ""},
     };
     std::vector<std::string> posts;
     auto transcoder = std::make_unique<SizedTranscoder>();
@@ -583,6 +585,7 @@ TEST(RfbFrames, UnchangedMoviesAreNotPosted)
         posts.clear();
         movies.nextSize = step.size;
         movies.nextKey = step.key;
+        movies.nextRects = step.rects;
         proc.BeginFrame(step.key, true, "nframes", "42", true);
         int size = -1;
         EXPECT_EQ(proc.FinishFrame(size), 0);

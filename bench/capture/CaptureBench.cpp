@@ -1,0 +1,199 @@
+// 200 capture cycles of a busy 1,920 x 1,080 display: a small X client keeps
+// repainting random areas, Tessrel serves the screen, and the capture thread
+// uploads each cycle's movie to the site's upload script under php -S. It
+// prints the cycle lengths (p50, p95), the movie sizes and the process's CPU
+// time per cycle, beside ffmpeg grabbing the same display with x11grab and
+// encoding Flash Screen Video (flashsv) as the anchor, in the same run.
+#include "sharing/ScreenCaptureThread.h"
+#include "sharing/ServerControl.h"
+#include "sharing/SharingSession.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
+
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/init.h>
+
+using namespace testsupport;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr size_t kCycles = 200;
+constexpr int kAnchorFrames = 12;  // the encoder takes about 2 s a frame here
+
+// Repaints random areas of the root window in random colours until killed.
+[[noreturn]] void Painter(const std::string& display)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        _exit(1);
+    const Window root = DefaultRootWindow(x);
+    GC gc = XCreateGC(x, root, 0, nullptr);
+    std::mt19937 random(7);
+    for (;;) {
+        for (int i = 0; i < 20; ++i) {
+            XSetForeground(x, gc, random() & 0xffffff);
+            const int w = 8 + int(random() % 240), h = 8 + int(random() % 160);
+            XFillRectangle(x, root, gc, int(random() % (kWidth - w)), int(random() % (kHeight - h)), unsigned(w),
+                           unsigned(h));
+        }
+        XSync(x, False);
+        usleep(25000);
+    }
+}
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+struct Cycles {
+    std::mutex mutex;
+    std::vector<Clock::time_point> ends;
+    std::vector<CaptureCycleReport> reports;
+};
+
+}  // namespace
+
+int main()
+{
+    setenv("QUORVEX_SOURCE_DIR", QUORVEX_SOURCE_TREE, 0);
+    setenv("QUORVEX_BINARY_DIR", QUORVEX_BUILD_TREE, 0);
+    setenv("QUORVEX_RUNTIME_DIR", QUORVEX_RUNTIME_TREE, 0);
+    wxInitializer toolkit;
+
+    VirtualDisplay xvfb;
+    if (!xvfb.Start(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", false)) {
+        fprintf(stderr, "Xvfb: %s\n", xvfb.Error().c_str());
+        return 1;
+    }
+    TestSite site;
+    TestSite::Options options;
+    options.ftp = false;
+    if (!site.Start(options)) {
+        fprintf(stderr, "site: %s\n", site.Error().c_str());
+        return 1;
+    }
+    std::filesystem::create_directories(site.Path("room/mt1"));
+    site.WriteStub("room/mt1");
+    WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>");
+
+    TempDir work;
+    if (chdir(work.Path().c_str()) != 0)
+        return 1;
+    const char* path = getenv("PATH");
+    setenv("PATH", (RuntimeDir() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    setenv("DISPLAY", xvfb.Name().c_str(), 1);
+    SetServerPort(FreeLoopbackPort());
+
+    const pid_t painter = fork();
+    if (painter == 0)
+        Painter(xvfb.Name());
+
+    SharingSession session;
+    session.Init(wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile")), "", "", nullptr,
+                 nullptr, "nframes", "42", true, false);
+    if (!session.StartServer({}, true, false) || !WaitForPort(GetServerPort(), std::chrono::seconds(30))) {
+        fprintf(stderr, "Tessrel did not start\n");
+        kill(painter, SIGKILL);
+        return 1;
+    }
+
+    CaptureControls controls;
+    Cycles cycles;
+    ScreenCaptureThread thread(session, controls, nullptr);
+    thread.SetCycleObserver(
+        [](void* data, const CaptureCycleReport& report) {
+            auto* c = static_cast<Cycles*>(data);
+            std::lock_guard<std::mutex> lock(c->mutex);
+            c->ends.push_back(Clock::now());
+            c->reports.push_back(report);
+        },
+        &cycles);
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    thread.Run();
+    for (;;) {
+        usleep(100000);
+        std::lock_guard<std::mutex> lock(cycles.mutex);
+        if (cycles.ends.size() > kCycles || !thread.IsAlive())
+            break;
+    }
+    thread.Stop();
+    const double cpuUsed = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    session.StopServer();
+
+    // The anchor: ffmpeg grabbing and encoding the same busy display.
+    const std::string anchorLog = work.File("anchor.txt");
+    const double anchorCpuBefore = CpuSeconds(RUSAGE_CHILDREN);
+    const auto anchorStart = Clock::now();
+    const int anchorCode = RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-framerate", "200",
+                                       "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
+                                       xvfb.Name(), "-frames:v", std::to_string(kAnchorFrames), "-c:v", "flashsv",
+                                       "-f", "null", "-"});
+    const double anchorWall =
+        std::chrono::duration<double>(Clock::now() - anchorStart).count() / kAnchorFrames * 1000;
+    const double anchorCpu = (CpuSeconds(RUSAGE_CHILDREN) - anchorCpuBefore) / kAnchorFrames * 1000;
+    kill(painter, SIGKILL);
+    waitpid(painter, nullptr, 0);
+    if (anchorCode != 0) {
+        fprintf(stderr, "ffmpeg failed (%d)\n", anchorCode);
+        return 1;
+    }
+
+    // Cycle lengths from one cycle's start to the next one's.
+    std::vector<double> lengths, sizes, ownWork;
+    size_t posted = 0;
+    for (size_t i = 0; i < cycles.ends.size(); ++i) {
+        if (i > 0) {
+            const auto start = [&](size_t k) {
+                return cycles.ends[k] - std::chrono::milliseconds(cycles.reports[k].cycleMs);
+            };
+            lengths.push_back(std::chrono::duration<double, std::milli>(start(i) - start(i - 1)).count());
+        }
+        ownWork.push_back(cycles.reports[i].cycleMs);
+        if (cycles.reports[i].movieSize > 0) {
+            ++posted;
+            sizes.push_back(cycles.reports[i].movieSize);
+        }
+    }
+    const double n = double(cycles.ends.size());
+    printf("capture: %zu cycles on a busy %dx%d display, %zu movies posted, error code %d\n", cycles.ends.size(),
+           kWidth, kHeight, posted, int(controls.errorCode));
+    printf("ours   : cycle length p50 %.0f ms, p95 %.0f ms (goal p95 <= 550 ms); CPU %.1f ms a cycle\n",
+           Percentile(lengths, 0.5), Percentile(lengths, 0.95), cpuUsed / n * 1000);
+    printf("         the cycle's own work (request, waits, reads, movie, upload) p50 %.0f ms, p95 %.0f ms, "
+           "max %.0f ms\n",
+           Percentile(ownWork, 0.5), Percentile(ownWork, 0.95), Percentile(ownWork, 1.0));
+    printf("movies : size p50 %.0f bytes, p95 %.0f bytes, max %.0f bytes\n", Percentile(sizes, 0.5),
+           Percentile(sizes, 0.95), Percentile(sizes, 1.0));
+    printf("anchor : ffmpeg x11grab + flashsv, %.1f ms a frame (CPU %.1f ms a frame)\n", anchorWall, anchorCpu);
+    printf("ratio  : our p95 cycle / anchor frame %.2f; our CPU a cycle / anchor CPU a frame %.2f\n",
+           Percentile(lengths, 0.95) / anchorWall, (cpuUsed / n * 1000) / anchorCpu);
+    return 0;
+}

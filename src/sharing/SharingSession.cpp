@@ -1,0 +1,221 @@
+#include "sharing/SharingSession.h"
+
+#include "net/DataUploader.h"
+#include "net/Des.h"
+#include "sharing/engine/EngineLog.h"
+#include "sharing/engine/SWFTranscoder.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+#include <chrono>
+#include <thread>
+#include <wx/uri.h>
+
+namespace {
+
+// Posts the movies through the site uploader.
+class SiteFrameUploader : public RfbFrameUploader {
+public:
+    bool SetTarget(const wxString& url, const wxString& user, const wxString& password) override
+    {
+        return uploader_.SetTarget(url, user, password);
+    }
+    int Upload(const void* data, size_t size, const wxString& query, bool async) override
+    {
+        return uploader_.Upload(data, size, query, async);
+    }
+    bool Close() override { return uploader_.Close(); }
+
+private:
+    DataUploader uploader_;
+};
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SleepMs(int64_t milliseconds)
+{
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+bool StartWinSock()
+{
+    return true;
+}
+
+int KeyFrameParam::Format(int number)
+{
+    text_ = wxString::Format("%s=%d", "KeyFrame", number);
+    return Length();
+}
+
+SharingSession::SharingSession()
+    : rfb_(std::make_unique<RfbProc>(std::make_unique<SWFTranscoder>())),
+      keyFrameParam_(std::make_unique<KeyFrameParam>())
+{
+    rfb_->SetChallengeResponder(&VncChallengeResponse);
+    rfb_->SetUploader(std::make_unique<SiteFrameUploader>());
+    SetEngineLogSink(&AppendLog);
+}
+
+SharingSession::~SharingSession() = default;
+
+int SharingSession::Init(const wxString& uploadUrl, const wxString& login, const wxString& password,
+                         SharingNotify notify, wxWindow* owner, const wxString& uploadFolder,
+                         const wxString& senderId, bool deleteOld, bool asyncUpload)
+{
+    if (!StartWinSock())
+        return 1;
+    uploadUrl_ = uploadUrl;
+    login_ = login;
+    password_ = password;
+    notify_ = notify;
+    owner_ = owner;
+    uploadFolder_ = uploadFolder;
+    senderId_ = senderId;
+    deleteOld_ = deleteOld;
+    rfb_->SetAsyncUpload(asyncUpload);
+    return 0;
+}
+
+bool SharingSession::SetShareRect(const ScreenRect& rect, bool wholeScreen)
+{
+    restart_ = true;
+    rect_ = rect;
+    wholeScreen_ = wholeScreen;
+    if (::IsServerRunning()) {
+        if (wholeScreen)
+            ShareWholeScreen();
+        else
+            ShareArea(rect);
+    }
+    return true;
+}
+
+bool SharingSession::StartServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl)
+{
+    rect_ = rect;
+    wholeScreen_ = wholeScreen;
+    return LaunchServer(rect, wholeScreen, remoteControl);
+}
+
+bool SharingSession::IsServerRunning() const
+{
+    return ::IsServerRunning();
+}
+
+bool SharingSession::StopServer()
+{
+    return KillServer();
+}
+
+bool SharingSession::ConnectRelay(const wxString& relayUrl, const wxString& relayPassword)
+{
+    int relayPort = 0;
+    if (!QueryRelay(relayUrl, relayPassword, relayPort, viewerPort_, viewerPassword_))
+        return false;
+    const wxString host = wxURI(relayUrl).GetServer();
+    return ConnectServerToRelay(host, relayPort);
+}
+
+wxString SharingSession::GetViewerUrl(const wxString& viewerPage, const wxString& host, int width,
+                                      int height) const
+{
+    return wxString::Format("%s?host=%s&port=%d&width=%d&height=%d&pwd=%s", viewerPage, EncodeUrlText(host),
+                            viewerPort_, width, height, EncodeUrlText(viewerPassword_));
+}
+
+int SharingSession::Connect(int jpegQuality, int compressionLevel)
+{
+    cyclesSinceFull_ = kCyclesBetweenFullUpdates;
+    rfb_->SetPort(GetServerPort());
+    rfb_->SetPassword(std::string(GetServerPassword().utf8_str()));
+    if (rfb_->Open(uploadUrl_, login_, password_) && rfb_->Handshake(jpegQuality, compressionLevel)) {
+        restart_ = false;
+        connected_ = true;
+        return 0;
+    }
+    rfb_->Close();
+    return 1;
+}
+
+void SharingSession::Disconnect()
+{
+    connected_ = false;
+    rfb_->ClearOutput();
+    rfb_->Close();
+}
+
+void SharingSession::SetQuality(int jpegQuality, int compressionLevel)
+{
+    rfb_->SetEncodings(jpegQuality, compressionLevel);
+}
+
+int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool forceFull)
+{
+    movieSize = 0;
+    if (!rfb_->IsConnected()) {
+        Log("RFB not initialized");
+        return 1;
+    }
+    bool full = cyclesSinceFull_ == kCyclesBetweenFullUpdates || forceFull;
+    if (full)
+        cyclesSinceFull_ = 0;
+    if (restart_.exchange(false)) {
+        full = true;
+        SleepMs(kRetargetPauseMs);
+        cyclesSinceFull_ = 0;
+    }
+
+    int64_t t = NowMs();
+    if (!rfb_->RequestUpdate(!full))
+        return 1;
+    if (!rfb_->WaitForData(kFirstWaitMs))
+        return rfb_->IsConnected() ? 0 : 1;  // no update within the first wait: no movie
+
+    rfb_->BeginFrame(full, deleteOld_, uploadFolder_, senderId_, true);
+    const int group = kTurnsPerCycle / divisor;
+    const int step = (kCycleMs / (kTurnsPerCycle - 1)) * group;
+    bool skip = false, failed = false;
+    uint64_t cycleBytes = 0;
+    for (int i = 0; i < kTurnsPerCycle; ++i) {
+        rfb_->PassKeyFrameRequest();
+        uint64_t bytes = 0;
+        const bool read = rfb_->ReadServerMessage(skip, bytes);
+        rfb_->EndMessage();
+        if (!read) {
+            failed = true;
+            break;
+        }
+        cycleBytes += bytes;
+        if ((budget > 0 && cycleBytes >= uint64_t(budget)) || divisor == 1 || i % group != group - 1) {
+            skip = true;
+            continue;
+        }
+        skip = false;
+        if (i < kTurnsPerCycle - 1) {
+            const int64_t elapsed = NowMs() - t;
+            t = NowMs();
+            if (step - elapsed > 0) {
+                SleepMs(step - elapsed);
+                t += step - elapsed;
+            }
+            if (!rfb_->RequestUpdate(true)) {
+                failed = true;
+                break;
+            }
+            rfb_->WaitForData(step);
+        }
+    }
+    const int result = rfb_->FinishFrame(movieSize);
+    if (movieSize > 0)
+        ++cyclesSinceFull_;
+    return failed ? 1 : result;
+}

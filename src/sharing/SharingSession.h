@@ -1,0 +1,89 @@
+// The screen-sharing session of one sharing frame: the upload target, the
+// shared area, the VNC server's control, and the RFB client (with its
+// transcoder) that the capture cycle drives. The server operations run on the
+// GUI thread; Connect, RunCycle, SetQuality and Disconnect only on the capture
+// thread.
+#pragma once
+
+#include "sharing/ServerControl.h"
+#include "sharing/engine/RfbProc.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <wx/string.h>
+
+class wxWindow;
+
+// The text "KeyFrame=<n>"; kept for the session, which nothing reads from.
+class KeyFrameParam {
+public:
+    int Format(int number);
+    const wxString& Text() const { return text_; }
+    int Length() const { return int(text_.length()); }
+
+private:
+    wxString text_;
+};
+
+using SharingNotify = void (*)(void* owner, int code);
+
+class SharingSession {
+public:
+    // Capture constants.
+    static constexpr int kTurnsPerCycle = 10;
+    static constexpr int kCycleMs = 500;
+    static constexpr int kCompressionLevel = 8;
+    static constexpr int kCyclesBetweenFullUpdates = 30;
+    static constexpr int kFirstWaitMs = 3000;
+    static constexpr int kRetargetPauseMs = 1000;
+
+    SharingSession();
+    virtual ~SharingSession();
+    SharingSession(const SharingSession&) = delete;
+    SharingSession& operator=(const SharingSession&) = delete;
+
+    // Stores the upload target and the frame's notification; 0, or 1 when the
+    // network cannot be started.
+    int Init(const wxString& uploadUrl, const wxString& login, const wxString& password, SharingNotify notify,
+             wxWindow* owner, const wxString& uploadFolder, const wxString& senderId, bool deleteOld,
+             bool asyncUpload);
+    // Stores the area and re-targets a running server; the next cycle is a
+    // full one after a pause. Returns true.
+    bool SetShareRect(const ScreenRect& rect, bool wholeScreen);
+    bool StartServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl);
+    bool IsServerRunning() const;
+    bool StopServer();
+    // Asks the relay for a connection and connects the server to it; the
+    // viewer port and password are kept for GetViewerUrl.
+    bool ConnectRelay(const wxString& relayUrl, const wxString& relayPassword);
+    wxString GetViewerUrl(const wxString& viewerPage, const wxString& host, int width, int height) const;
+
+    // The capture operations. Connect and RunCycle return 0 or an error code
+    // (1, 11, 12, 13); RunCycle's size receives the uploaded movie's size.
+    int Connect(int jpegQuality, int compressionLevel);
+    int RunCycle(int divisor, int budget, int& movieSize, bool forceFull);
+    void SetQuality(int jpegQuality, int compressionLevel);
+    void Disconnect();
+
+    // Tests: the client, and the way to its server.
+    RfbProc& Client() { return *rfb_; }
+
+private:
+    std::unique_ptr<RfbProc> rfb_;
+    std::unique_ptr<KeyFrameParam> keyFrameParam_;
+    SharingNotify notify_ = nullptr;
+    wxWindow* owner_ = nullptr;
+    std::atomic<bool> restart_{true};
+    ScreenRect rect_;
+    bool wholeScreen_ = true;
+    wxString uploadUrl_, login_, password_, uploadFolder_, senderId_;
+    bool deleteOld_ = true;
+    int cyclesSinceFull_ = 0;
+    bool connected_ = false;
+    int viewerPort_ = 0;
+    wxString viewerPassword_;
+};
+
+// Starting the network: nothing to do here; kept for the session's start.
+bool StartWinSock();

@@ -1,0 +1,495 @@
+// The capture cycle: movies of the screen uploaded to the site's upload
+// script while the screen changes, key frames whenever a full update is due,
+// the request rate adapting to the byte budget, and failures
+// ending the capture with their code. Real peers: Tessrel and x11vnc on a
+// private Xvfb display with an xterm, the site's scripts under php -S.
+#include "SharingDesk.h"
+#include "engine/SwfTestReader.h"
+
+#include "sharing/ScreenCaptureThread.h"
+#include "sharing/SharingSession.h"
+#include "support/TestSite.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+using namespace sharingtest;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (done())
+            return true;
+        Pause(50);
+    }
+    return done();
+}
+
+// The three bytes red, green, blue at pos as 0xRRGGBB.
+uint32_t RgbAt(const std::string& bytes, size_t pos)
+{
+    return uint32_t(static_cast<unsigned char>(bytes.at(pos))) << 16 |
+           uint32_t(static_cast<unsigned char>(bytes.at(pos + 1))) << 8 | static_cast<unsigned char>(bytes.at(pos + 2));
+}
+
+// Reads DefineShape's bounds (in pixels) and, for a bitmap fill, its bitmap id.
+struct ShapeFill {
+    int x = 0, y = 0, width = 0, height = 0;
+    int bitmapId = -1;
+    uint32_t colour = 0;  // 0xRRGGBB of a solid fill
+};
+
+ShapeFill ReadShape(const std::string& body)
+{
+    ShapeFill fill;
+    size_t bit = 16;  // after the shape id
+    auto bits = [&](int count, bool sign) {
+        int64_t v = 0;
+        for (int i = 0; i < count; ++i, ++bit)
+            v = v << 1 | ((static_cast<unsigned char>(body.at(bit / 8)) >> (7 - bit % 8)) & 1);
+        if (sign && count > 0 && (v >> (count - 1)) & 1)
+            v -= int64_t(1) << count;
+        return v;
+    };
+    const int n = int(bits(5, false));
+    const int64_t xmin = bits(n, true), xmax = bits(n, true), ymin = bits(n, true), ymax = bits(n, true);
+    fill.x = int(xmin / 20);
+    fill.y = int(ymin / 20);
+    fill.width = int((xmax - xmin) / 20);
+    fill.height = int((ymax - ymin) / 20);
+    size_t pos = (bit + 7) / 8 + 1;  // the fill style count
+    const unsigned char type = static_cast<unsigned char>(body.at(pos));
+    if (type == 0x00)
+        fill.colour = RgbAt(body, pos + 1);
+    else
+        fill.bitmapId = int(U16At(body, pos + 1));
+    return fill;
+}
+
+// Compares every lossless bitmap and every solid fill of the movie with the
+// screen's rgb24 pixels, except the 64 x 64 square around the pointer, which
+// the server paints into the picture; the number of pixels compared.
+size_t CompareWithScreen(const SwfTestMovie& movie, const std::string& screen, int screenWidth, int pointerX,
+                         int pointerY)
+{
+    struct Bitmap {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;  // 0xRRGGBB
+    };
+    std::map<int, Bitmap> bitmaps;
+    for (const SwfTestTag* tag : movie.Tags(20)) {
+        const std::string& b = tag->body;
+        Bitmap bitmap;
+        const int id = int(U16At(b, 0)), format = static_cast<unsigned char>(b[2]);
+        bitmap.width = int(U16At(b, 3));
+        bitmap.height = int(U16At(b, 5));
+        if (format == 3) {
+            const int colours = static_cast<unsigned char>(b[7]) + 1;
+            const std::string data = Inflate(b.substr(8));
+            const int stride = (bitmap.width + 3) & ~3;
+            for (int y = 0; y < bitmap.height; ++y)
+                for (int x = 0; x < bitmap.width; ++x) {
+                    const size_t c = static_cast<unsigned char>(data.at(size_t(colours * 3 + y * stride + x)));
+                    bitmap.pixels.push_back(RgbAt(data, c * 3));
+                }
+        } else {
+            const std::string data = Inflate(b.substr(7));
+            for (size_t p = 0; p + 3 < data.size(); p += 4)
+                bitmap.pixels.push_back(RgbAt(data, p + 1));
+        }
+        bitmaps[id] = bitmap;
+    }
+    auto screenAt = [&](int x, int y) { return RgbAt(screen, (size_t(y) * size_t(screenWidth) + size_t(x)) * 3); };
+    size_t compared = 0, differing = 0;
+    for (const SwfTestTag* tag : movie.Tags(2)) {
+        const ShapeFill fill = ReadShape(tag->body);
+        const auto found = bitmaps.find(fill.bitmapId);
+        if (fill.bitmapId >= 0 && found == bitmaps.end())
+            continue;  // a JPEG bitmap
+        for (int y = 0; y < fill.height; ++y)
+            for (int x = 0; x < fill.width; ++x) {
+                if (std::abs(fill.x + x - pointerX) < 32 && std::abs(fill.y + y - pointerY) < 32)
+                    continue;
+                const uint32_t ours = fill.bitmapId < 0 ? fill.colour
+                                                        : found->second.pixels.at(size_t(y * found->second.width + x));
+                differing += ours != screenAt(fill.x + x, fill.y + y);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(differing, 0u) << "of " << compared;
+    return compared;
+}
+
+// Counts the failure events posted to it.
+class FailureSink : public wxEvtHandler {
+public:
+    FailureSink() { Bind(EVT_SHARING_FAILED, [this](wxCommandEvent&) { ++failures; }); }
+    int failures = 0;
+};
+
+// A meeting site whose host may upload, a display with an xterm, and the
+// server sharing it.
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestSite::Options options;
+        options.ftp = false;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        fs::create_directories(site.Path("room/mt1"));
+        ASSERT_TRUE(site.WriteStub("room/mt1"));
+        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
+    }
+
+    void TearDown() override
+    {
+        StopCapture();
+        term.Stop();
+    }
+
+    // The desk with an xterm at the top left running command (empty: a shell).
+    void StartDesk(const std::string& screen, const std::string& command)
+    {
+        ASSERT_TRUE(desk.Start(screen)) << desk.error;
+        std::vector<std::string> argv = {"xterm", "-geometry", "60x12+0+0", "-bg", "white", "-fg", "black"};
+        if (!command.empty())
+            argv.insert(argv.end(), {"-e", "sh", "-c", command});
+        ASSERT_TRUE(term.Start(argv));
+        std::string out;
+        ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--class", "xterm"}, &out), 0) << out;
+        // Keys go to the window under the pointer.
+        ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "60"}), 0);
+        ASSERT_TRUE(session.StartServer({}, true, false));
+        ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+    }
+
+    // Old movies are kept (as while recording), so that the test sees them all.
+    void InitSession(const std::string& script, const std::string& sender = "42")
+    {
+        ASSERT_EQ(session.Init(wxString::FromUTF8(site.Url(script)), "", "", nullptr, nullptr, "nframes",
+                               wxString::FromUTF8(sender), false, false),
+                  0);
+    }
+
+    std::string UploadScript() const { return "room/mt1/" + site.StubName() + "?s=nuploadfile"; }
+
+    void StartCapture()
+    {
+        thread = std::make_unique<ScreenCaptureThread>(session, controls, &sink);
+        thread->SetCycleObserver(
+            [](void* data, const CaptureCycleReport& report) {
+                auto* self = static_cast<CaptureTest*>(data);
+                std::lock_guard<std::mutex> lock(self->reportMutex);
+                self->reports.push_back(report);
+            },
+            this);
+        ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    }
+
+    void StopCapture()
+    {
+        if (thread) {
+            thread->Stop();
+            thread.reset();
+        }
+    }
+
+    // The uploaded movies' names in upload order.
+    std::vector<std::string> Uploads() const
+    {
+        std::vector<std::string> names;
+        const fs::path folder = site.Path("room/mt1/nframes");
+        if (fs::exists(folder))
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string Movie(const std::string& name) const { return ReadBytes(site.Path("room/mt1/nframes/" + name)); }
+
+    static bool IsKey(const std::string& name) { return name.find("k.swf") != std::string::npos; }
+
+    bool WaitForUploads(size_t count, int seconds)
+    {
+        return WaitFor([&] { return Uploads().size() >= count; }, seconds);
+    }
+
+    // Waits until six seconds pass without an upload.
+    bool WaitForQuiet(int seconds)
+    {
+        size_t count = Uploads().size();
+        auto last = std::chrono::steady_clock::now();
+        return WaitFor(
+            [&] {
+                const size_t now = Uploads().size();
+                if (now != count) {
+                    count = now;
+                    last = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - last >= std::chrono::seconds(6);
+            },
+            seconds);
+    }
+
+    void Type(const std::string& text) { ASSERT_EQ(RunCommand({"xdotool", "type", text}), 0); }
+
+    std::vector<CaptureCycleReport> Reports()
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        return reports;
+    }
+
+    TestSite site;
+    SharingDesk desk;
+    ChildProcess term;
+    SharingSession session;
+    CaptureControls controls;
+    FailureSink sink;
+    std::unique_ptr<ScreenCaptureThread> thread;
+    std::mutex reportMutex;
+    std::vector<CaptureCycleReport> reports;
+};
+
+}  // namespace
+
+TEST(CaptureRules, BudgetByRefreshRateAndQuality)
+{
+    const int budgets[3][3] = {{0, 0, 0}, {15360, 20480, 30720}, {30720, 40960, 61440}};
+    for (int rate = 0; rate < 3; ++rate)
+        for (int quality = 0; quality < 3; ++quality)
+            EXPECT_EQ(ScreenCaptureThread::Budget(rate, quality), budgets[rate][quality]) << rate << quality;
+    EXPECT_EQ(ScreenCaptureThread::JpegQuality(0), 3);
+    EXPECT_EQ(ScreenCaptureThread::JpegQuality(1), 4);
+    EXPECT_EQ(ScreenCaptureThread::JpegQuality(2), 7);
+}
+
+TEST(CaptureRules, RequestRateHalvesFromTheThirdCycleOverBudget)
+{
+    // Movie sizes against a budget of 100, and the divisor after each.
+    struct Step {
+        int size;
+        int divisor;
+    } steps[] = {
+        {101, 10}, {200, 10}, {300, 5}, {101, 2}, {500, 1}, {900, 1},  // over budget
+        {100, 1},  {0, 1},    {50, 1},                                 // the streak runs down
+        {0, 10},                                                       // back to the full rate
+        {101, 10}, {0, 10},   {101, 10}, {101, 10}, {101, 5},
+    };
+    int divisor = 10, streak = 0;
+    for (const Step& s : steps) {
+        ScreenCaptureThread::AdaptRate(s.size, 100, divisor, streak);
+        EXPECT_EQ(divisor, s.divisor) << s.size;
+    }
+    // Without a budget every posted movie is over it.
+    divisor = 10;
+    streak = 0;
+    for (int expected : {10, 10, 5, 2, 1}) {
+        ScreenCaptureThread::AdaptRate(1, 0, divisor, streak);
+        EXPECT_EQ(divisor, expected);
+    }
+}
+
+TEST_F(CaptureTest, KeyFrameFirstThenTypedChangesOnly)
+{
+    StartDesk("640x480x24", "echo ready; exec cat");
+    InitSession(UploadScript());
+    StartCapture();
+    ASSERT_TRUE(WaitForUploads(1, 30));
+    // The server may find a change it missed seconds later; after that a
+    // still screen uploads nothing.
+    ASSERT_TRUE(WaitForQuiet(40));
+    const size_t settled = Uploads().size();
+    Pause(3500);
+
+    EXPECT_EQ(Uploads().size(), settled);
+
+    std::vector<std::string> names = Uploads();
+    ASSERT_TRUE(IsKey(names[0])) << names[0];
+    const SwfTestMovie first = ParseSwf(Movie(names[0]));
+    EXPECT_EQ(first.frameCount, 11);
+    EXPECT_EQ(first.ShowFrames(), 11);
+    EXPECT_FALSE(first.Tags(20).empty() && first.Tags(21).empty());  // bitmaps of the screen
+
+    // Each typed character is a change of about the same size; each is posted.
+    for (const char* text : {"a", "b", "c"}) {
+        const size_t before = Uploads().size();
+        Type(text);
+        EXPECT_TRUE(WaitForUploads(before + 1, 20)) << text;
+        Pause(1500);
+    }
+    names = Uploads();
+    const SwfTestMovie typed = ParseSwf(Movie(names.back()));
+    EXPECT_FALSE(IsKey(names.back()));
+    EXPECT_EQ(typed.frameCount, 10);
+    EXPECT_EQ(typed.ShowFrames(), 10);
+    std::string out;
+    EXPECT_EQ(RunCommand({"swfparser", site.Path("room/mt1/nframes/" + names.back())}, &out), 0) << out;
+
+    // Held capture keeps the connection and posts nothing; released, it posts the change.
+    controls.notCapturing = true;
+    Pause(SharingSession::kFirstWaitMs + 1000);  // a cycle waiting for an update ends first
+    const size_t held = Uploads().size();
+    Type("d");
+    Pause(2000);
+    EXPECT_EQ(Uploads().size(), held);
+    controls.notCapturing = false;
+    EXPECT_TRUE(WaitForUploads(held + 1, 20));
+    EXPECT_TRUE(thread->IsAlive());
+    EXPECT_EQ(controls.errorCode, 0);
+
+    // A key frame of the still screen shows its pixels exactly, as ffmpeg grabs them.
+    ASSERT_TRUE(WaitForQuiet(40));
+    const size_t before = Uploads().size();
+    controls.imageQuality = 0;
+    ASSERT_TRUE(WaitForUploads(before + 1, 20));
+    names = Uploads();
+    ASSERT_TRUE(IsKey(names[before])) << names[before];
+    ASSERT_TRUE(WaitForQuiet(40));
+    ASSERT_EQ(Uploads().size(), before + 1);
+    TempDir grab;
+    ASSERT_EQ(RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                          "640x480", "-i", desk.Display(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                          grab.File("screen.rgb")},
+                         &out),
+              0)
+        << out;
+    const std::string screen = ReadBytes(grab.File("screen.rgb"));
+    ASSERT_EQ(screen.size(), 640u * 480u * 3u);
+    int px = 0, py = 0;
+    ASSERT_TRUE(desk.PointerAt(px, py));
+    const SwfTestMovie key = ParseSwf(Movie(names[before]));
+    EXPECT_FALSE(key.Tags(20).empty());  // the text comes as lossless bitmaps
+    EXPECT_GE(CompareWithScreen(key, screen, 640, px, py), 640u * 480u - 64u * 64u);
+}
+
+TEST_F(CaptureTest, FullUpdatesAfterThirtyUploadsAndQualityAndAreaChanges)
+{
+    // A terminal that scrolls all the time: every cycle has a change.
+    StartDesk("640x480x24", "while :; do date +%s%N; sleep 0.1; done");
+    InitSession(UploadScript());
+    controls.refreshRate = 2;
+    StartCapture();
+    ASSERT_TRUE(WaitForUploads(33, 90));
+    std::vector<std::string> names = Uploads();
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (IsKey(names[i]))
+            keys.push_back(i);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[0], 0u);
+    // The 31st upload asks for the full screen (or the one after, when the
+    // full update did not reach the edges within its cycle).
+    EXPECT_TRUE(keys[1] == 30 || keys[1] == 31) << keys[1];
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    } changes[] = {
+        {"quality", [&] { controls.imageQuality = 2; }},
+        {"area", [&] { session.SetShareRect({0, 0, 320, 240}, false); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const size_t before = Uploads().size();
+        c.make();
+        ASSERT_TRUE(WaitForUploads(before + 3, 30));
+        names = Uploads();
+        bool key = false;
+        for (size_t i = before; i < before + 3; ++i) {
+            key = key || IsKey(names[i]);
+        }
+        EXPECT_TRUE(key);
+    }
+    EXPECT_EQ(controls.errorCode, 0);
+}
+
+TEST_F(CaptureTest, WithoutBudgetTheRateHalvesFromTheThirdPostedMovie)
+{
+    StartDesk("640x480x24", "while :; do date +%s%N; sleep 0.05; done");
+    InitSession(UploadScript());
+    controls.refreshRate = 0;
+    StartCapture();
+    ASSERT_TRUE(WaitFor([&] { return Reports().size() >= 8; }, 60));
+    StopCapture();
+    std::vector<CaptureCycleReport> seen = Reports();
+    // Cycles of a scrolling screen all post: the divisor each cycle used.
+    std::vector<int> divisors;
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_GT(seen[i].movieSize, 0) << i;
+        EXPECT_EQ(seen[i].budget, 0);
+        divisors.push_back(seen[i].divisor);
+    }
+    EXPECT_EQ(divisors, (std::vector<int>{10, 10, 10, 5, 2, 1}));
+}
+
+TEST_F(CaptureTest, StillScreenGivesNoMovieAfterTheFirstWait)
+{
+    StartDesk("320x240x24", "");
+    InitSession(UploadScript());
+    ASSERT_EQ(session.Connect(4, 8), 0);
+    int size = 0;
+    ASSERT_EQ(session.RunCycle(10, 0, size, false), 0);
+    EXPECT_GT(size, 0);
+    const size_t uploads = Uploads().size();
+    // Whatever the first cycle left behind comes next; then the screen is still.
+    for (int i = 0; i < 3 && size > 0; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(session.RunCycle(10, 0, size, false), 0);
+        if (size == 0) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+        }
+    }
+    EXPECT_EQ(size, 0);
+    EXPECT_LE(Uploads().size(), uploads + 3);
+    session.Disconnect();
+}
+
+TEST_F(CaptureTest, FailuresEndTheCaptureWithTheirCode)
+{
+    ASSERT_TRUE(WriteBytes(site.Path("room/mt1/refuse.php"), "<?php echo $_GET['say'];\n"));
+    StartDesk("320x240x24", "");
+    struct Case {
+        std::string script;
+        std::string sender;
+        bool server;
+        int code;
+    } cases[] = {
+        {"room/mt1/refuse.php?say=ERROR:+disk+full", "42", true, 13},
+        {"room/mt1/refuse.php?say=ERROR:+not+authorized", "42", true, 12},
+        {UploadScript(), "7", true, 12},  // a sender the meeting does not know
+        {UploadScript(), "42", false, 1},  // no server to connect to
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + " " + c.sender);
+        if (!c.server) {
+            ASSERT_TRUE(session.StopServer());
+            ASSERT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+        }
+        InitSession(c.script, c.sender);
+        controls.errorCode = 0;
+        sink.failures = 0;
+        StartCapture();
+        ASSERT_TRUE(WaitFor([&] { return !thread->IsAlive(); }, 60));
+        StopCapture();
+        EXPECT_EQ(controls.errorCode, c.code);
+        sink.ProcessPendingEvents();
+        EXPECT_EQ(sink.failures, 1);
+    }
+}

@@ -1,0 +1,315 @@
+// Control of the VNC server program: the settings it is handed, its start on
+// loopback, the area commands, its end, and remote control through a relay.
+// Real peers: Tessrel and x11vnc on a private Xvfb display, the site's PHP
+// server as the relay service, and a viewer of ours that the server connects to.
+#include "RfbViewer.h"
+#include "SharingDesk.h"
+
+#include "sharing/ServerControl.h"
+#include "sharing/SharingSession.h"
+#include "support/ErrorCapture.h"
+#include "support/ProgramLogFile.h"
+#include "support/TestSite.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <thread>
+#include <unistd.h>
+
+using namespace sharingtest;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kHeader = "PortNumber=5999\nHTTPPortNumber=5890\nEnableHTTPDaemon=1\nEnableURLParams=1\n";
+
+void Pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Reads updates until the client's frame has the size; false after 40 s.
+bool ReadUntilSize(RfbProc& client, int width, int height)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (client.Width() == width && client.Height() == height)
+            return true;
+        if (!client.RequestUpdate(false))
+            return false;
+        if (client.WaitForData(200)) {
+            uint64_t bytes = 0;
+            if (!client.ReadServerMessage(false, bytes))
+                return false;
+        }
+    }
+    return client.Width() == width && client.Height() == height;
+}
+
+std::vector<std::string> PrivateFiles(const SharingDesk& desk)
+{
+    std::vector<std::string> names;
+    const fs::path folder = fs::path(desk.runtime.Path()) / "dravo_tmp";
+    if (fs::exists(folder))
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(ServerControl, SettingsTexts)
+{
+    struct Case {
+        ScreenRect rect;
+        bool whole, remote;
+        std::string text;
+    } cases[] = {
+        {{}, true, false, std::string(kHeader) +
+                              "Password=123\nPasswordViewOnly=123\nLoopbackOnly=1\nInputsEnabled=0\nFullScreen=1\n"},
+        {{10, 20, 410, 320}, false, false,
+         std::string(kHeader) +
+             "Password=123\nPasswordViewOnly=123\nLoopbackOnly=1\nInputsEnabled=0\nSharingArea=10,20,410,320\n"},
+        {{10, 20, 410, 320}, true, true, std::string(kHeader) +
+                                             "Password=123\nPasswordViewOnly=123\nLoopbackOnly=0\nInputsEnabled=1\n"
+                                             "FullScreen=1\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeServerSettings(5999, "123", c.rect, c.whole, c.remote).ToStdString(), c.text);
+}
+
+TEST(ServerControl, LaunchHandsPrivateSettingsToTheServerAndReplacesARunningOne)
+{
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("800x600x24", 0, true)) << desk.error;
+    std::vector<std::string> passwords;
+    std::vector<int> servers;
+    const ScreenRect area{10, 20, 410, 320};
+    for (bool whole : {false, true}) {
+        ASSERT_TRUE(LaunchServer(area, whole, false));
+        ASSERT_TRUE(IsServerRunning());
+        ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+        passwords.push_back(GetServerPassword().ToStdString());
+        EXPECT_TRUE(std::regex_match(passwords.back(), std::regex("[0-9]{1,7}"))) << passwords.back();
+        const std::vector<int> running = SharingDesk::Processes("Tessrel");
+        ASSERT_EQ(running.size(), 1u);
+        servers.push_back(running[0]);
+        // Both files that held the password are gone once the server has read them.
+        EXPECT_FALSE(FileExists(desk.work.File("Tessrel.inf")));
+        EXPECT_TRUE(PrivateFiles(desk).empty());
+    }
+    EXPECT_NE(servers[0], servers[1]);  // the first server was ended first
+
+    std::string expected;
+    for (size_t i = 0; i < 2; ++i)
+        expected += "mode=600 uid=" + std::to_string(getuid()) + "\n" +
+                    MakeServerSettings(desk.port, wxString(passwords[i]), area, i == 1, false).ToStdString();
+    EXPECT_EQ(ReadBytes(desk.recordFile), expected);
+
+    EXPECT_TRUE(KillServer());
+    EXPECT_FALSE(IsServerRunning());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+}
+
+TEST(ServerControl, ServerListensOnLoopbackPort5999AndEndsWithItsChildren)
+{
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("640x480x24", 5999)) << desk.error;
+    std::string listening;
+    ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
+    ASSERT_EQ(listening, "") << "port 5999 is taken on this machine";
+
+    ASSERT_TRUE(LaunchServer({}, true, false));
+    ASSERT_TRUE(WaitForPort(5999, std::chrono::seconds(30)));
+    ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
+    EXPECT_TRUE(std::regex_match(listening, std::regex("LISTEN +[0-9]+ +[0-9]+ +127\\.0\\.0\\.1:5999 +\\S+ *\n")))
+        << listening;
+
+    // The capture connection logs in with the drawn password.
+    {
+        SharingSession session;
+        ASSERT_EQ(session.Connect(4, 8), 0);
+        EXPECT_EQ(session.Client().Width(), 640);
+        session.Disconnect();
+    }
+    const std::vector<int> servers = SharingDesk::Processes("Tessrel");
+    ASSERT_EQ(servers.size(), 1u);
+    const std::vector<int> children = SharingDesk::Children(servers[0]);
+    ASSERT_EQ(children.size(), 1u);  // Tessrel stays x11vnc's parent
+
+    EXPECT_TRUE(KillServer());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(children[0])));
+    ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
+    EXPECT_EQ(listening, "");
+}
+
+TEST(ServerControl, AreaCommandsResizeTheServersFrame)
+{
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("800x600x24")) << desk.error;
+    SharingSession session;
+    ASSERT_TRUE(session.StartServer({}, true, false));
+    ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+    ASSERT_EQ(session.Connect(4, 8), 0);
+    RfbProc& client = session.Client();
+    ASSERT_TRUE(ReadUntilSize(client, 800, 600));
+
+    struct Case {
+        ScreenRect rect;
+        bool whole;
+        int width, height;
+    } cases[] = {
+        {{10, 20, 410, 320}, false, 400, 300},
+        {{0, 0, 1, 1}, false, 1, 1},
+        {{}, true, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_TRUE(session.SetShareRect(c.rect, c.whole));
+        EXPECT_TRUE(ReadUntilSize(client, c.width, c.height)) << client.Width() << "x" << client.Height();
+    }
+    session.Disconnect();
+    EXPECT_TRUE(session.StopServer());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+}
+
+TEST(ServerControl, CommandsNeedARunningServer)
+{
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("320x240x24")) << desk.error;
+    ProgramLogFile log;
+    SetVerboseLog(true);
+    EXPECT_FALSE(IsServerRunning());
+    EXPECT_FALSE(ShareWholeScreen());
+    EXPECT_FALSE(ShareArea({0, 0, 10, 10}));
+    EXPECT_FALSE(ConnectServerToRelay("127.0.0.2", 11499));
+    SetVerboseLog(false);
+    EXPECT_EQ(log.Text().find("Executing"), std::string::npos) << log.Text();
+}
+
+TEST(ServerControl, RelayRepliesAndViewerAddress)
+{
+    struct Case {
+        const char* reply;
+        bool ok;
+        int relayPort, viewerPort;
+        const char* password;
+    } cases[] = {
+        {"OK 11499 5901 word", true, 11499, 5901, "word"},
+        {"OK   11499\t5901  word more\n", true, 11499, 5901, "word"},
+        {"OK 5501 65535 w", true, 5501, 65535, "w"},
+        {"OK 11499 5901", false, 0, 0, ""},
+        {"", false, 0, 0, ""},
+        {"ERROR 11499 5901 word", false, 0, 0, ""},
+        {"ok 11499 5901 word", false, 0, 0, ""},
+        {"OK x 5901 word", false, 0, 0, ""},
+        {"OK 11499 59o1 word", false, 0, 0, ""},
+        {"OK 5500 5901 word", false, 0, 0, ""},   // relay port 0
+        {"OK 71036 5901 word", false, 0, 0, ""},  // relay port 65,536
+        {"OK 11499 0 word", false, 0, 0, ""},
+        {"OK 11499 65536 word", false, 0, 0, ""},
+        {"OK -11499 5901 word", false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        int relay = -1, viewer = -1;
+        wxString password = "unset", error;
+        EXPECT_EQ(ParseRelayReply(c.reply, relay, viewer, password, error), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(relay, c.relayPort);
+            EXPECT_EQ(viewer, c.viewerPort);
+            EXPECT_EQ(password, c.password);
+        } else if (*c.reply) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST(RemoteControl, RelayQueryConnectsTheServerToTheRelay)
+{
+    TestSite site;
+    TestSite::Options options;
+    options.ftp = false;
+    ASSERT_TRUE(site.Start(options)) << site.Error();
+    ASSERT_TRUE(WriteBytes(site.Path("relay.php"),
+                           "<?php if (($_GET['pas'] ?? '') !== 'relay pw&1') { echo 'ERROR wrong password'; exit; }\n"
+                           "readfile(__DIR__ . '/reply.txt');\n"));
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("640x480x24")) << desk.error;
+    RfbViewer viewer;
+    ASSERT_TRUE(viewer.Listen("127.0.0.1")) << viewer.error;
+    SharingSession session;
+    ASSERT_TRUE(session.StartServer({}, true, true));
+    ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+    ProgramLogFile log;
+    ErrorCapture errors;
+    const wxString relayUrl = wxString::FromUTF8(site.Url("relay.php"));
+
+    struct Bad {
+        std::string reply;
+        const char* shown;
+    } bad[] = {
+        {"NOT NOW", "returns an error:\nNOT NOW"},
+        {"OK 11499 5901", "returns an error:\nOK 11499 5901"},
+        {"OK 99999 5901 secret-word", "returns an error:\ninvalid port numbers"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.reply);
+        ASSERT_TRUE(WriteBytes(site.Path("reply.txt"), b.reply));
+        errors.errors.clear();
+        EXPECT_FALSE(session.ConnectRelay(relayUrl, "relay pw&1"));
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(errors.errors[0].ToStdString().find(b.shown), std::string::npos) << errors.errors[0];
+    }
+    EXPECT_FALSE(session.ConnectRelay(relayUrl, "other"));
+
+    ASSERT_TRUE(WriteBytes(site.Path("reply.txt"), "OK " + std::to_string(viewer.Port() + 5500) + " 5901 v&w d"));
+    errors.errors.clear();
+    EXPECT_TRUE(session.ConnectRelay(relayUrl, "relay pw&1"));
+    EXPECT_TRUE(errors.errors.empty());
+    ASSERT_TRUE(viewer.Accept(20)) << viewer.error;
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    EXPECT_EQ(viewer.securityTypes, "1");
+    EXPECT_EQ(session.GetViewerUrl("http://relay.example/view.html", "relay host", 640, 480),
+              "http://relay.example/view.html?host=relay%20host&port=5901&width=640&height=480&pwd=v%26w");
+    EXPECT_EQ(log.Text().find("relay pw"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("secret-word"), std::string::npos) << log.Text();
+}
+
+TEST(RemoteControl, ViewerPointerMovesTheScreensPointerOnlyWithRemoteControl)
+{
+    struct Case {
+        bool remote;
+        const char* securityTypes;
+        bool moves;
+    } cases[] = {{true, "1", true}, {false, "2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remote);
+        SharingDesk desk;
+        ASSERT_TRUE(desk.Start("640x480x24")) << desk.error;
+        ASSERT_EQ(desk.Run({"xdotool", "mousemove", "5", "5"}), 0);
+        RfbViewer viewer;
+        // Another host to the server, which listens on 127.0.0.1 only.
+        ASSERT_TRUE(viewer.Listen("127.0.0.2")) << viewer.error;
+        ASSERT_TRUE(LaunchServer({}, true, c.remote));
+        ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+        ASSERT_TRUE(ConnectServerToRelay("127.0.0.2", viewer.Port() + 5500));
+        ASSERT_TRUE(viewer.Accept(20)) << viewer.error;
+        ASSERT_TRUE(viewer.Handshake(GetServerPassword().ToStdString())) << viewer.error;
+        EXPECT_EQ(viewer.securityTypes, c.securityTypes);
+        EXPECT_EQ(viewer.width, 640);
+
+        int x = 0, y = 0;
+        bool moved = false;
+        for (int i = 0; i < 50 && !moved; ++i) {
+            ASSERT_TRUE(viewer.Pointer(300, 200));
+            Pause(100);
+            moved = desk.PointerAt(x, y) && x == 300 && y == 200;
+        }
+        EXPECT_EQ(moved, c.moves) << x << "," << y;
+        EXPECT_TRUE(KillServer());
+    }
+}

@@ -1,0 +1,112 @@
+#include "SharingDesk.h"
+
+#include "platform/ProcessList.h"
+#include "sharing/ServerControl.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace sharingtest {
+
+SharingDesk::~SharingDesk()
+{
+    if (IsServerRunning() || !Processes("Tessrel").empty())
+        KillServer();
+    WaitForNone("Tessrel");
+    if (!oldCwd_.empty() && chdir(oldCwd_.c_str()) != 0)
+        ADD_FAILURE() << "cannot go back to " << oldCwd_;
+}
+
+bool SharingDesk::Start(const std::string& screen, int wantedPort, bool recorder)
+{
+    if (!xvfb.Start(screen, false)) {
+        error = xvfb.Error();
+        return false;
+    }
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) {
+        error = "no working folder";
+        return false;
+    }
+    oldCwd_ = cwd;
+    if (chdir(work.Path().c_str()) != 0) {
+        error = "cannot enter " + work.Path();
+        return false;
+    }
+    const char* path = getenv("PATH");
+    std::string searchPath = RuntimeDir() + ":" + (path ? path : "/usr/bin:/bin");
+    if (recorder) {
+        searchPath = BinaryDir() + "/tests/tessrel-recorder:" + searchPath;
+        recordFile = work.File("recorded");
+        env_.Set("QUORVEX_TESSREL_RECORD", recordFile);
+        env_.Set("QUORVEX_REAL_TESSREL", RuntimeDir() + "/Tessrel");
+    }
+    env_.Set("PATH", searchPath);
+    env_.Set("DISPLAY", Display());
+    env_.Set("XDG_RUNTIME_DIR", runtime.Path());
+    port = wantedPort > 0 ? wantedPort : FreeLoopbackPort();
+    SetServerPort(port);
+    return true;
+}
+
+std::vector<int> SharingDesk::Processes(const std::string& name)
+{
+    std::vector<int> found;
+    for (int pid : ProcessList::Ids()) {
+        std::string exe;
+        if (ProcessList::ExecutableName(pid, exe) && exe == name)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+std::vector<int> SharingDesk::Children(int pid)
+{
+    std::vector<int> children;
+    for (int id : ProcessList::Ids()) {
+        std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const size_t close = line.rfind(')');
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        int ppid = 0;
+        if (rest >> state >> ppid && ppid == pid)
+            children.push_back(id);
+    }
+    return children;
+}
+
+bool SharingDesk::WaitForNone(const std::string& name, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (Processes(name).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+int SharingDesk::Run(const std::vector<std::string>& argv, std::string* output) const
+{
+    return RunCommand(argv, output);  // DISPLAY is set for the desk
+}
+
+bool SharingDesk::PointerAt(int& x, int& y) const
+{
+    std::string out;
+    if (Run({"xdotool", "getmouselocation"}, &out) != 0)
+        return false;
+    return sscanf(out.c_str(), "x:%d y:%d", &x, &y) == 2;
+}
+
+}  // namespace sharingtest

@@ -1,0 +1,51 @@
+// The desk of the screen-sharing tests: a private X display, a working folder
+// for the server's settings file, a private run-time folder, and the VNC
+// server program Tessrel found on the path, listening on a free port. The
+// server is killed and waited for when the desk goes.
+#pragma once
+
+#include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
+
+#include <string>
+#include <vector>
+
+namespace sharingtest {
+
+class SharingDesk {
+public:
+    SharingDesk() = default;
+    ~SharingDesk();
+    SharingDesk(const SharingDesk&) = delete;
+    SharingDesk& operator=(const SharingDesk&) = delete;
+
+    // Starts the display ("1024x768x24"); port 0 picks a free one. With
+    // recorder, the stand-in that records the settings file comes first.
+    bool Start(const std::string& screen, int port = 0, bool recorder = false);
+
+    // Process ids of running processes with that executable name.
+    static std::vector<int> Processes(const std::string& name);
+    // The children of a process.
+    static std::vector<int> Children(int pid);
+    // Waits until no process of that name runs.
+    static bool WaitForNone(const std::string& name, int seconds = 20);
+
+    // Runs a program on the desk's display; its exit code.
+    int Run(const std::vector<std::string>& argv, std::string* output = nullptr) const;
+    // The pointer's place on the display.
+    bool PointerAt(int& x, int& y) const;
+
+    const std::string& Display() const { return xvfb.Name(); }
+    int port = 0;
+    testsupport::TempDir work;     // the working folder
+    testsupport::TempDir runtime;  // XDG_RUNTIME_DIR
+    std::string recordFile;        // what the recorder saw
+    std::string error;
+
+private:
+    testsupport::VirtualDisplay xvfb;
+    testsupport::EnvGuard env_;
+    std::string oldCwd_;
+};
+
+}  // namespace sharingtest

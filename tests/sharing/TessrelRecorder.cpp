@@ -1,0 +1,36 @@
+// A stand-in named Tessrel for tests: at a server start it records the mode,
+// owner and text of the settings file it finds, then becomes the real
+// Tessrel (named by QUORVEX_REAL_TESSREL), which reads the file as usual.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    const char* real = getenv("QUORVEX_REAL_TESSREL");
+    const char* record = getenv("QUORVEX_TESSREL_RECORD");
+    if (argc == 1 && record) {
+        struct stat st;
+        FILE* out = fopen(record, "ab");
+        FILE* in = fopen("Tessrel.inf", "rb");
+        if (out && in && fstat(fileno(in), &st) == 0) {
+            fprintf(out, "mode=%o uid=%u\n", unsigned(st.st_mode & 07777), unsigned(st.st_uid));
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, in)) > 0)
+                fwrite(buffer, 1, n, out);
+        } else if (out) {
+            fprintf(out, "no settings file\n");
+        }
+        if (in)
+            fclose(in);
+        if (out)
+            fclose(out);
+    }
+    if (!real)
+        return 2;
+    execv(real, argv);
+    return 2;
+}
