@@ -120,6 +120,14 @@ int main(int argc, char** argv)
         EventListFile file(wxString(), nullptr, meeting);
         return file.Save() && !file.GetLastText().empty();
     });
+    // The upload of the same bytes alone, and their conversion to UTF-8.
+    EventListFile saved(wxString(), nullptr, meeting);
+    saved.Save();
+    const double utf8 = Median("utf8", [&] { return saved.GetLastText().utf8_str().length() > 0; });
+    const wxScopedCharBuffer savedBytes = saved.GetLastText().utf8_str();
+    const double upload = Median("upload", [&] {
+        return meeting->UploadFile(savedBytes.data(), savedBytes.length(), "evt/nevents.xml", wxString());
+    });
     const std::string listPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
     const std::string bytes = testsupport::ReadBytes(listPath);
     testsupport::TempDir dir;
@@ -146,6 +154,8 @@ int main(int argc, char** argv)
     std::printf("  UploadEvents            %8.3f s\n", store);
     std::printf("    of which the text      %8.3f s\n", text);
     std::printf("      of which the tree    %8.3f s\n", tree);
+    std::printf("    of which UTF-8         %8.3f s\n", utf8);
+    std::printf("    of which the upload    %8.3f s\n", upload);
     std::printf("  curl mpost (anchor)     %8.3f s\n", storeAnchor);
     std::printf("  ours / anchor           %8.2f  (goal <= 1.3)\n", store / storeAnchor);
     std::printf("  LoadEvents              %8.3f s\n", fetch);

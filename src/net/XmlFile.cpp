@@ -5,7 +5,6 @@
 #include "util/Files.h"
 #include "util/Log.h"
 
-#include <sstream>
 #include <sys/stat.h>
 #include <vector>
 #include <wx/filefn.h>
@@ -14,18 +13,20 @@
 
 void XmlToString(const XmlNode& node, wxString& out)
 {
-    std::wostringstream text;
-    text << node;
-    out = wxString(text.str());
+    out.clear();
+    node.WriteTo(out, L'\t', true);
 }
 
 bool XmlSaveText(wxOutputStream* stream, const XmlNode& node, wxString* out)
 {
+    if (!stream) {
+        // Written straight into out: a copy of a long text costs as much as writing it.
+        if (out) XmlToString(node, *out);
+        return true;
+    }
     wxString text;
     XmlToString(node, text);
-    if (stream) return WriteTextFile(*stream, text, wxConvUTF8);
-    if (out) *out = text;
-    return true;
+    return WriteTextFile(*stream, text, wxConvUTF8);
 }
 
 void XmlAddDeclaration(XmlDocument&, XmlNode root)

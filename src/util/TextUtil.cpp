@@ -4,6 +4,8 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <cwchar>
+#include <string>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,30 +30,79 @@ void SplitString(const wxString& text, wxArrayString& out, wxChar separator, boo
     flush();
 }
 
+// Both work in one pass over the wide characters: event lists escape and
+// unescape every attribute of thousands of events.
 wxString XmlEscape(const wxString& text, bool lineBreaks)
 {
-    wxString s = text;
-    s.Replace("&", "&amp;");
-    s.Replace("'", "&apos;");
-    s.Replace("\"", "&quot;");
-    s.Replace("<", "&lt;");
-    s.Replace(">", "&gt;");
-    if (lineBreaks)
-        s.Replace("\n", "\\n");
-    return s;
+    const wchar_t* in = text.wc_str();
+    const size_t length = text.length();
+    size_t plain = 0;
+    while (plain < length && !wcschr(L"&'\"<>\n", in[plain]))
+        ++plain;
+    if (plain == length)
+        return text;
+    std::wstring out(in, plain);
+    out.reserve(length + length / 8 + 8);
+    for (size_t i = plain; i < length; ++i) {
+        switch (wchar_t c = in[i]) {
+        case L'&': out += L"&amp;"; break;
+        case L'\'': out += L"&apos;"; break;
+        case L'"': out += L"&quot;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'\n':
+            if (lineBreaks)
+                out += L"\\n";
+            else
+                out += c;
+            break;
+        default: out += c; break;
+        }
+    }
+    return wxString(out);
 }
 
 wxString XmlUnescape(const wxString& text, bool lineBreaks)
 {
-    wxString s = text;
-    if (lineBreaks)
-        s.Replace("\\n", "\n");
-    s.Replace("&gt;", ">");
-    s.Replace("&lt;", "<");
-    s.Replace("&quot;", "\"");
-    s.Replace("&apos;", "'");
-    s.Replace("&amp;", "&");
-    return s;
+    static const struct {
+        const wchar_t* entity;
+        size_t length;
+        wchar_t c;
+    } entities[] = {{L"&gt;", 4, L'>'}, {L"&lt;", 4, L'<'}, {L"&quot;", 6, L'"'}, {L"&apos;", 6, L'\''},
+                    {L"&amp;", 5, L'&'}};
+    const wchar_t* in = text.wc_str();
+    const size_t length = text.length();
+    const wchar_t* marks = lineBreaks ? L"&\\" : L"&";
+    size_t plain = 0;
+    while (plain < length && !wcschr(marks, in[plain]))
+        ++plain;
+    if (plain == length)
+        return text;
+    std::wstring out(in, plain);
+    out.reserve(length);
+    for (size_t i = plain; i < length; ++i) {
+        const wchar_t c = in[i];
+        if (c == L'\\' && lineBreaks && i + 1 < length && in[i + 1] == L'n') {
+            out += L'\n';
+            ++i;
+            continue;
+        }
+        if (c == L'&') {
+            bool decoded = false;
+            for (const auto& e : entities) {
+                if (length - i >= e.length && wmemcmp(in + i, e.entity, e.length) == 0) {
+                    out += e.c;
+                    i += e.length - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (decoded)
+                continue;
+        }
+        out += c;
+    }
+    return wxString(out);
 }
 
 wxString JoinPath(const wxString& base, const wxString& relative)

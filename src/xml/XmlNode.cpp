@@ -141,17 +141,44 @@ void XmlNode::SetName(const wchar_t* name)
         XmlSetString(&record_->name, name, &record_->nameInPlace);
 }
 
-void XmlNode::WriteTo(std::wostream& out, wchar_t indentChar, bool pretty) const
+template <class Write>
+void XmlNode::WriteEach(wchar_t indentChar, const Write& write) const
 {
     if (IsEmpty())
         return;
     XmlIndent indent(indentChar);
     if (record_->type == XmlTypeDocument) {
         for (unsigned i = 0; i < record_->childCount; ++i)
-            XmlWrite(out, indent, record_->children[i], pretty);
+            write(indent, record_->children[i]);
     } else {
-        XmlWrite(out, indent, record_, pretty);
+        write(indent, record_);
     }
+}
+
+void XmlNode::WriteTo(std::wstring& out, wchar_t indentChar, bool pretty) const
+{
+    WriteEach(indentChar, [&](XmlIndent& indent, const XmlNodeRecord* node) { XmlWrite(out, indent, node, pretty); });
+}
+
+void XmlNode::WriteTo(wxString& out, wchar_t indentChar, bool pretty) const
+{
+    // Measured first: a long text is then allocated once, instead of being
+    // copied at every doubling.
+    size_t length = 0;
+    WriteEach(indentChar,
+              [&](XmlIndent& indent, const XmlNodeRecord* node) { length += XmlWrittenLength(indent, node, pretty); });
+    out.reserve(out.length() + length);
+    WriteEach(indentChar, [&](XmlIndent& indent, const XmlNodeRecord* node) { XmlWrite(out, indent, node, pretty); });
+}
+
+void XmlNode::WriteTo(std::wostream& out, wchar_t indentChar, bool pretty) const
+{
+    if (IsEmpty() || !out)
+        return;
+    std::wstring text;
+    WriteTo(text, indentChar, pretty);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
 }
 
 void WriteXmlNode(std::wostream& out, const XmlNode& node)

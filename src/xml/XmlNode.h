@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include <wx/string.h>
 
@@ -72,10 +73,18 @@ public:
     void SetName(const wchar_t* name);
     void SetName(const wxString& name) { SetName(name.wc_str()); }
 
-    // Writes the node (for a document node, its children) with a fresh indent.
+    // Appends the node (for a document node, its children) to out with a fresh
+    // indent; indentChar 0 writes without indentation.
+    void WriteTo(std::wstring& out, wchar_t indentChar, bool pretty) const;
+    void WriteTo(wxString& out, wchar_t indentChar, bool pretty) const;
+    // The same written to a stream; nothing when the stream has failed.
     void WriteTo(std::wostream& out, wchar_t indentChar, bool pretty) const;
 
 private:
+    // Calls write(indent, record) for the node, or for each child of a document node.
+    template <class Write>
+    void WriteEach(wchar_t indentChar, const Write& write) const;
+
     XmlNodeRecord* record_;
 };
 

@@ -11,12 +11,20 @@
 namespace {
 
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+// Blocks from this size on are mapped, with their pages made present in one
+// step: on a busy machine every page fault of a fresh block costs more than
+// reading the text that fills the page.
+constexpr size_t kSmallestMapped = 128 * 1024;
+constexpr size_t kMapUnit = 64 * 1024;
 constexpr size_t kLargestGrowth = 64 * 1024 * 1024;
 // Mapped blocks kept for the next document. Memory the kernel hands out fresh
 // costs a page fault and a clearing on first touch, which for a large file
 // takes longer than the parse itself; a block written before costs neither.
 constexpr size_t kCacheBytes = 128 * 1024 * 1024;
 constexpr int kCacheSlots = 16;
+// A cached block this large is let go as soon as a document needs less than a
+// quarter of it: the large file it served is no longer being read.
+constexpr size_t kLargeCachedBlock = 8 * 1024 * 1024;
 
 size_t RoundUp(size_t n, size_t to)
 {
@@ -34,22 +42,44 @@ public:
     }
 
     // The smallest cached block of at least size bytes, taken out of the cache;
-    // null when there is none.
+    // null when there is none. Large blocks far beyond the need are unmapped.
     void* Take(size_t size, size_t* taken)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        int best = -1;
-        for (int i = 0; i < count_; ++i) {
-            if (slots_[i].size >= size && (best < 0 || slots_[i].size < slots_[best].size))
-                best = i;
+        Slot evicted[kCacheSlots];
+        int evictedCount = 0;
+        void* memory = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int i = 0; i < count_;) {
+                if (slots_[i].size >= kLargeCachedBlock && slots_[i].size / 4 > size) {
+                    evicted[evictedCount++] = slots_[i];
+                    bytes_ -= slots_[i].size;
+                    slots_[i] = slots_[--count_];
+                } else {
+                    ++i;
+                }
+            }
+            int best = -1;
+            for (int i = 0; i < count_; ++i) {
+                if (slots_[i].size >= size && (best < 0 || slots_[i].size < slots_[best].size))
+                    best = i;
+            }
+            if (best >= 0) {
+                memory = slots_[best].memory;
+                *taken = slots_[best].size;
+                bytes_ -= *taken;
+                slots_[best] = slots_[--count_];
+            }
         }
-        if (best < 0)
-            return nullptr;
-        void* memory = slots_[best].memory;
-        *taken = slots_[best].size;
-        bytes_ -= *taken;
-        slots_[best] = slots_[--count_];
+        for (int i = 0; i < evictedCount; ++i)
+            munmap(evicted[i].memory, evicted[i].size);
         return memory;
+    }
+
+    size_t Bytes()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bytes_;
     }
 
     // Keeps the block when there is room, making room by letting smaller
@@ -106,10 +136,30 @@ private:
     size_t bytes_ = 0;
 };
 
-// A new mapping of size bytes (a multiple of kHugePage) on a huge-page boundary;
-// null when memory runs out.
+// Makes the pages of a new block present in one call instead of one fault
+// each; a kernel without the call leaves them to be faulted in.
+void Populate(void* memory, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(memory, size, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
+
+// A new mapping of size bytes (a multiple of kMapUnit; from kHugePage on, a
+// multiple of it on a huge-page boundary) with its pages present; null when
+// memory runs out.
 void* MapBlock(size_t size)
 {
+    if (size < kHugePage) {
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return nullptr;
+        Populate(memory, size);
+        return memory;
+    }
     // Mapped with a huge page to spare: the slack before and after is given back.
     void* memory = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
@@ -121,6 +171,7 @@ void* MapBlock(size_t size)
     if (start + kHugePage > aligned)
         munmap(aligned + size, start + kHugePage - aligned);
     madvise(aligned, size, MADV_HUGEPAGE);
+    Populate(aligned, size);
     return aligned;
 }
 
@@ -159,15 +210,15 @@ bool XmlPool::AddBlock(size_t atLeast)
     size_t size = nextBlockSize_;
     while (size < atLeast + header)
         size *= 2;
-    // A large request past the next block gets a mapped block of its own size:
-    // the wide text of a large file would waste up to half of a doubled block,
-    // and a block past the cache's size is never kept for the next document.
-    if (atLeast + header > nextBlockSize_ && atLeast + header >= kHugePage)
+    // A request past the next block that is mapped anyway gets a block of its
+    // own size: the wide text of a large file would waste up to half of a
+    // doubled block, and a block past the cache's size is never kept.
+    if (atLeast + header > nextBlockSize_ && atLeast + header >= kSmallestMapped)
         size = atLeast + header;
     Block* block = nullptr;
-    bool mapped = size >= kHugePage;
+    bool mapped = size >= kSmallestMapped;
     if (mapped) {
-        size = RoundUp(size, kHugePage);
+        size = RoundUp(size, size >= kHugePage ? kHugePage : kMapUnit);
         size_t cached = 0;
         void* memory = BlockCache::Get().Take(size, &cached);
         if (memory) {
@@ -192,6 +243,19 @@ bool XmlPool::AddBlock(size_t atLeast)
     if (nextBlockSize_ < kLargestGrowth)
         nextBlockSize_ *= 2;
     return true;
+}
+
+bool XmlPool::Reserve(size_t size)
+{
+    if (size > SIZE_MAX / 2)
+        return false;
+    size = RoundUp(size ? size : 1, kAlign);
+    return size <= size_t(end_ - next_) || AddBlock(size);
+}
+
+size_t XmlPool::CachedBytes()
+{
+    return BlockCache::Get().Bytes();
 }
 
 void* XmlPool::AllocateInNewBlock(size_t size)

@@ -1,8 +1,10 @@
 // The arena a document's parsed records and text live in: one bump allocation
 // per record instead of one heap block each, released all at once with the
-// document. Large blocks are asked for in huge pages and, once released, kept in
-// a bounded process-wide cache for the next document, so that reading a big file
-// does not pay a page fault for every 4 KB. Each pool is used by one thread at a
+// document. Large blocks are mapped with their pages present (the largest in
+// huge pages) and, once released, kept in a bounded process-wide cache for the
+// next document, so that reading a file does not pay a page fault for every
+// 4 KB. After a large file the cache lets its blocks go once smaller documents
+// follow. Each pool is used by one thread at a
 // time; the cache behind them is shared safely.
 #pragma once
 
@@ -28,8 +30,14 @@ public:
         }
         return AllocateInNewBlock(size);
     }
+    // Makes room for size bytes of allocations in one block, so that the
+    // records of a parse share the block of its text; false when memory runs out.
+    bool Reserve(size_t size);
     // Frees every block.
     void Release();
+
+    // The bytes of released blocks the process keeps for the next documents.
+    static size_t CachedBytes();
 
 private:
     static constexpr size_t kAlign = alignof(std::max_align_t);

@@ -30,7 +30,7 @@ void* Take(XmlPool* pool, size_t size)
 constexpr size_t kLargestPooledArray = 4096;
 
 // Makes room for more pointers in an array of count used and capacity slots,
-// growing it by whole steps at once. An array in the pool is never handed to
+// growing it at once by whole steps, or by half its capacity when that is more. An array in the pool is never handed to
 // realloc: it is copied into a new one, from the pool again while small and
 // there is one, else from the heap.
 bool Grow(void*** array, unsigned count, unsigned more, unsigned* capacity, unsigned step, unsigned char* pooled,
@@ -38,13 +38,16 @@ bool Grow(void*** array, unsigned count, unsigned more, unsigned* capacity, unsi
 {
     if (more <= *capacity - count && *array)
         return true;
-    if (step == 0)
-        step = 1;
+    // By the step, or by half the capacity once that is more: appending one
+    // child at a time to a long list must not copy the array every time.
+    unsigned growth = step > *capacity / 2 ? step : *capacity / 2;
+    if (growth == 0)
+        growth = 1;
     // Whole steps, counted without a division: one is the rule, a few for a batch.
     unsigned long long needed = static_cast<unsigned long long>(count) + more;
-    unsigned long long wanted = static_cast<unsigned long long>(*capacity) + step;
+    unsigned long long wanted = static_cast<unsigned long long>(*capacity) + growth;
     while (wanted < needed)
-        wanted += step;
+        wanted += growth;
     if (wanted > ~0u / 2)
         return false;
     auto newCapacity = static_cast<unsigned>(wanted);

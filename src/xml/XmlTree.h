@@ -99,8 +99,8 @@ inline bool XmlIsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 // A new record of the given type, or null when memory runs out. Its parent is null.
 // With a pool, the record and its arrays are taken from it.
 XmlNodeRecord* XmlNewNode(int type, XmlPool* pool = nullptr);
-// Appends a new child record (growing the child array by step slots when full) and
-// returns it; null when the parent is missing or memory runs out.
+// Appends a new child record (growing a full child array by step slots, or by half
+// its capacity when that is more) and returns it; null when the parent is missing or memory runs out.
 XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr);
 // Appends an attribute record without name and value; null on failure.
 XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool = nullptr);

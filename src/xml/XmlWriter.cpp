@@ -1,27 +1,61 @@
-// Serialisation of node trees.
+// Serialisation of node trees, appended to a wide string: a stream costs a
+// sentry and a virtual call for every piece, and event lists have many. The
+// writer is a template over its output: the program's strings, and a counter
+// that measures the text first, so that the string is allocated once.
 #include "xml/XmlWriter.h"
 
 #include <cwchar>
 
+#include <wx/string.h>
+
 namespace {
+
+// Counts what would be appended.
+struct LengthCounter {
+    size_t length = 0;
+    void append(const wchar_t* text) { length += wcslen(text); }
+    void append(size_t n, wchar_t) { length += n; }
+};
+
+template <class Out>
+void Put(Out& out, const wchar_t* text)
+{
+    out.append(text);
+}
+
+template <class Out>
+void Put(Out& out, wchar_t c)
+{
+    out.append(size_t(1), c);
+}
+
+template <class Out>
+void WriteNode(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty);
 
 // Double quotes unless the value holds one and no single quote: a value read
 // from single quotes must come back out as well-formed XML.
-void WriteQuoted(std::wostream& out, const wchar_t* value)
+template <class Out>
+void WriteQuoted(Out& out, const wchar_t* value)
 {
     wchar_t quote = (wcschr(value, L'"') && !wcschr(value, L'\'')) ? L'\'' : L'"';
-    out << quote << value << quote;
+    Put(out, quote);
+    Put(out, value);
+    Put(out, quote);
 }
 
-void WriteDeclaration(std::wostream& out, const XmlNodeRecord* node)
+template <class Out>
+void WriteDeclaration(Out& out, const XmlNodeRecord* node)
 {
     static const wchar_t* const keywords[] = {L"<!ENTITY ", L"<!ATTLIST ", L"<!ELEMENT ", L"<!NOTATION "};
     if (!node->name)
         return;
-    out << keywords[node->type - XmlTypeEntityDecl] << node->name;
-    if (node->value)
-        out << L' ' << node->value;
-    out << L'>';
+    Put(out, keywords[node->type - XmlTypeEntityDecl]);
+    Put(out, node->name);
+    if (node->value) {
+        Put(out, L' ');
+        Put(out, node->value);
+    }
+    Put(out, L'>');
 }
 
 bool BelongsInSubset(int type)
@@ -29,94 +63,108 @@ bool BelongsInSubset(int type)
     return type == XmlTypeComment || type == XmlTypePi || (type >= XmlTypeEntityDecl && type <= XmlTypeNotationDecl);
 }
 
-void WriteDoctype(std::wostream& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
+template <class Out>
+void WriteDoctype(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
 {
-    out << L"<!DOCTYPE";
+    Put(out, L"<!DOCTYPE");
     for (unsigned i = 0; i < node->attributeCount; ++i) {
         const XmlAttributeRecord* word = node->attributes[i];
         if (word->name) {
-            out << L' ' << word->name;
+            Put(out, L' ');
+            Put(out, word->name);
         } else if (word->value) {
-            out << L' ';
+            Put(out, L' ');
             WriteQuoted(out, word->value);
         }
     }
     if (node->childCount > 0) {
         wchar_t gap = pretty ? L'\n' : L' ';
-        out << gap << L'[' << gap;
+        Put(out, gap);
+        Put(out, L'[');
+        Put(out, gap);
         indent.Push();
         for (unsigned i = 0; i < node->childCount; ++i) {
             if (BelongsInSubset(node->children[i]->type))
-                XmlWrite(out, indent, node->children[i], pretty);
+                WriteNode(out, indent, node->children[i], pretty);
         }
         indent.Pop();
-        out << L"]>";
+        Put(out, L"]>");
     } else if (node->value) {
-        out << L" [" << node->value << L"]>";
+        Put(out, L" [");
+        Put(out, node->value);
+        Put(out, L"]>");
     } else {
-        out << L'>';
+        Put(out, L'>');
     }
 }
 
-void WriteTag(std::wostream& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
+template <class Out>
+void WriteTag(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
 {
     bool pi = node->type == XmlTypePi;
     const wchar_t* name = node->name ? node->name : L"anonymous";
-    out << L'<';
+    Put(out, L'<');
     if (pi)
-        out << L'?';
-    out << name;
+        Put(out, L'?');
+    Put(out, name);
     for (unsigned i = 0; i < node->attributeCount; ++i) {
         const XmlAttributeRecord* attribute = node->attributes[i];
         if (!attribute->name)
             continue;
-        out << L' ' << attribute->name;
+        Put(out, L' ');
+        Put(out, attribute->name);
         if (attribute->value) {
-            out << L'=';
+            Put(out, L'=');
             WriteQuoted(out, attribute->value);
         }
     }
     if (pi) {
-        out << L"?>";
+        Put(out, L"?>");
         return;
     }
     if (node->childCount == 0) {
-        out << L"/>";
+        Put(out, L"/>");
         return;
     }
-    out << L'>';
+    Put(out, L'>');
     if (node->childCount == 1 && node->children[0]->type == XmlTypeText) {
         if (node->children[0]->value)
-            out << node->children[0]->value;
+            Put(out, node->children[0]->value);
     } else {
         if (pretty)
-            out << L'\n';
+            Put(out, L'\n');
         indent.Push();
         for (unsigned i = 0; i < node->childCount; ++i)
-            XmlWrite(out, indent, node->children[i], pretty);
+            WriteNode(out, indent, node->children[i], pretty);
         indent.Pop();
-        out << indent.Text();
+        Put(out, indent.Text().c_str());
     }
-    out << L"</" << name << L'>';
+    Put(out, L"</");
+    Put(out, name);
+    Put(out, L'>');
 }
 
-void WriteWrapped(std::wostream& out, const wchar_t* open, const wchar_t* value, const wchar_t* close)
+template <class Out>
+void WriteWrapped(Out& out, const wchar_t* open, const wchar_t* value, const wchar_t* close)
 {
-    if (value)
-        out << open << value << close;
-}
-
-}  // namespace
-
-void XmlWrite(std::wostream& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
-{
-    if (!node || !out)
+    if (!value)
         return;
-    out << indent.Text();
+    Put(out, open);
+    Put(out, value);
+    Put(out, close);
+}
+
+
+template <class Out>
+void WriteNode(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
+{
+    if (!node)
+        return;
+    Put(out, indent.Text().c_str());
     switch (node->type) {
     case XmlTypeText:
         if (node->value)
-            out << node->value;
+            Put(out, node->value);
         break;
     case XmlTypeCdata:
         WriteWrapped(out, L"<![CDATA[", node->value, L"]]>");
@@ -146,6 +194,34 @@ void XmlWrite(std::wostream& out, XmlIndent& indent, const XmlNodeRecord* node, 
         break;
     }
     if (pretty)
-        out << L'\n';
+        Put(out, L'\n');
+}
+
+}  // namespace
+
+void XmlWrite(std::wstring& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
+{
+    WriteNode(out, indent, node, pretty);
+}
+
+void XmlWrite(wxString& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
+{
+    WriteNode(out, indent, node, pretty);
+}
+
+size_t XmlWrittenLength(XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
+{
+    LengthCounter counter;
+    WriteNode(counter, indent, node, pretty);
+    return counter.length;
+}
+
+void XmlWrite(std::wostream& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
+{
+    if (!node || !out)
+        return;
+    std::wstring text;
+    XmlWrite(text, indent, node, pretty);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
 }

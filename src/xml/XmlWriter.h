@@ -29,6 +29,13 @@ private:
     std::wstring text_;
 };
 
-// Writes node and its subtree to out; nothing when the node is missing or the
-// stream has failed. pretty ends every node's line with a line feed.
+class wxString;
+
+// Appends node and its subtree to out; nothing when the node is missing.
+// pretty ends every node's line with a line feed.
+void XmlWrite(std::wstring& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty);
+void XmlWrite(wxString& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty);
+// The number of characters XmlWrite would append.
+size_t XmlWrittenLength(XmlIndent& indent, const XmlNodeRecord* node, bool pretty);
+// The same written to a stream; nothing when the stream has failed.
 void XmlWrite(std::wostream& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty);

@@ -59,6 +59,23 @@ TEST(TextUtil, XmlEscapeAndUnescape)
     // A backslash followed by n is read back as a line feed with line breaks on.
     EXPECT_EQ(XmlUnescape(XmlEscape("C:\\new", true), true), "C:\n" "ew");
     EXPECT_EQ(XmlUnescape(XmlEscape("C:\\new", false), false), "C:\\new");
+
+    // Text that is no plain escape: every reference is decoded once, from left
+    // to right, and what it gives is not read again.
+    struct Odd {
+        const char* text;
+        bool breaks;
+        const char* unescaped;
+    } odd[] = {
+        {"&amp;gt; &amp;amp;", false, "&gt; &amp;"},
+        {"&am&gt;p; &amp &lt &foo; &", false, "&am>p; &amp &lt &foo; &"},
+        {"\\\\n \\&amp;n", true, "\\\n \\&n"},
+        {"&quot;&apos;&lt;&gt;&amp;", true, "\"'<>&"},
+        {"\u00e9t\u00e9 &lt;\u65e5&gt;", false, "\u00e9t\u00e9 <\u65e5>"},
+    };
+    for (const auto& c : odd)
+        EXPECT_EQ(XmlUnescape(wxString::FromUTF8(c.text), c.breaks), wxString::FromUTF8(c.unescaped)) << c.text;
+    EXPECT_EQ(XmlEscape(wxString::FromUTF8("\u00e9 < \u65e5\n"), true), wxString::FromUTF8("\u00e9 &lt; \u65e5\\n"));
 }
 
 TEST(TextUtil, PathsAndUrls)

@@ -10,6 +10,7 @@
 
 #include "XmlTestTree.h"
 #include "xml/XmlDocument.h"
+#include "xml/XmlPool.h"
 #include "xml/XmlUtf8.h"
 
 using xmltest::Parse;
@@ -273,6 +274,40 @@ TEST(XmlParse, DocumentFromUtf8HoldsItsBuffer)
     std::string bad = "<r>\xC3</r>";
     EXPECT_FALSE(XmlParseDocumentUtf8(bad.data(), bad.size(), document));
     EXPECT_EQ(document.GetRoot().GetChildCount(), 0u);
+}
+
+// A large file whose records need far more room than its text: every record
+// is read back, and once smaller documents follow, the process no longer keeps
+// the large file's memory.
+TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
+{
+    constexpr size_t kLarge = 8 * 1024 * 1024;
+    std::string bytes = "<list>";
+    const int count = 150000;
+    for (int i = 0; i < count; ++i)
+        bytes += "<e a=\"" + std::to_string(i) + "\" b=\"\xC3\xBC\" c=\"x\"/>";
+    bytes += "</list>";
+    {
+        XmlDocument document;
+        ASSERT_TRUE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document));
+        XmlNode list = document.GetRoot().FindElement(L"list");
+        ASSERT_EQ(list.GetChildCount(), unsigned(count));
+        for (int i : {0, count / 2, count - 1}) {
+            XmlNode e = list.GetChild(unsigned(i));
+            EXPECT_EQ(e.GetOrAddAttribute(L"a").GetValue(), wxString::Format("%d", i));
+            EXPECT_EQ(e.GetOrAddAttribute(L"b").GetValue(), wxString::FromUTF8("\xC3\xBC"));
+            EXPECT_EQ(e.GetAttributeCount(), 3u);
+        }
+    }
+    EXPECT_GE(XmlPool::CachedBytes(), bytes.size() * sizeof(wchar_t));
+
+    std::string small = "<list>" + std::string(100000, ' ') + "<e/></list>";
+    {
+        XmlDocument document;
+        ASSERT_TRUE(XmlParseDocumentUtf8(small.data(), small.size(), document));
+        EXPECT_EQ(document.GetRoot().FindElement(L"list").GetChildCount(), 1u);
+    }
+    EXPECT_LT(XmlPool::CachedBytes(), kLarge);
 }
 
 TEST(XmlMatch, Wildcards)

@@ -105,6 +105,15 @@ TEST(XmlWrite, RoundTripIsExactAndWellFormed)
     ASSERT_TRUE(XmlParseDocument(again.data(), second));
     EXPECT_EQ(xmltest::Describe(second.GetRoot().GetRecord()), xmltest::Describe(first.GetRoot().GetRecord()));
     EXPECT_EQ(Write(second.GetRoot()), written);
+    // The program's strings get the same text, appended, and measured exactly.
+    wxString appended = "before\n";
+    second.GetRoot().WriteTo(appended, L'\t', true);
+    EXPECT_EQ(appended.ToStdWstring(), L"before\n" + written);
+    XmlIndent indent;
+    size_t measured = 0;
+    for (unsigned i = 0; i < second.GetRoot().GetChildCount(); ++i)
+        measured += XmlWrittenLength(indent, second.GetRoot().GetChild(i).GetRecord(), true);
+    EXPECT_EQ(measured, written.size());
 
     if (!testsupport::HaveProgram("xmllint"))
         GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
