@@ -3,6 +3,7 @@
 // router, so that a slow machine can only make a figure larger.
 #include "RoomSiteFixture.h"
 
+#include "meeting/MeetingHost.h"
 #include "room/NRoomCheckDlg.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 namespace roomtest {
 namespace {
@@ -51,7 +53,7 @@ protected:
         ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
         ASSERT_TRUE(WriteBytes(RoomPath("index.html"), "<html>room</html>"));
         fs::create_directories(RoomPath("nmeetings"));
-        ASSERT_TRUE(WriteBytes(site.Path(options.version + "/dravo.swf"), ReadBytes(RuntimeDir() + "/dravo.swf")));
+        ASSERT_TRUE(WriteBytes(site.Path(Narrow(GetMeetingHost().GetVersionText()) + "/dravo.swf"), ReadBytes(RuntimeDir() + "/dravo.swf")));
         if (ftp)
             UseFtp();
         else
@@ -176,14 +178,19 @@ TEST_F(RoomCheckTest, FailingPhpEndsTheRunWithTheErrorLine)
 TEST_F(RoomCheckTest, CloseDuringTheUploadTestStillDeletesTheTestMeeting)
 {
     Publish(false, true);
+    // The uploads wait, so that the line stays current while the GUI runs
+    // between them; Close is pressed once the upload line shows.
+    ASSERT_TRUE(site.DelayPaths("nscript", 100));
     bool closed = false;
-    Results()->Bind(wxEVT_LIST_INSERT_ITEM, [&](wxListEvent& event) {
-        event.Skip();
-        const long index = event.GetIndex();
-        if (closed || Results()->GetItemText(index) != "Checking upload speed for large files...") return;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxListCtrl* list = Results();
+        const long count = list->GetItemCount();
+        if (closed || count == 0 || list->GetItemText(count - 1) != "Checking upload speed for large files...") return;
         closed = true;
-        dialog->CallAfter([this]() { PressButton(dialog, 10805); });
+        PressButton(dialog, 10805);
     });
+    watch.Start(10);
     dialog->RunTests(*room);
     ASSERT_TRUE(closed);
     const auto lines = Lines();
