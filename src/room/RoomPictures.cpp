@@ -12,6 +12,10 @@ wxBitmap GetRoomPicture(const wxString& name)
     } kPictures[] = {
         {"img/question2.xpm", kPicture_question2},
         {"img/wiztest2.xpm", kPicture_wiztest2},
+        {"img/check_running.xpm", kPicture_check_running},
+        {"img/check_ok.xpm", kPicture_check_ok},
+        {"img/check_error.xpm", kPicture_check_error},
+        {"img/check_warning.xpm", kPicture_check_warning},
     };
     for (const auto& picture : kPictures) {
         if (name == picture.name)

@@ -66,18 +66,37 @@ bool TestSite::Start(const Options& options)
 
     const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M"};
     std::string router;
-    if (options_.phpExt != "php") {
-        // The built-in server runs only .php files; a router stands in for a
-        // server configured for the site's own extension.
+    if (options_.phpExt != "php" || options_.routed) {
         router = private_.File("router.php");
-        WriteBytes(router, "<?php\n"
-                           "$file = realpath($_SERVER['DOCUMENT_ROOT'] . parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH));\n"
-                           "if ($file === false || !is_file($file) || substr($file, -" +
-                               std::to_string(options_.phpExt.size() + 1) + ") !== '." + options_.phpExt +
-                               "') return false;\n"
-                               "$_SERVER['SCRIPT_FILENAME'] = $file;\n"
-                               "chdir(dirname($file));\n"
-                               "require $file;\n");
+        std::string text = "<?php\n";
+        if (options_.routed) {
+            // Lines of the routes file: "delay <ms> <text>" or "fail <text>".
+            ClearRoutes();
+            text += "$path = parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH);\n"
+                    "foreach (file('" + RoutesFile() + "', FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) as $rule) {\n"
+                    "  $part = explode(' ', $rule, 3);\n"
+                    "  $text = $part[0] === 'delay' ? $part[2] : $part[1];\n"
+                    "  $hit = $text[0] === '=' ? $path === substr($text, 1) : strpos($path, $text) !== false;\n"
+                    "  if ($hit && $part[0] === 'delay') usleep((int)$part[1] * 1000);\n"
+                    "  if ($hit && $part[0] === 'fail') {\n"
+                    "    http_response_code(500); echo 'ERROR'; return true;\n"
+                    "  }\n"
+                    "}\n";
+        }
+        if (options_.phpExt != "php") {
+            // The built-in server runs only .php files; the router stands in for
+            // a server configured for the site's own extension.
+            text += "$file = realpath($_SERVER['DOCUMENT_ROOT'] . parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH));\n"
+                    "if ($file === false || !is_file($file) || substr($file, -" +
+                    std::to_string(options_.phpExt.size() + 1) + ") !== '." + options_.phpExt +
+                    "') return false;\n"
+                    "$_SERVER['SCRIPT_FILENAME'] = $file;\n"
+                    "chdir(dirname($file));\n"
+                    "require $file;\n";
+        } else {
+            text += "return false;\n";
+        }
+        WriteBytes(router, text);
     }
     const auto phpCommand = [&](int port) {
         std::vector<std::string> argv = {"php"};
@@ -165,6 +184,22 @@ bool TestSite::MakeRoomFolder(const std::string& folder, const std::string& id, 
 {
     return WriteHostFile(folder, id, code) && WriteStub(folder);
 }
+
+bool TestSite::AddRoute(const std::string& line)
+{
+    if (!options_.routed) return false;
+    std::string text = ReadBytes(RoutesFile());
+    return WriteBytes(RoutesFile(), text + line + "\n");
+}
+
+bool TestSite::DelayPaths(const std::string& text, int ms)
+{
+    return AddRoute("delay " + std::to_string(ms) + " " + text);
+}
+
+bool TestSite::FailPaths(const std::string& text) { return AddRoute("fail " + text); }
+
+bool TestSite::ClearRoutes() { return options_.routed && WriteBytes(RoutesFile(), ""); }
 
 std::string TestSite::FtpLog() const { return ftp_ ? ftp_->Output() : std::string(); }
 

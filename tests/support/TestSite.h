@@ -24,6 +24,9 @@ struct TestSiteOptions {
     // Non-empty: the FTP account's root lies above the document root, which is
     // its sub-folder of this name; the login lands there, so PWD answers "/<name>".
     std::string ftpLoginFolder;
+    // Every request passes a router that delays or fails the paths chosen
+    // through DelayPaths and FailPaths (it can be changed while the site runs).
+    bool routed = false;
 };
 
 class TestSite {
@@ -69,6 +72,13 @@ public:
     // nh<id>.php holding the code, and its stub (which reaches the scripts
     // once the version folder is deployed).
     bool MakeRoomFolder(const std::string& folder, const std::string& id, const std::string& code) const;
+    // Routed sites only: requests whose path (without the query) contains the
+    // text (or, for "=<path>", is that path) wait ms milliseconds before they are served; FailPaths answers them
+    // with status 500 and "ERROR" instead. ClearRoutes serves everything again.
+    bool DelayPaths(const std::string& text, int ms);
+    bool FailPaths(const std::string& text);
+    bool ClearRoutes();
+
     // The FTP server's log so far (one line per command or transfer); empty without FTP.
     std::string FtpLog() const;
     // The web server's log so far (one line per request, with its query).
@@ -76,6 +86,8 @@ public:
 
 private:
     bool Deploy();
+    bool AddRoute(const std::string& line);
+    std::string RoutesFile() const { return private_.Path() + "/routes.txt"; }
 
     Options options_;
     std::unique_ptr<TempDir> root_ = std::make_unique<TempDir>();  // the FTP account's root
