@@ -1,7 +1,9 @@
-// Times slidovar converting a generated 40-slide presentation (images at
+// Times slidovar converting generated 40-slide presentations (images at
 // 800 x 600 and slide texts) against the anchor measured in the same run: the
 // office suite's plain "--convert-to pdf" followed by pdftoppm on the same file.
-// Prints both, the ratio and the goal (ratio at most 1.3).
+// Two decks: one of text and drawn shapes with a few small pictures, and one
+// of photographs (a large and a small one on every slide). Prints both times,
+// the ratio and the goal (ratio at most 1.3) for each deck.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,10 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+
+#include <cmath>
+#include <cstdint>
+#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -54,11 +60,7 @@ std::string Frame(const char* extra, double x, double y, double w, double h, con
     return std::string("<draw:frame") + extra + geometry + ">" + body + "</draw:frame>\n";
 }
 
-// A flat ODP with a title, a bulleted text box, a drawn shape and, on every
-// fifth slide, a picture.
-std::string Presentation()
-{
-    std::string xml =
+const char* const kHead =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
         " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
@@ -70,6 +72,80 @@ std::string Presentation()
         "<office:automatic-styles><style:style style:name=\"pr1\" style:family=\"presentation\"/></office:automatic-styles>\n"
         "<office:master-styles><style:master-page style:name=\"Default\"/></office:master-styles>\n"
         "<office:body><office:presentation>\n";
+const char* const kTail = "</office:presentation></office:body></office:document>\n";
+
+std::string Base64(const std::string& bytes)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            group |= uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        text += kDigits[group >> 18];
+        text += kDigits[group >> 12 & 63];
+        text += i + 1 < bytes.size() ? kDigits[group >> 6 & 63] : '=';
+        text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+    }
+    return text;
+}
+
+// A photograph-like JPEG: smooth light and colour that differ from seed to
+// seed, with fine grain, so that it compresses as photographs do.
+std::string Photo(int width, int height, int seed)
+{
+    std::vector<unsigned char> rgb(size_t(width) * height * 3);
+    uint32_t noise = 2166136261u ^ uint32_t(seed);
+    const double a = 0.7 + 0.13 * (seed % 7), b = 1.1 + 0.09 * (seed % 5), phase = seed * 0.61;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            const double light = 0.55 + 0.3 * std::sin(6 * a * u + phase) * std::cos(5 * b * v - phase);
+            noise = noise * 1664525u + 1013904223u;
+            const double grain = ((noise >> 24) - 128) / 12.0;
+            unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+            p[0] = static_cast<unsigned char>(std::clamp(255 * light * (0.8 + 0.2 * u) + grain, 0.0, 255.0));
+            p[1] = static_cast<unsigned char>(std::clamp(255 * light * (0.6 + 0.4 * v) + grain, 0.0, 255.0));
+            p[2] = static_cast<unsigned char>(std::clamp(255 * (1 - light) * 0.9 + grain, 0.0, 255.0));
+        }
+    jpeg_compress_struct compressor;
+    jpeg_error_mgr errors;
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&compressor, &out, &size);
+    compressor.image_width = width;
+    compressor.image_height = height;
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 88, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < compressor.image_height) {
+        JSAMPROW row = &rgb[size_t(compressor.next_scanline) * width * 3];
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+std::string Picture(double x, double y, double w, double h, const std::string& base64)
+{
+    return Frame("", x, y, w, h,
+                 "<draw:image><office:binary-data>" + base64 + "</office:binary-data></draw:image>");
+}
+
+// A flat ODP with a title, a bulleted text box, a drawn shape and, on every
+// fifth slide, a small picture.
+std::string TextPresentation()
+{
+    std::string xml = kHead;
     for (int n = 1; n <= kSlides; ++n) {
         std::string number = std::to_string(n);
         xml += "<draw:page draw:name=\"Slide " + number + "\" draw:master-page-name=\"Default\">\n";
@@ -83,11 +159,28 @@ std::string Presentation()
         xml += "<draw:ellipse svg:x=\"19cm\" svg:y=\"6cm\" svg:width=\"6cm\" svg:height=\"4cm\"><text:p>" + number +
                "</text:p></draw:ellipse>\n";
         if (n % 5 == 0)
-            xml += Frame("", 19, 11, 4, 4,
-                         std::string("<draw:image><office:binary-data>") + kPicture + "</office:binary-data></draw:image>");
+            xml += Picture(19, 11, 4, 4, kPicture);
         xml += "</draw:page>\n";
     }
-    return xml + "</office:presentation></office:body></office:document>\n";
+    return xml + kTail;
+}
+
+// A flat ODP whose every slide shows a title, a photograph of 1,600 x 1,200
+// pixels over most of the slide and a second one of 640 x 480 beside it, each
+// slide's photographs different.
+std::string PicturePresentation()
+{
+    std::string xml = kHead;
+    for (int n = 1; n <= kSlides; ++n) {
+        std::string number = std::to_string(n);
+        xml += "<draw:page draw:name=\"Slide " + number + "\" draw:master-page-name=\"Default\">\n";
+        xml += Frame(" presentation:style-name=\"pr1\" presentation:class=\"title\"", 2, 0.5, 24, 2,
+                     "<draw:text-box><text:p>Site visit, picture " + number + "</text:p></draw:text-box>");
+        xml += Picture(1, 3, 17, 12.75, Base64(Photo(1600, 1200, n)));
+        xml += Picture(18.5, 3, 8, 6, Base64(Photo(640, 480, 1000 + n)));
+        xml += "</draw:page>\n";
+    }
+    return xml + kTail;
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -96,6 +189,57 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+struct Figures {
+    double ours = 0, anchor = 0;
+};
+
+// Converts the deck to .pptx once (setup, not timed), then runs slidovar and
+// the anchor in turn, kRounds times each. False when a side fails.
+bool Measure(const fs::path& root, const std::string& name, const std::string& flat, Figures& figures)
+{
+    const fs::path folder = root / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / "deck.fodp") << flat;
+    std::string profile = "-env:UserInstallation=file://" + (root / "anchor-profile").string();
+    // The presentation as .pptx, the form users import most.
+    if (!Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pptx", "--outdir", folder.string(),
+              (folder / "deck.fodp").string()})) {
+        std::fprintf(stderr, "Couldn't convert the generated %s presentation with soffice.\n", name.c_str());
+        return false;
+    }
+    std::string deck = (folder / "deck.pptx").string();
+    std::vector<double> ours, anchor;
+    for (int round = 0; round < kRounds; ++round) {
+        fs::path out = folder / ("out" + std::to_string(round));
+        fs::path pdfDir = folder / ("anchor" + std::to_string(round));
+        fs::create_directories(out);
+        auto start = Clock::now();
+        bool ok = Run({SLIDOVAR_PATH, out.string() + ", jpg, 800, 600, " + deck});
+        ours.push_back(Seconds(Clock::now() - start));
+        if (!ok || !fs::exists(out / ("Slide" + std::to_string(kSlides) + ".JPG")) ||
+            !fs::exists(out / ("slide" + std::to_string(kSlides) + ".xml"))) {
+            std::fprintf(stderr, "slidovar did not write all %d slides of the %s deck.\n", kSlides, name.c_str());
+            return false;
+        }
+        // The anchor's profile is kept from the setup run, as a plain soffice
+        // keeps the user's; slidovar starts from a new private profile each time.
+        start = Clock::now();
+        ok = Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
+                  pdfDir.string(), deck}) &&
+             Run({"pdftoppm", "-jpeg", "-scale-to-x", "800", "-scale-to-y", "600", (pdfDir / "deck.pdf").string(),
+                  (pdfDir / "page").string()});
+        anchor.push_back(Seconds(Clock::now() - start));
+        if (!ok) {
+            std::fprintf(stderr, "The anchor (soffice --convert-to pdf, pdftoppm) failed on the %s deck.\n",
+                         name.c_str());
+            return false;
+        }
+    }
+    figures.ours = Median(ours);
+    figures.anchor = Median(anchor);
+    return true;
 }
 
 }  // namespace
@@ -108,47 +252,25 @@ int main()
         return 1;
     }
     fs::path root = pattern;
-    std::ofstream(root / "deck.fodp") << Presentation();
-    std::string profile = "-env:UserInstallation=file://" + (root / "anchor-profile").string();
-    // Setup, not timed: the presentation as .pptx, the form users import most.
-    if (!Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pptx", "--outdir", root.string(),
-              (root / "deck.fodp").string()})) {
-        std::fprintf(stderr, "Couldn't convert the generated presentation with soffice.\n");
-        return 1;
-    }
-    std::string deck = (root / "deck.pptx").string();
-    std::vector<double> ours, anchor;
-    for (int round = 0; round < kRounds; ++round) {
-        fs::path out = root / ("out" + std::to_string(round));
-        fs::path pdfDir = root / ("anchor" + std::to_string(round));
-        fs::create_directories(out);
-        auto start = Clock::now();
-        bool ok = Run({SLIDOVAR_PATH, out.string() + ", jpg, 800, 600, " + deck});
-        ours.push_back(Seconds(Clock::now() - start));
-        if (!ok || !fs::exists(out / ("Slide" + std::to_string(kSlides) + ".JPG")) ||
-            !fs::exists(out / ("slide" + std::to_string(kSlides) + ".xml"))) {
-            std::fprintf(stderr, "slidovar did not write all %d slides.\n", kSlides);
-            return 1;
+    const struct {
+        const char* name;
+        std::string flat;
+    } decks[] = {{"text", TextPresentation()}, {"picture", PicturePresentation()}};
+    int result = 0;
+    for (const auto& deck : decks) {
+        Figures f;
+        if (!Measure(root, deck.name, deck.flat, f)) {
+            result = 1;
+            break;
         }
-        // The anchor's profile is kept from the setup run, as a plain soffice
-        // keeps the user's; slidovar starts from a new private profile each time.
-        start = Clock::now();
-        ok = Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
-                  pdfDir.string(), deck}) &&
-             Run({"pdftoppm", "-jpeg", "-scale-to-x", "800", "-scale-to-y", "600", (pdfDir / "deck.pdf").string(),
-                  (pdfDir / "page").string()});
-        anchor.push_back(Seconds(Clock::now() - start));
-        if (!ok) {
-            std::fprintf(stderr, "The anchor (soffice --convert-to pdf, pdftoppm) failed.\n");
-            return 1;
-        }
+        const double ratio = f.ours / f.anchor;
+        std::printf("%s deck, %d slides at 800x600 JPG plus texts (median of %d)\n", deck.name, kSlides, kRounds);
+        std::printf("  slidovar %.2f s, anchor soffice --convert-to pdf + pdftoppm %.2f s, ratio %.2f "
+                    "(goal: at most 1.30) %s\n",
+                    f.ours, f.anchor, ratio, ratio <= 1.3 ? "met" : "NOT MET");
+        std::fflush(stdout);
     }
-    double ourTime = Median(ours), anchorTime = Median(anchor);
-    double ratio = ourTime / anchorTime;
-    std::printf("slidovar, %d slides at 800x600 JPG plus texts: %.2f s (median of %d)\n", kSlides, ourTime, kRounds);
-    std::printf("anchor soffice --convert-to pdf + pdftoppm:     %.2f s (median of %d)\n", anchorTime, kRounds);
-    std::printf("ratio %.2f (goal: at most 1.30) %s\n", ratio, ratio <= 1.3 ? "met" : "NOT MET");
     std::error_code ignored;
     fs::remove_all(root, ignored);
-    return 0;
+    return result;
 }

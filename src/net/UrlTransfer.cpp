@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -80,6 +81,11 @@ std::string Utf8(const wxString& text)
     return std::string(bytes.data(), bytes.length());
 }
 
+// Bodies announced at this size or more are received into a mapping of their
+// own, in large pages.
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kMappedBody = 2 * kLargePage;
+
 // Received bytes are kept with a NUL after them. Storage grows geometrically
 // (at least 8192 bytes to spare), so a long body is copied O(log n) times.
 bool Append(TransferBuffer& buffer, const char* bytes, size_t count)
@@ -87,10 +93,11 @@ bool Append(TransferBuffer& buffer, const char* bytes, size_t count)
     const size_t needed = buffer.length + count + 1;
     if (needed > buffer.capacity) {
         const size_t grown = buffer.data ? needed + std::max<size_t>(8192, buffer.length / 2) : needed;
-        char* data = static_cast<char*>(std::realloc(buffer.data, grown));
-        if (!data)
+        void* data = buffer.mapped ? mremap(buffer.data, buffer.capacity, grown, MREMAP_MAYMOVE)
+                                   : std::realloc(buffer.data, grown);
+        if (!data || data == MAP_FAILED)
             return false;
-        buffer.data = data;
+        buffer.data = static_cast<char*>(data);
         buffer.capacity = grown;
     }
     std::memcpy(buffer.data + buffer.length, bytes, count);
@@ -99,22 +106,38 @@ bool Append(TransferBuffer& buffer, const char* bytes, size_t count)
     return true;
 }
 
-// Large bodies are filled faster in large pages: far fewer page faults.
-void AdviseLargePages(char* data, size_t size)
+// An empty buffer of capacity bytes (rounded up to whole large pages) in an
+// anonymous mapping that starts on a large-page boundary and asks for large
+// pages: filling it then takes one page fault per 2 MB instead of per 4 KB.
+bool MapBuffer(TransferBuffer& buffer, size_t capacity)
 {
-    constexpr size_t kLarge = 2u << 20;
-    if (!data || size < 2 * kLarge)
-        return;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~uintptr_t(kLarge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~uintptr_t(kLarge - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    const size_t size = (capacity + kLargePage - 1) & ~(kLargePage - 1);
+    void* area = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return false;
+    // Only the aligned part is kept.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    if (aligned > start)
+        munmap(area, aligned - start);
+    if (aligned + size < start + size + kLargePage)
+        munmap(reinterpret_cast<void*>(aligned + size), start + kLargePage - aligned);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    buffer.data = reinterpret_cast<char*>(aligned);
+    buffer.capacity = size;
+    buffer.mapped = true;
+    return true;
 }
 
-// Zeroes received bytes before freeing them: they may hold a reply with secrets.
+// Zeroes received bytes before freeing them: they may hold a reply with
+// secrets, and freed heap memory is handed out again inside the process. A
+// mapping goes back to the system, which clears its pages before anyone gets
+// them again.
 void Release(TransferBuffer& buffer)
 {
-    if (buffer.data) {
+    if (buffer.mapped) {
+        munmap(buffer.data, buffer.capacity);
+    } else if (buffer.data) {
         std::memset(buffer.data, 0, std::min(buffer.length + 1, buffer.capacity));
         std::free(buffer.data);
     }
@@ -141,6 +164,38 @@ int FileDescriptorOf(wxOutputStream* stream)
 }
 
 }  // namespace
+
+// The first touch of each fresh page of a large reply buffer costs more than
+// copying the bytes into it (the more so in a virtual machine). A thread of
+// its own brings the pages in, front to back, while the reply arrives, so the
+// cost overlaps the network's. It only maps pages: it never writes a byte, so
+// it cannot disturb what the receiver has written.
+class UrlTransfer::Prefault {
+public:
+    Prefault(char* data, size_t size) : thread_([this, data, size] { Run(data, size); }) {}
+    ~Prefault()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    Prefault(const Prefault&) = delete;
+    Prefault& operator=(const Prefault&) = delete;
+
+private:
+    void Run(char* data, size_t size)
+    {
+        constexpr size_t kStep = 4 * kLargePage;
+        for (size_t done = 0; done < size && !stop_; done += kStep) {
+            // Systems without the call (before Linux 5.14) leave the faults
+            // to the receiver.
+            if (madvise(data + done, std::min(kStep, size - done), MADV_POPULATE_WRITE) != 0)
+                break;
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 // ---- process-wide settings ----
 
@@ -236,7 +291,7 @@ UrlTransfer::UrlTransfer()
 
 UrlTransfer::~UrlTransfer()
 {
-    Release(response_);
+    ReleaseResponse();
     Release(headers_);
     if (handle_) {
         curl_easy_reset(handle_);
@@ -244,9 +299,15 @@ UrlTransfer::~UrlTransfer()
     }
 }
 
+void UrlTransfer::ReleaseResponse()
+{
+    prefault_.reset();
+    Release(response_);
+}
+
 void UrlTransfer::ClearBuffers()
 {
-    Release(response_);
+    ReleaseResponse();
     Release(headers_);
     uploadBlock_ = TransferBuffer();
     sink_ = nullptr;
@@ -309,12 +370,18 @@ size_t UrlTransfer::AppendBody(char* bytes, size_t size, size_t count, void* sel
         // Room for the whole announced body at once, so a long body is never
         // copied; the announcement is the server's, so only up to a bound.
         const long long announced = transfer->AnnouncedLength();
-        if (announced > 0 && announced <= kMaxPresized) {
+        if (announced >= static_cast<long long>(kMappedBody) && announced <= kMaxPresized) {
+            if (MapBuffer(body, size_t(announced) + 1))
+                transfer->prefault_ = std::make_unique<Prefault>(body.data, body.capacity);
+        } else if (announced > 0 && announced <= kMaxPresized) {
             body.data = static_cast<char*>(std::malloc(size_t(announced) + 1));
             body.capacity = body.data ? size_t(announced) + 1 : 0;
-            AdviseLargePages(body.data, body.capacity);
         }
     }
+    // A body longer than announced moves its buffer: the pages are the
+    // receiver's own from then on.
+    if (body.length + size * count + 1 > body.capacity)
+        transfer->prefault_.reset();
     return Append(body, bytes, size * count) ? size * count : 0;
 }
 
@@ -462,6 +529,7 @@ bool UrlTransfer::PerformFromSource(const Request& request)
         if (taken != piece.second)
             lastCode_ = CURLE_WRITE_ERROR;
     }
+    prefault_.reset();
     if (lastCode_ == CURLE_OK)
         lastCode_ = reply.code;
     if (lastCode_ != CURLE_OK)
@@ -545,6 +613,7 @@ bool UrlTransfer::Perform(const Request& request)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
 
     lastCode_ = curl_easy_perform(h);
+    prefault_.reset();
     curl_slist_free_all(headerList);
     curl_slist_free_all(commandList);
     curl_mime_free(form);
@@ -591,7 +660,7 @@ void UrlTransfer::RewindSink()
 // received bytes, the upload from its first byte, the sink at its start.
 void UrlTransfer::RestartAttempt()
 {
-    Release(response_);
+    ReleaseResponse();
     Release(headers_);
     uploadBlock_.position = 0;
     RewindSink();
@@ -601,7 +670,7 @@ void UrlTransfer::RestartAttempt()
 // but nothing of a body it may have received only in part.
 void UrlTransfer::DiscardFailedAttempt()
 {
-    Release(response_);
+    ReleaseResponse();
     RewindSink();
 }
 

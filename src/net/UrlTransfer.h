@@ -8,6 +8,7 @@
 #include "net/TransferProgress.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,10 +19,11 @@
 
 // Bytes received or being sent. Received bytes are always followed by a NUL.
 struct TransferBuffer {
-    char* data = nullptr;     // owned (C allocator) for received bytes; the caller's for uploads
+    char* data = nullptr;     // owned for received bytes (C allocator, or a mapping); the caller's for uploads
     size_t position = 0;      // read position of an upload
     size_t length = 0;
     size_t capacity = 0;
+    bool mapped = false;      // data is an anonymous mapping of capacity bytes
 };
 
 // What a server would have sent for one request, for a transfer whose
@@ -141,7 +143,10 @@ private:
         std::vector<std::string> commands;
     };
 
+    class Prefault;
+
     void ClearBuffers();
+    void ReleaseResponse();
     bool Run(const Request& request, bool askResume);
     bool Perform(const Request& request);
     bool PerformFromSource(const Request& request);
@@ -167,6 +172,8 @@ private:
     int lastCode_ = CURLE_OK;
     char errorText_[CURL_ERROR_SIZE] = {};
     TransferBuffer response_;
+    // Brings the pages of a large reply buffer in while the reply fills it.
+    std::unique_ptr<Prefault> prefault_;
     TransferBuffer uploadBlock_;
     TransferBuffer headers_;
     ProgressFunction progressCallback_ = nullptr;

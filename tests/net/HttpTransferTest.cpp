@@ -142,18 +142,21 @@ TEST_F(HttpTransfer, ResumedDownloadKeepsNothingOfTheFailedAttempt)
 {
     const size_t size = 300000;
     const wxString url = Url("download.php?size=300000&stall=4");
-    {
+    // In memory: a small body, and one large enough for a buffer of its own
+    // whose pages are brought in while it fills.
+    for (size_t bytes : {size, size_t(9000000)}) {
+        SCOPED_TRACE(bytes);
         TotalTimeout timeout(2);
         UrlTransfer t;
         bool ok = false;
         {
             ResumeAnswer answer(true, [] { UrlTransfer::SetTotalTimeout(30); });
-            ok = t.Get(url, true);
+            ok = t.Get(Url("download.php?size=" + std::to_string(bytes) + "&stall=4"), true);
         }
         ASSERT_TRUE(ok);
-        EXPECT_EQ(Body(t), Pattern(size));
+        EXPECT_TRUE(Body(t) == Pattern(bytes));
+        ResetRecords(*site);
     }
-    ResetRecords(*site);
     {
         TotalTimeout timeout(2);
         testsupport::TempDir dir;
@@ -168,6 +171,35 @@ TEST_F(HttpTransfer, ResumedDownloadKeepsNothingOfTheFailedAttempt)
         ASSERT_TRUE(ok);
         out.Close();
         EXPECT_EQ(ReadBytes(path), Pattern(size));
+    }
+}
+
+// Replies whose length differs from the announced one arrive whole all the
+// same: the buffer grows past the announcement, or is left partly unused.
+TEST(HttpTransferReplies, BodiesLongerOrShorterThanAnnouncedArriveWhole)
+{
+    class Announcing : public ReplySource {
+    public:
+        SourcedReply Reply(const std::string&, const std::vector<std::string>&) override { return reply; }
+        SourcedReply reply;
+    };
+    const struct {
+        size_t announced, sent;
+    } cases[] = {{5000000, 7000000}, {7000000, 5000000}, {6000, 9000}, {0, 5000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.announced) + " announced, " + std::to_string(c.sent) + " sent");
+        Announcing source;
+        source.reply.header = "HTTP/1.1 200 OK\r\n\r\n";
+        source.reply.body = Pattern(c.sent);
+        source.reply.announcedLength = c.announced ? static_cast<long long>(c.announced) : -1;
+        UrlTransfer t;
+        t.SetReplySource(&source);
+        ASSERT_TRUE(t.Get("http://h/big", false));
+        size_t count = 0;
+        const char* data = t.GetResponseData(count);
+        ASSERT_EQ(count, c.sent);
+        EXPECT_TRUE(std::string(data, count) == source.reply.body);
+        EXPECT_EQ(data[count], '\0');
     }
 }
 

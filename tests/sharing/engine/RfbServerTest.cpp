@@ -5,6 +5,8 @@
 
 #include "net/Des.h"
 #include "RfbTestSupport.h"
+#include "sharing/engine/SWFTranscoder.h"
+#include "SwfScreen.h"
 #include "support/ProgramLogFile.h"
 #include "support/ServerProcess.h"
 
@@ -26,54 +28,161 @@ constexpr int kImageW = 320;
 constexpr int kImageH = 240;
 constexpr int kPhotoH = 100;
 
-// A client of one server, recording what it is handed.
+// The movie writer the sharing session uses, also recording what it is
+// handed: the movies show what an attendee sees, the record what the client
+// decoded.
+class TeeTranscoder : public SWFTranscoder {
+public:
+    int SetPixelFormat(int depth, int bitsPerPixel) override
+    {
+        record.SetPixelFormat(depth, bitsPerPixel);
+        return SWFTranscoder::SetPixelFormat(depth, bitsPerPixel);
+    }
+    int SetFrameSize(int width, int height) override
+    {
+        record.SetFrameSize(width, height);
+        return SWFTranscoder::SetFrameSize(width, height);
+    }
+    int CopyRect(const TranscoderRect& rect, int srcX, int srcY) override
+    {
+        record.CopyRect(rect, srcX, srcY);
+        return SWFTranscoder::CopyRect(rect, srcX, srcY);
+    }
+    int JpegRect(const TranscoderRect& rect, uint32_t length, const unsigned char* data) override
+    {
+        record.JpegRect(rect, length, data);
+        return SWFTranscoder::JpegRect(rect, length, data);
+    }
+    int FillRect(const TranscoderRect& rect, uint32_t length, const unsigned char* colour) override
+    {
+        record.FillRect(rect, length, colour);
+        return SWFTranscoder::FillRect(rect, length, colour);
+    }
+    int BitmapRect(const TranscoderRect& rect, uint32_t length, const unsigned char* pixels, int paletteCount,
+                   const uint32_t* palette) override
+    {
+        record.BitmapRect(rect, length, pixels, paletteCount, palette);
+        return SWFTranscoder::BitmapRect(rect, length, pixels, paletteCount, palette);
+    }
+    int CursorShape(int hotX, int hotY, int width, int height, uint32_t length, const unsigned char* data) override
+    {
+        record.CursorShape(hotX, hotY, width, height, length, data);
+        return SWFTranscoder::CursorShape(hotX, hotY, width, height, length, data);
+    }
+    int CursorPos(int x, int y) override
+    {
+        record.CursorPos(x, y);
+        return SWFTranscoder::CursorPos(x, y);
+    }
+
+    RecordingTranscoder record;
+};
+
+// One movie the client posted.
+struct PostedMovie {
+    std::string bytes;
+    bool keyFrame = false;
+};
+
+// Keeps the posted movies in place of the site's upload script.
+class MovieKeeper : public RfbFrameUploader {
+public:
+    explicit MovieKeeper(std::vector<PostedMovie>& movies) : movies_(movies) {}
+    bool SetTarget(const wxString&, const wxString&, const wxString&) override { return true; }
+    int Upload(const void* data, size_t size, const wxString& query, bool) override
+    {
+        movies_.push_back({std::string(static_cast<const char*>(data), size), query.Contains("&isKeyframe=1")});
+        return 0;
+    }
+    bool Close() override { return true; }
+
+private:
+    std::vector<PostedMovie>& movies_;
+};
+
+// A client of one server, running the sharing session's capture cycles: each
+// cycle's updates become one movie, posted unless unchanged.
 struct Client {
-    explicit Client(int port, const std::string& password = {}) : proc(std::make_unique<RecordingTranscoder>())
+    explicit Client(int port, const std::string& password = {}) : proc(std::make_unique<TeeTranscoder>())
     {
         proc.SetByteSource(std::make_unique<TeeSocket>(port, received));
+        proc.SetUploader(std::make_unique<MovieKeeper>(movies));
         proc.SetPassword(password);
         proc.SetChallengeResponder(&VncChallengeResponse);
     }
     bool Connect(int quality) { return proc.Open("", "", "") && proc.Handshake(quality, 8); }
-    RecordingTranscoder& Out() { return *static_cast<RecordingTranscoder*>(proc.GetTranscoder()); }
+    RecordingTranscoder& Out() { return static_cast<TeeTranscoder*>(proc.GetTranscoder())->record; }
     // What arrived, for failure messages.
     std::string Describe()
     {
-        std::string text = std::to_string(Out().calls.size()) + " calls:";
+        std::string text = std::to_string(movies.size()) + " movies, " + std::to_string(Out().calls.size()) +
+                           " calls:";
         for (size_t i = Out().calls.size() > 12 ? Out().calls.size() - 12 : 0; i < Out().calls.size(); ++i)
             text += "\n  " + Out().calls[i];
         return text;
     }
 
-    // Asks for updates (the first one whole) and reads them until done says
-    // so, a read fails, or 30 seconds have passed. False unless done.
+    // One capture cycle: a request, then up to ten turns that each read a
+    // message and end a frame of the movie, asking for more after each; the
+    // movie is finished and posted at the end. False when the connection broke;
+    // filmed tells whether anything came to make a movie of.
+    bool Cycle(bool full, bool& filmed)
+    {
+        filmed = false;
+        if (!proc.RequestUpdate(!full))
+            return false;
+        if (!proc.WaitForData(3000))
+            return proc.IsConnected();
+        filmed = true;
+        proc.BeginFrame(full, true, "live", "host", true);
+        bool ok = true;
+        for (int turn = 0; turn < 10 && ok; ++turn) {
+            proc.PassKeyFrameRequest();
+            uint64_t bytes = 0;
+            ok = proc.ReadServerMessage(false, bytes);
+            proc.EndMessage();
+            if (ok && turn < 9 && (ok = proc.RequestUpdate(true)))
+                proc.WaitForData(50);
+        }
+        int size = 0;
+        proc.FinishFrame(size);
+        return ok;
+    }
+
+    // Runs capture cycles (when full, asking for the whole screen until a
+    // movie was made) until done says so after a cycle, the connection breaks,
+    // or 30 seconds have passed. False unless done.
     template <typename Done>
     bool ReadUntil(Done done, bool full = true)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        if (!proc.RequestUpdate(!full))
-            return false;
         while (std::chrono::steady_clock::now() < end) {
-            if (!proc.WaitForData(500)) {
-                if (!proc.IsConnected() || !proc.RequestUpdate(true))
-                    return false;
-                continue;
-            }
-            uint64_t bytes = 0;
-            if (!proc.ReadServerMessage(false, bytes))
+            bool filmed = false;
+            if (!Cycle(full, filmed))
                 return false;
+            full = full && !filmed;
             if (done())
                 return true;
-            if (!proc.RequestUpdate(true))
-                return false;
         }
         return false;
     }
 
     ProgramLogFile log;
     std::string received;
+    std::vector<PostedMovie> movies;
     RfbProc proc;
 };
+
+// The screen the posted movies from the first one on show, each decoded by
+// ffmpeg.
+SwfScreen ShowMovies(const std::vector<PostedMovie>& movies, size_t first = 0)
+{
+    SwfScreen screen;
+    for (size_t i = first; i < movies.size(); ++i)
+        if (!screen.Show(movies[i].bytes, movies[i].keyFrame))
+            break;
+    return screen;
+}
 
 // The picture the tests show: a smooth photo-like band over a two-colour
 // checker board and three-colour stripes, stacked so that a server cutting
@@ -128,7 +237,9 @@ struct Comparison {
     bool Good() const { return lossless > 0 && losslessWrong == 0 && (jpeg == 0 || psnr >= 30); }
 };
 
-Comparison Compare(const RecordingTranscoder& out, const wxImage& picture, int left, int top)
+// Screen: what the client decoded or what the movies show.
+template <typename Screen>
+Comparison Compare(const Screen& out, const wxImage& picture, int left, int top)
 {
     Comparison c;
     double squares = 0;
@@ -313,21 +424,56 @@ TEST(RfbServer, SixteenBitScreenArrivesInThirtyTwoBits)
     }
 }
 
+// What the posted movies show beside what the client decoded: every pixel
+// comes from the same kind of rectangle, lossless pixels are equal.
+std::string MoviesAgainstRecord(const SwfScreen& screen, const RecordingTranscoder& record)
+{
+    if (screen.width != record.width || screen.height != record.height)
+        return "movies of " + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", screen of " +
+               std::to_string(record.width) + "x" + std::to_string(record.height);
+    long otherSource = 0, otherPixel = 0;
+    for (size_t i = 0; i < screen.pixels.size(); ++i) {
+        if (screen.sources[i] != record.sources[i])
+            ++otherSource;
+        else if (screen.sources[i] == kLossless && screen.pixels[i] != record.pixels[i])
+            ++otherPixel;
+    }
+    if (otherSource + otherPixel == 0)
+        return {};
+    return std::to_string(otherSource) + " pixels from another kind of rectangle, " + std::to_string(otherPixel) +
+           " lossless pixels differ";
+}
+
+// The test picture shown on a server's display; its place on the screen.
+struct ShownPicture {
+    wxImage image = TestPicture();
+    int left = 0, top = 0;
+
+    bool ShowOn(VncServer& server, const TempDir& dir)
+    {
+        EnsureImageHandlers();
+        const std::string file = dir.File("picture.png");
+        return image.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG) &&
+               server.RunClient({"display", "-title", "qvpicture", "-geometry", "+21+17", file}) &&
+               FindPicture(server.Display(), "qvpicture", left, top);
+    }
+};
+
+std::string Describe(const Comparison& c)
+{
+    return "lossless " + std::to_string(c.lossless) + " wrong " + std::to_string(c.losslessWrong) + " jpeg " +
+           std::to_string(c.jpeg) + " psnr " + std::to_string(c.psnr);
+}
+
 TEST(RfbServer, PictureArrivesAsFillJpegAndPaletteRects)
 {
     TempDir dir;
-    EnsureImageHandlers();
-    const wxImage picture = TestPicture();
-    const std::string file = dir.File("picture.png");
-    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));
-
     for (VncServer::Kind kind : {VncServer::kX11vnc, VncServer::kXvnc}) {
         VncServer server;
         ASSERT_TRUE(server.Start(kind, "secret1")) << server.error;
         SCOPED_TRACE(server.Name());
-        ASSERT_TRUE(server.RunClient({"display", "-title", "qvpicture", "-geometry", "+21+17", file}));
-        int left = 0, top = 0;
-        ASSERT_TRUE(FindPicture(server.Display(), "qvpicture", left, top));
+        ShownPicture picture;
+        ASSERT_TRUE(picture.ShowOn(server, dir));
 
         for (int quality : {0, 3, 4, 7}) {
             SCOPED_TRACE("quality " + std::to_string(quality));
@@ -338,12 +484,11 @@ TEST(RfbServer, PictureArrivesAsFillJpegAndPaletteRects)
             const bool shown = client.ReadUntil([&] {
                 if (!frame.Covered())
                     return false;
-                seen = Compare(frame, picture, left, top);
+                seen = Compare(frame, picture.image, picture.left, picture.top);
                 return seen.Good() && (quality == 0 || (frame.jpegs > 0 && frame.palettes > 0 && frame.fills > 0));
             });
-            EXPECT_TRUE(shown) << "lossless " << seen.lossless << " wrong " << seen.losslessWrong << " jpeg "
-                               << seen.jpeg << " psnr " << seen.psnr << " fills " << frame.fills << " jpegs "
-                               << frame.jpegs << " palettes " << frame.palettes << "\n" << client.log.Text();
+            EXPECT_TRUE(shown) << Describe(seen) << " fills " << frame.fills << " jpegs " << frame.jpegs
+                               << " palettes " << frame.palettes << "\n" << client.log.Text();
             EXPECT_EQ(frame.badJpegs, 0);
             if (quality != 0)  // a raw screen is megabytes: too large a seed
                 KeepSeed(std::string(server.Name()) + "-quality" + std::to_string(quality), client.received);
@@ -351,14 +496,30 @@ TEST(RfbServer, PictureArrivesAsFillJpegAndPaletteRects)
                 EXPECT_EQ(frame.jpegs + frame.palettes, 0);
                 EXPECT_EQ(seen.lossless, long(kImageW) * kImageH);
             }
+
+            // What an attendee sees: the posted movies, every bitmap decoded
+            // by ffmpeg at its shape's place.
+            ASSERT_FALSE(client.movies.empty());
+            EXPECT_TRUE(client.movies[0].keyFrame);
+            const SwfScreen screen = ShowMovies(client.movies);
+            const Comparison fromMovies = Compare(screen, picture.image, picture.left, picture.top);
+            EXPECT_TRUE(screen.Covered() && fromMovies.Good()) << Describe(fromMovies);
+            EXPECT_EQ(MoviesAgainstRecord(screen, frame), "");
+            EXPECT_EQ(screen.fills, frame.fills);
+            EXPECT_EQ(screen.jpegs, frame.jpegs);
+            EXPECT_EQ(screen.palettes, frame.palettes);
+            EXPECT_EQ(screen.trueColour, frame.trueColour);
         }
     }
 }
 
-TEST(RfbServer, ClippedScreenSendsNewSize)
+TEST(RfbServer, ClippedScreenSendsNewSizeAndAKeyFrame)
 {
+    TempDir dir;
     VncServer server;
     ASSERT_TRUE(server.Start(VncServer::kX11vnc, "")) << server.error;
+    ShownPicture picture;
+    ASSERT_TRUE(picture.ShowOn(server, dir));
     Client client(server.Port());
     ASSERT_TRUE(client.Connect(3)) << client.log.Text();
     RecordingTranscoder& frame = client.Out();
@@ -367,8 +528,10 @@ TEST(RfbServer, ClippedScreenSendsNewSize)
     struct Case {
         const char* clip;
         int width, height;
-    } cases[] = {{"clip:400x300+10+10", 400, 300}, {"clip:none", kScreenW, kScreenH}};
+        int left, top;  // of the screen on the display
+    } cases[] = {{"clip:400x300+10+10", 400, 300, 10, 10}, {"clip:none", kScreenW, kScreenH, 0, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
         std::string out;
         // x11vnc drops remote commands that come while it is still measuring a
         // new client's connection; it logs when it has done so.
@@ -376,16 +539,31 @@ TEST(RfbServer, ClippedScreenSendsNewSize)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_EQ(RunCommand({"x11vnc", "-display", server.Display(), "-sync", "-R", c.clip}, &out), 0) << out;
         const std::string size = "size " + std::to_string(c.width) + "x" + std::to_string(c.height);
-        const size_t before = frame.calls.size();
+        const size_t callsBefore = frame.calls.size(), moviesBefore = client.movies.size();
         EXPECT_TRUE(client.ReadUntil(
             [&] {
-                return std::find(frame.calls.begin() + long(before), frame.calls.end(), size) != frame.calls.end() &&
+                return std::find(frame.calls.begin() + long(callsBefore), frame.calls.end(), size) !=
+                           frame.calls.end() &&
                        frame.Covered();
             },
             false))
-            << c.clip << "\n" << out << client.log.Text() << client.Describe() << server.Output();
+            << out << client.log.Text() << client.Describe() << server.Output();
         EXPECT_EQ(client.proc.Width(), c.width);
         EXPECT_EQ(client.proc.Height(), c.height);
+
+        // The next movie posted is a key frame of the new size that shows the
+        // whole screen on its own.
+        ASSERT_GT(client.movies.size(), moviesBefore) << client.Describe();
+        const PostedMovie& next = client.movies[moviesBefore];
+        int width = 0, height = 0;
+        SwfFrameSize(next.bytes, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_TRUE(next.keyFrame);
+        SwfScreen screen;
+        ASSERT_TRUE(screen.Show(next.bytes, true));
+        const Comparison shown = Compare(screen, picture.image, picture.left - c.left, picture.top - c.top);
+        EXPECT_TRUE(screen.Covered() && shown.Good()) << Describe(shown);
     }
     KeepSeed("x11vnc-clip", client.received);
 }

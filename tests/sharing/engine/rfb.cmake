@@ -1,6 +1,7 @@
 # RFB client and Tight decoder: scripted server streams in memory, and real
 # servers (x11vnc and TigerVNC's Xvnc on private displays, libvncserver's
-# example servers built by the test).
+# example servers built by the test), their screens also checked in the posted
+# movies as ffmpeg decodes them.
 find_package(ZLIB REQUIRED)
 quorvex_test(sharing_rfb_stream_tests
   SOURCES
@@ -14,6 +15,8 @@ quorvex_test(sharing_rfb_server_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RfbServerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RfbTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SwfScreen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SwfTestReader.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
   DEPS qv_sharing_engine qv_net qv_util ZLIB::ZLIB wx::gui
   TIMEOUT 600)
