@@ -30,11 +30,11 @@ void ReadZoom(const XmlNode& element, BackgroundZoom& zoom)
     zoom.steps = static_cast<int16_t>(GetNumber(element, L"steps"));
 }
 
-const std::vector<BackgroundFile*>* viewerBackgrounds = nullptr;
+std::vector<BackgroundFile*>* viewerBackgrounds = nullptr;
 
 }  // namespace
 
-void SetViewerBackgrounds(const std::vector<BackgroundFile*>* list)
+void SetViewerBackgrounds(std::vector<BackgroundFile*>* list)
 {
     viewerBackgrounds = list;
 }
@@ -43,6 +43,19 @@ const std::vector<BackgroundFile*>& GetViewerBackgrounds()
 {
     static const std::vector<BackgroundFile*> none;
     return viewerBackgrounds ? *viewerBackgrounds : none;
+}
+
+void AddViewerBackground(BackgroundFile* background)
+{
+    if (viewerBackgrounds)
+        viewerBackgrounds->push_back(background);
+    else
+        delete background;
+}
+
+void ReloadViewerBackgrounds(const wxString& folder)
+{
+    if (viewerBackgrounds) LoadBackgroundList(folder, *viewerBackgrounds);
 }
 
 BackgroundFile::BackgroundFile(const wxString& folder, const wxString& fileName)

@@ -45,5 +45,10 @@ void LoadBackgroundList(const wxString& folder, std::vector<BackgroundFile*>& li
 
 // The main window's list, which the rooms choose from (not owned; null when
 // none). GUI thread only.
-void SetViewerBackgrounds(const std::vector<BackgroundFile*>* list);
+void SetViewerBackgrounds(std::vector<BackgroundFile*>* list);
 const std::vector<BackgroundFile*>& GetViewerBackgrounds();
+// Appends a background to the main window's list, which owns it from then on;
+// deleted at once when no list is registered.
+void AddViewerBackground(BackgroundFile* background);
+// Reloads the main window's list from the folder.
+void ReloadViewerBackgrounds(const wxString& folder);

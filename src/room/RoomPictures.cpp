@@ -12,6 +12,11 @@ wxBitmap GetRoomPicture(const wxString& name)
     } kPictures[] = {
         {"img/question2.xpm", kPicture_question2},
         {"img/wiztest2.xpm", kPicture_wiztest2},
+        {"img/open.xpm", kPicture_open},
+        {"img/add.xpm", kPicture_add},
+        {"img/edit.xpm", kPicture_edit},
+        {"img/trashcan2.xpm", kPicture_trashcan2},
+        {"img/search.xpm", kPicture_search},
     };
     for (const auto& picture : kPictures) {
         if (name == picture.name)
