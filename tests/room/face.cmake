@@ -5,3 +5,7 @@ quorvex_test(room_face_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomDlgFaceTest.cpp
   DEPS qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform
   LABELS room gui site)
+quorvex_test(room_face_extras_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomDlgExtrasTest.cpp
+  DEPS qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform
+  LABELS room gui site)
