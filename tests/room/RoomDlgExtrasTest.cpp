@@ -95,19 +95,6 @@ public:
     const NProfileDlg* profile = nullptr;
 };
 
-void WritePicture(const std::string& path, int width, int height, wxBitmapType type)
-{
-    unsigned char red[2] = {0, 255}, green[2] = {40, 128}, blue[2] = {90, 10};
-    wxImage image(width, height);
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) {
-            const int i = (x / 8 + y / 4) % 2;
-            image.SetRGB(x, y, red[i], green[i], blue[i]);
-        }
-    image.SetPalette(wxPalette(2, red, green, blue));
-    ASSERT_TRUE(image.SaveFile(Wide(path), type)) << path;
-}
-
 class RoomDlgExtras : public RoomSiteFixture {
 protected:
     void SetUp() override
@@ -124,14 +111,10 @@ protected:
         for (BackgroundFile* b : backgrounds) delete b;
         RoomSiteFixture::TearDown();
     }
-    void StartRoomSite(bool ftp)
+    // The room on the test site and the dialog filled from it.
+    void OpenOnSite(bool ftp)
     {
-        StartSite(TestSiteOptions());
-        ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
-        if (ftp)
-            UseFtp();
-        else
-            UseScripts();
+        StartRoomSite(ftp);
         ASSERT_TRUE(room->TransferDataToWindow());
     }
     void Click(int id)
@@ -167,7 +150,7 @@ class RoomPickersInMode : public RoomDlgExtras, public ::testing::WithParamInter
 
 TEST_P(RoomPickersInMode, ChosenFileIsUploadedAndTheFieldTakesItsAddress)
 {
-    StartRoomSite(GetParam());
+    OpenOnSite(GetParam());
     WritePicture(Local("head.gif"), 300, 60, wxBITMAP_TYPE_GIF);
     WritePicture(Local("room.JPG"), 32, 24, wxBITMAP_TYPE_JPEG);
     ASSERT_TRUE(WriteBytes(Local("tune.mp3"), "ID3 music"));
@@ -218,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoomPickersInMode, ::testing::Values(true, false
 
 TEST_F(RoomDlgExtras, PickerFailuresKeepThePath)
 {
-    StartRoomSite(false);
+    OpenOnSite(false);
     RecordingPrompts prompts;
     DialogAnswers answers;
     {
@@ -256,7 +239,7 @@ TEST_F(RoomDlgExtras, PickerFailuresKeepThePath)
 
 TEST_F(RoomDlgExtras, VerifyLoginOverFtp)
 {
-    StartRoomSite(true);
+    OpenOnSite(true);
     const struct {
         std::string password;
         bool ok;
@@ -282,7 +265,7 @@ TEST_F(RoomDlgExtras, VerifyLoginOverFtp)
 
 TEST_F(RoomDlgExtras, VerifyLoginInScriptModeProbesTheTypedHostFile)
 {
-    StartRoomSite(false);
+    OpenOnSite(false);
     room->ftpServerField->SetValue("ftp.example.org");  // still a probe of the host file
     Click(ID_VERIFY_LOGIN);
     EXPECT_EQ(Narrow(room->verifyResultLabel->GetLabel()), "OK");

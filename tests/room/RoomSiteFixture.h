@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 #include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/palette.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
@@ -74,6 +76,21 @@ public:
     std::vector<std::string> openings;
 };
 
+// A picture file of the size and type given: a two-colour check pattern
+// with its palette, which the GIF writer needs.
+inline void WritePicture(const std::string& path, int width, int height, wxBitmapType type)
+{
+    unsigned char red[2] = {0, 255}, green[2] = {40, 128}, blue[2] = {90, 10};
+    wxImage image(width, height);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const int i = (x / 8 + y / 4) % 2;
+            image.SetRGB(x, y, red[i], green[i], blue[i]);
+        }
+    image.SetPalette(wxPalette(2, red, green, blue));
+    ASSERT_TRUE(image.SaveFile(Wide(path), type)) << path;
+}
+
 class RoomSiteFixture : public ::testing::Test {
 protected:
     static constexpr const char* kRoom = "room1";
@@ -103,6 +120,17 @@ protected:
         SiteScriptVersion = Wide(options.version);
         SitePhpExtension = Wide(options.phpExt);
         CombinedScriptMode = true;
+    }
+    // The default site with the room folder kRoom and its host file, the room
+    // in FTP or script mode.
+    void StartRoomSite(bool ftp)
+    {
+        StartSite(testsupport::TestSiteOptions());
+        ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
+        if (ftp)
+            UseFtp();
+        else
+            UseScripts();
     }
     // The room's fields for FTP mode with its folder kRoom directly in the FTP root.
     void UseFtp(const std::string& ftpFolder = std::string("/") + kRoom)
