@@ -12,6 +12,7 @@
 #include "room/RoomDlgIds.h"
 #include "support/ErrorCapture.h"
 #include "support/TestSupport.h"
+#include "util/Files.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -356,6 +357,39 @@ TEST_F(RoomDlgExtras, BackgroundsCreateRenameDelete)
     ASSERT_TRUE(room->TransferDataFromWindow());
     EXPECT_EQ(Narrow(room->viewerbg), "");
     wxSetWorkingDirectory(previous);
+}
+
+// The login snippet: the three markers filled, written to the private temp
+// folder (twice: replaced) and opened with the desktop's program for HTML.
+TEST_F(RoomDlgExtras, ShowHtmlWritesTheFilledSnippetToTheTempFolder)
+{
+    FakeDesktopProgram browser("text/html", "*.html");
+    room->RoomURL = "http://example.org/rooms/room1";
+    room->PhpExt = "php5";
+    ASSERT_TRUE(room->TransferDataToWindow());
+    const std::string written = Narrow(GetTempFolder()) + "embed_login.html";
+    ASSERT_EQ(written, temp.File("dravo_tmp/embed_login.html"));
+    ASSERT_TRUE(WriteBytes(written, "an old snippet that is longer than the new one will be, by far and away"));
+    for (int round = 0; round < 2; ++round) Click(ID_SHOW_HTML);
+    const std::string html = ReadBytes(written);
+    EXPECT_NE(html.find("action=\"http://example.org/rooms/room1/nlogin.php5\""), std::string::npos) << html;
+    EXPECT_NE(html.find(">Meeting ID<"), std::string::npos) << html;
+    EXPECT_NE(html.find("value=\"Enter\""), std::string::npos) << html;
+    EXPECT_EQ(html.find("<!--"), std::string::npos) << html;
+    EXPECT_EQ(html.find("old snippet"), std::string::npos);
+    EXPECT_NE(browser.Opened().find(written), std::string::npos);
+
+    // Without the template: reported, nothing written.
+    TempDir elsewhere;
+    const wxString previous = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(Wide(elsewhere.Path())));
+    fs::remove(written);
+    ErrorCapture errors;
+    Click(ID_SHOW_HTML);
+    wxSetWorkingDirectory(previous);
+    ASSERT_FALSE(errors.errors.empty());
+    EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't open file 'res/embed_login.html'.");
+    EXPECT_FALSE(fs::exists(written));
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include "room/NRoomDlg.h"
 #include "support/ScriptedSitePrompts.h"
 #include "support/TestSite.h"
+#include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -23,6 +26,7 @@
 #include <wx/palette.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 namespace roomtest {
 
@@ -90,6 +94,38 @@ inline void WritePicture(const std::string& path, int width, int height, wxBitma
     image.SetPalette(wxPalette(2, red, green, blue));
     ASSERT_TRUE(image.SaveFile(Wide(path), type)) << path;
 }
+
+// A program that records the files it was asked to open, as the desktop's
+// program for the type (files matching glob).
+class FakeDesktopProgram {
+public:
+    FakeDesktopProgram(const std::string& mimeType, const std::string& glob)
+    {
+        const std::string bin = dir_.File("bin"), data = dir_.File("data"), config = dir_.File("config");
+        for (const std::string& folder : {bin, data, data + "/mime", data + "/applications", config})
+            mkdir(folder.c_str(), 0755);
+        testsupport::WriteBytes(bin + "/texteditor", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record_ + "\"\n");
+        chmod((bin + "/texteditor").c_str(), 0755);
+        testsupport::WriteBytes(data + "/mime/globs2", "50:" + mimeType + ":" + glob + "\n");
+        testsupport::WriteBytes(data + "/applications/qv-editor.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Editor\nExec=texteditor %f\n");
+        testsupport::WriteBytes(config + "/mimeapps.list", "[Default Applications]\n" + mimeType + "=qv-editor.desktop\n");
+        env_.Set("PATH", bin + ":" + getenv("PATH"));
+        env_.Set("XDG_DATA_HOME", data);
+        env_.Set("XDG_CONFIG_HOME", config);
+    }
+    // The opened files so far; waits a little for the editor to write.
+    std::string Opened() const
+    {
+        for (int i = 0; i < 100 && !testsupport::FileExists(record_); ++i) wxMilliSleep(50);
+        return testsupport::ReadBytes(record_);
+    }
+
+private:
+    testsupport::TempDir dir_;
+    std::string record_ = dir_.File("record");
+    testsupport::EnvGuard env_;
+};
 
 class RoomSiteFixture : public ::testing::Test {
 protected:
