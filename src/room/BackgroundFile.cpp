@@ -2,6 +2,7 @@
 
 #include "meeting/MeetingEventXml.h"
 #include "room/RoomRules.h"
+#include "util/Files.h"
 #include "util/Log.h"
 #include "xml/XmlAttribute.h"
 
@@ -53,9 +54,19 @@ void AddViewerBackground(BackgroundFile* background)
         delete background;
 }
 
-void ReloadViewerBackgrounds(const wxString& folder)
+wxString GetUserBackgroundFolder() { return GetUserDataFolder("backgrounds/"); }
+
+void LoadAllBackgrounds(std::vector<BackgroundFile*>& list)
 {
-    if (viewerBackgrounds) LoadBackgroundList(folder, *viewerBackgrounds);
+    LoadBackgroundList(kShippedBackgroundFolder, list);
+    std::vector<BackgroundFile*> own;
+    LoadBackgroundList(GetUserBackgroundFolder(), own);
+    list.insert(list.end(), own.begin(), own.end());
+}
+
+void ReloadViewerBackgrounds()
+{
+    if (viewerBackgrounds) LoadAllBackgrounds(*viewerBackgrounds);
 }
 
 BackgroundFile::BackgroundFile(const wxString& folder, const wxString& fileName)

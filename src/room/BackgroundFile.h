@@ -50,5 +50,11 @@ const std::vector<BackgroundFile*>& GetViewerBackgrounds();
 // Appends a background to the main window's list, which owns it from then on;
 // deleted at once when no list is registered.
 void AddViewerBackground(BackgroundFile* background);
-// Reloads the main window's list from the folder.
-void ReloadViewerBackgrounds(const wxString& folder);
+// The shipped backgrounds beside the program, and the folder of the ones the
+// user made ("backgrounds/" in the user's data folder).
+constexpr const char* kShippedBackgroundFolder = "res/backgrounds/";
+wxString GetUserBackgroundFolder();
+// Fills list (emptied first) with the shipped backgrounds, then the user's.
+void LoadAllBackgrounds(std::vector<BackgroundFile*>& list);
+// Reloads the main window's list from both folders.
+void ReloadViewerBackgrounds();

@@ -152,7 +152,8 @@ void NRoomDlg::OnCreateBackgroundClick(wxCommandEvent&)
 {
     NBackgroundDlg dialog(this, ID_BACKGROUND_DIALOG, _("Background"), wxDefaultPosition, wxSize(400, 300));
     if (dialog.ShowModal() != wxID_OK) return;
-    const wxString folder = "res/backgrounds/";
+    // Made in the user's own folder: the shipped one may be read-only.
+    const wxString folder = GetUserBackgroundFolder();
     const int first = std::rand() % 32768;
     const int second = std::rand() % 32768;
     const wxString number = wxString::Format("%d%d", first, second);
@@ -190,11 +191,12 @@ void NRoomDlg::OnDeleteBackgroundClick(wxCommandEvent&)
     const int answer = wxMessageBox(wxString::Format(_("Do you want to delete '%s'?"), background->name),
                                     _("Message"), wxYES_NO | wxICON_QUESTION, this);
     if (answer != wxYES) return;
+    // Each background's files are in its own folder; the description's
+    // picture names were checked as plain names when it loaded.
     const wxString folder = background->folder;
-    // The description's picture names were checked as plain names when it loaded.
     for (const wxString& name : {background->fileName, background->startFile, background->waitFile})
         if (!name.empty()) wxRemoveFile(folder + name);
-    ReloadViewerBackgrounds(folder);
+    ReloadViewerBackgrounds();
     FillBackgroundChoice();
     backgroundChoice->SetSelection(0);
     wxCommandEvent selected(wxEVT_CHOICE, ID_BACKGROUND);
@@ -218,8 +220,8 @@ void NRoomDlg::OnShowHtmlClick(wxCommandEvent&)
     text.Replace("<!--MEETING_ID_TEXT-->", _("Meeting ID"));
     text.Replace("<!--ENTER_TEXT-->", _("Enter"));
     text.Replace("<!--MEETING_LOGIN_SCRIPT-->", JoinPath(RoomURL, GetScriptFileName("nlogin")));
-    // The private temp folder: the program's own folders may be read-only.
-    const wxString target = GetTempFolder() + "embed_login.html";
+    // The user's data folder: the program's own folders may be read-only.
+    const wxString target = GetUserDataFolder() + "embed_login.html";
     if (wxFileExists(target)) wxRemoveFile(target);
     wxFFileOutputStream output(target, "wb");
     if (!output.IsOk()) return;

@@ -295,11 +295,20 @@ TEST_F(RoomDlgExtras, CopyFromProfileFillsTheHostPageOnly)
 
 TEST_F(RoomDlgExtras, BackgroundsCreateRenameDelete)
 {
-    // A working folder of our own with its res/backgrounds/.
+    // New backgrounds go to the user's data folder.
+    TempDir data;
+    env.Set("XDG_DATA_HOME", data.Path());
+    const std::string folder = data.File("Olvessa/dravo/backgrounds/");
+    // A working folder with one shipped background.
     TempDir work;
     ASSERT_TRUE(fs::create_directories(work.File("res/backgrounds")));
     const wxString previous = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(Wide(work.Path())));
+    BackgroundFile shipped("res/backgrounds/", "1.xml");
+    shipped.name = "Shipped";
+    ASSERT_TRUE(shipped.Save());
+    LoadAllBackgrounds(backgrounds);
+    ASSERT_EQ(backgrounds.size(), 1u);
     SetViewerBackgrounds(&backgrounds);
     WritePicture(Local("on.jpg"), 64, 48, wxBITMAP_TYPE_JPEG);
     WritePicture(Local("off.jpg"), 64, 48, wxBITMAP_TYPE_JPEG);
@@ -318,32 +327,32 @@ TEST_F(RoomDlgExtras, BackgroundsCreateRenameDelete)
         ASSERT_FALSE(backgrounds.empty());
         const BackgroundFile* made = backgrounds.back();
         EXPECT_EQ(Narrow(made->name), c.name);
-        const std::string folder = work.File("res/backgrounds/");
+        EXPECT_EQ(Narrow(made->folder), folder);
         EXPECT_TRUE(fs::exists(folder + Narrow(made->fileName)));
         EXPECT_EQ(fs::exists(folder + Narrow(made->startFile)), !c.start.empty()) << c.name;
         EXPECT_EQ(fs::exists(folder + Narrow(made->waitFile)), !c.wait.empty()) << c.name;
         EXPECT_EQ(Narrow(room->backgroundChoice->GetStringSelection()), c.name);
     }
     EXPECT_EQ(answers.asked.front(), "background Background");
-    ASSERT_EQ(backgrounds.size(), 3u);
+    ASSERT_EQ(backgrounds.size(), 4u);
 
     // Rename: same name, empty and cancel change nothing; a new one is saved.
-    room->backgroundChoice->SetSelection(1);
+    room->backgroundChoice->SetSelection(2);
     for (const char* answer : {"Both", ""}) {
         answers.textAnswer = answer;
         Click(ID_EDIT_BACKGROUND);
-        EXPECT_EQ(Narrow(backgrounds[0]->name), "Both");
+        EXPECT_EQ(Narrow(backgrounds[1]->name), "Both");
     }
     answers.textAnswer = "Sunset";
     Click(ID_EDIT_BACKGROUND);
-    EXPECT_EQ(Narrow(room->backgroundChoice->GetString(1)), "Sunset");
-    BackgroundFile reread(backgrounds[0]->folder, backgrounds[0]->fileName);
+    EXPECT_EQ(Narrow(room->backgroundChoice->GetString(2)), "Sunset");
+    BackgroundFile reread(backgrounds[1]->folder, backgrounds[1]->fileName);
     ASSERT_TRUE(reread.Load());
     EXPECT_EQ(Narrow(reread.name), "Sunset");
 
     // Delete the room's own background: No keeps it, Yes removes its files.
     room->viewerbg = "Sunset";
-    const std::string xml = work.File("res/backgrounds/") + Narrow(backgrounds[0]->fileName);
+    const std::string xml = folder + Narrow(backgrounds[1]->fileName);
     answers.messageAnswer = wxID_NO;
     Click(ID_DELETE_BACKGROUND);
     EXPECT_TRUE(fs::exists(xml));
@@ -351,7 +360,10 @@ TEST_F(RoomDlgExtras, BackgroundsCreateRenameDelete)
     Click(ID_DELETE_BACKGROUND);
     EXPECT_EQ(answers.asked.back(), "message Do you want to delete 'Sunset'?");
     EXPECT_FALSE(fs::exists(xml));
-    EXPECT_EQ(backgrounds.size(), 2u);
+    // Reloaded from both folders, the shipped one first.
+    ASSERT_EQ(backgrounds.size(), 3u);
+    EXPECT_EQ(Narrow(backgrounds[0]->name), "Shipped");
+    EXPECT_EQ(room->backgroundChoice->GetCount(), 4u);
     EXPECT_EQ(room->backgroundChoice->GetSelection(), 0);
     EXPECT_EQ(Narrow(room->viewerbg), "Sunset");  // until OK
     ASSERT_TRUE(room->TransferDataFromWindow());
@@ -359,16 +371,16 @@ TEST_F(RoomDlgExtras, BackgroundsCreateRenameDelete)
     wxSetWorkingDirectory(previous);
 }
 
-// The login snippet: the three markers filled, written to the private temp
+// The login snippet: the three markers filled, written to the user's data
 // folder (twice: replaced) and opened with the desktop's program for HTML.
-TEST_F(RoomDlgExtras, ShowHtmlWritesTheFilledSnippetToTheTempFolder)
+TEST_F(RoomDlgExtras, ShowHtmlWritesTheFilledSnippetToTheUserDataFolder)
 {
     FakeDesktopProgram browser("text/html", "*.html");
     room->RoomURL = "http://example.org/rooms/room1";
     room->PhpExt = "php5";
     ASSERT_TRUE(room->TransferDataToWindow());
-    const std::string written = Narrow(GetTempFolder()) + "embed_login.html";
-    ASSERT_EQ(written, temp.File("dravo_tmp/embed_login.html"));
+    const std::string written = Narrow(GetUserDataFolder()) + "embed_login.html";
+    ASSERT_NE(written.find("/Olvessa/dravo/embed_login.html"), std::string::npos);
     ASSERT_TRUE(WriteBytes(written, "an old snippet that is longer than the new one will be, by far and away"));
     for (int round = 0; round < 2; ++round) Click(ID_SHOW_HTML);
     const std::string html = ReadBytes(written);
