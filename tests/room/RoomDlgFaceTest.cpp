@@ -373,4 +373,36 @@ TEST_F(RoomDlgFace, EveryPageLaysOutItsControls)
     room->Hide();
 }
 
+// The buttons and the close box while the dialog runs modally; outside a
+// modal run OK does nothing and a close request is vetoed.
+TEST_F(RoomDlgFace, OkCancelAndCloseInTheModalRun)
+{
+    room->roomname = "Stored";
+    const struct {
+        const char* how;
+        int code;
+        const char* stored;
+    } cases[] = {{"ok", wxID_OK, "Typed"}, {"cancel", wxID_CANCEL, "Stored"}, {"close", wxID_CANCEL, "Stored"}};
+    for (const auto& c : cases) {
+        room->roomname = "Stored";
+        room->CallAfter([&] {
+            room->roomNameField->SetValue("Typed");
+            if (std::string(c.how) == "close") {
+                room->Close();
+            } else {
+                wxCommandEvent click(wxEVT_BUTTON, c.how == std::string("ok") ? ID_OK : ID_CANCEL);
+                room->GetEventHandler()->ProcessEvent(click);
+            }
+        });
+        EXPECT_EQ(room->ShowModal(), c.code) << c.how;
+        EXPECT_EQ(Narrow(room->roomname), c.stored) << c.how;
+    }
+    ASSERT_TRUE(room->TransferDataToWindow());
+    room->roomNameField->SetValue("Typed");
+    wxCommandEvent ok(wxEVT_BUTTON, ID_OK);
+    room->GetEventHandler()->ProcessEvent(ok);
+    EXPECT_EQ(Narrow(room->roomname), "Stored");
+    EXPECT_FALSE(room->Close());
+}
+
 }  // namespace
