@@ -54,13 +54,13 @@ void AddViewerBackground(BackgroundFile* background)
         delete background;
 }
 
-wxString GetUserBackgroundFolder() { return GetUserDataFolder("backgrounds/"); }
+wxString GetUserBackgroundFolder(bool create) { return GetUserDataFolder("backgrounds/", create); }
 
 void LoadAllBackgrounds(std::vector<BackgroundFile*>& list)
 {
     LoadBackgroundList(kShippedBackgroundFolder, list);
     std::vector<BackgroundFile*> own;
-    LoadBackgroundList(GetUserBackgroundFolder(), own);
+    LoadBackgroundList(GetUserBackgroundFolder(false), own);
     list.insert(list.end(), own.begin(), own.end());
 }
 

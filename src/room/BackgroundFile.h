@@ -53,7 +53,8 @@ void AddViewerBackground(BackgroundFile* background);
 // The shipped backgrounds beside the program, and the folder of the ones the
 // user made ("backgrounds/" in the user's data folder).
 constexpr const char* kShippedBackgroundFolder = "res/backgrounds/";
-wxString GetUserBackgroundFolder();
+// Made when missing if create is set.
+wxString GetUserBackgroundFolder(bool create = true);
 // Fills list (emptied first) with the shipped backgrounds, then the user's.
 void LoadAllBackgrounds(std::vector<BackgroundFile*>& list);
 // Reloads the main window's list from both folders.

@@ -22,12 +22,12 @@ wxString GetTempFolder()
     return folder + "/";
 }
 
-wxString GetUserDataFolder(const wxString& sub)
+wxString GetUserDataFolder(const wxString& sub, bool create)
 {
     wxString base;
     if (!wxGetEnv("XDG_DATA_HOME", &base) || base.empty()) base = wxGetHomeDir() + "/.local/share";
     const wxString folder = base + "/Olvessa/dravo/" + sub;
-    if (!wxDirExists(folder)) wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    if (create && !wxDirExists(folder)) wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     return folder;
 }
 
