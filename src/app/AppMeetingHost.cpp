@@ -37,6 +37,19 @@ wxString AppMeetingHost::GetProfilePicturePath() const
     return profile && profile->HasPicture() ? profile->GetPicturePath() : wxString();
 }
 
+const NProfileDlg* AppMeetingHost::GetProfile() const
+{
+    return app_.mainFrame ? app_.mainFrame->GetProfileDialog() : nullptr;
+}
+
+wxString AppMeetingHost::GetHelpUrl(const wxString& topic) const
+{
+    const WebLinks* links = app_.mainFrame ? app_.mainFrame->GetWebLinks() : nullptr;
+    return links ? links->GetHelpUrl(topic) : wxString();
+}
+
+bool AppMeetingHost::IsMeetingRunning() const { return app_.mainFrame && app_.mainFrame->IsMeetingRunning(); }
+
 // The file counts as loaded when the start-up read its switches.
 const InitFile* AppMeetingHost::GetInitFile() const { return app_.GetDeployment() ? app_.initFile : nullptr; }
 

@@ -16,6 +16,9 @@ public:
     wxWindow* GetParentWindow() const override;
     MeetingHostOptions GetOptions() const override;
     wxString GetProfilePicturePath() const override;
+    const NProfileDlg* GetProfile() const override;
+    wxString GetHelpUrl(const wxString& topic) const override;
+    bool IsMeetingRunning() const override;
     const InitFile* GetInitFile() const override;
     wxString GetDisplayName() const override;
     wxString GetVersionText() const override;

@@ -121,7 +121,7 @@ public:
 
     void SaveSettings();
     void LoadSettings();
-    // Rebuilds the viewer-background list from res/backgrounds/.
+    // Rebuilds the viewer-background list from res/backgrounds/ and the user's own.
     void LoadBackgrounds();
     // The stored window rectangle with each value outside its range replaced:
     // x 0..4096 else 100, y 0..2048 else 100, width 0..4096 else 400, height

@@ -1,10 +1,11 @@
-// The viewer backgrounds the rooms choose from: the files of res/backgrounds/.
+// The viewer backgrounds the rooms choose from: the shipped ones of
+// res/backgrounds/ and the ones the user made.
 #include "mainframe/MainFrm.h"
 
 #include "room/BackgroundFile.h"
 
 void NMainFrm::LoadBackgrounds()
 {
-    LoadBackgroundList("res/backgrounds/", backgrounds);
+    LoadAllBackgrounds(backgrounds);
     SetViewerBackgrounds(&backgrounds);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <wx/string.h>
 
+class NProfileDlg;
 class wxWindow;
 
 // The options a meeting's viewer parameters read (the options dialog's store).
@@ -40,6 +41,16 @@ public:
     virtual MeetingHostOptions GetOptions() const { return {}; }
     // The profile picture file, empty when the profile has none.
     virtual wxString GetProfilePicturePath() const { return {}; }
+    // The user's profile, or null when the main window has none.
+    virtual const NProfileDlg* GetProfile() const { return nullptr; }
+    // The help address of a topic; empty without the main window.
+    virtual wxString GetHelpUrl(const wxString& topic) const
+    {
+        (void)topic;
+        return {};
+    }
+    // True while a meeting runs (web pages then open in the browser program).
+    virtual bool IsMeetingRunning() const { return false; }
     // The product initialisation file when one was loaded, else null.
     virtual const InitFile* GetInitFile() const { return nullptr; }
     // The program's display name and its version "%d.%d.%d.%d".

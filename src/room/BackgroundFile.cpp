@@ -2,6 +2,7 @@
 
 #include "meeting/MeetingEventXml.h"
 #include "room/RoomRules.h"
+#include "util/Files.h"
 #include "util/Log.h"
 #include "xml/XmlAttribute.h"
 
@@ -30,11 +31,11 @@ void ReadZoom(const XmlNode& element, BackgroundZoom& zoom)
     zoom.steps = static_cast<int16_t>(GetNumber(element, L"steps"));
 }
 
-const std::vector<BackgroundFile*>* viewerBackgrounds = nullptr;
+std::vector<BackgroundFile*>* viewerBackgrounds = nullptr;
 
 }  // namespace
 
-void SetViewerBackgrounds(const std::vector<BackgroundFile*>* list)
+void SetViewerBackgrounds(std::vector<BackgroundFile*>* list)
 {
     viewerBackgrounds = list;
 }
@@ -43,6 +44,29 @@ const std::vector<BackgroundFile*>& GetViewerBackgrounds()
 {
     static const std::vector<BackgroundFile*> none;
     return viewerBackgrounds ? *viewerBackgrounds : none;
+}
+
+void AddViewerBackground(BackgroundFile* background)
+{
+    if (viewerBackgrounds)
+        viewerBackgrounds->push_back(background);
+    else
+        delete background;
+}
+
+wxString GetUserBackgroundFolder(bool create) { return GetUserDataFolder("backgrounds/", create); }
+
+void LoadAllBackgrounds(std::vector<BackgroundFile*>& list)
+{
+    LoadBackgroundList(kShippedBackgroundFolder, list);
+    std::vector<BackgroundFile*> own;
+    LoadBackgroundList(GetUserBackgroundFolder(false), own);
+    list.insert(list.end(), own.begin(), own.end());
+}
+
+void ReloadViewerBackgrounds()
+{
+    if (viewerBackgrounds) LoadAllBackgrounds(*viewerBackgrounds);
 }
 
 BackgroundFile::BackgroundFile(const wxString& folder, const wxString& fileName)

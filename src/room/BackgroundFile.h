@@ -45,5 +45,17 @@ void LoadBackgroundList(const wxString& folder, std::vector<BackgroundFile*>& li
 
 // The main window's list, which the rooms choose from (not owned; null when
 // none). GUI thread only.
-void SetViewerBackgrounds(const std::vector<BackgroundFile*>* list);
+void SetViewerBackgrounds(std::vector<BackgroundFile*>* list);
 const std::vector<BackgroundFile*>& GetViewerBackgrounds();
+// Appends a background to the main window's list, which owns it from then on;
+// deleted at once when no list is registered.
+void AddViewerBackground(BackgroundFile* background);
+// The shipped backgrounds beside the program, and the folder of the ones the
+// user made ("backgrounds/" in the user's data folder).
+constexpr const char* kShippedBackgroundFolder = "res/backgrounds/";
+// Made when missing if create is set.
+wxString GetUserBackgroundFolder(bool create = true);
+// Fills list (emptied first) with the shipped backgrounds, then the user's.
+void LoadAllBackgrounds(std::vector<BackgroundFile*>& list);
+// Reloads the main window's list from both folders.
+void ReloadViewerBackgrounds();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 #include <wx/intl.h>
+#include <wx/sizer.h>
 #include <wx/utils.h>
 
 wxIMPLEMENT_CLASS(NRoomDlg, wxDialog);
@@ -35,7 +36,8 @@ bool NRoomDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
     SetDefaults();
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY | wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, position, size, style, "dialog");
-    // The controls are the dialog face's; the record needs none.
+    CreateControls();
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
     return true;
 }

@@ -15,10 +15,22 @@
 class BackgroundFile;
 class NMeetingInfoDlg;
 class NProfileDlg;
+class wxBitmap;
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
 class wxChoice;
+class wxCloseEvent;
+class wxColour;
+class wxComboBox;
 class wxCommandEvent;
+class wxPanel;
+class wxStaticBitmap;
+class wxStaticBox;
+class wxStaticBoxSizer;
 class wxStaticText;
 class wxTextCtrl;
+class wxTextUrlEvent;
 
 class NRoomDlg : public wxDialog, public MeetingRoom {
 public:
@@ -183,6 +195,85 @@ public:
     wxChoice* fontChoice = nullptr;
     wxStaticText* fontSampleLabel = nullptr;
 
+    // The dialog face: five pages bound to the record's fields.
+    void CreateControls();
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+    // Refills the background list from the main window's list (an empty entry first).
+    void FillBackgroundChoice();
+    // The background's picture (the in-progress one when it loads, else the
+    // waiting one) in the preview; the blank picture for null or none.
+    void ShowBackgroundPreview(const BackgroundFile* background);
+    static wxBitmap GetBitmapResource(const wxString& name);
+
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnOkClick(wxCommandEvent& event);
+    void OnCancelClick(wxCommandEvent& event);
+    void OnHelpClick(wxCommandEvent& event);
+    void OnFontColorClick(wxCommandEvent& event);
+    void OnBgColorClick(wxCommandEvent& event);
+    void OnSeeAllClick(wxCommandEvent& event);
+    void OnBackgroundSelected(wxCommandEvent& event);
+
+    // The handlers that reach files, the site or other windows.
+    // The file-open step of the media pickers: true when a file was chosen
+    // (its path is then the field's text).
+    bool PickFile(wxTextCtrl* field, const wxString& defaultExtension, const wxString& filter);
+    void OnSelectBannerClick(wxCommandEvent& event);
+    void OnSelectPictureClick(wxCommandEvent& event);
+    void OnSelectMusicClick(wxCommandEvent& event);
+    void OnSelectLogoClick(wxCommandEvent& event);
+    void OnVerifyLoginClick(wxCommandEvent& event);
+    void OnCopyProfileClick(wxCommandEvent& event);
+    void OnCreateBackgroundClick(wxCommandEvent& event);
+    void OnEditBackgroundClick(wxCommandEvent& event);
+    void OnDeleteBackgroundClick(wxCommandEvent& event);
+    void OnShowHtmlClick(wxCommandEvent& event);
+    void OnRoomUrlClick(wxTextUrlEvent& event);
+
+    // Controls of the dialog face (owned by the dialog; null until CreateControls).
+    wxTextCtrl* roomNameField = nullptr;
+    wxTextCtrl* hostNameField = nullptr;
+    wxTextCtrl* hostTitleField = nullptr;
+    wxTextCtrl* hostCompanyField = nullptr;
+    wxTextCtrl* hostEmailField = nullptr;
+    wxTextCtrl* hostPhoneField = nullptr;
+    wxComboBox* voipServiceBox = nullptr;
+    wxTextCtrl* voipIdField = nullptr;
+    wxCheckBox* hostPictureBox = nullptr;
+    wxPanel* viewerPage = nullptr;
+    wxCheckBox* logoBox = nullptr;
+    wxTextCtrl* logoField = nullptr;
+    wxChoice* backgroundChoice = nullptr;
+    wxStaticBitmap* backgroundPreview = nullptr;
+    wxCheckBox* musicBox = nullptr;
+    wxTextCtrl* musicField = nullptr;
+    wxCheckBox* seeAllBox = nullptr;
+    wxCheckBox* sendAllBox = nullptr;
+    wxCheckBox* redirectBox = nullptr;
+    wxTextCtrl* redirectField = nullptr;
+    wxPanel* webPagesPage = nullptr;
+    wxCheckBox* bannerBox = nullptr;
+    wxTextCtrl* bannerField = nullptr;
+    wxWindow* fontColorSwatch = nullptr;
+    wxWindow* bgColorSwatch = nullptr;
+    wxCheckBox* pictureBox = nullptr;
+    wxTextCtrl* pictureField = nullptr;
+    wxPanel* templatesPanel = nullptr;
+    wxTextCtrl* roomAddressField = nullptr;
+    wxBoxSizer* siteColumnSizer = nullptr;
+    wxStaticBox* ftpGroupBox = nullptr;
+    wxStaticBoxSizer* ftpGroupSizer = nullptr;
+    wxTextCtrl* ftpServerField = nullptr;
+    wxTextCtrl* ftpLoginField = nullptr;
+    wxTextCtrl* ftpPasswordField = nullptr;
+    wxCheckBox* passiveBox = nullptr;
+    wxStaticText* roomFolderLabel = nullptr;
+    wxTextCtrl* roomFolderField = nullptr;
+    wxStaticText* verifyResultLabel = nullptr;
+    wxButton* okButton = nullptr;
+    wxButton* cancelButton = nullptr;
+
     // Removes every meeting (their own destructors).
     void ClearMeetings();
 
@@ -287,13 +378,24 @@ public:
 
 private:
     void SetDefaults();
+    // The main window's background at the list's selection; null for the
+    // empty first entry or none.
+    BackgroundFile* SelectedBackground() const;
     // True when the folder the deletion would empty is this room's own: named
     // by the room address's last segment, and holding the room's host file or
     // its nmeetingroom.xml.
     bool IsOwnSiteFolder();
 
     wxDECLARE_CLASS(NRoomDlg);
+    wxDECLARE_EVENT_TABLE();
 };
+
+// The link text of a link event of the field; empty unless a left-button press.
+wxString GetUrlFromEvent(const wxTextUrlEvent& event, const wxTextCtrl* field);
+// 0xRRGGBB as a colour.
+wxColour IntToColour(int value);
+// The 128 x 96 grey picture of an empty background preview, made once.
+const wxBitmap& BlankPreviewBitmap();
 
 // Title order of two meetings (character codes, case counts): -1, 0 or 1.
 int CompareListedMeetings(const NMeetingInfoDlg& first, const NMeetingInfoDlg& second);

@@ -2,6 +2,7 @@
 // page filled from its template, the template builder and the template
 // buttons and font list of the room dialog.
 #include "room/NRoomDlg.h"
+#include "room/RoomDialogs.h"
 
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -50,14 +51,6 @@ wxString LocalZone()
 void SetField(wxTextCtrl* field, const wxString& path)
 {
     if (field && !path.empty()) field->SetValue(path);
-}
-
-// The toolkit's GTK file dialog answers a path it set but did not show only
-// through its folder and file name.
-wxString ChosenFile(const wxFileDialog& files)
-{
-    if (files.GetFilename().empty()) return wxString();
-    return wxFileName(files.GetDirectory(), files.GetFilename()).GetFullPath();
 }
 
 wxString FieldText(const wxTextCtrl* field) { return field ? field->GetValue() : wxString(); }

@@ -16,6 +16,11 @@ wxBitmap GetRoomPicture(const wxString& name)
         {"img/check_ok.xpm", kPicture_check_ok},
         {"img/check_error.xpm", kPicture_check_error},
         {"img/check_warning.xpm", kPicture_check_warning},
+        {"img/open.xpm", kPicture_open},
+        {"img/add.xpm", kPicture_add},
+        {"img/edit.xpm", kPicture_edit},
+        {"img/trashcan2.xpm", kPicture_trashcan2},
+        {"img/search.xpm", kPicture_search},
     };
     for (const auto& picture : kPictures) {
         if (name == picture.name)

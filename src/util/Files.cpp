@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/stream.h>
 #include <wx/strconv.h>
+#include <wx/utils.h>
 
 wxString GetTempFolder()
 {
@@ -19,6 +20,15 @@ wxString GetTempFolder()
     if (!EnsurePrivateFolder(folder, &why))
         FatalErrorText(wxString::Format("Couldn't create temp directory '%s'.", folder) + " (" + why + ")");
     return folder + "/";
+}
+
+wxString GetUserDataFolder(const wxString& sub, bool create)
+{
+    wxString base;
+    if (!wxGetEnv("XDG_DATA_HOME", &base) || base.empty()) base = wxGetHomeDir() + "/.local/share";
+    const wxString folder = base + "/Olvessa/dravo/" + sub;
+    if (create && !wxDirExists(folder)) wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return folder;
 }
 
 wxString GetProgramFolder()

@@ -17,6 +17,13 @@ constexpr size_t kMaxTextFileBytes = 10485760;
 // belongs to another user. Any thread.
 wxString GetTempFolder();
 
+// The user's own data folder "$XDG_DATA_HOME/Olvessa/dravo/" (else below
+// ~/.local/share), with a trailing "/"; sub is a folder inside it (with its
+// own trailing "/"). Created when missing if create is set; what the program
+// writes for the user lives here, as the folders beside the program may be
+// read-only.
+wxString GetUserDataFolder(const wxString& sub = wxString(), bool create = true);
+
 // The current working folder with a trailing "/" (just "/" when it is unknown).
 wxString GetProgramFolder();
 

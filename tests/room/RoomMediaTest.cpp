@@ -39,21 +39,6 @@ public:
     wxString picture;
 };
 
-// A picture file of the size and type given: a two-colour check pattern
-// with its palette, which the GIF writer needs.
-void WritePicture(const std::string& path, int width, int height, wxBitmapType type)
-{
-    unsigned char red[2] = {0, 255}, green[2] = {40, 128}, blue[2] = {90, 10};
-    wxImage image(width, height);
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) {
-            const int i = (x / 8 + y / 4) % 2;
-            image.SetRGB(x, y, red[i], green[i], blue[i]);
-        }
-    image.SetPalette(wxPalette(2, red, green, blue));
-    ASSERT_TRUE(image.SaveFile(Wide(path), type)) << path;
-}
-
 // The picture that the bytes decode to, with the type they were found to be.
 struct Decoded {
     bool ok = false;
@@ -89,15 +74,6 @@ protected:
         SetViewerBackgrounds(nullptr);
         for (BackgroundFile* b : backgrounds) delete b;
         RoomSiteFixture::TearDown();
-    }
-    void StartRoomSite(bool ftp)
-    {
-        StartSite(TestSiteOptions());
-        ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
-        if (ftp)
-            UseFtp();
-        else
-            UseScripts();
     }
     std::string Local(const std::string& name) const { return media.File(name); }
     // A chosen viewer background of three files in the media folder.

@@ -11,16 +11,22 @@
 #include "room/NRoomDlg.h"
 #include "support/ScriptedSitePrompts.h"
 #include "support/TestSite.h"
+#include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 #include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/palette.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 namespace roomtest {
 
@@ -74,6 +80,53 @@ public:
     std::vector<std::string> openings;
 };
 
+// A picture file of the size and type given: a two-colour check pattern
+// with its palette, which the GIF writer needs.
+inline void WritePicture(const std::string& path, int width, int height, wxBitmapType type)
+{
+    unsigned char red[2] = {0, 255}, green[2] = {40, 128}, blue[2] = {90, 10};
+    wxImage image(width, height);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const int i = (x / 8 + y / 4) % 2;
+            image.SetRGB(x, y, red[i], green[i], blue[i]);
+        }
+    image.SetPalette(wxPalette(2, red, green, blue));
+    ASSERT_TRUE(image.SaveFile(Wide(path), type)) << path;
+}
+
+// A program that records the files it was asked to open, as the desktop's
+// program for the type (files matching glob).
+class FakeDesktopProgram {
+public:
+    FakeDesktopProgram(const std::string& mimeType, const std::string& glob)
+    {
+        const std::string bin = dir_.File("bin"), data = dir_.File("data"), config = dir_.File("config");
+        for (const std::string& folder : {bin, data, data + "/mime", data + "/applications", config})
+            mkdir(folder.c_str(), 0755);
+        testsupport::WriteBytes(bin + "/texteditor", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record_ + "\"\n");
+        chmod((bin + "/texteditor").c_str(), 0755);
+        testsupport::WriteBytes(data + "/mime/globs2", "50:" + mimeType + ":" + glob + "\n");
+        testsupport::WriteBytes(data + "/applications/qv-editor.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Editor\nExec=texteditor %f\n");
+        testsupport::WriteBytes(config + "/mimeapps.list", "[Default Applications]\n" + mimeType + "=qv-editor.desktop\n");
+        env_.Set("PATH", bin + ":" + getenv("PATH"));
+        env_.Set("XDG_DATA_HOME", data);
+        env_.Set("XDG_CONFIG_HOME", config);
+    }
+    // The opened files so far; waits a little for the editor to write.
+    std::string Opened() const
+    {
+        for (int i = 0; i < 100 && !testsupport::FileExists(record_); ++i) wxMilliSleep(50);
+        return testsupport::ReadBytes(record_);
+    }
+
+private:
+    testsupport::TempDir dir_;
+    std::string record_ = dir_.File("record");
+    testsupport::EnvGuard env_;
+};
+
 class RoomSiteFixture : public ::testing::Test {
 protected:
     static constexpr const char* kRoom = "room1";
@@ -103,6 +156,17 @@ protected:
         SiteScriptVersion = Wide(options.version);
         SitePhpExtension = Wide(options.phpExt);
         CombinedScriptMode = true;
+    }
+    // The default site with the room folder kRoom and its host file, the room
+    // in FTP or script mode.
+    void StartRoomSite(bool ftp)
+    {
+        StartSite(testsupport::TestSiteOptions());
+        ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
+        if (ftp)
+            UseFtp();
+        else
+            UseScripts();
     }
     // The room's fields for FTP mode with its folder kRoom directly in the FTP root.
     void UseFtp(const std::string& ftpFolder = std::string("/") + kRoom)

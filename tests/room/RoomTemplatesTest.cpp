@@ -297,41 +297,9 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// A text editor that records the files it was asked to open, as the desktop's
-// program for text files.
-class FakeTextEditor {
-public:
-    FakeTextEditor()
-    {
-        const std::string bin = dir_.File("bin"), data = dir_.File("data"), config = dir_.File("config");
-        for (const std::string& folder : {bin, data, data + "/mime", data + "/applications", config})
-            mkdir(folder.c_str(), 0755);
-        WriteBytes(bin + "/texteditor", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record_ + "\"\n");
-        chmod((bin + "/texteditor").c_str(), 0755);
-        WriteBytes(data + "/mime/globs2", "50:text/plain:*.txt\n");
-        WriteBytes(data + "/applications/qv-editor.desktop",
-                   "[Desktop Entry]\nType=Application\nName=Editor\nExec=texteditor %f\n");
-        WriteBytes(config + "/mimeapps.list", "[Default Applications]\ntext/plain=qv-editor.desktop\n");
-        env_.Set("PATH", bin + ":" + getenv("PATH"));
-        env_.Set("XDG_DATA_HOME", data);
-        env_.Set("XDG_CONFIG_HOME", config);
-    }
-    // The opened files so far; waits a little for the editor to write.
-    std::string Opened() const
-    {
-        for (int i = 0; i < 100 && !FileExists(record_); ++i) wxMilliSleep(50);
-        return ReadBytes(record_);
-    }
-
-private:
-    TempDir dir_;
-    std::string record_ = dir_.File("record");
-    EnvGuard env_;
-};
-
 TEST_F(RoomTemplates, BuilderWritesTheCheckedSectionsOnlyAndPutsThePathIntoItsField)
 {
-    FakeTextEditor editor;
+    FakeDesktopProgram editor("text/plain", "*.txt");
     auto* field = new wxTextCtrl(room.get(), wxID_ANY, "before");
     room->roomTemplateField = field;
     BuilderAnswers answers;
