@@ -43,7 +43,6 @@ NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString
                                  const wxSize& size, long style)
 {
     Create(parent, id, caption.empty() ? _("Meeting Properties") : caption, position, size, style);
-    PrepareFace();
 }
 
 NMeetingInfoDlg::~NMeetingInfoDlg()

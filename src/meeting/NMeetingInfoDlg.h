@@ -242,6 +242,11 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
                 const wxSize& size, long style);
     void CreateControls();
+    // The controls are made at the first showing or transfer: a room holds many
+    // meeting records and only the one being edited needs its window filled.
+    void EnsureFace();
+    int ShowModal() override;
+    bool Show(bool show = true) override;
     void EnableOK(bool enable);
     // Opening: the controls from the record; the Playback page of a recording
     // loads its events when the list is empty.

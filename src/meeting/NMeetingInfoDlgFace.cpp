@@ -109,14 +109,31 @@ bool NMeetingInfoDlg::Create(wxWindow* parent, wxWindowID id, const wxString& ca
     showHidden_ = false;
 
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY | wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, position, size, style);
+    return wxDialog::Create(parent, id, caption, position, size, style);
+}
+
+void NMeetingInfoDlg::EnsureFace()
+{
+    if (notebook_) return;
     CreateControls();
     if (GetSizer()) {
         GetSizer()->Fit(this);
         GetSizer()->SetSizeHints(this);
     }
     Centre(wxBOTH);
-    return true;
+    PrepareFace();
+}
+
+int NMeetingInfoDlg::ShowModal()
+{
+    EnsureFace();
+    return wxDialog::ShowModal();
+}
+
+bool NMeetingInfoDlg::Show(bool show)
+{
+    if (show) EnsureFace();
+    return wxDialog::Show(show);
 }
 
 void NMeetingInfoDlg::CreateControls()
@@ -308,10 +325,15 @@ void NMeetingInfoDlg::PrepareFace()
     durationBox_->SetValue("01:00");
 }
 
-void NMeetingInfoDlg::EnableOK(bool enable) { okButton_->Enable(enable); }
+void NMeetingInfoDlg::EnableOK(bool enable)
+{
+    EnsureFace();
+    okButton_->Enable(enable);
+}
 
 bool NMeetingInfoDlg::TransferDataToWindow()
 {
+    EnsureFace();
     if (wxGetKeyState(WXK_CONTROL)) {
         const bool present = notebook_->GetPageCount() > kHtmlPageIndex &&
                              notebook_->GetPageText(kHtmlPageIndex) == _("HTML");
@@ -389,6 +411,7 @@ bool NMeetingInfoDlg::TransferDataToWindow()
 
 bool NMeetingInfoDlg::TransferDataFromWindow()
 {
+    EnsureFace();
     loginMode = LoginModeForControls(loginChoice_->GetSelection(), passwordSwitch_->GetValue());
     return wxDialog::TransferDataFromWindow();
 }

@@ -83,6 +83,7 @@ void NMeetingInfoDlg::RestorePlayback()
 
 void NMeetingInfoDlg::FillEventList(bool showHidden, const MeetingEvent* select)
 {
+    EnsureFace();
     if (status != MeetingRecorded) return;
     eventList_->Freeze();
     eventList_->DeleteAllItems();

@@ -35,11 +35,27 @@ bool NRoomDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
 {
     SetDefaults();
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY | wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, position, size, style, "dialog");
+    return wxDialog::Create(parent, id, caption, position, size, style, "dialog");
+}
+
+void NRoomDlg::EnsureFace()
+{
+    if (roomNameField) return;
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
-    return true;
+}
+
+int NRoomDlg::ShowModal()
+{
+    EnsureFace();
+    return wxDialog::ShowModal();
+}
+
+bool NRoomDlg::Show(bool show)
+{
+    if (show) EnsureFace();
+    return wxDialog::Show(show);
 }
 
 void NRoomDlg::SetDefaults()

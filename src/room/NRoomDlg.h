@@ -197,6 +197,11 @@ public:
 
     // The dialog face: five pages bound to the record's fields.
     void CreateControls();
+    // The controls are made at the first showing or transfer: the main window
+    // keeps a record for every room and only the one being edited needs them.
+    void EnsureFace();
+    int ShowModal() override;
+    bool Show(bool show = true) override;
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
     // Refills the background list from the main window's list (an empty entry first).

@@ -435,6 +435,7 @@ void NRoomDlg::ShowBackgroundPreview(const BackgroundFile* background)
 
 bool NRoomDlg::TransferDataToWindow()
 {
+    EnsureFace();
     FillBackgroundChoice();
     if (!wxDialog::TransferDataToWindow()) return false;
     if (!EditFTP) {
@@ -467,6 +468,7 @@ bool NRoomDlg::TransferDataToWindow()
 
 bool NRoomDlg::TransferDataFromWindow()
 {
+    EnsureFace();
     if (!wxDialog::TransferDataFromWindow()) return false;
     if (redirectField->GetValue().StartsWith("www.")) {
         redirecturl = "http://" + redirectField->GetValue();

@@ -281,6 +281,8 @@ TEST_F(PropertiesDialogTest, OpeningShowsTheRecord)
     meeting->start = wxDateTime(6, wxDateTime::May, 2030, 14, 30).GetValue().GetValue();
     meeting->duration = 90 * 60 * 1000;
     meeting->telephoneOn = false;
+    // A room keeps a record per meeting: the controls wait for the first opening.
+    EXPECT_EQ(meeting->FindWindow(ID_MEETING_TITLE_FIELD), nullptr);
     Open();
     EXPECT_EQ(Narrow(Control<wxTextCtrl>(ID_MEETING_URL_FIELD)->GetValue()),
               "http://example.test/room/nlogin.php?id=4321");

@@ -345,11 +345,13 @@ TEST_F(RoomDlgFace, OkFollowsTheSaveFlagAndButtonsHavePictures)
 // Shows each page; with QUORVEX_SCREENSHOTS set, writes it there as a PNG.
 TEST_F(RoomDlgFace, EveryPageLaysOutItsControls)
 {
+    // The main window keeps a record per room: the controls wait for the first showing.
+    EXPECT_EQ(room->FindWindow(ID_NOTEBOOK), nullptr);
+    room->RoomURL = "http://example.org/rooms/room1";
+    ASSERT_TRUE(room->TransferDataToWindow());
     auto* notebook = dynamic_cast<wxNotebook*>(room->FindWindow(ID_NOTEBOOK));
     ASSERT_NE(notebook, nullptr);
     ASSERT_EQ(notebook->GetPageCount(), 5u);
-    room->RoomURL = "http://example.org/rooms/room1";
-    ASSERT_TRUE(room->TransferDataToWindow());
     room->Show();
     const char* folderName = std::getenv("QUORVEX_SCREENSHOTS");
     for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
