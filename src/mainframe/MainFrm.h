@@ -103,6 +103,29 @@ public:
     // The room of entry index of the room list, -1 for the selected one; null when none.
     NRoomDlg* GetRoom(int index) const;
 
+    // The room list. LoadRooms rebuilds it from the settings. EnterRoom runs
+    // the site checks of the selected room and loads its meetings; false only
+    // when no room is selected (failures are reported and leave the room not
+    // entered). OpenRoomAddress selects and enters the entry of the address,
+    // or, given a room, replaces that entry with it (or adds it) and enters it.
+    // RemoveRoomFromList drops the selected entry and its settings;
+    // DeleteRoomWebsite first deletes its site and keeps the entry when that
+    // fails.
+    void LoadRooms();
+    bool EnterRoom(int unused);
+    bool OpenRoomAddress(const wxString& text, NRoomDlg* room, int unused);
+    void GoToRoomAddress();
+    void RefreshMeetings();
+    bool DeleteRoomMeetings(NRoomDlg* room);
+    void RemoveRoomFromList();
+    void DeleteRoomWebsite();
+    // The list index of the room with this id; -1 when none.
+    int FindRoomIndex(int roomID) const;
+    void SelectRoom(int index);
+    int GetEnteredRoomIndex() const { return enteredRoomIndex; }
+    // A new user id: two random numbers in decimal.
+    static wxString NewUserID();
+
     void SetUserID(const wxString& id) { userID = id; }
     wxString GetUserID() const { return userID; }
     // The options and profile dialogs the window keeps for the whole run (none before it is built).
@@ -174,7 +197,6 @@ private:
     void Pending(const char* name, Guard guard, Answer answer = Answer::None);
 
     // Operations of later Parts, stand-ins for now.
-    void LoadRooms();
     void FillMeetingsList();
     void FillSlidesView();
     void RemoveTemporaryPresentations();

@@ -66,10 +66,6 @@ PENDING_HANDLER(OnUnraiseHand, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
 
 // Meetings page.
-PENDING_HANDLER(OnRoomSelected, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnGoToRoom, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnDeleteRoom, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRefreshMeetings, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnMeetingSelected, wxListEvent, Guard::None)
 PENDING_HANDLER(OnMeetingDeselected, wxListEvent, Guard::None)
 PENDING_HANDLER(OnMeetingLabelEditBegin, wxListEvent, Guard::Take)
@@ -145,7 +141,6 @@ PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
 
 // Operations of the same subsystems.
-void NMainFrm::LoadRooms() { Pending("LoadRooms", Guard::None); }
 void NMainFrm::FillMeetingsList() { Pending("FillMeetingsList", Guard::None); }
 void NMainFrm::FillSlidesView() { Pending("FillSlidesView", Guard::None); }
 void NMainFrm::RemoveTemporaryPresentations() { Pending("RemoveTemporaryPresentations", Guard::None); }

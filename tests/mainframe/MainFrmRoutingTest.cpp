@@ -119,11 +119,7 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10053, "OnSendFile", true},
     {Kind::Menu, 10006, "OnMainmenuPollClick", true},
     // Meetings page.
-    {Kind::Combo, 10096, "OnRoomSelected", true},
-    {Kind::Button, 10003, "OnGoToRoom", true},
     {Kind::Button, 10106, "OnViewRoomPage", true},
-    {Kind::Button, 10097, "OnDeleteRoom", true},
-    {Kind::Button, 10105, "OnRefreshMeetings", false},
     {Kind::ListSelected, 10098, "OnMeetingSelected", false},
     {Kind::ListDeselected, 10098, "OnMeetingDeselected", false},
     {Kind::ListBeginEdit, 10098, "OnMeetingLabelEditBegin", true},
