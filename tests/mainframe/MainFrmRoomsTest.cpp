@@ -270,3 +270,49 @@ TEST_F(MainFrmRoomsTest, RemovingAnEntryBeforeTheEnteredRoomKeepsItEntered)
 }
 
 }  // namespace
+
+namespace {
+
+// Deleting the site removes the entry and its settings only when the site's
+// folder went; a refused deletion keeps both, and with them the keys to
+// what is left on the site.
+TEST_F(MainFrmRoomsTest, DeletingTheWebsiteRemovesTheEntryOnlyWhenTheFolderWent)
+{
+    struct Case {
+        const char* name;
+        bool ownFolder;  // false: the folder lost the room's marks, the deletion refuses it
+        bool removed;
+    };
+    for (const Case& c : {Case{"own folder", true, true}, Case{"foreign folder", false, false}}) {
+        SCOPED_TRACE(c.name);
+        PublishRoom("room1", 0x4d, "My Meeting Room");
+        PublishRoom("room2", 0x4e, "Other Room");
+        LoadAndSelect(0x4d);
+        testsupport::MessageCapture messages;
+        ASSERT_TRUE(frame->EnterRoom(1));
+        ASSERT_TRUE(frame->GetRoom(-1)->entered);
+        if (!c.ownFolder) {
+            std::filesystem::remove(site.Path("room1/nmeetingroom.xml"));
+            std::filesystem::remove(site.Path("room1/nh4711.php"));
+        }
+        {
+            testsupport::ErrorCapture errors;
+            MessageBoxAnswers answers({wxID_YES});
+            frame->DeleteRoomWebsite();
+            EXPECT_EQ(errors.errors.empty(), c.removed);
+        }
+        EXPECT_EQ(std::filesystem::exists(site.Path("room1")), !c.removed);
+        EXPECT_TRUE(std::filesystem::exists(site.Path("room2/nmeetingroom.xml")));
+        EXPECT_TRUE(std::filesystem::exists(site.Path(site.Settings().version)));
+        EXPECT_EQ(HasGroup(0x4d), !c.removed);
+        EXPECT_EQ(frame->FindRoomIndex(0x4d) == -1, c.removed);
+        EXPECT_EQ(frame->FindRoomIndex(0x4e) == -1, false);
+        frame->Destroy();
+        testsupport::PumpEvents();
+        store_->DeleteGroup("/MeetingRooms");
+        std::filesystem::remove_all(site.Path("room1"));
+        std::filesystem::remove_all(site.Path("room2"));
+    }
+}
+
+}  // namespace
