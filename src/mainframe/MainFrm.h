@@ -47,6 +47,7 @@ class SkypeLink;
 class SiteConnection;
 class PollQuestion;
 class BackgroundFile;
+class FtpProfile;
 
 // Set while a guarded handler of the main window runs. GUI thread only.
 extern bool MainFrameBusy;
@@ -123,6 +124,12 @@ public:
     int FindRoomIndex(int roomID) const;
     void SelectRoom(int index);
     int GetEnteredRoomIndex() const { return enteredRoomIndex; }
+    // Makes a room folder on the site of the current site profile, publishes
+    // the room there and adds and enters it; false when no room was added.
+    bool CreateRoom();
+    // The folder name of a new room with blanks and the like replaced; empty
+    // when it is not a plain name of up to 64 letters, digits, '_' and '-'.
+    static wxString CleanRoomFolderName(const wxString& text);
     // A new user id: two random numbers in decimal.
     static wxString NewUserID();
 
@@ -188,6 +195,13 @@ private:
     void ProcessCommand();
     void PostMenuCommand(wxCommandEvent& event);
     bool JoinSharingSession(const wxString& pathOrUrl);
+    // Asks for the new room's folder until the name is usable; empty on Cancel.
+    wxString AskRoomFolderName(const FtpProfile& profile);
+    // Asks for the login of a password-protected site and gives it to the
+    // room's transfer; false on Cancel.
+    bool AskSiteLogin(NRoomDlg& room);
+    // The information box about a failed network request with its error text.
+    void ShowNetworkMessage(const wxString& error);
 
     // Stand-in body of a handler whose Part is built later: honours the busy
     // flag when guarded, records the call and, for the commands that answer

@@ -22,7 +22,6 @@ using namespace mainframe_ids;
     void NMainFrm::Name(EventType&) { Pending(#Name, __VA_ARGS__); }
 
 // Menu commands.
-PENDING_HANDLER(OnNewRoom, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnNewMeeting, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSaveRoomFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnOpenRoomFile, wxCommandEvent, Guard::Take, Answer::Error)

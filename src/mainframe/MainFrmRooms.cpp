@@ -112,6 +112,16 @@ bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
             roomCombo->SetSelection(static_cast<int>(i));
             return EnterRoom(1);
         }
+        // The entry's settings hold the keys to its site: replaced only when the user agrees.
+        const wxString question = wxString::Format(
+            _("The room address '%s' is already in your list.\nDo you want to replace that room?"), address);
+        if (wxMessageBox(question, _("Confirmation"), wxYES_NO, this) != wxYES) {
+            // A room from a file may carry the listed room's id: its group stays.
+            if (FindRoomIndex(newRoom->RoomID) == -1)
+                newRoom->DeleteSettings();
+            newRoom->Destroy();
+            return false;
+        }
         roomCombo->SetSelection(static_cast<int>(i));
         RemoveRoomFromList();
         break;
@@ -169,20 +179,10 @@ bool NMainFrm::EnterRoom(int)
         while (!room->GetSiteVersion(version)) {
             const int status = http.GetResponseCode();
             if (status == 401) {
-                NLoginDlg login(this, wxID_ANY, _("Login"));
-                login.addressLabel->SetLabel(room->RoomURL);
-                if (login.ShowModal() != wxID_OK) {
-                    networkFailure = true;
-                    return false;
-                }
-                room->Login = login.GetUserName();
-                room->Password = login.GetPassword();
-                http.SetLogin(room->Login, room->Password);
-                if (!login.remember) {
-                    room->Login.clear();
-                    room->Password.clear();
-                }
-                continue;
+                if (AskSiteLogin(*room))
+                    continue;
+                networkFailure = true;
+                return false;
             }
             if (status == 404) {
                 const wxString question = wxString::Format(
@@ -283,12 +283,34 @@ bool NMainFrm::EnterRoom(int)
     if (room->openPending)
         wxLogError(_("Couldn't open the meeting room. Please select the meeting room to try it again."));
     if (networkFailure)
-        wxLogMessage(_("An error has occurred with the program's network connection.\nError=%s\nPlease check the "
-                       "following:\n1. Your computer's network connection is active.\n2. The program's network "
-                       "connection is not blocked by a firewall.\n3. The program's proxy server settings are "
-                       "correct.\nTo check your network settings, select Edit/Options/Network."),
-                     http.GetErrorText());
+        ShowNetworkMessage(http.GetErrorText());
     return true;
+}
+
+bool NMainFrm::AskSiteLogin(NRoomDlg& room)
+{
+    NLoginDlg login(this, wxID_ANY, _("Login"));
+    login.addressLabel->SetLabel(room.RoomURL);
+    if (login.ShowModal() != wxID_OK)
+        return false;
+    room.Login = login.GetUserName();
+    room.Password = login.GetPassword();
+    room.site.GetHttp().SetLogin(room.Login, room.Password);
+    // Without "Remember my password" the transfer keeps the login for this run only.
+    if (!login.remember) {
+        room.Login.clear();
+        room.Password.clear();
+    }
+    return true;
+}
+
+void NMainFrm::ShowNetworkMessage(const wxString& error)
+{
+    wxLogMessage(_("An error has occurred with the program's network connection.\nError=%s\nPlease check the "
+                   "following:\n1. Your computer's network connection is active.\n2. The program's network "
+                   "connection is not blocked by a firewall.\n3. The program's proxy server settings are "
+                   "correct.\nTo check your network settings, select Edit/Options/Network."),
+                 error);
 }
 
 void NMainFrm::RefreshMeetings()
