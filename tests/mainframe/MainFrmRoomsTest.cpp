@@ -316,3 +316,125 @@ TEST_F(MainFrmRoomsTest, DeletingTheWebsiteRemovesTheEntryOnlyWhenTheFolderWent)
 }
 
 }  // namespace
+
+#include <wx/textdlg.h>
+
+#include "options/OptionsDlg.h"
+#include "net/FtpProfile.h"
+
+namespace {
+
+TEST(RoomFolderName, ReplacementsThenOnlyPlainNames)
+{
+    const struct {
+        const char* typed;
+        const char* folder;  // "" refused
+    } cases[] = {
+        {"my room", "my_room"},
+        {"a/b@c?d&e\\f=g", "a_b_c_d_e_f_g"},
+        {"it's \"x\"", "its_x"},
+        {"Room-7_b", "Room-7_b"},
+        {".", ""},
+        {"..", ""},
+        {"a.b", ""},
+        {"50%", ""},
+        {"#x", ""},
+        {"tab\there", ""},
+        {"caf\xc3\xa9", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Narrow(NMainFrm::CleanRoomFolderName(Wide(c.typed))), c.folder) << c.typed;
+    EXPECT_EQ(NMainFrm::CleanRoomFolderName(wxString(64, 'a')).length(), 64u);
+    EXPECT_TRUE(NMainFrm::CleanRoomFolderName(wxString(65, 'a')).empty());
+}
+
+// Answers the folder-name questions with the texts in order and the message
+// boxes with OK, keeping the messages.
+class FolderAnswers : public wxModalDialogHook {
+public:
+    explicit FolderAnswers(std::deque<std::string> names) : names_(std::move(names)) { Register(); }
+    ~FolderAnswers() override { Unregister(); }
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog)) {
+            if (names_.empty()) {
+                ADD_FAILURE() << "asked once too often";
+                return wxID_CANCEL;
+            }
+            entry->SetValue(Wide(names_.front()));
+            names_.pop_front();
+            return wxID_OK;
+        }
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            messages.push_back(Narrow(box->GetMessage()));
+            return wxID_OK;
+        }
+        ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<std::string> names_;
+};
+
+class MainFrmCreateRoomTest : public MainFrmRoomsTest {
+protected:
+    // A script-only site profile for the site's root, current in the options.
+    void UseScriptProfile()
+    {
+        ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
+        NOptionsDlg* options = frame->GetOptionsDialog();
+        options->AddProfile("Test site");
+        FtpProfile* profile = options->GetSelectedProfile();
+        profile->server = "nftp";
+        profile->user = kHostId;
+        profile->password = kHostCode;
+        profile->folderUrl = Wide(site.Url(""));
+        profile->folderPath = "/";
+        options->ChooseService = false;
+        options->ChooseProfile = true;
+        options->CurrentProfile = 0;
+        ASSERT_EQ(options->GetCurrentProfile(), profile);
+    }
+};
+
+TEST_F(MainFrmCreateRoomTest, ANewRoomIsPublishedAddedAndEntered)
+{
+    Build();
+    frame->Initialize(true);
+    UseScriptProfile();
+    testsupport::MessageCapture log;
+    {
+        FolderAnswers answers({"..", "my room"});
+        ASSERT_TRUE(frame->CreateRoom());
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_NE(answers.messages[0].find("'..'"), std::string::npos) << answers.messages[0];
+    }
+    for (const std::string& text : log.texts)
+        EXPECT_EQ(text.find("Couldn't"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(site.Path("my_room/nmeetingroom.xml")));
+    NRoomDlg* room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(Narrow(room->RoomURL), site.Url("my_room"));
+    EXPECT_TRUE(room->entered);
+    EXPECT_FALSE(room->openPending);
+    EXPECT_TRUE(HasGroup(room->RoomID));
+    frame->UpdateControls();
+    EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
+
+    // The same folder again is refused, and nothing is added.
+    {
+        FolderAnswers answers({"my_room"});
+        EXPECT_FALSE(frame->CreateRoom());
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_EQ(answers.messages[0], "Folder 'my_room' already exists on the server.");
+    }
+    EXPECT_EQ(frame->GetRoom(1), nullptr);
+}
+
+}  // namespace
