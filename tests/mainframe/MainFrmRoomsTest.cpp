@@ -51,7 +51,9 @@ protected:
         env_.Set("XDG_CONFIG_HOME", temp.File("config"));
         store_ = SettingsStore::Open("dravo", "Olvessa");
         wxConfigBase::Set(store_.get());
-        ASSERT_TRUE(site.Start(testsupport::TestSiteOptions())) << site.Error();
+        testsupport::TestSiteOptions options;
+        options.routed = true;  // requests can be failed
+        ASSERT_TRUE(site.Start(options)) << site.Error();
         SiteScriptVersion = Wide(site.Settings().version);
         CombinedScriptMode = true;
     }
@@ -203,6 +205,8 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
              ASSERT_TRUE(testsupport::WriteBytes(s.Path("room1/nmeetingroom.xml"), Narrow(document.GetLastText())));
          },
          {}, {"Invalid meeting room.", "Couldn't open the meeting room"}, false},
+        {"server error", [](testsupport::TestSite& s) { ASSERT_TRUE(s.FailPaths("ngetversion")); },
+         {}, {"HTTP: status=500", "Couldn't open the meeting room"}, false},
         {"version text of 17 characters",
          [](testsupport::TestSite& s) { WriteVersionScript(s, "room1", "2.0.31.0.0.0.0.00"); },
          {}, {"Couldn' get room version", "Couldn't open the meeting room"}, false},
@@ -237,6 +241,7 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
         testsupport::PumpEvents();
         store_->DeleteGroup("/MeetingRooms");
         std::filesystem::remove_all(site.Path("room1"));
+        ASSERT_TRUE(site.ClearRoutes());
     }
 }
 
