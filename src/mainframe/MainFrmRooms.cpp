@@ -29,7 +29,7 @@ namespace {
 constexpr size_t kMaxVersionLength = 16;
 
 // Two numbers of the secure source in the digit form the site has always seen.
-wxString NewDigitCredential() { return wxString::Format("%d%d", SecureRandomSmall(), SecureRandomSmall()); }
+wxString NewDigitCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
 
 }  // namespace
 
