@@ -26,6 +26,8 @@ class MainToolBar;
 class NMainStatusBar;
 class NTextCtrl;
 class PresentationChoice;
+struct PresentationItem;
+class wxTextUrlEvent;
 
 // Kept dialogs and objects of later subsystems (see PendingDialogs.h).
 class NOptionsDlg;
@@ -174,6 +176,12 @@ public:
     const std::vector<wxString>& GetPendingCalls() const { return pendingCalls; }
     void ClearPendingCalls() { pendingCalls.clear(); }
 
+    // Presentations page, poll exchange, clicked addresses and chat.
+    // The live-meeting values that the poll exchange and the chat read; a
+    // meeting start sets them, tests set them directly.
+    void SetLiveMeetingState(bool running, NMeetingInfoDlg* meeting, const wxString& host,
+                             const wxString& presenter, int mode);
+
 private:
     void Init();
     void CreateMenuBar();
@@ -221,6 +229,25 @@ private:
     void UpdateInformation(long item, const wxString& pageName);
     void SetSharingMode(int mode, bool announce);
     bool EndMeeting(bool ask);
+
+    // Presentations page, poll exchange, clicked addresses and chat.
+    bool LoadPresentations(NRoomDlg* room, PresentationChoice* choice);
+    void DeletePresentation(int index, bool confirm, bool fromSite);
+    void DeletePresentationFromSite(const PresentationItem& item, const wxString& name, NRoomDlg& room);
+    bool ImportPresentationFile(const wxString& path);
+    // 0 uploaded, 1 cancelled, 2 failed or nothing uploaded.
+    int UploadImportedPresentation(PresentationItem& item, const wxString& localFolder, NRoomDlg& room);
+    // Selects the slide step rows away from the selected one (Previous, Next).
+    void MoveSlideSelection(int step);
+    // Rebuilds the rows of the slides view for the selected presentation.
+    void FillSlideRows(PresentationItem& item);
+    // Forgets the slides view's pictures and rows before a presentation goes.
+    void ClearSlidesView();
+    wxString GetMessageRecipient() const;
+    void SendChatMessage();
+    // Opens an address clicked in one of the window's texts.
+    void OpenClickedAddress(wxTextUrlEvent& event, wxTextCtrl* text, bool newWindow, bool roomPage,
+                            wxWindow* focus);
 
     // Window events.
     void OnClose(wxCloseEvent& event);

@@ -240,8 +240,9 @@ void NMainFrm::OnPageChanged(wxBookCtrlEvent& event)
     } else if (page == _("Messages")) {
         messageEntry->SetFocus();
     } else if (page == _("Presentations")) {
-        if (GetRoom(-1))
-            Pending("OnPageChanged(Presentations)", Guard::None);
+        NRoomDlg* room = GetRoom(-1);
+        if (room && room->entered && slidesStale)
+            RefreshPresentations();
         if (presentationChoice->GetSelection() != wxNOT_FOUND)
             EnableItems({ID_DELETE}, true);
         UpdateSlideTools(slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));

@@ -80,13 +80,11 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10057, "OnEndMeeting", true},
     {Kind::Menu, 10056, "OnSendInvitation", false},
     {Kind::Menu, 10012, "OnShowViewer", false},
-    {Kind::Menu, 10042, "OnImportPresentation", true},
     {Kind::Menu, 10061, "OnShareScreen", true},
     {Kind::Menu, 10062, "OnShareWhiteboard", true},
     {Kind::Menu, 10049, "OnSharePicture", true},
     {Kind::Menu, 10069, "OnSendScreenshot", true},
     {Kind::Menu, 10030, "OnSendFile", true},
-    {Kind::Menu, 10075, "OnMainmenuPollClick", true},
     {Kind::Menu, 10047, "OnRoomCheck", true},
     {Kind::Menu, 10050, "OnAudioDevices", true},
     {Kind::Menu, 10087, "OnFaq", false},
@@ -116,7 +114,6 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10004, "OnSharePicture", true},
     {Kind::Menu, 10009, "OnSendScreenshot", true},
     {Kind::Menu, 10053, "OnSendFile", true},
-    {Kind::Menu, 10006, "OnMainmenuPollClick", true},
     // Meetings page.
     {Kind::Button, 10106, "OnViewRoomPage", true},
     {Kind::ListSelected, 10098, "OnMeetingSelected", false},
@@ -128,32 +125,15 @@ const RouteCase kRoutes[] = {
     {Kind::ListRightClick, 10098, "OnMeetingsListRightClick", false},
     {Kind::ListColumn, 10098, "OnMeetingsColumnClick", false},
     // Address and message texts.
-    {Kind::Url, 10014, "OnMeetingUrlClicked", true},
-    {Kind::Url, 10032, "OnMessageUrlClicked", true},
-    {Kind::Url, 10058, "OnLiveUrlClicked", true},
-    {Kind::Url, 10123, "OnInfoUrlClicked", true},
     // Attendees and Messages pages.
     {Kind::ListSelected, 10100, "OnAttendeeSelected", true},
     {Kind::ListDeselected, 10100, "OnAttendeeDeselected", true},
     {Kind::ListActivated, 10100, "OnAttendeeActivated", false},
     {Kind::ListRightClick, 10100, "OnAttendeeRightClick", false},
     {Kind::ListColumn, 10100, "OnAttendeeColumnClick", false},
-    {Kind::Text, 10068, "OnMessageTextChanged", true},
-    {Kind::TextEnter, 10068, "OnSendMessage", true},
-    {Kind::Button, 10038, "OnSendMessage", true},
-    // Presentations page.
-    {Kind::ListSelected, 10041, "OnSlideSelected", false},
-    {Kind::ListKeyDown, 10041, "OnSlidesKeyDown", false},
-    {Kind::ListDeselected, 10041, "OnSlideDeselected", true},
-    {Kind::ListActivated, 10041, "OnSlideActivated", true},
-    {Kind::Choice, 10048, "OnPresentationSelected", true},
-    {Kind::Menu, 10054, "OnImportPresentation", true},
-    {Kind::Menu, 10071, "OnDeletePresentation", true},
-    {Kind::Menu, 10102, "RefreshPresentations", false},
-    {Kind::Menu, 10066, "OnIconView", true},
-    {Kind::Menu, 10067, "OnListView", true},
-    {Kind::Menu, 10064, "OnPreviousSlide", false},
-    {Kind::Menu, 10065, "OnNextSlide", false},
+    // The Presentations page, the poll and the address and chat handlers
+    // are checked with their work in MainFrmPresentationsTest and
+    // MainFrmLinksTest.
     // Registrations page.
     {Kind::ListSelected, 10110, "OnRegistrationSelected", false},
     {Kind::ListDeselected, 10110, "OnRegistrationDeselected", false},
