@@ -20,6 +20,7 @@
 #include "meeting/SlideImport.h"
 #include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
+#include "room/RoomDialogs.h"
 #include "util/Log.h"
 
 using namespace mainframe_ids;
@@ -416,7 +417,7 @@ bool NMainFrm::ImportPresentationFile(const wxString& path)
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return false;
-        file = dialog.GetPath();
+        file = ChosenFile(dialog);
         if (file.empty())
             return false;
     }
