@@ -304,7 +304,47 @@ TEST_F(MainFrmPresentationsTest, TheFirstSlideIsShownAfterAnImportOnlyInAMeeting
         EXPECT_EQ(static_cast<unsigned>(deck), Choice()->GetCount());
         EXPECT_EQ(c.shown, Ran("ShowSlide"));
     }
+
+    // The external command "presentation" is answered by the next import.
+    frame->SetCommand("presentation", "");
+    testsupport::PumpEvents();
+    testsupport::PumpEvents();
+    EXPECT_EQ("(none)", Response());
+    ImportThroughMenu(WriteDeck("deck-command", 1));
+    EXPECT_EQ("OK", Response());
     frame->SetLiveMeetingState(false, nullptr, wxString(), wxString(), 0);
+}
+
+// The deck of the slide converter's tests as an .odp, made by the office suite.
+std::string FixtureDeck(const testsupport::TempDir& dir)
+{
+    std::string output;
+    const int rc = testsupport::RunCommand(
+        {"soffice", "-env:UserInstallation=file://" + dir.File("profile"), "--headless", "--norestore",
+         "--convert-to", "odp", "--outdir", dir.Path(), testsupport::SourceDir() + "/tests/slideconv/data/fixture.fodp"},
+        &output);
+    EXPECT_EQ(0, rc) << output;
+    return testsupport::FileExists(dir.File("fixture.odp")) ? dir.File("fixture.odp") : std::string();
+}
+
+TEST_F(MainFrmPresentationsTest, APresentationIsConvertedBySlidovarAndShownWithItsTitles)
+{
+    const std::string deck = FixtureDeck(temp);
+    ASSERT_FALSE(deck.empty());
+    EnterRoom(kRoomId);
+    testsupport::MessageCapture messages;
+    ImportThroughMenu(deck);
+    ASSERT_TRUE(messages.texts.empty()) << messages.texts.front();
+    ASSERT_EQ((std::vector<std::string>{"fixture.odp"}), Labels());
+    const PresentationItem* item = Choice()->GetSelectedPresentation();
+    ASSERT_EQ(4, item->GetSlideCount());
+    EXPECT_EQ("QuarterlyReview", Narrow(item->titles[0]));
+    EXPECT_EQ(9u, SiteSlides().size()) << "the XML and per slide the slide and its thumbnail";
+    Tool(10067);
+    ASSERT_EQ(4, Slides()->GetItemCount());
+    EXPECT_EQ("Slide 1", Narrow(Slides()->GetItemText(0)));
+    EXPECT_EQ("QuarterlyReview", Narrow(Slides()->GetItemText(0, 1)));
+    Tool(10066);
 }
 
 TEST_F(MainFrmPresentationsTest, AFreshWindowLoadsRoomAndSitePresentationsAndDeletesOnlyTheChosenFiles)
@@ -333,7 +373,18 @@ TEST_F(MainFrmPresentationsTest, AFreshWindowLoadsRoomAndSitePresentationsAndDel
 
     testsupport::MessageCapture messages;
     ASSERT_TRUE(frame->EnterRoom(1));
+    // Showing the page loads them once; the tool loads them again.
+    frame->UpdateControls();  // what entering asked of the controls
+    auto* notebook = dynamic_cast<wxNotebook*>(frame->FindWindow(10093));
+    notebook->SetSelection(1);
+    testsupport::PumpEvents();
+    ASSERT_EQ((std::vector<std::string>{first, second, shared}), Labels());
+    Choice()->SetSelection(1);
     Tool(10102);
+    EXPECT_EQ(1, Choice()->GetSelection()) << "the selected index stays";
+    Choice()->SetSelection(0);
+    wxCommandEvent chosen(wxEVT_CHOICE, 10048);
+    Send(chosen);
     ASSERT_EQ((std::vector<std::string>{first, second, shared}), Labels());
     EXPECT_EQ(1, Choice()->GetPresentation(0)->origin);
     EXPECT_EQ(1, Choice()->GetPresentation(1)->origin);

@@ -10,3 +10,4 @@ quorvex_test(mainframe_presentations_tests
   DEPS qv_mainframe qv_room qv_meeting qv_features qv_options qv_net qv_xml qv_util qv_platform
   LABELS gui site
   TIMEOUT 600)
+add_dependencies(mainframe_presentations_tests slidovar)
