@@ -102,6 +102,11 @@ protected:
         DialogAnswers answers([&](wxDialog* dialog) {
             if (auto* open = dynamic_cast<wxFileDialog*>(dialog)) {
                 EXPECT_EQ("Select File", Narrow(open->GetMessage()));
+                // Every kind the import takes is offered.
+                const std::string wildcard = Narrow(open->GetWildcard());
+                for (const char* kind : {"*.ppt;", "*.pptx;", "*.pps;", "*.ppsx;", "*.odp;", "*.ODP", "*.jpg;",
+                                         "*.swf;"})
+                    EXPECT_NE(std::string::npos, wildcard.find(kind)) << kind << " in " << wildcard;
                 open->SetPath(Wide(path));
                 return static_cast<int>(wxID_OK);
             }
@@ -455,9 +460,10 @@ TEST_F(MainFrmPresentationsTest, AFailedImportLeavesNoEntryNoLocalFolderAndNoSit
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = "deck" + std::to_string(++deck);
-        std::string path = WriteDeck(folder, 2);
-        if (c.brokenSlide)
+        const std::string path = WriteDeck(folder, 2);
+        if (c.brokenSlide) {
             ASSERT_TRUE(testsupport::WriteBytes(temp.File(folder + "/page2.jpg"), "not a picture"));
+        }
         if (c.slidesFolderIsFile) {
             fs::remove_all(site.Path("room1/nslides"));
             ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/nslides"), ""));
