@@ -371,8 +371,11 @@ void NMainFrm::SetUpLists()
     registrationsList->InsertColumn(0, _("Name"), wxLIST_FORMAT_LEFT, 165);
     registrationsList->InsertColumn(1, _("Email"), wxLIST_FORMAT_LEFT, 130);
     registrationsList->InsertColumn(2, _("Time"), wxLIST_FORMAT_LEFT, 120);
-    auto* registrationPictures = new wxImageList(16, 16, true, 1);
+    // The row picture, then the header arrows of a sorted column.
+    auto* registrationPictures = new wxImageList(16, 16, true, 3);
     registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::Registration));
+    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleUp));
+    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleDown));
     registrationsList->AssignImageList(registrationPictures, wxIMAGE_LIST_SMALL);
 
     reportsList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 180);
