@@ -127,6 +127,9 @@ void NMainFrm::LoadRegistrations()
     const wxString folder = JoinPath(meeting->GetFolder(), "nregistrations");
     wxArrayString names;
     if (!room->site.ScriptListDir(names, folder, ".xml", 0)) {
+        // The site makes the folder with the meeting's first registration.
+        if (room->site.GetReplyText().StartsWith("ERROR: folder not found"))
+            return;
         ReportError("Couldn't list directory '%s'", folder);
         return;
     }
