@@ -379,7 +379,7 @@ void NMainFrm::SetUpLists()
     registrationsList->AssignImageList(registrationPictures, wxIMAGE_LIST_SMALL);
 
     reportsList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 180);
-    reportsList->InsertColumn(1, wxEmptyString, wxLIST_FORMAT_LEFT, 100);
+    reportsList->InsertColumn(1, wxEmptyString, wxLIST_FORMAT_RIGHT, 100);
     auto* reportPictures = new wxImageList(16, 16, true, 1);
     reportPictures->Add(GetBuiltInPicture(BuiltInPicture::Report));
     reportsList->AssignImageList(reportPictures, wxIMAGE_LIST_SMALL);

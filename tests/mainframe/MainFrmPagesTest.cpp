@@ -13,15 +13,17 @@
 
 #include <wx/choice.h>
 #include <wx/config.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
+#include <wx/app.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include "MainFrmFixture.h"
 #include "mainframe/MainFrmIds.h"
+#include "mainframe/ReentryGuard.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -204,17 +206,21 @@ protected:
         return -1;
     }
     // Runs a command and answers the file that was handed to xdg-open.
-    std::string Open(wxEvent& event)
+    std::string Open(wxEvent& event, std::chrono::seconds wait = std::chrono::seconds(60))
     {
         std::remove(opened_.c_str());
         Send(event);
-        testsupport::PumpUntil([&] { return testsupport::FileExists(opened_); }, std::chrono::seconds(60));
+        testsupport::PumpUntil([&] { return testsupport::FileExists(opened_); }, wait);
         return testsupport::FileExists(opened_) ? testsupport::ReadBytes(opened_) : "(nothing)";
     }
-    std::string Tool(int id)
+    std::string Tool(int id, std::chrono::seconds wait = std::chrono::seconds(60))
     {
         wxCommandEvent tool(wxEVT_MENU, id);
-        return Open(tool);
+        return Open(tool, wait);
+    }
+    bool ToolEnabled(int toolBarId, int id) const
+    {
+        return wxDynamicCast(frame->FindWindow(toolBarId), wxToolBar)->GetToolEnabled(id);
     }
     // Saves a picture of the window when QUORVEX_SCREENSHOTS names a folder.
     void Screenshot(const std::string& name)
@@ -224,14 +230,23 @@ protected:
             return;
         frame->Show();
         frame->Raise();
-        testsupport::PumpEvents();
-        wxClientDC screen(frame.get());
-        const wxSize size = frame->GetClientSize();
-        wxBitmap picture(size);
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-        memory.SelectObject(wxNullBitmap);
-        picture.SaveFile(wxString::FromUTF8(std::string(folder) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+        // A first showing leaves repaints pending: the picture is only looked
+        // at, so a generous pause spoils nothing.
+        frame->Refresh();
+        for (int round = 0; round < 250 && (round < 75 || !frame->IsShownOnScreen()); ++round) {
+            wxTheApp->Yield(true);
+            testsupport::PumpEvents();
+            wxMilliSleep(20);
+        }
+        const wxRect rect = frame->GetScreenRect();
+        const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                                 std::to_string(rect.x) + "+" + std::to_string(rect.y);
+        std::string output;
+        EXPECT_EQ(testsupport::RunCommand({"import", "-window", "root", "-crop", area, "+repage",
+                                           std::string(folder) + "/" + name + ".png"},
+                                          &output),
+                  0)
+            << output;
     }
     std::string RegistrationFolder(const NMeetingInfoDlg& meeting) const
     {
@@ -337,7 +352,21 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
     Screenshot("registrations");
 
     // Two selected registrations in each format, read back.
+    // Every deselection switches Show selections and Delete off, also with
+    // rows still selected; the next selection switches them on.
+    SelectOnly(ID_REGISTRATIONS_LIST, {0, 1});
+    EXPECT_TRUE(ToolEnabled(ID_REGISTRATIONS_TOOLBAR, ID_TOOL_SHOW_REGISTRATIONS));
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_DELETE));
+    List(ID_REGISTRATIONS_LIST)->SetItemState(1, 0, wxLIST_STATE_SELECTED);
+    EXPECT_FALSE(ToolEnabled(ID_REGISTRATIONS_TOOLBAR, ID_TOOL_SHOW_REGISTRATIONS));
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_DELETE));
     SelectOnly(ID_REGISTRATIONS_LIST, {0, 2});  // Ann, Zoe
+    EXPECT_TRUE(ToolEnabled(ID_REGISTRATIONS_TOOLBAR, ID_TOOL_SHOW_REGISTRATIONS));
+    {
+        // A report waits for a guarded handler in progress.
+        ReentryGuard busy(MainFrameBusy);
+        EXPECT_EQ(Tool(ID_TOOL_SHOW_REGISTRATIONS, std::chrono::seconds(2)), "(nothing)");
+    }
     wxChoice* format = Choice(ID_REGISTRATION_FORMAT_CHOICE);
     const std::string title = "'Caf\u00e9 <b>&</b> \"weekly\"' Registration Report";
     std::set<std::string> files;
@@ -363,13 +392,13 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
             EXPECT_EQ(text.find("Bob"), std::string::npos) << text;
             break;
         }
-        case 3: {
-            const std::string rows = testsupport::ReadBytes(file);
-            EXPECT_NE(rows.find("\"Ann, Smith\""), std::string::npos) << rows;
-            EXPECT_NE(rows.find("\"Acme, Inc.\""), std::string::npos) << rows;
-            EXPECT_EQ(rows.find("Bob"), std::string::npos) << rows;
+        case 3:
+            EXPECT_EQ("", CheckReport("csv", file,
+                                      {"[[\"fullname\", \"email\", \"companyname\"], "
+                                       "[\"Ann, Smith\", \"ann@c-domain.org\", \"C\u00f4te\"], "
+                                       "[\"" + zoe + "\", \"zed@b-domain.org\", \"Acme, Inc.\", "
+                                       "\"Line one line two\"]]"}));
             break;
-        }
         }
     }
     EXPECT_EQ(files.size(), 4u) << "every report gets a file of its own";
