@@ -590,7 +590,14 @@ TEST_F(MainFrmPagesTest, AVisitorsRoomShowsBothPagesEmptyAndAsksTheSiteNothing)
     meeting->SetFolderFromId();
     meeting->SetMeetingTitle("Visited");
     room->meetings.push_back(meeting);
-    const size_t before = site.HttpLog().size();
+    // Requests between two marks of our own in the web server's log.
+    const auto mark = [&](const std::string& name) {
+        Output({"curl", "-s", "-o", "/dev/null", site.Url("mark-" + name)});
+        testsupport::PumpUntil([&] { return site.HttpLog().find("mark-" + name) != std::string::npos; },
+                               std::chrono::seconds(30));
+        return site.HttpLog().find("mark-" + name);
+    };
+    const size_t before = mark("before");
     testsupport::MessageCapture messages;
     ShowPage("Registrations");
     EXPECT_EQ(Choice(ID_REGISTRATION_MEETING_CHOICE)->GetCount(), 0u);
@@ -599,6 +606,10 @@ TEST_F(MainFrmPagesTest, AVisitorsRoomShowsBothPagesEmptyAndAsksTheSiteNothing)
     ShowPage("Reports");
     EXPECT_EQ(List(ID_REPORTS_LIST)->GetItemCount(), 0);
     Screenshot("visitor-reports");
-    EXPECT_EQ(site.HttpLog().substr(before).find("listdir"), std::string::npos) << site.HttpLog().substr(before);
+    const size_t after = mark("after");
+    ASSERT_NE(before, std::string::npos);
+    ASSERT_NE(after, std::string::npos);
+    const std::string asked = site.HttpLog().substr(before, after - before);
+    EXPECT_EQ(asked.find(std::string("/") + kRoom), std::string::npos) << asked;
     EXPECT_TRUE(messages.texts.empty());
 }
