@@ -10,7 +10,9 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 
+#include "mainframe/ListSort.h"
 #include "mainframe/MainFrameHost.h"
+#include "mainframe/SiteLogNames.h"
 
 class wxBitmapButton;
 class wxBoxSizer;
@@ -50,6 +52,7 @@ class SiteConnection;
 class PollQuestion;
 class BackgroundFile;
 class FtpProfile;
+class Registration;
 
 // Set while a guarded handler of the main window runs. GUI thread only.
 extern bool MainFrameBusy;
@@ -528,4 +531,37 @@ private:
     NMeetingInfoDlg* currentMeeting = nullptr;
 
     std::vector<wxString> pendingCalls;
+
+    // Registrations and Reports pages.
+public:
+    // "Delete..." on these pages: asks, then deletes the selected
+    // registrations or meeting logs on the room's site.
+    void DeleteSelectedRegistrations();
+    void DeleteSelectedLogs();
+
+private:
+    // The pages' part of a page change.
+    void ShowRegistrationsPage();
+    void ShowReportsPage();
+    // The selected rows of a list, top to bottom.
+    static std::vector<long> SelectedRows(const wxListCtrl& list);
+    // The meeting chosen on the Registrations page of the selected room when
+    // that room's user is its host; null otherwise.
+    NMeetingInfoDlg* GetRegistrationMeeting() const;
+    void ClearRegistrationRows();
+    // Shows the records in file order; the list takes them over.
+    void FillRegistrationRows(std::vector<Registration*>& registrations);
+    int CompareRegistrations(wxIntPtr first, wxIntPtr second, int column) const;
+    void WriteRegistrationReport();
+    // Removes the given registrations from the list on the site as it is now
+    // (read again, so that registrations that came in since stay) and shows
+    // the result; false, reported, when the site keeps the old list.
+    bool SaveRegistrations(const std::vector<std::unique_ptr<Registration>>& removed);
+    // The site path of the log shown in the row.
+    wxString GetLogPath(long row) const;
+    void WriteActivityReport(const wxString& searchWords);
+
+    ListSortState registrationSortDirections{};
+    // The logs of the reports list; each row's item data is its index here.
+    std::vector<ListedLog> reportLogs;
 };

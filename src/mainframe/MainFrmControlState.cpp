@@ -247,17 +247,9 @@ void NMainFrm::OnPageChanged(wxBookCtrlEvent& event)
             EnableItems({ID_DELETE}, true);
         UpdateSlideTools(slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     } else if (page == _("Reports")) {
-        if (GetRoom(-1))
-            Pending("OnPageChanged(Reports)", Guard::None);
+        ShowReportsPage();
     } else if (page == _("Registrations")) {
-        if (registrationMeetingsStale) {
-            registrationMeetingChoice->Clear();
-            if (GetRoom(-1))
-                Pending("OnPageChanged(Registrations)", Guard::None);
-            registrationMeetingsStale = false;
-        }
-        LoadRegistrations();
-        EnableItems({ID_SELECT_ALL}, true);
+        ShowRegistrationsPage();
     } else if (!meetingRunning) {
         event.Skip();
     } else if (infoPanel->IsShown()) {

@@ -33,7 +33,6 @@ PENDING_HANDLER(OnLoadLanguageFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSelectLanguage, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnNewLanguageFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnDelete, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSelectAll, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnRoomProperties, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnMeetingProperties, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnProfile, wxCommandEvent, Guard::Take)
@@ -77,23 +76,6 @@ PENDING_HANDLER(OnAttendeeDeselected, wxListEvent, Guard::Take)
 PENDING_HANDLER(OnAttendeeActivated, wxListEvent, Guard::None)
 PENDING_HANDLER(OnAttendeeRightClick, wxListEvent, Guard::None)
 PENDING_HANDLER(OnAttendeeColumnClick, wxListEvent, Guard::None)
-// Presentations page.
-// Registrations page.
-PENDING_HANDLER(OnRegistrationSelected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnRegistrationDeselected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnRegistrationColumnClick, wxListEvent, Guard::None)
-PENDING_HANDLER(OnShowRegistrations, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnShowRegistrations, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnRegistrationMeetingChosen, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRefreshRegistrations, wxCommandEvent, Guard::None)
-// Reports page.
-PENDING_HANDLER(OnReportSelected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnReportDeselected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnShowReports, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnShowReports, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnSearchEnter, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSearchReports, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRefreshReports, wxCommandEvent, Guard::None)
 
 // The window's own event types: the sharing frame's notifications and the
 // meeting notifications that nothing sends yet.
@@ -123,8 +105,6 @@ PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
 
 // Operations of the same subsystems.
 void NMainFrm::FillMeetingsList() { Pending("FillMeetingsList", Guard::None); }
-void NMainFrm::LoadReports() { Pending("LoadReports", Guard::None); }
-void NMainFrm::LoadRegistrations() { Pending("LoadRegistrations", Guard::None); }
 void NMainFrm::UpdateInformation(long, const wxString&) { Pending("UpdateInformation", Guard::None); }
 void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }
 void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg&) { Pending("StartScheduledMeeting", Guard::Take); }

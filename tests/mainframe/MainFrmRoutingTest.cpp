@@ -71,7 +71,6 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 17899, "OnSelectLanguage", true},
     {Kind::Menu, 10023, "OnNewLanguageFile", true},
     {Kind::Menu, 10025, "OnDelete", true},
-    {Kind::Menu, 10028, "OnSelectAll", true},
     {Kind::Menu, 10029, "OnRoomProperties", true},
     {Kind::Menu, 10035, "OnMeetingProperties", true},
     {Kind::Menu, 10037, "OnProfile", true},
@@ -134,22 +133,7 @@ const RouteCase kRoutes[] = {
     // The Presentations page, the poll and the address and chat handlers
     // are checked with their work in MainFrmPresentationsTest and
     // MainFrmLinksTest.
-    // Registrations page.
-    {Kind::ListSelected, 10110, "OnRegistrationSelected", false},
-    {Kind::ListDeselected, 10110, "OnRegistrationDeselected", false},
-    {Kind::ListColumn, 10110, "OnRegistrationColumnClick", false},
-    {Kind::ListActivated, 10110, "OnShowRegistrations", true},
-    {Kind::Menu, 10112, "OnShowRegistrations", true},
-    {Kind::Choice, 10046, "OnRegistrationMeetingChosen", true},
-    {Kind::Menu, 10094, "OnRefreshRegistrations", false},
-    // Reports page.
-    {Kind::ListSelected, 10116, "OnReportSelected", false},
-    {Kind::ListDeselected, 10116, "OnReportDeselected", false},
-    {Kind::ListActivated, 10116, "OnShowReports", true},
-    {Kind::Menu, 10120, "OnShowReports", true},
-    {Kind::TextEnter, 10036, "OnSearchEnter", true},
-    {Kind::Menu, 10119, "OnSearchReports", true},
-    {Kind::Menu, 10018, "OnRefreshReports", false},
+    // The Registrations and Reports pages are checked in MainFrmPagesTest.
     // The window's own event types.
     {Kind::Own, 0, "OnMeetingStarted", false, &EVT_MEETING_STARTED},
     {Kind::Own, 0, "OnDocumentSent", false, &EVT_DOCUMENT_SENT},
