@@ -13,6 +13,7 @@
 #include <wx/imagjpeg.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/textdlg.h>
 
 #include "MainFrmRoomsFixture.h"
 #include "room/NLoginDlg.h"
@@ -364,6 +365,101 @@ TEST_F(MainFrmRoomEditTest, APasswordProtectedSiteAsksForTheLogin)
         testsupport::PumpEvents();
         store_->DeleteGroup("/MeetingRooms");
         std::filesystem::remove_all(site.Path("room1"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Added(const std::string& now, size_t before) { return now.size() > before ? now.substr(before) : ""; }
+
+// The whole life of a room, in FTP mode from an empty document root (the
+// program deploys the scripts) and in script mode: created, listed by a
+// fresh window and entered without uploads, edited, updated, its site deleted.
+TEST_F(MainFrmRoomEditTest, ARoomIsCreatedReopenedEditedUpdatedAndDeleted)
+{
+    struct Mode {
+        const char* name;
+        bool ftp;
+    };
+    for (const Mode mode : {Mode{"FTP", true}, Mode{"scripts", false}}) {
+        SCOPED_TRACE(mode.name);
+        testsupport::TestSiteOptions options;
+        options.routed = true;
+        options.deploy = !mode.ftp;
+        site.Stop();
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        Build();
+        frame->Initialize(true);
+        UseSiteProfile(mode.ftp);
+        testsupport::ErrorCapture errors;
+        {
+            DialogAnswers answers([](wxDialog* dialog) -> int {
+                auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+                if (!entry)
+                    return Unexpected(dialog);
+                entry->SetValue("my room");
+                return wxID_OK;
+            });
+            ASSERT_TRUE(frame->CreateRoom());
+        }
+        // The scripts (deployed by the program in FTP mode) and the stub.
+        EXPECT_TRUE(OnSite(site.Settings().version + "/ngetversion.php"));
+        EXPECT_TRUE(OnSite(site.StubName()));
+        for (const char* file : {"nmeetingroom.xml", "index.html"})
+            EXPECT_TRUE(OnSite(std::string("my_room/") + file)) << file;
+        NRoomDlg* room = frame->GetRoom(-1);
+        ASSERT_NE(room, nullptr);
+        EXPECT_TRUE(OnSite("my_room/" + Narrow(room->GetHostFileName())));
+        frame->UpdateControls();
+        EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
+        const int id = room->RoomID;
+        frame->Destroy();
+        testsupport::PumpEvents();
+
+        // A fresh window lists the room; entering it writes nothing on the site.
+        LoadAndSelect(id);
+        const size_t ftpBefore = site.FtpLog().size();
+        const size_t httpBefore = site.HttpLog().size();
+        ASSERT_TRUE(frame->EnterRoom(1));
+        room = frame->GetRoom(-1);
+        EXPECT_TRUE(room->entered);
+        EXPECT_EQ(Added(site.FtpLog(), ftpBefore).find("STOR"), std::string::npos) << Added(site.FtpLog(), ftpBefore);
+        EXPECT_EQ(Added(site.HttpLog(), httpBefore).find("POST"), std::string::npos)
+            << Added(site.HttpLog(), httpBefore);
+        frame->UpdateControls();
+        EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
+
+        {
+            DialogAnswers answers([&](wxDialog*) {
+                room->description = "Talks on Tuesdays";
+                return wxID_OK;
+            });
+            Command(10029);
+        }
+        EXPECT_NE(SiteText("my_room/nmeetingroom.xml").find("Talks on Tuesdays"), std::string::npos);
+
+        std::filesystem::remove(site.Path("my_room/index.html"));
+        {
+            MessageBoxAnswers answers({wxID_OK});
+            Command(10020);
+        }
+        EXPECT_TRUE(OnSite("my_room/index.html"));
+
+        {
+            MessageBoxAnswers answers({wxID_YES});
+            frame->DeleteRoomWebsite();
+        }
+        EXPECT_FALSE(OnSite("my_room"));
+        EXPECT_TRUE(OnSite(site.Settings().version));
+        EXPECT_EQ(frame->FindRoomIndex(id), -1);
+        EXPECT_FALSE(HasGroup(id));
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+
+        frame->Destroy();
+        testsupport::PumpEvents();
+        store_->DeleteGroup("/MeetingRooms");
     }
 }
 

@@ -11,6 +11,8 @@
 #include <wx/utils.h>
 
 #include "MainFrmFixture.h"
+#include "net/FtpProfile.h"
+#include "options/OptionsDlg.h"
 #include "net/UrlTransfer.h"
 #include "platform/SettingsStore.h"
 #include "room/NRoomDlg.h"
@@ -104,6 +106,31 @@ protected:
         frame->SelectRoom(index);
     }
     bool MenuEnabled(int id) const { return frame->GetMenuBar()->IsEnabled(id); }
+    // A site profile for the site's root, current in the options: the FTP
+    // account of the site, or (script mode) the site's scripts with a host
+    // file in the root.
+    void UseSiteProfile(bool ftp)
+    {
+        NOptionsDlg* options = frame->GetOptionsDialog();
+        options->AddProfile("Test site");
+        FtpProfile* profile = options->GetSelectedProfile();
+        if (ftp) {
+            profile->server = wxString::Format("127.0.0.1:%d", site.FtpPort());
+            profile->user = Wide(site.Settings().ftpUser);
+            profile->password = Wide(site.Settings().ftpPassword);
+        } else {
+            ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
+            profile->server = "nftp";
+            profile->user = kHostId;
+            profile->password = kHostCode;
+        }
+        profile->folderUrl = Wide(site.Url(""));
+        profile->folderPath = "/";
+        options->ChooseService = false;
+        options->ChooseProfile = true;
+        options->CurrentProfile = 0;
+        ASSERT_EQ(options->GetCurrentProfile(), profile);
+    }
     // Another user's settings: a fresh settings file under its own config folder.
     void UseNewHome(const std::string& name)
     {

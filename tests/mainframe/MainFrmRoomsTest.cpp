@@ -297,32 +297,13 @@ private:
     std::deque<std::string> names_;
 };
 
-class MainFrmCreateRoomTest : public MainFrmRoomsTest {
-protected:
-    // A script-only site profile for the site's root, current in the options.
-    void UseScriptProfile()
-    {
-        ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
-        NOptionsDlg* options = frame->GetOptionsDialog();
-        options->AddProfile("Test site");
-        FtpProfile* profile = options->GetSelectedProfile();
-        profile->server = "nftp";
-        profile->user = kHostId;
-        profile->password = kHostCode;
-        profile->folderUrl = Wide(site.Url(""));
-        profile->folderPath = "/";
-        options->ChooseService = false;
-        options->ChooseProfile = true;
-        options->CurrentProfile = 0;
-        ASSERT_EQ(options->GetCurrentProfile(), profile);
-    }
-};
+class MainFrmCreateRoomTest : public MainFrmRoomsTest {};
 
 TEST_F(MainFrmCreateRoomTest, ANewRoomIsPublishedAddedAndEntered)
 {
     Build();
     frame->Initialize(true);
-    UseScriptProfile();
+    UseSiteProfile(false);
     testsupport::MessageCapture log;
     {
         FolderAnswers answers({"..", "my room"});
