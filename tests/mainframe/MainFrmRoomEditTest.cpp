@@ -19,6 +19,7 @@
 #include "room/NLoginDlg.h"
 #include "room/NRoomCheckDlg.h"
 #include "support/ErrorCapture.h"
+#include "support/WxGuiTest.h"
 
 namespace {
 
@@ -221,6 +222,19 @@ TEST_F(MainFrmRoomEditTest, ARoomFileTakesTheRoomToAnotherHome)
     }
     EXPECT_EQ(frame->GetRoom(0), room);
     EXPECT_EQ(frame->GetRoom(1), nullptr);
+    EXPECT_TRUE(HasGroup(0x4d));
+    // Yes: the file's room takes the entry's place and is entered.
+    {
+        testsupport::MessageCapture messages;
+        MessageBoxAnswers answers({wxID_YES});
+        EXPECT_EQ(open(file), "OK");
+        EXPECT_EQ(answers.questions.size(), 1u);
+    }
+    ASSERT_NE(frame->GetRoom(0), nullptr);
+    EXPECT_NE(frame->GetRoom(0), room);
+    EXPECT_EQ(frame->GetRoom(1), nullptr);
+    EXPECT_TRUE(frame->GetRoom(0)->entered);
+    EXPECT_EQ(frame->GetEnteredRoomIndex(), 0);
     EXPECT_TRUE(HasGroup(0x4d));
 
     // A file without a room: an error, nothing added.
@@ -457,6 +471,42 @@ TEST_F(MainFrmRoomEditTest, ARoomIsCreatedReopenedEditedUpdatedAndDeleted)
         EXPECT_FALSE(HasGroup(id));
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
 
+        frame->Destroy();
+        testsupport::PumpEvents();
+        store_->DeleteGroup("/MeetingRooms");
+    }
+}
+
+}  // namespace
+
+#include <wx/bmpbuttn.h>
+
+namespace {
+
+// The meetings page of an entered room as its host and as a visitor sees it.
+TEST_F(MainFrmRoomEditTest, TheMeetingsPageAsHostAndAsVisitor)
+{
+    for (const bool asHost : {true, false}) {
+        SCOPED_TRACE(asHost ? "host" : "visitor");
+        PublishRoom("room1", 0x4d, "My Meeting Room");
+        LoadAndSelect(0x4d);
+        frame->GetRoom(-1)->LoginAsHost = asHost;
+        {
+            testsupport::MessageCapture messages;
+            ASSERT_TRUE(frame->EnterRoom(1));
+        }
+        frame->SetSize(wxSize(760, 520));
+        frame->Show();
+        frame->UpdateControls();
+        EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
+        auto* combo = wxDynamicCast(frame->FindWindow(10096), wxComboBox);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(Narrow(combo->GetValue()), site.Url("room1"));
+        // Only the host edits the room; either may view its page or drop it from the list.
+        EXPECT_EQ(frame->FindWindow(10104)->IsEnabled(), asHost);
+        for (int id : {10106, 10097})
+            EXPECT_TRUE(frame->FindWindow(id)->IsEnabled()) << id;
+        testsupport::SaveScreenshot(frame.get(), "mainframe", asHost ? "meetings-host" : "meetings-visitor");
         frame->Destroy();
         testsupport::PumpEvents();
         store_->DeleteGroup("/MeetingRooms");
