@@ -138,6 +138,16 @@ public:
     // A new user id: two random numbers in decimal.
     static wxString NewUserID();
 
+    // Room editing and room files. SaveRoom shows the selected host room's
+    // properties and republishes what changed; OpenRoomFile adds (or, asked
+    // first, replaces) and enters the room of a local room file; ShowRoomPage
+    // opens the selected room's page in the browser; ShowAndOpenFile shows the
+    // window and opens a room file given by its path.
+    void SaveRoom();
+    bool OpenRoomFile(const wxString& path);
+    void ShowRoomPage();
+    void ShowAndOpenFile(const wxString& path);
+
     void SetUserID(const wxString& id) { userID = id; }
     wxString GetUserID() const { return userID; }
     // The options and profile dialogs the window keeps for the whole run (none before it is built).

@@ -60,18 +60,13 @@ std::unique_ptr<wxEvent> MakeEvent(const RouteCase& c)
 const RouteCase kRoutes[] = {
     // File, Edit, Meeting, Tools and Help menus.
     {Kind::Menu, 10045, "OnNewMeeting", true},
-    {Kind::Menu, 10015, "OnSaveRoomFile", true},
-    {Kind::Menu, 10013, "OnOpenRoomFile", true},
     {Kind::Menu, 10016, "OnImportRecording", true},
     {Kind::Menu, 10017, "OnExportRecording", true},
-    {Kind::Menu, 10019, "OnViewRoomPage", true},
-    {Kind::Menu, 10020, "OnUpdateRoom", true},
     {Kind::Menu, 10022, "OnLoadLanguageFile", true},
     {Kind::Menu, 17800, "OnSelectLanguage", true},
     {Kind::Menu, 17899, "OnSelectLanguage", true},
     {Kind::Menu, 10023, "OnNewLanguageFile", true},
     {Kind::Menu, 10025, "OnDelete", true},
-    {Kind::Menu, 10029, "OnRoomProperties", true},
     {Kind::Menu, 10035, "OnMeetingProperties", true},
     {Kind::Menu, 10037, "OnProfile", true},
     {Kind::Menu, 10039, "OnOptions", true},
@@ -84,7 +79,6 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10049, "OnSharePicture", true},
     {Kind::Menu, 10069, "OnSendScreenshot", true},
     {Kind::Menu, 10030, "OnSendFile", true},
-    {Kind::Menu, 10047, "OnRoomCheck", true},
     {Kind::Menu, 10050, "OnAudioDevices", true},
     {Kind::Menu, 10087, "OnFaq", false},
     {Kind::Menu, 10092, "OnSendFeedback", false},
@@ -114,7 +108,6 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10009, "OnSendScreenshot", true},
     {Kind::Menu, 10053, "OnSendFile", true},
     // Meetings page.
-    {Kind::Button, 10106, "OnViewRoomPage", true},
     {Kind::ListSelected, 10098, "OnMeetingSelected", false},
     {Kind::ListDeselected, 10098, "OnMeetingDeselected", false},
     {Kind::ListBeginEdit, 10098, "OnMeetingLabelEditBegin", true},
@@ -247,11 +240,11 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
             EXPECT_TRUE(MainFrameBusy);
             // A guarded menu command, the same through its tool twice, and an
             // unguarded one.
-            for (int id : {10015, 10051, 10051, 10056}) {
+            for (int id : {10022, 10051, 10051, 10056}) {
                 wxCommandEvent command(wxEVT_MENU, id);
                 Send(command);
             }
-            EXPECT_FALSE(Ran("OnSaveRoomFile"));
+            EXPECT_FALSE(Ran("OnLoadLanguageFile"));
             EXPECT_FALSE(Ran("OnStartMeeting"));
             EXPECT_TRUE(Ran("OnSendInvitation"));
             // The box shows the product page, the version and no vendor.
@@ -263,20 +256,14 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
     EXPECT_TRUE(probed);
     EXPECT_FALSE(MainFrameBusy);
     frame->ClearPendingCalls();
-    wxCommandEvent saveRoom(wxEVT_MENU, 10015);
-    Send(saveRoom);
-    EXPECT_TRUE(Ran("OnSaveRoomFile"));
+    wxCommandEvent loadLanguage(wxEVT_MENU, 10022);
+    Send(loadLanguage);
+    EXPECT_TRUE(Ran("OnLoadLanguageFile"));
 }
 
-TEST_F(MainFrmTest, QueuedCommandsOfButtonsAndMuteItemsArrive)
+TEST_F(MainFrmTest, QueuedClicksOfTheMuteItemsArrive)
 {
     Build();
-    wxCommandEvent edit(wxEVT_BUTTON, 10104);
-    Send(edit);
-    EXPECT_FALSE(Ran("OnRoomProperties")) << "queued, not run at once";
-    testsupport::PumpEvents();
-    EXPECT_TRUE(Ran("OnRoomProperties"));
-
     // The menu item clicks the status bar's button; a button without a muted
     // picture keeps its picture.
     auto* bar = frame->GetMainStatusBar();
