@@ -1,0 +1,461 @@
+// The Meetings page of the main window: the rows of a room's meetings,
+// sorting, the context menu, the information panel, and, against a test
+// site running the real scripts, New Meeting, renaming, properties,
+// deletion and invitations.
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <dlfcn.h>
+
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+
+#include "MainFrmFixture.h"
+#include "features/InviteDlg.h"
+#include "meeting/MeetingEventBodiless.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/UrlTransfer.h"
+#include "platform/SettingsStore.h"
+#include "room/NRoomDlg.h"
+#include "room/RoomSiteFiles.h"
+#include "room/RoomSiteFixture.h"
+#include "support/ErrorCapture.h"
+#include "support/TestSite.h"
+
+namespace {
+
+using roomtest::Narrow;
+using roomtest::Wide;
+
+const char kHostId[] = "4711";
+const char kHostCode[] = "90210";
+constexpr int kRoomId = 0x4d;
+
+// Answers every modal dialog in turn with a step of the test; each step sees
+// the dialog and gives the code it returns. A dialog beyond the steps fails
+// the test and is cancelled.
+class DialogScript : public wxModalDialogHook {
+public:
+    using Step = std::function<int(wxDialog*)>;
+    explicit DialogScript(std::deque<Step> steps) : steps_(std::move(steps)) { Register(); }
+    ~DialogScript() override
+    {
+        Unregister();
+        EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialogs did not come";
+    }
+    std::vector<std::string> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        titles.push_back(Narrow(box ? box->GetMessage() : dialog->GetTitle()));
+        if (steps_.empty()) {
+            ADD_FAILURE() << "unexpected dialog \"" << titles.back() << "\"";
+            return wxID_CANCEL;
+        }
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        return step(dialog);
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<Step> steps_;
+};
+
+DialogScript::Step Answer(int code)
+{
+    return [code](wxDialog*) { return code; };
+}
+
+class MainFrmMeetingsTest : public MainFrmTest {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        oldFolder_ = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
+        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
+        store_ = SettingsStore::Open("dravo", "Olvessa");
+        wxConfigBase::Set(store_.get());
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        testsupport::PumpEvents();
+        wxConfigBase::Set(nullptr);
+        wxSetWorkingDirectory(oldFolder_);
+        MainFrmTest::TearDown();
+    }
+
+    // A room selected in the list without a site: its meetings are made by the test.
+    NRoomDlg* LocalRoom(bool host)
+    {
+        NRoomDlg stored(nullptr);
+        stored.RoomID = kRoomId;
+        stored.RoomURL = "http://example.invalid/room1";
+        stored.roomname = "Local Room";
+        EXPECT_TRUE(stored.SaveSettings());
+        Build();
+        frame->Initialize(true);
+        frame->SelectRoom(frame->FindRoomIndex(kRoomId));
+        NRoomDlg* room = frame->GetRoom(-1);
+        room->LoginAsHost = host;
+        room->entered = true;
+        room->openPending = false;
+        room->RoomURL = "http://example.invalid/room1";
+        room->roomname = "Local Room";
+        return room;
+    }
+    static NMeetingInfoDlg* AddMeeting(NRoomDlg& room, int id, const wxString& title, int status = MeetingPending)
+    {
+        auto* meeting = new NMeetingInfoDlg(&room);
+        meeting->room = &room;
+        meeting->id = id;
+        meeting->SetMeetingTitle(title);
+        meeting->status = status;
+        room.meetings.push_back(meeting);
+        return meeting;
+    }
+    void Refill()
+    {
+        frame->SetUpdateMask(NMainFrm::UPDATE_MEETINGS);
+        frame->UpdateControls();
+    }
+    wxListCtrl& List() const { return *static_cast<wxListCtrl*>(frame->FindWindow(10098)); }
+    std::vector<std::string> Titles() const
+    {
+        std::vector<std::string> titles;
+        for (long row = 0; row < List().GetItemCount(); ++row) titles.push_back(Narrow(List().GetItemText(row)));
+        return titles;
+    }
+    int HeaderPicture(int column) const
+    {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_IMAGE);
+        List().GetColumn(column, item);
+        return item.GetImage();
+    }
+    void Select(long row)
+    {
+        List().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        testsupport::PumpEvents();
+    }
+    void SendListEvent(wxEventType type, long row, int column = 0)
+    {
+        wxListEvent event(type, 10098);
+        event.m_itemIndex = row;
+        event.m_col = column;
+        Send(event);
+    }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        Send(event);
+    }
+
+    std::unique_ptr<SettingsStore> store_;
+    testsupport::EnvGuard env_;
+    wxString oldFolder_;
+};
+
+TEST_F(MainFrmMeetingsTest, RowsShowTitleTimeStatusAndPicture)
+{
+    NRoomDlg* room = LocalRoom(true);
+    NMeetingInfoDlg* plain = AddMeeting(*room, 1001, "Plain");
+    NMeetingInfoDlg* scheduled = AddMeeting(*room, 1002, "");
+    scheduled->SetMeetingTitle(wxString::FromUTF8("Scheduled & <quoted> \"x\" \xF0\x9F\x98\x80"));
+    scheduled->scheduled = true;
+    const wxDateTime start(14, wxDateTime::Dec, 2026, 18, 30);
+    scheduled->start = start.GetValue().GetValue();
+    scheduled->publish = true;
+    NMeetingInfoDlg* recording = AddMeeting(*room, 1003, "Rec", MeetingRecorded);
+    recording->webcast = true;
+    recording->publish = true;
+    AddMeeting(*room, 1004, "Live", MeetingStarted);
+    (void)plain;
+    Refill();
+
+    ASSERT_EQ(List().GetItemCount(), 4);
+    struct Row {
+        const char* time;
+        const char* status;
+        int picture;
+    };
+    const Row rows[] = {{"", "", 0}, {nullptr, "", 2}, {"", "recorded", 7}, {"", "in progress", 0}};
+    for (long row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(static_cast<int>(List().GetItemData(row)), 1001 + row);
+        const std::string time = Narrow(List().GetItemText(row, 1));
+        if (rows[row].time)
+            EXPECT_EQ(time, rows[row].time);
+        else
+            EXPECT_EQ(time, Narrow(start.Format("%x %H:%M")));
+        EXPECT_EQ(Narrow(List().GetItemText(row, 2)), rows[row].status);
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        List().GetItem(item);
+        EXPECT_EQ(item.GetImage(), rows[row].picture);
+    }
+    EXPECT_EQ(List().GetItemText(1), scheduled->GetMeetingTitle()) << "shown as typed";
+
+    // Accessors.
+    int position = -1;
+    EXPECT_EQ(frame->FindMeeting(1003, &position), recording);
+    EXPECT_EQ(position, 2);
+    EXPECT_EQ(frame->FindMeeting(0), nullptr);
+    EXPECT_EQ(frame->FindMeeting(4242), nullptr);
+    EXPECT_EQ(frame->FindMeetingRow(1002), 1);
+    EXPECT_EQ(frame->FindMeetingRow(4242), -1);
+    EXPECT_EQ(frame->GetMeetingIdOfRow(7), 0);
+    EXPECT_EQ(frame->GetSelectedMeeting(), nullptr);
+    EXPECT_EQ(frame->GetSelectedMeeting(nullptr, 2), recording);
+    // A title twice: the later meeting in the room is found.
+    NMeetingInfoDlg* twin = AddMeeting(*room, 1005, "Rec");
+    EXPECT_EQ(frame->FindMeetingByName("Rec"), twin);
+    EXPECT_EQ(frame->FindMeetingByName("rec"), nullptr);
+
+    // The selection survives a refill; a room whose entry failed shows nothing.
+    Select(2);
+    Refill();
+    EXPECT_EQ(frame->GetSelectedMeeting(), recording);
+    room->openPending = true;
+    Refill();
+    EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+TEST_F(MainFrmMeetingsTest, ColumnClicksSortBothWaysAndMoveTheHeaderPicture)
+{
+    NRoomDlg* room = LocalRoom(true);
+    const wxDateTime base(14, wxDateTime::Dec, 2026, 10, 0);
+    auto at = [&](NMeetingInfoDlg* m, int hours) {
+        m->scheduled = true;
+        m->start = (base + wxTimeSpan::Hours(hours)).GetValue().GetValue();
+    };
+    at(AddMeeting(*room, 1001, "beta"), 2);
+    AddMeeting(*room, 1002, "Alpha");
+    at(AddMeeting(*room, 1003, "gamma", MeetingRecorded), 1);
+    AddMeeting(*room, 1004, "Delta", MeetingStarted);
+    at(AddMeeting(*room, 1005, "alpha", MeetingStopped), 3);
+    Refill();
+
+    struct Click {
+        int column;
+        std::vector<std::string> order;
+        int asc;  // picture of the clicked column
+    };
+    const Click clicks[] = {
+        {0, {"Alpha", "Delta", "alpha", "beta", "gamma"}, 14},
+        {0, {"gamma", "beta", "alpha", "Delta", "Alpha"}, 15},
+        // Unscheduled first (in their present order), then by start.
+        {1, {"Delta", "Alpha", "gamma", "beta", "alpha"}, 14},
+        {1, {"alpha", "beta", "gamma", "Delta", "Alpha"}, 15},
+        {2, {"gamma", "Alpha", "beta", "Delta", "alpha"}, 14},
+        {2, {"alpha", "Delta", "Alpha", "beta", "gamma"}, 15},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.column);
+        SendListEvent(wxEVT_LIST_COL_CLICK, -1, c.column);
+        const std::vector<std::string> titles = Titles();
+        // Equal keys may come in any order: compare the keys' order only.
+        if (c.column == 0) {
+            EXPECT_EQ(titles, c.order);
+        } else {
+            std::vector<int> keys, expected;
+            for (size_t i = 0; i < titles.size(); ++i) {
+                const NMeetingInfoDlg* m = frame->FindMeetingByName(Wide(titles[i]));
+                const NMeetingInfoDlg* e = frame->FindMeetingByName(Wide(c.order[i]));
+                keys.push_back(c.column == 1 ? (m->scheduled ? static_cast<int>(m->start / 1000) : 0) : m->status);
+                expected.push_back(c.column == 1 ? (e->scheduled ? static_cast<int>(e->start / 1000) : 0) : e->status);
+            }
+            EXPECT_EQ(keys, expected);
+        }
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(HeaderPicture(column), column == c.column ? c.asc : -1) << column;
+    }
+    // A refill keeps the array order and the header picture.
+    Refill();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"beta", "Alpha", "gamma", "Delta", "alpha"}));
+    EXPECT_EQ(HeaderPicture(2), 15);
+}
+
+// Closes the list's context menu once the toolkit shows it (the toolkit's
+// own call, found in the loaded library).
+void CloseMenuSoon(const wxWeakRef<NMainFrm>& frame)
+{
+    wxTheApp->CallAfter([frame] {
+        wxMenu* menu = frame ? frame->GetMeetingPopupMenu() : nullptr;
+        using Popdown = void (*)(void*);
+        static const auto popdown = reinterpret_cast<Popdown>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+        ASSERT_NE(popdown, nullptr);
+        if (menu && menu->m_menu)
+            popdown(menu->m_menu);
+    });
+}
+
+TEST_F(MainFrmMeetingsTest, ContextMenuStatesFollowHostRecordingAndRunningMeeting)
+{
+    struct Case {
+        bool host;
+        bool recording;
+        bool running;
+        const char* startLabel;
+        bool start, exportItem, edit, invite, remove;
+    };
+    const Case cases[] = {
+        {true, false, false, "Start Meeting", true, false, true, true, true},
+        {true, true, false, "Play Recording", true, true, true, true, true},
+        {true, false, true, "Start Meeting", false, false, true, true, false},
+        {true, true, true, "Play Recording", false, true, true, true, false},
+        {false, false, false, "Start Meeting", false, false, false, false, false},
+        {false, true, false, "Play Recording", false, false, false, false, false},
+        {false, false, true, "Start Meeting", false, false, false, false, false},
+        {false, true, true, "Play Recording", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "host " << c.host << " recording " << c.recording << " running "
+                                          << c.running);
+        NRoomDlg* room = LocalRoom(c.host);
+        AddMeeting(*room, 1001, "Row", c.recording ? MeetingRecorded : MeetingPending);
+        NMeetingInfoDlg* other = AddMeeting(*room, 1002, "Other");
+        frame->SetCurrentMeeting(other, c.running);
+        Refill();
+        // First click builds the menu; the second is checked.
+        for (int round = 0; round < 2; ++round) {
+            CloseMenuSoon(frame);
+            SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, 0);
+            testsupport::PumpEvents();
+        }
+        wxMenu* menu = frame->GetMeetingPopupMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Narrow(menu->GetLabel(10752)), c.startLabel);
+        EXPECT_EQ(menu->IsEnabled(10752), c.start);
+        EXPECT_EQ(menu->IsEnabled(10757), c.exportItem);
+        EXPECT_EQ(menu->IsEnabled(10754), c.edit);
+        EXPECT_EQ(menu->IsEnabled(10751), c.invite);
+        EXPECT_EQ(menu->IsEnabled(10755), c.remove);
+        EXPECT_TRUE(menu->IsEnabled(10756));
+
+        // The menu bar follows the selected row alike.
+        Select(0);
+        wxMenuBar* bar = frame->GetMenuBar();
+        EXPECT_EQ(Narrow(bar->GetLabel(10055)).rfind(c.startLabel, 0), 0u);
+        EXPECT_EQ(bar->IsEnabled(10055), c.start);
+        EXPECT_EQ(bar->IsEnabled(10017), c.exportItem);
+        EXPECT_EQ(bar->IsEnabled(10056), c.host);
+        EXPECT_EQ(bar->IsEnabled(10035), c.host);
+        frame->SetCurrentMeeting(nullptr, false);
+        frame->Destroy();
+        testsupport::PumpEvents();
+    }
+}
+
+TEST_F(MainFrmMeetingsTest, InformationPanelDescribesRoomMeetingAndRecording)
+{
+    struct Case {
+        bool host;
+        int row;  // -1: the room
+        std::string text;
+    };
+    const Case cases[] = {
+        {true, -1, "Meeting Room Local Room\nURL: http://example.invalid/room1\nRoom Host: Ann\nThe room\n"},
+        {true, 0,
+         "Meeting: Weekly & <all>\nURL: %1001\nMeeting ID: 1001\n"
+         "Status: not in session\nAudio: phone\nPassword: s3cret\nTelephone: 555-1\nTelephone Access Code: 42\n"
+         "About\n"},
+        {false, 0,
+         "Meeting: Weekly & <all>\nURL: %1001\nMeeting ID: 1001\n"
+         "Status: not in session\nAudio: phone\nTelephone: 555-1\nTelephone Access Code: 42\nAbout\n"},
+        {true, 1,
+         "Meeting: Rec\nURL: %1002\nMeeting ID: 1002\n"
+         "Status: recorded\nAudio: \n\nContents:\n00:05:07  Shown\n01:00:00  Late\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        NRoomDlg* room = LocalRoom(c.host);
+        room->SetHostName("Ann");
+        room->SetDescription("The room");
+        NMeetingInfoDlg* meeting = AddMeeting(*room, 1001, "Weekly & <all>");
+        meeting->loginMode = LoginNameAndPassword;
+        meeting->AssignPassword("s3cret");
+        meeting->telephoneOn = true;
+        meeting->SetPhone("555-1");
+        meeting->SetAccessCode("42");
+        meeting->SetDescription("About");
+        NMeetingInfoDlg* recording = AddMeeting(*room, 1002, "Rec", MeetingRecorded);
+        for (auto [time, label, shown] : {std::tuple{307, "Shown", true}, {600, "Hidden", false}, {3600, "Late", true}}) {
+            auto event = std::make_unique<AddLabelEvent>();
+            event->time = time;
+            event->label = label;
+            event->showLabel = shown;
+            recording->events.push_back(std::move(event));
+        }
+        Refill();
+        frame->ShowInformation(true);
+        if (c.row >= 0)
+            Select(c.row);
+        std::string expected = c.text;
+        for (const NMeetingInfoDlg* m : {meeting, recording}) {
+            const std::string mark = "%" + std::to_string(m->id);
+            const size_t at = expected.find(mark);
+            if (at != std::string::npos)
+                expected.replace(at, mark.size(), Narrow(m->GetAttendeeUrl()));
+        }
+        EXPECT_EQ(Narrow(frame->GetInformationText()), expected);
+        frame->Destroy();
+        testsupport::PumpEvents();
+    }
+}
+
+TEST_F(MainFrmMeetingsTest, ExportNamesAreCutByCharactersAndLoseSlashesAndBlanks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sales review / Q3 results and the outlook for next year", "Sales_review___Q3_results_and_"},
+        {"", ""},
+        {"a\\b/c d", "a_b_c_d"},
+        {"R\xC3\xA9union d'\xC3\xA9t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich \xE2\x80\x94 \xC3\xA9quipe compl\xC3\xA8te",
+         "R\xC3\xA9union_d'\xC3\xA9t\xC3\xA9_\xC3\xA0_Z\xC3\xBCrich_\xE2\x80\x94_\xC3\xA9quip"},
+        {"\xF0\x9F\x98\x80 x", "\xF0\x9F\x98\x80_x"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(Narrow(NMainFrm::SuggestExportName(Wide(title))), name) << title;
+}
+
+TEST_F(MainFrmMeetingsTest, ACurrentMeetingThatIsDestroyedIsForgotten)
+{
+    NRoomDlg* room = LocalRoom(true);
+    NMeetingInfoDlg* meeting = AddMeeting(*room, 1001, "Ended");
+    Refill();
+    frame->SetCurrentMeeting(meeting, false);
+    EXPECT_EQ(frame->GetCurrentMeeting(), meeting);
+    // Reloading the room list destroys every meeting object.
+    frame->LoadRooms();
+    EXPECT_EQ(frame->GetCurrentMeeting(), nullptr);
+    // Nothing reads the gone meeting: the panel on another page, an invitation.
+    frame->SelectRoom(frame->FindRoomIndex(kRoomId));
+    frame->SetCurrentMeeting(nullptr, true);
+    frame->ShowInformation(true);
+    static_cast<wxNotebook*>(frame->FindWindow(10093))->ChangeSelection(1);
+    wxListEvent deselect(wxEVT_LIST_ITEM_DESELECTED, 10098);
+    Send(deselect);
+    DialogScript none({});
+    Command(10056);
+    frame->SetCurrentMeeting(nullptr, false);
+}
+
+}  // namespace
