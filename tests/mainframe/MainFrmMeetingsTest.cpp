@@ -21,8 +21,10 @@
 
 #include "MainFrmFixture.h"
 #include "features/InviteDlg.h"
+#include "meeting/MeetingDialogIds.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "platform/SettingsStore.h"
 #include "room/NRoomDlg.h"
@@ -456,6 +458,237 @@ TEST_F(MainFrmMeetingsTest, ACurrentMeetingThatIsDestroyedIsForgotten)
     DialogScript none({});
     Command(10056);
     frame->SetCurrentMeeting(nullptr, false);
+}
+
+
+// A room published on a test site running the real scripts, entered as host.
+class MainFrmMeetingSiteTest : public MainFrmMeetingsTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmMeetingsTest::SetUp();
+        testsupport::TestSiteOptions options;
+        options.routed = true;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        SiteScriptVersion = Wide(site.Settings().version);
+        CombinedScriptMode = true;
+    }
+
+    NRoomDlg* EnterSiteRoom()
+    {
+        EXPECT_TRUE(site.MakeRoomFolder("room1", kHostId, kHostCode));
+        EXPECT_TRUE(testsupport::WriteBytes(site.Path("room1/ngetversion.php"),
+                                            "<?php header('Content-Type: text/plain'); echo '" +
+                                                site.Settings().version + "';"));
+        for (const char* work : {"nlogs", "nslides", "nmeetings"})
+            std::filesystem::create_directories(site.Path(std::string("room1/") + work));
+        {
+            NRoomDlg room(nullptr);
+            room.roomname = "Site Room";
+            room.RoomID = kRoomId;
+            MeetingRoomFile document(wxString(), nullptr, false, &room);
+            EXPECT_TRUE(document.Save());
+            EXPECT_TRUE(testsupport::WriteBytes(site.Path("room1/nmeetingroom.xml"), Narrow(document.GetLastText())));
+        }
+        NRoomDlg stored(nullptr);
+        stored.RoomID = kRoomId;
+        stored.RoomURL = Wide(site.Url("room1"));
+        stored.ftpEnabled = false;
+        stored.FTPServer = "nftp";
+        stored.FTPLogin = kHostId;
+        stored.FTPPassword = kHostCode;
+        EXPECT_TRUE(stored.SaveSettings());
+        Build();
+        frame->Initialize(true);
+        frame->SelectRoom(frame->FindRoomIndex(kRoomId));
+        testsupport::MessageCapture messages;
+        EXPECT_TRUE(frame->EnterRoom(1));
+        NRoomDlg* room = frame->GetRoom(-1);
+        EXPECT_TRUE(room && room->entered);
+        frame->UpdateControls();
+        return room;
+    }
+    std::string MeetingPath(const NMeetingInfoDlg& meeting, const std::string& name = {}) const
+    {
+        return site.Path("room1/" + Narrow(meeting.GetFolder()) + (name.empty() ? "" : "/" + name));
+    }
+    void Rename(long row, const wxString& title, bool allowed)
+    {
+        Select(row);
+        wxListEvent event(wxEVT_LIST_END_LABEL_EDIT, 10098);
+        event.m_itemIndex = row;
+        event.m_item.m_text = title;
+        Send(event);
+        EXPECT_EQ(event.IsAllowed(), allowed) << Narrow(title);
+    }
+
+    testsupport::TestSite site;
+};
+
+TEST_F(MainFrmMeetingSiteTest, NewMeetingsRenamingAndDeletionReachTheSite)
+{
+    NRoomDlg* room = EnterSiteRoom();
+    ASSERT_NE(room, nullptr);
+    testsupport::ErrorCapture errors;
+    Command(10045);
+    Command(10010);  // the toolbar's New
+    ASSERT_EQ(room->meetings.size(), 2u);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"My Meeting", "My Meeting 1"}));
+    EXPECT_EQ(frame->GetSelectedMeeting(), room->meetings[1]) << "the new row is selected";
+    for (const NMeetingInfoDlg* m : room->meetings) {
+        EXPECT_EQ(m->GetFolder(), wxString::Format("nmeetings/mt%x", m->id));
+        EXPECT_TRUE(testsupport::FileExists(MeetingPath(*m, "nmeeting.xml"))) << Narrow(m->GetFolder());
+    }
+    // The third is numbered after the first free title.
+    room->meetings[1]->SetMeetingTitle("Other");
+    NMeetingInfoDlg* third = frame->CreateMeeting(wxString(), nullptr, 0, false);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetMeetingTitle(), "My Meeting 1");
+    Refill();
+
+    // Renamed in place: the record on the site follows; a blank title is refused.
+    NMeetingInfoDlg* first = room->meetings[0];
+    const wxString title = wxString::FromUTF8("Q&A <Review> \"x\" \xF0\x9F\x98\x80");
+    Rename(0, title, true);
+    EXPECT_EQ(first->GetMeetingTitle(), title);
+    const std::string record = testsupport::ReadBytes(MeetingPath(*first, "nmeeting.xml"));
+    EXPECT_NE(record.find("Q&amp;A &lt;Review&gt;"), std::string::npos) << record;
+    EXPECT_NE(record.find("\xF0\x9F\x98\x80"), std::string::npos);
+    for (const char* blank : {"", "   ", "\t"}) {
+        Rename(0, blank, false);
+        EXPECT_EQ(first->GetMeetingTitle(), title);
+    }
+
+    // Delete: No keeps it; Yes removes folder and row and selects the next row.
+    Select(0);
+    const std::string folder = MeetingPath(*first);
+    {
+        DialogScript script({Answer(wxID_NO)});
+        Command(10025);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder));
+    EXPECT_EQ(room->meetings.size(), 3u);
+    frame->SetCurrentMeeting(first, false);  // ended earlier
+    {
+        DialogScript script({Answer(wxID_YES)});
+        Command(10025);
+        ASSERT_EQ(script.titles.size(), 1u);
+        EXPECT_EQ(script.titles[0], "Are you sure you want to delete '" + Narrow(title) + "'?");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(room->meetings.size(), 2u);
+    EXPECT_EQ(frame->GetCurrentMeeting(), nullptr) << "the deleted meeting is forgotten";
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Other", "My Meeting 1"}));
+    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    // The last row deleted: the new last row is selected.
+    Select(1);
+    {
+        DialogScript script({Answer(wxID_YES)});
+        Command(10025);
+    }
+    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
+}
+
+TEST_F(MainFrmMeetingSiteTest, DeletionRefusedForRunningMeetingVisitorAndCancel)
+{
+    NRoomDlg* room = EnterSiteRoom();
+    ASSERT_NE(room, nullptr);
+    testsupport::ErrorCapture errors;
+    Command(10045);
+    ASSERT_EQ(room->meetings.size(), 1u);
+    NMeetingInfoDlg* meeting = room->meetings[0];
+    const std::string folder = MeetingPath(*meeting);
+
+    // The running meeting: a message, nothing deleted, also with the Delete key.
+    frame->SetCurrentMeeting(meeting, true);
+    {
+        DialogScript script({Answer(wxID_OK)});
+        Command(10025);
+        ASSERT_EQ(script.titles.size(), 1u);
+        EXPECT_EQ(script.titles[0], "You cannot delete the meeting when it is in progress.");
+    }
+    frame->SetCurrentMeeting(meeting, false);
+    // Cancel in the deletion's progress: the meeting stays, nothing is reported.
+    {
+        testsupport::ScriptedSitePrompts prompts;
+        prompts.cancelOpenedAfter = 0;
+        DialogScript script({Answer(wxID_YES)});
+        wxListEvent key(wxEVT_LIST_KEY_DOWN, 10098);
+        key.m_code = WXK_DELETE;
+        Send(key);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder));
+    EXPECT_EQ(room->meetings.size(), 1u);
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    // A visitor is not asked and deletes nothing.
+    room->LoginAsHost = false;
+    {
+        DialogScript none({});
+        Command(10025);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder));
+}
+
+TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
+{
+    NRoomDlg* room = EnterSiteRoom();
+    ASSERT_NE(room, nullptr);
+    testsupport::ErrorCapture errors;
+    Command(10045);
+    ASSERT_EQ(room->meetings.size(), 1u);
+    NMeetingInfoDlg* meeting = room->meetings[0];
+    auto edit = [](std::function<void(NMeetingInfoDlg&)> change) {
+        return [change](wxDialog* dialog) {
+            auto* m = dynamic_cast<NMeetingInfoDlg*>(dialog);
+            EXPECT_NE(m, nullptr);
+            if (m)
+                change(*m);
+            return int(wxID_OK);
+        };
+    };
+    const wxDateTime start = wxDateTime::Now() + wxTimeSpan::Hours(1);
+    {
+        DialogScript script({edit([&](NMeetingInfoDlg& m) {
+            m.scheduled = true;
+            m.start = start.GetValue().GetValue();
+            m.loginMode = LoginNameAndPassword;
+            m.AssignPassword("first");
+        })});
+        Command(10035);
+    }
+    frame->UpdateControls();
+    EXPECT_EQ(List().GetItemText(0, 1), start.Format("%x %H:%M"));
+    const std::string first = MeetingPath(*meeting, Narrow(GetPasswordFileName("first")));
+    EXPECT_TRUE(testsupport::FileExists(first));
+    {
+        DialogScript script({edit([](NMeetingInfoDlg& m) { m.AssignPassword("second"); })});
+        Command(10035);
+    }
+    const std::string second = MeetingPath(*meeting, Narrow(GetPasswordFileName("second")));
+    EXPECT_FALSE(testsupport::FileExists(first));
+    EXPECT_TRUE(testsupport::FileExists(second));
+    {
+        DialogScript script({edit([](NMeetingInfoDlg& m) { m.loginMode = LoginNameOnly; })});
+        Command(10035);
+    }
+    EXPECT_FALSE(testsupport::FileExists(second));
+    // Cancel changes nothing; a running meeting's dialog has OK disabled.
+    {
+        DialogScript script({Answer(wxID_CANCEL)});
+        Command(10035);
+    }
+    frame->SetCurrentMeeting(meeting, true);
+    {
+        DialogScript script({[](wxDialog* dialog) {
+            wxWindow* ok = dialog->FindWindow(ID_MEETING_OK);
+            EXPECT_TRUE(ok && !ok->IsEnabled());
+            return int(wxID_CANCEL);
+        }});
+        Command(10035);
+    }
+    frame->SetCurrentMeeting(meeting, false);
+    for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
 }
 
 }  // namespace
