@@ -691,4 +691,91 @@ TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
     for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
 }
 
+
+// Answers a file dialog with a path; keeps the name it suggested.
+DialogScript::Step ChooseFile(const std::string& path, std::string* suggested = nullptr)
+{
+    return [path, suggested](wxDialog* dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        EXPECT_NE(files, nullptr);
+        if (!files)
+            return int(wxID_CANCEL);
+        if (suggested)
+            *suggested = Narrow(files->GetFilename());
+        // The toolkit's chooser takes the path once it has read the folder.
+        files->SetPath(Wide(path));
+        testsupport::PumpUntil([files] { return !files->GetPath().empty(); });
+        return int(wxID_OK);
+    };
+}
+
+TEST_F(MainFrmMeetingSiteTest, RecordingExportedAsPageAndAudioAndImportedAgain)
+{
+    NRoomDlg* room = EnterSiteRoom();
+    ASSERT_NE(room, nullptr);
+    testsupport::ErrorCapture errors;
+    NMeetingInfoDlg* recording =
+        frame->CreateMeeting("Sales review / Q3 results and the outlook", nullptr, 2, false);
+    ASSERT_NE(recording, nullptr);
+    EXPECT_EQ(recording->status, MeetingRecorded);
+    ASSERT_NE(frame->CreateMeeting("Zeta", nullptr, 0, false), nullptr);
+    const std::string audio(3000, 'a');
+    const std::string events = MeetingPath(*recording, Narrow(recording->GetEventFolder()));
+    std::filesystem::create_directories(events);
+    ASSERT_TRUE(testsupport::WriteBytes(events + "/naudio.mp3", audio));
+    ASSERT_TRUE(testsupport::WriteBytes(events + "/nevents.xml", "<eventlist></eventlist>\n"));
+    ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/dravo.html"), "<html>view</html>"));
+    Refill();
+    Select(frame->GetMeetingRow(recording));
+
+    std::string suggested;
+    {
+        testsupport::ScriptedSitePrompts prompts({false, false});
+        DialogScript script({ChooseFile(temp.File("sales.mp3"), &suggested)});
+        Command(10017);
+    }
+    EXPECT_EQ(suggested, "Sales_review___Q3_results_and_");
+    EXPECT_EQ(testsupport::ReadBytes(temp.File("sales.mp3")), audio);
+    {
+        testsupport::ScriptedSitePrompts prompts({false, false});
+        DialogScript script({ChooseFile(temp.File("sales.html"))});
+        Command(10017);
+    }
+    ASSERT_TRUE(testsupport::FileExists(temp.File("sales.html")));
+    EXPECT_TRUE(testsupport::FileExists(temp.File("sales_files/evt/naudio.mp3")));
+
+    // Sorted newest title first; the imported copy still becomes the selected last row.
+    SendListEvent(wxEVT_LIST_COL_CLICK, -1, 0);
+    SendListEvent(wxEVT_LIST_COL_CLICK, -1, 0);
+    {
+        testsupport::ScriptedSitePrompts prompts({false, false});
+        DialogScript script({ChooseFile(temp.File("sales.html"))});
+        Command(10016);
+    }
+    ASSERT_EQ(room->meetings.size(), 3u);
+    NMeetingInfoDlg* imported = room->meetings[2];
+    EXPECT_EQ(imported->status, MeetingRecorded);
+    EXPECT_EQ(imported->GetMeetingTitle(), recording->GetMeetingTitle());
+    EXPECT_TRUE(testsupport::FileExists(MeetingPath(*imported, "nmeeting.xml")));
+    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+    EXPECT_EQ(frame->GetSelectedMeeting(), imported);
+    for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
+
+    // A failed import adds nothing.
+    ASSERT_TRUE(site.FailPaths(site.StubName()));
+    {
+        testsupport::ScriptedSitePrompts prompts({false, false, false});
+        DialogScript script({ChooseFile(temp.File("sales.html"))});
+        Command(10016);
+    }
+    EXPECT_EQ(room->meetings.size(), 3u);
+    EXPECT_EQ(List().GetItemCount(), 3);
+    ASSERT_TRUE(site.ClearRoutes());
+    // Only a host in an entered room imports.
+    room->LoginAsHost = false;
+    {
+        DialogScript none({});
+        Command(10016);
+    }
+}
 }  // namespace
