@@ -24,6 +24,7 @@
 #include "meeting/MeetingDialogIds.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/InitFile.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "platform/SettingsStore.h"
@@ -436,6 +437,122 @@ TEST_F(MainFrmMeetingsTest, ExportNamesAreCutByCharactersAndLoseSlashesAndBlanks
     };
     for (const auto& [title, name] : cases)
         EXPECT_EQ(Narrow(NMainFrm::SuggestExportName(Wide(title))), name) << title;
+}
+
+TEST_F(MainFrmMeetingsTest, InvitationDetailsListScheduleTelephoneAndVoip)
+{
+    NRoomDlg* room = LocalRoom(true);
+    const wxDateTime start(14, wxDateTime::Dec, 2026, 18, 30);
+    const wxString date = start.Format("%x");
+    struct Case {
+        const char* name;
+        bool scheduled, telephone, voip;
+        std::string details;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, ""},
+        {"scheduled with telephone", true, true, false,
+         "Meeting Time: " + Narrow(date) + " 18:30\r\nDuration: 01:30\r\nTelephone: 555-1\r\n"
+         "Telephone Access Code: 42 & <7>\r\n"},
+        {"voip", false, false, true, "Internet Phone: Skype bob\r\n"},
+    };
+    for (const Case& c : cases) {
+        NMeetingInfoDlg* m = AddMeeting(*room, 1001, "x");
+        m->scheduled = c.scheduled;
+        m->start = start.GetValue().GetValue();
+        m->duration = 90 * 60 * 1000;
+        m->telephoneOn = c.telephone;
+        m->SetPhone("555-1");
+        m->SetAccessCode("42 & <7>");
+        m->voipOn = c.voip;
+        m->SetVoIPService("Skype");
+        m->SetVoIPUserID("bob");
+        EXPECT_EQ(Narrow(NMainFrm::InvitationDetails(*m)), c.details) << c.name;
+    }
+}
+
+// What an invitation dialog was given, read while it is up.
+struct InvitationSeen {
+    std::string title, leadIn, roomUrl, meetingUrl, password, pageUrl, details;
+    int meetingId = 0;
+    size_t pages = 0;
+};
+
+DialogScript::Step ReadInvitation(InvitationSeen& seen)
+{
+    return [&seen](wxDialog* dialog) {
+        auto* invite = dynamic_cast<NInviteDlg*>(dialog);
+        EXPECT_NE(invite, nullptr);
+        if (!invite)
+            return int(wxID_CANCEL);
+        const InvitationTexts& texts = invite->GetTexts();
+        seen = {Narrow(texts.title), Narrow(texts.leadIn), Narrow(invite->GetRoomUrl()), Narrow(texts.meetingUrl),
+                Narrow(texts.password), Narrow(invite->GetInvitationPageUrl()), Narrow(texts.details),
+                invite->GetMeetingId(), invite->GetPageCount()};
+        EXPECT_EQ(invite->GetId(), 13790);
+        return int(wxID_CANCEL);
+    };
+}
+
+TEST_F(MainFrmMeetingsTest, InvitationCarriesTheChosenMeetingsTexts)
+{
+    InitFile init("unused.xml");
+    init.canVoip = false;
+    host.initFile = &init;
+    NRoomDlg* room = LocalRoom(true);
+    NMeetingInfoDlg* first = AddMeeting(*room, 1001, "");
+    first->SetMeetingTitle(wxString::FromUTF8("Q&A <1> \"x\"\n\xF0\x9F\x98\x80"));
+    first->loginMode = LoginNameAndPassword;
+    first->AssignPassword("p&w d");
+    NMeetingInfoDlg* second = AddMeeting(*room, 1002, "Second");
+    Refill();
+
+    // Nothing selected: no dialog.
+    {
+        DialogScript none({});
+        Command(10056);
+    }
+    Select(0);
+    InvitationSeen seen;
+    {
+        DialogScript script({ReadInvitation(seen)});
+        Command(10751);
+    }
+    EXPECT_EQ(seen.title, Narrow(first->GetMeetingTitle()));
+    EXPECT_EQ(seen.leadIn, "\r\nPlease click on the following link:\r\n");
+    EXPECT_EQ(seen.roomUrl, "http://example.invalid/room1");
+    EXPECT_EQ(seen.meetingUrl, Narrow(first->GetAttendeeUrl()));
+    EXPECT_EQ(seen.password, "p&w d");
+    EXPECT_EQ(seen.pageUrl, "");
+    EXPECT_EQ(seen.details, "");
+    EXPECT_EQ(seen.meetingId, 1001);
+    EXPECT_EQ(seen.pages, 1u) << "no messenger page without VoIP";
+
+    // A meeting runs: on another page the invitation is for it, on the
+    // Meetings page for the selected row.
+    frame->SetCurrentMeeting(second, true);
+    auto* book = static_cast<wxNotebook*>(frame->FindWindow(10093));
+    book->ChangeSelection(1);
+    {
+        DialogScript script({ReadInvitation(seen)});
+        Command(10002);
+    }
+    EXPECT_EQ(seen.meetingId, 1002);
+    book->ChangeSelection(0);
+    {
+        DialogScript script({ReadInvitation(seen)});
+        Command(10056);
+    }
+    EXPECT_EQ(seen.meetingId, 1001);
+    frame->SetCurrentMeeting(nullptr, false);
+
+    // With VoIP allowed the messenger page stays.
+    init.canVoip = true;
+    {
+        DialogScript script({ReadInvitation(seen)});
+        Command(10056);
+    }
+    EXPECT_EQ(seen.pages, 2u);
 }
 
 TEST_F(MainFrmMeetingsTest, ACurrentMeetingThatIsDestroyedIsForgotten)
