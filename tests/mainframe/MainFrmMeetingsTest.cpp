@@ -555,6 +555,53 @@ TEST_F(MainFrmMeetingsTest, InvitationCarriesTheChosenMeetingsTexts)
     EXPECT_EQ(seen.pages, 2u);
 }
 
+// A room whose every meeting id is taken.
+class FullRoom : public NRoomDlg {
+public:
+    FullRoom() : NRoomDlg(nullptr) {}
+    int NewMeetingID() override { return 0; }
+};
+
+// Such a room makes no meeting and asks nothing of its site (a request would
+// report more than the one error).
+TEST_F(MainFrmMeetingsTest, ARoomWithoutAFreeIdCreatesNoMeeting)
+{
+    Build();
+    auto* room = new FullRoom;
+    room->RoomID = kRoomId;
+    room->RoomURL = "http://127.0.0.1:1/room1";
+    {
+        testsupport::ErrorCapture entry;  // nothing answers there
+        testsupport::MessageCapture messages;
+        frame->OpenRoomAddress(wxString(), room, 1);
+    }
+    ASSERT_EQ(frame->GetRoom(-1), room);
+    room->entered = true;
+    room->openPending = false;
+    testsupport::ErrorCapture errors;
+    EXPECT_EQ(frame->CreateMeeting(wxString(), nullptr, 0, false), nullptr);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "Couldn't create meeting.");
+    EXPECT_TRUE(room->meetings.empty());
+}
+
+// A visitor looks only: no properties, no renaming.
+TEST_F(MainFrmMeetingsTest, AVisitorCanNeitherEditNorRename)
+{
+    NRoomDlg* room = LocalRoom(false);
+    AddMeeting(*room, 1001, "Theirs");
+    Refill();
+    Select(0);
+    DialogScript none({});
+    Command(10035);
+    Command(10754);
+    SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 0);
+    wxListEvent begin(wxEVT_LIST_BEGIN_LABEL_EDIT, 10098);
+    begin.m_itemIndex = 0;
+    Send(begin);
+    EXPECT_FALSE(begin.IsAllowed());
+}
+
 TEST_F(MainFrmMeetingsTest, ACurrentMeetingThatIsDestroyedIsForgotten)
 {
     NRoomDlg* room = LocalRoom(true);
@@ -808,6 +855,65 @@ TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
     for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
 }
 
+
+// Runs the room page checker on a copy of the page; empty when it passed.
+// A room without a picture keeps the picture's marker, which is no concern here.
+std::string CheckRoomPage(const std::string& page, const std::string& expectJson)
+{
+    std::string text = testsupport::ReadBytes(page);
+    const std::string marker = "<!--MEETING_ROOM_PICTURE-->";
+    for (size_t at; (at = text.find(marker)) != std::string::npos;)
+        text.erase(at, marker.size());
+    const std::string copy = page + ".checked.html";
+    if (!testsupport::WriteBytes(copy, text))
+        return "cannot write " + copy;
+    std::string output;
+    const int code = testsupport::RunCommand(
+        {"/usr/bin/python3", testsupport::SourceDir() + "/tests/room/check_room_page.py", copy, expectJson}, &output);
+    return code == 0 ? std::string() : "checker exit " + std::to_string(code) + ": " + output;
+}
+
+bool ValidXml(const std::string& path)
+{
+    return testsupport::RunCommand({"/usr/bin/xmllint", "--noout", path}, nullptr) == 0;
+}
+
+TEST_F(MainFrmMeetingSiteTest, APublishedMeetingsTitleStaysValidAndItsDeletionRepublishesTheRoomPage)
+{
+    NRoomDlg* room = EnterSiteRoom();
+    ASSERT_NE(room, nullptr);
+    testsupport::ErrorCapture errors;
+    Command(10045);
+    ASSERT_EQ(room->meetings.size(), 1u);
+    NMeetingInfoDlg* meeting = room->meetings[0];
+    const wxString title = wxString::FromUTF8("Q&A <1> \"x\" \xF0\x9F\x98\x80");
+    {
+        DialogScript script({[&](wxDialog*) {
+            meeting->publish = true;
+            meeting->SetMeetingTitle(title);
+            return int(wxID_OK);
+        }});
+        Select(0);
+        Command(10035);
+    }
+    EXPECT_TRUE(ValidXml(MeetingPath(*meeting, "nmeeting.xml")));
+    EXPECT_TRUE(ValidXml(site.Path("room1/nmeetinglist.xml")));
+    const std::string page = site.Path("room1/index.html");
+    EXPECT_EQ(CheckRoomPage(page, "{\"titles\": [\"Q&A <1> \\\"x\\\" \xF0\x9F\x98\x80\"]}"), "");
+    // A line break typed into the title keeps the record readable.
+    Rename(0, title + "\nline two", true);
+    EXPECT_TRUE(ValidXml(MeetingPath(*meeting, "nmeeting.xml")));
+    EXPECT_TRUE(ValidXml(site.Path("room1/nmeetinglist.xml")));
+
+    {
+        DialogScript script({Answer(wxID_YES)});
+        Command(10025);
+    }
+    EXPECT_TRUE(room->meetings.empty());
+    EXPECT_EQ(CheckRoomPage(page, "{\"titles\": []}"), "");
+    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), -1) << "no row left to select";
+    for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
+}
 
 // Answers a file dialog with a path; keeps the name it suggested.
 DialogScript::Step ChooseFile(const std::string& path, std::string* suggested = nullptr)
