@@ -672,6 +672,15 @@ protected:
         frame->UpdateControls();
         return room;
     }
+    // Enters the room and makes its one meeting with New Meeting; null when that failed.
+    NMeetingInfoDlg* NewMeetingInSiteRoom()
+    {
+        NRoomDlg* room = EnterSiteRoom();
+        if (!room)
+            return nullptr;
+        Command(10045);
+        return room->meetings.size() == 1 ? room->meetings[0] : nullptr;
+    }
     std::string MeetingPath(const NMeetingInfoDlg& meeting, const std::string& name = {}) const
     {
         return site.Path("room1/" + Narrow(meeting.GetFolder()) + (name.empty() ? "" : "/" + name));
@@ -756,12 +765,10 @@ TEST_F(MainFrmMeetingSiteTest, NewMeetingsRenamingAndDeletionReachTheSite)
 
 TEST_F(MainFrmMeetingSiteTest, DeletionRefusedForRunningMeetingVisitorAndCancel)
 {
-    NRoomDlg* room = EnterSiteRoom();
-    ASSERT_NE(room, nullptr);
     testsupport::ErrorCapture errors;
-    Command(10045);
-    ASSERT_EQ(room->meetings.size(), 1u);
-    NMeetingInfoDlg* meeting = room->meetings[0];
+    NMeetingInfoDlg* meeting = NewMeetingInSiteRoom();
+    ASSERT_NE(meeting, nullptr);
+    NRoomDlg* room = frame->GetRoom(-1);
     const std::string folder = MeetingPath(*meeting);
 
     // The running meeting: a message, nothing deleted, also with the Delete key.
@@ -796,12 +803,9 @@ TEST_F(MainFrmMeetingSiteTest, DeletionRefusedForRunningMeetingVisitorAndCancel)
 
 TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
 {
-    NRoomDlg* room = EnterSiteRoom();
-    ASSERT_NE(room, nullptr);
     testsupport::ErrorCapture errors;
-    Command(10045);
-    ASSERT_EQ(room->meetings.size(), 1u);
-    NMeetingInfoDlg* meeting = room->meetings[0];
+    NMeetingInfoDlg* meeting = NewMeetingInSiteRoom();
+    ASSERT_NE(meeting, nullptr);
     auto edit = [](std::function<void(NMeetingInfoDlg&)> change) {
         return [change](wxDialog* dialog) {
             auto* m = dynamic_cast<NMeetingInfoDlg*>(dialog);
@@ -880,12 +884,10 @@ bool ValidXml(const std::string& path)
 
 TEST_F(MainFrmMeetingSiteTest, APublishedMeetingsTitleStaysValidAndItsDeletionRepublishesTheRoomPage)
 {
-    NRoomDlg* room = EnterSiteRoom();
-    ASSERT_NE(room, nullptr);
     testsupport::ErrorCapture errors;
-    Command(10045);
-    ASSERT_EQ(room->meetings.size(), 1u);
-    NMeetingInfoDlg* meeting = room->meetings[0];
+    NMeetingInfoDlg* meeting = NewMeetingInSiteRoom();
+    ASSERT_NE(meeting, nullptr);
+    NRoomDlg* room = frame->GetRoom(-1);
     const wxString title = wxString::FromUTF8("Q&A <1> \"x\" \xF0\x9F\x98\x80");
     {
         DialogScript script({[&](wxDialog*) {
