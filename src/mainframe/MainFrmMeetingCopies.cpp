@@ -62,8 +62,9 @@ void NMainFrm::OnImportRecording(wxCommandEvent&)
     if (!guard.Acquired())
         return;
     NRoomDlg* room = GetRoom(-1);
-    // The menu offers the command only in a room entered as host.
-    if (!room || !room->LoginAsHost || !room->entered)
+    // The menu offers the command only in a room entered as host, where recording is allowed.
+    const DeploymentSwitches* config = GetMainFrameHost().GetDeployment();
+    if (!room || !room->LoginAsHost || !room->entered || (config && !config->canRecord))
         return;
     wxFileDialog dialog(this, _("Choose a file to import"), wxString(), wxString(), "HTML file (*.html)|*.html",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);

@@ -996,7 +996,14 @@ TEST_F(MainFrmMeetingSiteTest, RecordingExportedAsPageAndAudioAndImportedAgain)
     EXPECT_EQ(room->meetings.size(), 3u);
     EXPECT_EQ(List().GetItemCount(), 3);
     ASSERT_TRUE(site.ClearRoutes());
-    // Only a host in an entered room imports.
+    // Only a host in an entered room where recording is allowed imports.
+    host.hasDeployment = true;
+    host.deployment.canRecord = false;
+    {
+        DialogScript none({});
+        Command(10016);
+    }
+    host.hasDeployment = false;
     room->LoginAsHost = false;
     {
         DialogScript none({});
