@@ -763,6 +763,21 @@ TEST_F(MainFrmMeetingSiteTest, NewMeetingsRenamingAndDeletionReachTheSite)
     for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
 }
 
+TEST_F(MainFrmMeetingSiteTest, ARefusedMeetingFolderAddsNoMeeting)
+{
+    NRoomDlg* room = EnterSiteRoom();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(site.FailPaths(site.StubName()));
+    testsupport::ErrorCapture errors;
+    Command(10045);
+    EXPECT_TRUE(room->meetings.empty());
+    EXPECT_EQ(List().GetItemCount(), 0);
+    ASSERT_FALSE(errors.errors.empty());
+    EXPECT_EQ(errors.errors.back(), "Couldn't create meeting.");
+    EXPECT_TRUE(std::filesystem::is_empty(site.Path("room1/nmeetings")));
+    ASSERT_TRUE(site.ClearRoutes());
+}
+
 TEST_F(MainFrmMeetingSiteTest, DeletionRefusedForRunningMeetingVisitorAndCancel)
 {
     testsupport::ErrorCapture errors;
