@@ -856,6 +856,26 @@ TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
         Command(10035);
     }
     EXPECT_FALSE(testsupport::FileExists(second));
+    // A recording's events follow its password into the new event folder.
+    NMeetingInfoDlg* recording = frame->CreateMeeting("Recorded", nullptr, 2, false);
+    ASSERT_NE(recording, nullptr);
+    Refill();
+    std::filesystem::create_directories(MeetingPath(*recording, "evt"));
+    ASSERT_TRUE(testsupport::WriteBytes(MeetingPath(*recording, "evt/nevents.xml"), "<eventlist></eventlist>\n"));
+    Select(frame->GetMeetingRow(recording));
+    {
+        DialogScript script({edit([](NMeetingInfoDlg& m) {
+            m.loginMode = LoginNameAndPassword;
+            m.AssignPassword("third");
+        })});
+        Command(10035);
+    }
+    const std::string moved = Narrow(GetEventFolderName("third"));
+    EXPECT_EQ(Narrow(recording->GetEventFolder()), moved);
+    EXPECT_TRUE(testsupport::FileExists(MeetingPath(*recording, moved + "/nevents.xml")));
+    EXPECT_FALSE(std::filesystem::exists(MeetingPath(*recording, "evt")));
+    Select(frame->GetMeetingRow(meeting));
+
     // Cancel changes nothing; a running meeting's dialog has OK disabled.
     {
         DialogScript script({Answer(wxID_CANCEL)});
