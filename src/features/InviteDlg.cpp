@@ -218,6 +218,11 @@ void NInviteDlg::RemoveSkypePage()
         notebook_->DeletePage(1);
 }
 
+size_t NInviteDlg::GetPageCount() const
+{
+    return notebook_->GetPageCount();
+}
+
 wxString NInviteDlg::GetInvitationText() const
 {
     return InvitationText(texts_);

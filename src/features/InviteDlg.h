@@ -40,6 +40,14 @@ public:
     // The program's messenger link (not owned), or null for none.
     void SetSkypeLink(SkypeLink* link) { link_ = link; }
 
+    // The values as they were set.
+    const InvitationTexts& GetTexts() const { return texts_; }
+    wxString GetRoomUrl() const { return roomUrl_; }
+    wxString GetInvitationPageUrl() const { return invitationPageUrl_; }
+    int GetMeetingId() const { return meetingId_; }
+    SkypeLink* GetSkypeLink() const { return link_; }
+    size_t GetPageCount() const;
+
     // The chat and clipboard invitation text.
     wxString GetInvitationText() const;
 

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/weakref.h>
 
 #include "mainframe/ListSort.h"
 #include "mainframe/MainFrameHost.h"
@@ -184,6 +185,29 @@ public:
     int GetRecordChoice() const { return recordChoice; }
     NMainStatusBar* GetMainStatusBar() const { return statusBar; }
 
+    // Meetings page: the meetings of the entered room, their rows and commands.
+    // The accessors answer null (or 0, -1) when there is no room, row or meeting.
+    NMeetingInfoDlg* FindMeeting(int id, int* position = nullptr) const;
+    int GetMeetingIdOfRow(long row) const;
+    long FindMeetingRow(int id) const;
+    long GetMeetingRow(const NMeetingInfoDlg* meeting) const;
+    NMeetingInfoDlg* GetSelectedMeeting(int* position = nullptr, long row = -1) const;
+    NMeetingInfoDlg* FindMeetingByName(const wxString& title) const;
+    // Makes a meeting (kind 0) or recording (kind 2) in the selected room, on
+    // the site and saved; null when none was made (reported).
+    NMeetingInfoDlg* CreateMeeting(const wxString& title, const NMeetingInfoDlg* source, int kind, bool webcast);
+    // The meeting the window runs or ran last; forgotten when the meeting is destroyed.
+    NMeetingInfoDlg* GetCurrentMeeting() const { return currentMeeting.get(); }
+    void SetCurrentMeeting(NMeetingInfoDlg* meeting, bool running);
+    // The context menu of the meetings list once it was first shown.
+    wxMenu* GetMeetingPopupMenu() const { return meetingPopupMenu.get(); }
+    wxString GetInformationText() const;
+    // A recording's export file name: the title's first 30 characters with
+    // blanks and slashes made "_".
+    static wxString SuggestExportName(const wxString& title);
+    // The invitation's detail lines (schedule, telephone, VoIP), each CR LF ended.
+    static wxString InvitationDetails(const NMeetingInfoDlg& meeting);
+
     // Handlers whose work is built with later subsystems record their name
     // here when they run (and log it), so the routing can be checked.
     const std::vector<wxString>& GetPendingCalls() const { return pendingCalls; }
@@ -231,8 +255,16 @@ private:
     enum class Answer { None, Error };
     void Pending(const char* name, Guard guard, Answer answer = Answer::None);
 
-    // Operations of later Parts, stand-ins for now.
+    // Meetings page (see the public accessors).
     void FillMeetingsList();
+    void MeetingRowSelected(long row);
+    void MeetingRowDeselected();
+    void ShowMeetingProperties();
+    void DeleteMeeting();
+    // The meeting and room texts of the information panel.
+    wxString DescribeMeeting(const NMeetingInfoDlg& meeting) const;
+
+    // Operations of later Parts, stand-ins for now.
     void FillSlidesView();
     void RemoveTemporaryPresentations();
     void RefreshPresentations();
@@ -538,7 +570,7 @@ private:
     unsigned long viewerWindow = 0;
     wxString hostID;
     wxString presenterID;
-    NMeetingInfoDlg* currentMeeting = nullptr;
+    wxWeakRef<NMeetingInfoDlg> currentMeeting;
 
     std::vector<wxString> pendingCalls;
 

@@ -22,19 +22,13 @@ using namespace mainframe_ids;
     void NMainFrm::Name(EventType&) { Pending(#Name, __VA_ARGS__); }
 
 // Menu commands.
-PENDING_HANDLER(OnNewMeeting, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnImportRecording, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnExportRecording, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnLoadLanguageFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSelectLanguage, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnNewLanguageFile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnDelete, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnMeetingProperties, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnProfile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnOptions, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnStartMeeting, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnEndMeeting, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnSendInvitation, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnShowViewer, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnShareScreen, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnShareWhiteboard, wxCommandEvent, Guard::Take, Answer::Error)
@@ -46,8 +40,6 @@ PENDING_HANDLER(OnFaq, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSendFeedback, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnCurrentLog, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnPreviousLog, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnEditMeeting, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnViewWebPage, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnAttendeeActivated, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnPromoteToPresenter, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnAllowDrawing, wxCommandEvent, Guard::None)
@@ -56,14 +48,6 @@ PENDING_HANDLER(OnUnraiseHand, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
 
 // Meetings page.
-PENDING_HANDLER(OnMeetingSelected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnMeetingDeselected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnMeetingLabelEditBegin, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnMeetingLabelEditEnd, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnMeetingActivated, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnMeetingsListKeyDown, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnMeetingsListRightClick, wxListEvent, Guard::None)
-PENDING_HANDLER(OnMeetingsColumnClick, wxListEvent, Guard::None)
 // Attendees and Messages pages.
 PENDING_HANDLER(OnAttendeeSelected, wxListEvent, Guard::Take)
 PENDING_HANDLER(OnAttendeeDeselected, wxListEvent, Guard::Take)
@@ -98,8 +82,6 @@ PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
 
 // Operations of the same subsystems.
-void NMainFrm::FillMeetingsList() { Pending("FillMeetingsList", Guard::None); }
-void NMainFrm::UpdateInformation(long, const wxString&) { Pending("UpdateInformation", Guard::None); }
 void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }
 void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg&) { Pending("StartScheduledMeeting", Guard::Take); }
 

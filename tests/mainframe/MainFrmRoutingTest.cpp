@@ -59,20 +59,14 @@ std::unique_ptr<wxEvent> MakeEvent(const RouteCase& c)
 
 const RouteCase kRoutes[] = {
     // File, Edit, Meeting, Tools and Help menus.
-    {Kind::Menu, 10045, "OnNewMeeting", true},
-    {Kind::Menu, 10016, "OnImportRecording", true},
-    {Kind::Menu, 10017, "OnExportRecording", true},
     {Kind::Menu, 10022, "OnLoadLanguageFile", true},
     {Kind::Menu, 17800, "OnSelectLanguage", true},
     {Kind::Menu, 17899, "OnSelectLanguage", true},
     {Kind::Menu, 10023, "OnNewLanguageFile", true},
-    {Kind::Menu, 10025, "OnDelete", true},
-    {Kind::Menu, 10035, "OnMeetingProperties", true},
     {Kind::Menu, 10037, "OnProfile", true},
     {Kind::Menu, 10039, "OnOptions", true},
     {Kind::Menu, 10055, "OnStartMeeting", true},
     {Kind::Menu, 10057, "OnEndMeeting", true},
-    {Kind::Menu, 10056, "OnSendInvitation", false},
     {Kind::Menu, 10012, "OnShowViewer", false},
     {Kind::Menu, 10061, "OnShareScreen", true},
     {Kind::Menu, 10062, "OnShareWhiteboard", true},
@@ -85,20 +79,14 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10033, "OnCurrentLog", false},
     {Kind::Menu, 10063, "OnPreviousLog", false},
     // Context menus.
-    {Kind::Menu, 10751, "OnSendInvitation", false},
     {Kind::Menu, 10752, "OnStartMeeting", true},
-    {Kind::Menu, 10754, "OnEditMeeting", false},
-    {Kind::Menu, 10755, "OnDelete", true},
-    {Kind::Menu, 10756, "OnViewWebPage", false},
-    {Kind::Menu, 10757, "OnExportRecording", true},
+    {Kind::Menu, 10756, "OpenMeetingPage(true)", true},
     {Kind::Menu, 10770, "OnAttendeeActivated", false},
     {Kind::Menu, 10771, "OnPromoteToPresenter", false},
     {Kind::Menu, 10772, "OnAllowDrawing", false},
     {Kind::Menu, 10774, "OnSkypeCall", false},
     {Kind::Menu, 10775, "OnUnraiseHand", false},
     // Main toolbar: tools run their menu command's handler.
-    {Kind::Menu, 10010, "OnNewMeeting", true},
-    {Kind::Menu, 10002, "OnSendInvitation", false},
     {Kind::Menu, 10051, "OnStartMeeting", true},
     {Kind::Menu, 10005, "OnEndMeeting", true},
     {Kind::Menu, 10083, "OnShowViewer", false},
@@ -108,14 +96,6 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10009, "OnSendScreenshot", true},
     {Kind::Menu, 10053, "OnSendFile", true},
     // Meetings page.
-    {Kind::ListSelected, 10098, "OnMeetingSelected", false},
-    {Kind::ListDeselected, 10098, "OnMeetingDeselected", false},
-    {Kind::ListBeginEdit, 10098, "OnMeetingLabelEditBegin", true},
-    {Kind::ListEndEdit, 10098, "OnMeetingLabelEditEnd", true},
-    {Kind::ListActivated, 10098, "OnMeetingActivated", true},
-    {Kind::ListKeyDown, 10098, "OnMeetingsListKeyDown", true},
-    {Kind::ListRightClick, 10098, "OnMeetingsListRightClick", false},
-    {Kind::ListColumn, 10098, "OnMeetingsColumnClick", false},
     // Address and message texts.
     // Attendees and Messages pages.
     {Kind::ListSelected, 10100, "OnAttendeeSelected", true},
@@ -240,13 +220,13 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
             EXPECT_TRUE(MainFrameBusy);
             // A guarded menu command, the same through its tool twice, and an
             // unguarded one.
-            for (int id : {10022, 10051, 10051, 10056}) {
+            for (int id : {10022, 10051, 10051, 10012}) {
                 wxCommandEvent command(wxEVT_MENU, id);
                 Send(command);
             }
             EXPECT_FALSE(Ran("OnLoadLanguageFile"));
             EXPECT_FALSE(Ran("OnStartMeeting"));
-            EXPECT_TRUE(Ran("OnSendInvitation"));
+            EXPECT_TRUE(Ran("OnShowViewer"));
             // The box shows the product page, the version and no vendor.
             EXPECT_EQ(dialog->GetTitle(), "About Dravo");
             EXPECT_EQ(dialog->GetHtmlWindow()->GetOpenedPageTitle(), "Dravo");

@@ -22,7 +22,7 @@ TEST_F(MainFrmTest, StartupLeavesTheNoRoomState)
     for (int id : {10010, 10002, 10051, 10005, 10008, 10006})
         EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(id)) << id;
     EXPECT_EQ(frame->GetUpdateMask(), 0u);
-    EXPECT_TRUE(Ran("FillMeetingsList"));
+    EXPECT_EQ(static_cast<wxListCtrl*>(frame->FindWindow(10098))->GetItemCount(), 0);
 }
 
 TEST_F(MainFrmTest, DeploymentSwitchesShapeTheTitleUpdate)

@@ -1,0 +1,270 @@
+// The Meetings page's commands: New Meeting, properties, renaming in the
+// list, deletion (and the Delete command of every page).
+#include "mainframe/MainFrm.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/ReentryGuard.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/SitePrompts.h"
+#include "room/NRoomDlg.h"
+#include "util/Log.h"
+
+using namespace mainframe_ids;
+
+namespace {
+
+// The highest number tried after "My Meeting" for a new meeting's title.
+constexpr int kLastTitleNumber = 998;
+
+// UpdateRoomFiles: the meeting list and the room page.
+constexpr int kRoomPageFiles = 2;
+
+}  // namespace
+
+NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingInfoDlg* source, int kind,
+                                         bool webcast)
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (!room)
+        return nullptr;
+    wxString name = title;
+    if (name.empty()) {
+        const wxString base = _("My Meeting");
+        name = base;
+        for (int i = 1; i <= kLastTitleNumber && FindMeetingByName(name); ++i)
+            name = wxString::Format("%s %d", base, i);
+    }
+    auto meeting = std::make_unique<NMeetingInfoDlg>(this, wxID_ANY, _("Meeting Properties"));
+    meeting->room = room;
+    // A room without a free id makes no meeting: nothing is asked of the site.
+    if (meeting->AssignNewId() <= 0) {
+        ReportError("Couldn't create meeting.");
+        return nullptr;
+    }
+    meeting->SetFolderFromId();
+
+    std::unique_ptr<SiteProgress> progress =
+        GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Creating '%s'..."), name), 2);
+    ShowProgress(progress.get(), 0);
+    if (kind == 2)
+        meeting->status = MeetingRecorded;
+    if (!meeting->CreateOnSite()) {
+        ReportError("Couldn't create meeting.");
+        return nullptr;
+    }
+    if (source) {
+        meeting->CopyFrom(*source);
+        if (meeting->NeedsPassword())
+            meeting->SetPassword(wxString());
+    }
+    meeting->SetMeetingTitle(name);
+    if (kind == 2) {
+        meeting->status = MeetingRecorded;
+        meeting->scheduled = true;
+        meeting->duration = static_cast<int64_t>(meetingEndTime - meetingStartTime) * 1000;
+        meeting->start = static_cast<int64_t>(meetingStartTime) * 1000;
+    }
+    meeting->webcast = webcast;
+    meeting->loginMode = LoginNameOnly;
+    meeting->publish = false;
+    meeting->voipOn = false;
+    meeting->telephoneOn = false;
+    ShowProgress(progress.get(), 1);
+    if (!meeting->Save()) {
+        ReportError("Couldn't create meeting.");
+        return nullptr;
+    }
+    progress.reset();
+    room->meetings.push_back(meeting.get());
+    Log("Created meeting dir='%s'", meeting->GetFolder());
+    return meeting.release();
+}
+
+void NMainFrm::OnNewMeeting(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    NMeetingInfoDlg* meeting = CreateMeeting(wxString(), nullptr, 0, false);
+    if (!meeting)
+        return;
+    FillMeetingsList();
+    const long row = FindMeetingRow(meeting->id);
+    if (row < 0)
+        return;
+    meetingsList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    MeetingRowSelected(row);
+}
+
+// Properties.
+
+void NMainFrm::ShowMeetingProperties()
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !room->LoginAsHost)
+        return;
+    if (meetingsList->GetSelectedItemCount() > 0) {
+        NMeetingInfoDlg* meeting = GetSelectedMeeting();
+        if (!meeting)
+            return;
+        // A running meeting can be looked at but not changed.
+        meeting->EnableOK(!(meetingRunning && meeting == currentMeeting));
+        const bool hadPassword = meeting->NeedsPassword();
+        const wxString oldPassword = meeting->GetPassword();
+        if (meeting->ShowModal() == wxID_OK) {
+            if (hadPassword && !meeting->NeedsPassword())
+                meeting->RemovePassword(oldPassword);
+            else if (meeting->NeedsPassword() && (meeting->GetPassword() != oldPassword || !hadPassword))
+                meeting->SetPassword(oldPassword);
+            meeting->Save();
+            if (meeting->publish)
+                room->UpdateRoomFiles(kRoomPageFiles);
+            updateMask = UPDATE_MEETINGS;
+        }
+    }
+    Raise();
+}
+
+// A double click or Enter on a row edits it like the context menu's "Edit...".
+void NMainFrm::OnMeetingActivated(wxListEvent&)
+{
+    wxCommandEvent edit(wxEVT_MENU, ID_MEETING_EDIT);
+    OnEditMeeting(edit);
+}
+
+void NMainFrm::OnEditMeeting(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const NRoomDlg* room = GetRoom(-1);
+    if (room && room->LoginAsHost)
+        ShowMeetingProperties();
+}
+
+void NMainFrm::OnMeetingProperties(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (guard.Acquired())
+        ShowMeetingProperties();
+}
+
+// Renaming in the list.
+
+void NMainFrm::OnMeetingLabelEditBegin(wxListEvent& event)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const NRoomDlg* room = GetRoom(-1);
+    const NMeetingInfoDlg* meeting = GetSelectedMeeting();
+    if (!room || !room->LoginAsHost || (meetingRunning && meeting && meeting == currentMeeting))
+        event.Veto();
+}
+
+void NMainFrm::OnMeetingLabelEditEnd(wxListEvent& event)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    // Escape ends the edit without a new title.
+    if (event.IsEditCancelled())
+        return;
+    NRoomDlg* room = GetRoom(-1);
+    NMeetingInfoDlg* meeting = GetSelectedMeeting();
+    if (!room || !meeting)
+        return;
+    const wxString title = event.GetLabel();
+    if (meetingRunning && meeting == currentMeeting) {
+        event.Veto();
+        return;
+    }
+    if (!room->LoginAsHost || title == meeting->GetMeetingTitle())
+        return;
+    // A blank title would leave a row and a room page entry nobody can find.
+    if (title.Strip(wxString::both).empty()) {
+        event.Veto();
+        return;
+    }
+    meeting->SetMeetingTitle(title);
+    meeting->Save();
+    if (meeting->publish)
+        room->UpdateRoomFiles(kRoomPageFiles);
+}
+
+// Deletion.
+
+void NMainFrm::OnMeetingsListKeyDown(wxListEvent& event)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    if (event.GetKeyCode() == WXK_DELETE && meetingsList->GetSelectedItemCount() > 0)
+        DeleteMeeting();
+    else
+        event.Skip();
+}
+
+void NMainFrm::OnDelete(wxCommandEvent& event)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const int selection = notebook->GetSelection();
+    const wxString page = selection >= 0 ? notebook->GetPageText(selection) : wxString();
+    if (page == _("Meetings")) {
+        if (meetingsList->GetSelectedItemCount() == 0)
+            DeleteRoomWebsite();
+        else
+            DeleteMeeting();
+    } else if (page == _("Presentations")) {
+        OnDeletePresentation(event);
+    } else if (page == _("Registrations")) {
+        DeleteSelectedRegistrations();
+    } else if (page == _("Reports")) {
+        DeleteSelectedLogs();
+    }
+}
+
+void NMainFrm::DeleteMeeting()
+{
+    const long row = meetingsList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row < 0)
+        return;
+    int position = -1;
+    NMeetingInfoDlg* meeting = GetSelectedMeeting(&position, row);
+    if (!meeting)
+        return;
+    if (meetingRunning && meeting == currentMeeting) {
+        wxMessageBox("You cannot delete the meeting when it is in progress.", _("Message"), wxOK | wxICON_INFORMATION,
+                     this);
+        return;
+    }
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !room->LoginAsHost)
+        return;
+    const wxString question =
+        wxString::Format(_("Are you sure you want to delete '%s'?"), meeting->GetMeetingTitle());
+    if (wxMessageBox(question, _("Confirmation"), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+    const bool published = meeting->publish;
+    const wxString folder = meeting->GetFolder();
+    if (!meeting->DeleteFromSite(nullptr, 0)) {
+        // Cancel is the user's own choice: nothing to report.
+        if (!meeting->WasDeleteCancelled())
+            ReportError("Couldn't delete meeting directory '%s'.", folder);
+        return;
+    }
+    Log("Deleted meeting dir='%s'", folder);
+    room->meetings.erase(room->meetings.begin() + position);
+    delete meeting;
+    meetingsList->DeleteItem(row);
+    const long count = meetingsList->GetItemCount();
+    if (count > 0)
+        meetingsList->SetItemState(row < count ? row : count - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (published && !room->UpdateRoomFiles(kRoomPageFiles))
+        ReportError("Couldn't update meeting room.");
+}
