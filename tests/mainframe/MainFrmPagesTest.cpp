@@ -351,6 +351,14 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
     }
     Screenshot("registrations");
 
+    // The information panel shows the selected registration as a text row.
+    frame->ShowInformation(true);
+    SelectOnly(ID_REGISTRATIONS_LIST, {1});
+    testsupport::PumpEvents();
+    EXPECT_NE(Narrow(frame->GetInformationText()).find("Bob"), std::string::npos) << Narrow(frame->GetInformationText());
+    EXPECT_EQ(Narrow(frame->GetInformationText()).find("Ann, Smith"), std::string::npos);
+    frame->ShowInformation(false);
+
     // Two selected registrations in each format, read back.
     // Every deselection switches Show selections and Delete off, also with
     // rows still selected; the next selection switches them on.

@@ -349,6 +349,12 @@ TEST_F(MainFrmPresentationsTest, APresentationIsConvertedBySlidovarAndShownWithI
     ASSERT_EQ(4, Slides()->GetItemCount());
     EXPECT_EQ("Slide 1", Narrow(Slides()->GetItemText(0)));
     EXPECT_EQ("QuarterlyReview", Narrow(Slides()->GetItemText(0, 1)));
+    // The information panel shows the selected slide's title.
+    frame->ShowInformation(true);
+    Slides()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    testsupport::PumpEvents();
+    EXPECT_EQ("QuarterlyReview", Narrow(frame->GetInformationText()));
+    frame->ShowInformation(false);
     Tool(10066);
 }
 
