@@ -193,6 +193,8 @@ public:
     long GetMeetingRow(const NMeetingInfoDlg* meeting) const;
     NMeetingInfoDlg* GetSelectedMeeting(int* position = nullptr, long row = -1) const;
     NMeetingInfoDlg* FindMeetingByName(const wxString& title) const;
+    // Shows the meetings of the entered room, keeping the selected one.
+    void FillMeetingsList();
     // Makes a meeting (kind 0) or recording (kind 2) in the selected room, on
     // the site and saved; null when none was made (reported).
     NMeetingInfoDlg* CreateMeeting(const wxString& title, const NMeetingInfoDlg* source, int kind, bool webcast);
@@ -256,7 +258,6 @@ private:
     void Pending(const char* name, Guard guard, Answer answer = Answer::None);
 
     // Meetings page (see the public accessors).
-    void FillMeetingsList();
     void MeetingRowSelected(long row);
     void MeetingRowDeselected();
     void ShowMeetingProperties();

@@ -81,8 +81,12 @@ void NMainFrm::ShowRegistrationsPage()
         registrationMeetingChoice->Clear();
         NRoomDlg* room = GetRoom(-1);
         if (room && room->entered && room->LoginAsHost) {
-            for (const NMeetingInfoDlg* meeting : room->meetings)
-                registrationMeetingChoice->Append(meeting->GetMeetingTitle());
+            const NMeetingInfoDlg* selected = GetSelectedMeeting();
+            for (const NMeetingInfoDlg* meeting : room->meetings) {
+                const int entry = registrationMeetingChoice->Append(meeting->GetMeetingTitle());
+                if (selected && meeting->id == selected->id)
+                    registrationMeetingChoice->SetSelection(entry);
+            }
         }
         registrationMeetingsStale = false;
     }

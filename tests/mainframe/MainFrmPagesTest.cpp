@@ -315,10 +315,16 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
     ASSERT_EQ("200", post({"fullname=Ann, Smith", "email=ann@c-domain.org", "companyname=C\u00f4te"}));
     ASSERT_EQ("200", post({"fullname=Bob", "email=zz@a-domain.org", "companyname=B"}));
 
+    // The meeting selected on the Meetings page is the one first chosen.
+    frame->FillMeetingsList();
+    List(ID_MEETINGS_LIST)->SetItemState(frame->FindMeetingRow(meeting->id), wxLIST_STATE_SELECTED,
+                                         wxLIST_STATE_SELECTED);
+    testsupport::PumpEvents();
     ShowPage("Registrations");
     wxChoice* meetings = Choice(ID_REGISTRATION_MEETING_CHOICE);
     ASSERT_EQ(meetings->GetCount(), 2u);
     EXPECT_EQ(meetings->GetString(1), meeting->GetMeetingTitle());
+    EXPECT_EQ(meetings->GetSelection(), 1);
     meetings->SetSelection(1);
     wxCommandEvent chosen(wxEVT_CHOICE, ID_REGISTRATION_MEETING_CHOICE);
     chosen.SetInt(1);
