@@ -501,4 +501,13 @@ private:
     NMeetingInfoDlg* currentMeeting = nullptr;
 
     std::vector<wxString> pendingCalls;
+
+    // Interface language, shell commands, the attendee list and the meeting notifications.
+public:
+    // Shows the profile dialog; true when it ended with OK. A changed full
+    // name makes a new user id.
+    bool EnsureProfile();
+
+private:
+    void ShowProgramLog(const wxString& fileName);
 };

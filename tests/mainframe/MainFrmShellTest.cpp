@@ -1,0 +1,386 @@
+// The main window's shell commands against recording stand-ins for the
+// system's opener (xdg-open) and text editor: the FAQ and feedback pages,
+// the program logs, and the options, profile and audio devices dialogs
+// answered through the modal-dialog hook.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/config.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include "MainFrmFixture.h"
+#include "audio/NMikeCheckDlg.h"
+#include "net/FtpProfile.h"
+#include "net/InitFile.h"
+#include "options/NProfileDlg.h"
+#include "options/OptionsDlg.h"
+#include "platform/SettingsStore.h"
+#include "util/Files.h"
+
+namespace {
+
+std::string Narrow(const wxString& text) { return text.utf8_string(); }
+wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+const char kInitFile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<dravoInit vendor="Vendor Ltd" vendorId="R-42">
+  <url faqUrl="http://faq.example/f" feedbackUrl="http://fb.example/f"/>
+</dravoInit>
+)";
+
+// Answers every modal dialog through a function of the test; message boxes
+// not handled by it are kept and answered with their first button.
+class DialogAnswers : public wxModalDialogHook {
+public:
+    using Answer = std::function<int(wxDialog*)>;
+    explicit DialogAnswers(Answer answer = nullptr) : answer_(std::move(answer)) { Register(); }
+    ~DialogAnswers() override { Unregister(); }
+    std::vector<std::string> messages;
+    int yesNoAnswer = wxID_YES;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            messages.push_back(Narrow(box->GetMessage()));
+            return (box->GetMessageDialogStyle() & wxYES_NO) ? yesNoAnswer : wxID_OK;
+        }
+        if (answer_)
+            return answer_(dialog);
+        ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    Answer answer_;
+};
+
+class MainFrmShellTest : public MainFrmTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        for (const char* folder : {"bin", "run", "config", "data", "data/mime", "data/applications"})
+            ASSERT_EQ(mkdir(temp.File(folder).c_str(), 0700), 0) << folder;
+        // The opener and the text editor each record their argument whole
+        // (written, then renamed).
+        WriteRecorder("bin/xdg-open", opened_);
+        WriteRecorder("bin/texteditor", edited_);
+        ASSERT_TRUE(testsupport::WriteBytes(temp.File("data/mime/globs2"), "50:text/plain:*.txt\n"));
+        ASSERT_TRUE(testsupport::WriteBytes(temp.File("data/applications/texteditor.desktop"),
+                                            "[Desktop Entry]\nType=Application\nName=Editor\nExec=" +
+                                                temp.File("bin/texteditor") + " %f\n"));
+        ASSERT_TRUE(testsupport::WriteBytes(temp.File("config/mimeapps.list"),
+                                            "[Default Applications]\ntext/plain=texteditor.desktop\n"));
+        env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
+        env_.Set("XDG_RUNTIME_DIR", temp.File("run"));
+        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
+        env_.Set("XDG_DATA_HOME", temp.File("data"));
+        store_ = SettingsStore::Open("dravo", "Olvessa");
+        wxConfigBase::Set(store_.get());
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        testsupport::PumpEvents();
+        wxConfigBase::Set(nullptr);
+        MainFrmTest::TearDown();
+    }
+
+    void WriteRecorder(const std::string& name, const std::string& record)
+    {
+        const std::string path = temp.File(name);
+        ASSERT_TRUE(testsupport::WriteBytes(
+            path, "#!/bin/sh\necho \"$1\" > '" + record + ".part' && mv '" + record + ".part' '" + record + "'\n"));
+        chmod(path.c_str(), 0755);
+    }
+
+    void UseInitFile()
+    {
+        const std::string path = temp.File("init.xml");
+        ASSERT_TRUE(testsupport::WriteBytes(path, kInitFile));
+        init_ = std::make_unique<InitFile>(Wide(path));
+        ASSERT_TRUE(init_->Load());
+        host.initFile = init_.get();
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        Send(command);
+    }
+
+    // Runs the command and answers what the record file received; waits only
+    // when something is expected.
+    std::string Recorded(int id, const std::string& record, bool expected = true)
+    {
+        std::remove(record.c_str());
+        Command(id);
+        if (expected)
+            testsupport::PumpUntil([&] { return testsupport::FileExists(record); }, std::chrono::seconds(60));
+        else
+            testsupport::PumpEvents();
+        return testsupport::FileExists(record) ? testsupport::ReadBytes(record) : "(nothing)";
+    }
+
+    std::string opened_ = temp.File("opened.txt");
+    std::string edited_ = temp.File("edited.txt");
+    testsupport::EnvGuard env_;
+    std::unique_ptr<wxConfigBase> store_;
+    std::unique_ptr<InitFile> init_;
+};
+
+// The value of one key of a query, parsed by Python's own URL parser.
+std::string PythonQueryValues(const std::string& url, const std::string& key)
+{
+    const std::string command = "python3 -c 'import sys, urllib.parse as u; "
+                                "q = u.parse_qs(u.urlsplit(sys.argv[1]).query, keep_blank_values=True); "
+                                "print(sorted(q.keys())); print(q.get(sys.argv[2]))' '" +
+                                url + "' '" + key + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(MainFrmShellTest, FaqAndFeedbackOpenTheConfiguredPages)
+{
+    UseInitFile();
+    host.localeName = "de_DE";
+    Build();
+    frame->Initialize(false);
+    NProfileDlg* profile = frame->GetProfileDialog();
+
+    struct Case {
+        const char* what;
+        int id;
+        const char* fullName;
+        const char* company;
+        const char* opened;
+    } cases[] = {
+        {"faq", 10087, "", "", "http://faq.example/f?agent=dravop&locale=de_DE\n"},
+        {"feedback, empty profile", 10092, "", "", "http://fb.example/f?name=\n"},
+        {"feedback, name only", 10092, "Ann Lee", "", "http://fb.example/f?name=Ann%20Lee\n"},
+        {"feedback, company with marks", 10092, "Ann", "A&B #1",
+         "http://fb.example/f?name=Ann&company=A%26B%20%231\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile->SetFullName(c.fullName);
+        profile->SetCompany(c.company);
+        EXPECT_EQ(Recorded(c.id, opened_), c.opened);
+    }
+
+    // The company arrives as one value, neither split nor cut.
+    profile->SetFullName("Ann");
+    profile->SetJobTitle("Boss");
+    profile->SetCompany("A&B #1");
+    profile->SetEmail("ann@example.com");
+    std::string url = Recorded(10092, opened_);
+    ASSERT_FALSE(url.empty());
+    url.pop_back();
+    EXPECT_EQ(PythonQueryValues(url, "company"), "['company', 'email', 'name', 'title']\n['A&B #1']\n");
+}
+
+TEST_F(MainFrmShellTest, WithoutAnInitFileFaqAndFeedbackOpenNothing)
+{
+    Build();
+    frame->Initialize(false);
+    frame->GetProfileDialog()->SetFullName("Ann");
+    for (int id : {10087, 10092}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Recorded(id, opened_, false), "(nothing)");
+    }
+}
+
+TEST_F(MainFrmShellTest, ProgramLogsOpenInTheTextEditorOrAreReportedMissing)
+{
+    Build();
+    const wxString folder = GetTempFolder();
+    struct Case {
+        int id;
+        const char* file;
+    } cases[] = {{10033, "dravo.log"}, {10063, "dravo_prev.log"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Narrow(folder) + c.file;
+        std::remove(path.c_str());
+        {
+            DialogAnswers answers;
+            EXPECT_EQ(Recorded(c.id, edited_, false), "(nothing)");
+            EXPECT_EQ(answers.messages, std::vector<std::string>{"Program log is not available."});
+        }
+        ASSERT_TRUE(testsupport::WriteBytes(path, "a line\n"));
+        std::remove(opened_.c_str());
+        DialogAnswers answers;
+        EXPECT_EQ(Recorded(c.id, edited_), path + "\n");
+        EXPECT_TRUE(answers.messages.empty());
+        EXPECT_FALSE(testsupport::FileExists(opened_));
+    }
+}
+
+class MainFrmOptionsTest : public MainFrmShellTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmShellTest::SetUp();
+        Build();
+        frame->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ++newRoomCommands_; }, 10011);
+    }
+
+    // Adds a complete script-access profile and makes it the current one.
+    FtpProfile* UseNewProfile(NOptionsDlg* options, const char* name)
+    {
+        options->AddProfile(name);
+        FtpProfile* profile = options->GetSelectedProfile();
+        profile->server = "nftp";
+        profile->user = "4711";
+        profile->password = "90210";
+        profile->folderUrl = "http://site.example/";
+        profile->folderPath = "/";
+        options->ChooseService = false;
+        options->ChooseProfile = true;
+        options->CurrentProfile = profiles_++;
+        return profile;
+    }
+
+    int newRoomCommands_ = 0;
+    int profiles_ = 0;  // own-site profiles added so far
+};
+
+TEST_F(MainFrmOptionsTest, AnotherCompleteProfileOffersANewRoom)
+{
+    struct Case {
+        const char* what;
+        int yesNo;
+        int commands;
+    } cases[] = {{"yes", wxID_YES, 1}, {"no", wxID_NO, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newRoomCommands_ = 0;
+        DialogAnswers answers([&](wxDialog* dialog) {
+            auto* options = dynamic_cast<NOptionsDlg*>(dialog);
+            EXPECT_NE(options, nullptr);
+            if (options)
+                UseNewProfile(options, c.what);
+            return wxID_OK;
+        });
+        answers.yesNoAnswer = c.yesNo;
+        Command(10039);
+        testsupport::PumpEvents();
+        EXPECT_EQ(answers.messages, std::vector<std::string>{"Do you want to create a new meeting room?"});
+        EXPECT_EQ(newRoomCommands_, c.commands);
+    }
+}
+
+TEST_F(MainFrmOptionsTest, TheSameIncompleteOrCancelledProfileAsksNothing)
+{
+    NOptionsDlg* options = frame->GetOptionsDialog();
+    UseNewProfile(options, "kept");
+    const struct {
+        const char* what;
+        std::function<int(NOptionsDlg*)> answer;
+    } cases[] = {
+        {"same profile", [](NOptionsDlg*) { return wxID_OK; }},
+        {"incomplete profile",
+         [this](NOptionsDlg* dialog) {
+             UseNewProfile(dialog, "incomplete")->password.clear();
+             return wxID_OK;
+         }},
+        {"cancelled", [this](NOptionsDlg* dialog) {
+             UseNewProfile(dialog, "cancelled");
+             return wxID_CANCEL;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogAnswers answers([&](wxDialog* dialog) { return c.answer(dynamic_cast<NOptionsDlg*>(dialog)); });
+        Command(10039);
+        testsupport::PumpEvents();
+        EXPECT_TRUE(answers.messages.empty());
+        EXPECT_EQ(newRoomCommands_, 0);
+    }
+}
+
+TEST_F(MainFrmShellTest, ProfileMakesANewUserIdOnlyForAChangedName)
+{
+    Build();
+    frame->SetUserID("1234");
+    NProfileDlg* profile = frame->GetProfileDialog();
+    profile->SetFullName("Ann");
+    struct Case {
+        const char* what;
+        const char* typed;
+        int result;
+        bool newId;
+        const char* header;
+    } cases[] = {
+        {"cancelled", "Bob", wxID_CANCEL, false, ""},
+        {"unchanged", "Ann", wxID_OK, false, ""},
+        {"case changed", "ann", wxID_OK, true, "ann"},
+        {"renamed", "Bob Brown", wxID_OK, true, "Bob Brown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString before = frame->GetUserID();
+        const wxString previousName = profile->GetName();
+        DialogAnswers answers([&](wxDialog* dialog) {
+            EXPECT_EQ(dialog, profile);
+            if (c.result == wxID_OK)
+                profile->SetFullName(c.typed);
+            return c.result;
+        });
+        Command(10037);
+        EXPECT_EQ(frame->GetUserID() != before, c.newId);
+        if (c.newId) {
+            EXPECT_FALSE(frame->GetUserID().empty());
+            wxString stored;
+            EXPECT_TRUE(wxConfigBase::Get()->Read("/MainFrame/UserID", &stored));
+            EXPECT_EQ(stored, frame->GetUserID());
+            auto* name = dynamic_cast<wxStaticText*>(
+                wxWindow::FindWindowByLabel(Wide(c.header), frame.get()));
+            EXPECT_NE(name, nullptr);
+        } else {
+            EXPECT_EQ(profile->GetName(), previousName);
+        }
+    }
+}
+
+TEST_F(MainFrmShellTest, AudioDevicesHintsAtTheWebcastOnlyWithAnInput)
+{
+    Build();
+    for (int inputs : {0, 1, 2}) {
+        SCOPED_TRACE(inputs);
+        DialogAnswers answers([&](wxDialog* dialog) {
+            auto* devices = dynamic_cast<NMikeCheckDlg*>(dialog);
+            EXPECT_NE(devices, nullptr);
+            if (devices)
+                devices->InputCount = inputs;
+            return wxID_OK;
+        });
+        Command(10050);
+        long stored = -1;
+        EXPECT_TRUE(wxConfigBase::Get()->Read("/Audio/InputCount", &stored));
+        EXPECT_EQ(stored, inputs);
+        if (inputs == 0)
+            EXPECT_TRUE(answers.messages.empty());
+        else
+            EXPECT_EQ(answers.messages,
+                      std::vector<std::string>{"To enable live audio webcast for a meeting,\ndouble-click the meeting "
+                                               "and set its 'Voice' option."});
+    }
+}
+
+}  // namespace
