@@ -507,7 +507,23 @@ public:
     // Shows the profile dialog; true when it ended with OK. A changed full
     // name makes a new user id.
     bool EnsureProfile();
+    // Loads the user's own compiled catalog; an empty name is read from the
+    // .po file beside it or asked for. True when the language was switched.
+    bool LoadLanguageFile(const wxString& path, const wxString& languageName);
+    // Sets every text of the window in the current language and makes the
+    // kept dialogs and the room objects again.
+    void RelabelControls();
+    NMikeCheckDlg* GetAudioDevicesDialog() const { return audioDevicesDlg; }
+    NPollDlg* GetPollDialog() const { return pollDlg; }
 
 private:
     void ShowProgramLog(const wxString& fileName);
+    // Makes the options, profile, poll and audio devices dialogs the window keeps.
+    void CreateKeptDialogs();
+    // Selects the language, relabels when that worked and stores the choice.
+    bool ApplyLanguage(const wxString& name, const wxString& userFile);
+    // The language menu's entry of the user's own catalog (0 while there is
+    // none) and the language it was loaded as.
+    int userLanguageId = 0;
+    wxString userLanguageName;
 };

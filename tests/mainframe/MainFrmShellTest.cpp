@@ -384,3 +384,246 @@ TEST_F(MainFrmShellTest, AudioDevicesHintsAtTheWebcastOnlyWithAnInput)
 }
 
 }  // namespace
+
+#include <wx/choicdlg.h>
+#include <wx/app.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+
+#include "app/UiLanguage.h"
+#include "features/NPollDlg.h"
+
+namespace {
+
+// A host that switches languages with the application's own language object.
+class LanguageHost : public RecordingHost {
+public:
+    bool SelectLanguage(const wxString& name, const wxString& userFile) override
+    {
+        return language.Select("locale", "dravo", name, userFile);
+    }
+    wxString GetLanguageName() const override { return language.GetLanguageName(); }
+    wxString GetUserLanguageFile() const override { return language.GetUserLanguageFile(); }
+    wxArrayString ListInstalledLanguages() const override
+    {
+        wxArrayString names;
+        ::ListInstalledLanguages("locale", names);
+        return names;
+    }
+    wxArrayString ListAllLanguages() const override
+    {
+        wxArrayString names;
+        ::ListAllLanguages(names);
+        return names;
+    }
+    wxString ReadPoLanguage(const wxString& path) const override { return ::ReadPoLanguage(path); }
+
+    UiLanguage language;
+};
+
+std::string PoText(const std::string& language, std::initializer_list<std::pair<const char*, const char*>> texts)
+{
+    std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                     "\"X-Poedit-Language: " + language + "\\n\"\n\n";
+    for (const auto& text : texts)
+        po += std::string("msgid \"") + text.first + "\"\nmsgstr \"" + text.second + "\"\n\n";
+    return po;
+}
+
+class MainFrmLanguageTest : public MainFrmShellTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmShellTest::SetUp();
+        env_.Set("LC_ALL", "en_US.UTF-8");
+        env_.Set("LANG", "en_US.UTF-8");
+        languageHost_.responseFile = host.responseFile;
+        SetMainFrameHost(&languageHost_);
+        // The program folder: the shipped German catalog and a French one.
+        for (const char* folder : {"prog", "prog/locale", "prog/locale/de", "prog/locale/fr", "user"})
+            ASSERT_EQ(mkdir(temp.File(folder).c_str(), 0700), 0) << folder;
+        ASSERT_TRUE(testsupport::WriteBytes(temp.File("prog/locale/de/dravo.mo"),
+                                            testsupport::ReadBytes(testsupport::RuntimeDir() + "/locale/de/dravo.mo")));
+        Compile(PoText("French", {{"File", "Fichier"}, {"Meetings", "R\xc3\xa9unions"}, {"Options", "Pr\xc3\xa9" "f\xc3\xa9rences"},
+                                  {"Save Meeting Room to File...", "Enregistrer la salle..."}}),
+                "prog/locale/fr/dravo");
+        // A user's own catalog with its source beside it, and one without.
+        const std::string spanish = PoText("Spanish", {{"File", "Archivo"}, {"Meetings", "Reuniones"},
+                                                       {"Options", "Opciones"}});
+        Compile(spanish, "user/mine");
+        Compile(spanish, "user/bare");
+        std::remove(temp.File("user/bare.po").c_str());
+        oldFolder_ = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(temp.File("prog"))));
+    }
+    void TearDown() override
+    {
+        MainFrmShellTest::TearDown();
+        wxSetWorkingDirectory(oldFolder_);
+    }
+
+    // Writes name.po and compiles it into name.mo with msgfmt.
+    void Compile(const std::string& po, const std::string& name)
+    {
+        ASSERT_TRUE(testsupport::WriteBytes(temp.File(name + ".po"), po));
+        const std::string command = "msgfmt -o '" + temp.File(name + ".mo") + "' '" + temp.File(name + ".po") + "'";
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+    }
+
+    int LanguageEntry(const char* label)
+    {
+        wxMenu* menu = frame->GetMenuBar()->FindItem(10021)->GetSubMenu();
+        for (wxMenuItem* item : menu->GetMenuItems())
+            if (item->GetItemLabelText() == label)
+                return item->GetId();
+        ADD_FAILURE() << "no entry " << label;
+        return 0;
+    }
+
+    std::vector<std::string> UserEntries()
+    {
+        std::vector<std::string> entries;
+        wxMenu* menu = frame->GetMenuBar()->FindItem(10021)->GetSubMenu();
+        for (wxMenuItem* item : menu->GetMenuItems())
+            if (item->GetId() > 17800 && item->GetItemLabelText().Contains("["))
+                entries.push_back(Narrow(item->GetItemLabelText()));
+        return entries;
+    }
+
+    static std::string Setting(const char* key)
+    {
+        wxString value = "(missing)";
+        wxConfigBase::Get()->Read(key, &value);
+        return Narrow(value);
+    }
+
+    LanguageHost languageHost_;
+    wxString oldFolder_;
+};
+
+TEST_F(MainFrmLanguageTest, EachChoiceRelabelsRebuildsTheDialogsAndIsStored)
+{
+    Build();
+    ASSERT_TRUE(languageHost_.SelectLanguage("", ""));
+    const std::string userFile = temp.File("user/mine.mo");
+    struct Case {
+        const char* what;
+        std::function<void()> choose;
+        const char* fileMenu;
+        const char* savedItem;
+        const char* firstPage;
+        const char* optionsCaption;
+        const char* language;
+        std::string userFile;
+    } cases[] = {
+        {"shipped German", [&] { Command(LanguageEntry("German")); }, "Datei",
+         "Besprechungsraum in Datei speichern...", "Besprechungen", "Optionen", "German", ""},
+        {"second catalog", [&] { Command(LanguageEntry("French")); }, "Fichier", "Enregistrer la salle...",
+         "R\xc3\xa9unions", "Pr\xc3\xa9" "f\xc3\xa9rences", "French", ""},
+        {"user catalog", [&] { EXPECT_TRUE(frame->LoadLanguageFile(Wide(userFile), "")); }, "Archivo",
+         "Save Meeting Room to File...", "Reuniones", "Opciones", "Spanish", userFile},
+        {"user entry of the menu", [&] { Command(LanguageEntry("Spanish [user-defined]")); }, "Archivo",
+         "Save Meeting Room to File...", "Reuniones", "Opciones", "Spanish", userFile},
+        {"default language", [&] { Command(17800); }, "File", "Save Meeting Room to File...", "Meetings", "Options",
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<const void*> before = {frame->GetOptionsDialog(), frame->GetProfileDialog(),
+                                                 frame->GetPollDialog(), frame->GetAudioDevicesDialog()};
+        // Edited but not yet saved: the switch saves it before the dialog is made again.
+        frame->GetProfileDialog()->SetFullName(Wide(c.what));
+        frame->ClearPendingCalls();
+        c.choose();
+        EXPECT_EQ(frame->GetUpdateMask(), 0x41u);
+        wxMenuBar* bar = frame->GetMenuBar();
+        EXPECT_EQ(Narrow(bar->GetMenuLabelText(0)), c.fileMenu);
+        EXPECT_EQ(Narrow(wxMenuItem::GetLabelText(bar->GetLabel(10015)).Trim()), c.savedItem);
+        EXPECT_EQ(Narrow(bar->GetLabel(10015)).find("\tCtrl+S") != std::string::npos, true);
+        auto* notebook = dynamic_cast<wxNotebook*>(frame->FindWindow(10093));
+        ASSERT_NE(notebook, nullptr);
+        EXPECT_EQ(Narrow(notebook->GetPageText(0)), c.firstPage);
+        const std::vector<const void*> after = {frame->GetOptionsDialog(), frame->GetProfileDialog(),
+                                                frame->GetPollDialog(), frame->GetAudioDevicesDialog()};
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_NE(after[i], nullptr) << i;
+            EXPECT_NE(after[i], before[i]) << i;
+        }
+        EXPECT_EQ(Narrow(frame->GetOptionsDialog()->GetTitle()), c.optionsCaption);
+        EXPECT_EQ(Narrow(frame->GetProfileDialog()->GetName()), c.what);
+        EXPECT_EQ(Setting("/Language"), c.language);
+        EXPECT_EQ(Setting("/UserLanguageFile"), c.userFile);
+        testsupport::PumpEvents();
+        EXPECT_TRUE(Ran("OnUpdateRoom"));
+
+        if (std::string(c.fileMenu) == "Datei") {
+            if (const char* shot = getenv("QUORVEX_SCREENSHOT")) {
+                // For looking at the translated window; not part of the checks.
+                frame->Show();
+                for (int round = 0; round < 250 && (round < 10 || !frame->IsShownOnScreen()); ++round) {
+                    testsupport::PumpEvents();
+                    wxTheApp->Yield(true);
+                    wxMilliSleep(20);
+                }
+                const wxRect rect = frame->GetScreenRect();
+                const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                                         std::to_string(rect.x) + "+" + std::to_string(rect.y);
+                const std::string command = "import -window root -crop " + area + " +repage '" + shot + "'";
+                EXPECT_EQ(system(command.c_str()), 0);
+            }
+        }
+    }
+    EXPECT_EQ(UserEntries(), std::vector<std::string>{"Spanish [user-defined]"});
+}
+
+TEST_F(MainFrmLanguageTest, AUserCatalogLoadedTwiceKeepsOneEntry)
+{
+    Build();
+    Compile(PoText("Italian", {{"File", "Archivio"}}), "user/other");
+    EXPECT_TRUE(frame->LoadLanguageFile(Wide(temp.File("user/mine.mo")), ""));
+    EXPECT_TRUE(frame->LoadLanguageFile(Wide(temp.File("user/other.mo")), ""));
+    EXPECT_EQ(UserEntries(), std::vector<std::string>{"Italian [user-defined]"});
+    EXPECT_EQ(Narrow(frame->GetMenuBar()->GetMenuLabelText(0)), "Archivio");
+    EXPECT_EQ(Setting("/UserLanguageFile"), temp.File("user/other.mo"));
+}
+
+TEST_F(MainFrmLanguageTest, WithoutASourceTheLanguageIsAskedAndCancelChangesNothing)
+{
+    Build();
+    ASSERT_TRUE(languageHost_.SelectLanguage("", ""));
+    std::vector<std::string> asked;
+    int answer = wxID_CANCEL;
+    DialogAnswers answers([&](wxDialog* dialog) -> int {
+        auto* chooser = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return wxID_CANCEL;
+        if (wxWindow::FindWindowByLabel("Choose a language:", chooser))
+            asked.push_back("Choose a language:");
+        wxListBox* list = nullptr;
+        for (wxWindow* child : chooser->GetChildren())
+            if (!list)
+                list = dynamic_cast<wxListBox*>(child);
+        EXPECT_NE(list, nullptr);
+        const int spanish = list ? list->FindString("Spanish") : wxNOT_FOUND;
+        EXPECT_NE(spanish, wxNOT_FOUND);
+        chooser->SetSelection(spanish);
+        return answer;
+    });
+    const void* options = frame->GetOptionsDialog();
+    EXPECT_FALSE(frame->LoadLanguageFile(Wide(temp.File("user/bare.mo")), ""));
+    EXPECT_EQ(asked, std::vector<std::string>{"Choose a language:"});
+    EXPECT_EQ(Setting("/Language"), "(missing)");
+    EXPECT_EQ(Setting("/UserLanguageFile"), "(missing)");
+    EXPECT_EQ(Narrow(frame->GetMenuBar()->GetMenuLabelText(0)), "File");
+    EXPECT_EQ(frame->GetOptionsDialog(), options);
+    EXPECT_TRUE(UserEntries().empty());
+
+    answer = wxID_OK;
+    EXPECT_TRUE(frame->LoadLanguageFile(Wide(temp.File("user/bare.mo")), ""));
+    EXPECT_EQ(Narrow(frame->GetMenuBar()->GetMenuLabelText(0)), "Archivo");
+    EXPECT_EQ(Setting("/Language"), "Spanish");
+}
+
+}  // namespace
