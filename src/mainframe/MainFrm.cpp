@@ -15,6 +15,7 @@
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
 #include "net/WebLinks.h"
+#include "meeting/PollQuestion.h"
 #include "room/BackgroundFile.h"
 #include "util/Log.h"
 
@@ -112,6 +113,10 @@ NMainFrm::~NMainFrm()
     // The messenger link, the joined session's connection and the attendee and
     // registration records come with their own subsystems; until then none of
     // them is ever created.
+    // The attendee records of the list's rows and the last poll question.
+    ClearAttendeeList();
+    delete runningPollQuestion;
+    runningPollQuestion = nullptr;
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();

@@ -47,11 +47,6 @@ PENDING_HANDLER(OnMainmenuPollClick, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnRoomCheck, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnEditMeeting, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnViewWebPage, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeActivated, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnPromoteToPresenter, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAllowDrawing, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSkypeCall, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnUnraiseHand, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
 
 // Meetings page.
@@ -68,11 +63,6 @@ PENDING_HANDLER(OnMessageUrlClicked, wxTextUrlEvent, Guard::Take)
 PENDING_HANDLER(OnLiveUrlClicked, wxTextUrlEvent, Guard::Take)
 PENDING_HANDLER(OnInfoUrlClicked, wxTextUrlEvent, Guard::Take)
 // Attendees and Messages pages.
-PENDING_HANDLER(OnAttendeeSelected, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnAttendeeDeselected, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnAttendeeActivated, wxListEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeRightClick, wxListEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeColumnClick, wxListEvent, Guard::None)
 PENDING_HANDLER(OnMessageTextChanged, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSendMessage, wxCommandEvent, Guard::Take)
 // Presentations page.
@@ -105,29 +95,10 @@ PENDING_HANDLER(OnRefreshReports, wxCommandEvent, Guard::None)
 
 // The window's own event types: the sharing frame's notifications and the
 // meeting notifications that nothing sends yet.
-PENDING_HANDLER(OnMeetingStarted, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnDocumentSent, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeJoined, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnMessageReceived, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnScreenShared, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnScreenSharingEnded, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeesChanged, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnUrlSent, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSlideSent, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnCloseViewer, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeLeft, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnQuestionReceived, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnQuestionEnded, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnPollResults, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnRemoteControlRequest, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeState, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeStatus, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnViewerShown, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnHandRaised, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingStarted, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingPaused, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
 
 // Operations of the same subsystems.
 void NMainFrm::FillMeetingsList() { Pending("FillMeetingsList", Guard::None); }
