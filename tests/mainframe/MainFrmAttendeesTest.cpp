@@ -3,12 +3,14 @@
 // record, its effects on the hidden lists, the message view, the header and
 // the sharing mode, and the ownership of the records (each attendee deleted
 // exactly once).
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -20,7 +22,11 @@
 #include "mainframe/MeetingNotice.h"
 #include "mainframe/TextCtrl.h"
 #include "meeting/Attendee.h"
+#include "meeting/MeetingEvent.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/UrlTransfer.h"
+#include "room/NRoomDlg.h"
+#include "support/TestSite.h"
 
 namespace {
 
@@ -59,6 +65,15 @@ public:
     static wxTextCtrl& Messages(const NMainFrm& frame) { return *frame.messageView; }
     static wxStaticText& Count(const NMainFrm& frame) { return *frame.attendeeStatusText; }
     static wxChoice& Recipients(const NMainFrm& frame) { return *frame.recipientChoice; }
+    // The room list holds the room without owning it.
+    static void SelectRoom(NMainFrm& frame, NRoomDlg* room)
+    {
+        frame.roomCombo->Clear();
+        if (room) {
+            frame.roomCombo->Append("room", room);
+            frame.roomCombo->SetSelection(0);
+        }
+    }
 };
 
 namespace {
@@ -300,6 +315,128 @@ TEST_F(MainFrmAttendeesTest, AttendeeListsRefillSortAndAreDroppedWhenStale)
     Post(EVT_ATTENDEE_LEFT, new CountedAttendee("203", "Cleo"));
     EXPECT_EQ(deletedAttendees, 9);
     EXPECT_EQ(Names().size(), 3u);
+}
+
+// The rights commands post their events to the meeting's event script on a
+// test site; a recorder in front of the site's script keeps each query.
+const char kMeetingFolder[] = "nmeetings/mt3e8";
+const char kRecorder[] = R"(<?php
+$dir = __DIR__ . '/rec';
+@mkdir($dir);
+$n = count(glob($dir . '/*.q')) + 1;
+file_put_contents("$dir/$n.q", $_SERVER['QUERY_STRING']);
+require __DIR__ . '/STUB';
+)";
+
+class MainFrmRightsTest : public MainFrmAttendeesTest {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        MainFrmAttendeesTest::SetUp();
+        ASSERT_TRUE(site_.Start(false)) << site_.Error();
+        ASSERT_TRUE(site_.WriteStub(kMeetingFolder));
+        ASSERT_TRUE(testsupport::WriteBytes(site_.Path(std::string(kMeetingFolder) + "/nmhost.php"),
+                                            "<?php $hostId='100'; $keyCode='7'; $presenters='201'; ?>"));
+        std::string recorder = kRecorder;
+        recorder.replace(recorder.find("STUB"), 4, site_.StubName());
+        ASSERT_TRUE(testsupport::WriteBytes(site_.Path(std::string(kMeetingFolder) + "/nrec.php"), recorder));
+        SetEventContext(&http_, "100",
+                        wxString::FromUTF8(site_.Url(std::string(kMeetingFolder) + "/nrec.php?s=npostevent")),
+                        "evt");
+        MainFrmLiveState::SelectRoom(*frame, &room_);
+        meeting_->SetPresenterID("100");
+        Join("201", "Ann");
+        Join("202", "Bob");
+    }
+    void TearDown() override
+    {
+        SetEventContext(nullptr, "", "", "");
+        if (frame)
+            MainFrmLiveState::SelectRoom(*frame, nullptr);
+        MainFrmAttendeesTest::TearDown();
+    }
+
+    // The queries recorded since the last call, without the event's id and
+    // the random number at their end.
+    std::vector<std::string> Queries()
+    {
+        std::vector<std::string> queries;
+        for (;; ++seen_) {
+            const std::string path = site_.Path(std::string(kMeetingFolder) + "/rec/" + std::to_string(seen_ + 1) + ".q");
+            if (!testsupport::FileExists(path))
+                break;
+            std::string query = testsupport::ReadBytes(path);
+            const size_t id = query.find("&id=");
+            if (id != std::string::npos)
+                query.erase(id, query.find('&', id + 1) - id);
+            const size_t last = query.rfind('&');
+            if (last != std::string::npos &&
+                query.find_first_not_of("0123456789", last + 1) == std::string::npos)
+                query.erase(last);
+            queries.push_back(query);
+        }
+        return queries;
+    }
+
+    void Select(const char* id)
+    {
+        long row = -1;
+        ASSERT_NE(frame->FindAttendee(id, &row), nullptr);
+        MainFrmLiveState::List(*frame).SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+
+    testsupport::TestSite site_;
+    UrlTransfer http_;
+    NRoomDlg room_{nullptr};
+    int seen_ = 0;
+};
+
+TEST_F(MainFrmRightsTest, DrawingAndPresentingPostTheirEvents)
+{
+    Select("201");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> queries;
+        const char* presenter;
+        uint32_t annFlags;
+    } cases[] = {
+        {"allow drawing", [&] { frame->SetDrawingPermission(true); },
+         {"s=npostevent&evtdir=evt&type=AllowDrawing&from=100&to=201"}, "100", Attendee::FlagDrawing},
+        {"deny drawing", [&] { frame->SetDrawingPermission(false); },
+         {"s=npostevent&evtdir=evt&type=DenyDrawing&from=100&to=201"}, "100", 0},
+        {"promote", [&] { EXPECT_TRUE(frame->SetPresenterPermission(true, -1)); },
+         {"s=npostevent&evtdir=evt&type=AllowPresenting&from=100&to=201"}, "201", Attendee::FlagPresenter},
+        {"withdraw", [&] { EXPECT_TRUE(frame->SetPresenterPermission(false, -1)); },
+         {"s=npostevent&evtdir=evt&type=DenyPresenting&from=100&to=201"}, "100", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(Queries(), c.queries);
+        EXPECT_EQ(Narrow(meeting_->GetPresenterID()), c.presenter);
+        EXPECT_EQ(Flags("201") & (Attendee::FlagDrawing | Attendee::FlagPresenter), c.annFlags);
+        EXPECT_TRUE(MainFrmLiveState::AttendeesChanged(*frame));
+    }
+
+    // Presenting handed from one attendee to another withdraws it first.
+    EXPECT_TRUE(frame->SetPresenterPermission(true, -1));
+    Queries();
+    long bob = -1;
+    frame->FindAttendee("202", &bob);
+    EXPECT_TRUE(frame->SetPresenterPermission(true, bob));
+    EXPECT_EQ(Queries(), (std::vector<std::string>{"s=npostevent&evtdir=evt&type=DenyPresenting&from=100&to=201",
+                                                   "s=npostevent&evtdir=evt&type=AllowPresenting&from=100&to=202"}));
+    EXPECT_EQ(Flags("201") & Attendee::FlagPresenter, 0u);
+    EXPECT_EQ(Flags("202") & Attendee::FlagPresenter, uint32_t(Attendee::FlagPresenter));
+
+    // Lowering a raised hand is sent in the attendee's name to everyone.
+    wxCommandEvent unraise(wxEVT_MENU, 10775);
+    Send(unraise);
+    EXPECT_EQ(Queries(), std::vector<std::string>{"s=npostevent&evtdir=evt&type=UnraiseHand&from=201"});
 }
 
 }  // namespace

@@ -8,6 +8,6 @@ quorvex_test(mainframe_shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/MainFrmFixture.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/WxTestEnvironment.cpp
   DEPS qv_app qv_mainframe qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform
-  LABELS gui
+  LABELS gui site
   TIMEOUT 600)
 add_dependencies(mainframe_shell_tests quorvex_catalogs)
