@@ -26,6 +26,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/UrlTransfer.h"
 #include "room/NRoomDlg.h"
+#include "support/ErrorCapture.h"
 #include "support/TestSite.h"
 
 namespace {
@@ -437,6 +438,31 @@ TEST_F(MainFrmRightsTest, DrawingAndPresentingPostTheirEvents)
     wxCommandEvent unraise(wxEVT_MENU, 10775);
     Send(unraise);
     EXPECT_EQ(Queries(), std::vector<std::string>{"s=npostevent&evtdir=evt&type=UnraiseHand&from=201"});
+}
+
+// A call goes to the attendee's telephone id only when it is a plain id.
+TEST_F(MainFrmAttendeesTest, CallsOnlyPlainTelephoneIds)
+{
+    Join("201", "Ann");
+    long row = -1;
+    Attendee* ann = frame->FindAttendee("201", &row);
+    ASSERT_NE(ann, nullptr);
+    MainFrmLiveState::List(*frame).SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    struct Case {
+        const char* id;
+        bool tried;
+    } cases[] = {
+        {"live.ann_1,2-3", true}, {"ann bob", false}, {"a&b", false}, {"a/../b", false}, {"x;rm", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ann->card.voipId = c.id;
+        testsupport::ErrorCapture errors;
+        wxCommandEvent call(wxEVT_MENU, 10774);
+        Send(call);
+        // This system has no handler for these links: a tried call is reported.
+        EXPECT_EQ(!errors.errors.empty(), c.tried);
+    }
 }
 
 }  // namespace
