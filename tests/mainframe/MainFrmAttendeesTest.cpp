@@ -24,6 +24,7 @@
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEvent.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "room/NRoomDlg.h"
 #include "support/ErrorCapture.h"
@@ -463,6 +464,42 @@ TEST_F(MainFrmAttendeesTest, CallsOnlyPlainTelephoneIds)
         // This system has no handler for these links: a tried call is reported.
         EXPECT_EQ(!errors.errors.empty(), c.tried);
     }
+}
+
+// A presenter's session file is named by the presenter's id: only an id of
+// the user-id form names a file to delete.
+TEST_F(MainFrmRightsTest, OnlyUserIdsNameSessionFilesToDelete)
+{
+    ASSERT_TRUE(site_.WriteStub(""));
+    ASSERT_TRUE(site_.WriteHostFile("", "4711", "90210"));
+    SiteScriptVersion = wxString::FromUTF8(site_.Settings().version);
+    CombinedScriptMode = true;
+    SitePhpExtension = "php";
+    room_.GetSite().SetSiteUrl(wxString::FromUTF8(site_.Url("")));
+    room_.GetSite().SetScriptLogin("4711", "90210");
+    meeting_->room = &room_;
+    meeting_->SetFolder(kMeetingFolder);
+    const std::string annFile = site_.Path(std::string(kMeetingFolder) + "/201.xml");
+    ASSERT_TRUE(testsupport::WriteBytes(annFile, "<dravosc/>"));
+    Select("201");
+    // Presenter ids from the site that are no user ids: their files stay.
+    const struct {
+        const char* presenter;
+        const char* file;
+    } others[] = {{"../x", "nmeetings/x.xml"}, {"abc", "nmeetings/mt3e8/abc.xml"}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.presenter);
+        const std::string file = site_.Path(other.file);
+        ASSERT_TRUE(testsupport::WriteBytes(file, "<dravosc/>"));
+        meeting_->SetPresenterID(other.presenter);
+        EXPECT_TRUE(frame->SetPresenterPermission(true, -1));
+        EXPECT_TRUE(testsupport::FileExists(file));
+        EXPECT_EQ(Narrow(meeting_->GetPresenterID()), "201");
+    }
+
+    EXPECT_TRUE(frame->SetPresenterPermission(false, -1));
+    EXPECT_FALSE(testsupport::FileExists(annFile)) << "a user id's session file goes";
+    meeting_->room = nullptr;
 }
 
 }  // namespace
