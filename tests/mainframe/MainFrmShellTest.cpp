@@ -627,3 +627,80 @@ TEST_F(MainFrmLanguageTest, WithoutASourceTheLanguageIsAskedAndCancelChangesNoth
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
+#include "room/NRoomDlg.h"
+#include "room/RoomSiteFiles.h"
+#include "support/TestSite.h"
+
+namespace {
+
+// A switch makes the room objects again and re-enters the selected room by
+// its address on a test site running the real scripts.
+class MainFrmLanguageRoomTest : public MainFrmLanguageTest {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        MainFrmLanguageTest::SetUp();
+        // The scripts the room check compares with, beside the catalogs.
+        std::filesystem::create_directory_symlink(testsupport::RuntimeDir() + "/files", temp.File("prog/files"));
+        testsupport::TestSiteOptions options;
+        ASSERT_TRUE(site_.Start(options)) << site_.Error();
+        SiteScriptVersion = Wide(site_.Settings().version);
+        CombinedScriptMode = true;
+        SitePhpExtension = "php";
+        const std::string folder = "room1";
+        ASSERT_TRUE(site_.MakeRoomFolder(folder, "4711", "90210"));
+        ASSERT_TRUE(testsupport::WriteBytes(site_.Path(folder + "/ngetversion.php"),
+                                            "<?php header('Content-Type: text/plain'); echo '" +
+                                                site_.Settings().version + "';"));
+        for (const char* work : {"nlogs", "nslides", "nmeetings"})
+            std::filesystem::create_directories(site_.Path(folder + "/" + work));
+        NRoomDlg room(nullptr);
+        room.roomname = "Room One";
+        room.RoomID = 7;
+        MeetingRoomFile document(wxString(), nullptr, false, &room);
+        ASSERT_TRUE(document.Save());
+        ASSERT_TRUE(testsupport::WriteBytes(site_.Path(folder + "/nmeetingroom.xml"),
+                                            Narrow(document.GetLastText())));
+        room.RoomURL = Wide(site_.Url(folder));
+        room.ftpEnabled = false;
+        room.FTPServer = "nftp";
+        room.FTPLogin = "4711";
+        room.FTPPassword = "90210";
+        ASSERT_TRUE(room.SaveSettings());
+        roomUrl_ = room.RoomURL;
+    }
+
+    testsupport::TestSite site_;
+    wxString roomUrl_;
+};
+
+TEST_F(MainFrmLanguageRoomTest, TheSelectedRoomIsMadeAgainAndEnteredByItsAddress)
+{
+    Build();
+    frame->LoadRooms();
+    ASSERT_NE(frame->GetRoom(0), nullptr);
+    frame->SelectRoom(0);
+    ASSERT_TRUE(frame->EnterRoom(0));
+    ASSERT_EQ(frame->GetEnteredRoomIndex(), 0);
+    // A mark on the old object only: the new one reads the room again.
+    frame->GetRoom(-1)->roomname = "marked in memory";
+
+    Command(LanguageEntry("German"));
+    const NRoomDlg* after = frame->GetRoom(-1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->roomname, "Room One");
+    EXPECT_EQ(after->GetRoomURL(), roomUrl_);
+    EXPECT_EQ(frame->GetEnteredRoomIndex(), 0);
+    testsupport::PumpEvents();
+    EXPECT_TRUE(Ran("OnUpdateRoom"));
+}
+
+}  // namespace
