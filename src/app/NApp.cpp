@@ -391,6 +391,13 @@ wxString NApp::GetUserLanguageFile() const
     return language.GetUserLanguageFile();
 }
 
+wxArrayString NApp::ListAllLanguages() const
+{
+    wxArrayString languages;
+    ::ListAllLanguages(languages);
+    return languages;
+}
+
 wxArrayString NApp::ListInstalledLanguages() const
 {
     wxArrayString languages;

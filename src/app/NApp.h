@@ -54,6 +54,14 @@ public:
     wxArrayString ListInstalledLanguages() const override;
     wxString GetLocaleName() const override { return language.GetLocaleName(); }
     const InitFile* GetInitFile() const override { return initFile; }
+    bool SelectLanguage(const wxString& name, const wxString& userFile) override
+    {
+        return language.Select("locale", "dravo", name, userFile);
+    }
+    wxString GetLanguageSourceFile() const override { return language.GetSourceFile(); }
+    wxArrayString ListAllLanguages() const override;
+    wxString ReadPoLanguage(const wxString& path) const override { return ::ReadPoLanguage(path); }
+    bool CheckPoEditor() const override { return ::CheckPoEditor(); }
     void MainFrameDestroyed(NMainFrm* frame) override;
 
     // The program's arguments as one text, with the "dravo://" form resolved.

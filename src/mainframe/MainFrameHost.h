@@ -44,6 +44,18 @@ public:
     // The product initialisation file the web links take their addresses
     // from; null when none. Owned by the host.
     virtual const InitFile* GetInitFile() const { return nullptr; }
+    // Switching the interface language while the program runs: the catalog
+    // "dravo" from the folder "locale", or the user's own catalog file.
+    // SelectLanguage tells the user itself when the language is not available.
+    virtual bool SelectLanguage(const wxString& /*name*/, const wxString& /*userFile*/) { return false; }
+    // The .po file a new translation starts from.
+    virtual wxString GetLanguageSourceFile() const { return wxString(); }
+    // The descriptions of every language the toolkit knows.
+    virtual wxArrayString ListAllLanguages() const { return wxArrayString(); }
+    // The language a .po file's header names; empty when none is known.
+    virtual wxString ReadPoLanguage(const wxString& /*path*/) const { return wxString(); }
+    // True when a catalog editor is installed; otherwise tells the user.
+    virtual bool CheckPoEditor() const { return false; }
     // The main window is going: the host forgets its pointer to it.
     virtual void MainFrameDestroyed(NMainFrm* frame) = 0;
 };

@@ -15,6 +15,7 @@
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
 #include "net/WebLinks.h"
+#include "meeting/PollQuestion.h"
 #include "room/BackgroundFile.h"
 #include "util/Log.h"
 
@@ -37,17 +38,8 @@ NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const
     AppendAccelerators();
     BuildLanguageMenu();
 
-    const long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
-    audioDevicesDlg = new NMikeCheckDlg(this, wxID_ANY, _("Audio Devices"), wxDefaultPosition,
-                                        wxDefaultSize, dialogStyle);
-    optionsDlg = new NOptionsDlg(this, ID_OPTIONS_DIALOG, _("Options"), wxDefaultPosition,
-                                 wxDefaultSize, dialogStyle);
-    profileDlg = new NProfileDlg(this, ID_PROFILE_DIALOG, _("Profile"), wxDefaultPosition,
-                                 wxSize(400, 300), dialogStyle | wxRESIZE_BORDER);
-    pollDlg = new NPollDlg(this, ID_POLL_DIALOG, _("Polling/Quiz"), wxDefaultPosition,
-                           wxSize(400, 300), dialogStyle | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     webLinks = std::make_unique<WebLinks>();
-    audioDevicesDlg->SetHelpLink([this](const wxString& topic) { return webLinks->GetHelpUrl(topic); });
+    CreateKeptDialogs();
 
     LoadSettings();
     LoadBackgrounds();
@@ -72,6 +64,20 @@ NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const
     notebook->RemovePage(1);
     QueuePageChanged();
     viewerWindow = 0;
+}
+
+void NMainFrm::CreateKeptDialogs()
+{
+    const long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    audioDevicesDlg = new NMikeCheckDlg(this, wxID_ANY, _("Audio Devices"), wxDefaultPosition,
+                                        wxDefaultSize, dialogStyle);
+    optionsDlg = new NOptionsDlg(this, ID_OPTIONS_DIALOG, _("Options"), wxDefaultPosition,
+                                 wxDefaultSize, dialogStyle);
+    profileDlg = new NProfileDlg(this, ID_PROFILE_DIALOG, _("Profile"), wxDefaultPosition,
+                                 wxSize(400, 300), dialogStyle | wxRESIZE_BORDER);
+    pollDlg = new NPollDlg(this, ID_POLL_DIALOG, _("Polling/Quiz"), wxDefaultPosition,
+                           wxSize(400, 300), dialogStyle | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    audioDevicesDlg->SetHelpLink([this](const wxString& topic) { return webLinks->GetHelpUrl(topic); });
 }
 
 void NMainFrm::Init()
@@ -105,9 +111,12 @@ NMainFrm::~NMainFrm()
     for (BackgroundFile* background : backgrounds) delete background;
     backgrounds.clear();
     ClearRegistrationRows();
-    // The messenger link, the joined session's connection and the attendee
-    // records come with their own subsystems; until then none of them is ever
-    // created.
+    // The attendee records of the list's rows and the last poll question.
+    ClearAttendeeList();
+    delete runningPollQuestion;
+    runningPollQuestion = nullptr;
+    // The messenger link and the joined session's connection come with their
+    // own subsystems; until then neither is ever created.
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();

@@ -2,6 +2,8 @@
 // the header strip and information panel, and every host command's handler.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,8 @@ class PollQuestion;
 class BackgroundFile;
 class FtpProfile;
 class Registration;
+class Attendee;
+struct MeetingNotice;
 
 // Set while a guarded handler of the main window runs. GUI thread only.
 extern bool MainFrameBusy;
@@ -607,4 +611,73 @@ private:
     ListSortState registrationSortDirections{};
     // The logs of the reports list; each row's item data is its index here.
     std::vector<ListedLog> reportLogs;
+
+    // Interface language, shell commands, the attendee list and the meeting notifications.
+public:
+    // Shows the profile dialog; true when it ended with OK. A changed full
+    // name makes a new user id.
+    bool EnsureProfile();
+    // Loads the user's own compiled catalog; an empty name is read from the
+    // .po file beside it or asked for. True when the language was switched.
+    bool LoadLanguageFile(const wxString& path, const wxString& languageName);
+    // Sets every text of the window in the current language and makes the
+    // kept dialogs and the room objects again.
+    void RelabelControls();
+    NMikeCheckDlg* GetAudioDevicesDialog() const { return audioDevicesDlg; }
+    NPollDlg* GetPollDialog() const { return pollDlg; }
+
+    // The attendee list of a live meeting; each row owns its attendee.
+    // FindAttendee gives the first row's attendee with the user id (and its
+    // row), or null. ClearAttendeeList deletes the attendees and keeps the
+    // rows. FillAttendeeList takes the attendees over, also when no meeting
+    // runs (they are then deleted).
+    Attendee* FindAttendee(const wxString& userId, long* row = nullptr) const;
+    void ClearAttendeeList();
+    void FillAttendeeList(std::vector<Attendee*>& attendees, const wxString& selectedId);
+    // The full name of the listed attendee; empty when not listed.
+    wxString GetAttendeeName(const wxString& userId) const;
+    // Grants or withdraws presenting for the row (-1: the selected one);
+    // false when nothing was changed or an event could not be sent.
+    bool SetPresenterPermission(bool grant, long row);
+    void SetDrawingPermission(bool allow);
+    // Reads the attendee list from the site and fills the list with it.
+    void DownloadAttendeeList();
+    // A line of the message view: time stamp, sender, header, then the content.
+    void AppendMessageLine(int32_t time, const wxString& senderName, bool fromMe, const wxString& header,
+                           const wxString& content);
+    // Selects slide number (from 1) in the slides view; out of range: nothing.
+    void SelectSlide(int number);
+
+private:
+    void ShowProgramLog(const wxString& fileName);
+    // Makes the options, profile, poll and audio devices dialogs the window keeps.
+    void CreateKeptDialogs();
+    // Selects the language, relabels when that worked and stores the choice.
+    bool ApplyLanguage(const wxString& name, const wxString& userFile);
+    bool IsMeetingInProgress() const;
+    void DeleteAttendeeRow(long row);
+    void SetAttendeeCount();
+    void RefreshAttendeeIcon(long row);
+    void MarkHost(Attendee& attendee) const;
+    long InsertAttendeeRow(long index, Attendee* attendee);
+    int CompareAttendees(wxIntPtr first, wxIntPtr second, int column) const;
+    void SortAttendees(int column, bool toggle);
+    void RemoveSessionFile(const wxString& userId);
+    bool IsHostSharingShown() const;
+    void ShowAttendeeInformation();
+    // Rows of the user id get the flag bit; the number of rows changed.
+    int SetAttendeeBit(const wxString& userId, int bit, bool value);
+    void ShowNoticeStatus(const wxString& text, const wxString& sound);
+    void ShowChatNotice(const MeetingNotice& notice, const wxString& header, const wxString& content);
+    wxString RecipientName(const wxString& recipientId) const;
+    void SetScreenSharedByOther(bool shared);
+    void ShowViewerForNotice();
+    // Direction per column of the attendee list.
+    std::array<int, 3> attendeeSort{};
+    // Tests set up a live meeting's state through it.
+    friend class MainFrmLiveState;
+    // The language menu's entry of the user's own catalog (0 while there is
+    // none) and the language it was loaded as.
+    int userLanguageId = 0;
+    wxString userLanguageName;
 };

@@ -22,11 +22,6 @@ using namespace mainframe_ids;
     void NMainFrm::Name(EventType&) { Pending(#Name, __VA_ARGS__); }
 
 // Menu commands.
-PENDING_HANDLER(OnLoadLanguageFile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSelectLanguage, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnNewLanguageFile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnProfile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnOptions, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnStartMeeting, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnEndMeeting, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnShowViewer, wxCommandEvent, Guard::None)
@@ -35,51 +30,14 @@ PENDING_HANDLER(OnShareWhiteboard, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnSharePicture, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSendScreenshot, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSendFile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnAudioDevices, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnFaq, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSendFeedback, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnCurrentLog, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnPreviousLog, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeActivated, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnPromoteToPresenter, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAllowDrawing, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSkypeCall, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnUnraiseHand, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
-
-// Meetings page.
-// Attendees and Messages pages.
-PENDING_HANDLER(OnAttendeeSelected, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnAttendeeDeselected, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnAttendeeActivated, wxListEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeRightClick, wxListEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeColumnClick, wxListEvent, Guard::None)
 
 // The window's own event types: the sharing frame's notifications and the
 // meeting notifications that nothing sends yet.
-PENDING_HANDLER(OnMeetingStarted, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnDocumentSent, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeJoined, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnMessageReceived, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnScreenShared, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnScreenSharingEnded, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeesChanged, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnUrlSent, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSlideSent, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnCloseViewer, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeLeft, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnQuestionReceived, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnQuestionEnded, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnPollResults, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnRemoteControlRequest, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeState, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnAttendeeStatus, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnViewerShown, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnHandRaised, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingStarted, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingPaused, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
 
 // Operations of the same subsystems.
 void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }

@@ -177,7 +177,10 @@ void NMainFrm::BuildLanguageMenu()
         if (description == current && checked->GetId() == ID_LANGUAGE_FIRST)
             checked = entry;
     }
-    if (!host.GetUserLanguageFile().empty() && id <= ID_LANGUAGE_LAST)
+    if (!host.GetUserLanguageFile().empty() && id <= ID_LANGUAGE_LAST) {
         checked = languageMenu->AppendRadioItem(id, current + _(" [user-defined]"));
+        userLanguageId = id;
+        userLanguageName = current;
+    }
     checked->Check(true);
 }

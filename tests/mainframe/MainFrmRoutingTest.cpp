@@ -59,12 +59,6 @@ std::unique_ptr<wxEvent> MakeEvent(const RouteCase& c)
 
 const RouteCase kRoutes[] = {
     // File, Edit, Meeting, Tools and Help menus.
-    {Kind::Menu, 10022, "OnLoadLanguageFile", true},
-    {Kind::Menu, 17800, "OnSelectLanguage", true},
-    {Kind::Menu, 17899, "OnSelectLanguage", true},
-    {Kind::Menu, 10023, "OnNewLanguageFile", true},
-    {Kind::Menu, 10037, "OnProfile", true},
-    {Kind::Menu, 10039, "OnOptions", true},
     {Kind::Menu, 10055, "OnStartMeeting", true},
     {Kind::Menu, 10057, "OnEndMeeting", true},
     {Kind::Menu, 10012, "OnShowViewer", false},
@@ -73,19 +67,8 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10049, "OnSharePicture", true},
     {Kind::Menu, 10069, "OnSendScreenshot", true},
     {Kind::Menu, 10030, "OnSendFile", true},
-    {Kind::Menu, 10050, "OnAudioDevices", true},
-    {Kind::Menu, 10087, "OnFaq", false},
-    {Kind::Menu, 10092, "OnSendFeedback", false},
-    {Kind::Menu, 10033, "OnCurrentLog", false},
-    {Kind::Menu, 10063, "OnPreviousLog", false},
     // Context menus.
     {Kind::Menu, 10752, "OnStartMeeting", true},
-    {Kind::Menu, 10756, "OpenMeetingPage(true)", true},
-    {Kind::Menu, 10770, "OnAttendeeActivated", false},
-    {Kind::Menu, 10771, "OnPromoteToPresenter", false},
-    {Kind::Menu, 10772, "OnAllowDrawing", false},
-    {Kind::Menu, 10774, "OnSkypeCall", false},
-    {Kind::Menu, 10775, "OnUnraiseHand", false},
     // Main toolbar: tools run their menu command's handler.
     {Kind::Menu, 10051, "OnStartMeeting", true},
     {Kind::Menu, 10005, "OnEndMeeting", true},
@@ -98,40 +81,11 @@ const RouteCase kRoutes[] = {
     // Meetings page.
     // Address and message texts.
     // Attendees and Messages pages.
-    {Kind::ListSelected, 10100, "OnAttendeeSelected", true},
-    {Kind::ListDeselected, 10100, "OnAttendeeDeselected", true},
-    {Kind::ListActivated, 10100, "OnAttendeeActivated", false},
-    {Kind::ListRightClick, 10100, "OnAttendeeRightClick", false},
-    {Kind::ListColumn, 10100, "OnAttendeeColumnClick", false},
-    // The Presentations page, the poll and the address and chat handlers
-    // are checked with their work in MainFrmPresentationsTest and
-    // MainFrmLinksTest.
-    // The Registrations and Reports pages are checked in MainFrmPagesTest.
     // The window's own event types.
-    {Kind::Own, 0, "OnMeetingStarted", false, &EVT_MEETING_STARTED},
-    {Kind::Own, 0, "OnDocumentSent", false, &EVT_DOCUMENT_SENT},
-    {Kind::Own, 0, "OnAttendeeJoined", false, &EVT_ATTENDEE_JOINED},
-    {Kind::Own, 0, "OnMessageReceived", false, &EVT_MESSAGE_RECEIVED},
-    {Kind::Own, 0, "OnScreenShared", false, &EVT_SCREEN_SHARED},
-    {Kind::Own, 0, "OnScreenSharingEnded", false, &EVT_SCREEN_SHARING_ENDED},
-    {Kind::Own, 0, "OnAttendeesChanged", false, &EVT_ATTENDEES_CHANGED},
-    {Kind::Own, 0, "OnUrlSent", false, &EVT_URL_SENT},
-    {Kind::Own, 0, "OnSlideSent", false, &EVT_SLIDE_SENT},
-    {Kind::Own, 0, "OnCloseViewer", false, &EVT_CLOSE_VIEWER},
-    {Kind::Own, 0, "OnAttendeeLeft", false, &EVT_ATTENDEE_LEFT},
-    {Kind::Own, 0, "OnQuestionReceived", false, &EVT_QUESTION_RECEIVED},
-    {Kind::Own, 0, "OnQuestionEnded", false, &EVT_QUESTION_ENDED},
-    {Kind::Own, 0, "OnPollResults", false, &EVT_POLL_RESULTS},
     {Kind::Own, 0, "OnRemoteControlRequest", false, &EVT_REMOTE_CONTROL_REQUEST},
-    {Kind::Own, 0, "OnAttendeeState", false, &EVT_ATTENDEE_STATE},
-    {Kind::Own, 0, "OnAttendeeStatus", false, &EVT_ATTENDEE_STATUS},
-    {Kind::Own, 0, "OnViewerShown", false, &EVT_VIEWER_SHOWN},
-    {Kind::Own, 0, "OnHandRaised", false, &EVT_HAND_RAISED},
     {Kind::Own, 0, "OnSharingStarted", false, &EVT_SHARING_STARTED},
     {Kind::Own, 0, "OnSharingPaused", false, &EVT_SHARING_PAUSED},
     {Kind::Own, 0, "OnSharingClosed", false, &EVT_SHARING_CLOSED},
-    {Kind::Own, 0, "OnSharingModeCleared", false, &EVT_SHARING_MODE_CLEARED},
-    {Kind::Own, 0, "OnSharingModeCleared", false, &EVT_VIEW_MODE_CLEARED},
 };
 
 }  // namespace
@@ -220,11 +174,11 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
             EXPECT_TRUE(MainFrameBusy);
             // A guarded menu command, the same through its tool twice, and an
             // unguarded one.
-            for (int id : {10022, 10051, 10051, 10012}) {
+            for (int id : {10030, 10051, 10051, 10012}) {
                 wxCommandEvent command(wxEVT_MENU, id);
                 Send(command);
             }
-            EXPECT_FALSE(Ran("OnLoadLanguageFile"));
+            EXPECT_FALSE(Ran("OnSendFile"));
             EXPECT_FALSE(Ran("OnStartMeeting"));
             EXPECT_TRUE(Ran("OnShowViewer"));
             // The box shows the product page, the version and no vendor.
@@ -236,9 +190,9 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
     EXPECT_TRUE(probed);
     EXPECT_FALSE(MainFrameBusy);
     frame->ClearPendingCalls();
-    wxCommandEvent loadLanguage(wxEVT_MENU, 10022);
-    Send(loadLanguage);
-    EXPECT_TRUE(Ran("OnLoadLanguageFile"));
+    wxCommandEvent sendFile(wxEVT_MENU, 10030);
+    Send(sendFile);
+    EXPECT_TRUE(Ran("OnSendFile"));
 }
 
 TEST_F(MainFrmTest, QueuedClicksOfTheMuteItemsArrive)

@@ -1,0 +1,141 @@
+// Commands that leave meetings and rooms alone: the options, profile and
+// audio devices dialogs, the program logs and the maker's FAQ and feedback
+// pages.
+#include "mainframe/MainFrm.h"
+
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/PendingDialogs.h"
+#include "mainframe/ReentryGuard.h"
+#include "net/FtpProfile.h"
+#include "net/InitFile.h"
+#include "util/Files.h"
+#include "util/Shell.h"
+#include "util/TextUtil.h"
+
+using namespace mainframe_ids;
+
+namespace {
+
+// The agent name the maker's pages are asked with.
+const char kAgentName[] = "dravop";
+
+}  // namespace
+
+bool NMainFrm::EnsureProfile()
+{
+    const wxString before = profileDlg->GetName();
+    if (profileDlg->ShowModal() != wxID_OK)
+        return false;
+    if (profileDlg->GetName() != before) {
+        SetUserID(NewUserID());
+        SaveSettings();
+        userNameText->SetLabel(profileDlg->GetName());
+        headerPanel->Layout();
+    }
+    return true;
+}
+
+void NMainFrm::OnOptions(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const FtpProfile* before = optionsDlg->GetCurrentProfile();
+    if (optionsDlg->ShowModal() == wxID_OK) {
+        optionsDlg->SaveSettings();
+        const FtpProfile* after = optionsDlg->GetCurrentProfile();
+        if (after && !after->IsIncomplete() && after != before) {
+            const DeploymentSwitches* config = GetMainFrameHost().GetDeployment();
+            const bool oneRoomKept = roomCombo->GetCount() > 0 && config && config->singleRoom;
+            if (!oneRoomKept && wxMessageBox(_("Do you want to create a new meeting room?"), _("Message"),
+                                             wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+                wxCommandEvent newRoom(wxEVT_MENU, ID_NEW_ROOM);
+                GetEventHandler()->AddPendingEvent(newRoom);
+            }
+        }
+    }
+    Raise();
+}
+
+void NMainFrm::OnProfile(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    EnsureProfile();
+    Raise();
+}
+
+void NMainFrm::OnAudioDevices(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    if (audioDevicesDlg->ShowModal() == wxID_OK) {
+        audioDevicesDlg->SaveSettings();
+        if (audioDevicesDlg->InputCount > 0)
+            wxMessageBox(_("To enable live audio webcast for a meeting,\ndouble-click the meeting and set its 'Voice' option."),
+                         _("Message"), wxOK | wxICON_INFORMATION, this);
+    }
+    Raise();
+}
+
+void NMainFrm::OnFaq(wxCommandEvent&)
+{
+    const MainFrameHost& host = GetMainFrameHost();
+    const InitFile* init = host.GetInitFile();
+    if (!init || init->faqUrl.empty())
+        return;
+    OpenWebLink(init->faqUrl + wxString::Format("?agent=%s&locale=%s", kAgentName, host.GetLocaleName()));
+}
+
+// The profile's values go into the address each escaped as one query value,
+// so that "&" or "#" in a company name can neither add keys nor cut the address.
+void NMainFrm::OnSendFeedback(wxCommandEvent&)
+{
+    const InitFile* init = GetMainFrameHost().GetInitFile();
+    if (!init || init->feedbackUrl.empty())
+        return;
+    wxString address = init->feedbackUrl;
+    if (profileDlg) {
+        address += "?name=" + EncodeUrlText(profileDlg->GetName());
+        const struct {
+            const char* key;
+            wxString value;
+        } optional[] = {
+            {"title", profileDlg->GetTitle()},
+            {"company", profileDlg->GetCompany()},
+            {"email", profileDlg->GetEmail()},
+        };
+        for (const auto& field : optional) {
+            if (!field.value.empty())
+                address += wxString::Format("&%s=", field.key) + EncodeUrlText(field.value);
+        }
+    }
+    OpenWebLink(address);
+}
+
+void NMainFrm::ShowProgramLog(const wxString& fileName)
+{
+    const wxString path = GetTempFolder() + fileName;
+    if (wxFileName::FileExists(path))
+        OpenUrlOrFile(path, false, false);
+    else
+        wxMessageBox(_("Program log is not available."), _("Message"), wxOK | wxICON_INFORMATION, this);
+}
+
+void NMainFrm::OnCurrentLog(wxCommandEvent&)
+{
+    ShowProgramLog("dravo.log");
+}
+
+void NMainFrm::OnPreviousLog(wxCommandEvent&)
+{
+    ShowProgramLog("dravo_prev.log");
+}
