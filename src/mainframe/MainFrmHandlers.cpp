@@ -38,16 +38,8 @@ PENDING_HANDLER(OnRoomProperties, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnMeetingProperties, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnProfile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnOptions, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnStartMeeting, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnEndMeeting, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnSendInvitation, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnShowViewer, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnImportPresentation, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnShareScreen, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnShareWhiteboard, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnSharePicture, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSendScreenshot, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSendFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnMainmenuPollClick, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnRoomCheck, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnAudioDevices, wxCommandEvent, Guard::Take)
@@ -62,7 +54,6 @@ PENDING_HANDLER(OnPromoteToPresenter, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnAllowDrawing, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSkypeCall, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnUnraiseHand, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
 
 // Meetings page.
 PENDING_HANDLER(OnMeetingSelected, wxListEvent, Guard::None)
@@ -148,14 +139,6 @@ void NMainFrm::UpdateSlideTools(long) { Pending("UpdateSlideTools", Guard::None)
 void NMainFrm::LoadReports() { Pending("LoadReports", Guard::None); }
 void NMainFrm::LoadRegistrations() { Pending("LoadRegistrations", Guard::None); }
 void NMainFrm::UpdateInformation(long, const wxString&) { Pending("UpdateInformation", Guard::None); }
-void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }
-void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg&) { Pending("StartScheduledMeeting", Guard::Take); }
-
-bool NMainFrm::EndMeeting(bool)
-{
-    Pending("EndMeeting", Guard::None);
-    return false;
-}
 
 // Handlers that are complete.
 

@@ -21,8 +21,9 @@ const CommandCase kCommands[] = {
     {"open", "/home/u/My Room.NRM", "ERROR", "OnOpenRoomFile", false},
     {"open", "http://example.com/room/session.xml", "(none)", "JoinSharingSession", false},
     {"open", "/home/u/slides.ppt", "ERROR", "", true},
-    {"start", "", "ERROR", "OnStartMeeting", false},
-    {"Start", "", "ERROR", "OnStartMeeting", false},
+    // Without a room the start does nothing and leaves the command unanswered.
+    {"start", "", "(none)", "", false},
+    {"Start", "", "(none)", "", false},
     {"end", "", "OK", "", false},
     {"End", "", "OK", "", false},
     {"whiteboard", "", "ERROR", "", false},
