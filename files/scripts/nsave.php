@@ -87,7 +87,10 @@ if (!preg_match('/^mt[0-9a-f]{1,8}$/', $to) || $to === basename($meeting)
     nq_error('invalid recording folder');
 }
 $target = dirname($meeting) . '/' . $to;
-if (is_link($target) || !is_dir($target) || !nq_inside(realpath($target)) || !nsv_is_recording($target)) {
+// The recording lies beside the meeting, outside its site folder: it must be
+// that very folder, not a link leading elsewhere.
+if (is_link($target) || !is_dir($target) || realpath($target) !== dirname($meeting) . '/' . $to
+    || !nsv_is_recording($target)) {
     nq_error('recording not found');
 }
 $source = $meeting . '/' . $evtdir;

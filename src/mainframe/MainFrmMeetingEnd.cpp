@@ -109,6 +109,8 @@ bool NMainFrm::EndMeeting(bool ask)
     }
     if (!keepLiveFiles) {
         progress->Update(5);
+        // Saved without its host: nobody runs the meeting any more.
+        meeting->SetHostID(wxString());
         if (!meeting->Save()) {
             ReportError("Couldn't save meeting '%s'.", meeting->GetMeetingTitle());
             failed = true;

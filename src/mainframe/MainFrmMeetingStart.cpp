@@ -403,6 +403,11 @@ void NMainFrm::ViewerEnded(long pid)
         return;
     viewerProcess = nullptr;
     viewerPid = 0;
+    // A closed viewer ends what it showed, once the window is idle again.
+    CallAfter([this]() {
+        if (meetingRunning && viewerPid == 0 && (sharingMode == 1 || sharingMode == 2))
+            SetSharingMode(0, true);
+    });
 }
 
 void NMainFrm::OnShowViewer(wxCommandEvent&)

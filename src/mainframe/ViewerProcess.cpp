@@ -34,10 +34,7 @@ long ViewerProcess::Start(const wxString& url)
     return pid;
 }
 
-void ViewerProcess::Detach()
-{
-    frame_ = nullptr;
-}
+ViewerProcess::ViewerProcess(NMainFrm* frame) : frame_(frame) {}
 
 void ViewerProcess::OnTerminate(int pid, int)
 {

@@ -4,19 +4,17 @@
 #pragma once
 
 #include <wx/process.h>
+#include <wx/weakref.h>
 
 class NMainFrm;
 
 class ViewerProcess : public wxProcess {
 public:
-    explicit ViewerProcess(NMainFrm* frame) : frame_(frame) {}
+    explicit ViewerProcess(NMainFrm* frame);
     // Starts the browser with the address; the process id, 0 when it could not start.
     long Start(const wxString& url);
     // True while the child runs.
     bool IsRunning() const { return running_; }
-    // The window is going: the process ends on its own and frees itself.
-    void Detach();
-
     // The browser command: $BROWSER (its first entry), else x-www-browser.
     static wxString BrowserCommand();
 
@@ -24,6 +22,6 @@ protected:
     void OnTerminate(int pid, int status) override;
 
 private:
-    NMainFrm* frame_;
+    wxWeakRef<NMainFrm> frame_;  // forgotten when the window goes first
     bool running_ = false;
 };

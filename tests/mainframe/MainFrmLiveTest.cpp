@@ -1,0 +1,405 @@
+// A live meeting run from the real main window against a test site with the
+// real scripts: the start (fresh and resumed), the viewer in a browser of its
+// own, whiteboard, pictures, files and screenshots, the end and the recording
+// the site makes, and the failures of each step.
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <wx/choicdlg.h>
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/utils.h>
+
+#include "MainFrmFixture.h"
+#include "audio/NMikeCheckDlg.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/UrlTransfer.h"
+#include "options/NProfileDlg.h"
+#include "platform/SettingsStore.h"
+#include "room/NRoomDlg.h"
+#include "room/RoomSiteFiles.h"
+#include "room/RoomSiteFixture.h"
+#include "support/ErrorCapture.h"
+#include "support/TestSite.h"
+#include "util/DesktopWindows.h"
+
+namespace {
+
+using roomtest::Narrow;
+using roomtest::Wide;
+
+const char kHostId[] = "4711";
+const char kHostCode[] = "90210";
+const int kRoomId = 0x4d;
+
+// Answers the window's dialogs in order: message boxes with the given button,
+// choosers with the given row (-1: Cancel), file dialogs with the given path,
+// other dialogs (the audio devices) with Cancel. Keeps what was asked.
+class DialogAnswers : public wxModalDialogHook {
+public:
+    struct Answer {
+        int button = wxID_OK;
+        int row = 0;
+        std::string path;
+    };
+    explicit DialogAnswers(std::deque<Answer> answers) : answers_(std::move(answers)) { Register(); }
+    ~DialogAnswers() override { Unregister(); }
+
+    std::vector<std::string> asked;  // messages, chooser entries joined by "|", other titles
+    size_t Left() const { return answers_.size(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            asked.push_back(Narrow(box->GetMessage()));
+        } else if (auto* chooser = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
+            std::string entries;
+            wxListBox* list = nullptr;
+            for (wxWindow* child : chooser->GetChildren())
+                if (!list)
+                    list = dynamic_cast<wxListBox*>(child);
+            for (unsigned i = 0; list && i < list->GetCount(); ++i)
+                entries += (i ? "|" : "") + Narrow(list->GetString(i));
+            asked.push_back(entries);
+            const Answer answer = Next();
+            if (answer.row < 0)
+                return wxID_CANCEL;
+            chooser->SetSelection(answer.row);
+            return wxID_OK;
+        } else if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            asked.push_back(Narrow(files->GetMessage()));
+            const Answer answer = Next();
+            if (answer.path.empty())
+                return wxID_CANCEL;
+            files->SetPath(Wide(answer.path));
+            return wxID_OK;
+        } else {
+            asked.push_back(Narrow(dialog->GetTitle()));
+        }
+        return Next().button;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    Answer Next()
+    {
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << asked.back();
+            return {wxID_CANCEL, -1, {}};
+        }
+        Answer answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    std::deque<Answer> answers_;
+};
+
+DialogAnswers::Answer Button(int id) { return {id, 0, {}}; }
+DialogAnswers::Answer Row(int row) { return {wxID_OK, row, {}}; }
+DialogAnswers::Answer File(const std::string& path) { return {wxID_OK, 0, path}; }
+
+bool Exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+// The type attributes of the events of an event list, in order.
+std::vector<std::string> EventTypes(const std::string& list)
+{
+    std::vector<std::string> types;
+    const std::regex type("<event [^>]*type=\"([A-Za-z]+)\"");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), type); it != std::sregex_iterator(); ++it)
+        types.push_back((*it)[1]);
+    return types;
+}
+
+int Count(const std::vector<std::string>& types, const std::string& type)
+{
+    return static_cast<int>(std::count(types.begin(), types.end(), type));
+}
+
+class MainFrmLiveTest : public MainFrmTest {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        oldFolder_ = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
+        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
+        // The snapshot program lives beside the program, not beside the tests.
+        env_.Set("PATH", testsupport::RuntimeDir() + ":" + getenv("PATH"));
+        // The viewer's browser: fetches the page and opens a terminal titled
+        // as the page, so that the host's window can be found by its title.
+        browserLog_ = temp.File("browser.log");
+        const std::string browser = temp.File("browser.sh");
+        ASSERT_TRUE(testsupport::WriteBytes(
+            browser, "#!/bin/sh\n"
+                     "echo \"$1\" >> '" + browserLog_ + "'\n"
+                     "title=$(curl -s \"$1\" | sed -n 's:.*<title>\\(.*\\)</title>.*:\\1:p')\n"
+                     "exec xterm -T \"$title\" -e sleep 600\n"));
+        ASSERT_EQ(chmod(browser.c_str(), 0755), 0);
+        env_.Set("BROWSER", browser);
+        store_ = SettingsStore::Open("dravo", "Olvessa");
+        wxConfigBase::Set(store_.get());
+        testsupport::TestSiteOptions options;
+        options.ftp = false;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        SiteScriptVersion = Wide(site.Settings().version);
+        CombinedScriptMode = true;
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            const long pid = frame->GetViewerPid();
+            if (pid > 0)
+                kill(static_cast<pid_t>(pid), SIGKILL);
+            frame->Destroy();
+        }
+        testsupport::PumpEvents();
+        wxConfigBase::Set(nullptr);
+        wxSetWorkingDirectory(oldFolder_);
+        MainFrmTest::TearDown();
+    }
+
+    // A published room in script mode, loaded, selected and entered.
+    void EnterRoom()
+    {
+        ASSERT_TRUE(site.MakeRoomFolder("room1", kHostId, kHostCode));
+        ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/ngetversion.php"),
+                                            "<?php header('Content-Type: text/plain'); echo '" +
+                                                site.Settings().version + "';"));
+        for (const char* work : {"nlogs", "nslides", "nmeetings"})
+            std::filesystem::create_directories(site.Path(std::string("room1/") + work));
+        {
+            NRoomDlg room(nullptr);
+            room.roomname = "My Room";
+            room.RoomID = kRoomId;
+            MeetingRoomFile document(wxString(), nullptr, false, &room);
+            ASSERT_TRUE(document.Save());
+            ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/nmeetingroom.xml"), Narrow(document.GetLastText())));
+            room.RoomURL = Wide(site.Url("room1"));
+            room.ftpEnabled = false;
+            room.FTPServer = "nftp";
+            room.FTPLogin = kHostId;
+            room.FTPPassword = kHostCode;
+            ASSERT_TRUE(room.SaveSettings());
+        }
+        Build();
+        frame->Show();
+        frame->GetProfileDialog()->SetFullName("Ada Host");
+        frame->Initialize(true);
+        frame->SelectRoom(frame->FindRoomIndex(kRoomId));
+        testsupport::MessageCapture quiet;
+        ASSERT_TRUE(frame->EnterRoom(1));
+        room_ = frame->GetRoom(-1);
+        ASSERT_NE(room_, nullptr);
+        ASSERT_TRUE(room_->entered);
+    }
+
+    // A new meeting of the room on the site, listed and selected.
+    NMeetingInfoDlg* AddMeeting(const wxString& title, bool select = true)
+    {
+        auto meeting = new NMeetingInfoDlg(frame.get());
+        meeting->room = room_;
+        meeting->AssignNewId();
+        meeting->SetFolderFromId();
+        meeting->SetMeetingTitle(title);
+        EXPECT_TRUE(meeting->CreateOnSite());
+        EXPECT_TRUE(meeting->Save());
+        room_->meetings.push_back(meeting);
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        const long row = list->InsertItem(list->GetItemCount(), title);
+        list->SetItemData(row, meeting->id);
+        if (select)
+            Select(meeting);
+        return meeting;
+    }
+    void Select(NMeetingInfoDlg* meeting)
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, list->GetItemData(row) == static_cast<wxUIntPtr>(meeting->id) ? wxLIST_STATE_SELECTED : 0,
+                               wxLIST_STATE_SELECTED);
+    }
+    void Menu(int id, int integer = 0, void* clientData = nullptr)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(integer);
+        event.SetClientData(clientData);
+        Send(event);
+    }
+
+    std::string Folder(const NMeetingInfoDlg* meeting) const
+    {
+        return site.Path("room1/" + Narrow(meeting->GetFolder()));
+    }
+    std::string EventFolder(const NMeetingInfoDlg* meeting) const
+    {
+        return Folder(meeting) + "/" + Narrow(meeting->GetEventFolder());
+    }
+    std::vector<std::string> Events(const NMeetingInfoDlg* meeting) const
+    {
+        const std::string path = EventFolder(meeting) + "/nevents.xml";
+        return Exists(path) ? EventTypes(testsupport::ReadBytes(path)) : std::vector<std::string>();
+    }
+    std::string Record(const NMeetingInfoDlg* meeting) const
+    {
+        return testsupport::ReadBytes(Folder(meeting) + "/nmeeting.xml");
+    }
+    bool ViewerWindowShown() const
+    {
+        return FindWindowByTitle(Wide(kUserIdMark) + frame->GetUserID()) != 0;
+    }
+
+    // The title of the host page ends in the host id.
+    static constexpr const char* kUserIdMark = " - ";
+
+    testsupport::TestSite site;
+    std::unique_ptr<SettingsStore> store_;
+    NRoomDlg* room_ = nullptr;
+    std::string browserLog_;
+
+private:
+    testsupport::EnvGuard env_;
+    wxString oldFolder_;
+};
+
+// One road through a meeting for each recording choice: start, the viewer,
+// whiteboard, a viewer closed by the user, End refused once and then done,
+// and the recording the site made of it.
+TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
+{
+    struct Case {
+        const char* name;
+        int recordChoice;  // 0 ask, 1 always, 2 never
+        bool canRecord;
+        std::deque<DialogAnswers::Answer> startAnswers;
+        bool recorded;
+    };
+    const Case cases[] = {
+        // Without audio input a recorded start shows the audio devices and
+        // says that the meeting is recorded without audio.
+        {"ask, yes", 0, true, {Button(wxID_YES), Button(wxID_CANCEL), Button(wxID_OK)}, true},
+        {"ask, no", 0, true, {Button(wxID_NO)}, false},
+        {"always", 1, true, {Button(wxID_CANCEL), Button(wxID_OK)}, true},
+        {"never", 2, true, {}, false},
+        {"recording not allowed", 0, false, {}, false},
+    };
+    EnterRoom();
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.hasDeployment = true;
+        host.deployment.canRecord = c.canRecord;
+        wxCommandEvent choice(wxEVT_MENU, 10084 + c.recordChoice);
+        Send(choice);
+        ASSERT_EQ(frame->GetRecordChoice(), c.recordChoice);
+        const wxString title = wxString::Format("Weekly %d", ++number);
+        NMeetingInfoDlg* meeting = AddMeeting(title);
+        std::remove(browserLog_.c_str());
+
+        testsupport::ErrorCapture errors;
+        {
+            DialogAnswers answers(c.startAnswers);
+            Menu(10055);
+            EXPECT_EQ(answers.Left(), 0u);
+        }
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+        const std::string userId = Narrow(frame->GetUserID());
+        EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_NE(Record(meeting).find("status=\"started\""), std::string::npos);
+        const std::string session = Folder(meeting) + "/" + userId + ".xml";
+        ASSERT_TRUE(Exists(session));
+        EXPECT_EQ(testsupport::ReadBytes(session).find(kHostCode), std::string::npos)
+            << "the site password is not in the session file";
+        EXPECT_EQ(Events(meeting),
+                  (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
+        EXPECT_EQ(frame->GetUpdateMask(), 0x44u);
+
+        // The viewer: the host page of the meeting in a browser of its own,
+        // with an unguessable parameter file that the file service keeps private.
+        ASSERT_NE(frame->GetViewerPid(), 0);
+        const std::string vars = Narrow(frame->GetViewerParamsFile());
+        EXPECT_TRUE(std::regex_match(vars, std::regex("var[0-9a-f]{32}\\.inf"))) << vars;
+        EXPECT_TRUE(Exists(Folder(meeting) + "/" + vars));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
+            << "no window titled with the host id";
+        EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php?vars=" + vars), std::string::npos);
+
+        // Whiteboard; the user closes the viewer: the whiteboard ends.
+        Menu(10062);
+        EXPECT_EQ(frame->GetSharingMode(), 2);
+        EXPECT_EQ(Count(Events(meeting), "StartWhiteboard"), 1);
+        kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return Count(Events(meeting), "EndWhiteboard") == 1; },
+                                           std::chrono::seconds(10)));
+        EXPECT_EQ(frame->GetViewerPid(), 0);
+        EXPECT_EQ(frame->GetSharingMode(), 0);
+
+        // End: Cancel changes nothing.
+        {
+            DialogAnswers answers({Button(wxID_CANCEL)});
+            Menu(10057);
+        }
+        EXPECT_TRUE(frame->IsMeetingRunning());
+        EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+        const std::string liveEvents = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+
+        std::deque<DialogAnswers::Answer> endAnswers{Button(wxID_OK)};
+        if (c.recorded)
+            endAnswers.push_back(Button(wxID_OK));
+        {
+            DialogAnswers answers(endAnswers);
+            Menu(10057);
+            EXPECT_EQ(answers.Left(), 0u);
+            if (c.recorded) {
+                EXPECT_EQ(answers.asked.back(), "Your recording has been saved as\n'" + Narrow(title) + " Recording'");
+            }
+        }
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front()) << site.HttpLog();
+        EXPECT_FALSE(frame->IsMeetingRunning());
+        const std::string record = Record(meeting);
+        EXPECT_NE(record.find("status=\"stopped\""), std::string::npos);
+        EXPECT_EQ(record.find(userId), std::string::npos) << "the host id is emptied";
+        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_FALSE(Exists(session));
+        EXPECT_FALSE(Exists(EventFolder(meeting) + "/nmedia"));
+        EXPECT_FALSE(Exists(EventFolder(meeting) + "/nevents.xml"));
+        EXPECT_FALSE(Exists(Folder(meeting) + "/" + vars));
+
+        NMeetingInfoDlg* recording = nullptr;
+        for (NMeetingInfoDlg* m : room_->meetings)
+            if (m->GetMeetingTitle() == title + " Recording")
+                recording = m;
+        ASSERT_EQ(recording != nullptr, c.recorded);
+        if (recording) {
+            EXPECT_EQ(recording->status, MeetingRecorded);
+            EXPECT_NE(Record(recording).find("status=\"recorded\""), std::string::npos);
+            // The live list, then the end event.
+            const std::string copied = testsupport::ReadBytes(EventFolder(recording) + "/nevents.xml");
+            const std::string head = liveEvents.substr(0, liveEvents.rfind("</eventlist>"));
+            EXPECT_EQ(copied.compare(0, head.size(), head), 0) << copied;
+            EXPECT_EQ(EventTypes(copied).back(), "EndMeeting");
+        }
+        testsupport::PumpEvents();
+    }
+}
+
+}  // namespace
