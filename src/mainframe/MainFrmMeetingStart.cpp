@@ -359,9 +359,10 @@ int64_t NMainFrm::FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallbac
 {
     if (!meeting.LoadEvents())
         return fallback;
+    // Loaded events count their time from the list's first event.
     for (const auto& event : meeting.events)
         if (wxString(event->GetType()) == "StartMeeting")
-            return event->time;
+            return meeting.eventsStart + event->time;
     return fallback;
 }
 

@@ -237,6 +237,62 @@ protected:
             list->SetItemState(row, list->GetItemData(row) == static_cast<wxUIntPtr>(meeting->id) ? wxLIST_STATE_SELECTED : 0,
                                wxLIST_STATE_SELECTED);
     }
+    // Lists the room's meetings (the meetings page's rows), none selected.
+    void ListMeetings()
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        list->DeleteAllItems();
+        for (NMeetingInfoDlg* meeting : room_->meetings)
+            list->SetItemData(list->InsertItem(list->GetItemCount(), meeting->GetMeetingTitle()), meeting->id);
+    }
+    NMeetingInfoDlg* Find(const wxString& title) const
+    {
+        for (NMeetingInfoDlg* meeting : room_->meetings)
+            if (meeting->GetMeetingTitle() == title)
+                return meeting;
+        return nullptr;
+    }
+    NMeetingInfoDlg* Selected() const
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        return row < 0 ? nullptr : const_cast<MainFrmLiveTest*>(this)->FindById(static_cast<int>(list->GetItemData(row)));
+    }
+    NMeetingInfoDlg* FindById(int id)
+    {
+        for (NMeetingInfoDlg* meeting : room_->meetings)
+            if (meeting->id == id)
+                return meeting;
+        return nullptr;
+    }
+    // The selected meeting started without recording and without questions.
+    void StartSelected(std::deque<DialogAnswers::Answer> answers = {})
+    {
+        wxCommandEvent never(wxEVT_MENU, 10086);
+        Send(never);
+        DialogAnswers dialogs(std::move(answers));
+        Menu(10055);
+        EXPECT_EQ(dialogs.Left(), 0u);
+    }
+    // An external command carried out as the single-instance channel hands it over.
+    void Command(const std::string& word)
+    {
+        std::remove(host.responseFile.utf8_str());
+        frame->SetCommand(Wide(word), wxString());
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+    }
+    // A fake xdg-open first on the path that records what it was asked to open.
+    void RecordShellOpens()
+    {
+        const std::string bin = temp.File("bin");
+        std::filesystem::create_directories(bin);
+        opened_ = temp.File("opened.log");
+        ASSERT_TRUE(testsupport::WriteBytes(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened_ + "'\n"));
+        ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+        env_.Set("PATH", bin + ":" + getenv("PATH"));
+    }
+    std::string Opened() const { return Exists(opened_) ? testsupport::ReadBytes(opened_) : std::string(); }
     void Menu(int id, int integer = 0, void* clientData = nullptr)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -274,9 +330,10 @@ protected:
     std::unique_ptr<SettingsStore> store_;
     NRoomDlg* room_ = nullptr;
     std::string browserLog_;
+    std::string opened_;
+    testsupport::EnvGuard env_;
 
 private:
-    testsupport::EnvGuard env_;
     wxString oldFolder_;
 };
 
@@ -400,6 +457,143 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
         }
         testsupport::PumpEvents();
     }
+}
+
+// A meeting left running by a window that went away is resumed by the same
+// host in a new window: no opening events again, the start time is the
+// meeting's first StartMeeting, and an external "End" ends it unasked.
+TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Board Meeting of May");
+    StartSelected();
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    const wxString userId = frame->GetUserID();
+    const int id = meeting->id;
+    ASSERT_EQ(Events(meeting).size(), 4u);
+    frame->SaveSettings();
+    kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
+    frame->Destroy();
+    testsupport::PumpEvents();
+
+    EnterRoom();
+    EXPECT_EQ(frame->GetUserID(), userId);
+    ListMeetings();
+    meeting = FindById(id);
+    ASSERT_NE(meeting, nullptr);
+    Select(meeting);
+    testsupport::ErrorCapture errors;
+    StartSelected({Button(wxID_OK)});
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(frame->GetUpdateMask(), 0x04u);
+    EXPECT_EQ(Events(meeting).size(), 4u) << "no opening events at a resume";
+    const std::string list = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+    std::smatch time;
+    ASSERT_TRUE(std::regex_search(list, time, std::regex("<event time=\"([0-9]+)\" type=\"StartMeeting\"")));
+    EXPECT_EQ(frame->GetMeetingStartTime(), std::stoll(time[1]));
+    testsupport::PumpEvents();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)));
+
+    {
+        DialogAnswers none({});
+        Command("End");
+    }
+    EXPECT_EQ(Response(), "OK");
+    EXPECT_FALSE(frame->IsMeetingRunning());
+    EXPECT_NE(Record(meeting).find("status=\"stopped\""), std::string::npos);
+    EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+}
+
+// A meeting that another host runs is not taken over: Yes opens its viewer
+// page in the browser.
+TEST_F(MainFrmLiveTest, AnotherHostsMeetingIsJoinedAsAnAttendee)
+{
+    RecordShellOpens();
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Taken");
+    meeting->status = MeetingStarted;
+    meeting->SetHostID("5550001");
+    ASSERT_TRUE(meeting->Save());
+    meeting->status = MeetingPending;
+    meeting->SetHostID(wxString());
+    for (int answer : {wxID_NO, wxID_YES}) {
+        DialogAnswers dialogs({Button(answer)});
+        Menu(10055);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0], "The meeting is already started by someone else.\n"
+                                    "Do you want to join the meeting as an attendee?");
+        EXPECT_FALSE(frame->IsMeetingRunning());
+    }
+    EXPECT_EQ(Opened(), Narrow(meeting->GetFolderURL()) + "/dravo.php\n");
+    EXPECT_EQ(meeting->GetHostID(), "5550001");
+    EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+}
+
+// The external start: a recording selected brings the chooser, which lists
+// no recordings; Cancel answers at once; the chosen meeting starts and its
+// address is the answer. Playing a recording is no start.
+TEST_F(MainFrmLiveTest, AnExternalStartChoosesAMeetingAndAnswers)
+{
+    RecordShellOpens();
+    EnterRoom();
+    NMeetingInfoDlg* first = AddMeeting("First", false);
+    NMeetingInfoDlg* replay = AddMeeting("Replay", false);
+    replay->status = MeetingRecorded;
+    ASSERT_TRUE(replay->Save());
+    NMeetingInfoDlg* second = AddMeeting("Second", false);
+    Select(replay);
+    wxCommandEvent never(wxEVT_MENU, 10086);
+    Send(never);
+    {
+        DialogAnswers dialogs({Row(-1)});
+        Command("start");
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0], "First|Second");
+    }
+    EXPECT_EQ(Response(), "ERROR");
+    EXPECT_FALSE(frame->IsMeetingRunning());
+
+    // The menu's Start on a recording plays it.
+    Menu(10055);
+    EXPECT_EQ(Opened(), Narrow(replay->GetFolderURL()) + "/dravo.php\n");
+
+    {
+        DialogAnswers dialogs({Row(1)});
+        Command("start");
+    }
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_EQ(Selected(), second);
+    EXPECT_EQ(Response(), "OK " + Narrow(second->GetFolderURL()) + "/index.html");
+    EXPECT_EQ(Events(second).size(), 4u);
+    EXPECT_TRUE(Events(first).empty());
+    // A second start while the meeting runs is refused.
+    Command("start");
+    EXPECT_EQ(Response(), "ERROR");
+}
+
+// The start timer of a meeting starts it when its room is the selected one.
+TEST_F(MainFrmLiveTest, AScheduledMeetingStartsOnItsTimer)
+{
+    EnterRoom();
+    NMeetingInfoDlg* other = AddMeeting("Other", true);
+    NMeetingInfoDlg* scheduled = AddMeeting("Scheduled", false);
+    Select(other);
+    wxCommandEvent never(wxEVT_MENU, 10086);
+    Send(never);
+
+    // A meeting of no room shown here is left alone.
+    NMeetingInfoDlg stranger(frame.get());
+    stranger.id = scheduled->id;
+    frame->StartScheduledMeeting(stranger);
+    EXPECT_FALSE(frame->IsMeetingRunning());
+
+    frame->StartScheduledMeeting(*scheduled);
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_EQ(Selected(), scheduled);
+    EXPECT_EQ(scheduled->GetHostDisplayName(), "Ada Host");
+    EXPECT_EQ(Events(scheduled).size(), 4u);
+    EXPECT_TRUE(Events(other).empty());
 }
 
 }  // namespace
