@@ -519,6 +519,7 @@ public:
     int GetSharingMode() const { return sharingMode; }
     long GetViewerPid() const { return viewerPid; }
     wxString GetViewerParamsFile() const { return varsFile; }
+    wxString GetPictureIdPrefix() const { return pictureIdPrefix; }
     NMeetingInfoDlg* GetCurrentMeeting() const { return currentMeeting; }
     int64_t GetMeetingStartTime() const { return meetingStartTime; }
     // Called when the viewer browser this window started has ended.

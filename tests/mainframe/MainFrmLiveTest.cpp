@@ -15,6 +15,8 @@
 #include <wx/choicdlg.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -84,7 +86,9 @@ protected:
             const Answer answer = Next();
             if (answer.path.empty())
                 return wxID_CANCEL;
+            // The toolkit's chooser takes the file over once its folder is read.
             files->SetPath(Wide(answer.path));
+            testsupport::PumpUntil([&] { return files->GetPath() == Wide(answer.path); }, std::chrono::seconds(5));
             return wxID_OK;
         } else {
             asked.push_back(Narrow(dialog->GetTitle()));
@@ -139,6 +143,9 @@ protected:
     void SetUp() override
     {
         MainFrmTest::SetUp();
+        // The program registers the picture formats at start-up.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+            wxImage::AddHandler(new wxJPEGHandler);
         oldFolder_ = wxGetCwd();
         ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
         env_.Set("XDG_CONFIG_HOME", temp.File("config"));
@@ -594,6 +601,83 @@ TEST_F(MainFrmLiveTest, AScheduledMeetingStartsOnItsTimer)
     EXPECT_EQ(scheduled->GetHostDisplayName(), "Ada Host");
     EXPECT_EQ(Events(scheduled).size(), 4u);
     EXPECT_TRUE(Events(other).empty());
+}
+
+// What the host puts in front of the attendees: pictures (the second time
+// an earlier one is only shown again), files (blocked types refused) and a
+// screenshot, each uploaded into the meeting and announced.
+TEST_F(MainFrmLiveTest, PicturesFilesAndScreenshotsReachTheMeeting)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Show and Tell");
+    StartSelected();
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)));
+    const std::string documents = EventFolder(meeting) + "/ndocuments";
+
+    wxImage picture(32, 24);
+    picture.SetRGB(wxRect(0, 0, 32, 24), 200, 40, 40);
+    const std::string jpeg = temp.File("holiday.jpg");
+    ASSERT_TRUE(picture.SaveFile(Wide(jpeg), wxBITMAP_TYPE_JPEG));
+    testsupport::ErrorCapture errors;
+    {
+        DialogAnswers dialogs({File(jpeg)});
+        Menu(10049);
+        EXPECT_EQ(dialogs.Left(), 0u);
+    }
+    EXPECT_EQ(frame->GetSharingMode(), 1);
+    std::vector<std::string> events = Events(meeting);
+    EXPECT_EQ(Count(events, "SendDocument"), 1);
+    EXPECT_EQ(Count(events, "SendSlide"), 1);
+    const std::string prefix = Narrow(frame->GetPictureIdPrefix());
+    EXPECT_TRUE(Exists(documents + "/" + prefix + "_1.jpg")) << prefix;
+    {
+        DialogAnswers dialogs({Row(1)});
+        Menu(10049);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0], "Browse...|holiday.jpg");
+    }
+    events = Events(meeting);
+    EXPECT_EQ(Count(events, "SendDocument"), 1) << "no second upload";
+    EXPECT_EQ(Count(events, "SendSlide"), 2);
+
+    // Files: blocked types never leave the computer.
+    const std::string program = temp.File("report.EXE");
+    const std::string notes = temp.File("notes.txt");
+    ASSERT_TRUE(testsupport::WriteBytes(program, "MZ"));
+    ASSERT_TRUE(testsupport::WriteBytes(notes, "agenda"));
+    {
+        DialogAnswers dialogs({File(program), Button(wxID_OK)});
+        Menu(10030);
+        ASSERT_EQ(dialogs.asked.size(), 2u);
+        EXPECT_EQ(dialogs.asked[1], "You are not allowed to upload this type of files.");
+    }
+    EXPECT_EQ(Count(Events(meeting), "SendDocument"), 1);
+    {
+        DialogAnswers dialogs({File(notes)});
+        Menu(10030);
+    }
+    EXPECT_EQ(Count(Events(meeting), "SendDocument"), 2);
+
+    // The screenshot arrives as a JPEG of the captured area.
+    auto jpegs = [&]() {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(documents))
+            if (entry.path().extension() == ".jpg" && entry.path().filename().string().rfind(prefix + "_", 0) != 0)
+                found.push_back(entry.path().string());
+        return found;
+    };
+    ASSERT_TRUE(jpegs().empty());
+    Menu(10069);
+    EXPECT_EQ(Count(Events(meeting), "SendDocument"), 3);
+    const std::vector<std::string> shots = jpegs();
+    ASSERT_EQ(shots.size(), 1u);
+    wxImage shot;
+    EXPECT_TRUE(shot.LoadFile(Wide(shots[0]), wxBITMAP_TYPE_JPEG));
+    EXPECT_GT(shot.GetWidth(), 16);
+    EXPECT_GT(shot.GetHeight(), 16);
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    EXPECT_TRUE(frame->IsShown());
 }
 
 }  // namespace
