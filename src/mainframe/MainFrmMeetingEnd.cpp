@@ -85,8 +85,9 @@ bool NMainFrm::EndMeeting(bool ask)
         statusBar->EnableMute2(false);
     progress->Update(2);
     progress->Update(3);
+    // A reply that is no time (a script error page) is no time either.
     long endTime = 0;
-    if (room->GetServerTime(endTime)) {
+    if (room->GetServerTime(endTime) && endTime > 0) {
         meetingEndTime = endTime;
     } else {
         meetingEndTime = meetingStartTime;
@@ -111,8 +112,16 @@ bool NMainFrm::EndMeeting(bool ask)
         progress->Update(5);
         // Saved without its host: nobody runs the meeting any more.
         meeting->SetHostID(wxString());
-        if (!meeting->Save()) {
+        bool saved = meeting->Save();
+        while (!saved) {
             ReportError("Couldn't save meeting '%s'.", meeting->GetMeetingTitle());
+            // The live files go only with a saved meeting: the host may try again.
+            if (wxMessageBox(_("Do you want to try to save the meeting again?"), _("Message"),
+                             wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                break;
+            saved = meeting->Save();
+        }
+        if (!saved) {
             failed = true;
             keepLiveFiles = true;
         } else {

@@ -211,13 +211,20 @@ bool NMainFrm::StartMeeting()
         wxMessageBox(_("You are resuming as the host of a meeting already in progress."), _("Message"),
                      wxOK | wxICON_INFORMATION, this);
         meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
+        // The host script may be gone (an end that could not save the
+        // meeting removes it): the host registers again.
+        if (!meeting->SetHost(userId)) {
+            ReportError("Couldn't write host file.");
+            progress.reset();
+            return FailStart(meeting, false);
+        }
         long now = 0;
-        const bool timed = room->GetServerTime(now);
+        const bool timed = room->GetServerTime(now) && now > 0;
         meetingStartTime = FindResumedStartTime(*meeting, timed ? now : wxDateTime::Now().GetTicks());
     } else {
         meeting->status = MeetingStarted;
         long now = 0;
-        if (room->GetServerTime(now))
+        if (room->GetServerTime(now) && now > 0)
             meetingStartTime = now;
         meeting->SetHostID(userId);
         hostID = meeting->GetHostID();

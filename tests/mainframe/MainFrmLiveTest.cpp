@@ -55,6 +55,7 @@ public:
         int button = wxID_OK;
         int row = 0;
         std::string path;
+        std::function<void()> before;  // runs before the answer is given
     };
     explicit DialogAnswers(std::deque<Answer> answers) : answers_(std::move(answers)) { Register(); }
     ~DialogAnswers() override { Unregister(); }
@@ -102,18 +103,20 @@ private:
     {
         if (answers_.empty()) {
             ADD_FAILURE() << "unexpected dialog: " << asked.back();
-            return {wxID_CANCEL, -1, {}};
+            return {wxID_CANCEL, -1, {}, {}};
         }
         Answer answer = answers_.front();
         answers_.pop_front();
+        if (answer.before)
+            answer.before();
         return answer;
     }
     std::deque<Answer> answers_;
 };
 
-DialogAnswers::Answer Button(int id) { return {id, 0, {}}; }
-DialogAnswers::Answer Row(int row) { return {wxID_OK, row, {}}; }
-DialogAnswers::Answer File(const std::string& path) { return {wxID_OK, 0, path}; }
+DialogAnswers::Answer Button(int id, std::function<void()> before = {}) { return {id, 0, {}, std::move(before)}; }
+DialogAnswers::Answer Row(int row) { return {wxID_OK, row, {}, {}}; }
+DialogAnswers::Answer File(const std::string& path) { return {wxID_OK, 0, path, {}}; }
 
 bool Exists(const std::string& path)
 {
@@ -284,10 +287,48 @@ protected:
     // An external command carried out as the single-instance channel hands it over.
     void Command(const std::string& word)
     {
+        // The control state of what ran before is applied first, as it would be.
+        testsupport::PumpEvents();
         std::remove(host.responseFile.utf8_str());
         frame->SetCommand(Wide(word), wxString());
         testsupport::PumpEvents();
         testsupport::PumpEvents();
+    }
+    // Puts a script of the site's version folder in front of the real one:
+    // the body runs first and may hand over to the real script ($real).
+    void Override(const std::string& script, const std::string& body)
+    {
+        const std::string folder = site.Path(site.Settings().version) + "/";
+        if (!Exists(folder + script + "_real.php"))
+            std::filesystem::copy_file(folder + script + ".php", folder + script + "_real.php");
+        ASSERT_TRUE(testsupport::WriteBytes(folder + script + ".php",
+                                            "<?php $real = __DIR__ . '/" + script + "_real.php';\n" + body));
+        ForgetCompiledScripts();
+    }
+    // The web server keeps compiled scripts for a while: a changed one must be read again.
+    void ForgetCompiledScripts()
+    {
+        const std::string reset = site.Path("nqreset.php");
+        if (!Exists(reset))
+            ASSERT_TRUE(testsupport::WriteBytes(
+                reset, "<?php if (function_exists('opcache_reset')) { opcache_reset(); } echo 'OK';"));
+        wxString reply;
+        ASSERT_TRUE(room_->GetSite().ReadSiteFile("../nqreset.php", reply, false));
+        ASSERT_EQ(reply, "OK");
+    }
+    void Restore(const std::string& script)
+    {
+        const std::string folder = site.Path(site.Settings().version) + "/";
+        std::filesystem::copy_file(folder + script + "_real.php", folder + script + ".php",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ForgetCompiledScripts();
+    }
+    std::vector<std::string> Texts(const testsupport::ErrorCapture& errors) const
+    {
+        std::vector<std::string> texts;
+        for (const wxString& text : errors.errors)
+            texts.push_back(Narrow(text));
+        return texts;
     }
     // A fake xdg-open first on the path that records what it was asked to open.
     void RecordShellOpens()
@@ -678,6 +719,152 @@ TEST_F(MainFrmLiveTest, PicturesFilesAndScreenshotsReachTheMeeting)
     EXPECT_GT(shot.GetHeight(), 16);
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
     EXPECT_TRUE(frame->IsShown());
+}
+
+// A start that fails takes back what it put on the site, so that the
+// meeting is not left "in progress"; the next start is a fresh one.
+TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* body;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"host registration refused", "nsethost", "echo 'ERROR: refused';",
+         {"Couldn't set meeting data.\nERROR: refused", "Couldn't write host file.", "Couldn't start meeting"}},
+        {"an opening event refused", "npostevent",
+         "if (($_GET['type'] ?? '') === 'AllowDrawing') { echo 'ERROR: refused'; return; } require $real;",
+         {"Couldn't send meeting event 'AllowDrawing'", "Couldn't start meeting"}},
+    };
+    EnterRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NMeetingInfoDlg* meeting = AddMeeting(c.name);
+        Override(c.script, c.body);
+        testsupport::ErrorCapture errors;
+        StartSelected();
+        EXPECT_EQ(Texts(errors), c.errors);
+        EXPECT_FALSE(frame->IsMeetingRunning());
+        EXPECT_EQ(meeting->status, MeetingPending);
+        EXPECT_EQ(Record(meeting).find("status=\"started\""), std::string::npos);
+        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_FALSE(Exists(Folder(meeting) + "/" + Narrow(frame->GetUserID()) + ".xml"));
+
+        Restore(c.script);
+        errors.errors.clear();
+        StartSelected();
+        EXPECT_TRUE(errors.errors.empty());
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        EXPECT_EQ(frame->GetUpdateMask(), 0x44u) << "a fresh start";
+        {
+            DialogAnswers none({});
+            Command("End");
+        }
+        EXPECT_EQ(Response(), "OK");
+    }
+}
+
+// The end goes on past its failures: the host script always goes, a
+// recording the site could not make is not kept, an unsaved meeting keeps
+// its live files and can be saved again, and without the server time the
+// recording lasts nothing.
+TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
+{
+    EnterRoom();
+    // The site cannot make the recording.
+    {
+        NMeetingInfoDlg* meeting = AddMeeting("Unrecorded");
+        wxCommandEvent always(wxEVT_MENU, 10085);
+        Send(always);
+        {
+            DialogAnswers dialogs({Button(wxID_CANCEL), Button(wxID_OK)});
+            Menu(10055);
+        }
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        Override("nsave", "echo 'ERROR: refused';");
+        testsupport::ErrorCapture errors;
+        {
+            DialogAnswers none({});
+            Command("End");
+        }
+        EXPECT_EQ(Response(), "OK");
+        EXPECT_EQ(Texts(errors),
+                  (std::vector<std::string>{"Error encountered during saving meeting.", "Couldn't save meeting recording."}));
+        EXPECT_EQ(Find("Unrecorded Recording"), nullptr);
+        int folders = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(site.Path("room1/nmeetings")))
+            folders += entry.is_directory() ? 1 : 0;
+        EXPECT_EQ(folders, 1) << "the empty recording is gone from the site";
+        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_EQ(Events(meeting).back(), "EndMeeting") << "the events stay for another try";
+        Restore("nsave");
+        // The same host starts it again: a resume that registers him anew.
+        StartSelected({Button(wxID_OK)});
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+        Menu(10062);
+        EXPECT_EQ(Events(meeting).back(), "StartWhiteboard");
+        {
+            DialogAnswers none({});
+            Command("End");
+        }
+    }
+    // The meeting cannot be saved: Retry once the site takes it again.
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        NMeetingInfoDlg* meeting = AddMeeting(retry ? "Saved Later" : "Unsaved");
+        StartSelected();
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        const std::string vars = Narrow(frame->GetViewerParamsFile());
+        Override("nftp", "if (($_GET['cmd'] ?? '') === 'mpost') { echo 'ERROR: refused'; return; } require $real;");
+        testsupport::ErrorCapture errors;
+        std::deque<DialogAnswers::Answer> answers;
+        if (retry)
+            answers = {Button(wxID_YES, [this] { Restore("nftp"); })};
+        else
+            answers = {Button(wxID_NO)};
+        {
+            DialogAnswers dialogs(answers);
+            Command("End");
+            EXPECT_EQ(dialogs.Left(), 0u);
+        }
+        Restore("nftp");
+        EXPECT_EQ(Response(), "OK");
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't save meeting '" + Narrow(meeting->GetMeetingTitle()) + "'.");
+        EXPECT_FALSE(frame->IsMeetingRunning());
+        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_EQ(Record(meeting).find("status=\"stopped\"") != std::string::npos, retry);
+        EXPECT_EQ(Exists(EventFolder(meeting) + "/nevents.xml"), !retry);
+        EXPECT_EQ(Exists(Folder(meeting) + "/" + vars), !retry);
+    }
+    // No server time at the end: the recording starts with the meeting and lasts nothing.
+    {
+        AddMeeting("Untimed");
+        wxCommandEvent always(wxEVT_MENU, 10085);
+        Send(always);
+        {
+            DialogAnswers dialogs({Button(wxID_CANCEL), Button(wxID_OK)});
+            Menu(10055);
+        }
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        const int64_t started = frame->GetMeetingStartTime();
+        EXPECT_GT(started, 1700000000);
+        Override("ngettime", "echo 'ERROR: refused';");
+        testsupport::ErrorCapture errors;
+        {
+            DialogAnswers dialogs({Button(wxID_OK)});
+            Command("End");
+        }
+        Restore("ngettime");
+        EXPECT_EQ(Texts(errors), (std::vector<std::string>{"Couldn't run PHP scripts"}));
+        NMeetingInfoDlg* recording = Find("Untimed Recording");
+        ASSERT_NE(recording, nullptr);
+        EXPECT_EQ(recording->start, started * 1000);
+        EXPECT_EQ(recording->duration, 0);
+    }
 }
 
 }  // namespace
