@@ -2,6 +2,7 @@
 // built-in server: the recording copied by nsave and every refusal, the host
 // page's title, its stub written with the host script, and the host's
 // viewer parameter files kept private.
+#include "ScriptRequest.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
@@ -12,24 +13,6 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
-
-struct Reply {
-    int status = 0;
-    std::string body;
-};
-
-Reply Request(const std::string& url)
-{
-    std::string out;
-    RunCommand({"curl", "-s", "-g", "-w", "\n%{http_code}", url}, &out);
-    Reply r;
-    const auto cut = out.rfind('\n');
-    if (cut != std::string::npos) {
-        r.status = std::atoi(out.c_str() + cut + 1);
-        r.body = out.substr(0, cut);
-    }
-    return r;
-}
 
 // Writes a file, making its folders first.
 void Write(const std::string& path, const std::string& bytes)
