@@ -2,6 +2,7 @@
 // real scripts: the start (fresh and resumed), the viewer in a browser of its
 // own, whiteboard, pictures, files and screenshots, the end and the recording
 // the site makes, and the failures of each step.
+#include <cctype>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "MainFrmFixture.h"
 #include "audio/NMikeCheckDlg.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/InitFile.h"
 #include "net/UrlTransfer.h"
 #include "options/NProfileDlg.h"
 #include "platform/SettingsStore.h"
@@ -309,9 +311,10 @@ protected:
     void ForgetCompiledScripts()
     {
         const std::string reset = site.Path("nqreset.php");
-        if (!Exists(reset))
+        if (!Exists(reset)) {
             ASSERT_TRUE(testsupport::WriteBytes(
                 reset, "<?php if (function_exists('opcache_reset')) { opcache_reset(); } echo 'OK';"));
+        }
         wxString reply;
         ASSERT_TRUE(room_->GetSite().ReadSiteFile("../nqreset.php", reply, false));
         ASSERT_EQ(reply, "OK");
@@ -618,6 +621,53 @@ TEST_F(MainFrmLiveTest, AnExternalStartChoosesAMeetingAndAnswers)
     // A second start while the meeting runs is refused.
     Command("start");
     EXPECT_EQ(Response(), "ERROR");
+}
+
+// The login option names the host for an external start and leaves the
+// meeting's protection as it is.
+TEST_F(MainFrmLiveTest, TheLoginOptionOnlyNamesTheHost)
+{
+    host.loginName = "Guest Speaker";
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Protected");
+    meeting->loginMode = LoginNameAndPassword;
+    ASSERT_TRUE(meeting->Save());
+    wxCommandEvent never(wxEVT_MENU, 10086);
+    Send(never);
+    {
+        DialogAnswers none({});
+        Command("start");
+    }
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_EQ(meeting->GetHostDisplayName(), "Guest Speaker");
+    EXPECT_EQ(meeting->loginMode, LoginNameAndPassword);
+    EXPECT_NE(Record(meeting).find("login=\"1\""), std::string::npos) << Record(meeting);
+}
+
+// The invitation page's address: every value percent-encoded as UTF-8.
+TEST_F(MainFrmLiveTest, TheJoinAddressEncodesItsValuesAsUtf8)
+{
+    InitFile init(wxString{});
+    host.initFile = &init;
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting(wxString::FromUTF8("A&B c \xE2\x82\xAC"));
+    EXPECT_EQ(frame->GetJoinURL(room_, meeting), "") << "no invitation page configured";
+    init.invitationUrl = "https://invite.example/join";
+    room_->SetHostEmail("host@example.org");
+    const std::string login = Narrow(meeting->GetAttendeeUrl());
+    std::string encoded;
+    for (unsigned char c : login)
+        encoded += std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'
+                       ? std::string(1, static_cast<char>(c))
+                       : wxString::Format("%%%02X", c).ToStdString();
+    EXPECT_EQ(Narrow(frame->GetJoinURL(room_, meeting)),
+              "https://invite.example/join?url=" + encoded + "&title=A%26B%20c%20%E2%82%AC&from=host%40example.org");
+    meeting->AssignPassword("p w");
+    meeting->status = MeetingRecorded;
+    EXPECT_EQ(Narrow(frame->GetJoinURL(room_, meeting)),
+              "https://invite.example/join?url=" + encoded +
+                  "&title=A%26B%20c%20%E2%82%AC&from=host%40example.org&password=p%20w&replay=1");
+    host.initFile = nullptr;
 }
 
 // The start timer of a meeting starts it when its room is the selected one.
