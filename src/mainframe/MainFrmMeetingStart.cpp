@@ -78,9 +78,13 @@ void NMainFrm::OnStartMeeting(wxCommandEvent& event)
     ReentryGuard guard(MainFrameBusy);
     if (!guard.Acquired())
         return;
+    // Whatever ends the handler before a start answers a waiting command:
+    // the caller must not wait for an answer that never comes.
     NRoomDlg* room = GetRoom(-1);
-    if (!room || meetingRunning)
+    if (!room || meetingRunning) {
+        AnswerCommand(false, wxString());
         return;
+    }
     const wxString profileName = profileDlg ? profileDlg->GetFullName() : wxString();
     NMeetingInfoDlg* meeting = nullptr;
     if (event.GetClientData() != nullptr) {
@@ -98,7 +102,6 @@ void NMainFrm::OnStartMeeting(wxCommandEvent& event)
             chooser.SetSize(200, 150);
             chooser.Centre();
             if (chooser.ShowModal() != wxID_OK || chooser.GetSelection() < 0) {
-                // Nothing is started: a waiting command learns it at once.
                 AnswerCommand(false, wxString());
                 return;
             }
@@ -116,8 +119,10 @@ void NMainFrm::OnStartMeeting(wxCommandEvent& event)
         meeting->SetHostDisplayName(loginName.empty() ? profileName : loginName);
     } else {
         meeting = GetSelectedMeeting(nullptr, -1);
-        if (!meeting)
+        if (!meeting) {
+            AnswerCommand(false, wxString());
             return;
+        }
         if (meeting->status != MeetingRecorded)
             meeting->SetHostDisplayName(profileName);
     }

@@ -21,9 +21,9 @@ const CommandCase kCommands[] = {
     {"open", "/home/u/My Room.NRM", "ERROR", "OnOpenRoomFile", false},
     {"open", "http://example.com/room/session.xml", "(none)", "JoinSharingSession", false},
     {"open", "/home/u/slides.ppt", "ERROR", "", true},
-    // Without a room the start does nothing and leaves the command unanswered.
-    {"start", "", "(none)", "", false},
-    {"Start", "", "(none)", "", false},
+    // Without a room nothing starts, and the waiting command learns it.
+    {"start", "", "ERROR", "", false},
+    {"Start", "", "ERROR", "", false},
     {"end", "", "OK", "", false},
     {"End", "", "OK", "", false},
     {"whiteboard", "", "ERROR", "", false},
