@@ -26,6 +26,7 @@
 #include <wx/utils.h>
 
 #include "MainFrmFixture.h"
+#include "mainframe/MainStatusBar.h"
 #include "audio/NMikeCheckDlg.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
@@ -170,7 +171,6 @@ protected:
         store_ = SettingsStore::Open("dravo", "Olvessa");
         wxConfigBase::Set(store_.get());
         testsupport::TestSiteOptions options;
-        options.ftp = false;
         ASSERT_TRUE(site.Start(options)) << site.Error();
         SiteScriptVersion = Wide(site.Settings().version);
         CombinedScriptMode = true;
@@ -189,8 +189,8 @@ protected:
         MainFrmTest::TearDown();
     }
 
-    // A published room in script mode, loaded, selected and entered.
-    void EnterRoom()
+    // A published room in script mode (or FTP mode), loaded, selected and entered.
+    void EnterRoom(bool ftp = false)
     {
         ASSERT_TRUE(site.MakeRoomFolder("room1", kHostId, kHostCode));
         ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/ngetversion.php"),
@@ -206,10 +206,20 @@ protected:
             ASSERT_TRUE(document.Save());
             ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/nmeetingroom.xml"), Narrow(document.GetLastText())));
             room.RoomURL = Wide(site.Url("room1"));
-            room.ftpEnabled = false;
-            room.FTPServer = "nftp";
-            room.FTPLogin = kHostId;
-            room.FTPPassword = kHostCode;
+            if (ftp) {
+                room.ftpEnabled = true;
+                room.FTPServer = wxString::Format("127.0.0.1:%d", site.FtpPort());
+                room.FTPLogin = Wide(site.Settings().ftpUser);
+                room.FTPPassword = Wide(site.Settings().ftpPassword);
+                room.FTPFolder = "/room1";
+                room.HostID = kHostId;
+                room.HostCode = kHostCode;
+            } else {
+                room.ftpEnabled = false;
+                room.FTPServer = "nftp";
+                room.FTPLogin = kHostId;
+                room.FTPPassword = kHostCode;
+            }
             ASSERT_TRUE(room.SaveSettings());
         }
         Build();
@@ -409,104 +419,117 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
         {"never", 2, true, {}, false},
         {"recording not allowed", 0, false, {}, false},
     };
-    EnterRoom();
     int number = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        host.hasDeployment = true;
-        host.deployment.canRecord = c.canRecord;
-        wxCommandEvent choice(wxEVT_MENU, 10084 + c.recordChoice);
-        Send(choice);
-        ASSERT_EQ(frame->GetRecordChoice(), c.recordChoice);
-        const wxString title = wxString::Format("Weekly %d", ++number);
-        NMeetingInfoDlg* meeting = AddMeeting(title);
-        std::remove(browserLog_.c_str());
-
-        testsupport::ErrorCapture errors;
-        {
-            DialogAnswers answers(c.startAnswers);
-            Menu(10055);
-            EXPECT_EQ(answers.Left(), 0u);
+    for (bool ftp : {false, true}) {
+        SCOPED_TRACE(ftp ? "FTP mode" : "script mode");
+        if (frame) {
+            frame->Destroy();
+            testsupport::PumpEvents();
         }
-        ASSERT_TRUE(frame->IsMeetingRunning());
-        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
-        const std::string userId = Narrow(frame->GetUserID());
-        EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
-        EXPECT_NE(Record(meeting).find("status=\"started\""), std::string::npos);
-        const std::string session = Folder(meeting) + "/" + userId + ".xml";
-        ASSERT_TRUE(Exists(session));
-        EXPECT_EQ(testsupport::ReadBytes(session).find(kHostCode), std::string::npos)
-            << "the site password is not in the session file";
-        EXPECT_EQ(Events(meeting),
-                  (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
-        EXPECT_EQ(frame->GetUpdateMask(), 0x44u);
+        EnterRoom(ftp);
+        ASSERT_EQ(room_->ftpEnabled, ftp);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            host.hasDeployment = true;
+            host.deployment.canRecord = c.canRecord;
+            wxCommandEvent choice(wxEVT_MENU, 10084 + c.recordChoice);
+            Send(choice);
+            ASSERT_EQ(frame->GetRecordChoice(), c.recordChoice);
+            const wxString title = wxString::Format("Weekly %d", ++number);
+            NMeetingInfoDlg* meeting = AddMeeting(title);
+            std::remove(browserLog_.c_str());
 
-        // The viewer: the host page of the meeting in a browser of its own,
-        // with an unguessable parameter file that the file service keeps private.
-        ASSERT_NE(frame->GetViewerPid(), 0);
-        const std::string vars = Narrow(frame->GetViewerParamsFile());
-        EXPECT_TRUE(std::regex_match(vars, std::regex("var[0-9a-f]{32}\\.inf"))) << vars;
-        EXPECT_TRUE(Exists(Folder(meeting) + "/" + vars));
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
-            << "no window titled with the host id";
-        EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php?vars=" + vars), std::string::npos);
-
-        // Whiteboard; the user closes the viewer: the whiteboard ends.
-        Menu(10062);
-        EXPECT_EQ(frame->GetSharingMode(), 2);
-        EXPECT_EQ(Count(Events(meeting), "StartWhiteboard"), 1);
-        kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return Count(Events(meeting), "EndWhiteboard") == 1; },
-                                           std::chrono::seconds(10)));
-        EXPECT_EQ(frame->GetViewerPid(), 0);
-        EXPECT_EQ(frame->GetSharingMode(), 0);
-
-        // End: Cancel changes nothing.
-        {
-            DialogAnswers answers({Button(wxID_CANCEL)});
-            Menu(10057);
-        }
-        EXPECT_TRUE(frame->IsMeetingRunning());
-        EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
-        const std::string liveEvents = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
-
-        std::deque<DialogAnswers::Answer> endAnswers{Button(wxID_OK)};
-        if (c.recorded)
-            endAnswers.push_back(Button(wxID_OK));
-        {
-            DialogAnswers answers(endAnswers);
-            Menu(10057);
-            EXPECT_EQ(answers.Left(), 0u);
-            if (c.recorded) {
-                EXPECT_EQ(answers.asked.back(), "Your recording has been saved as\n'" + Narrow(title) + " Recording'");
+            testsupport::ErrorCapture errors;
+            {
+                DialogAnswers answers(c.startAnswers);
+                Menu(10055);
+                EXPECT_EQ(answers.Left(), 0u);
             }
-        }
-        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front()) << site.HttpLog();
-        EXPECT_FALSE(frame->IsMeetingRunning());
-        const std::string record = Record(meeting);
-        EXPECT_NE(record.find("status=\"stopped\""), std::string::npos);
-        EXPECT_EQ(record.find(userId), std::string::npos) << "the host id is emptied";
-        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
-        EXPECT_FALSE(Exists(session));
-        EXPECT_FALSE(Exists(EventFolder(meeting) + "/nmedia"));
-        EXPECT_FALSE(Exists(EventFolder(meeting) + "/nevents.xml"));
-        EXPECT_FALSE(Exists(Folder(meeting) + "/" + vars));
+            ASSERT_TRUE(frame->IsMeetingRunning());
+            EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+            const std::string userId = Narrow(frame->GetUserID());
+            EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+            EXPECT_NE(Record(meeting).find("status=\"started\""), std::string::npos);
+            const std::string session = Folder(meeting) + "/" + userId + ".xml";
+            ASSERT_TRUE(Exists(session));
+            EXPECT_EQ(testsupport::ReadBytes(session).find(kHostCode), std::string::npos)
+                << "the site password is not in the session file";
+            EXPECT_EQ(Events(meeting),
+                      (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
+            EXPECT_EQ(frame->GetUpdateMask(), 0x44u);
+            // Recorded without audio: the disabled crossed-out microphone.
+            wxWindow* mark = frame->GetMainStatusBar()->FindWindow(17008);
+            ASSERT_NE(mark, nullptr);
+            EXPECT_EQ(mark->IsShown() && !mark->IsEnabled(), c.recorded);
 
-        NMeetingInfoDlg* recording = nullptr;
-        for (NMeetingInfoDlg* m : room_->meetings)
-            if (m->GetMeetingTitle() == title + " Recording")
-                recording = m;
-        ASSERT_EQ(recording != nullptr, c.recorded);
-        if (recording) {
-            EXPECT_EQ(recording->status, MeetingRecorded);
-            EXPECT_NE(Record(recording).find("status=\"recorded\""), std::string::npos);
-            // The live list, then the end event.
-            const std::string copied = testsupport::ReadBytes(EventFolder(recording) + "/nevents.xml");
-            const std::string head = liveEvents.substr(0, liveEvents.rfind("</eventlist>"));
-            EXPECT_EQ(copied.compare(0, head.size(), head), 0) << copied;
-            EXPECT_EQ(EventTypes(copied).back(), "EndMeeting");
+            // The viewer: the host page of the meeting in a browser of its own,
+            // with an unguessable parameter file that the file service keeps private.
+            ASSERT_NE(frame->GetViewerPid(), 0);
+            const std::string vars = Narrow(frame->GetViewerParamsFile());
+            EXPECT_TRUE(std::regex_match(vars, std::regex("var[0-9a-f]{32}\\.inf"))) << vars;
+            EXPECT_TRUE(Exists(Folder(meeting) + "/" + vars));
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
+                << "no window titled with the host id";
+            EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php?vars=" + vars), std::string::npos);
+
+            // Whiteboard; the user closes the viewer: the whiteboard ends.
+            Menu(10062);
+            EXPECT_EQ(frame->GetSharingMode(), 2);
+            EXPECT_EQ(Count(Events(meeting), "StartWhiteboard"), 1);
+            kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return Count(Events(meeting), "EndWhiteboard") == 1; },
+                                               std::chrono::seconds(10)));
+            EXPECT_EQ(frame->GetViewerPid(), 0);
+            EXPECT_EQ(frame->GetSharingMode(), 0);
+
+            // End: Cancel changes nothing.
+            {
+                DialogAnswers answers({Button(wxID_CANCEL)});
+                Menu(10057);
+            }
+            EXPECT_TRUE(frame->IsMeetingRunning());
+            EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+            const std::string liveEvents = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+
+            std::deque<DialogAnswers::Answer> endAnswers{Button(wxID_OK)};
+            if (c.recorded)
+                endAnswers.push_back(Button(wxID_OK));
+            {
+                DialogAnswers answers(endAnswers);
+                Menu(10057);
+                EXPECT_EQ(answers.Left(), 0u);
+                if (c.recorded) {
+                    EXPECT_EQ(answers.asked.back(), "Your recording has been saved as\n'" + Narrow(title) + " Recording'");
+                }
+            }
+            EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front()) << site.HttpLog();
+            EXPECT_FALSE(frame->IsMeetingRunning());
+            EXPECT_FALSE(mark->IsShown());
+            const std::string record = Record(meeting);
+            EXPECT_NE(record.find("status=\"stopped\""), std::string::npos);
+            EXPECT_EQ(record.find(userId), std::string::npos) << "the host id is emptied";
+            EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+            EXPECT_FALSE(Exists(session));
+            EXPECT_FALSE(Exists(EventFolder(meeting) + "/nmedia"));
+            EXPECT_FALSE(Exists(EventFolder(meeting) + "/nevents.xml"));
+            EXPECT_FALSE(Exists(Folder(meeting) + "/" + vars));
+
+            NMeetingInfoDlg* recording = nullptr;
+            for (NMeetingInfoDlg* m : room_->meetings)
+                if (m->GetMeetingTitle() == title + " Recording")
+                    recording = m;
+            ASSERT_EQ(recording != nullptr, c.recorded);
+            if (recording) {
+                EXPECT_EQ(recording->status, MeetingRecorded);
+                EXPECT_NE(Record(recording).find("status=\"recorded\""), std::string::npos);
+                // The live list, then the end event.
+                const std::string copied = testsupport::ReadBytes(EventFolder(recording) + "/nevents.xml");
+                const std::string head = liveEvents.substr(0, liveEvents.rfind("</eventlist>"));
+                EXPECT_EQ(copied.compare(0, head.size(), head), 0) << copied;
+                EXPECT_EQ(EventTypes(copied).back(), "EndMeeting");
+            }
+            testsupport::PumpEvents();
         }
-        testsupport::PumpEvents();
     }
 }
 
