@@ -147,12 +147,14 @@ function nq_lower_name($name)
     return strtolower(rtrim($name, " ."));
 }
 
-// Host files, the meeting's host script and password files: never listed or served.
+// Host files, the meeting's host script, password files and the host's viewer
+// parameter files (they carry the meeting password): never listed or served.
 function nq_is_private($name)
 {
     $n = nq_lower_name($name);
     return preg_match('/^nh[^\/]*\.php$/', $n) || $n === 'nmhost.php'
-        || preg_match('/^pas[^\/]*\.inf$/', $n) || nq_is_server_config($n);
+        || preg_match('/^pas[^\/]*\.inf$/', $n) || preg_match('/^var[^\/]*\.inf$/', $n)
+        || nq_is_server_config($n);
 }
 
 // Files through which the web server or PHP could be reconfigured.

@@ -34,4 +34,12 @@ if (nq_arg('registration') === '1') {
     $text .= " \$registration='1';";
 }
 nq_write_file($folder, 'nmhost.php', $text . ' ?>', null, $mode);
+
+// The host page of the meeting: a stub that runs the version folder's nhost
+// (the folder of this script, beside the room folder).
+$hostPage = 'nhost.' . ($ext === '' ? 'php' : $ext);
+if (!file_exists($folder . '/' . $hostPage)) {
+    $up = '../../../' . basename(__DIR__) . '/';
+    nq_write_file($folder, $hostPage, "<?php require __DIR__ . '/" . $up . $hostPage . "'; ?>", null, $mode);
+}
 nq_ok();

@@ -43,7 +43,7 @@ public:
 
     wxString GetDisplayName() const override { return displayName; }
     wxString GetResponseFile() const override { return commandFields.responseFile; }
-    wxString GetLoginName() const { return commandFields.loginName; }
+    wxString GetLoginName() const override { return commandFields.loginName; }
     wxString GetUserIDOption() const override { return commandFields.userIdOption; }
 
     // MainFrameHost.

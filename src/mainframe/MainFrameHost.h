@@ -32,6 +32,8 @@ public:
     // The "response" and "userid" command-line options; empty when not given.
     virtual wxString GetResponseFile() const = 0;
     virtual wxString GetUserIDOption() const = 0;
+    // The "login" command-line option (the host's display name); empty when not given.
+    virtual wxString GetLoginName() const { return wxString(); }
     // The deployment configuration, or null when none was loaded. Owned by the host.
     virtual const DeploymentSwitches* GetDeployment() const = 0;
     // The interface language: current name, a user-loaded catalog (empty when

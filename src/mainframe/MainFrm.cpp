@@ -166,9 +166,3 @@ void NMainFrm::SetMute(int input, bool mute)
                  : (input == 0 ? "SetMute(0, false)" : "SetMute(1, false)"),
             Guard::None);
 }
-
-bool NMainFrm::SendFile(const wxString&)
-{
-    Pending("SendFile", Guard::None);
-    return false;
-}

@@ -531,8 +531,8 @@ private:
     wxString ipAddress;
     bool showIEMsg = true;
     Mp3Recorder* recorder = nullptr;
-    int meetingStartTime = 0;
-    int meetingEndTime = 0;
+    int64_t meetingStartTime = 0;
+    int64_t meetingEndTime = 0;
     wxString messageRecipient;
     NSharedFrm* hostShareFrame = nullptr;
     long viewerPid = 0;
@@ -576,6 +576,52 @@ private:
     wxString hostID;
     wxString presenterID;
     wxWeakRef<NMeetingInfoDlg> currentMeeting;
+
+    // A live meeting: start and resume, the viewer, sharing modes and what
+    // is shown in them, the end and the recording (MainFrmMeeting*.cpp).
+public:
+    bool StartMeeting();
+    // The invitation page of the deployment for a meeting; empty when none is configured.
+    wxString GetJoinURL(const NRoomDlg* room, const NMeetingInfoDlg* meeting) const;
+    void ShowMeetingViewer();
+    bool UploadViewerParams();
+    // Kills the viewer browser: only the child this window started, while it runs.
+    void KillViewer();
+    // Makes the recording of an ended meeting; null when none could be made.
+    NMeetingInfoDlg* SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio);
+    bool IsPresenter() const;
+    // Shows slide index of the selected presentation to the meeting when this
+    // user may present in it, else opens it in the browser.
+    void ShowSlide(int index);
+    bool SharePicture();
+    void SendScreenshot();
+    int GetSharingMode() const { return sharingMode; }
+    long GetViewerPid() const { return viewerPid; }
+    wxString GetViewerParamsFile() const { return varsFile; }
+    wxString GetPictureIdPrefix() const { return pictureIdPrefix; }
+    int64_t GetMeetingStartTime() const { return meetingStartTime; }
+    // Called when the viewer browser this window started has ended.
+    void ViewerEnded(long pid);
+
+private:
+    void OpenMeetingPage(bool loginPage);
+    void OpenRecordingPage(NMeetingInfoDlg* meeting);
+    // The shared end of a failed start; rollBack also takes back what the
+    // start put on the site (status, host script, session file).
+    bool FailStart(NMeetingInfoDlg* meeting, bool rollBack);
+    // The start time of a resumed meeting: its first StartMeeting on the site.
+    int64_t FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback);
+    // Switches to the presentation mode without sending events.
+    void EnterPresentationMode();
+    // Answers a waiting external command, if any, and clears the flag.
+    void AnswerCommand(bool success, const wxString& text);
+    // The host's screen and the meeting audio; interim bodies until they are
+    // built (MainFrmLiveInterim.cpp).
+    void ShareScreen(bool on);
+    void StartAudioRecording();
+    void StopAudioRecording();
+
+    class ViewerProcess* viewerProcess = nullptr;  // the running viewer child, owned until it ends
 
     std::vector<wxString> pendingCalls;
 

@@ -15,6 +15,7 @@
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/ReentryGuard.h"
+#include "meeting/NMeetingInfoDlg.h"
 #include "room/NRoomDlg.h"
 
 using namespace mainframe_ids;
@@ -138,9 +139,19 @@ void NMainFrm::UpdateControls()
         for (wxWindow* control : {static_cast<wxWindow*>(roomCombo), static_cast<wxWindow*>(goButton),
                                   static_cast<wxWindow*>(deleteRoomButton), static_cast<wxWindow*>(refreshButton)})
             control->Disable();
-        // The live texts and the tab's meeting title come with the meeting
-        // record; without a current meeting the tab text stays empty.
-        notebook->InsertPage(notebook->GetPageCount(), livePage, wxEmptyString, false);
+        // The live texts and the tab's meeting title; without a current
+        // meeting the tab text stays empty.
+        wxString tabText;
+        if (currentMeeting) {
+            liveUrlText->ChangeValue(currentMeeting->GetAttendeeUrl());
+            liveTitleText->SetLabel(currentMeeting->GetMeetingTitle());
+            liveMeetingIdText->ChangeValue(wxString::Format("%d", currentMeeting->id));
+            livePage->Layout();
+            tabText = currentMeeting->GetMeetingTitle();
+            if (tabText.length() > 10)
+                tabText = tabText.Left(10) + "...";
+        }
+        notebook->InsertPage(notebook->GetPageCount(), livePage, tabText, false);
         notebook->Refresh();
         notebook->SetSelection(notebook->GetPageCount() - 1);
         QueuePageChanged();

@@ -21,33 +21,12 @@ using namespace mainframe_ids;
 #define PENDING_HANDLER(Name, EventType, ...) \
     void NMainFrm::Name(EventType&) { Pending(#Name, __VA_ARGS__); }
 
-// Menu commands.
-PENDING_HANDLER(OnStartMeeting, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnEndMeeting, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnShowViewer, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnShareScreen, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnShareWhiteboard, wxCommandEvent, Guard::Take, Answer::Error)
-PENDING_HANDLER(OnSharePicture, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSendScreenshot, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSendFile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
-
 // The window's own event types: the sharing frame's notifications and the
 // meeting notifications that nothing sends yet.
 PENDING_HANDLER(OnRemoteControlRequest, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingStarted, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingPaused, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
-
-// Operations of the same subsystems.
-void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }
-void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg&) { Pending("StartScheduledMeeting", Guard::Take); }
-
-bool NMainFrm::EndMeeting(bool)
-{
-    Pending("EndMeeting", Guard::None);
-    return false;
-}
 
 // Handlers that are complete.
 

@@ -54,7 +54,7 @@ void NMainFrm::OnMainmenuPollClick(wxCommandEvent&)
     ReentryGuard guard(MainFrameBusy);
     if (!guard.Acquired())
         return;
-    const bool isPresenter = !presenterID.empty() && presenterID == userID;
+    const bool isPresenter = IsPresenter();
     const bool mayPoll = meetingRunning && (isPresenter || hostID == userID);
     pollDlg->EnablePoll(mayPoll);
     if (pollDlg->ShowModal() != wxID_OK || !mayPoll) {

@@ -121,8 +121,7 @@ void NMainFrm::OnSendInvitation(wxCommandEvent&)
     dialog.SetRoomUrl(room->RoomURL);
     dialog.SetMeetingUrl(meeting->GetAttendeeUrl());
     dialog.SetPassword(meeting->GetPassword());
-    // The web invitation page's address comes with the meeting start.
-    dialog.SetInvitationPageUrl(wxString());
+    dialog.SetInvitationPageUrl(GetJoinURL(room, meeting));
     dialog.SetMeetingId(meeting->id);
     dialog.SetDetails(InvitationDetails(*meeting));
     dialog.SetSkypeLink(skypeLink);
@@ -135,5 +134,5 @@ void NMainFrm::OnViewWebPage(wxCommandEvent&)
 {
     ReentryGuard guard(MainFrameBusy);
     if (guard.Acquired())
-        Pending("OpenMeetingPage(true)", Guard::None);
+        OpenMeetingPage(true);
 }

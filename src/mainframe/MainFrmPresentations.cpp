@@ -233,13 +233,12 @@ void NMainFrm::OnSlideDeselected(wxListEvent&)
     slidesToolBar->EnableTool(ID_TOOL_NEXT_SLIDE, false);
 }
 
-void NMainFrm::OnSlideActivated(wxListEvent&)
+void NMainFrm::OnSlideActivated(wxListEvent& event)
 {
     ReentryGuard guard(MainFrameBusy);
     if (!guard.Acquired())
         return;
-    // Showing the activated slide to the meeting comes with the live meeting.
-    Pending("ShowSlide", Guard::None);
+    ShowSlide(static_cast<int>(event.GetIndex()));
 }
 
 void NMainFrm::MoveSlideSelection(int step)
@@ -455,7 +454,7 @@ bool NMainFrm::ImportPresentationFile(const wxString& path)
     }
     FillSlidesView();
     if (meetingRunning && sharingMode != 3)
-        Pending("ShowSlide", Guard::None);
+        ShowSlide(0);
     return true;
 }
 

@@ -207,7 +207,8 @@ bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
     file.sessionDir = eventFolder_;
     file.frameDir = "nframes";
     file.login = room->GetLogin();
-    file.password = room->GetPassword();
+    // The file lies open in the meeting folder: the site password stays out of it.
+    file.password.clear();
     file.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", wxString());
     file.eventScript = MakeScriptUrl(wxString(), "npostevent", wxString());
     file.recording = recording;

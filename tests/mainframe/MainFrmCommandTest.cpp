@@ -21,8 +21,9 @@ const CommandCase kCommands[] = {
     {"open", "/home/u/My Room.NRM", "ERROR", "", false},
     {"open", "http://example.com/room/session.xml", "(none)", "JoinSharingSession", false},
     {"open", "/home/u/slides.ppt", "ERROR", "", true},
-    {"start", "", "ERROR", "OnStartMeeting", false},
-    {"Start", "", "ERROR", "OnStartMeeting", false},
+    // Without a room nothing starts, and the waiting command learns it.
+    {"start", "", "ERROR", "", false},
+    {"Start", "", "ERROR", "", false},
     {"end", "", "OK", "", false},
     {"End", "", "OK", "", false},
     {"whiteboard", "", "ERROR", "", false},

@@ -18,6 +18,7 @@ public:
     VersionNumber GetVersion() const override { return VersionNumber(2, 0, 31, 0); }
     wxString GetResponseFile() const override { return responseFile; }
     wxString GetUserIDOption() const override { return wxString(); }
+    wxString GetLoginName() const override { return loginName; }
     const DeploymentSwitches* GetDeployment() const override { return hasDeployment ? &deployment : nullptr; }
     wxString GetLanguageName() const override { return languageName; }
     wxString GetUserLanguageFile() const override { return userLanguageFile; }
@@ -35,6 +36,7 @@ public:
     wxString localeName;
     const InitFile* initFile = nullptr;
     int destroyedFrames = 0;
+    wxString loginName;
 };
 
 class MainFrmTest : public ::testing::Test {

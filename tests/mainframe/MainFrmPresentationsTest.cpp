@@ -79,6 +79,22 @@ protected:
             wxImage::AddHandler(new wxJPEGHandler);
         SetPresentationDialogs(&dialogs);
         PublishRoom("room1", kRoomId, "Slides Room");
+        // A slide shown outside a meeting goes to the opener, which records
+        // its address; the viewer browser of a meeting starts nothing.
+        fs::create_directories(temp.File("bin"));
+        ASSERT_TRUE(testsupport::WriteBytes(temp.File("bin/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" +
+                                                                           temp.File("opened.part") + "' && mv '" +
+                                                                           temp.File("opened.part") + "' '" +
+                                                                           temp.File("opened") + "'\n"));
+        fs::permissions(temp.File("bin/xdg-open"), fs::perms::owner_all);
+        env.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
+        env.Set("BROWSER", "/bin/true");
+    }
+    // The address the opener was last given, once it has arrived.
+    std::string Opened()
+    {
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return fs::exists(temp.File("opened")); }));
+        return testsupport::ReadBytes(temp.File("opened"));
     }
     void TearDown() override
     {
@@ -284,11 +300,13 @@ TEST_F(MainFrmPresentationsTest, AnImportedDeckIsUploadedAndShownInBothViewsWith
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(i, RowImage(i));
 
-    // A double click shows the slide to the meeting.
+    // Outside a meeting a double click opens the slide's address on the site.
     wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, 10041);
     activate.m_itemIndex = 2;
     Send(activate);
-    EXPECT_TRUE(Ran("ShowSlide"));
+    const std::string opened = Opened();
+    EXPECT_EQ(opened.rfind(site.Url("room1/nslides/"), 0), 0u) << opened;
+    EXPECT_NE(opened.find("_3.JPG"), std::string::npos) << opened;
 }
 
 TEST_F(MainFrmPresentationsTest, TheFirstSlideIsShownAfterAnImportOnlyInAMeetingOutsideScreenSharing)
@@ -298,16 +316,17 @@ TEST_F(MainFrmPresentationsTest, TheFirstSlideIsShownAfterAnImportOnlyInAMeeting
         int mode;
         bool shown;
     };
-    const Case cases[] = {{false, 0, false}, {true, 0, true}, {true, 1, true}, {true, 3, false}};
+    const Case cases[] = {{false, 0, false}, {true, 0, true}, {true, 2, true}, {true, 3, false}};
     EnterRoom(kRoomId);
     int deck = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.running) + " mode " + std::to_string(c.mode));
-        frame->SetLiveMeetingState(c.running, nullptr, wxString(), wxString(), c.mode);
-        frame->ClearPendingCalls();
+        // This user presents: a shown slide switches the meeting to the
+        // presentation mode (the event itself has no meeting to go to here).
+        frame->SetLiveMeetingState(c.running, nullptr, wxString(), frame->GetUserID(), c.mode);
         ImportThroughMenu(WriteDeck("deck" + std::to_string(++deck), 1));
         EXPECT_EQ(static_cast<unsigned>(deck), Choice()->GetCount());
-        EXPECT_EQ(c.shown, Ran("ShowSlide"));
+        EXPECT_EQ(c.shown, frame->GetSharingMode() == 1 && c.running);
     }
 
     // The external command "presentation" is answered by the next import.

@@ -1,5 +1,6 @@
 // The site's own scripts under the PHP built-in server, driven with curl the way
 // a browser or an attacker would: replies, disk effects and every refusal.
+#include "ScriptRequest.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
@@ -12,28 +13,6 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
-
-struct Reply {
-    int status = 0;
-    std::string body;
-};
-
-// One request through curl; extra holds curl options such as "-F".
-Reply Request(const std::string& url, const std::vector<std::string>& extra = {})
-{
-    std::vector<std::string> argv = {"curl", "-s", "-g", "-w", "\n%{http_code}"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back(url);
-    std::string out;
-    RunCommand(argv, &out);
-    Reply r;
-    const auto cut = out.rfind('\n');
-    if (cut != std::string::npos) {
-        r.status = std::atoi(out.c_str() + cut + 1);
-        r.body = out.substr(0, cut);
-    }
-    return r;
-}
 
 // A query value with every byte but letters and digits as "%XX".
 std::string EncodeQueryValue(const std::string& value)

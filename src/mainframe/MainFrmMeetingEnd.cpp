@@ -1,0 +1,226 @@
+// Ending a meeting: the end event, the viewer, the end time, the recording
+// made by the site, the saved meeting and the removal of its live files.
+#include "mainframe/MainFrm.h"
+
+#include <algorithm>
+
+#include <wx/config.h>
+#include <wx/log.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "mainframe/MainStatusBar.h"
+#include "mainframe/TextCtrl.h"
+#include "mainframe/ReentryGuard.h"
+#include "mainframe/ViewerProcess.h"
+#include "meeting/Attendee.h"
+#include "meeting/MeetingEventBodiless.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "room/NRoomDlg.h"
+#include "util/Log.h"
+#include "util/Shell.h"
+#include "util/TextUtil.h"
+
+void NMainFrm::OnEndMeeting(wxCommandEvent& event)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const bool result = currentMeeting ? EndMeeting(event.GetInt() != 1) : false;
+    AnswerCommand(result, wxString());
+}
+
+bool NMainFrm::EndMeeting(bool ask)
+{
+    ShowMainWindow(true);
+    NRoomDlg* room = GetRoom(-1);
+    if (!room)
+        return false;
+    if (!currentMeeting)
+        return true;
+    NMeetingInfoDlg* meeting = currentMeeting;
+    if (ask && wxMessageBox(_("Do you want to end the meeting?"), _("Confirmation"),
+                            wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        return false;
+    wxBusyCursor busy;
+    SetSharingMode(0, true);
+    // The host's sharing frame is closed with the screen sharing's end.
+    if (sharingMode == 3 || hostShareFrame) {
+        updateMask = UPDATE_SHARING_OFF;
+        UpdateControls();
+    }
+    meeting->status = MeetingStopped;
+    auto progress = std::make_unique<wxProgressDialog>(
+        _("Progress"), wxString::Format(_("Ending meeting '%s'..."), meeting->GetMeetingTitle()), 16, this,
+        wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    progress->Update(0);
+    bool failed = false;
+    const wxString userId = GetUserID();
+    EndMeetingEvent end;
+    if (!end.Send(wxString(), wxString(), wxString())) {
+        ReportError("Couldn't send end meeting event");
+        failed = true;
+    } else {
+        meeting->DeleteSessionFile(userId);
+    }
+    // Gives the attendees' viewers time to fetch the end event.
+    wxMilliSleep(2000);
+    KillViewer();
+    progress->Update(1);
+
+    meetingIdText->SetLabel(wxString());
+    messageView->Clear();
+    for (int row = 0; row < attendeesList->GetItemCount(); ++row) {
+        delete reinterpret_cast<Attendee*>(attendeesList->GetItemData(row));
+        attendeesList->SetItemPtrData(row, 0);
+    }
+    attendeesList->DeleteAllItems();
+
+    const bool hasAudio = recorder != nullptr;
+    StopAudioRecording();
+    if (recordingNow && !hasAudio)
+        statusBar->EnableMute2(false);
+    progress->Update(2);
+    progress->Update(3);
+    // A reply that is no time (a script error page) is no time either.
+    long endTime = 0;
+    if (room->GetServerTime(endTime) && endTime > 0) {
+        meetingEndTime = endTime;
+    } else {
+        meetingEndTime = meetingStartTime;
+        ReportError("Couldn't run PHP scripts");
+        failed = true;
+    }
+    progress->Update(4);
+
+    NMeetingInfoDlg* recording = nullptr;
+    bool keepLiveFiles = false;
+    if (recordingNow) {
+        recording = SaveRecording(meeting, hasAudio);
+        if (!recording) {
+            ReportError("Couldn't save meeting recording.");
+            failed = true;
+            keepLiveFiles = true;
+        } else {
+            Log("Recording created OK");
+        }
+    }
+    if (!keepLiveFiles) {
+        progress->Update(5);
+        // Saved without its host: nobody runs the meeting any more.
+        meeting->SetHostID(wxString());
+        bool saved = meeting->Save();
+        while (!saved) {
+            ReportError("Couldn't save meeting '%s'.", meeting->GetMeetingTitle());
+            // The live files go only with a saved meeting: the host may try again.
+            if (wxMessageBox(_("Do you want to try to save the meeting again?"), _("Message"),
+                             wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                break;
+            saved = meeting->Save();
+        }
+        if (!saved) {
+            failed = true;
+            keepLiveFiles = true;
+        } else {
+            Log("Meeting saved OK");
+        }
+    }
+    progress->Update(6);
+    progress->Update(7);
+    // The host script goes whatever failed: without it the site no longer
+    // takes the host's events, and the meeting does not look "in progress".
+    if (!meeting->DeleteHostScript()) {
+        Log("Couldn't delete meeting file");
+        failed = true;
+    }
+    progress->Update(8);
+    if (!keepLiveFiles) {
+        if (!meeting->DeleteSiteFolders(nullptr, 0)) {
+            ReportError("Couldn't delete meeting folders");
+            failed = true;
+        }
+        if (!varsFile.empty()) {
+            room->GetSite().RmFile(JoinPath(meeting->GetFolder(), varsFile), false);
+            varsFile.clear();
+        }
+    }
+    progress->Update(16);
+    progress.reset();
+
+    updateMask = UPDATE_MEETING_ENDED;
+    UpdateControls();
+    meetingRunning = false;
+    meeting->SetHostID(wxString());
+    if (recording) {
+        FillMeetingsList();
+        const int row = FindMeetingRow(recording->id);
+        if (row >= 0)
+            meetingsList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        wxMessageBox(wxString::Format(_("Your recording has been saved as\n'%s'"), recording->GetMeetingTitle()),
+                     _("Message"), wxOK | wxICON_INFORMATION, this);
+    }
+    updateMask = UPDATE_MEETINGS;
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        const wxString path = config->GetPath();
+        config->SetPath("/MainFrame");
+        if (config->HasEntry("MeetingUrl"))
+            config->DeleteEntry("MeetingUrl", true);
+        config->SetPath(path);
+        config->Flush();
+    }
+    if (!failed)
+        Log("Meeting ended OK");
+    return true;
+}
+
+void NMainFrm::KillViewer()
+{
+    // Only the browser this window started, while it still runs: a
+    // remembered process id may belong to another program by now.
+    if (viewerPid != 0 && viewerProcess && viewerProcess->IsRunning())
+        KillProcess(viewerPid, 9);
+    viewerPid = 0;
+}
+
+NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio)
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !meeting)
+        return nullptr;
+    wxString title;
+    for (int i = 0; i < 999; ++i) {
+        title = i == 0 ? wxString::Format("%s %s", meeting->GetMeetingTitle(), _("Recording"))
+                       : wxString::Format("%s %s %d", meeting->GetMeetingTitle(), _("Recording"), i);
+        if (!FindMeetingByName(title))
+            break;
+    }
+    NMeetingInfoDlg* recording = CreateMeeting(title, meeting, 2, hasAudio);
+    if (!recording)
+        return nullptr;
+    auto progress = std::make_unique<wxProgressDialog>(_("Progress"), _("Saving meeting..."), 1, this,
+                                                       wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    progress->Update(0);
+    const wxString request =
+        MakeScriptUrl(meeting->GetFolder(), "nsave", wxString()) +
+        wxString::Format("&evtdir=%s&from=%s&to=mt%x", EncodeUrlText(meeting->GetEventFolder()),
+                         EncodeUrlText(GetUserID()), static_cast<unsigned>(recording->id));
+    wxString reply;
+    const bool copied = room->GetSite().ReadSiteFile(request, reply, true) && reply.Strip(wxString::both) == "OK";
+    progress.reset();
+    if (copied)
+        return recording;
+    wxLogError(_("Error encountered during saving meeting."));
+    Log("%s", reply);
+    // The recording holds none of the meeting's events: it goes again, and
+    // the meeting's live files stay on the site.
+    if (!recording->DeleteFromSite(nullptr, 0))
+        Log("Couldn't delete meeting directory '%s'.", recording->GetFolder());
+    auto& meetings = room->meetings;
+    meetings.erase(std::remove(meetings.begin(), meetings.end(), recording), meetings.end());
+    recording->Destroy();
+    return nullptr;
+}

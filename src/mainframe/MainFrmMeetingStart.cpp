@@ -1,0 +1,465 @@
+// Starting and resuming a meeting, the host's viewer, the join page and the
+// pages of a meeting opened in the browser.
+#include "mainframe/MainFrm.h"
+
+#include <optional>
+
+#include <wx/choicdlg.h>
+#include <wx/config.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "audio/NMikeCheckDlg.h"
+#include "mainframe/BuiltInPictures.h"
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/MainStatusBar.h"
+#include "mainframe/ReentryGuard.h"
+#include "mainframe/ViewerProcess.h"
+#include "meeting/MeetingEventBodiless.h"
+#include "meeting/MeetingEventContent.h"
+#include "meeting/MeetingEventDrawing.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/InitFile.h"
+#include "options/NProfileDlg.h"
+#include "platform/SecureRandom.h"
+#include "room/NRoomDlg.h"
+#include "util/DesktopWindows.h"
+#include "util/Log.h"
+#include "util/Shell.h"
+#include "util/TextUtil.h"
+
+namespace {
+
+// The switches of the deployment, or the defaults without one.
+DeploymentSwitches Deployment()
+{
+    const DeploymentSwitches* config = GetMainFrameHost().GetDeployment();
+    return config ? *config : DeploymentSwitches();
+}
+
+int InputCount(const NMikeCheckDlg* dialog)
+{
+    return dialog ? dialog->InputCount : 0;
+}
+
+// Writes /MainFrame MeetingUrl, or deletes it for an empty address.
+void StoreMeetingUrl(const wxString& url)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    if (!config)
+        return;
+    const wxString path = config->GetPath();
+    config->SetPath("/MainFrame");
+    if (url.empty()) {
+        if (config->HasEntry("MeetingUrl"))
+            config->DeleteEntry("MeetingUrl", true);
+    } else {
+        config->Write("MeetingUrl", url);
+    }
+    config->SetPath(path);
+    config->Flush();
+}
+
+}  // namespace
+
+void NMainFrm::AnswerCommand(bool success, const wxString& text)
+{
+    if (!commandAwaitsResult)
+        return;
+    WriteCommandResult(success, text);
+    commandAwaitsResult = false;
+}
+
+void NMainFrm::OnStartMeeting(wxCommandEvent& event)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    // Whatever ends the handler before a start answers a waiting command:
+    // the caller must not wait for an answer that never comes.
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || meetingRunning) {
+        AnswerCommand(false, wxString());
+        return;
+    }
+    const wxString profileName = profileDlg ? profileDlg->GetFullName() : wxString();
+    NMeetingInfoDlg* meeting = nullptr;
+    if (event.GetClientData() != nullptr) {
+        meeting = GetSelectedMeeting(nullptr, -1);
+        if (!meeting || meeting->status == MeetingRecorded) {
+            wxArrayString titles;
+            std::vector<NMeetingInfoDlg*> choices;
+            for (NMeetingInfoDlg* candidate : room->meetings) {
+                if (candidate->status == MeetingRecorded)
+                    continue;
+                titles.push_back(candidate->GetMeetingTitle());
+                choices.push_back(candidate);
+            }
+            wxSingleChoiceDialog chooser(this, _("Please select a meeting:"), _("Start Meeting"), titles);
+            chooser.SetSize(200, 150);
+            chooser.Centre();
+            if (chooser.ShowModal() != wxID_OK || chooser.GetSelection() < 0) {
+                AnswerCommand(false, wxString());
+                return;
+            }
+            meeting = choices[chooser.GetSelection()];
+            const int row = FindMeetingRow(meeting->id);
+            if (row >= 0) {
+                meetingsList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                meetingsList->EnsureVisible(row);
+            }
+        }
+        // The login option names the host in the meeting; the meeting's login
+        // mode stays as its host set it.
+        const wxString loginName = GetMainFrameHost().GetLoginName();
+        meeting->SetHostDisplayName(loginName.empty() ? profileName : loginName);
+    } else {
+        meeting = GetSelectedMeeting(nullptr, -1);
+        if (!meeting) {
+            AnswerCommand(false, wxString());
+            return;
+        }
+        if (meeting->status != MeetingRecorded)
+            meeting->SetHostDisplayName(profileName);
+    }
+
+    bool result = false;
+    if (meeting->status == MeetingRecorded)
+        OpenRecordingPage(meeting);
+    else if (room->LoginAsHost)
+        result = StartMeeting();
+    AnswerCommand(result, result ? meeting->GetFolderURL() + "/" + room->GetDefaultPage() : wxString());
+}
+
+void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg& meeting)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired() || meetingRunning)
+        return;
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || meeting.room != room || !room->LoginAsHost)
+        return;
+    const int row = FindMeetingRow(meeting.id);
+    if (row < 0)
+        return;
+    meetingsList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    if (GetSelectedMeeting(nullptr, row) != &meeting || meeting.status == MeetingRecorded)
+        return;
+    meeting.SetHostDisplayName(profileDlg ? profileDlg->GetFullName() : wxString());
+    StartMeeting();
+}
+
+bool NMainFrm::StartMeeting()
+{
+    meetingRunning = true;
+    std::optional<wxBusyCursor> busy;
+    busy.emplace();
+    std::unique_ptr<wxProgressDialog> progress;
+    auto quietFailure = [&]() {
+        meetingRunning = false;
+        progress.reset();
+        busy.reset();
+        return false;
+    };
+
+    if (!profileDlg || profileDlg->GetFullName().empty()) {
+        if (!EnsureProfile())
+            return quietFailure();
+    }
+    if (GetUserID().empty()) {
+        SetUserID(NewUserID());
+        SaveSettings();
+    }
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !room->entered)
+        return quietFailure();
+    NMeetingInfoDlg* meeting = GetSelectedMeeting(nullptr, -1);
+    if (!meeting)
+        return quietFailure();
+    const DeploymentSwitches config = Deployment();
+    const bool webcast = meeting->webcast && config.canAudio;
+    if (webcast && InputCount(audioDevicesDlg) == 0) {
+        wxMessageBox(_("Audio input not enabled."), _("Message"), wxOK | wxICON_INFORMATION, this);
+        return quietFailure();
+    }
+
+    progress = std::make_unique<wxProgressDialog>(
+        _("Progress"), wxString::Format(_("Starting meeting '%s'..."), meeting->GetMeetingTitle()), 6, this,
+        wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    progress->Update(0);
+    progress->Update(1);
+    if (!meeting->Load()) {
+        ReportError("Couldn't load meeting from the server.");
+        return quietFailure();
+    }
+    currentMeeting = meeting;
+    progress->Update(2);
+
+    const wxString userId = GetUserID();
+    const bool started = meeting->status == MeetingStarted;
+    if (started && !meeting->IsHost(userId)) {
+        if (wxMessageBox(_("The meeting is already started by someone else.\nDo you want to join the meeting as an attendee?"),
+                         _("Message"), wxYES_NO | wxICON_QUESTION, this) == wxYES)
+            OpenMeetingPage(false);
+        return quietFailure();
+    }
+    const bool fresh = !started;
+    const int previousStatus = meeting->status;
+    if (!fresh) {
+        hostID = meeting->GetHostID();
+        progress->Update(3);
+        wxMessageBox(_("You are resuming as the host of a meeting already in progress."), _("Message"),
+                     wxOK | wxICON_INFORMATION, this);
+        meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
+        // The host script may be gone (an end that could not save the
+        // meeting removes it): the host registers again.
+        if (!meeting->SetHost(userId)) {
+            ReportError("Couldn't write host file.");
+            progress.reset();
+            return FailStart(meeting, false);
+        }
+        long now = 0;
+        const bool timed = room->GetServerTime(now) && now > 0;
+        meetingStartTime = FindResumedStartTime(*meeting, timed ? now : wxDateTime::Now().GetTicks());
+    } else {
+        meeting->status = MeetingStarted;
+        long now = 0;
+        if (room->GetServerTime(now) && now > 0)
+            meetingStartTime = now;
+        meeting->SetHostID(userId);
+        hostID = meeting->GetHostID();
+        meeting->SetPresenterID(userId);
+        presenterID = meeting->GetPresenterID();
+        if (!meeting->SetHost(userId)) {
+            ReportError("Couldn't write host file.");
+            meeting->status = previousStatus;
+            progress.reset();
+            return FailStart(meeting, false);
+        }
+        meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
+        progress->Update(3);
+        if (!meeting->Save()) {
+            ReportError("Couldn't save meeting.");
+            meeting->status = previousStatus;
+            progress.reset();
+            return FailStart(meeting, true);
+        }
+    }
+
+    progress->Update(4);
+    recordingNow = false;
+    if (config.canRecord) {
+        if (recordChoice == 0)
+            recordingNow = wxMessageBox(_("Do you want to record the meeting?"), _("Message"),
+                                        wxYES_NO | wxICON_QUESTION, this) == wxYES;
+        else
+            recordingNow = recordChoice == 1;
+    }
+    meeting->WriteSessionFile(userId, recordingNow);
+
+    if (recordingNow && InputCount(audioDevicesDlg) == 0 && audioDevicesDlg) {
+        progress->Hide();
+        if (audioDevicesDlg->ShowModal() == wxID_OK)
+            audioDevicesDlg->SaveSettings();
+        if (InputCount(audioDevicesDlg) == 0)
+            wxMessageBox(_("The meeting will be recorded without audio.\n(Click 'Audio Devices' in the 'Tools' menu to enable audio)"),
+                         _("Message"), wxOK | wxICON_INFORMATION, this);
+        progress->Show();
+        progress->Raise();
+    }
+    const bool audioRecording = InputCount(audioDevicesDlg) >= 1 && recordingNow && config.canRecord;
+
+    SiteConnection& site = room->GetSite();
+    SetEventContext(&site.GetHttp(), userId, MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()),
+                    meeting->GetEventFolder());
+    if (fresh) {
+        AttendeeInfo card;
+        if (profileDlg)
+            profileDlg->GetProfile(card);
+        StartMeetingEvent start;
+        AddAttendeeEvent attendee(card);
+        AllowDrawingEvent drawing;
+        AllowPresentingEvent presenting;
+        const struct {
+            MeetingEvent* event;
+            const char* name;
+            bool toHost;
+        } opening[] = {{&start, "StartMeeting", false},
+                       {&attendee, "AddAttendee", false},
+                       {&drawing, "AllowDrawing", true},
+                       {&presenting, "AllowPresenting", true}};
+        for (const auto& step : opening) {
+            if (!step.event->Send(step.toHost ? userId : wxString(), wxString(), wxString())) {
+                ReportError("Couldn't send meeting event '%s'", step.name);
+                meeting->status = previousStatus;
+                progress.reset();
+                return FailStart(meeting, true);
+            }
+        }
+    }
+
+    varsFile.clear();
+    skypeRecordingDeviceSet = false;
+    skypeRecordingDevice = "none";
+    // The messenger's sound devices are matched with the messenger link.
+    if (audioRecording || webcast)
+        StartAudioRecording();
+    if (recordingNow && !audioRecording && !webcast) {
+        // The disabled crossed-out microphone marks a recording without audio.
+        statusBar->SetMute2Bitmaps(&GetBuiltInPicture(BuiltInPicture::MicrophoneMuted), nullptr);
+        statusBar->EnableMute2(true);
+        if (wxWindow* button = statusBar->FindWindow(mainframe_ids::ID_MUTE_2_BUTTON))
+            button->Disable();
+    }
+    if (fresh && recorder) {
+        wxMilliSleep(2000);
+        StartAudioEvent audio(webcast);
+        if (!audio.Send(wxString(), wxString(), wxString())) {
+            ReportError("Couldn't send attend meeting event");
+            meeting->status = previousStatus;
+            progress.reset();
+            return FailStart(meeting, true);
+        }
+    }
+
+    progress->Update(5);
+    pictureIdPrefix = wxString::Format("%d", static_cast<int>(SecureRandomSmall()));
+    sharedPicturePaths.clear();
+    sharedPictureUrls.clear();
+    progress->Update(6);
+    meetingIdText->SetLabel(wxString::Format("%d", meeting->id));
+    SetSharingMode(0, true);
+    updateMask = fresh ? 0x44 : 0x04;
+    StoreMeetingUrl(meeting->GetFolderURL() + "/" + room->GetDefaultPage());
+    const InitFile* init = GetMainFrameHost().GetInitFile();
+    if (init && init->autoInvite) {
+        const wxString url = GetJoinURL(room, meeting);
+        if (!url.empty())
+            OpenUrlOrFile(url, true, false);
+    }
+    viewerPid = 0;
+    ShowMeetingViewer();
+    progress.reset();
+    return true;
+}
+
+bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
+{
+    updateMask = 0;
+    StopAudioRecording();
+    statusBar->EnableMute2(false);
+    // What the start put on the site is taken back, so that the meeting is
+    // not left "in progress"; whatever stays is resumed by the next start.
+    if (meeting && rollBack) {
+        meeting->DeleteHostScript();
+        meeting->DeleteSessionFile(GetUserID());
+        if (!meeting->Save())
+            Log("Couldn't take back the start of meeting '%s'", meeting->GetMeetingTitle());
+    }
+    meetingRunning = false;
+    recordingNow = false;
+    ReportError("Couldn't start meeting");
+    return false;
+}
+
+int64_t NMainFrm::FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback)
+{
+    if (!meeting.LoadEvents())
+        return fallback;
+    // Loaded events count their time from the list's first event.
+    for (const auto& event : meeting.events)
+        if (wxString(event->GetType()) == "StartMeeting")
+            return meeting.eventsStart + event->time;
+    return fallback;
+}
+
+void NMainFrm::ShowMeetingViewer()
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !currentMeeting)
+        return;
+    if (viewerPid != 0 && viewerProcess && viewerProcess->IsRunning()) {
+        const DesktopWindow window = FindWindowByTitle(currentMeeting->GetHostID());
+        if (window && (IsWindowMinimized(window) || !IsForegroundWindow(window)))
+            ActivateWindow(window);
+        return;
+    }
+    if (varsFile.empty()) {
+        // The file carries the meeting password: its name must not be guessable.
+        unsigned char bytes[16];
+        wxString hex;
+        if (SecureRandomBytes(bytes, sizeof bytes))
+            for (unsigned char byte : bytes)
+                hex += wxString::Format("%02x", byte);
+        varsFile = "var" + hex + ".inf";
+    }
+    UploadViewerParams();
+    const wxString url = wxString::Format("%s/%s?vars=%s", currentMeeting->GetFolderURL(),
+                                          room->GetScriptFileName("nhost"), varsFile);
+    auto process = new ViewerProcess(this);
+    viewerPid = process->Start(url);
+    if (viewerPid == 0) {
+        delete process;
+        return;
+    }
+    viewerProcess = process;
+}
+
+void NMainFrm::ViewerEnded(long pid)
+{
+    if (pid != viewerPid)
+        return;
+    viewerProcess = nullptr;
+    viewerPid = 0;
+    // A closed viewer ends what it showed, once the window is idle again.
+    CallAfter([this]() {
+        if (meetingRunning && viewerPid == 0 && (sharingMode == 1 || sharingMode == 2))
+            SetSharingMode(0, true);
+    });
+}
+
+void NMainFrm::OnShowViewer(wxCommandEvent&)
+{
+    ShowMeetingViewer();
+}
+
+wxString NMainFrm::GetJoinURL(const NRoomDlg* room, const NMeetingInfoDlg* meeting) const
+{
+    const InitFile* init = GetMainFrameHost().GetInitFile();
+    if (!init || init->invitationUrl.empty() || !room || !meeting)
+        return wxString();
+    wxString url = wxString::Format("%s?url=%s&title=%s", init->invitationUrl,
+                                    EncodeUrlText(meeting->GetAttendeeUrl()),
+                                    EncodeUrlText(meeting->GetMeetingTitle()));
+    if (!room->GetHostEmail().empty())
+        url += "&from=" + EncodeUrlText(room->GetHostEmail());
+    if (!meeting->GetPassword().empty())
+        url += "&password=" + EncodeUrlText(meeting->GetPassword());
+    if (meeting->status == MeetingRecorded)
+        url += "&replay=1";
+    return url;
+}
+
+void NMainFrm::OpenMeetingPage(bool loginPage)
+{
+    NRoomDlg* room = GetRoom(-1);
+    NMeetingInfoDlg* meeting = GetSelectedMeeting(nullptr, -1);
+    if (!room || !meeting)
+        return;
+    const wxString url = loginPage ? meeting->GetAttendeeUrl()
+                                   : meeting->GetFolderURL() + "/" + room->GetScriptFileName("dravo");
+    OpenUrlOrFile(url, meetingRunning, false);
+}
+
+void NMainFrm::OpenRecordingPage(NMeetingInfoDlg* meeting)
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !meeting)
+        return;
+    OpenUrlOrFile(meeting->GetFolderURL() + "/" + room->GetScriptFileName("dravo"), meetingRunning, false);
+}

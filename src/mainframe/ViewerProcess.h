@@ -1,0 +1,27 @@
+// The host's meeting viewer: a browser process started for the host page and
+// kept as the main window's child, so that its end is noticed and only this
+// process is ever killed.
+#pragma once
+
+#include <wx/process.h>
+#include <wx/weakref.h>
+
+class NMainFrm;
+
+class ViewerProcess : public wxProcess {
+public:
+    explicit ViewerProcess(NMainFrm* frame);
+    // Starts the browser with the address; the process id, 0 when it could not start.
+    long Start(const wxString& url);
+    // True while the child runs.
+    bool IsRunning() const { return running_; }
+    // The browser command: $BROWSER (its first entry), else x-www-browser.
+    static wxString BrowserCommand();
+
+protected:
+    void OnTerminate(int pid, int status) override;
+
+private:
+    wxWeakRef<NMainFrm> frame_;  // forgotten when the window goes first
+    bool running_ = false;
+};

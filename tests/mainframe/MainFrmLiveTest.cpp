@@ -1,0 +1,943 @@
+// A live meeting run from the real main window against a test site with the
+// real scripts: the start (fresh and resumed), the viewer in a browser of its
+// own, whiteboard, pictures, files and screenshots, the end and the recording
+// the site makes, and the failures of each step.
+#include <cctype>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <wx/choicdlg.h>
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/utils.h>
+
+#include "MainFrmFixture.h"
+#include "mainframe/MainStatusBar.h"
+#include "audio/NMikeCheckDlg.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/InitFile.h"
+#include "net/UrlTransfer.h"
+#include "options/NProfileDlg.h"
+#include "platform/SettingsStore.h"
+#include "room/NRoomDlg.h"
+#include "room/RoomSiteFiles.h"
+#include "room/RoomSiteFixture.h"
+#include "support/ErrorCapture.h"
+#include "support/TestSite.h"
+#include "util/DesktopWindows.h"
+
+namespace {
+
+using roomtest::Narrow;
+using roomtest::Wide;
+
+const char kHostId[] = "4711";
+const char kHostCode[] = "90210";
+const int kRoomId = 0x4d;
+
+// Answers the window's dialogs in order: message boxes with the given button,
+// choosers with the given row (-1: Cancel), file dialogs with the given path,
+// other dialogs (the audio devices) with Cancel. Keeps what was asked.
+class DialogAnswers : public wxModalDialogHook {
+public:
+    struct Answer {
+        int button = wxID_OK;
+        int row = 0;
+        std::string path;
+        std::function<void()> before;  // runs before the answer is given
+    };
+    explicit DialogAnswers(std::deque<Answer> answers) : answers_(std::move(answers)) { Register(); }
+    ~DialogAnswers() override { Unregister(); }
+
+    std::vector<std::string> asked;  // messages, chooser entries joined by "|", other titles
+    size_t Left() const { return answers_.size(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            asked.push_back(Narrow(box->GetMessage()));
+        } else if (auto* chooser = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
+            std::string entries;
+            wxListBox* list = nullptr;
+            for (wxWindow* child : chooser->GetChildren())
+                if (!list)
+                    list = dynamic_cast<wxListBox*>(child);
+            for (unsigned i = 0; list && i < list->GetCount(); ++i)
+                entries += (i ? "|" : "") + Narrow(list->GetString(i));
+            asked.push_back(entries);
+            const Answer answer = Next();
+            if (answer.row < 0)
+                return wxID_CANCEL;
+            chooser->SetSelection(answer.row);
+            return wxID_OK;
+        } else if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            asked.push_back(Narrow(files->GetMessage()));
+            const Answer answer = Next();
+            if (answer.path.empty())
+                return wxID_CANCEL;
+            // The toolkit's chooser takes the file over once its folder is read.
+            files->SetPath(Wide(answer.path));
+            testsupport::PumpUntil([&] { return files->GetPath() == Wide(answer.path); }, std::chrono::seconds(5));
+            return wxID_OK;
+        } else {
+            asked.push_back(Narrow(dialog->GetTitle()));
+        }
+        return Next().button;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    Answer Next()
+    {
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << asked.back();
+            return {wxID_CANCEL, -1, {}, {}};
+        }
+        Answer answer = answers_.front();
+        answers_.pop_front();
+        if (answer.before)
+            answer.before();
+        return answer;
+    }
+    std::deque<Answer> answers_;
+};
+
+DialogAnswers::Answer Button(int id, std::function<void()> before = {}) { return {id, 0, {}, std::move(before)}; }
+DialogAnswers::Answer Row(int row) { return {wxID_OK, row, {}, {}}; }
+DialogAnswers::Answer File(const std::string& path) { return {wxID_OK, 0, path, {}}; }
+
+bool Exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+// The type attributes of the events of an event list, in order.
+std::vector<std::string> EventTypes(const std::string& list)
+{
+    std::vector<std::string> types;
+    const std::regex type("<event [^>]*type=\"([A-Za-z]+)\"");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), type); it != std::sregex_iterator(); ++it)
+        types.push_back((*it)[1]);
+    return types;
+}
+
+int Count(const std::vector<std::string>& types, const std::string& type)
+{
+    return static_cast<int>(std::count(types.begin(), types.end(), type));
+}
+
+class MainFrmLiveTest : public MainFrmTest {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        // The program registers the picture formats at start-up.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+            wxImage::AddHandler(new wxJPEGHandler);
+        oldFolder_ = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
+        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
+        // The snapshot program lives beside the program, not beside the tests.
+        env_.Set("PATH", testsupport::RuntimeDir() + ":" + getenv("PATH"));
+        // The viewer's browser: fetches the page and opens a terminal titled
+        // as the page, so that the host's window can be found by its title.
+        browserLog_ = temp.File("browser.log");
+        const std::string browser = temp.File("browser.sh");
+        ASSERT_TRUE(testsupport::WriteBytes(
+            browser, "#!/bin/sh\n"
+                     "echo \"$1\" >> '" + browserLog_ + "'\n"
+                     "title=$(curl -s \"$1\" | sed -n 's:.*<title>\\(.*\\)</title>.*:\\1:p')\n"
+                     "exec xterm -T \"$title\" -e sleep 600\n"));
+        ASSERT_EQ(chmod(browser.c_str(), 0755), 0);
+        env_.Set("BROWSER", browser);
+        store_ = SettingsStore::Open("dravo", "Olvessa");
+        wxConfigBase::Set(store_.get());
+        testsupport::TestSiteOptions options;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        SiteScriptVersion = Wide(site.Settings().version);
+        CombinedScriptMode = true;
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            const long pid = frame->GetViewerPid();
+            if (pid > 0)
+                kill(static_cast<pid_t>(pid), SIGKILL);
+            frame->Destroy();
+        }
+        testsupport::PumpEvents();
+        wxConfigBase::Set(nullptr);
+        wxSetWorkingDirectory(oldFolder_);
+        MainFrmTest::TearDown();
+    }
+
+    // A published room in script mode (or FTP mode), loaded, selected and entered.
+    void EnterRoom(bool ftp = false)
+    {
+        ASSERT_TRUE(site.MakeRoomFolder("room1", kHostId, kHostCode));
+        ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/ngetversion.php"),
+                                            "<?php header('Content-Type: text/plain'); echo '" +
+                                                site.Settings().version + "';"));
+        for (const char* work : {"nlogs", "nslides", "nmeetings"})
+            std::filesystem::create_directories(site.Path(std::string("room1/") + work));
+        {
+            NRoomDlg room(nullptr);
+            room.roomname = "My Room";
+            room.RoomID = kRoomId;
+            MeetingRoomFile document(wxString(), nullptr, false, &room);
+            ASSERT_TRUE(document.Save());
+            ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/nmeetingroom.xml"), Narrow(document.GetLastText())));
+            room.RoomURL = Wide(site.Url("room1"));
+            if (ftp) {
+                room.ftpEnabled = true;
+                room.FTPServer = wxString::Format("127.0.0.1:%d", site.FtpPort());
+                room.FTPLogin = Wide(site.Settings().ftpUser);
+                room.FTPPassword = Wide(site.Settings().ftpPassword);
+                room.FTPFolder = "/room1";
+                room.HostID = kHostId;
+                room.HostCode = kHostCode;
+            } else {
+                room.ftpEnabled = false;
+                room.FTPServer = "nftp";
+                room.FTPLogin = kHostId;
+                room.FTPPassword = kHostCode;
+            }
+            ASSERT_TRUE(room.SaveSettings());
+        }
+        Build();
+        frame->Show();
+        frame->GetProfileDialog()->SetFullName("Ada Host");
+        frame->Initialize(true);
+        frame->SelectRoom(frame->FindRoomIndex(kRoomId));
+        testsupport::MessageCapture quiet;
+        ASSERT_TRUE(frame->EnterRoom(1));
+        room_ = frame->GetRoom(-1);
+        ASSERT_NE(room_, nullptr);
+        ASSERT_TRUE(room_->entered);
+    }
+
+    // A new meeting of the room on the site, listed and selected.
+    NMeetingInfoDlg* AddMeeting(const wxString& title, bool select = true)
+    {
+        auto meeting = new NMeetingInfoDlg(frame.get());
+        meeting->room = room_;
+        meeting->AssignNewId();
+        meeting->SetFolderFromId();
+        meeting->SetMeetingTitle(title);
+        EXPECT_TRUE(meeting->CreateOnSite());
+        EXPECT_TRUE(meeting->Save());
+        room_->meetings.push_back(meeting);
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        const long row = list->InsertItem(list->GetItemCount(), title);
+        list->SetItemData(row, meeting->id);
+        if (select)
+            Select(meeting);
+        return meeting;
+    }
+    void Select(NMeetingInfoDlg* meeting)
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, list->GetItemData(row) == static_cast<wxUIntPtr>(meeting->id) ? wxLIST_STATE_SELECTED : 0,
+                               wxLIST_STATE_SELECTED);
+    }
+    // Lists the room's meetings (the meetings page's rows), none selected.
+    void ListMeetings()
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        list->DeleteAllItems();
+        for (NMeetingInfoDlg* meeting : room_->meetings)
+            list->SetItemData(list->InsertItem(list->GetItemCount(), meeting->GetMeetingTitle()), meeting->id);
+    }
+    NMeetingInfoDlg* Find(const wxString& title) const
+    {
+        for (NMeetingInfoDlg* meeting : room_->meetings)
+            if (meeting->GetMeetingTitle() == title)
+                return meeting;
+        return nullptr;
+    }
+    NMeetingInfoDlg* Selected() const
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
+        const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        return row < 0 ? nullptr : const_cast<MainFrmLiveTest*>(this)->FindById(static_cast<int>(list->GetItemData(row)));
+    }
+    NMeetingInfoDlg* FindById(int id)
+    {
+        for (NMeetingInfoDlg* meeting : room_->meetings)
+            if (meeting->id == id)
+                return meeting;
+        return nullptr;
+    }
+    // The selected meeting started without recording and without questions.
+    void StartSelected(std::deque<DialogAnswers::Answer> answers = {})
+    {
+        wxCommandEvent never(wxEVT_MENU, 10086);
+        Send(never);
+        DialogAnswers dialogs(std::move(answers));
+        Menu(10055);
+        EXPECT_EQ(dialogs.Left(), 0u);
+    }
+    // An external command carried out as the single-instance channel hands it over.
+    void Command(const std::string& word)
+    {
+        // The control state of what ran before is applied first, as it would be.
+        testsupport::PumpEvents();
+        std::remove(host.responseFile.utf8_str());
+        frame->SetCommand(Wide(word), wxString());
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+    }
+    // Puts a script of the site's version folder in front of the real one:
+    // the body runs first and may hand over to the real script ($real).
+    void Override(const std::string& script, const std::string& body)
+    {
+        const std::string folder = site.Path(site.Settings().version) + "/";
+        if (!Exists(folder + script + "_real.php"))
+            std::filesystem::copy_file(folder + script + ".php", folder + script + "_real.php");
+        ASSERT_TRUE(testsupport::WriteBytes(folder + script + ".php",
+                                            "<?php $real = __DIR__ . '/" + script + "_real.php';\n" + body));
+        ForgetCompiledScripts();
+    }
+    // The web server keeps compiled scripts for a while: a changed one must be read again.
+    void ForgetCompiledScripts()
+    {
+        const std::string reset = site.Path("nqreset.php");
+        if (!Exists(reset)) {
+            ASSERT_TRUE(testsupport::WriteBytes(
+                reset, "<?php if (function_exists('opcache_reset')) { opcache_reset(); } echo 'OK';"));
+        }
+        wxString reply;
+        ASSERT_TRUE(room_->GetSite().ReadSiteFile("../nqreset.php", reply, false));
+        ASSERT_EQ(reply, "OK");
+    }
+    void Restore(const std::string& script)
+    {
+        const std::string folder = site.Path(site.Settings().version) + "/";
+        std::filesystem::copy_file(folder + script + "_real.php", folder + script + ".php",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ForgetCompiledScripts();
+    }
+    std::vector<std::string> Texts(const testsupport::ErrorCapture& errors) const
+    {
+        std::vector<std::string> texts;
+        for (const wxString& text : errors.errors)
+            texts.push_back(Narrow(text));
+        return texts;
+    }
+    // A fake xdg-open first on the path that records what it was asked to open.
+    void RecordShellOpens()
+    {
+        const std::string bin = temp.File("bin");
+        std::filesystem::create_directories(bin);
+        opened_ = temp.File("opened.log");
+        ASSERT_TRUE(testsupport::WriteBytes(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened_ + "'\n"));
+        ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+        env_.Set("PATH", bin + ":" + getenv("PATH"));
+    }
+    std::string Opened() const { return Exists(opened_) ? testsupport::ReadBytes(opened_) : std::string(); }
+    void Menu(int id, int integer = 0, void* clientData = nullptr)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(integer);
+        event.SetClientData(clientData);
+        Send(event);
+    }
+
+    std::string Folder(const NMeetingInfoDlg* meeting) const
+    {
+        return site.Path("room1/" + Narrow(meeting->GetFolder()));
+    }
+    std::string EventFolder(const NMeetingInfoDlg* meeting) const
+    {
+        return Folder(meeting) + "/" + Narrow(meeting->GetEventFolder());
+    }
+    std::vector<std::string> Events(const NMeetingInfoDlg* meeting) const
+    {
+        const std::string path = EventFolder(meeting) + "/nevents.xml";
+        return Exists(path) ? EventTypes(testsupport::ReadBytes(path)) : std::vector<std::string>();
+    }
+    std::string Record(const NMeetingInfoDlg* meeting) const
+    {
+        return testsupport::ReadBytes(Folder(meeting) + "/nmeeting.xml");
+    }
+    bool ViewerWindowShown() const
+    {
+        return FindWindowByTitle(Wide(kUserIdMark) + frame->GetUserID()) != 0;
+    }
+
+    // The title of the host page ends in the host id.
+    static constexpr const char* kUserIdMark = " - ";
+
+    testsupport::TestSite site;
+    std::unique_ptr<SettingsStore> store_;
+    NRoomDlg* room_ = nullptr;
+    std::string browserLog_;
+    std::string opened_;
+    testsupport::EnvGuard env_;
+
+private:
+    wxString oldFolder_;
+};
+
+// One road through a meeting for each recording choice: start, the viewer,
+// whiteboard, a viewer closed by the user, End refused once and then done,
+// and the recording the site made of it.
+TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
+{
+    struct Case {
+        const char* name;
+        int recordChoice;  // 0 ask, 1 always, 2 never
+        bool canRecord;
+        std::deque<DialogAnswers::Answer> startAnswers;
+        bool recorded;
+    };
+    const Case cases[] = {
+        // Without audio input a recorded start shows the audio devices and
+        // says that the meeting is recorded without audio.
+        {"ask, yes", 0, true, {Button(wxID_YES), Button(wxID_CANCEL), Button(wxID_OK)}, true},
+        {"ask, no", 0, true, {Button(wxID_NO)}, false},
+        {"always", 1, true, {Button(wxID_CANCEL), Button(wxID_OK)}, true},
+        {"never", 2, true, {}, false},
+        {"recording not allowed", 0, false, {}, false},
+    };
+    int number = 0;
+    for (bool ftp : {false, true}) {
+        SCOPED_TRACE(ftp ? "FTP mode" : "script mode");
+        if (frame) {
+            frame->Destroy();
+            testsupport::PumpEvents();
+        }
+        EnterRoom(ftp);
+        ASSERT_EQ(room_->ftpEnabled, ftp);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            host.hasDeployment = true;
+            host.deployment.canRecord = c.canRecord;
+            wxCommandEvent choice(wxEVT_MENU, 10084 + c.recordChoice);
+            Send(choice);
+            ASSERT_EQ(frame->GetRecordChoice(), c.recordChoice);
+            const wxString title = wxString::Format("Weekly %d", ++number);
+            NMeetingInfoDlg* meeting = AddMeeting(title);
+            std::remove(browserLog_.c_str());
+
+            testsupport::ErrorCapture errors;
+            {
+                DialogAnswers answers(c.startAnswers);
+                Menu(10055);
+                EXPECT_EQ(answers.Left(), 0u);
+            }
+            ASSERT_TRUE(frame->IsMeetingRunning());
+            EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+            const std::string userId = Narrow(frame->GetUserID());
+            EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+            EXPECT_NE(Record(meeting).find("status=\"started\""), std::string::npos);
+            const std::string session = Folder(meeting) + "/" + userId + ".xml";
+            ASSERT_TRUE(Exists(session));
+            EXPECT_EQ(testsupport::ReadBytes(session).find(kHostCode), std::string::npos)
+                << "the site password is not in the session file";
+            EXPECT_EQ(Events(meeting),
+                      (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
+            EXPECT_EQ(frame->GetUpdateMask(), 0x44u);
+            // Recorded without audio: the disabled crossed-out microphone.
+            wxWindow* mark = frame->GetMainStatusBar()->FindWindow(17008);
+            ASSERT_NE(mark, nullptr);
+            EXPECT_EQ(mark->IsShown() && !mark->IsEnabled(), c.recorded);
+
+            // The viewer: the host page of the meeting in a browser of its own,
+            // with an unguessable parameter file that the file service keeps private.
+            ASSERT_NE(frame->GetViewerPid(), 0);
+            const std::string vars = Narrow(frame->GetViewerParamsFile());
+            EXPECT_TRUE(std::regex_match(vars, std::regex("var[0-9a-f]{32}\\.inf"))) << vars;
+            EXPECT_TRUE(Exists(Folder(meeting) + "/" + vars));
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
+                << "no window titled with the host id";
+            EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php?vars=" + vars), std::string::npos);
+
+            // Whiteboard; the user closes the viewer: the whiteboard ends.
+            Menu(10062);
+            EXPECT_EQ(frame->GetSharingMode(), 2);
+            EXPECT_EQ(Count(Events(meeting), "StartWhiteboard"), 1);
+            kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return Count(Events(meeting), "EndWhiteboard") == 1; },
+                                               std::chrono::seconds(10)));
+            EXPECT_EQ(frame->GetViewerPid(), 0);
+            EXPECT_EQ(frame->GetSharingMode(), 0);
+
+            // End: Cancel changes nothing.
+            {
+                DialogAnswers answers({Button(wxID_CANCEL)});
+                Menu(10057);
+            }
+            EXPECT_TRUE(frame->IsMeetingRunning());
+            EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+            const std::string liveEvents = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+
+            std::deque<DialogAnswers::Answer> endAnswers{Button(wxID_OK)};
+            if (c.recorded)
+                endAnswers.push_back(Button(wxID_OK));
+            {
+                DialogAnswers answers(endAnswers);
+                Menu(10057);
+                EXPECT_EQ(answers.Left(), 0u);
+                if (c.recorded) {
+                    EXPECT_EQ(answers.asked.back(), "Your recording has been saved as\n'" + Narrow(title) + " Recording'");
+                }
+            }
+            EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front()) << site.HttpLog();
+            EXPECT_FALSE(frame->IsMeetingRunning());
+            EXPECT_FALSE(mark->IsShown());
+            const std::string record = Record(meeting);
+            EXPECT_NE(record.find("status=\"stopped\""), std::string::npos);
+            EXPECT_EQ(record.find(userId), std::string::npos) << "the host id is emptied";
+            EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+            EXPECT_FALSE(Exists(session));
+            EXPECT_FALSE(Exists(EventFolder(meeting) + "/nmedia"));
+            EXPECT_FALSE(Exists(EventFolder(meeting) + "/nevents.xml"));
+            EXPECT_FALSE(Exists(Folder(meeting) + "/" + vars));
+
+            NMeetingInfoDlg* recording = nullptr;
+            for (NMeetingInfoDlg* m : room_->meetings)
+                if (m->GetMeetingTitle() == title + " Recording")
+                    recording = m;
+            ASSERT_EQ(recording != nullptr, c.recorded);
+            if (recording) {
+                EXPECT_EQ(recording->status, MeetingRecorded);
+                EXPECT_NE(Record(recording).find("status=\"recorded\""), std::string::npos);
+                // The live list, then the end event.
+                const std::string copied = testsupport::ReadBytes(EventFolder(recording) + "/nevents.xml");
+                const std::string head = liveEvents.substr(0, liveEvents.rfind("</eventlist>"));
+                EXPECT_EQ(copied.compare(0, head.size(), head), 0) << copied;
+                EXPECT_EQ(EventTypes(copied).back(), "EndMeeting");
+            }
+            testsupport::PumpEvents();
+        }
+    }
+}
+
+// A meeting left running by a window that went away is resumed by the same
+// host in a new window: no opening events again, the start time is the
+// meeting's first StartMeeting, and an external "End" ends it unasked.
+TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Board Meeting of May");
+    StartSelected();
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    const wxString userId = frame->GetUserID();
+    const int id = meeting->id;
+    ASSERT_EQ(Events(meeting).size(), 4u);
+    frame->SaveSettings();
+    kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
+    frame->Destroy();
+    testsupport::PumpEvents();
+
+    EnterRoom();
+    EXPECT_EQ(frame->GetUserID(), userId);
+    ListMeetings();
+    meeting = FindById(id);
+    ASSERT_NE(meeting, nullptr);
+    Select(meeting);
+    testsupport::ErrorCapture errors;
+    StartSelected({Button(wxID_OK)});
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(frame->GetUpdateMask(), 0x04u);
+    EXPECT_EQ(Events(meeting).size(), 4u) << "no opening events at a resume";
+    const std::string list = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+    std::smatch time;
+    ASSERT_TRUE(std::regex_search(list, time, std::regex("<event time=\"([0-9]+)\" type=\"StartMeeting\"")));
+    EXPECT_EQ(frame->GetMeetingStartTime(), std::stoll(time[1]));
+    testsupport::PumpEvents();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)));
+
+    {
+        DialogAnswers none({});
+        Command("End");
+    }
+    EXPECT_EQ(Response(), "OK");
+    EXPECT_FALSE(frame->IsMeetingRunning());
+    EXPECT_NE(Record(meeting).find("status=\"stopped\""), std::string::npos);
+    EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+}
+
+// A meeting that another host runs is not taken over: Yes opens its viewer
+// page in the browser.
+TEST_F(MainFrmLiveTest, AnotherHostsMeetingIsJoinedAsAnAttendee)
+{
+    RecordShellOpens();
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Taken");
+    meeting->status = MeetingStarted;
+    meeting->SetHostID("5550001");
+    ASSERT_TRUE(meeting->Save());
+    meeting->status = MeetingPending;
+    meeting->SetHostID(wxString());
+    for (int answer : {wxID_NO, wxID_YES}) {
+        DialogAnswers dialogs({Button(answer)});
+        Menu(10055);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0], "The meeting is already started by someone else.\n"
+                                    "Do you want to join the meeting as an attendee?");
+        EXPECT_FALSE(frame->IsMeetingRunning());
+    }
+    EXPECT_EQ(Opened(), Narrow(meeting->GetFolderURL()) + "/dravo.php\n");
+    EXPECT_EQ(meeting->GetHostID(), "5550001");
+    EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+}
+
+// The external start: a recording selected brings the chooser, which lists
+// no recordings; Cancel answers at once; the chosen meeting starts and its
+// address is the answer. Playing a recording is no start.
+TEST_F(MainFrmLiveTest, AnExternalStartChoosesAMeetingAndAnswers)
+{
+    RecordShellOpens();
+    EnterRoom();
+    NMeetingInfoDlg* first = AddMeeting("First", false);
+    NMeetingInfoDlg* replay = AddMeeting("Replay", false);
+    replay->status = MeetingRecorded;
+    ASSERT_TRUE(replay->Save());
+    NMeetingInfoDlg* second = AddMeeting("Second", false);
+    Select(replay);
+    wxCommandEvent never(wxEVT_MENU, 10086);
+    Send(never);
+    {
+        DialogAnswers dialogs({Row(-1)});
+        Command("start");
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0], "First|Second");
+    }
+    EXPECT_EQ(Response(), "ERROR");
+    EXPECT_FALSE(frame->IsMeetingRunning());
+
+    // The menu's Start on a recording plays it.
+    Menu(10055);
+    EXPECT_EQ(Opened(), Narrow(replay->GetFolderURL()) + "/dravo.php\n");
+
+    {
+        DialogAnswers dialogs({Row(1)});
+        Command("start");
+    }
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_EQ(Selected(), second);
+    EXPECT_EQ(Response(), "OK " + Narrow(second->GetFolderURL()) + "/index.html");
+    EXPECT_EQ(Events(second).size(), 4u);
+    EXPECT_TRUE(Events(first).empty());
+    // A second start while the meeting runs is refused.
+    Command("start");
+    EXPECT_EQ(Response(), "ERROR");
+}
+
+// The login option names the host for an external start and leaves the
+// meeting's protection as it is.
+TEST_F(MainFrmLiveTest, TheLoginOptionOnlyNamesTheHost)
+{
+    host.loginName = "Guest Speaker";
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Protected");
+    meeting->loginMode = LoginNameAndPassword;
+    ASSERT_TRUE(meeting->Save());
+    wxCommandEvent never(wxEVT_MENU, 10086);
+    Send(never);
+    {
+        DialogAnswers none({});
+        Command("start");
+    }
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_EQ(meeting->GetHostDisplayName(), "Guest Speaker");
+    EXPECT_EQ(meeting->loginMode, LoginNameAndPassword);
+    EXPECT_NE(Record(meeting).find("login=\"1\""), std::string::npos) << Record(meeting);
+}
+
+// The invitation page's address: every value percent-encoded as UTF-8.
+TEST_F(MainFrmLiveTest, TheJoinAddressEncodesItsValuesAsUtf8)
+{
+    InitFile init(wxString{});
+    host.initFile = &init;
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting(wxString::FromUTF8("A&B c \xE2\x82\xAC"));
+    EXPECT_EQ(frame->GetJoinURL(room_, meeting), "") << "no invitation page configured";
+    init.invitationUrl = "https://invite.example/join";
+    room_->SetHostEmail("host@example.org");
+    const std::string login = Narrow(meeting->GetAttendeeUrl());
+    std::string encoded;
+    for (unsigned char c : login)
+        encoded += std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'
+                       ? std::string(1, static_cast<char>(c))
+                       : wxString::Format("%%%02X", c).ToStdString();
+    EXPECT_EQ(Narrow(frame->GetJoinURL(room_, meeting)),
+              "https://invite.example/join?url=" + encoded + "&title=A%26B%20c%20%E2%82%AC&from=host%40example.org");
+    meeting->AssignPassword("p w");
+    meeting->status = MeetingRecorded;
+    EXPECT_EQ(Narrow(frame->GetJoinURL(room_, meeting)),
+              "https://invite.example/join?url=" + encoded +
+                  "&title=A%26B%20c%20%E2%82%AC&from=host%40example.org&password=p%20w&replay=1");
+    host.initFile = nullptr;
+}
+
+// The start timer of a meeting starts it when its room is the selected one.
+TEST_F(MainFrmLiveTest, AScheduledMeetingStartsOnItsTimer)
+{
+    EnterRoom();
+    NMeetingInfoDlg* other = AddMeeting("Other", true);
+    NMeetingInfoDlg* scheduled = AddMeeting("Scheduled", false);
+    Select(other);
+    wxCommandEvent never(wxEVT_MENU, 10086);
+    Send(never);
+
+    // A meeting of no room shown here is left alone.
+    NMeetingInfoDlg stranger(frame.get());
+    stranger.id = scheduled->id;
+    frame->StartScheduledMeeting(stranger);
+    EXPECT_FALSE(frame->IsMeetingRunning());
+
+    frame->StartScheduledMeeting(*scheduled);
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_EQ(Selected(), scheduled);
+    EXPECT_EQ(scheduled->GetHostDisplayName(), "Ada Host");
+    EXPECT_EQ(Events(scheduled).size(), 4u);
+    EXPECT_TRUE(Events(other).empty());
+}
+
+// What the host puts in front of the attendees: pictures (the second time
+// an earlier one is only shown again), files (blocked types refused) and a
+// screenshot, each uploaded into the meeting and announced.
+TEST_F(MainFrmLiveTest, PicturesFilesAndScreenshotsReachTheMeeting)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Show and Tell");
+    StartSelected();
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)));
+    const std::string documents = EventFolder(meeting) + "/ndocuments";
+
+    wxImage picture(32, 24);
+    picture.SetRGB(wxRect(0, 0, 32, 24), 200, 40, 40);
+    const std::string jpeg = temp.File("holiday.jpg");
+    ASSERT_TRUE(picture.SaveFile(Wide(jpeg), wxBITMAP_TYPE_JPEG));
+    testsupport::ErrorCapture errors;
+    {
+        DialogAnswers dialogs({File(jpeg)});
+        Menu(10049);
+        EXPECT_EQ(dialogs.Left(), 0u);
+    }
+    EXPECT_EQ(frame->GetSharingMode(), 1);
+    std::vector<std::string> events = Events(meeting);
+    EXPECT_EQ(Count(events, "SendDocument"), 1);
+    EXPECT_EQ(Count(events, "SendSlide"), 1);
+    const std::string prefix = Narrow(frame->GetPictureIdPrefix());
+    EXPECT_TRUE(Exists(documents + "/" + prefix + "_1.jpg")) << prefix;
+    {
+        DialogAnswers dialogs({Row(1)});
+        Menu(10049);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0], "Browse...|holiday.jpg");
+    }
+    events = Events(meeting);
+    EXPECT_EQ(Count(events, "SendDocument"), 1) << "no second upload";
+    EXPECT_EQ(Count(events, "SendSlide"), 2);
+
+    // Files: blocked types never leave the computer.
+    const std::string program = temp.File("report.EXE");
+    const std::string notes = temp.File("notes.txt");
+    ASSERT_TRUE(testsupport::WriteBytes(program, "MZ"));
+    ASSERT_TRUE(testsupport::WriteBytes(notes, "agenda"));
+    {
+        DialogAnswers dialogs({File(program), Button(wxID_OK)});
+        Menu(10030);
+        ASSERT_EQ(dialogs.asked.size(), 2u);
+        EXPECT_EQ(dialogs.asked[1], "You are not allowed to upload this type of files.");
+    }
+    EXPECT_EQ(Count(Events(meeting), "SendDocument"), 1);
+    {
+        DialogAnswers dialogs({File(notes)});
+        Menu(10030);
+    }
+    EXPECT_EQ(Count(Events(meeting), "SendDocument"), 2);
+
+    // The screenshot arrives as a JPEG of the captured area.
+    auto jpegs = [&]() {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(documents))
+            if (entry.path().extension() == ".jpg" && entry.path().filename().string().rfind(prefix + "_", 0) != 0)
+                found.push_back(entry.path().string());
+        return found;
+    };
+    ASSERT_TRUE(jpegs().empty());
+    Menu(10069);
+    EXPECT_EQ(Count(Events(meeting), "SendDocument"), 3);
+    const std::vector<std::string> shots = jpegs();
+    ASSERT_EQ(shots.size(), 1u);
+    wxImage shot;
+    EXPECT_TRUE(shot.LoadFile(Wide(shots[0]), wxBITMAP_TYPE_JPEG));
+    EXPECT_GT(shot.GetWidth(), 16);
+    EXPECT_GT(shot.GetHeight(), 16);
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    EXPECT_TRUE(frame->IsShown());
+}
+
+// A start that fails takes back what it put on the site, so that the
+// meeting is not left "in progress"; the next start is a fresh one.
+TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* body;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"host registration refused", "nsethost", "echo 'ERROR: refused';",
+         {"Couldn't set meeting data.\nERROR: refused", "Couldn't write host file.", "Couldn't start meeting"}},
+        {"an opening event refused", "npostevent",
+         "if (($_GET['type'] ?? '') === 'AllowDrawing') { echo 'ERROR: refused'; return; } require $real;",
+         {"Couldn't send meeting event 'AllowDrawing'", "Couldn't start meeting"}},
+    };
+    EnterRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NMeetingInfoDlg* meeting = AddMeeting(c.name);
+        Override(c.script, c.body);
+        testsupport::ErrorCapture errors;
+        StartSelected();
+        EXPECT_EQ(Texts(errors), c.errors);
+        EXPECT_FALSE(frame->IsMeetingRunning());
+        EXPECT_EQ(meeting->status, MeetingPending);
+        EXPECT_EQ(Record(meeting).find("status=\"started\""), std::string::npos);
+        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_FALSE(Exists(Folder(meeting) + "/" + Narrow(frame->GetUserID()) + ".xml"));
+
+        Restore(c.script);
+        errors.errors.clear();
+        StartSelected();
+        EXPECT_TRUE(errors.errors.empty());
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        EXPECT_EQ(frame->GetUpdateMask(), 0x44u) << "a fresh start";
+        {
+            DialogAnswers none({});
+            Command("End");
+        }
+        EXPECT_EQ(Response(), "OK");
+    }
+}
+
+// The end goes on past its failures: the host script always goes, a
+// recording the site could not make is not kept, an unsaved meeting keeps
+// its live files and can be saved again, and without the server time the
+// recording lasts nothing.
+TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
+{
+    EnterRoom();
+    // The site cannot make the recording.
+    {
+        NMeetingInfoDlg* meeting = AddMeeting("Unrecorded");
+        wxCommandEvent always(wxEVT_MENU, 10085);
+        Send(always);
+        {
+            DialogAnswers dialogs({Button(wxID_CANCEL), Button(wxID_OK)});
+            Menu(10055);
+        }
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        Override("nsave", "echo 'ERROR: refused';");
+        testsupport::ErrorCapture errors;
+        {
+            DialogAnswers none({});
+            Command("End");
+        }
+        EXPECT_EQ(Response(), "OK");
+        EXPECT_EQ(Texts(errors),
+                  (std::vector<std::string>{"Error encountered during saving meeting.", "Couldn't save meeting recording."}));
+        EXPECT_EQ(Find("Unrecorded Recording"), nullptr);
+        int folders = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(site.Path("room1/nmeetings")))
+            folders += entry.is_directory() ? 1 : 0;
+        EXPECT_EQ(folders, 1) << "the empty recording is gone from the site";
+        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_EQ(Events(meeting).back(), "EndMeeting") << "the events stay for another try";
+        Restore("nsave");
+        // The same host starts it again: a resume that registers him anew.
+        StartSelected({Button(wxID_OK)});
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+        Menu(10062);
+        EXPECT_EQ(Events(meeting).back(), "StartWhiteboard");
+        {
+            DialogAnswers none({});
+            Command("End");
+        }
+    }
+    // The meeting cannot be saved: Retry once the site takes it again.
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        NMeetingInfoDlg* meeting = AddMeeting(retry ? "Saved Later" : "Unsaved");
+        StartSelected();
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        const std::string vars = Narrow(frame->GetViewerParamsFile());
+        Override("nftp", "if (($_GET['cmd'] ?? '') === 'mpost') { echo 'ERROR: refused'; return; } require $real;");
+        testsupport::ErrorCapture errors;
+        std::deque<DialogAnswers::Answer> answers;
+        if (retry)
+            answers = {Button(wxID_YES, [this] { Restore("nftp"); })};
+        else
+            answers = {Button(wxID_NO)};
+        {
+            DialogAnswers dialogs(answers);
+            Command("End");
+            EXPECT_EQ(dialogs.Left(), 0u);
+        }
+        Restore("nftp");
+        EXPECT_EQ(Response(), "OK");
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't save meeting '" + Narrow(meeting->GetMeetingTitle()) + "'.");
+        EXPECT_FALSE(frame->IsMeetingRunning());
+        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_EQ(Record(meeting).find("status=\"stopped\"") != std::string::npos, retry);
+        EXPECT_EQ(Exists(EventFolder(meeting) + "/nevents.xml"), !retry);
+        EXPECT_EQ(Exists(Folder(meeting) + "/" + vars), !retry);
+    }
+    // No server time at the end: the recording starts with the meeting and lasts nothing.
+    {
+        AddMeeting("Untimed");
+        wxCommandEvent always(wxEVT_MENU, 10085);
+        Send(always);
+        {
+            DialogAnswers dialogs({Button(wxID_CANCEL), Button(wxID_OK)});
+            Menu(10055);
+        }
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        const int64_t started = frame->GetMeetingStartTime();
+        EXPECT_GT(started, 1700000000);
+        Override("ngettime", "echo 'ERROR: refused';");
+        testsupport::ErrorCapture errors;
+        {
+            DialogAnswers dialogs({Button(wxID_OK)});
+            Command("End");
+        }
+        Restore("ngettime");
+        EXPECT_EQ(Texts(errors), (std::vector<std::string>{"Couldn't run PHP scripts"}));
+        NMeetingInfoDlg* recording = Find("Untimed Recording");
+        ASSERT_NE(recording, nullptr);
+        EXPECT_EQ(recording->start, started * 1000);
+        EXPECT_EQ(recording->duration, 0);
+    }
+}
+
+}  // namespace

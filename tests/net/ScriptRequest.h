@@ -1,0 +1,35 @@
+// One request to a site script through curl, as a browser or an attacker
+// would send it: the status and the body of the reply. Header-only.
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct Reply {
+    int status = 0;
+    std::string body;
+};
+
+// extra holds curl options such as "-F".
+inline Reply Request(const std::string& url, const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> argv = {"curl", "-s", "-g", "-w", "\n%{http_code}"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(url);
+    std::string out;
+    RunCommand(argv, &out);
+    Reply r;
+    const auto cut = out.rfind('\n');
+    if (cut != std::string::npos) {
+        r.status = std::atoi(out.c_str() + cut + 1);
+        r.body = out.substr(0, cut);
+    }
+    return r;
+}
+
+}  // namespace testsupport
