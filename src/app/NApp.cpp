@@ -196,7 +196,8 @@ bool NApp::Start()
     BuildMainWindow();
     mainFrame->Initialize(true);
     SetMainWindowInfo(mainFrame, language.GetLocaleName());
-    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument);
+    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument, commandFields.responseFile,
+                          commandFields.fromLink);
     if (!mainFrame->GetRoom(-1) && !meetingFileStart)
         mainFrame->RunStartupTasks(firstStartAfterInstall, initLoaded);
     DestroySplash();
@@ -462,7 +463,8 @@ bool NApp::OnCmdLineParsed(wxCmdLineParser& parser)
         mainFrame->ShowMainWindow(false);
     if (effect.show)
         mainFrame->ShowMainWindow(true);
-    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument);
+    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument, commandFields.responseFile,
+                          commandFields.fromLink);
     return true;
 }
 

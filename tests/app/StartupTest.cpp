@@ -353,11 +353,12 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
         // A link: its response option is ignored, the login set earlier stays.
         {{"dravo://--whiteboard&--userid&u%2042&--response&" + response + "/"},
          "command 'whiteboard', argument '', login 'Bob', user id 'u 42', response ''", false},
+        // Nor can a link choose the login.
         {{"dravo://--login&Cy%20D&--end&--response&" + response},
-         "command 'end', argument '', login 'Cy D', user id 'u 42', response ''", false},
+         "command 'end', argument '', login 'Bob', user id 'u 42', response ''", false},
         // A file in a folder with a blank and letters beyond ASCII arrives unchanged.
-        {{"/home/ann/Müller", "Sitzungen/Raum.nrm"},
-         "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy D'", false},
+        {{"/home/ann/Müller", "Sitzungen/Raum.nrm", "--login", "Cy"},
+         "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy'", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
