@@ -260,8 +260,10 @@ bool NApp::ClaimSingleInstance()
     // text came from a link; the text is otherwise what GetCommandLineText gives.
     const wxString text = JoinArguments(ProgramArguments(argv.GetArguments()));
     for (;;) {
-        if (ForwardCommandLine(text))
+        if (ForwardCommandLine(text)) {
+            commandHandedOver = true;
             return false;
+        }
         if (instanceLock_.TryAcquire() == InstanceLock::Outcome::Acquired)
             return true;
         if (wxGetLocalTimeMillis() > deadline)
