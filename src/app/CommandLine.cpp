@@ -126,7 +126,7 @@ CommandLineEffect ApplyCommandLine(const wxCmdLineParser& parser, bool fromLink,
         effect.show = true;
     }
 
-    if (parser.Found("login", &value)) {
+    if (!fromLink && parser.Found("login", &value)) {
         fields.loginModeOverride = value.empty() ? -1 : 0;
         fields.loginName = Unescaped(value);
     }
@@ -135,6 +135,7 @@ CommandLineEffect ApplyCommandLine(const wxCmdLineParser& parser, bool fromLink,
 
     fields.command.clear();
     fields.commandArgument.clear();
+    fields.fromLink = fromLink;
     if (parser.GetParamCount() > 0) {
         // Input files decide: the switches are then not looked at.
         wxArrayString files;

@@ -33,6 +33,7 @@ struct CommandLineFields {
     wxString userIdOption;
     int loginModeOverride = -1;  // 0 when a login name was given
     bool hidden = false;
+    bool fromLink = false;  // the command came as a "dravo://" link
 };
 
 // What a parse asks of a main window that already exists.
@@ -42,8 +43,9 @@ struct CommandLineEffect {
 };
 
 // Stores the values of a successful parse in fields. A command line that came
-// as a "dravo://" link cannot name the response file: a web page must not be
-// able to choose a file that the program writes.
+// as a "dravo://" link cannot name the response file or the login: a web page
+// must not be able to choose a file that the program writes, nor the name the
+// host logs in with.
 CommandLineEffect ApplyCommandLine(const wxCmdLineParser& parser, bool fromLink,
                                    CommandLineFields& fields);
 

@@ -196,7 +196,8 @@ bool NApp::Start()
     BuildMainWindow();
     mainFrame->Initialize(true);
     SetMainWindowInfo(mainFrame, language.GetLocaleName());
-    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument);
+    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument, commandFields.responseFile,
+                          commandFields.fromLink);
     if (!mainFrame->GetRoom(-1) && !meetingFileStart)
         mainFrame->RunStartupTasks(firstStartAfterInstall, initLoaded);
     DestroySplash();
@@ -259,8 +260,10 @@ bool NApp::ClaimSingleInstance()
     // text came from a link; the text is otherwise what GetCommandLineText gives.
     const wxString text = JoinArguments(ProgramArguments(argv.GetArguments()));
     for (;;) {
-        if (ForwardCommandLine(text))
+        if (ForwardCommandLine(text)) {
+            commandHandedOver = true;
             return false;
+        }
         if (instanceLock_.TryAcquire() == InstanceLock::Outcome::Acquired)
             return true;
         if (wxGetLocalTimeMillis() > deadline)
@@ -469,7 +472,8 @@ bool NApp::OnCmdLineParsed(wxCmdLineParser& parser)
         mainFrame->ShowMainWindow(false);
     if (effect.show)
         mainFrame->ShowMainWindow(true);
-    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument);
+    mainFrame->SetCommand(commandFields.command, commandFields.commandArgument, commandFields.responseFile,
+                          commandFields.fromLink);
     return true;
 }
 

@@ -84,6 +84,11 @@ public:
     void ApplyForwardedCommandLine(std::shared_ptr<wxCmdLineParser> parser, int result,
                                    bool fromLink);
 
+    // Set when this copy handed its command line to the running one: its
+    // start ends there, and that is a success for whoever started it (a
+    // link opener reports a failed start to the browser).
+    static inline bool commandHandedOver = false;
+
     // Folder the program runs in, with a trailing "/".
     wxString appFolder;
     // The main window; owned by the toolkit, none until the start-up builds it.

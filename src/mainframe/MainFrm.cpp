@@ -154,10 +154,8 @@ void NMainFrm::Pending(const char* name, Guard guard, Answer answer)
     }
     pendingCalls.emplace_back(name);
     LogVerbose("%s: not available in this version", name);
-    if (answer == Answer::Error && commandAwaitsResult) {
-        WriteCommandResult(false, wxString());
-        commandAwaitsResult = false;
-    }
+    if (answer == Answer::Error)
+        AnswerCommand(false);
 }
 
 void NMainFrm::SetMute(int input, bool mute)

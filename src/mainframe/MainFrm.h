@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -100,16 +101,25 @@ public:
     void Initialize(bool loadRooms);
     void RunStartupTasks(bool showWelcomePage, bool checkNewVersion);
 
-    // External commands. SetCommand stores the word and its argument; the idle
-    // handler carries it out. GUI thread only: the single-instance channel
-    // hands commands over to the GUI thread before calling it.
+    // External commands. A command is a record: the word, its argument, the
+    // response file named on its command line and whether that line came as
+    // a link. SetCommand stores it, replacing one not yet carried out; the
+    // idle handler carries it out and each record is answered once, into its
+    // own file. The two-argument form takes the application's response file
+    // and a line that did not come as a link. GUI thread only: the
+    // single-instance channel hands commands over to the GUI thread first.
+    void SetCommand(const wxString& word, const wxString& argument, const wxString& responseFile,
+                    bool fromLink);
     void SetCommand(const wxString& word, const wxString& argument);
     // false minimises; true restores, shows and raises the window.
     void ShowMainWindow(bool show);
-    // Writes "OK" or "ERROR" (and the text after a blank) as UTF-8 into the
-    // response file of the command line; false when none was named or it
-    // could not be written.
-    bool WriteCommandResult(bool success, const wxString& text);
+    // Writes "OK" or "ERROR" (and the text after a blank) as UTF-8 into file;
+    // false when no file was named or it could not be written.
+    static bool WriteCommandResult(const wxString& file, bool success, const wxString& text);
+    // Called by the handlers of the menu commands that commands post, with
+    // their outcome: answers the command being carried out, if any and not
+    // yet answered. A user's own choice of the menu command answers nothing.
+    void AnswerCommand(bool success, const wxString& text = wxString());
 
     // The room of entry index of the room list, -1 for the selected one; null when none.
     NRoomDlg* GetRoom(int index) const;
@@ -244,7 +254,6 @@ private:
     void EnableTools(std::initializer_list<int> ids, bool enable);
     void EnableRoomCreation(const DeploymentSwitches& config);
     void ProcessCommand();
-    void PostMenuCommand(wxCommandEvent& event);
     bool JoinSharingSession(const wxString& pathOrUrl);
     // Asks for the new room's folder until the name is usable; empty on Cancel.
     wxString AskRoomFolderName(const FtpProfile& profile);
@@ -566,9 +575,6 @@ private:
     wxArrayString sharedPictureUrls;
     std::vector<BackgroundFile*> backgrounds;
     wxString varsFile;
-    bool commandAwaitsResult = false;
-    wxString command;
-    wxString commandArgument;
     bool attendeesChanged = false;
     SiteConnection* joinedSiteConnection = nullptr;
     NSharedFrm* joinedShareFrame = nullptr;
@@ -624,6 +630,31 @@ private:
     class ViewerProcess* viewerProcess = nullptr;  // the running viewer child, owned until it ends
 
     std::vector<wxString> pendingCalls;
+
+    // External commands: the record waiting for the idle handler, the one
+    // whose menu command is being handled and the "presentation" wait.
+public:
+    struct CommandRecord {
+        wxString word;
+        wxString argument;
+        wxString responseFile;
+        bool fromLink = false;
+        bool answered = false;
+    };
+    // Answers a waiting "presentation" command with the outcome of an import.
+    void AnswerPresentationCommand(bool success);
+
+private:
+    // Queues the menu command for record and answers the record once its
+    // handler has run: with the handler's answer, else "OK" for a word whose
+    // handler never answers and "ERROR" for one that left early.
+    void PostCommand(const CommandRecord& record, wxCommandEvent& event, bool handlerAnswers);
+    void AnswerRecord(CommandRecord& record, bool success, const wxString& text = wxString());
+    // A command line that came as a link asks the user before it acts.
+    bool ConfirmLinkCommand(const CommandRecord& record);
+    CommandRecord pendingCommand;
+    CommandRecord* runningCommand = nullptr;
+    std::optional<CommandRecord> presentationCommand;
 
     // Registrations and Reports pages.
 public:

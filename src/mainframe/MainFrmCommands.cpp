@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/process.h>
 #include <wx/wfstream.h>
 
@@ -25,10 +26,15 @@ long viewerWatchTime = -1;
 
 }  // namespace
 
+void NMainFrm::SetCommand(const wxString& word, const wxString& argument, const wxString& responseFile,
+                          bool fromLink)
+{
+    pendingCommand = CommandRecord{word, argument, responseFile, fromLink, false};
+}
+
 void NMainFrm::SetCommand(const wxString& word, const wxString& argument)
 {
-    command = word;
-    commandArgument = argument;
+    SetCommand(word, argument, GetMainFrameHost().GetResponseFile(), false);
 }
 
 void NMainFrm::ShowMainWindow(bool show)
@@ -58,31 +64,99 @@ void NMainFrm::OnIdle(wxIdleEvent& event)
             viewerWatchTime = now;
         }
     }
-    if (!command.empty())
+    if (!pendingCommand.word.empty())
         ProcessCommand();
     event.Skip();
 }
 
-void NMainFrm::PostMenuCommand(wxCommandEvent& event)
+void NMainFrm::PostCommand(const CommandRecord& record, wxCommandEvent& event, bool handlerAnswers)
 {
-    commandAwaitsResult = true;
-    GetEventHandler()->AddPendingEvent(event);
+    CallAfter([this, record, event, handlerAnswers] {
+        // A handler may run a dialog whose event loop carries out another
+        // command: each one answers its own record.
+        CommandRecord current = record;
+        wxCommandEvent posted(event);
+        CommandRecord* outer = runningCommand;
+        runningCommand = &current;
+        GetEventHandler()->ProcessEvent(posted);
+        runningCommand = outer;
+        if (!current.answered)
+            AnswerRecord(current, !handlerAnswers);
+    });
+}
+
+void NMainFrm::AnswerRecord(CommandRecord& record, bool success, const wxString& text)
+{
+    record.answered = true;
+    WriteCommandResult(record.responseFile, success, text);
+}
+
+void NMainFrm::AnswerCommand(bool success, const wxString& text)
+{
+    if (runningCommand && !runningCommand->answered)
+        AnswerRecord(*runningCommand, success, text);
+}
+
+void NMainFrm::AnswerPresentationCommand(bool success)
+{
+    if (!presentationCommand)
+        return;
+    CommandRecord record = *presentationCommand;
+    presentationCommand.reset();
+    AnswerRecord(record, success);
+}
+
+bool NMainFrm::ConfirmLinkCommand(const CommandRecord& record)
+{
+    if (!record.fromLink)
+        return true;
+    wxString question;
+    const wxString& word = record.word;
+    if (word == "start" || word == "Start")
+        question = _("A link asks to start a meeting.");
+    else if (word == "screen")
+        question = _("A link asks to share your screen with the meeting.");
+    else if (word == "snapshot")
+        question = _("A link asks to send a picture of your screen to every attendee.");
+    else if (word == "whiteboard")
+        question = _("A link asks to share the whiteboard with the meeting.");
+    else if (word == "open")
+        question = wxString::Format(_("A link asks to open \"%s\"."), record.argument);
+    else
+        return true;
+    question += "\n" + _("Do you want to allow it?");
+    return wxMessageBox(question, _("Message"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
 
 void NMainFrm::ProcessCommand()
 {
-    const wxString word = command;
-    const wxString argument = commandArgument;
-    command.clear();
-    commandArgument.clear();
+    CommandRecord record = pendingCommand;
+    pendingCommand = CommandRecord();
+    // A link cannot end a meeting or the program unasked.
+    if (record.fromLink && record.word == "End")
+        record.word = "end";
+    else if (record.fromLink && record.word == "Quit")
+        record.word = "quit";
+    const wxString& word = record.word;
+    const wxString& argument = record.argument;
 
     wxMenuBar* menuBar = GetMenuBar();
     auto menuCommand = [](int id) { return wxCommandEvent(wxEVT_MENU, id); };
-    auto refuse = [this]() { WriteCommandResult(false, wxString()); };
+    auto answer = [this, &record](bool success) { AnswerRecord(record, success); };
+    auto refuse = [&answer]() { answer(false); };
+    // Carries out a command the user may first have to allow; a refusal
+    // answers "ERROR".
+    auto post = [&](wxCommandEvent event, bool handlerAnswers) {
+        if (!ConfirmLinkCommand(record)) {
+            refuse();
+            return;
+        }
+        PostCommand(record, event, handlerAnswers);
+    };
 
     if (word == "open") {
         if (argument.empty()) {
-            WriteCommandResult(true, wxString());
+            answer(true);
             return;
         }
         wxString extension;
@@ -92,9 +166,11 @@ void NMainFrm::ProcessCommand()
             if (extension == "nrm") {
                 wxCommandEvent open = menuCommand(ID_OPEN_ROOM_FILE);
                 open.SetString(argument);
-                PostMenuCommand(open);
-            } else {
+                post(open, true);
+            } else if (ConfirmLinkCommand(record)) {
                 JoinSharingSession(argument);
+            } else {
+                refuse();
             }
             return;
         }
@@ -103,12 +179,12 @@ void NMainFrm::ProcessCommand()
     } else if (word == "quit" || word == "Quit") {
         wxCommandEvent exit = menuCommand(ID_EXIT);
         exit.SetInt(word == "Quit" ? 1 : 0);
-        PostMenuCommand(exit);
+        post(exit, true);
     } else if (word == "start" || word == "Start") {
         if (!meetingRunning) {
             wxCommandEvent start = menuCommand(ID_START_MEETING);
             start.SetClientData(reinterpret_cast<void*>(1));
-            PostMenuCommand(start);
+            post(start, true);
         } else {
             // The running meeting's address comes with the meeting record.
             refuse();
@@ -117,15 +193,15 @@ void NMainFrm::ProcessCommand()
         if (menuBar->IsEnabled(ID_END_MEETING)) {
             wxCommandEvent end = menuCommand(ID_END_MEETING);
             end.SetInt(word == "End" ? 1 : 0);
-            PostMenuCommand(end);
+            post(end, true);
         } else {
-            WriteCommandResult(true, wxString());
+            answer(true);
         }
     } else if (word == "whiteboard") {
         if (menuBar->IsEnabled(ID_SHARE_WHITEBOARD)) {
             wxCommandEvent share = menuCommand(ID_SHARE_WHITEBOARD);
             share.SetInt(1);
-            PostMenuCommand(share);
+            post(share, true);
         } else {
             refuse();
         }
@@ -133,23 +209,26 @@ void NMainFrm::ProcessCommand()
         if (!menuBar->IsEnabled(ID_SHARE_SCREEN)) {
             refuse();
         } else if (menuBar->IsChecked(ID_SHARE_SCREEN)) {
-            WriteCommandResult(true, wxString());
-        } else {
+            answer(true);
+        } else if (ConfirmLinkCommand(record)) {
             wxCommandEvent share = menuCommand(ID_SHARE_SCREEN);
             share.SetInt(1);
-            PostMenuCommand(share);
+            PostCommand(record, share, true);
             menuBar->Check(ID_SHARE_SCREEN, true);
-        }
-    } else if (word == "snapshot") {
-        if (menuBar->IsEnabled(ID_SEND_SCREENSHOT)) {
-            wxCommandEvent snapshot = menuCommand(ID_SEND_SCREENSHOT);
-            PostMenuCommand(snapshot);
         } else {
             refuse();
         }
+    } else if (word == "snapshot") {
+        if (menuBar->IsEnabled(ID_SEND_SCREENSHOT))
+            post(menuCommand(ID_SEND_SCREENSHOT), false);
+        else
+            refuse();
     } else if (word == "presentation") {
         if (meetingRunning) {
-            commandAwaitsResult = true;
+            // Answered by the next import; a later "presentation" takes the wait over.
+            if (presentationCommand)
+                AnswerPresentationCommand(false);
+            presentationCommand = record;
             notebook->SetSelection(1);
             ShowMainWindow(true);
         } else {
@@ -158,8 +237,7 @@ void NMainFrm::ProcessCommand()
     } else if (word == "picture" || word == "file" || word == "poll") {
         if (meetingRunning) {
             const int id = word == "picture" ? ID_SHARE_PICTURE : word == "file" ? ID_SEND_FILE : ID_POLL;
-            wxCommandEvent post = menuCommand(id);
-            PostMenuCommand(post);
+            post(menuCommand(id), false);
         } else {
             refuse();
         }
@@ -172,9 +250,8 @@ void NMainFrm::ProcessCommand()
     }
 }
 
-bool NMainFrm::WriteCommandResult(bool success, const wxString& text)
+bool NMainFrm::WriteCommandResult(const wxString& file, bool success, const wxString& text)
 {
-    const wxString file = GetMainFrameHost().GetResponseFile();
     if (file.empty())
         return false;
     wxString line = success ? "OK" : "ERROR";
@@ -219,8 +296,5 @@ void NMainFrm::OnExit(wxCommandEvent& event)
     // A close that was neither done nor vetoed (the window was busy) leaves
     // the window open: that is no success.
     const bool closed = Close(false) && wxTheApp->IsScheduledForDestruction(this);
-    if (commandAwaitsResult) {
-        WriteCommandResult(closed, wxString());
-        commandAwaitsResult = false;
-    }
+    AnswerCommand(closed);
 }

@@ -391,10 +391,7 @@ void NMainFrm::OnImportPresentation(wxCommandEvent&)
     if (!guard.Acquired())
         return;
     const bool imported = ImportPresentationFile(wxString());
-    if (commandAwaitsResult) {
-        WriteCommandResult(imported, wxString());
-        commandAwaitsResult = false;
-    }
+    AnswerPresentationCommand(imported);
 }
 
 bool NMainFrm::ImportPresentationFile(const wxString& path)

@@ -161,10 +161,7 @@ void NMainFrm::OnOpenRoomFile(wxCommandEvent& event)
             path = ChosenFile(dialog);
     }
     const bool opened = !path.empty() && OpenRoomFile(path);
-    if (commandAwaitsResult) {
-        WriteCommandResult(opened, wxString());
-        commandAwaitsResult = false;
-    }
+    AnswerCommand(opened);
 }
 
 void NMainFrm::OnSaveRoomFile(wxCommandEvent&)

@@ -99,10 +99,11 @@ TEST_F(CommandLineTest, ArgumentsBecomeCommandFields)
         {{"--poll", "--screen", "--open"}, "open", "", "", "", -1, "", false},
         {{"--file", "--End"}, "End", "", "", "", -1, "", false},
         // The link form.
-        {{"dravo://--start&--login&Ann/"}, "start", "", "", "Ann", 0, "", false},
+        // A link cannot choose the login either.
+        {{"dravo://--start&--login&Ann/"}, "start", "", "", "", -1, "", false},
         {{"dravo://--quit/"}, "quit", "", "", "", -1, "", false},
         {{"dravo://--hide&--show"}, "", "", "", "", -1, "", false},
-        {{"dravo://--whiteboard&--login&Cy%20D&--userid&7/"}, "whiteboard", "", "", "Cy D", 0, "7", false},
+        {{"dravo://--whiteboard&--login&Cy%20D&--userid&7/"}, "whiteboard", "", "", "", -1, "7", false},
         // A link cannot name a file for the program to write.
         {{"dravo://--end&--response&/home/ann/.bashrc/"}, "end", "", "", "", -1, "", false},
         {{"dravo://--response&/tmp/x&/tmp/room.nrm"}, "open", "/tmp/room.nrm", "", "", -1, "", false},
@@ -123,6 +124,7 @@ TEST_F(CommandLineTest, ArgumentsBecomeCommandFields)
         EXPECT_EQ(fields.loginModeOverride, c.loginOverride);
         EXPECT_EQ(S(fields.userIdOption), c.userId);
         EXPECT_EQ(fields.hidden, c.hidden);
+        EXPECT_EQ(fields.fromLink, c.args.size() == 1 && c.args[0].rfind("dravo://", 0) == 0);
     }
 }
 

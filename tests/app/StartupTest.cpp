@@ -353,16 +353,17 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
         // A link: its response option is ignored, the login set earlier stays.
         {{"dravo://--whiteboard&--userid&u%2042&--response&" + response + "/"},
          "command 'whiteboard', argument '', login 'Bob', user id 'u 42', response ''", false},
+        // Nor can a link choose the login.
         {{"dravo://--login&Cy%20D&--end&--response&" + response},
-         "command 'end', argument '', login 'Cy D', user id 'u 42', response ''", false},
+         "command 'end', argument '', login 'Bob', user id 'u 42', response ''", false},
         // A file in a folder with a blank and letters beyond ASCII arrives unchanged.
-        {{"/home/ann/Müller", "Sitzungen/Raum.nrm"},
-         "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy D'", false},
+        {{"/home/ann/Müller", "Sitzungen/Raum.nrm", "--login", "Cy"},
+         "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy'", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         fs::remove(response);
-        RunSecond(c.args);
+        EXPECT_EQ(RunSecond(c.args), 0) << "a second start that handed its command over succeeded";
         EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), c.expected); })) << Log();
         if (c.answered) {
             EXPECT_TRUE(WaitUntil([&] { return FileExists(response); }));
@@ -413,6 +414,57 @@ TEST_F(StartupTest, HiddenStartStaysHiddenUntilAForwardedShow)
     EXPECT_TRUE(Contains(Log(), "command '', argument ''")) << Log();
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_EQ(CloseAndWait(first), 0);
+}
+
+// The desktop entry registered by scripts/register-desktop: "dravo://"
+// links opened with xdg-open reach the running copy.
+TEST_F(StartupTest, LinksOpenedThroughTheDesktopEntryReachTheRunningCopy)
+{
+    const auto desktop = [&](const std::vector<std::string>& command, std::string* output = nullptr) {
+        std::vector<std::string> argv{"env"};
+        const std::vector<std::string> environment = Environment();
+        argv.insert(argv.end(), environment.begin(), environment.end());
+        argv.insert(argv.end(), command.begin(), command.end());
+        std::string text;
+        const int rc = RunCommand(argv, &text);
+        if (output)
+            *output = text;
+        return rc;
+    };
+    std::string output;
+    const std::string entry = Dir("home") + "/.local/share/applications/quorvex.desktop";
+    // A program path that the entry would have to quote is refused, not
+    // registered so that links fail.
+    const std::string blank = Dir("home") + "/my build";
+    fs::create_directories(blank);
+    fs::create_symlink(Program(), blank + "/quorvex");
+    EXPECT_NE(desktop({SourceDir() + "/scripts/register-desktop", blank + "/quorvex"}, &output), 0);
+    EXPECT_TRUE(Contains(output, "blanks")) << output;
+    EXPECT_FALSE(FileExists(entry));
+
+    ASSERT_EQ(desktop({SourceDir() + "/scripts/register-desktop", Program()}, &output), 0) << output;
+    EXPECT_TRUE(Contains(ReadBytes(entry), "Exec=" + Program() + " %u\n")) << ReadBytes(entry);
+    for (const std::string& file : {entry, SourceDir() + "/src/app/main/quorvex.desktop"}) {
+        EXPECT_EQ(RunCommand({"desktop-file-validate", file}, &output), 0) << file << output;
+        EXPECT_EQ(output, "") << file;
+    }
+    desktop({"xdg-mime", "query", "default", "x-scheme-handler/dravo"}, &output);
+    EXPECT_EQ(output, "quorvex.desktop\n");
+
+    ChildProcess first;
+    StartFirst(first);
+    const auto windowState = [&] { return X({"xprop", "-name", kWindowTitle, "WM_STATE"}); };
+    X({"xdotool", "search", "--name", std::string("^") + kWindowTitle + "$", "windowminimize"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(windowState(), "Iconic"); })) << windowState();
+    EXPECT_EQ(desktop({"xdg-open", "dravo://--show/"}, &output), 0) << output;
+    EXPECT_TRUE(WaitUntil([&] { return Contains(windowState(), "Normal"); })) << windowState() << Log();
+
+    // A link names no file for the program to write.
+    const std::string response = Dir("home") + "/answer.txt";
+    EXPECT_EQ(desktop({"xdg-open", "dravo://--response&" + response + "&--quit/"}, &output), 0) << output;
+    EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
+    EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
+    EXPECT_FALSE(FileExists(response));
 }
 
 TEST_F(StartupTest, QuitAloneStartsNothing)

@@ -74,15 +74,14 @@ TEST_F(MainFrmTest, ALaterCommandReplacesOneNotYetCarriedOut)
 TEST_F(MainFrmTest, ResponseIsUtf8WithoutLineEnd)
 {
     Build();
-    EXPECT_TRUE(frame->WriteCommandResult(true, wxString::FromUTF8("http://example.com/Z\xc3\xbcrich \xf0\x9f\x93\x85")));
+    const wxString file = host.responseFile;
+    EXPECT_TRUE(NMainFrm::WriteCommandResult(file, true, wxString::FromUTF8("http://example.com/Z\xc3\xbcrich \xf0\x9f\x93\x85")));
     EXPECT_EQ(Response(), "OK http://example.com/Z\xc3\xbcrich \xf0\x9f\x93\x85");
-    EXPECT_TRUE(frame->WriteCommandResult(false, ""));
+    EXPECT_TRUE(NMainFrm::WriteCommandResult(file, false, ""));
     EXPECT_EQ(Response(), "ERROR");
 
-    host.responseFile = temp.File("missing/folder/response.txt");
-    EXPECT_FALSE(frame->WriteCommandResult(true, ""));
-    host.responseFile.clear();
-    EXPECT_FALSE(frame->WriteCommandResult(true, ""));
+    EXPECT_FALSE(NMainFrm::WriteCommandResult(temp.File("missing/folder/response.txt"), true, ""));
+    EXPECT_FALSE(NMainFrm::WriteCommandResult(wxString(), true, ""));
 }
 
 TEST_F(MainFrmTest, QuitClosesTheWindowAndAnswers)

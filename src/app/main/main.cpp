@@ -8,5 +8,6 @@ wxAppConsole* wxCreateApp();
 int main(int argc, char** argv)
 {
     wxApp::SetInitializerFunction(wxCreateApp);
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    return NApp::commandHandedOver ? 0 : status;
 }

@@ -1,0 +1,205 @@
+// External commands as records: every command is answered once, into the
+// response file named with it, and a command line that came as a link asks
+// before it starts, shares, sends or opens anything.
+#include <functional>
+#include <map>
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include "MainFrmFixture.h"
+#include "MainFrmSiteFixture.h"
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/ReentryGuard.h"
+
+using mainframetest::DialogAnswers;
+using namespace mainframe_ids;
+
+namespace {
+
+class MainFrmCommandRecordTest : public MainFrmTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        Build();
+        frame->Show();
+        frame->Initialize(true);
+    }
+
+    // The menu state of a running meeting (or of none).
+    void SetMeetingRunning(bool running)
+    {
+        if (running == running_)
+            return;
+        running_ = running;
+        frame->SetLiveMeetingState(running, nullptr, wxString(), wxString(), 0);
+        frame->SetUpdateMask(running ? NMainFrm::UPDATE_MEETING_STARTED : NMainFrm::UPDATE_MEETING_ENDED);
+        frame->UpdateControls();
+    }
+
+    static std::string Read(const wxString& file)
+    {
+        const std::string path = file.utf8_string();
+        return testsupport::FileExists(path) ? testsupport::ReadBytes(path) : "(none)";
+    }
+
+    void Carry(const wxString& word, const wxString& argument, const wxString& file, bool fromLink)
+    {
+        frame->SetCommand(word, argument, file, fromLink);
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+    }
+
+private:
+    bool running_ = false;
+};
+
+// The poll dialog of "poll" is cancelled; any other dialog fails the test.
+int CancelPoll(wxDialog* dialog)
+{
+    if (dynamic_cast<wxMessageDialog*>(dialog))
+        ADD_FAILURE() << "unexpected question";
+    return wxID_CANCEL;
+}
+
+}  // namespace
+
+TEST_F(MainFrmCommandRecordTest, EachCommandIsAnsweredOnceIntoItsOwnFile)
+{
+    struct Case {
+        const char* word;
+        bool busy;             // a guarded handler holds the window while the command arrives
+        const char* response;  // the answer in the command's own file
+    };
+    // Words whose handler never answers are answered "OK" once it ran; a
+    // handler that leaves early answers "ERROR" instead of leaving the
+    // answer to whatever the user does next.
+    const Case cases[] = {
+        {"snapshot", false, "OK"}, {"picture", false, "OK"}, {"file", false, "OK"},
+        {"poll", false, "OK"},     {"whiteboard", true, "ERROR"}, {"screen", true, "ERROR"},
+        {"end", true, "ERROR"},    {"whiteboard", false, "ERROR"},
+    };
+    SetMeetingRunning(true);
+    DialogAnswers answers(CancelPoll);
+    std::vector<wxString> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.busy ? " busy" : ""));
+        const wxString file = temp.File(std::string(c.word) + std::to_string(files.size()) + ".txt");
+        files.push_back(file);
+        frame->ClearPendingCalls();
+        MainFrameBusy = c.busy;
+        Carry(c.word, "", file, false);
+        MainFrameBusy = false;
+        EXPECT_EQ(Read(file), c.response);
+        frame->GetMenuBar()->Check(ID_SHARE_SCREEN, false);
+    }
+    EXPECT_EQ(Response(), "(none)") << "the application's response file belongs to no record here";
+
+    // The user's own Start, End and whiteboard afterwards answer nothing.
+    for (const wxString& file : files)
+        wxRemoveFile(file);
+    for (int id : {ID_SHARE_WHITEBOARD, ID_END_MEETING, ID_START_MEETING}) {
+        wxCommandEvent chosen(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(chosen);
+    }
+    testsupport::PumpEvents();
+    for (const wxString& file : files)
+        EXPECT_EQ(Read(file), "(none)") << file;
+    EXPECT_EQ(Response(), "(none)");
+}
+
+TEST_F(MainFrmCommandRecordTest, TheAnswerGoesToTheFileNamedWithTheCommand)
+{
+    // A later command line naming another file does not move an answer
+    // that is still owed.
+    const wxString first = temp.File("first.txt");
+    const wxString second = temp.File("second.txt");
+    SetMeetingRunning(true);
+    frame->SetCommand("presentation", "", first, false);
+    testsupport::PumpEvents();
+    Carry("open", "", second, false);
+    EXPECT_EQ(Read(first), "(none)");
+    EXPECT_EQ(Read(second), "OK");
+    frame->AnswerPresentationCommand(true);
+    EXPECT_EQ(Read(first), "OK");
+    wxRemoveFile(first);
+    frame->AnswerPresentationCommand(false);
+    EXPECT_EQ(Read(first), "(none)") << "answered twice";
+}
+
+TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
+{
+    struct Case {
+        const char* word;
+        const char* argument;
+        bool meeting;
+        const char* handler;  // what runs once allowed
+        const char* named;    // the question names the action
+    };
+    const Case cases[] = {
+        {"start", "", false, "OnStartMeeting", "start a meeting"},
+        {"Start", "", false, "OnStartMeeting", "start a meeting"},
+        {"open", "http://example.com/s/session.xml", false, "JoinSharingSession", "session.xml"},
+        {"whiteboard", "", true, "OnShareWhiteboard", "whiteboard"},
+        {"screen", "", true, "OnShareScreen", "share your screen"},
+        {"snapshot", "", true, "OnSendScreenshot", "every attendee"},
+    };
+    for (const Case& c : cases) {
+        SetMeetingRunning(c.meeting);
+        for (int reply : {wxID_NO, wxID_YES}) {
+            for (bool fromLink : {true, false}) {
+                SCOPED_TRACE(std::string(c.word) + (fromLink ? " link" : " typed") +
+                             (reply == wxID_YES ? " allowed" : " refused"));
+                std::vector<wxString> questions;
+                DialogAnswers answers([&](wxDialog* dialog) {
+                    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+                        questions.push_back(box->GetMessage());
+                    return reply;
+                });
+                frame->ClearPendingCalls();
+                frame->GetMenuBar()->Check(ID_SHARE_SCREEN, false);
+                const wxString file = temp.File("answer.txt");
+                wxRemoveFile(file);
+                Carry(c.word, c.argument, file, fromLink);
+                ASSERT_EQ(questions.size(), fromLink ? 1u : 0u);
+                if (fromLink) {
+                    EXPECT_NE(questions[0].Find(c.named), wxNOT_FOUND) << questions[0];
+                }
+                const bool allowed = !fromLink || reply == wxID_YES;
+                EXPECT_EQ(Ran(c.handler), allowed);
+                if (!allowed) {
+                    EXPECT_EQ(Read(file), "ERROR");
+                }
+            }
+        }
+    }
+    SetMeetingRunning(false);
+}
+
+TEST_F(MainFrmCommandRecordTest, EndAndQuitFromALinkAskAsEndAndQuitDo)
+{
+    // The value a posted End Meeting or Exit carries: 1 means "without asking".
+    std::map<int, int> carried;
+    for (int id : {ID_END_MEETING, ID_EXIT})
+        frame->Bind(wxEVT_MENU, [&carried, id](wxCommandEvent& event) { carried[id] = event.GetInt(); }, id);
+    SetMeetingRunning(true);
+    struct Case {
+        const char* word;
+        bool fromLink;
+        int id;
+        int value;
+    };
+    const Case cases[] = {
+        {"End", false, ID_END_MEETING, 1}, {"End", true, ID_END_MEETING, 0}, {"end", true, ID_END_MEETING, 0},
+        {"Quit", false, ID_EXIT, 1},       {"Quit", true, ID_EXIT, 0},       {"quit", true, ID_EXIT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.fromLink ? " link" : ""));
+        carried.clear();
+        Carry(c.word, "", wxString(), c.fromLink);
+        ASSERT_EQ(carried.count(c.id), 1u);
+        EXPECT_EQ(carried[c.id], c.value);
+    }
+    SetMeetingRunning(false);
+}
