@@ -619,8 +619,6 @@ private:
     int64_t FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback);
     // Switches to the presentation mode without sending events.
     void EnterPresentationMode();
-    // Answers a waiting external command, if any, and clears the flag.
-    void AnswerCommand(bool success, const wxString& text);
     // The host's screen and the meeting audio; interim bodies until they are
     // built (MainFrmLiveInterim.cpp).
     void ShareScreen(bool on);

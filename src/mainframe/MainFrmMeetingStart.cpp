@@ -65,14 +65,6 @@ void StoreMeetingUrl(const wxString& url)
 
 }  // namespace
 
-void NMainFrm::AnswerCommand(bool success, const wxString& text)
-{
-    if (!commandAwaitsResult)
-        return;
-    WriteCommandResult(success, text);
-    commandAwaitsResult = false;
-}
-
 void NMainFrm::OnStartMeeting(wxCommandEvent& event)
 {
     ReentryGuard guard(MainFrameBusy);

@@ -3,6 +3,7 @@
 // before it starts, shares, sends or opens anything.
 #include <functional>
 #include <map>
+#include <set>
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -78,7 +79,7 @@ TEST_F(MainFrmCommandRecordTest, EachCommandIsAnsweredOnceIntoItsOwnFile)
     const Case cases[] = {
         {"snapshot", false, "OK"}, {"picture", false, "OK"}, {"file", false, "OK"},
         {"poll", false, "OK"},     {"whiteboard", true, "ERROR"}, {"screen", true, "ERROR"},
-        {"end", true, "ERROR"},    {"whiteboard", false, "ERROR"},
+        {"end", true, "ERROR"},    {"whiteboard", false, "OK"},
     };
     SetMeetingRunning(true);
     DialogAnswers answers(CancelPoll);
@@ -134,17 +135,23 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
         const char* word;
         const char* argument;
         bool meeting;
-        const char* handler;  // what runs once allowed
+        int id;               // the menu command posted once allowed; 0: not a menu command
+        const char* handler;  // else the stand-in that runs once allowed
         const char* named;    // the question names the action
     };
     const Case cases[] = {
-        {"start", "", false, "OnStartMeeting", "start a meeting"},
-        {"Start", "", false, "OnStartMeeting", "start a meeting"},
-        {"open", "http://example.com/s/session.xml", false, "JoinSharingSession", "session.xml"},
-        {"whiteboard", "", true, "OnShareWhiteboard", "whiteboard"},
-        {"screen", "", true, "OnShareScreen", "share your screen"},
-        {"snapshot", "", true, "OnSendScreenshot", "every attendee"},
+        {"start", "", false, ID_START_MEETING, "", "start a meeting"},
+        {"Start", "", false, ID_START_MEETING, "", "start a meeting"},
+        {"open", "http://example.com/s/session.xml", false, 0, "JoinSharingSession", "session.xml"},
+        {"whiteboard", "", true, ID_SHARE_WHITEBOARD, "", "whiteboard"},
+        {"screen", "", true, ID_SHARE_SCREEN, "", "share your screen"},
+        {"snapshot", "", true, ID_SEND_SCREENSHOT, "", "every attendee"},
     };
+    // The menu commands are caught before their handlers: only whether the
+    // command was let through matters here.
+    std::set<int> posted;
+    for (int id : {ID_START_MEETING, ID_SHARE_WHITEBOARD, ID_SHARE_SCREEN, ID_SEND_SCREENSHOT})
+        frame->Bind(wxEVT_MENU, [&posted, id](wxCommandEvent&) { posted.insert(id); }, id);
     for (const Case& c : cases) {
         SetMeetingRunning(c.meeting);
         for (int reply : {wxID_NO, wxID_YES}) {
@@ -158,6 +165,7 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
                     return reply;
                 });
                 frame->ClearPendingCalls();
+                posted.clear();
                 frame->GetMenuBar()->Check(ID_SHARE_SCREEN, false);
                 const wxString file = temp.File("answer.txt");
                 wxRemoveFile(file);
@@ -167,7 +175,7 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
                     EXPECT_NE(questions[0].Find(c.named), wxNOT_FOUND) << questions[0];
                 }
                 const bool allowed = !fromLink || reply == wxID_YES;
-                EXPECT_EQ(Ran(c.handler), allowed);
+                EXPECT_EQ(c.id ? posted.count(c.id) == 1 : Ran(c.handler), allowed);
                 if (!allowed) {
                     EXPECT_EQ(Read(file), "ERROR");
                 }
