@@ -1,0 +1,198 @@
+// The sharing frame's states against a real session: Tessrel and x11vnc on a
+// private Xvfb display, the meeting's event script and upload script under
+// php -S; the frame itself on the test program's display.
+#include "SharingDesk.h"
+
+#include "mainframe/MainFrmEvents.h"
+#include "meeting/MeetingEventBodiless.h"
+#include "net/UrlTransfer.h"
+#include "sharing/SharedFrm.h"
+#include "sharing/SharingSession.h"
+#include "support/TestSite.h"
+#include "support/WxGuiTest.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/frame.h>
+
+using namespace sharingtest;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
+
+// The main window's stand-in: counts what the frame posts to it.
+class ParentRecorder : public wxFrame {
+public:
+    ParentRecorder() : wxFrame(nullptr, wxID_ANY, "parent")
+    {
+        Bind(EVT_SHARING_STARTED, [this](wxCommandEvent&) { ++started; });
+        Bind(EVT_SHARING_PAUSED, [this](wxCommandEvent&) { ++paused; });
+        Bind(EVT_SHARING_CLOSED, [this](wxCommandEvent&) { ++closed; });
+    }
+    int started = 0, paused = 0, closed = 0;
+};
+
+class SharedFrmStatesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        TestSite::Options options;
+        options.ftp = false;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        fs::create_directories(site.Path("room/mt1/evt"));
+        ASSERT_TRUE(site.WriteStub("room/mt1"));
+        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
+        ASSERT_TRUE(desk.Start("1280x1024x24")) << desk.error;
+        UseSender("42");
+        StartMeetingEvent meeting;
+        ASSERT_TRUE(meeting.Send("", "", "")) << meeting.GetLastReply();
+
+        parent = new ParentRecorder;
+        frame = new NSharedFrm(parent);
+        SharingSessionInfo info;
+        info.title = "Weekly";
+        info.meetingId = "mt1";
+        info.meetingFolderUrl = wxString::FromUTF8(site.Url("room/mt1"));
+        info.uploadScript = wxString::FromUTF8(site.StubName() + "?s=nuploadfile");
+        info.eventFolder = "evt";
+        info.framesFolder = "nframes";
+        info.recording = true;
+        ASSERT_TRUE(frame->InitSharing(info, "42"));
+    }
+
+    void TearDown() override
+    {
+        if (parent)
+            parent->Destroy();  // the sharing frame goes with it
+        RunPendingEvents();
+        SetEventContext(nullptr, "", "", "");
+        SharingDesk::WaitForNone("Tessrel");
+    }
+
+    void UseSender(const std::string& id)
+    {
+        SetEventContext(&http, wxString::FromUTF8(id),
+                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt");
+    }
+
+    // The event types in the meeting's list, in order.
+    std::vector<std::string> Events() const
+    {
+        const std::string list = ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
+        std::vector<std::string> types;
+        size_t at = 0;
+        const std::string key = "type=\"";
+        while ((at = list.find(key, at)) != std::string::npos) {
+            at += key.size();
+            const std::string type = list.substr(at, list.find('"', at) - at);
+            if (type != "StartMeeting")
+                types.push_back(type);
+        }
+        return types;
+    }
+
+    void ExpectMenus(bool start, bool pause, bool resolution)
+    {
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_START), start);
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_PAUSE), pause);
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_RESOLUTION), resolution);
+    }
+
+    TestSite site;
+    SharingDesk desk;
+    UrlTransfer http;
+    ParentRecorder* parent = nullptr;
+    NSharedFrm* frame = nullptr;
+};
+
+TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
+{
+    SharingSession* session = frame->Session();
+    ASSERT_TRUE(frame->InitSharing(SharingSessionInfo(), "43"));
+    EXPECT_EQ(frame->Session(), session) << "a second InitSharing changes nothing";
+
+    frame->Show(true);
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
+    EXPECT_EQ(frame->GetStatusText(), "Paused");
+    ExpectMenus(true, false, true);
+
+    frame->SetViewSize(0);  // Auto size still sends SetView, with scale 0
+    frame->StartSharing();
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    EXPECT_TRUE(frame->HasCaptureThread());
+    EXPECT_TRUE(frame->IsCapturing());
+    EXPECT_TRUE(IsServerRunning());
+    EXPECT_EQ(frame->GetStatusText(), "Sharing");
+    ExpectMenus(false, true, false);
+    EXPECT_EQ(parent->started, 1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView"}));
+    EXPECT_NE(ReadBytes(site.Path("room/mt1/evt/nevents.xml")).find("scale=\"0"), std::string::npos);
+
+    frame->PauseSharing();
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_TRUE(IsServerRunning()) << "pausing keeps the server";
+    EXPECT_EQ(frame->GetStatusText(), "Paused");
+    ExpectMenus(true, false, true);
+    EXPECT_EQ(parent->paused, 1);
+
+    // Starting again re-targets the running server instead of a second one.
+    frame->SetViewSize(3);
+    frame->StartSharing();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    EXPECT_EQ(SharingDesk::Processes("Tessrel").size(), 1u);
+
+    frame->EndSharing();
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_EQ(parent->closed, 1);
+    ExpectMenus(true, false, true);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView", "PauseScreenSharing",
+                                                  "StartScreenSharing", "SetView", "EndScreenSharing"}));
+
+    // A hidden frame is not ended again.
+    frame->EndSharing();
+    RunPendingEvents();
+    EXPECT_EQ(parent->closed, 1);
+}
+
+TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
+{
+    frame->Show(true);
+    UseSender("99");  // not the meeting's host: the event script refuses
+    {
+        LogCapture log;
+        frame->StartSharing();
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event StartScreenSharing. Error=", 0), 0u) << log.Errors()[0];
+    }
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_TRUE(IsServerRunning()) << "the server started before the refusal keeps running";
+    ExpectMenus(true, false, true);
+    EXPECT_EQ(parent->started, 0);
+
+    // Ending from the stopped state posts no event but stops the server.
+    UseSender("42");
+    frame->EndSharing();
+    RunPendingEvents();
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_EQ(parent->closed, 1);
+    EXPECT_TRUE(Events().empty());
+}
+
+}  // namespace
