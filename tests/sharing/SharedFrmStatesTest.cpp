@@ -11,6 +11,7 @@
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,15 +57,21 @@ protected:
 
         parent = new ParentRecorder;
         frame = new NSharedFrm(parent);
+    }
+
+    // The session's upload goes to script (relative to the meeting's folder)
+    // as sender.
+    void Init(const std::string& script = "", const std::string& sender = "42")
+    {
         SharingSessionInfo info;
         info.title = "Weekly";
         info.meetingId = "mt1";
         info.meetingFolderUrl = wxString::FromUTF8(site.Url("room/mt1"));
-        info.uploadScript = wxString::FromUTF8(site.StubName() + "?s=nuploadfile");
+        info.uploadScript = wxString::FromUTF8(script.empty() ? site.StubName() + "?s=nuploadfile" : script);
         info.eventFolder = "evt";
         info.framesFolder = "nframes";
         info.recording = true;
-        ASSERT_TRUE(frame->InitSharing(info, "42"));
+        ASSERT_TRUE(frame->InitSharing(info, wxString::FromUTF8(sender)));
     }
 
     void TearDown() override
@@ -114,6 +121,7 @@ protected:
 
 TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
 {
+    Init();
     SharingSession* session = frame->Session();
     ASSERT_TRUE(frame->InitSharing(SharingSessionInfo(), "43"));
     EXPECT_EQ(frame->Session(), session) << "a second InitSharing changes nothing";
@@ -126,6 +134,14 @@ TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
     frame->SetViewSize(0);  // Auto size still sends SetView, with scale 0
     frame->StartSharing();
     RunPendingEvents();
+    // The server, once the commands that re-target it have gone.
+    const auto server = [] {
+        std::vector<int> running;
+        WaitFor([&] { return (running = SharingDesk::Processes("Tessrel")).size() == 1; }, 30);
+        return running;
+    };
+    const std::vector<int> first = server();
+    ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
     EXPECT_TRUE(frame->HasCaptureThread());
     EXPECT_TRUE(frame->IsCapturing());
@@ -150,7 +166,7 @@ TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
     frame->SetViewSize(3);
     frame->StartSharing();
     EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
-    EXPECT_EQ(SharingDesk::Processes("Tessrel").size(), 1u);
+    EXPECT_EQ(server(), first);
 
     frame->EndSharing();
     RunPendingEvents();
@@ -171,6 +187,7 @@ TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
 
 TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
 {
+    Init();
     frame->Show(true);
     UseSender("99");  // not the meeting's host: the event script refuses
     {
@@ -193,6 +210,79 @@ TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
     EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
     EXPECT_EQ(parent->closed, 1);
     EXPECT_TRUE(Events().empty());
+}
+
+// Every message of the toolkit's log, with its level.
+class AllLog : public wxLog {
+public:
+    AllLog() : old_(wxLog::SetActiveTarget(this)) {}
+    ~AllLog() override { wxLog::SetActiveTarget(old_); }
+    std::vector<std::pair<wxLogLevel, std::string>> messages;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        messages.emplace_back(level, msg.utf8_string());
+    }
+
+private:
+    wxLog* old_;
+};
+
+TEST_F(SharedFrmStatesTest, CaptureFailureEndsSharingWithItsMessage)
+{
+    ASSERT_TRUE(WriteBytes(site.Path("room/mt1/refuse.php"), "<?php echo $_GET['say'];\n"));
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string sender;
+        bool killServer;
+        wxLogLevel level;
+        const char* message;
+    } cases[] = {
+        {"refused as not authorized", "refuse.php?say=ERROR:+not+authorized", "42", false, wxLOG_Message,
+         "Screen sharing is stopped or not allowed."},
+        {"unknown sender", "", "7", false, wxLOG_Message, "Screen sharing is stopped or not allowed."},
+        {"upload error", "refuse.php?say=ERROR", "42", false, wxLOG_Error,
+         "Screen sharing is stopped because of an error.\nPlease see program log for details."},
+        {"server killed", "", "42", true, wxLOG_Error,
+         "Screen sharing is stopped because of an error.\nPlease restart screen sharing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (frame)
+            frame->Destroy();
+        RunPendingEvents();
+        frame = new NSharedFrm(parent);
+        parent->closed = 0;
+        Init(c.script, c.sender);
+        frame->Show(true);
+        AllLog log;
+        frame->StartSharing();
+        ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+        if (c.killServer) {
+            ASSERT_TRUE(WaitFor([&] { return fs::exists(site.Path("room/mt1/evt/nframes")); }, 60));
+            for (int pid : SharingDesk::Processes("x11vnc"))
+                kill(pid, SIGKILL);
+        }
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                RunPendingEvents();
+                return frame->GetState() == NSharedFrm::kStopped;
+            },
+            90));
+        EXPECT_FALSE(frame->HasCaptureThread());
+        EXPECT_FALSE(frame->IsShown());
+        EXPECT_EQ(parent->closed, 1);
+        EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+        std::vector<std::pair<wxLogLevel, std::string>> shown;
+        for (const auto& m : log.messages)
+            if (m.first <= wxLOG_Message)
+                shown.push_back(m);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, c.level);
+        EXPECT_EQ(shown[0].second, c.message);
+    }
 }
 
 }  // namespace
