@@ -3,14 +3,15 @@
 #include "sharing/SharedFrm.h"
 
 #include "mainframe/ReentryGuard.h"
+#include "platform/ScreenPixels.h"
 
 #include <cstdlib>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/region.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -81,10 +82,13 @@ void NSharedFrm::TakeAreaSnapshot()
 {
     wxRect area;
     GetShareRect(area);
-    snapshot_ = wxBitmap(area.width, area.height, 24);
-    wxMemoryDC memory(snapshot_);
-    wxScreenDC screen;
-    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    // The toolkit's screen context reads nothing back under GTK 3, so the
+    // pixels come from the X server itself.
+    std::vector<uint8_t> rgb;
+    wxImage picture(area.width, area.height);
+    if (ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), area.x, area.y, area.width, area.height, rgb))
+        std::copy(rgb.begin(), rgb.end(), picture.GetData());
+    snapshot_ = wxBitmap(picture, 24);
 }
 
 void NSharedFrm::SetAnnotation(bool on)

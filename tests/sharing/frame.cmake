@@ -13,3 +13,10 @@ quorvex_test(sharing_frame_states_tests
   TIMEOUT 600)
 add_dependencies(sharing_frame_states_tests Tessrel)
 set_tests_properties(sharing_frame_states_tests PROPERTIES RESOURCE_LOCK tessrel)
+
+# The ring, pens, annotation switch and drags on the test program's display.
+quorvex_test(sharing_frame_border_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SharedFrmBorderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
+  DEPS qv_sharing qv_util qv_platform wx::gui)
