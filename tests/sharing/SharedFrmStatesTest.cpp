@@ -256,7 +256,20 @@ TEST_F(SharedFrmStatesTest, CaptureFailureEndsSharingWithItsMessage)
         frame = new NSharedFrm(parent);
         parent->closed = 0;
         Init(c.script, c.sender);
+        // The frame's map event is handled before anything can hide it again:
+        // a late one marks a hidden frame shown.
+        bool mapped = false;
+        frame->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+            mapped = mapped || event.IsShown();
+            event.Skip();
+        });
         frame->Show(true);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                RunPendingEvents();
+                return mapped;
+            },
+            30));
         AllLog log;
         frame->StartSharing();
         ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
