@@ -5,6 +5,7 @@
 // downloading the list plus xmllint --noout reading it. Prints the median of
 // five runs of each and ours / anchor (goals: store <= 1.3, fetch <= 2).
 // Run under a display (xvfb-run): the meeting is a dialog.
+#include "SiteBenchStart.h"
 #include "meeting/EventListFile.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -85,20 +86,10 @@ void FillMeeting(NMeetingInfoDlg& meeting)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    UrlTransfer::GlobalInit("quorvex/bench (Linux)");
     testsupport::TestSite site;
-    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
-        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+    if (!bench::StartSiteBench(argc, argv, "quorvex/bench (Linux)", site,
+                               {{kRoom, "host1", "code1"}}))
         return 1;
-    }
-    SitePhpExtension = "php";
-    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
-    CombinedScriptMode = true;
     testsupport::TestMeetingRoom room;
     room.site.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
     room.site.SetScriptLogin("host1", "code1");

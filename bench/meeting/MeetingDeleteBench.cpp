@@ -3,6 +3,7 @@
 // rmdir until it answers OK on the same tree (the anchor), with rm -rf as the
 // floor. Prints the best of three runs of each, and ours / anchor (goal: at
 // most 1.2). Run under a display (xvfb-run): the meeting is a dialog.
+#include "SiteBenchStart.h"
 #include "BestOfRuns.h"
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -68,20 +69,10 @@ void MakeRecording(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    UrlTransfer::GlobalInit("Olvessa Dravo/bench (Linux)");
     testsupport::TestSite site;
-    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
-        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+    if (!bench::StartSiteBench(argc, argv, "Olvessa Dravo/bench (Linux)", site,
+                               {{kRoom, "host1", "code1"}}))
         return 1;
-    }
-    SitePhpExtension = "php";
-    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
-    CombinedScriptMode = true;
     BenchRoom room;
     room.url = wxString::FromUTF8(site.Url(kRoom));
     room.site.SetSiteUrl(room.url);

@@ -6,6 +6,7 @@
 // to the file service's mpost in one process. Prints the best of two runs of
 // each and ours / anchor (goal: at most 1.5 for both). Run under a display
 // (xvfb-run): the meeting is a dialog.
+#include "SiteBenchStart.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
@@ -93,21 +94,10 @@ std::string Encode(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    UrlTransfer::GlobalInit("Olvessa Dravo/bench (Linux)");
     testsupport::TestSite site;
-    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1") ||
-        !site.WriteStub(kOtherRoom) || !site.WriteHostFile(kOtherRoom, "host2", "code2")) {
-        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+    if (!bench::StartSiteBench(argc, argv, "Olvessa Dravo/bench (Linux)", site,
+                               {{kRoom, "host1", "code1"}, {kOtherRoom, "host2", "code2"}}))
         return 1;
-    }
-    SitePhpExtension = "php";
-    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
-    CombinedScriptMode = true;
     // The program's own files (viewer, templates) are found in its folder.
     wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()));
 

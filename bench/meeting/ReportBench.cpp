@@ -4,6 +4,7 @@
 // same run: curl fetching the same logs the same way plus xmllint --noout on
 // each. Prints the median of three runs of each and ours / anchor (goal <= 2).
 // Run under a display (xvfb-run): the toolkit is initialised as the program does.
+#include "SiteBenchStart.h"
 #include "meeting/HtmlReportWriter.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
@@ -87,20 +88,10 @@ std::string LogName(int meeting)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    UrlTransfer::GlobalInit("quorvex/bench (Linux)");
     testsupport::TestSite site;
-    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
-        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+    if (!bench::StartSiteBench(argc, argv, "quorvex/bench (Linux)", site,
+                               {{kRoom, "host1", "code1"}}))
         return 1;
-    }
-    SitePhpExtension = "php";
-    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
-    CombinedScriptMode = true;
     SiteConnection connection;
     connection.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
     connection.SetScriptLogin("host1", "code1");

@@ -3,6 +3,7 @@
 // nmeeting.xml) beside one curl process fetching the same 300 files (the
 // anchor). Prints the best of three runs of each and ours / anchor (goal: at
 // most 1.5). Run under a display (xvfb-run): the room and meetings are dialogs.
+#include "SiteBenchStart.h"
 #include "BestOfRuns.h"
 #include "meeting/MeetingFile.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -35,20 +36,10 @@ const char kRoom[] = "room";
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    UrlTransfer::GlobalInit("quorvex-bench");
     testsupport::TestSite site;
-    if (!site.Start(false) || !site.WriteStub(kRoom) || !site.WriteHostFile(kRoom, "host1", "code1")) {
-        std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
+    if (!bench::StartSiteBench(argc, argv, "quorvex-bench", site,
+                               {{kRoom, "host1", "code1"}}))
         return 1;
-    }
-    SitePhpExtension = "php";
-    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
-    CombinedScriptMode = true;
 
     std::vector<std::string> urls;
     for (int i = 0; i < kMeetings; ++i) {

@@ -47,6 +47,7 @@ class SkypeLink;
 class SiteConnection;
 class PollQuestion;
 class BackgroundFile;
+class FtpProfile;
 
 // Set while a guarded handler of the main window runs. GUI thread only.
 extern bool MainFrameBusy;
@@ -102,6 +103,35 @@ public:
 
     // The room of entry index of the room list, -1 for the selected one; null when none.
     NRoomDlg* GetRoom(int index) const;
+
+    // The room list. LoadRooms rebuilds it from the settings. EnterRoom runs
+    // the site checks of the selected room and loads its meetings; false only
+    // when no room is selected (failures are reported and leave the room not
+    // entered). OpenRoomAddress selects and enters the entry of the address,
+    // or, given a room, replaces that entry with it (or adds it) and enters it.
+    // RemoveRoomFromList drops the selected entry and its settings;
+    // DeleteRoomWebsite first deletes its site and keeps the entry when that
+    // fails.
+    void LoadRooms();
+    bool EnterRoom(int unused);
+    bool OpenRoomAddress(const wxString& text, NRoomDlg* room, int unused);
+    void GoToRoomAddress();
+    void RefreshMeetings();
+    bool DeleteRoomMeetings(NRoomDlg* room);
+    void RemoveRoomFromList();
+    void DeleteRoomWebsite();
+    // The list index of the room with this id; -1 when none.
+    int FindRoomIndex(int roomID) const;
+    void SelectRoom(int index);
+    int GetEnteredRoomIndex() const { return enteredRoomIndex; }
+    // Makes a room folder on the site of the current site profile, publishes
+    // the room there and adds and enters it; false when no room was added.
+    bool CreateRoom();
+    // The folder name of a new room with blanks and the like replaced; empty
+    // when it is not a plain name of up to 64 letters, digits, '_' and '-'.
+    static wxString CleanRoomFolderName(const wxString& text);
+    // A new user id: two random numbers in decimal.
+    static wxString NewUserID();
 
     void SetUserID(const wxString& id) { userID = id; }
     wxString GetUserID() const { return userID; }
@@ -165,6 +195,13 @@ private:
     void ProcessCommand();
     void PostMenuCommand(wxCommandEvent& event);
     bool JoinSharingSession(const wxString& pathOrUrl);
+    // Asks for the new room's folder until the name is usable; empty on Cancel.
+    wxString AskRoomFolderName(const FtpProfile& profile);
+    // Asks for the login of a password-protected site and gives it to the
+    // room's transfer; false on Cancel.
+    bool AskSiteLogin(NRoomDlg& room);
+    // The information box about a failed network request with its error text.
+    void ShowNetworkMessage(const wxString& error);
 
     // Stand-in body of a handler whose Part is built later: honours the busy
     // flag when guarded, records the call and, for the commands that answer
@@ -174,7 +211,6 @@ private:
     void Pending(const char* name, Guard guard, Answer answer = Answer::None);
 
     // Operations of later Parts, stand-ins for now.
-    void LoadRooms();
     void FillMeetingsList();
     void FillSlidesView();
     void RemoveTemporaryPresentations();

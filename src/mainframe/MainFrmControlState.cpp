@@ -15,6 +15,7 @@
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/ReentryGuard.h"
+#include "room/NRoomDlg.h"
 
 using namespace mainframe_ids;
 
@@ -109,8 +110,19 @@ void NMainFrm::UpdateControls()
                         false);
             EnableTools({ID_TOOL_NEW, ID_TOOL_INVITE, ID_TOOL_POLL}, false);
         } else {
-            // A selected room's controls come with the room objects.
-            Pending("UpdateControls(selected room)", Guard::None);
+            for (wxWindow* button : {deleteRoomButton, refreshButton, viewPageButton})
+                button->Enable();
+            EnableItems({ID_ROOM_CHECK}, true);
+            roomStatusText->SetLabel(room->GetRoomName());
+            SetTitle(room->entered ? displayName + " - " + room->GetRoomName() : displayName);
+            EnableItems({ID_VIEW_ROOM_PAGE}, room->entered);
+            const bool host = room->LoginAsHost;
+            editRoomButton->Enable(host);
+            EnableItems({ID_ROOM_PROPERTIES, ID_DELETE, ID_UPDATE_ROOM}, host);
+            EnableItems({ID_SAVE_ROOM_FILE}, host && config.roomName.empty());
+            EnableItems({ID_NEW_MEETING, ID_IMPORT_PRESENTATION, ID_POLL}, host && room->entered);
+            EnableTools({ID_TOOL_NEW, ID_TOOL_POLL}, host && room->entered);
+            EnableItems({ID_IMPORT_RECORDING}, host && room->entered && config.canRecord);
         }
     }
 

@@ -22,7 +22,6 @@ using namespace mainframe_ids;
     void NMainFrm::Name(EventType&) { Pending(#Name, __VA_ARGS__); }
 
 // Menu commands.
-PENDING_HANDLER(OnNewRoom, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnNewMeeting, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSaveRoomFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnOpenRoomFile, wxCommandEvent, Guard::Take, Answer::Error)
@@ -66,10 +65,6 @@ PENDING_HANDLER(OnUnraiseHand, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnWhiteboardTool, wxCommandEvent, Guard::Take)
 
 // Meetings page.
-PENDING_HANDLER(OnRoomSelected, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnGoToRoom, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnDeleteRoom, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRefreshMeetings, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnMeetingSelected, wxListEvent, Guard::None)
 PENDING_HANDLER(OnMeetingDeselected, wxListEvent, Guard::None)
 PENDING_HANDLER(OnMeetingLabelEditBegin, wxListEvent, Guard::Take)
@@ -145,7 +140,6 @@ PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
 
 // Operations of the same subsystems.
-void NMainFrm::LoadRooms() { Pending("LoadRooms", Guard::None); }
 void NMainFrm::FillMeetingsList() { Pending("FillMeetingsList", Guard::None); }
 void NMainFrm::FillSlidesView() { Pending("FillSlidesView", Guard::None); }
 void NMainFrm::RemoveTemporaryPresentations() { Pending("RemoveTemporaryPresentations", Guard::None); }

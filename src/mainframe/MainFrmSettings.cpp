@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "room/NRoomDlg.h"
 #include "net/WebLinks.h"
 
 using namespace mainframe_ids;
@@ -105,8 +106,11 @@ void NMainFrm::SaveSettings()
     config->Write("winY", static_cast<long>(position.y));
     config->Write("winW", static_cast<long>(client.x));
     config->Write("winH", static_cast<long>(client.y - panelHeight));
-    // The last room is written once rooms carry their ids.
-    config->SetPath("/MeetingRooms");
+    const NRoomDlg* room = GetRoom(-1);
+    if (room && room->RoomID > 0) {
+        config->SetPath("/MeetingRooms");
+        config->Write("LastRoom", static_cast<long>(room->RoomID));
+    }
 }
 
 void NMainFrm::LoadSettings()

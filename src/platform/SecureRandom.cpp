@@ -38,6 +38,8 @@ uint32_t SecureRandomBelow(uint32_t bound)
 
 int SecureRandomSmall() { return int(SecureRandomBelow(32768)); }
 
+std::string MakeDigitCredential() { return std::to_string(SecureRandomSmall()) + std::to_string(SecureRandomSmall()); }
+
 std::string MakeKeyCode()
 {
     const std::string first = std::to_string(SecureRandomSmall());

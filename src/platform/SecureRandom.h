@@ -14,6 +14,9 @@ uint32_t SecureRandomBelow(uint32_t bound);
 // A number from 0 to 32767: the range, and so the digit form, of the numbers
 // that the program's credentials were made of.
 int SecureRandomSmall();
+// Host ids, host codes and user ids: two small numbers written one after the
+// other ("12345678").
+std::string MakeDigitCredential();
 // The key code of a meeting's host script: the number of digits of a first
 // small number, that number, then a second one ("5" "12345" "678").
 std::string MakeKeyCode();

@@ -32,7 +32,7 @@ const char kStyleSheet[] = "res/template.css";
 const char kSharedLoginVersion[] = "2.0.31.0";
 
 // Two numbers of the secure source in the digit form the site has always seen.
-wxString NewCredential() { return wxString::Format("%d%d", SecureRandomSmall(), SecureRandomSmall()); }
+wxString NewCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
 
 bool ShowStep(SiteProgress* display, int value, const wxString& message = wxString())
 {

@@ -59,7 +59,6 @@ std::unique_ptr<wxEvent> MakeEvent(const RouteCase& c)
 
 const RouteCase kRoutes[] = {
     // File, Edit, Meeting, Tools and Help menus.
-    {Kind::Menu, 10011, "OnNewRoom", true},
     {Kind::Menu, 10045, "OnNewMeeting", true},
     {Kind::Menu, 10015, "OnSaveRoomFile", true},
     {Kind::Menu, 10013, "OnOpenRoomFile", true},
@@ -119,11 +118,7 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10053, "OnSendFile", true},
     {Kind::Menu, 10006, "OnMainmenuPollClick", true},
     // Meetings page.
-    {Kind::Combo, 10096, "OnRoomSelected", true},
-    {Kind::Button, 10003, "OnGoToRoom", true},
     {Kind::Button, 10106, "OnViewRoomPage", true},
-    {Kind::Button, 10097, "OnDeleteRoom", true},
-    {Kind::Button, 10105, "OnRefreshMeetings", false},
     {Kind::ListSelected, 10098, "OnMeetingSelected", false},
     {Kind::ListDeselected, 10098, "OnMeetingDeselected", false},
     {Kind::ListBeginEdit, 10098, "OnMeetingLabelEditBegin", true},
@@ -288,11 +283,11 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
             EXPECT_TRUE(MainFrameBusy);
             // A guarded menu command, the same through its tool twice, and an
             // unguarded one.
-            for (int id : {10011, 10051, 10051, 10056}) {
+            for (int id : {10015, 10051, 10051, 10056}) {
                 wxCommandEvent command(wxEVT_MENU, id);
                 Send(command);
             }
-            EXPECT_FALSE(Ran("OnNewRoom"));
+            EXPECT_FALSE(Ran("OnSaveRoomFile"));
             EXPECT_FALSE(Ran("OnStartMeeting"));
             EXPECT_TRUE(Ran("OnSendInvitation"));
             // The box shows the product page, the version and no vendor.
@@ -304,9 +299,9 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
     EXPECT_TRUE(probed);
     EXPECT_FALSE(MainFrameBusy);
     frame->ClearPendingCalls();
-    wxCommandEvent newRoom(wxEVT_MENU, 10011);
-    Send(newRoom);
-    EXPECT_TRUE(Ran("OnNewRoom"));
+    wxCommandEvent saveRoom(wxEVT_MENU, 10015);
+    Send(saveRoom);
+    EXPECT_TRUE(Ran("OnSaveRoomFile"));
 }
 
 TEST_F(MainFrmTest, QueuedCommandsOfButtonsAndMuteItemsArrive)

@@ -22,7 +22,6 @@ TEST_F(MainFrmTest, StartupLeavesTheNoRoomState)
     for (int id : {10010, 10002, 10051, 10005, 10008, 10006})
         EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(id)) << id;
     EXPECT_EQ(frame->GetUpdateMask(), 0u);
-    EXPECT_TRUE(Ran("LoadRooms"));
     EXPECT_TRUE(Ran("FillMeetingsList"));
 }
 

@@ -195,6 +195,16 @@ int SendCommand(const std::string& name, const std::string& argument)
         fprintf(stderr, "Tessrel: %s\n", error.c_str());
         return kBadArguments;
     }
+    if (command.compare(0, 8, "connect:") == 0) {
+        // A server that has just started may not take remote commands yet
+        // ("could not connect to an x11vnc server"): nothing was sent, so the
+        // connection is asked for again until the server takes it.
+        const time_t end = time(nullptr) + kClipSeconds;
+        int code;
+        while ((code = RunX11vnc({"-sync", "-R", command}, false)) != 0 && time(nullptr) < end)
+            usleep(kClipRetryMicroseconds);
+        return code;
+    }
     if (command.compare(0, 5, "clip:") != 0)
         return RunX11vnc({"-sync", "-R", command}, false);
     // x11vnc drops a command that arrives while it measures a new client's

@@ -464,10 +464,11 @@ private:
             const int fd = accept(listener_, nullptr, nullptr);
             ++connections_;
             send(fd, bytes_.data(), bytes_.size(), MSG_NOSIGNAL);
+            // Hanging up sends the end of the stream; closing with the client's
+            // reply still unread would reset the connection instead, at random.
             if (hangUp_)
-                close(fd);
-            else
-                clients.push_back(fd);
+                shutdown(fd, SHUT_WR);
+            clients.push_back(fd);
         }
         for (int fd : clients)
             close(fd);

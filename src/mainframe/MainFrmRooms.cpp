@@ -1,0 +1,422 @@
+// The room list of the meetings page: loading it from the settings, entering
+// the selected room (the site checks before its meetings are shown),
+// refreshing it, and removing a room from the list or deleting its site.
+#include "mainframe/MainFrm.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/combobox.h>
+#include <wx/config.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/ReentryGuard.h"
+#include "platform/SecureRandom.h"
+#include "room/NDeleteRoomDlg.h"
+#include "room/NLoginDlg.h"
+#include "room/NRoomDlg.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+using namespace mainframe_ids;
+
+namespace {
+
+// The longest version text the site's version script can give.
+constexpr size_t kMaxVersionLength = 16;
+
+// Two numbers of the secure source in the digit form the site has always seen.
+wxString NewDigitCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
+
+}  // namespace
+
+wxString NMainFrm::NewUserID() { return NewDigitCredential(); }
+
+void NMainFrm::LoadRooms()
+{
+    wxBusyCursor busy;
+    for (unsigned i = 0; i < roomCombo->GetCount(); ++i) {
+        delete static_cast<NRoomDlg*>(roomCombo->GetClientData(i));
+        roomCombo->SetClientData(i, nullptr);
+    }
+    roomCombo->Clear();
+    enteredRoomIndex = -1;
+
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return;
+    const wxString previous = config->GetPath();
+    config->SetPath("/MeetingRooms");
+    long lastRoom = -1;
+    config->Read("LastRoom", &lastRoom);
+    lastRoomID = static_cast<int>(lastRoom);
+
+    wxArrayString groups;
+    wxString group;
+    long cookie = 0;
+    for (bool more = config->GetFirstGroup(group, cookie); more; more = config->GetNextGroup(group, cookie))
+        groups.Add(group);
+    for (const wxString& name : groups) {
+        if (name == "0")
+            continue;
+        config->SetPath(name);
+        auto* room = new NRoomDlg(this, wxID_ANY, _("Meeting Room Properties"));
+        room->LoadSettings();
+        roomCombo->Append(room->RoomURL, room);
+        config->SetPath("..");
+    }
+    config->SetPath(previous);
+}
+
+int NMainFrm::FindRoomIndex(int roomID) const
+{
+    for (unsigned i = 0; i < roomCombo->GetCount(); ++i) {
+        const NRoomDlg* room = GetRoom(static_cast<int>(i));
+        if (room && room->RoomID == roomID)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void NMainFrm::SelectRoom(int index)
+{
+    roomCombo->SetSelection(index);
+}
+
+void NMainFrm::GoToRoomAddress()
+{
+    const int selection = roomCombo->GetSelection();
+    if (selection >= 0 && selection < static_cast<int>(roomCombo->GetCount())) {
+        roomCombo->SetSelection(selection);
+        EnterRoom(1);
+        return;
+    }
+    const wxString text = roomCombo->GetValue();
+    if (!text.empty())
+        OpenRoomAddress(text, nullptr, 1);
+}
+
+bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
+{
+    wxString address = newRoom ? newRoom->RoomURL : text;
+    if (!newRoom && !address.Contains("://"))
+        address = wxString::Format("http://%s", address);
+    for (unsigned i = 0; i < roomCombo->GetCount(); ++i) {
+        NRoomDlg* listed = GetRoom(static_cast<int>(i));
+        if (!listed || listed->RoomURL != address)
+            continue;
+        if (!newRoom) {
+            roomCombo->SetSelection(static_cast<int>(i));
+            return EnterRoom(1);
+        }
+        // The entry's settings hold the keys to its site: replaced only when the user agrees.
+        const wxString question = wxString::Format(
+            _("The room address '%s' is already in your list.\nDo you want to replace that room?"), address);
+        if (wxMessageBox(question, _("Confirmation"), wxYES_NO, this) != wxYES) {
+            // A room from a file may carry the listed room's id: its group stays.
+            if (FindRoomIndex(newRoom->RoomID) == -1)
+                newRoom->DeleteSettings();
+            newRoom->Destroy();
+            return false;
+        }
+        roomCombo->SetSelection(static_cast<int>(i));
+        RemoveRoomFromList();
+        break;
+    }
+    if (!newRoom)
+        return false;
+    roomCombo->Append(address, newRoom);
+    roomCombo->SetSelection(static_cast<int>(roomCombo->GetCount()) - 1);
+    const bool entered = EnterRoom(1);
+    newRoom->SaveSettings();
+    return entered;
+}
+
+bool NMainFrm::DeleteRoomMeetings(NRoomDlg* room)
+{
+    if (room)
+        room->ClearMeetings();
+    return true;
+}
+
+bool NMainFrm::EnterRoom(int)
+{
+    wxBusyCursor busy;
+    const int selection = roomCombo->GetSelection();
+    if (selection < 0)
+        return false;
+    if (enteredRoomIndex != -1 && enteredRoomIndex != selection) {
+        DeleteRoomMeetings(GetRoom(enteredRoomIndex));
+        enteredRoomIndex = -1;
+    }
+    NRoomDlg* room = GetRoom(selection);
+    if (!room)
+        return false;
+    if (userID.empty()) {
+        userID = NewUserID();
+        SaveSettings();
+    }
+    room->openPending = true;
+
+    SiteConnection& site = room->site;
+    UrlTransfer& http = site.GetHttp();
+    site.SetSiteUrl(room->RoomURL);
+    if (!room->Login.empty() || !room->Password.empty())
+        http.SetLogin(room->Login, room->Password);
+    http.showDefaultProgress = true;
+    http.progressDelay = 5;
+    SitePhpExtension = room->PhpExt;
+    site.SetScriptFolder(wxString());
+
+    bool networkFailure = false;
+    bool upgraded = false;
+    // The steps after the version request; false leaves the room not entered.
+    auto enter = [&]() -> bool {
+        wxString version;
+        while (!room->GetSiteVersion(version)) {
+            const int status = http.GetResponseCode();
+            if (status == 401) {
+                if (AskSiteLogin(*room))
+                    continue;
+                networkFailure = true;
+                return false;
+            }
+            if (status == 404) {
+                const wxString question = wxString::Format(
+                    _("Meeting room not found.\nURL: '%s'\nDo you want to remove it from your Room Address list?"),
+                    room->RoomURL);
+                if (wxMessageBox(question, _("Message"), wxYES_NO, this) == wxYES)
+                    RemoveRoomFromList();
+            } else {
+                ReportError("HTTP: status=%d error=%d %s", status, http.GetLastCode(), http.GetErrorText());
+            }
+            networkFailure = true;
+            return false;
+        }
+        if (version.empty() || version.length() > kMaxVersionLength) {
+            ReportError("Couldn' get room version");
+            return false;
+        }
+        LogVerbose("Entering meeting room '%s' version='%s'", room->RoomURL, version);
+        // Without an FTP server (a visitor's room has none) the site's own
+        // scripts do the room's file work.
+        if (room->FTPServer.empty() || room->FTPServer == "nftp")
+            room->ftpEnabled = false;
+        if (room->ftpEnabled)
+            LogVerbose("FTP enabled");
+        if (!room->LoadFromSite(1)) {
+            ReportError("Couldn't download information from server.");
+            return false;
+        }
+        if (room->RoomID <= 0) {
+            ReportError("Invalid meeting room.");
+            return false;
+        }
+        if (!room->entered) {
+            if (!room->DeployScripts(false))
+                return false;
+            switch (room->IsSiteVersionCurrent()) {
+            case 0:
+                if (room->LoginAsHost) {
+                    LogVerbose("Updating meeting room to version '%s'",
+                               GetMainFrameHost().GetVersion().GetText());
+                    room->UpdateRoom(1);
+                    upgraded = true;
+                } else {
+                    wxLogMessage(_("The meeting room was created with a different version and may not be compatible."));
+                }
+                break;
+            case -1:
+                ReportError("Couldn't run PHP scripts");
+                return false;
+            default:
+                break;
+            }
+        }
+        if (room->LoginAsHost) {
+            if (room->GetHostID().empty() || room->GetHostCode().empty()) {
+                room->HostID = NewDigitCredential();
+                room->HostCode = NewDigitCredential();
+                room->SaveSettings();
+            }
+            wxString reply;
+            if (!room->ProbeHostFile(reply)) {
+                if (!room->ftpEnabled) {
+                    ReportError("Couldn't log in.");
+                    return false;
+                }
+                if (!room->SendHostFile(JoinPath(room->FTPFolder, room->GetHostFileName()))) {
+                    ReportError("Couldn't upload file to FTP server '%s'", room->FTPServer);
+                    return false;
+                }
+            }
+            site.SetScriptLogin(room->GetHostID(), room->GetHostCode());
+        }
+        if (!room->LoadFromSite(4)) {
+            ReportError("Couldn't download information from server.");
+            return false;
+        }
+        if (upgraded)
+            room->UpdateRoom(4);
+        wxString address, reply = "Error";
+        if (room->GetIPAddress(address)) {
+            SetIPAddress(address);
+            if (!room->CheckPhp(reply) || !reply.Contains("OK"))
+                ReportError("PHP Check returns an error. See the log file for details.");
+        }
+        Log("PHP check: %s", reply);
+        return true;
+    };
+
+    if (enter()) {
+        meetingsList->Enable();
+        room->entered = true;
+        room->openPending = false;
+        enteredRoomIndex = selection;
+        if (infoPanel->IsShown())
+            UpdateInformation(-1, wxString());
+    }
+    updateMask |= UPDATE_ROOM | UPDATE_MEETINGS;
+    if (room->openPending)
+        wxLogError(_("Couldn't open the meeting room. Please select the meeting room to try it again."));
+    if (networkFailure)
+        ShowNetworkMessage(http.GetErrorText());
+    return true;
+}
+
+bool NMainFrm::AskSiteLogin(NRoomDlg& room)
+{
+    NLoginDlg login(this, wxID_ANY, _("Login"));
+    login.addressLabel->SetLabel(room.RoomURL);
+    if (login.ShowModal() != wxID_OK)
+        return false;
+    room.Login = login.GetUserName();
+    room.Password = login.GetPassword();
+    room.site.GetHttp().SetLogin(room.Login, room.Password);
+    // Without "Remember my password" the transfer keeps the login for this run only.
+    if (!login.remember) {
+        room.Login.clear();
+        room.Password.clear();
+    }
+    return true;
+}
+
+void NMainFrm::ShowNetworkMessage(const wxString& error)
+{
+    wxLogMessage(_("An error has occurred with the program's network connection.\nError=%s\nPlease check the "
+                   "following:\n1. Your computer's network connection is active.\n2. The program's network "
+                   "connection is not blocked by a firewall.\n3. The program's proxy server settings are "
+                   "correct.\nTo check your network settings, select Edit/Options/Network."),
+                 error);
+}
+
+void NMainFrm::RefreshMeetings()
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (meetingRunning || !room)
+        return;
+    if (!room->entered) {
+        EnterRoom(1);
+        return;
+    }
+    if (enteredRoomIndex != roomCombo->GetSelection())
+        roomCombo->SetSelection(enteredRoomIndex);
+    room->LoadFromSite(1 | 4);
+    Raise();
+    meetingsList->Enable();
+    updateMask |= UPDATE_MEETINGS;
+}
+
+void NMainFrm::RemoveRoomFromList()
+{
+    const int index = roomCombo->GetSelection();
+    if (index < 0 || index >= static_cast<int>(roomCombo->GetCount()))
+        return;
+    NRoomDlg* room = GetRoom(index);
+    roomCombo->Delete(index);
+    // The entered room keeps its place in the list: entries after a removed
+    // one move up by one, and a removed entered room leaves none entered.
+    if (index == enteredRoomIndex)
+        enteredRoomIndex = -1;
+    else if (index < enteredRoomIndex)
+        --enteredRoomIndex;
+    roomCombo->SetSelection(wxNOT_FOUND);
+    if (room) {
+        room->DeleteSettings();
+        room->Destroy();
+    }
+    updateMask |= UPDATE_ROOM | UPDATE_MEETINGS;
+    UpdateControls();
+}
+
+void NMainFrm::DeleteRoomWebsite()
+{
+    if (meetingRunning) {
+        wxMessageBox("You cannot delete the meeting room when a meeting is in progress.", _("Message"),
+                     wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !room->LoginAsHost)
+        return;
+    const wxString question = wxString::Format(
+        _("Do you want to delete the meeting room Web site\n'%s'?\nAll the meetings on the Web site will be deleted."),
+        room->RoomURL);
+    if (wxMessageBox(question, _("Confirmation"), wxYES_NO, this) != wxYES)
+        return;
+    if (!room->DeleteRoomSite()) {
+        // The entry stays: its settings hold the keys to what is left of the site.
+        ReportError("Couldn't delete directory '%s'.", room->FTPFolder);
+        return;
+    }
+    const wxString address = room->RoomURL;
+    RemoveRoomFromList();
+    Log("Deleted meeting room '%s'", address);
+}
+
+void NMainFrm::OnRoomSelected(wxCommandEvent& event)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const int index = event.GetSelection();
+    if (index == enteredRoomIndex) {
+        NRoomDlg* room = GetRoom(index);
+        if (room && !room->entered)
+            EnterRoom(1);
+        return;
+    }
+    GoToRoomAddress();
+}
+
+void NMainFrm::OnGoToRoom(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (guard.Acquired())
+        GoToRoomAddress();
+}
+
+void NMainFrm::OnRefreshMeetings(wxCommandEvent&)
+{
+    RefreshMeetings();
+}
+
+void NMainFrm::OnDeleteRoom(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    NRoomDlg* room = GetRoom(-1);
+    if (!room)
+        return;
+    NDeleteRoomDlg dialog(this, NDeleteRoomDlg::ID_DIALOG, _("Confirmation"), wxDefaultPosition, wxSize(400, 300));
+    dialog.deleteWebsiteButton->Enable(room->LoginAsHost);
+    const int code = dialog.ShowModal();
+    if (code == NDeleteRoomDlg::kDeleteWebsite)
+        DeleteRoomWebsite();
+    else if (code == NDeleteRoomDlg::kRemoveFromList)
+        RemoveRoomFromList();
+}

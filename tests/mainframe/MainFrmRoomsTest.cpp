@@ -1,0 +1,445 @@
+// The room list of the main window against a test site: rooms loaded from
+// the settings, a room entered (site checks, title, controls), the failures
+// of an entry, and removal keeping the entered room in step.
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <wx/combobox.h>
+#include <wx/config.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include "MainFrmFixture.h"
+#include "net/UrlTransfer.h"
+#include "platform/SettingsStore.h"
+#include "room/NRoomDlg.h"
+#include "room/RoomSiteFiles.h"
+#include "room/RoomSiteFixture.h"
+#include "support/ErrorCapture.h"
+#include "support/TestSite.h"
+
+namespace {
+
+using roomtest::MessageBoxAnswers;
+using roomtest::Narrow;
+using roomtest::Wide;
+
+const char kHostId[] = "4711";
+const char kHostCode[] = "90210";
+
+void WriteVersionScript(const testsupport::TestSite& site, const std::string& folder, const std::string& version)
+{
+    ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/ngetversion.php"),
+                                        "<?php header('Content-Type: text/plain'); echo '" + version + "';"));
+}
+
+class MainFrmRoomsTest : public MainFrmTest {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        oldFolder_ = wxGetCwd();
+        // The program folder: files/scripts for the script check.
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
+        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
+        store_ = SettingsStore::Open("dravo", "Olvessa");
+        wxConfigBase::Set(store_.get());
+        testsupport::TestSiteOptions options;
+        options.routed = true;  // requests can be failed
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        SiteScriptVersion = Wide(site.Settings().version);
+        CombinedScriptMode = true;
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        testsupport::PumpEvents();
+        wxConfigBase::Set(nullptr);
+        wxSetWorkingDirectory(oldFolder_);
+        MainFrmTest::TearDown();
+    }
+
+    // A published room in script mode: its folder, host file and room
+    // document on the site, and its settings group.
+    void PublishRoom(const std::string& folder, int id, const std::string& name)
+    {
+        ASSERT_TRUE(site.MakeRoomFolder(folder, kHostId, kHostCode));
+        // The version script and working folders that room creation leaves.
+        WriteVersionScript(site, folder, site.Settings().version);
+        for (const char* work : {"nlogs", "nslides", "nmeetings"})
+            std::filesystem::create_directories(site.Path(folder + "/" + work));
+        NRoomDlg room(nullptr);
+        room.roomname = Wide(name);
+        room.RoomID = id;
+        MeetingRoomFile document(wxString(), nullptr, false, &room);
+        ASSERT_TRUE(document.Save());
+        ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/nmeetingroom.xml"), Narrow(document.GetLastText())));
+        StoreRoom(folder, id);
+    }
+    // Only the settings group of a room at folder.
+    void StoreRoom(const std::string& folder, int id)
+    {
+        NRoomDlg room(nullptr);
+        room.RoomID = id;
+        room.RoomURL = Wide(site.Url(folder));
+        room.ftpEnabled = false;
+        room.FTPServer = "nftp";
+        room.FTPLogin = kHostId;
+        room.FTPPassword = kHostCode;
+        ASSERT_TRUE(room.SaveSettings());
+    }
+    bool HasGroup(int id) const { return store_->HasGroup(wxString::Format("/MeetingRooms/%x", id)); }
+    // Loads the list and selects the room of the id.
+    void LoadAndSelect(int id)
+    {
+        if (!frame)
+            Build();
+        frame->Initialize(true);
+        const int index = frame->FindRoomIndex(id);
+        ASSERT_GE(index, 0);
+        frame->SelectRoom(index);
+    }
+    bool MenuEnabled(int id) const { return frame->GetMenuBar()->IsEnabled(id); }
+
+    testsupport::TestSite site;
+    std::unique_ptr<SettingsStore> store_;
+
+private:
+    testsupport::EnvGuard env_;
+    wxString oldFolder_;
+};
+
+TEST_F(MainFrmRoomsTest, AStoredRoomIsListedEnteredAndRememberedAsTheLastRoom)
+{
+    PublishRoom("room1", 0x4d, "My Meeting Room");
+    PublishRoom("room2", 0x4e, "Other Room");
+    store_->Write("/MeetingRooms/LastRoom", 0x4eL);
+    store_->Write("/MeetingRooms/0/RoomURL", "http://ignored");
+
+    LoadAndSelect(0x4d);
+    ASSERT_EQ(frame->GetRoom(1) != nullptr, true);
+    EXPECT_EQ(frame->GetRoom(2), nullptr) << "the group \"0\" is no room";
+    // Selected but not entered: the room's name, the title without it.
+    frame->SetUpdateMask(NMainFrm::UPDATE_ROOM);
+    frame->UpdateControls();
+    EXPECT_EQ(frame->GetTitle(), "Dravo");
+    EXPECT_FALSE(MenuEnabled(10019));
+    EXPECT_FALSE(MenuEnabled(10045));
+    EXPECT_TRUE(MenuEnabled(10029));
+
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(frame->EnterRoom(1));
+    NRoomDlg* room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->entered);
+    EXPECT_FALSE(room->openPending);
+    EXPECT_EQ(room->RoomID, 0x4d);
+    EXPECT_EQ(frame->GetEnteredRoomIndex(), frame->FindRoomIndex(0x4d));
+    EXPECT_FALSE(frame->GetUserID().empty()) << "entering makes the user id";
+    for (const std::string& text : messages.texts)
+        EXPECT_EQ(text.find("Couldn't"), std::string::npos) << text;
+
+    EXPECT_EQ(frame->GetUpdateMask() & 0x41u, 0x41u);
+    frame->UpdateControls();
+    EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
+    for (int id : {10019, 10045, 10042, 10075, 10029, 10025, 10020, 10015, 10047})
+        EXPECT_TRUE(MenuEnabled(id)) << id;
+    for (int id : {10010, 10006})
+        EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(id)) << id;
+
+    frame->SaveSettings();
+    long last = 0;
+    EXPECT_TRUE(store_->Read("/MeetingRooms/LastRoom", &last));
+    EXPECT_EQ(last, 0x4d);
+}
+
+TEST_F(MainFrmRoomsTest, AVisitorsRoomKeepsTheHostCommandsOff)
+{
+    PublishRoom("room1", 0x4d, "Visited");
+    LoadAndSelect(0x4d);
+    NRoomDlg* room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    room->LoginAsHost = false;
+    testsupport::MessageCapture messages;
+    MessageBoxAnswers none({});
+    ASSERT_TRUE(frame->EnterRoom(1));
+    EXPECT_TRUE(room->entered);
+    frame->UpdateControls();
+    EXPECT_EQ(frame->GetTitle(), "Dravo - Visited");
+    EXPECT_TRUE(MenuEnabled(10019));
+    for (int id : {10029, 10025, 10020, 10015, 10045, 10042, 10075, 10016})
+        EXPECT_FALSE(MenuEnabled(id)) << id;
+    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(10010));
+}
+
+// Each failure leaves the room not entered, shows the Part's errors in order
+// and ends with the error that the room cannot be opened.
+TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
+{
+    struct Case {
+        const char* name;
+        void (*prepare)(testsupport::TestSite&);
+        std::deque<int> answers;
+        std::vector<std::string> errors;  // beginnings, in order
+        bool removed;
+    };
+    const Case cases[] = {
+        {"missing folder, kept", [](testsupport::TestSite& s) { std::filesystem::remove_all(s.Path("room1")); },
+         {wxID_NO}, {"Couldn't open the meeting room"}, false},
+        {"missing folder, removed", [](testsupport::TestSite& s) { std::filesystem::remove_all(s.Path("room1")); },
+         {wxID_YES}, {"Couldn't open the meeting room"}, true},
+        {"room id 0",
+         [](testsupport::TestSite& s) {
+             NRoomDlg room(nullptr);
+             room.RoomID = 0;
+             MeetingRoomFile document(wxString(), nullptr, false, &room);
+             ASSERT_TRUE(document.Save());
+             ASSERT_TRUE(testsupport::WriteBytes(s.Path("room1/nmeetingroom.xml"), Narrow(document.GetLastText())));
+         },
+         {}, {"Invalid meeting room.", "Couldn't open the meeting room"}, false},
+        {"server error", [](testsupport::TestSite& s) { ASSERT_TRUE(s.FailPaths("ngetversion")); },
+         {}, {"HTTP: status=500", "Couldn't open the meeting room"}, false},
+        {"version text of 17 characters",
+         [](testsupport::TestSite& s) { WriteVersionScript(s, "room1", "2.0.31.0.0.0.0.00"); },
+         {}, {"Couldn' get room version", "Couldn't open the meeting room"}, false},
+        {"host file missing in script mode",
+         [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(s.Path("room1/nh4711.php").c_str()), 0); },
+         {}, {"Couldn't log in.", "Couldn't open the meeting room"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublishRoom("room1", 0x4d, "My Meeting Room");
+        c.prepare(site);
+        LoadAndSelect(0x4d);
+        testsupport::ErrorCapture errors;
+        {
+            MessageBoxAnswers answers(c.answers);
+            EXPECT_TRUE(frame->EnterRoom(1));
+        }
+        testsupport::PumpEvents();
+        std::vector<std::string> seen;
+        for (const wxString& e : errors.errors) seen.push_back(Narrow(e));
+        ASSERT_EQ(seen.size(), c.errors.size()) << (seen.empty() ? "" : seen.front());
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i].rfind(c.errors[i], 0), 0u) << seen[i];
+        EXPECT_EQ(frame->GetEnteredRoomIndex(), -1);
+        EXPECT_EQ(frame->GetRoom(0) == nullptr, c.removed);
+        EXPECT_EQ(HasGroup(0x4d), !c.removed);
+        if (!c.removed) {
+            EXPECT_TRUE(frame->GetRoom(0)->openPending);
+            EXPECT_FALSE(frame->GetRoom(0)->entered);
+        }
+        frame->Destroy();
+        testsupport::PumpEvents();
+        store_->DeleteGroup("/MeetingRooms");
+        std::filesystem::remove_all(site.Path("room1"));
+        ASSERT_TRUE(site.ClearRoutes());
+    }
+}
+
+TEST_F(MainFrmRoomsTest, RemovingAnEntryBeforeTheEnteredRoomKeepsItEntered)
+{
+    PublishRoom("room1", 0x4d, "First");
+    PublishRoom("room2", 0x4e, "Second");
+    LoadAndSelect(0x4e);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(frame->EnterRoom(1));
+    const int entered = frame->GetEnteredRoomIndex();
+    ASSERT_GE(entered, 0);
+    NRoomDlg* second = frame->GetRoom(entered);
+
+    // Removing the other entry: the entered room keeps its record and stays entered.
+    frame->SelectRoom(1 - entered);
+    frame->RemoveRoomFromList();
+    EXPECT_FALSE(HasGroup(0x4d));
+    EXPECT_TRUE(HasGroup(0x4e));
+    EXPECT_EQ(frame->GetEnteredRoomIndex(), 0);
+    EXPECT_EQ(frame->GetRoom(0), second);
+    EXPECT_EQ(frame->GetRoom(-1), nullptr) << "nothing is selected after a removal";
+    EXPECT_EQ(frame->GetTitle(), "Dravo");
+
+    // Removing the entered room leaves none entered; the list is empty.
+    frame->SelectRoom(0);
+    frame->RemoveRoomFromList();
+    EXPECT_EQ(frame->GetEnteredRoomIndex(), -1);
+    EXPECT_EQ(frame->GetRoom(0), nullptr);
+    EXPECT_FALSE(HasGroup(0x4e));
+}
+
+}  // namespace
+
+namespace {
+
+// Deleting the site removes the entry and its settings only when the site's
+// folder went; a refused deletion keeps both, and with them the keys to
+// what is left on the site.
+TEST_F(MainFrmRoomsTest, DeletingTheWebsiteRemovesTheEntryOnlyWhenTheFolderWent)
+{
+    struct Case {
+        const char* name;
+        bool ownFolder;  // false: the folder lost the room's marks, the deletion refuses it
+        bool removed;
+    };
+    for (const Case& c : {Case{"own folder", true, true}, Case{"foreign folder", false, false}}) {
+        SCOPED_TRACE(c.name);
+        PublishRoom("room1", 0x4d, "My Meeting Room");
+        PublishRoom("room2", 0x4e, "Other Room");
+        LoadAndSelect(0x4d);
+        testsupport::MessageCapture messages;
+        ASSERT_TRUE(frame->EnterRoom(1));
+        ASSERT_TRUE(frame->GetRoom(-1)->entered);
+        if (!c.ownFolder) {
+            std::filesystem::remove(site.Path("room1/nmeetingroom.xml"));
+            std::filesystem::remove(site.Path("room1/nh4711.php"));
+        }
+        {
+            testsupport::ErrorCapture errors;
+            MessageBoxAnswers answers({wxID_YES});
+            frame->DeleteRoomWebsite();
+            EXPECT_EQ(errors.errors.empty(), c.removed);
+        }
+        EXPECT_EQ(std::filesystem::exists(site.Path("room1")), !c.removed);
+        EXPECT_TRUE(std::filesystem::exists(site.Path("room2/nmeetingroom.xml")));
+        EXPECT_TRUE(std::filesystem::exists(site.Path(site.Settings().version)));
+        EXPECT_EQ(HasGroup(0x4d), !c.removed);
+        EXPECT_EQ(frame->FindRoomIndex(0x4d) == -1, c.removed);
+        EXPECT_EQ(frame->FindRoomIndex(0x4e) == -1, false);
+        frame->Destroy();
+        testsupport::PumpEvents();
+        store_->DeleteGroup("/MeetingRooms");
+        std::filesystem::remove_all(site.Path("room1"));
+        std::filesystem::remove_all(site.Path("room2"));
+    }
+}
+
+}  // namespace
+
+#include <wx/textdlg.h>
+
+#include "options/OptionsDlg.h"
+#include "net/FtpProfile.h"
+
+namespace {
+
+TEST(RoomFolderName, ReplacementsThenOnlyPlainNames)
+{
+    const struct {
+        const char* typed;
+        const char* folder;  // "" refused
+    } cases[] = {
+        {"my room", "my_room"},
+        {"a/b@c?d&e\\f=g", "a_b_c_d_e_f_g"},
+        {"it's \"x\"", "its_x"},
+        {"Room-7_b", "Room-7_b"},
+        {".", ""},
+        {"..", ""},
+        {"a.b", ""},
+        {"50%", ""},
+        {"#x", ""},
+        {"tab\there", ""},
+        {"caf\xc3\xa9", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Narrow(NMainFrm::CleanRoomFolderName(Wide(c.typed))), c.folder) << c.typed;
+    EXPECT_EQ(NMainFrm::CleanRoomFolderName(wxString(64, 'a')).length(), 64u);
+    EXPECT_TRUE(NMainFrm::CleanRoomFolderName(wxString(65, 'a')).empty());
+}
+
+// Answers the folder-name questions with the texts in order and the message
+// boxes with OK, keeping the messages.
+class FolderAnswers : public wxModalDialogHook {
+public:
+    explicit FolderAnswers(std::deque<std::string> names) : names_(std::move(names)) { Register(); }
+    ~FolderAnswers() override { Unregister(); }
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog)) {
+            if (names_.empty()) {
+                ADD_FAILURE() << "asked once too often";
+                return wxID_CANCEL;
+            }
+            entry->SetValue(Wide(names_.front()));
+            names_.pop_front();
+            return wxID_OK;
+        }
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            messages.push_back(Narrow(box->GetMessage()));
+            return wxID_OK;
+        }
+        ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<std::string> names_;
+};
+
+class MainFrmCreateRoomTest : public MainFrmRoomsTest {
+protected:
+    // A script-only site profile for the site's root, current in the options.
+    void UseScriptProfile()
+    {
+        ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
+        NOptionsDlg* options = frame->GetOptionsDialog();
+        options->AddProfile("Test site");
+        FtpProfile* profile = options->GetSelectedProfile();
+        profile->server = "nftp";
+        profile->user = kHostId;
+        profile->password = kHostCode;
+        profile->folderUrl = Wide(site.Url(""));
+        profile->folderPath = "/";
+        options->ChooseService = false;
+        options->ChooseProfile = true;
+        options->CurrentProfile = 0;
+        ASSERT_EQ(options->GetCurrentProfile(), profile);
+    }
+};
+
+TEST_F(MainFrmCreateRoomTest, ANewRoomIsPublishedAddedAndEntered)
+{
+    Build();
+    frame->Initialize(true);
+    UseScriptProfile();
+    testsupport::MessageCapture log;
+    {
+        FolderAnswers answers({"..", "my room"});
+        ASSERT_TRUE(frame->CreateRoom());
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_NE(answers.messages[0].find("'..'"), std::string::npos) << answers.messages[0];
+    }
+    for (const std::string& text : log.texts)
+        EXPECT_EQ(text.find("Couldn't"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(site.Path("my_room/nmeetingroom.xml")));
+    NRoomDlg* room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(Narrow(room->RoomURL), site.Url("my_room"));
+    EXPECT_TRUE(room->entered);
+    EXPECT_FALSE(room->openPending);
+    EXPECT_TRUE(HasGroup(room->RoomID));
+    frame->UpdateControls();
+    EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
+
+    // The same folder again is refused, and nothing is added.
+    {
+        FolderAnswers answers({"my_room"});
+        EXPECT_FALSE(frame->CreateRoom());
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_EQ(answers.messages[0], "Folder 'my_room' already exists on the server.");
+    }
+    EXPECT_EQ(frame->GetRoom(1), nullptr);
+}
+
+}  // namespace
