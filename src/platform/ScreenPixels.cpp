@@ -54,3 +54,15 @@ bool ReadScreenRgb(Display* display, long x, long y, long width, long height, st
     XDestroyImage(image);
     return true;
 }
+
+bool ReadScreenSize(Display* display, int& width, int& height)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}

@@ -11,3 +11,8 @@ typedef struct _XDisplay Display;
 // triples, rows top first. The part off the screen stays black. False when
 // the server cannot give the image.
 bool ReadScreenRgb(Display* display, long x, long y, long width, long height, std::vector<uint8_t>& rgb);
+
+// The root window's size as the server has it now (a round trip, so a size
+// just changed through RandR is seen before its notice arrives). False when
+// the server does not answer.
+bool ReadScreenSize(Display* display, int& width, int& height);

@@ -2,9 +2,9 @@
 // share area and showing or hiding the frame.
 #include "sharing/SharedFrm.h"
 
-#include "mainframe/MainFrmEvents.h"
 #include "sharing/SharingSession.h"
 #include "util/Log.h"
+#include "util/ProgramEvents.h"
 #include "util/TextUtil.h"
 
 #include <wx/display.h>
@@ -25,6 +25,15 @@ wxBEGIN_EVENT_TABLE(NSharedFrm, wxFrame)
     EVT_MENU(ID_SHARE_PEN_RED, NSharedFrm::OnPenCommand)
     EVT_MENU(ID_SHARE_PEN_HIGHLIGHT, NSharedFrm::OnPenCommand)
     EVT_MENU(ID_SHARE_PEN_OPAQUE, NSharedFrm::OnPenCommand)
+    EVT_MENU_RANGE(ID_SHARE_REFRESH_HIGH, ID_SHARE_REFRESH_LOW, NSharedFrm::OnRefreshRate)
+    EVT_MENU(ID_SHARE_QUALITY_LOW, NSharedFrm::OnQuality)
+    EVT_MENU(ID_SHARE_QUALITY_MEDIUM, NSharedFrm::OnQuality)
+    EVT_MENU(ID_SHARE_QUALITY_HIGH, NSharedFrm::OnQuality)
+    EVT_MENU_RANGE(ID_SHARE_VIEW_FIRST, ID_SHARE_VIEW_LAST, NSharedFrm::OnViewSize)
+    EVT_MENU_RANGE(ID_SHARE_RESOLUTION_ORIGINAL, ID_SHARE_RESOLUTION_800, NSharedFrm::OnResolution)
+    EVT_MENU(ID_SHARE_AREA, NSharedFrm::OnRectangularArea)
+    EVT_MENU(ID_SHARE_ENTIRE_SCREEN, NSharedFrm::OnEntireScreen)
+    EVT_MENU_RANGE(ID_SHARE_WINDOW_FIRST, ID_SHARE_WINDOW_LAST, NSharedFrm::OnSharingWindow)
     EVT_COMMAND(wxID_ANY, EVT_SHARING_FAILED, NSharedFrm::OnSharingFailed)
     EVT_IDLE(NSharedFrm::OnIdle)
     EVT_PAINT(NSharedFrm::OnPaint)
@@ -50,24 +59,9 @@ NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
     for (int i = 0; i < 6; ++i)
         cursors_[i] = wxCursor(stock[i]);
 
-    // The command entries whose state the frame keeps; the full menu is
-    // built beside the toolbar.
-    menu_ = std::make_unique<wxMenu>();
-    menu_->Append(ID_SHARE_START, _("Start Sharing"));
-    menu_->Append(ID_SHARE_PAUSE, _("Pause Sharing"));
-    menu_->Append(ID_SHARE_RESOLUTION, _("My Screen Resolution"));
-    menu_->AppendCheckItem(ID_SHARE_ANNOTATION, _("Annotation") + "\t&Esc");
-    const struct {
-        int id;
-        const char* label;
-    } pens[] = {{ID_SHARE_PEN_FINE, "Fine"},           {ID_SHARE_PEN_MEDIUM, "Medium"},
-                {ID_SHARE_PEN_BOLD, "Bold"},           {ID_SHARE_PEN_GREEN, "Green"},
-                {ID_SHARE_PEN_YELLOW, "Yellow"},       {ID_SHARE_PEN_BLUE, "Blue"},
-                {ID_SHARE_PEN_RED, "Red"},             {ID_SHARE_PEN_HIGHLIGHT, "Highlighting"},
-                {ID_SHARE_PEN_OPAQUE, "Opaque"}};
-    for (const auto& pen : pens)
-        menu_->AppendCheckItem(pen.id, wxGetTranslation(pen.label));
-    menu_->Append(ID_SHARE_CLOSE, _("Close"));
+    menu_.reset(BuildSharingMenu());
+    wxMenuItem* annotation = menu_->FindItem(ID_SHARE_ANNOTATION);
+    annotation->SetItemLabel(annotation->GetItemLabel() + "\t&Esc");
 
     controls_.notCapturing = true;
     SetAnnotation(false);
@@ -109,11 +103,13 @@ bool NSharedFrm::InitSharing(const SharingSessionInfo& info, const wxString& sen
 bool NSharedFrm::Show(bool show)
 {
     if (!show) {
-        // The screen resolution and the toolbar belong to the options and
-        // toolbar code; hiding the frame is all that is left here.
+        RestoreResolution();
         return wxFrame::Show(false);
     }
-    ApplyPen();
+    const wxSize screen = ScreenSize();
+    savedWidth_ = screen.x;
+    savedHeight_ = screen.y;
+    ApplySettings();
     state_ = kStopped;
     SetCaptureStatus(-1);
     SetHollow(true);
@@ -150,8 +146,8 @@ void NSharedFrm::SetShareArea(int x, int y, int width, int height)
 
 void NSharedFrm::CenterShareArea(int width, int height)
 {
-    const wxRect screen = wxDisplay(0u).GetGeometry();
-    SetShareArea((screen.width - width) / 2, (screen.height - height) / 2, width, height);
+    const wxSize screen = ScreenSize();
+    SetShareArea((screen.x - width) / 2, (screen.y - height) / 2, width, height);
 }
 
 void NSharedFrm::UpdateServerRect()

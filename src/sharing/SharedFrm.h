@@ -7,15 +7,19 @@
 #include "sharing/ScreenCaptureThread.h"
 #include "sharing/ServerControl.h"
 #include "sharing/SharedFrameGeometry.h"
+#include "util/DesktopWindows.h"
 
 #include <memory>
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/frame.h>
+#include <wx/longlong.h>
 #include <wx/menu.h>
 #include <wx/pen.h>
 
+class MeetingEvent;
 class SharingSession;
+class wxConfigBase;
 
 // What the main window knows of the meeting whose screen is shared.
 struct SharingSessionInfo {
@@ -33,24 +37,54 @@ struct SharingSessionInfo {
     wxString remoteUserId, remoteUserName;
 };
 
-// The frame's menu commands.
+// The frame's menu commands and submenus.
 enum SharedFrmCommand {
+    ID_SHARE_PEN_SIZE = 13500,
     ID_SHARE_START = 13501,
     ID_SHARE_PAUSE = 13502,
+    ID_SHARE_VIEW_SIZE = 13503,
     ID_SHARE_VIEW_FIRST = 13504,  // the seven view sizes follow
+    ID_SHARE_VIEW_LAST = 13510,
     ID_SHARE_PEN_FINE = 13511,
     ID_SHARE_PEN_MEDIUM = 13512,
     ID_SHARE_PEN_BOLD = 13513,
     ID_SHARE_CLOSE = 13514,
+    ID_SHARE_PEN_COLOUR = 13515,
     ID_SHARE_PEN_GREEN = 13516,
+    ID_SHARE_REFRESH_RATE = 13517,
+    ID_SHARE_REFRESH_HIGH = 13518,
+    ID_SHARE_REFRESH_MEDIUM = 13519,
+    ID_SHARE_REFRESH_LOW = 13520,
     ID_SHARE_PEN_YELLOW = 13521,
     ID_SHARE_PEN_RED = 13522,
+    ID_SHARE_QUALITY = 13523,
+    ID_SHARE_QUALITY_LOW = 13524,
+    ID_SHARE_SHOW_TOOLBAR = 13525,
+    ID_SHARE_QUALITY_MEDIUM = 13526,
+    ID_SHARE_HELP = 13527,
+    ID_SHARE_QUALITY_HIGH = 13528,
     ID_SHARE_RESOLUTION = 13529,
     ID_SHARE_PEN_BLUE = 13530,
+    ID_SHARE_PEN_STYLE = 13531,
     ID_SHARE_PEN_HIGHLIGHT = 13532,
     ID_SHARE_PEN_OPAQUE = 13533,
     ID_SHARE_ANNOTATION = 13534,
+    ID_SHARE_RESOLUTION_ORIGINAL = 13535,
+    ID_SHARE_RESOLUTION_1024 = 13536,
+    ID_SHARE_RESOLUTION_800 = 13537,
+    ID_SHARE_REMOTE_CONTROL = 13540,
+    ID_SHARE_REMOTE_NONE = 13541,
+    ID_SHARE_REMOTE_USER = 13542,
+    ID_SHARE_REMOTE_SELECT = 13543,
+    // The window chooser's popup.
+    ID_SHARE_AREA = 19811,
+    ID_SHARE_ENTIRE_SCREEN = 19812,
+    ID_SHARE_WINDOW_FIRST = 19900,  // one per listed window
+    ID_SHARE_WINDOW_LAST = 19999,
 };
+
+// The sharing popup menu with every command of the frame.
+wxMenu* BuildSharingMenu();
 
 class NSharedFrm : public wxFrame {
 public:
@@ -66,6 +100,11 @@ public:
     // Prepares the session once per frame; later calls return true at once.
     bool InitSharing(const SharingSessionInfo& info, const wxString& senderId);
     bool Show(bool show = true) override;
+
+    // The "/ShareFrame" settings: a missing key leaves its field as it is.
+    // Always true.
+    bool LoadSettings(wxConfigBase* store);
+    bool SaveSettings(wxConfigBase* store);
 
     void StartSharing();
     void PauseSharing();
@@ -90,6 +129,28 @@ public:
     // The attendees' scale for a view size index: 0 (auto), 0.5 ... 3; -1
     // for an index outside the table.
     static double ViewScale(int viewSize);
+
+    // Sets the screen size through the resolution program and places the
+    // share area on the new screen; false, with area and capture unchanged,
+    // when the size could not be set.
+    bool SetResolution(int width, int height);
+    // The window chooser: pops up its menu under the toolbar's window button.
+    void ChooseSharingWindow();
+    // The chooser's menu for the windows listed now (kept as the frame's
+    // window list); the caller owns it.
+    wxMenu* MakeWindowMenu();
+    // The title as a chooser entry shows it: at most 40 characters, else 37
+    // and "...", with "&" shown as itself and control characters as blanks.
+    static wxString WindowMenuLabel(const wxString& title);
+
+    // Settings, for the main window and tests.
+    int GetRefreshRate() const { return controls_.refreshRate.load(); }
+    int GetQuality() const { return controls_.imageQuality.load(); }
+    int GetResolution() const { return resolution_; }
+    int GetViewSize() const { return viewSize_; }
+    bool IsWholeScreen() const { return wholeScreen_; }
+    DesktopWindow GetSharedWindow() const { return sharedWindow_; }
+    const std::vector<DesktopWindow>& GetWindowList() const { return windowList_; }
 
     // State, for the main window and tests.
     State GetState() const { return state_; }
@@ -122,6 +183,23 @@ private:
     void TakeAreaSnapshot();
     void UpdateZoneCursor(const wxPoint& screenPos);
 
+    // Options: capture, view size, resolution and the chooser's entries.
+    void OnRefreshRate(wxCommandEvent& event);
+    void OnQuality(wxCommandEvent& event);
+    void OnViewSize(wxCommandEvent& event);
+    void OnResolution(wxCommandEvent& event);
+    void OnRectangularArea(wxCommandEvent& event);
+    void OnEntireScreen(wxCommandEvent& event);
+    void OnSharingWindow(wxCommandEvent& event);
+    void ApplySettings();
+    void SetRefreshRate(int rate);
+    void SetQuality(int quality);
+    void RestoreResolution();
+    void ShareEntireScreen();
+    wxSize ScreenSize() const;
+
+    // Posts the meeting event; a refusal is reported. True when accepted.
+    static bool SendMeetingEvent(MeetingEvent& event);
     void StopCaptureThread();
     void PostToParent(wxEventType type);
     void SetStateMenus(bool sharing);
@@ -129,9 +207,11 @@ private:
     sharedframe::FrameRect FrameRectNow() const;
 
     // Settings.
+    bool showHelp_ = true;
     int penSize_ = 1;
     int penColour_ = 0;
     int penStyle_ = 1;
+    bool showToolbar_ = true;
     int resolution_ = 0;
     bool annotating_ = false;
     wxPen pen_;
@@ -144,6 +224,11 @@ private:
     wxCursor cursors_[6];
     int hitZone_ = sharedframe::kZoneMove;
     bool wholeScreen_ = false;
+    std::vector<DesktopWindow> windowList_;
+    DesktopWindow sharedWindow_ = 0;
+    int savedWidth_ = 0, savedHeight_ = 0;  // the screen when the frame was shown
+    wxLongLong windowMovedAt_ = -1;         // ms; the shared window's last move seen
+    static constexpr int kWindowSettleMs = 1000;
     int viewSize_ = 3;
     wxString statusText_;
     wxString remoteUserId_, remoteUserName_, relayServer_, relayClient_, relayPassword_;

@@ -2,8 +2,8 @@
 // and drags of the mouse, and annotation on a picture of the area.
 #include "sharing/SharedFrm.h"
 
-#include "mainframe/ReentryGuard.h"
 #include "platform/ScreenPixels.h"
+#include "util/ReentryGuard.h"
 
 #include <cstdlib>
 #include <wx/dcclient.h>
@@ -72,6 +72,14 @@ void NSharedFrm::OnPaint(wxPaintEvent&)
         dc.DrawRectangle(p.x, p.y, 7, 7);
 }
 
+wxSize NSharedFrm::ScreenSize() const
+{
+    int width = 0, height = 0;
+    if (ReadScreenSize(static_cast<Display*>(wxGetX11Display()), width, height))
+        return wxSize(width, height);
+    return wxDisplay(0u).GetGeometry().GetSize();
+}
+
 void NSharedFrm::OnEraseBackground(wxEraseEvent&)
 {
     // Nothing is cleared: the ring is painted whole, and in annotation the
@@ -133,12 +141,10 @@ void NSharedFrm::ApplyPen()
     pen_ = wxPen(wxColour(kPenColourNames[penColour_]), kPenWidths[penSize_], wxPENSTYLE_SOLID);
     const int sizeIds[3] = {ID_SHARE_PEN_FINE, ID_SHARE_PEN_MEDIUM, ID_SHARE_PEN_BOLD};
     const int colourIds[4] = {ID_SHARE_PEN_GREEN, ID_SHARE_PEN_YELLOW, ID_SHARE_PEN_BLUE, ID_SHARE_PEN_RED};
-    for (int i = 0; i < 3; ++i)
-        menu_->Check(sizeIds[i], i == penSize_);
-    for (int i = 0; i < 4; ++i)
-        menu_->Check(colourIds[i], i == penColour_);
-    menu_->Check(ID_SHARE_PEN_HIGHLIGHT, penStyle_ == 0);
-    menu_->Check(ID_SHARE_PEN_OPAQUE, penStyle_ == 1);
+    // Radio entries: checking one clears the others of its group.
+    menu_->Check(sizeIds[penSize_], true);
+    menu_->Check(colourIds[penColour_], true);
+    menu_->Check(penStyle_ == 0 ? ID_SHARE_PEN_HIGHLIGHT : ID_SHARE_PEN_OPAQUE, true);
 }
 
 void NSharedFrm::OnPenCommand(wxCommandEvent& event)
@@ -178,9 +184,9 @@ void NSharedFrm::OnLeftDown(wxMouseEvent& event)
         return;
     }
     if (!annotating_) {
-        const wxRect screen = wxDisplay(0u).GetGeometry();
-        drag.screenWidth = screen.width;
-        drag.screenHeight = screen.height;
+        const wxSize screen = ScreenSize();
+        drag.screenWidth = screen.x;
+        drag.screenHeight = screen.y;
     }
     CaptureMouse();
     drag.dragging = true;

@@ -2,28 +2,24 @@
 // capture thread's life and its failure.
 #include "sharing/SharedFrm.h"
 
-#include "mainframe/MainFrmEvents.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventDrawing.h"
 #include "sharing/SharingSession.h"
 #include "util/Log.h"
+#include "util/ProgramEvents.h"
+#include "util/ReentryGuard.h"
 
 #include <wx/log.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
-namespace {
-
-// Posts the event to the meeting; a refusal is reported. True when accepted.
-bool SendSharingEvent(MeetingEvent& event)
+bool NSharedFrm::SendMeetingEvent(MeetingEvent& event)
 {
     if (event.Send(wxEmptyString, wxEmptyString, wxEmptyString))
         return true;
     ReportError("Couldn't send event %s. Error=%s", wxString(event.GetType()), event.GetLastReply());
     return false;
 }
-
-}  // namespace
 
 void NSharedFrm::OnStartCommand(wxCommandEvent&)
 {
@@ -77,12 +73,12 @@ void NSharedFrm::StartSharing()
     }
 
     StartScreenSharingEvent start;
-    if (!SendSharingEvent(start))
+    if (!SendMeetingEvent(start))
         return;
     const double scale = ViewScale(viewSize_);
     if (scale >= 0) {
         SetViewEvent view(scale);
-        SendSharingEvent(view);
+        SendMeetingEvent(view);
     }
 
     controls_.notCapturing = false;
@@ -102,7 +98,7 @@ void NSharedFrm::PauseSharing()
 {
     wxBusyCursor busy;
     PauseScreenSharingEvent pause;
-    if (!SendSharingEvent(pause))
+    if (!SendMeetingEvent(pause))
         return;
     StopCaptureThread();
     SetStateMenus(false);
@@ -123,7 +119,7 @@ void NSharedFrm::EndSharing()
     wxBusyCursor busy;
     if (state_ == kPaused || state_ == kSharing) {
         EndScreenSharingEvent end;
-        SendSharingEvent(end);
+        SendMeetingEvent(end);
     }
     StopCaptureThread();
     controls_.notCapturing = true;
@@ -132,6 +128,7 @@ void NSharedFrm::EndSharing()
     SetStateMenus(false);
     state_ = kStopped;
     SetAnnotation(false);
+    sharedWindow_ = 0;
     if (!wholeScreen_)
         CenterShareArea(kAreaWidth, kAreaHeight);
     PostToParent(EVT_SHARING_CLOSED);
@@ -154,6 +151,41 @@ void NSharedFrm::OnSharingFailed(wxCommandEvent&)
 
 void NSharedFrm::OnIdle(wxIdleEvent& event)
 {
-    // Following a shared window is the window chooser's; nothing to track yet.
     event.Skip();
+    if (!sharedWindow_)
+        return;
+    if (!IsWindowShown(sharedWindow_) || IsWindowMinimized(sharedWindow_)) {
+        sharedWindow_ = 0;
+        CenterShareArea(kAreaWidth, kAreaHeight);
+        wholeScreen_ = false;
+        PauseSharing();
+        return;
+    }
+    // The area follows the window at once; the server is re-targeted only
+    // once the window has stood still for a second.
+    const wxSize screen = ScreenSize();
+    const wxRect r = GetWindowRectangle(sharedWindow_);
+    sharedframe::FrameRect window{r.x, r.y, r.width, r.height};
+    sharedframe::ClampRect(window, 0, screen.x, 0, screen.y);
+    wxRect area;
+    GetShareRect(area);
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (!(sharedframe::FrameRect{area.x, area.y, area.width, area.height} == window)) {
+        if (IsCapturing())
+            SetCaptureStatus(kPaused);
+        SetShareArea(window.x, window.y, window.width, window.height);
+        windowMovedAt_ = now;
+    } else if (windowMovedAt_ >= 0) {
+        if (now - windowMovedAt_ <= kWindowSettleMs) {
+            event.RequestMore();
+            return;
+        }
+        UpdateServerRect();
+        windowMovedAt_ = -1;
+        if (state_ == kSharing && !IsCapturing())
+            SetCaptureStatus(-1);
+    } else {
+        return;
+    }
+    event.RequestMore();
 }

@@ -3,13 +3,13 @@
 // php -S; the frame itself on the test program's display.
 #include "SharingDesk.h"
 
-#include "mainframe/MainFrmEvents.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "net/UrlTransfer.h"
 #include "sharing/SharedFrm.h"
 #include "sharing/SharingSession.h"
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
+#include "util/ProgramEvents.h"
 
 #include <csignal>
 #include <filesystem>
@@ -212,6 +212,31 @@ TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
     EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
+{
+    Init();
+    for (int id = ID_SHARE_VIEW_FIRST; id <= ID_SHARE_VIEW_LAST; ++id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+        EXPECT_TRUE(frame->GetMenu().IsChecked(id)) << id;
+    }
+    EXPECT_EQ(frame->GetViewSize(), 6);
+    const std::string list = ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
+    std::vector<double> scales;
+    const std::string key = "scale=\"";
+    for (size_t at = list.find(key); at != std::string::npos; at = list.find(key, at + 1))
+        scales.push_back(std::stod(list.substr(at + key.size())));
+    EXPECT_EQ(scales, (std::vector<double>{0, 0.5, 0.75, 1, 1.5, 2, 3}));
+
+    UseSender("99");  // refused
+    LogCapture log;
+    wxCommandEvent command(wxEVT_MENU, ID_SHARE_VIEW_FIRST + 3);
+    frame->ProcessWindowEvent(command);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event SetView. Error=", 0), 0u) << log.Errors()[0];
+    EXPECT_EQ(frame->GetViewSize(), 3);
+}
+
 // Every message of the toolkit's log, with its level.
 class AllLog : public wxLog {
 public:
@@ -274,7 +299,14 @@ TEST_F(SharedFrmStatesTest, CaptureFailureEndsSharingWithItsMessage)
         frame->StartSharing();
         ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
         if (c.killServer) {
-            ASSERT_TRUE(WaitFor([&] { return fs::exists(site.Path("room/mt1/evt/nframes")); }, 60));
+            // Movies arrive: the capture runs against the server before it is killed.
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    RunPendingEvents();
+                    return fs::exists(site.Path("room/mt1/evt/nframes")) || frame->GetState() != NSharedFrm::kSharing;
+                },
+                60));
+            ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
             for (int pid : SharingDesk::Processes("x11vnc"))
                 kill(pid, SIGKILL);
         }
