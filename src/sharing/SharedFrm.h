@@ -139,6 +139,14 @@ public:
     // The chooser's menu for the windows listed now (kept as the frame's
     // window list); the caller owns it.
     wxMenu* MakeWindowMenu();
+    // Outside text as a menu label shows it: "&" as itself, control
+    // characters as blanks.
+    static wxString MenuLabelText(const wxString& text);
+    // Sets the entries' states for a popup: annotation, relay and user.
+    void UpdateMenuStates();
+    // Pops the sharing menu up at (x, y) in frame coordinates; the chosen
+    // command has run when it returns.
+    void PopupSharingMenu(int x, int y);
     // The title as a chooser entry shows it: at most 40 characters, else 37
     // and "...", with "&" shown as itself and control characters as blanks.
     static wxString WindowMenuLabel(const wxString& title);
@@ -147,6 +155,7 @@ public:
     int GetRefreshRate() const { return controls_.refreshRate.load(); }
     int GetQuality() const { return controls_.imageQuality.load(); }
     int GetResolution() const { return resolution_; }
+    bool IsToolbarShown() const { return showToolbar_; }
     int GetViewSize() const { return viewSize_; }
     bool IsWholeScreen() const { return wholeScreen_; }
     DesktopWindow GetSharedWindow() const { return sharedWindow_; }
@@ -177,6 +186,7 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void DrawStroke(const wxPoint& from, const wxPoint& to);
@@ -184,6 +194,7 @@ private:
     void UpdateZoneCursor(const wxPoint& screenPos);
 
     // Options: capture, view size, resolution and the chooser's entries.
+    void OnShowToolbar(wxCommandEvent& event);
     void OnRefreshRate(wxCommandEvent& event);
     void OnQuality(wxCommandEvent& event);
     void OnViewSize(wxCommandEvent& event);

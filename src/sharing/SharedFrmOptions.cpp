@@ -198,14 +198,19 @@ void NSharedFrm::RestoreResolution()
         SetResolution(savedWidth_, savedHeight_);
 }
 
-wxString NSharedFrm::WindowMenuLabel(const wxString& title)
+wxString NSharedFrm::MenuLabelText(const wxString& text)
 {
-    wxString label = title.length() > kMaxTitleLength ? title.Left(kCutTitleLength) + "..." : title;
+    wxString label = text;
     for (wxString::iterator c = label.begin(); c != label.end(); ++c)
         if (*c < ' ' || *c == 0x7f)
             *c = ' ';  // a tab would start an accelerator
     label.Replace("&", "&&");
     return label;
+}
+
+wxString NSharedFrm::WindowMenuLabel(const wxString& title)
+{
+    return MenuLabelText(title.length() > kMaxTitleLength ? title.Left(kCutTitleLength) + "..." : title);
 }
 
 wxMenu* NSharedFrm::MakeWindowMenu()

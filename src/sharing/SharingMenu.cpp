@@ -2,6 +2,8 @@
 // radio groups of their own submenus.
 #include "sharing/SharedFrm.h"
 
+#include "util/ReentryGuard.h"
+
 #include <wx/intl.h>
 
 namespace {
@@ -68,4 +70,46 @@ wxMenu* BuildSharingMenu()
     menu->AppendSeparator();
     menu->Append(ID_SHARE_CLOSE, _("Close"));
     return menu;
+}
+
+void NSharedFrm::UpdateMenuStates()
+{
+    menu_->Enable(ID_SHARE_HELP, !annotating_);
+    menu_->Enable(ID_SHARE_SHOW_TOOLBAR, !annotating_);
+    if (annotating_) {
+        menu_->Enable(ID_SHARE_REMOTE_CONTROL, false);
+        menu_->Enable(ID_SHARE_RESOLUTION, false);
+        return;
+    }
+    const bool relay = !relayServer_.empty() && !relayClient_.empty();
+    menu_->Enable(ID_SHARE_REMOTE_CONTROL, relay);
+    if (relay) {
+        const bool user = !remoteUserId_.empty() && !remoteUserName_.empty();
+        menu_->Enable(ID_SHARE_REMOTE_USER, user);
+        if (user)
+            menu_->SetLabel(ID_SHARE_REMOTE_USER, MenuLabelText(remoteUserName_));
+        menu_->Enable(ID_SHARE_REMOTE_SELECT, !userPreset_);
+    }
+    // The resolution can be changed while sharing too.
+    menu_->Enable(ID_SHARE_RESOLUTION, true);
+}
+
+void NSharedFrm::PopupSharingMenu(int x, int y)
+{
+    UpdateMenuStates();
+    PopupMenu(menu_.get(), x, y);
+}
+
+void NSharedFrm::OnShowToolbar(wxCommandEvent&)
+{
+    ReentryGuard guard(busy_);
+    if (!guard.Acquired())
+        return;
+    showToolbar_ = !showToolbar_;
+    menu_->Check(ID_SHARE_SHOW_TOOLBAR, showToolbar_);
+}
+
+void NSharedFrm::OnRightUp(wxMouseEvent& event)
+{
+    PopupSharingMenu(event.GetX(), event.GetY());
 }

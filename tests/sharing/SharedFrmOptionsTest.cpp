@@ -250,6 +250,54 @@ TEST_F(SharedFrmOptionsTest, ResolutionRecentresTheAreaAndIsUndoneWhenHidden)
     EXPECT_EQ(frame->GetResolution(), 2);
 }
 
+TEST_F(SharedFrmOptionsTest, MenuStatesAtPopup)
+{
+    const struct {
+        const char* name;
+        const char *relayServer, *relayClient, *userId, *userName;
+        bool annotating;
+        bool remote, user, select;
+        const char* userLabel;
+    } cases[] = {
+        {"no relay", "", "", "7", "Ann", false, false, true, true, "User"},
+        {"relay server only", "relay", "", "7", "Ann", false, false, true, true, "User"},
+        {"relay, no user", "relay", "view", "", "", false, true, false, true, "User"},
+        {"user id without name", "relay", "view", "7", "", false, true, false, false, "User"},
+        {"named user, preset", "relay", "view", "7", "Tom & Ann", false, true, true, false, "Tom & Ann"},
+        {"annotating", "relay", "view", "7", "Ann", true, false, true, false, "User"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->Destroy();
+        frame = new NSharedFrm(nullptr);
+        SharingSessionInfo info;
+        info.relayServer = c.relayServer;
+        info.relayClient = c.relayClient;
+        info.remoteUserId = c.userId;
+        info.remoteUserName = c.userName;
+        ASSERT_TRUE(frame->InitSharing(info, "42"));
+        frame->Show(true);
+        frame->SetAnnotation(c.annotating);
+        frame->GetMenu().Enable(ID_SHARE_RESOLUTION, false);  // as while sharing
+        frame->UpdateMenuStates();
+        wxMenu& menu = frame->GetMenu();
+        EXPECT_EQ(menu.IsEnabled(ID_SHARE_REMOTE_CONTROL), c.remote);
+        EXPECT_EQ(menu.IsEnabled(ID_SHARE_REMOTE_USER), c.user);
+        EXPECT_EQ(menu.GetLabelText(ID_SHARE_REMOTE_USER), c.userLabel);
+        if (c.remote) {
+            EXPECT_EQ(menu.IsEnabled(ID_SHARE_REMOTE_SELECT), c.select);
+        }
+        EXPECT_EQ(menu.IsEnabled(ID_SHARE_RESOLUTION), !c.annotating) << "usable while sharing";
+        EXPECT_EQ(menu.IsEnabled(ID_SHARE_HELP), !c.annotating);
+        EXPECT_EQ(menu.IsEnabled(ID_SHARE_SHOW_TOOLBAR), !c.annotating);
+        frame->SetAnnotation(false);
+        frame->Show(false);
+    }
+    Command(ID_SHARE_SHOW_TOOLBAR);
+    EXPECT_FALSE(frame->IsToolbarShown());
+    EXPECT_FALSE(frame->GetMenu().IsChecked(ID_SHARE_SHOW_TOOLBAR));
+}
+
 TEST_F(SharedFrmOptionsTest, WindowLabelsAreCutByCharactersAndShownAsTheyAre)
 {
     const std::wstring e41(41, L'\u00e9');
