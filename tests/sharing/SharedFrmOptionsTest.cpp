@@ -9,6 +9,7 @@
 #include "support/WxGuiTest.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/fileconf.h>
@@ -130,6 +131,33 @@ protected:
         wxRect area;
         frame->GetShareRect(area);
         return area;
+    }
+
+    // The chooser's index of the window titled title, once it is offered;
+    // -1 when it is not within 10 seconds.
+    int Offered(const wxString& title, std::unique_ptr<wxMenu>& menu)
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            menu.reset(frame->MakeWindowMenu());
+            for (size_t i = 0; i < frame->GetWindowList().size(); ++i)
+                if (menu->GetLabelText(ID_SHARE_WINDOW_FIRST + int(i)) == title)
+                    return int(i);
+            wxMilliSleep(100);
+        }
+        return -1;
+    }
+
+    // Runs the frame's idle handling until done holds, up to 30 seconds.
+    bool IdleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 600; ++i) {
+            RunPendingEvents();
+            wxTheApp->ProcessIdle();
+            if (done())
+                return true;
+            wxMilliSleep(50);
+        }
+        return done();
     }
 
     NSharedFrm* frame = nullptr;
@@ -325,19 +353,8 @@ TEST_F(SharedFrmOptionsTest, ChosenWindowIsSharedInsideTheScreenAndAStaleEntryDo
     ChildProcess xterm;
     ASSERT_TRUE(xterm.Start({"xterm", "-T", "small one", "-geometry", "20x6+1200+100"}));
     std::unique_ptr<wxMenu> menu;
-    int index = -1;
-    for (int tries = 0; tries < 100 && index < 0; ++tries) {
-        menu.reset(frame->MakeWindowMenu());
-        for (size_t i = 0; i < frame->GetWindowList().size(); ++i)
-            if (menu->GetLabelText(ID_SHARE_WINDOW_FIRST + int(i)) == "small one")
-                index = int(i);
-        if (index < 0)
-            wxMilliSleep(100);
-    }
-    std::string offered;
-    for (size_t i = 0; i < frame->GetWindowList().size(); ++i)
-        offered += "[" + menu->GetLabelText(ID_SHARE_WINDOW_FIRST + int(i)).utf8_string() + "]";
-    ASSERT_GE(index, 0) << "the xterm is not offered: " << offered << xterm.Output();
+    const int index = Offered("small one", menu);
+    ASSERT_GE(index, 0) << "the xterm is not offered";
     EXPECT_TRUE(menu->IsChecked(ID_SHARE_AREA));
 
     const wxRect before = Area();
@@ -358,6 +375,36 @@ TEST_F(SharedFrmOptionsTest, ChosenWindowIsSharedInsideTheScreenAndAStaleEntryDo
     Command(ID_SHARE_AREA);
     EXPECT_EQ(frame->GetSharedWindow(), 0u);
     EXPECT_EQ(Area(), wxRect((1280 - 800) / 2, (1024 - 600) / 2, 800, 600));
+    xterm.Stop();
+}
+
+TEST_F(SharedFrmOptionsTest, SharedWindowIsFollowedAndLetGoWhenMinimised)
+{
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "follow me", "-geometry", "60x20+100+100"}));
+    frame->Show(true);
+    std::unique_ptr<wxMenu> menu;
+    const int index = Offered("follow me", menu);
+    ASSERT_GE(index, 0) << "the xterm is not offered";
+    Command(ID_SHARE_WINDOW_FIRST + index);
+    const DesktopWindow window = frame->GetSharedWindow();
+    ASSERT_NE(window, 0u);
+
+    const std::string id = std::to_string(window);
+    ASSERT_EQ(RunCommand({"xdotool", "windowmove", id, "300", "250"}), 0);
+    EXPECT_TRUE(IdleUntil([&] {
+        const wxRect now = GetWindowRectangle(window);
+        return now.x > 250 && Area().GetPosition() == now.GetPosition();
+    })) << "the area follows the moved window";
+    EXPECT_EQ(Area().GetSize(), GetWindowRectangle(window).GetSize());
+
+    LogCapture log;  // no meeting here: the pause it asks for is refused
+    ASSERT_EQ(RunCommand({"xdotool", "windowminimize", id}), 0);
+    EXPECT_TRUE(IdleUntil([&] { return frame->GetSharedWindow() == 0; })) << "a minimised window is let go";
+    EXPECT_EQ(Area(), wxRect((1280 - 800) / 2, (1024 - 600) / 2, 800, 600));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event PauseScreenSharing.", 0), 0u) << log.Errors()[0];
+    frame->Show(false);
     xterm.Stop();
 }
 
