@@ -104,9 +104,10 @@ NMainFrm::~NMainFrm()
     SetViewerBackgrounds(nullptr);
     for (BackgroundFile* background : backgrounds) delete background;
     backgrounds.clear();
-    // The messenger link, the joined session's connection and the attendee and
-    // registration records come with their own subsystems; until then none of
-    // them is ever created.
+    ClearRegistrationRows();
+    // The messenger link, the joined session's connection and the attendee
+    // records come with their own subsystems; until then none of them is ever
+    // created.
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();

@@ -10,7 +10,9 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 
+#include "mainframe/ListSort.h"
 #include "mainframe/MainFrameHost.h"
+#include "mainframe/SiteLogNames.h"
 
 class wxBitmapButton;
 class wxBoxSizer;
@@ -26,6 +28,8 @@ class MainToolBar;
 class NMainStatusBar;
 class NTextCtrl;
 class PresentationChoice;
+struct PresentationItem;
+class wxTextUrlEvent;
 
 // Kept dialogs and objects of later subsystems (see PendingDialogs.h).
 class NOptionsDlg;
@@ -48,6 +52,7 @@ class SiteConnection;
 class PollQuestion;
 class BackgroundFile;
 class FtpProfile;
+class Registration;
 
 // Set while a guarded handler of the main window runs. GUI thread only.
 extern bool MainFrameBusy;
@@ -133,6 +138,16 @@ public:
     // A new user id: two random numbers in decimal.
     static wxString NewUserID();
 
+    // Room editing and room files. SaveRoom shows the selected host room's
+    // properties and republishes what changed; OpenRoomFile adds (or, asked
+    // first, replaces) and enters the room of a local room file; ShowRoomPage
+    // opens the selected room's page in the browser; ShowAndOpenFile shows the
+    // window and opens a room file given by its path.
+    void SaveRoom();
+    bool OpenRoomFile(const wxString& path);
+    void ShowRoomPage();
+    void ShowAndOpenFile(const wxString& path);
+
     void SetUserID(const wxString& id) { userID = id; }
     wxString GetUserID() const { return userID; }
     // The options and profile dialogs the window keeps for the whole run (none before it is built).
@@ -173,6 +188,12 @@ public:
     // here when they run (and log it), so the routing can be checked.
     const std::vector<wxString>& GetPendingCalls() const { return pendingCalls; }
     void ClearPendingCalls() { pendingCalls.clear(); }
+
+    // Presentations page, poll exchange, clicked addresses and chat.
+    // The live-meeting values that the poll exchange and the chat read; a
+    // meeting start sets them, tests set them directly.
+    void SetLiveMeetingState(bool running, NMeetingInfoDlg* meeting, const wxString& host,
+                             const wxString& presenter, int mode);
 
 private:
     void Init();
@@ -221,6 +242,25 @@ private:
     void UpdateInformation(long item, const wxString& pageName);
     void SetSharingMode(int mode, bool announce);
     bool EndMeeting(bool ask);
+
+    // Presentations page, poll exchange, clicked addresses and chat.
+    bool LoadPresentations(NRoomDlg* room, PresentationChoice* choice);
+    void DeletePresentation(int index, bool confirm, bool fromSite);
+    void DeletePresentationFromSite(const PresentationItem& item, const wxString& name, NRoomDlg& room);
+    bool ImportPresentationFile(const wxString& path);
+    // 0 uploaded, 1 cancelled, 2 failed or nothing uploaded.
+    int UploadImportedPresentation(PresentationItem& item, const wxString& localFolder, NRoomDlg& room);
+    // Selects the slide step rows away from the selected one (Previous, Next).
+    void MoveSlideSelection(int step);
+    // Rebuilds the rows of the slides view for the selected presentation.
+    void FillSlideRows(PresentationItem& item);
+    // Forgets the slides view's pictures and rows before a presentation goes.
+    void ClearSlidesView();
+    wxString GetMessageRecipient() const;
+    void SendChatMessage();
+    // Opens an address clicked in one of the window's texts.
+    void OpenClickedAddress(wxTextUrlEvent& event, wxTextCtrl* text, bool newWindow, bool roomPage,
+                            wxWindow* focus);
 
     // Window events.
     void OnClose(wxCloseEvent& event);
@@ -501,4 +541,37 @@ private:
     NMeetingInfoDlg* currentMeeting = nullptr;
 
     std::vector<wxString> pendingCalls;
+
+    // Registrations and Reports pages.
+public:
+    // "Delete..." on these pages: asks, then deletes the selected
+    // registrations or meeting logs on the room's site.
+    void DeleteSelectedRegistrations();
+    void DeleteSelectedLogs();
+
+private:
+    // The pages' part of a page change.
+    void ShowRegistrationsPage();
+    void ShowReportsPage();
+    // The selected rows of a list, top to bottom.
+    static std::vector<long> SelectedRows(const wxListCtrl& list);
+    // The meeting chosen on the Registrations page of the selected room when
+    // that room's user is its host; null otherwise.
+    NMeetingInfoDlg* GetRegistrationMeeting() const;
+    void ClearRegistrationRows();
+    // Shows the records in file order; the list takes them over.
+    void FillRegistrationRows(std::vector<Registration*>& registrations);
+    int CompareRegistrations(wxIntPtr first, wxIntPtr second, int column) const;
+    void WriteRegistrationReport();
+    // Removes the given registrations from the list on the site as it is now
+    // (read again, so that registrations that came in since stay) and shows
+    // the result; false, reported, when the site keeps the old list.
+    bool SaveRegistrations(const std::vector<std::unique_ptr<Registration>>& removed);
+    // The site path of the log shown in the row.
+    wxString GetLogPath(long row) const;
+    void WriteActivityReport(const wxString& searchWords);
+
+    ListSortState registrationSortDirections{};
+    // The logs of the reports list; each row's item data is its index here.
+    std::vector<ListedLog> reportLogs;
 };

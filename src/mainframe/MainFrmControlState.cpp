@@ -240,23 +240,16 @@ void NMainFrm::OnPageChanged(wxBookCtrlEvent& event)
     } else if (page == _("Messages")) {
         messageEntry->SetFocus();
     } else if (page == _("Presentations")) {
-        if (GetRoom(-1))
-            Pending("OnPageChanged(Presentations)", Guard::None);
+        NRoomDlg* room = GetRoom(-1);
+        if (room && room->entered && slidesStale)
+            RefreshPresentations();
         if (presentationChoice->GetSelection() != wxNOT_FOUND)
             EnableItems({ID_DELETE}, true);
         UpdateSlideTools(slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     } else if (page == _("Reports")) {
-        if (GetRoom(-1))
-            Pending("OnPageChanged(Reports)", Guard::None);
+        ShowReportsPage();
     } else if (page == _("Registrations")) {
-        if (registrationMeetingsStale) {
-            registrationMeetingChoice->Clear();
-            if (GetRoom(-1))
-                Pending("OnPageChanged(Registrations)", Guard::None);
-            registrationMeetingsStale = false;
-        }
-        LoadRegistrations();
-        EnableItems({ID_SELECT_ALL}, true);
+        ShowRegistrationsPage();
     } else if (!meetingRunning) {
         event.Skip();
     } else if (infoPanel->IsShown()) {

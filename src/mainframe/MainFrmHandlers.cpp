@@ -23,18 +23,12 @@ using namespace mainframe_ids;
 
 // Menu commands.
 PENDING_HANDLER(OnNewMeeting, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSaveRoomFile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnOpenRoomFile, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnImportRecording, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnExportRecording, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnViewRoomPage, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnUpdateRoom, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnLoadLanguageFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSelectLanguage, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnNewLanguageFile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnDelete, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSelectAll, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRoomProperties, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnMeetingProperties, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnProfile, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnOptions, wxCommandEvent, Guard::Take)
@@ -42,14 +36,11 @@ PENDING_HANDLER(OnStartMeeting, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnEndMeeting, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnSendInvitation, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnShowViewer, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnImportPresentation, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnShareScreen, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnShareWhiteboard, wxCommandEvent, Guard::Take, Answer::Error)
 PENDING_HANDLER(OnSharePicture, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSendScreenshot, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnSendFile, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnMainmenuPollClick, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRoomCheck, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnAudioDevices, wxCommandEvent, Guard::Take)
 PENDING_HANDLER(OnFaq, wxCommandEvent, Guard::None)
 PENDING_HANDLER(OnSendFeedback, wxCommandEvent, Guard::None)
@@ -73,45 +64,12 @@ PENDING_HANDLER(OnMeetingActivated, wxListEvent, Guard::Take)
 PENDING_HANDLER(OnMeetingsListKeyDown, wxListEvent, Guard::Take)
 PENDING_HANDLER(OnMeetingsListRightClick, wxListEvent, Guard::None)
 PENDING_HANDLER(OnMeetingsColumnClick, wxListEvent, Guard::None)
-PENDING_HANDLER(OnMeetingUrlClicked, wxTextUrlEvent, Guard::Take)
-PENDING_HANDLER(OnMessageUrlClicked, wxTextUrlEvent, Guard::Take)
-PENDING_HANDLER(OnLiveUrlClicked, wxTextUrlEvent, Guard::Take)
-PENDING_HANDLER(OnInfoUrlClicked, wxTextUrlEvent, Guard::Take)
 // Attendees and Messages pages.
 PENDING_HANDLER(OnAttendeeSelected, wxListEvent, Guard::Take)
 PENDING_HANDLER(OnAttendeeDeselected, wxListEvent, Guard::Take)
 PENDING_HANDLER(OnAttendeeActivated, wxListEvent, Guard::None)
 PENDING_HANDLER(OnAttendeeRightClick, wxListEvent, Guard::None)
 PENDING_HANDLER(OnAttendeeColumnClick, wxListEvent, Guard::None)
-PENDING_HANDLER(OnMessageTextChanged, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSendMessage, wxCommandEvent, Guard::Take)
-// Presentations page.
-PENDING_HANDLER(OnSlideSelected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnSlidesKeyDown, wxListEvent, Guard::None)
-PENDING_HANDLER(OnSlideDeselected, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnSlideActivated, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnPresentationSelected, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnDeletePresentation, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnIconView, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnListView, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnPreviousSlide, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnNextSlide, wxCommandEvent, Guard::None)
-// Registrations page.
-PENDING_HANDLER(OnRegistrationSelected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnRegistrationDeselected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnRegistrationColumnClick, wxListEvent, Guard::None)
-PENDING_HANDLER(OnShowRegistrations, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnShowRegistrations, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnRegistrationMeetingChosen, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRefreshRegistrations, wxCommandEvent, Guard::None)
-// Reports page.
-PENDING_HANDLER(OnReportSelected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnReportDeselected, wxListEvent, Guard::None)
-PENDING_HANDLER(OnShowReports, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnShowReports, wxListEvent, Guard::Take)
-PENDING_HANDLER(OnSearchEnter, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnSearchReports, wxCommandEvent, Guard::Take)
-PENDING_HANDLER(OnRefreshReports, wxCommandEvent, Guard::None)
 
 // The window's own event types: the sharing frame's notifications and the
 // meeting notifications that nothing sends yet.
@@ -141,12 +99,6 @@ PENDING_HANDLER(OnSharingModeCleared, wxCommandEvent, Guard::None)
 
 // Operations of the same subsystems.
 void NMainFrm::FillMeetingsList() { Pending("FillMeetingsList", Guard::None); }
-void NMainFrm::FillSlidesView() { Pending("FillSlidesView", Guard::None); }
-void NMainFrm::RemoveTemporaryPresentations() { Pending("RemoveTemporaryPresentations", Guard::None); }
-void NMainFrm::RefreshPresentations() { Pending("RefreshPresentations", Guard::None); }
-void NMainFrm::UpdateSlideTools(long) { Pending("UpdateSlideTools", Guard::None); }
-void NMainFrm::LoadReports() { Pending("LoadReports", Guard::None); }
-void NMainFrm::LoadRegistrations() { Pending("LoadRegistrations", Guard::None); }
 void NMainFrm::UpdateInformation(long, const wxString&) { Pending("UpdateInformation", Guard::None); }
 void NMainFrm::SetSharingMode(int, bool) { Pending("SetSharingMode", Guard::None); }
 void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg&) { Pending("StartScheduledMeeting", Guard::Take); }

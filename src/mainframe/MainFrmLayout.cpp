@@ -371,12 +371,15 @@ void NMainFrm::SetUpLists()
     registrationsList->InsertColumn(0, _("Name"), wxLIST_FORMAT_LEFT, 165);
     registrationsList->InsertColumn(1, _("Email"), wxLIST_FORMAT_LEFT, 130);
     registrationsList->InsertColumn(2, _("Time"), wxLIST_FORMAT_LEFT, 120);
-    auto* registrationPictures = new wxImageList(16, 16, true, 1);
+    // The row picture, then the header arrows of a sorted column.
+    auto* registrationPictures = new wxImageList(16, 16, true, 3);
     registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::Registration));
+    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleUp));
+    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleDown));
     registrationsList->AssignImageList(registrationPictures, wxIMAGE_LIST_SMALL);
 
     reportsList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 180);
-    reportsList->InsertColumn(1, wxEmptyString, wxLIST_FORMAT_LEFT, 100);
+    reportsList->InsertColumn(1, wxEmptyString, wxLIST_FORMAT_RIGHT, 100);
     auto* reportPictures = new wxImageList(16, 16, true, 1);
     reportPictures->Add(GetBuiltInPicture(BuiltInPicture::Report));
     reportsList->AssignImageList(reportPictures, wxIMAGE_LIST_SMALL);

@@ -131,21 +131,7 @@ inline int ShowAndAct(wxDialog* dialog, std::function<void()> act)
 // The X server's own picture of the dialog, in <build>/screenshots/polls/<name>.png.
 inline void Screenshot(wxDialog* dialog, const std::string& name)
 {
-    const std::string folder = testsupport::BinaryDir() + "/screenshots/polls";
-    ASSERT_EQ(0, testsupport::RunCommand({"mkdir", "-p", folder}));
-    for (int round = 0; round < 250 && (round < 20 || !dialog->IsShownOnScreen()); ++round) {
-        testsupport::RunPendingEvents();
-        wxMilliSleep(20);
-    }
-    ASSERT_TRUE(dialog->IsShownOnScreen());
-    const wxRect rect = dialog->GetScreenRect();
-    const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
-                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
-    std::string output;
-    EXPECT_EQ(0, testsupport::RunCommand({"import", "-window", "root", "-crop", area, "+repage",
-                                          folder + "/" + name + ".png"},
-                                         &output))
-        << output;
+    testsupport::SaveScreenshot(dialog, "polls", name);
 }
 
 }  // namespace polltest

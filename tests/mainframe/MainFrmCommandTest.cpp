@@ -18,7 +18,7 @@ struct CommandCase {
 // commands are refused and the menu commands meet their stand-ins.
 const CommandCase kCommands[] = {
     {"open", "", "OK", "", false},
-    {"open", "/home/u/My Room.NRM", "ERROR", "OnOpenRoomFile", false},
+    {"open", "/home/u/My Room.NRM", "ERROR", "", false},
     {"open", "http://example.com/room/session.xml", "(none)", "JoinSharingSession", false},
     {"open", "/home/u/slides.ppt", "ERROR", "", true},
     {"start", "", "ERROR", "OnStartMeeting", false},

@@ -13,7 +13,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "MainFrmFixture.h"
+#include "MainFrmRoomsFixture.h"
 #include "net/UrlTransfer.h"
 #include "platform/SettingsStore.h"
 #include "room/NRoomDlg.h"
@@ -24,98 +24,8 @@
 
 namespace {
 
-using roomtest::MessageBoxAnswers;
-using roomtest::Narrow;
-using roomtest::Wide;
-
-const char kHostId[] = "4711";
-const char kHostCode[] = "90210";
-
-void WriteVersionScript(const testsupport::TestSite& site, const std::string& folder, const std::string& version)
-{
-    ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/ngetversion.php"),
-                                        "<?php header('Content-Type: text/plain'); echo '" + version + "';"));
-}
-
-class MainFrmRoomsTest : public MainFrmTest {
-protected:
-    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
-    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
-
-    void SetUp() override
-    {
-        MainFrmTest::SetUp();
-        oldFolder_ = wxGetCwd();
-        // The program folder: files/scripts for the script check.
-        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
-        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
-        store_ = SettingsStore::Open("dravo", "Olvessa");
-        wxConfigBase::Set(store_.get());
-        testsupport::TestSiteOptions options;
-        options.routed = true;  // requests can be failed
-        ASSERT_TRUE(site.Start(options)) << site.Error();
-        SiteScriptVersion = Wide(site.Settings().version);
-        CombinedScriptMode = true;
-    }
-    void TearDown() override
-    {
-        if (frame)
-            frame->Destroy();
-        testsupport::PumpEvents();
-        wxConfigBase::Set(nullptr);
-        wxSetWorkingDirectory(oldFolder_);
-        MainFrmTest::TearDown();
-    }
-
-    // A published room in script mode: its folder, host file and room
-    // document on the site, and its settings group.
-    void PublishRoom(const std::string& folder, int id, const std::string& name)
-    {
-        ASSERT_TRUE(site.MakeRoomFolder(folder, kHostId, kHostCode));
-        // The version script and working folders that room creation leaves.
-        WriteVersionScript(site, folder, site.Settings().version);
-        for (const char* work : {"nlogs", "nslides", "nmeetings"})
-            std::filesystem::create_directories(site.Path(folder + "/" + work));
-        NRoomDlg room(nullptr);
-        room.roomname = Wide(name);
-        room.RoomID = id;
-        MeetingRoomFile document(wxString(), nullptr, false, &room);
-        ASSERT_TRUE(document.Save());
-        ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/nmeetingroom.xml"), Narrow(document.GetLastText())));
-        StoreRoom(folder, id);
-    }
-    // Only the settings group of a room at folder.
-    void StoreRoom(const std::string& folder, int id)
-    {
-        NRoomDlg room(nullptr);
-        room.RoomID = id;
-        room.RoomURL = Wide(site.Url(folder));
-        room.ftpEnabled = false;
-        room.FTPServer = "nftp";
-        room.FTPLogin = kHostId;
-        room.FTPPassword = kHostCode;
-        ASSERT_TRUE(room.SaveSettings());
-    }
-    bool HasGroup(int id) const { return store_->HasGroup(wxString::Format("/MeetingRooms/%x", id)); }
-    // Loads the list and selects the room of the id.
-    void LoadAndSelect(int id)
-    {
-        if (!frame)
-            Build();
-        frame->Initialize(true);
-        const int index = frame->FindRoomIndex(id);
-        ASSERT_GE(index, 0);
-        frame->SelectRoom(index);
-    }
-    bool MenuEnabled(int id) const { return frame->GetMenuBar()->IsEnabled(id); }
-
-    testsupport::TestSite site;
-    std::unique_ptr<SettingsStore> store_;
-
-private:
-    testsupport::EnvGuard env_;
-    wxString oldFolder_;
-};
+// The rooms fixture, its site helpers and the answering of message boxes.
+using namespace mainframetest;
 
 TEST_F(MainFrmRoomsTest, AStoredRoomIsListedEnteredAndRememberedAsTheLastRoom)
 {
@@ -387,32 +297,13 @@ private:
     std::deque<std::string> names_;
 };
 
-class MainFrmCreateRoomTest : public MainFrmRoomsTest {
-protected:
-    // A script-only site profile for the site's root, current in the options.
-    void UseScriptProfile()
-    {
-        ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
-        NOptionsDlg* options = frame->GetOptionsDialog();
-        options->AddProfile("Test site");
-        FtpProfile* profile = options->GetSelectedProfile();
-        profile->server = "nftp";
-        profile->user = kHostId;
-        profile->password = kHostCode;
-        profile->folderUrl = Wide(site.Url(""));
-        profile->folderPath = "/";
-        options->ChooseService = false;
-        options->ChooseProfile = true;
-        options->CurrentProfile = 0;
-        ASSERT_EQ(options->GetCurrentProfile(), profile);
-    }
-};
+class MainFrmCreateRoomTest : public MainFrmRoomsTest {};
 
 TEST_F(MainFrmCreateRoomTest, ANewRoomIsPublishedAddedAndEntered)
 {
     Build();
     frame->Initialize(true);
-    UseScriptProfile();
+    UseSiteProfile(false);
     testsupport::MessageCapture log;
     {
         FolderAnswers answers({"..", "my room"});

@@ -60,19 +60,13 @@ std::unique_ptr<wxEvent> MakeEvent(const RouteCase& c)
 const RouteCase kRoutes[] = {
     // File, Edit, Meeting, Tools and Help menus.
     {Kind::Menu, 10045, "OnNewMeeting", true},
-    {Kind::Menu, 10015, "OnSaveRoomFile", true},
-    {Kind::Menu, 10013, "OnOpenRoomFile", true},
     {Kind::Menu, 10016, "OnImportRecording", true},
     {Kind::Menu, 10017, "OnExportRecording", true},
-    {Kind::Menu, 10019, "OnViewRoomPage", true},
-    {Kind::Menu, 10020, "OnUpdateRoom", true},
     {Kind::Menu, 10022, "OnLoadLanguageFile", true},
     {Kind::Menu, 17800, "OnSelectLanguage", true},
     {Kind::Menu, 17899, "OnSelectLanguage", true},
     {Kind::Menu, 10023, "OnNewLanguageFile", true},
     {Kind::Menu, 10025, "OnDelete", true},
-    {Kind::Menu, 10028, "OnSelectAll", true},
-    {Kind::Menu, 10029, "OnRoomProperties", true},
     {Kind::Menu, 10035, "OnMeetingProperties", true},
     {Kind::Menu, 10037, "OnProfile", true},
     {Kind::Menu, 10039, "OnOptions", true},
@@ -80,14 +74,11 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10057, "OnEndMeeting", true},
     {Kind::Menu, 10056, "OnSendInvitation", false},
     {Kind::Menu, 10012, "OnShowViewer", false},
-    {Kind::Menu, 10042, "OnImportPresentation", true},
     {Kind::Menu, 10061, "OnShareScreen", true},
     {Kind::Menu, 10062, "OnShareWhiteboard", true},
     {Kind::Menu, 10049, "OnSharePicture", true},
     {Kind::Menu, 10069, "OnSendScreenshot", true},
     {Kind::Menu, 10030, "OnSendFile", true},
-    {Kind::Menu, 10075, "OnMainmenuPollClick", true},
-    {Kind::Menu, 10047, "OnRoomCheck", true},
     {Kind::Menu, 10050, "OnAudioDevices", true},
     {Kind::Menu, 10087, "OnFaq", false},
     {Kind::Menu, 10092, "OnSendFeedback", false},
@@ -116,9 +107,7 @@ const RouteCase kRoutes[] = {
     {Kind::Menu, 10004, "OnSharePicture", true},
     {Kind::Menu, 10009, "OnSendScreenshot", true},
     {Kind::Menu, 10053, "OnSendFile", true},
-    {Kind::Menu, 10006, "OnMainmenuPollClick", true},
     // Meetings page.
-    {Kind::Button, 10106, "OnViewRoomPage", true},
     {Kind::ListSelected, 10098, "OnMeetingSelected", false},
     {Kind::ListDeselected, 10098, "OnMeetingDeselected", false},
     {Kind::ListBeginEdit, 10098, "OnMeetingLabelEditBegin", true},
@@ -128,48 +117,16 @@ const RouteCase kRoutes[] = {
     {Kind::ListRightClick, 10098, "OnMeetingsListRightClick", false},
     {Kind::ListColumn, 10098, "OnMeetingsColumnClick", false},
     // Address and message texts.
-    {Kind::Url, 10014, "OnMeetingUrlClicked", true},
-    {Kind::Url, 10032, "OnMessageUrlClicked", true},
-    {Kind::Url, 10058, "OnLiveUrlClicked", true},
-    {Kind::Url, 10123, "OnInfoUrlClicked", true},
     // Attendees and Messages pages.
     {Kind::ListSelected, 10100, "OnAttendeeSelected", true},
     {Kind::ListDeselected, 10100, "OnAttendeeDeselected", true},
     {Kind::ListActivated, 10100, "OnAttendeeActivated", false},
     {Kind::ListRightClick, 10100, "OnAttendeeRightClick", false},
     {Kind::ListColumn, 10100, "OnAttendeeColumnClick", false},
-    {Kind::Text, 10068, "OnMessageTextChanged", true},
-    {Kind::TextEnter, 10068, "OnSendMessage", true},
-    {Kind::Button, 10038, "OnSendMessage", true},
-    // Presentations page.
-    {Kind::ListSelected, 10041, "OnSlideSelected", false},
-    {Kind::ListKeyDown, 10041, "OnSlidesKeyDown", false},
-    {Kind::ListDeselected, 10041, "OnSlideDeselected", true},
-    {Kind::ListActivated, 10041, "OnSlideActivated", true},
-    {Kind::Choice, 10048, "OnPresentationSelected", true},
-    {Kind::Menu, 10054, "OnImportPresentation", true},
-    {Kind::Menu, 10071, "OnDeletePresentation", true},
-    {Kind::Menu, 10102, "RefreshPresentations", false},
-    {Kind::Menu, 10066, "OnIconView", true},
-    {Kind::Menu, 10067, "OnListView", true},
-    {Kind::Menu, 10064, "OnPreviousSlide", false},
-    {Kind::Menu, 10065, "OnNextSlide", false},
-    // Registrations page.
-    {Kind::ListSelected, 10110, "OnRegistrationSelected", false},
-    {Kind::ListDeselected, 10110, "OnRegistrationDeselected", false},
-    {Kind::ListColumn, 10110, "OnRegistrationColumnClick", false},
-    {Kind::ListActivated, 10110, "OnShowRegistrations", true},
-    {Kind::Menu, 10112, "OnShowRegistrations", true},
-    {Kind::Choice, 10046, "OnRegistrationMeetingChosen", true},
-    {Kind::Menu, 10094, "OnRefreshRegistrations", false},
-    // Reports page.
-    {Kind::ListSelected, 10116, "OnReportSelected", false},
-    {Kind::ListDeselected, 10116, "OnReportDeselected", false},
-    {Kind::ListActivated, 10116, "OnShowReports", true},
-    {Kind::Menu, 10120, "OnShowReports", true},
-    {Kind::TextEnter, 10036, "OnSearchEnter", true},
-    {Kind::Menu, 10119, "OnSearchReports", true},
-    {Kind::Menu, 10018, "OnRefreshReports", false},
+    // The Presentations page, the poll and the address and chat handlers
+    // are checked with their work in MainFrmPresentationsTest and
+    // MainFrmLinksTest.
+    // The Registrations and Reports pages are checked in MainFrmPagesTest.
     // The window's own event types.
     {Kind::Own, 0, "OnMeetingStarted", false, &EVT_MEETING_STARTED},
     {Kind::Own, 0, "OnDocumentSent", false, &EVT_DOCUMENT_SENT},
@@ -283,11 +240,11 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
             EXPECT_TRUE(MainFrameBusy);
             // A guarded menu command, the same through its tool twice, and an
             // unguarded one.
-            for (int id : {10015, 10051, 10051, 10056}) {
+            for (int id : {10022, 10051, 10051, 10056}) {
                 wxCommandEvent command(wxEVT_MENU, id);
                 Send(command);
             }
-            EXPECT_FALSE(Ran("OnSaveRoomFile"));
+            EXPECT_FALSE(Ran("OnLoadLanguageFile"));
             EXPECT_FALSE(Ran("OnStartMeeting"));
             EXPECT_TRUE(Ran("OnSendInvitation"));
             // The box shows the product page, the version and no vendor.
@@ -299,20 +256,14 @@ TEST_F(MainFrmTest, CommandsWaitWhileAGuardedHandlerShowsADialog)
     EXPECT_TRUE(probed);
     EXPECT_FALSE(MainFrameBusy);
     frame->ClearPendingCalls();
-    wxCommandEvent saveRoom(wxEVT_MENU, 10015);
-    Send(saveRoom);
-    EXPECT_TRUE(Ran("OnSaveRoomFile"));
+    wxCommandEvent loadLanguage(wxEVT_MENU, 10022);
+    Send(loadLanguage);
+    EXPECT_TRUE(Ran("OnLoadLanguageFile"));
 }
 
-TEST_F(MainFrmTest, QueuedCommandsOfButtonsAndMuteItemsArrive)
+TEST_F(MainFrmTest, QueuedClicksOfTheMuteItemsArrive)
 {
     Build();
-    wxCommandEvent edit(wxEVT_BUTTON, 10104);
-    Send(edit);
-    EXPECT_FALSE(Ran("OnRoomProperties")) << "queued, not run at once";
-    testsupport::PumpEvents();
-    EXPECT_TRUE(Ran("OnRoomProperties"));
-
     // The menu item clicks the status bar's button; a button without a muted
     // picture keeps its picture.
     auto* bar = frame->GetMainStatusBar();

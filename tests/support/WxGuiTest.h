@@ -11,6 +11,10 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "support/TestSupport.h"
 
 namespace testsupport {
 
@@ -79,6 +83,27 @@ inline void RunPendingEvents()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
     }
+}
+
+// The X server's picture of a shown window (its screen rectangle, cut from the
+// root window with ImageMagick's import), in <build>/screenshots/<folder>/<name>.png.
+inline void SaveScreenshot(wxWindow* window, const std::string& folder, const std::string& name)
+{
+    const std::string path = BinaryDir() + "/screenshots/" + folder;
+    ASSERT_EQ(0, RunCommand({"mkdir", "-p", path}));
+    // The window is mapped first, then drawn: a few more rounds let it paint.
+    for (int round = 0; round < 250 && (round < 20 || !window->IsShownOnScreen()); ++round) {
+        RunPendingEvents();
+        wxMilliSleep(20);
+    }
+    ASSERT_TRUE(window->IsShownOnScreen());
+    const wxRect rect = window->GetScreenRect();
+    const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
+    std::string output;
+    EXPECT_EQ(0, RunCommand({"import", "-window", "root", "-crop", area, "+repage", path + "/" + name + ".png"},
+                            &output))
+        << output;
 }
 
 }  // namespace testsupport

@@ -1,0 +1,331 @@
+// The Registrations page: the registrations of one meeting of the entered
+// room as the site's registration script collected them, sorted by column,
+// deleted on the site and written into a report that opens at once.
+#include "mainframe/MainFrm.h"
+
+#include <wx/choice.h>
+#include <wx/datetime.h>
+#include <wx/filefn.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/wfstream.h>
+
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/MainToolBar.h"
+#include "mainframe/ReentryGuard.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/Registration.h"
+#include "meeting/RegistrationListFile.h"
+#include "platform/SecureRandom.h"
+#include "room/NRoomDlg.h"
+#include "util/Files.h"
+#include "util/Log.h"
+#include "util/Shell.h"
+#include "util/TextUtil.h"
+
+using namespace mainframe_ids;
+
+namespace {
+
+// Addresses sort by domain, then by user.
+wxString EmailSortKey(const wxString& email)
+{
+    const int at = email.Find('@');
+    if (at == wxNOT_FOUND)
+        return email + email;
+    return email.Mid(at + 1) + email.Left(at);
+}
+
+int Directed(int order, int direction)
+{
+    return order < 0 ? -direction : order > 0 ? direction : 0;
+}
+
+// One registration as the host chose it for deletion: the same submission.
+bool SameRegistration(const Registration& a, const Registration& b)
+{
+    return a.submitTime == b.submitTime && a.GetValue("email") == b.GetValue("email") &&
+           a.GetValue("fullname") == b.GetValue("fullname");
+}
+
+Registration* RowRegistration(const wxListCtrl& list, long row)
+{
+    return reinterpret_cast<Registration*>(list.GetItemData(row));
+}
+
+}  // namespace
+
+std::vector<long> NMainFrm::SelectedRows(const wxListCtrl& list)
+{
+    std::vector<long> rows;
+    for (long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = list.GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+
+NMeetingInfoDlg* NMainFrm::GetRegistrationMeeting() const
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !room->LoginAsHost)
+        return nullptr;
+    const int index = registrationMeetingChoice->GetSelection();
+    if (index < 0 || static_cast<size_t>(index) >= room->meetings.size())
+        return nullptr;
+    return room->meetings[static_cast<size_t>(index)];
+}
+
+void NMainFrm::ShowRegistrationsPage()
+{
+    if (registrationMeetingsStale) {
+        registrationMeetingChoice->Clear();
+        NRoomDlg* room = GetRoom(-1);
+        if (room && room->entered && room->LoginAsHost) {
+            for (const NMeetingInfoDlg* meeting : room->meetings)
+                registrationMeetingChoice->Append(meeting->GetMeetingTitle());
+        }
+        registrationMeetingsStale = false;
+    }
+    LoadRegistrations();
+    EnableItems({ID_SELECT_ALL}, true);
+}
+
+void NMainFrm::ClearRegistrationRows()
+{
+    for (long row = 0; row < registrationsList->GetItemCount(); ++row)
+        delete RowRegistration(*registrationsList, row);
+    registrationsList->DeleteAllItems();
+}
+
+void NMainFrm::FillRegistrationRows(std::vector<Registration*>& registrations)
+{
+    ClearRegistrationRows();
+    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it) {
+        Registration* registration = *it;
+        const long row = registrationsList->InsertItem(0, registration->GetValue("fullname"), 0);
+        registrationsList->SetItem(row, 1, registration->GetValue("email"));
+        wxString time;
+        if (registration->submitTime >= 0)
+            time = wxDateTime(wxLongLong(registration->submitTime)).Format("%x %H:%M");
+        registrationsList->SetItem(row, 2, time);
+        registrationsList->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(registration));
+    }
+    registrations.clear();
+}
+
+void NMainFrm::LoadRegistrations()
+{
+    wxBusyCursor busy;
+    ClearRegistrationRows();
+    registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
+    // A list file name of another meeting must never be written to.
+    registrationFile.clear();
+    NMeetingInfoDlg* meeting = GetRegistrationMeeting();
+    if (!meeting)
+        return;
+    NRoomDlg* room = GetRoom(-1);
+    const wxString folder = JoinPath(meeting->GetFolder(), "nregistrations");
+    wxArrayString names;
+    if (!room->site.ScriptListDir(names, folder, ".xml", 0)) {
+        // The site makes the folder with the meeting's first registration.
+        if (room->site.GetReplyText().StartsWith("ERROR: folder not found"))
+            return;
+        ReportError("Couldn't list directory '%s'", folder);
+        return;
+    }
+    if (names.empty())
+        return;
+    if (!IsPlainListedName(names[0])) {
+        Log("Ignored the listed name '%s' in '%s'.", names[0], folder);
+        return;
+    }
+    std::vector<Registration*> registrations;
+    RegistrationListFile file(JoinPath(folder, names[0]), &room->site, &registrations);
+    if (!file.Load()) {
+        for (Registration* registration : registrations) delete registration;
+        ReportError("Couldn't download information from server.");
+        return;
+    }
+    registrationFile = names[0];
+    FillRegistrationRows(registrations);
+}
+
+int NMainFrm::CompareRegistrations(wxIntPtr first, wxIntPtr second, int column) const
+{
+    const auto* a = reinterpret_cast<const Registration*>(first);
+    const auto* b = reinterpret_cast<const Registration*>(second);
+    if (column < 0 || column >= static_cast<int>(registrationSortDirections.size()))
+        return 0;
+    const int direction = registrationSortDirections[static_cast<size_t>(column)];
+    switch (column) {
+    case 0:
+        return Directed(a->GetValue("fullname").compare(b->GetValue("fullname")), direction);
+    case 1:
+        return Directed(EmailSortKey(a->GetValue("email")).compare(EmailSortKey(b->GetValue("email"))), direction);
+    case 2:
+        return Directed(a->submitTime < b->submitTime ? -1 : a->submitTime > b->submitTime ? 1 : 0, direction);
+    default:
+        return 0;
+    }
+}
+
+void NMainFrm::OnRegistrationColumnClick(wxListEvent& event)
+{
+    // Pictures 1 and 2 of the list's pictures are the header arrows.
+    SortListByColumn(
+        registrationSortDirections, *registrationsList, event.GetColumn(), 1, 2,
+        [this](wxIntPtr a, wxIntPtr b, int column) { return CompareRegistrations(a, b, column); }, true);
+}
+
+void NMainFrm::OnRegistrationSelected(wxListEvent&)
+{
+    EnableItems({ID_DELETE}, true);
+    registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, true);
+    if (infoPanel->IsShown())
+        UpdateInformation(registrationsList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED),
+                          _("Registrations"));
+}
+
+void NMainFrm::OnRegistrationDeselected(wxListEvent&)
+{
+    registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
+    EnableItems({ID_DELETE}, false);
+}
+
+void NMainFrm::OnShowRegistrations(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (guard.Acquired())
+        WriteRegistrationReport();
+}
+
+void NMainFrm::OnShowRegistrations(wxListEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (guard.Acquired())
+        WriteRegistrationReport();
+}
+
+void NMainFrm::OnRegistrationMeetingChosen(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (guard.Acquired())
+        LoadRegistrations();
+}
+
+void NMainFrm::OnRefreshRegistrations(wxCommandEvent&)
+{
+    LoadRegistrations();
+}
+
+void NMainFrm::OnSelectAll(wxCommandEvent&)
+{
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+    const int selection = notebook->GetSelection();
+    const wxString page = selection >= 0 ? notebook->GetPageText(static_cast<size_t>(selection)) : wxString();
+    wxListCtrl* list = page == _("Reports") ? reportsList : page == _("Registrations") ? registrationsList : nullptr;
+    if (!list)
+        return;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+void NMainFrm::WriteRegistrationReport()
+{
+    NMeetingInfoDlg* meeting = GetRegistrationMeeting();
+    const int format = registrationFormatChoice->GetSelection();
+    if (!meeting || format < Registration::FormatHtml || format > Registration::FormatCsv)
+        return;
+    static const char* const extensions[] = {"html", "xml", "txt", "csv"};
+    const wxString file = wxString::Format("%sdravo_registrations%d.%s", GetTempFolder(),
+                                           static_cast<int>(SecureRandomSmall()), extensions[format]);
+    if (wxFileExists(file))
+        wxRemoveFile(file);
+    wxFileOutputStream stream(file);
+    if (!stream.IsOk()) {
+        ReportError("Couldn't write to file '%s'.", file);
+        return;
+    }
+    const Registration* last = nullptr;
+    int number = 1;
+    for (long row : SelectedRows(*registrationsList)) {
+        const Registration* registration = RowRegistration(*registrationsList, row);
+        wxString text;
+        if (number == 1)
+            text = registration->WriteReportHeader(
+                format, wxString::Format(_("'%s' Registration Report"), meeting->GetMeetingTitle()));
+        text += registration->WriteReportRow(format, number++);
+        if (!WriteTextFile(stream, text, wxConvUTF8))
+            return;
+        last = registration;
+    }
+    if (last && !WriteTextFile(stream, last->WriteReportFooter(format), wxConvUTF8))
+        return;
+    if (!stream.Close()) {
+        ReportError("Couldn't write to file '%s'.", file);
+        return;
+    }
+    OpenUrlOrFile(file, meetingRunning, false);
+}
+
+void NMainFrm::DeleteSelectedRegistrations()
+{
+    if (!GetRoom(-1))
+        return;
+    if (wxMessageBox(_("Are you sure you want to delete the selected registrations?"), _("Confirmation"),
+                     wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+    std::vector<std::unique_ptr<Registration>> removed;
+    const std::vector<long> rows = SelectedRows(*registrationsList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        removed.emplace_back(RowRegistration(*registrationsList, *it));
+        registrationsList->DeleteItem(*it);
+    }
+    registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
+    EnableItems({ID_DELETE}, false);
+    if (!removed.empty())
+        SaveRegistrations(removed);
+}
+
+bool NMainFrm::SaveRegistrations(const std::vector<std::unique_ptr<Registration>>& removed)
+{
+    NMeetingInfoDlg* meeting = GetRegistrationMeeting();
+    if (!meeting || registrationFile.empty())
+        return false;
+    NRoomDlg* room = GetRoom(-1);
+    const wxString path = JoinPath(JoinPath(meeting->GetFolder(), "nregistrations"), registrationFile);
+
+    // The list as it is now: registrations may have come in since it was shown.
+    std::vector<Registration*> current;
+    if (!RegistrationListFile(path, &room->site, &current).Load()) {
+        for (Registration* registration : current) delete registration;
+        ReportError("Couldn't download information from server.");
+        return false;
+    }
+    for (const auto& gone : removed) {
+        for (auto it = current.begin(); it != current.end(); ++it) {
+            if (SameRegistration(**it, *gone)) {
+                delete *it;
+                current.erase(it);
+                break;
+            }
+        }
+    }
+
+    bool saved;
+    if (!current.empty()) {
+        saved = RegistrationListFile(path, &room->site, &current).Save();
+        if (!saved)
+            ReportError("Couldn't upload '%s'", path);
+    } else {
+        saved = room->site.RmFile(path, false);
+        if (!saved)
+            ReportError("Couldn't delete file '%s'.", path);
+    }
+    if (saved)
+        FillRegistrationRows(current);
+    for (Registration* registration : current) delete registration;
+    return saved;
+}

@@ -1,0 +1,152 @@
+// The main window against a test site running the real scripts, with rooms
+// published on it and stored in a private settings file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <wx/config.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "MainFrmFixture.h"
+#include "net/FtpProfile.h"
+#include "options/OptionsDlg.h"
+#include "net/UrlTransfer.h"
+#include "platform/SettingsStore.h"
+#include "room/NRoomDlg.h"
+#include "room/RoomSiteFiles.h"
+#include "room/RoomSiteFixture.h"
+#include "support/TestSite.h"
+
+namespace mainframetest {
+
+using roomtest::MessageBoxAnswers;
+using roomtest::Narrow;
+using roomtest::Wide;
+
+const char kHostId[] = "4711";
+const char kHostCode[] = "90210";
+
+inline void WriteVersionScript(const testsupport::TestSite& site, const std::string& folder, const std::string& version)
+{
+    ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/ngetversion.php"),
+                                        "<?php header('Content-Type: text/plain'); echo '" + version + "';"));
+}
+
+class MainFrmRoomsTest : public MainFrmTest {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        oldFolder_ = wxGetCwd();
+        // The program folder: files/scripts for the script check.
+        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
+        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
+        store_ = SettingsStore::Open("dravo", "Olvessa");
+        wxConfigBase::Set(store_.get());
+        testsupport::TestSiteOptions options;
+        options.routed = true;  // requests can be failed
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        SiteScriptVersion = Wide(site.Settings().version);
+        CombinedScriptMode = true;
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        testsupport::PumpEvents();
+        wxConfigBase::Set(nullptr);
+        wxSetWorkingDirectory(oldFolder_);
+        MainFrmTest::TearDown();
+    }
+
+    // A published room in script mode: its folder, host file and room
+    // document on the site, and its settings group.
+    void PublishRoom(const std::string& folder, int id, const std::string& name)
+    {
+        ASSERT_TRUE(site.MakeRoomFolder(folder, kHostId, kHostCode));
+        // The version script and working folders that room creation leaves.
+        WriteVersionScript(site, folder, site.Settings().version);
+        for (const char* work : {"nlogs", "nslides", "nmeetings"})
+            std::filesystem::create_directories(site.Path(folder + "/" + work));
+        NRoomDlg room(nullptr);
+        room.roomname = Wide(name);
+        room.RoomID = id;
+        MeetingRoomFile document(wxString(), nullptr, false, &room);
+        ASSERT_TRUE(document.Save());
+        ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/nmeetingroom.xml"), Narrow(document.GetLastText())));
+        StoreRoom(folder, id);
+    }
+    // Only the settings group of a room at folder.
+    void StoreRoom(const std::string& folder, int id)
+    {
+        NRoomDlg room(nullptr);
+        room.RoomID = id;
+        room.RoomURL = Wide(site.Url(folder));
+        room.ftpEnabled = false;
+        room.FTPServer = "nftp";
+        room.FTPLogin = kHostId;
+        room.FTPPassword = kHostCode;
+        ASSERT_TRUE(room.SaveSettings());
+    }
+    bool HasGroup(int id) const { return store_->HasGroup(wxString::Format("/MeetingRooms/%x", id)); }
+    // Loads the list and selects the room of the id.
+    void LoadAndSelect(int id)
+    {
+        if (!frame)
+            Build();
+        frame->Initialize(true);
+        const int index = frame->FindRoomIndex(id);
+        ASSERT_GE(index, 0);
+        frame->SelectRoom(index);
+    }
+    bool MenuEnabled(int id) const { return frame->GetMenuBar()->IsEnabled(id); }
+    // A site profile for the site's root, current in the options: the FTP
+    // account of the site, or (script mode) the site's scripts with a host
+    // file in the root.
+    void UseSiteProfile(bool ftp)
+    {
+        NOptionsDlg* options = frame->GetOptionsDialog();
+        options->AddProfile("Test site");
+        FtpProfile* profile = options->GetSelectedProfile();
+        if (ftp) {
+            profile->server = wxString::Format("127.0.0.1:%d", site.FtpPort());
+            profile->user = Wide(site.Settings().ftpUser);
+            profile->password = Wide(site.Settings().ftpPassword);
+        } else {
+            ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
+            profile->server = "nftp";
+            profile->user = kHostId;
+            profile->password = kHostCode;
+        }
+        profile->folderUrl = Wide(site.Url(""));
+        profile->folderPath = "/";
+        options->ChooseService = false;
+        options->ChooseProfile = true;
+        options->CurrentProfile = 0;
+        ASSERT_EQ(options->GetCurrentProfile(), profile);
+    }
+    // Another user's settings: a fresh settings file under its own config folder.
+    void UseNewHome(const std::string& name)
+    {
+        wxConfigBase::Set(nullptr);
+        store_.reset();
+        env_.Set("XDG_CONFIG_HOME", temp.File(name + "-config"));
+        store_ = SettingsStore::Open("dravo", "Olvessa");
+        wxConfigBase::Set(store_.get());
+    }
+
+    testsupport::TestSite site;
+    std::unique_ptr<SettingsStore> store_;
+
+private:
+    testsupport::EnvGuard env_;
+    wxString oldFolder_;
+};
+
+}  // namespace mainframetest
