@@ -139,9 +139,11 @@ protected:
     {
         for (int tries = 0; tries < 100; ++tries) {
             menu.reset(frame->MakeWindowMenu());
-            for (size_t i = 0; i < frame->GetWindowList().size(); ++i)
-                if (menu->GetLabelText(ID_SHARE_WINDOW_FIRST + int(i)) == title)
+            for (size_t i = 0; i < frame->GetWindowList().size(); ++i) {
+                const wxMenuItem* item = menu->FindItem(ID_SHARE_WINDOW_FIRST + int(i));
+                if (item && item->GetItemLabelText() == title)
                     return int(i);
+            }
             wxMilliSleep(100);
         }
         return -1;
@@ -406,6 +408,28 @@ TEST_F(SharedFrmOptionsTest, SharedWindowIsFollowedAndLetGoWhenMinimised)
     EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event PauseScreenSharing.", 0), 0u) << log.Errors()[0];
     frame->Show(false);
     xterm.Stop();
+}
+
+TEST_F(SharedFrmOptionsTest, ChooserOffersAtMost99Windows)
+{
+    // One program with 150 titled windows of 150 x 150.
+    ChildProcess windows;
+    ASSERT_TRUE(windows.Start({"/usr/bin/python3", "-c",
+                               "import tkinter\n"
+                               "root = tkinter.Tk(); root.title('window 0'); root.geometry('150x150+10+10')\n"
+                               "for i in range(1, 150):\n"
+                               "    w = tkinter.Toplevel(root); w.title('window %d' % i); w.geometry('150x150+%d+%d' % (10 + i * 5, 10 + i * 5))\n"
+                               "root.mainloop()\n"}));
+    std::unique_ptr<wxMenu> menu(frame->MakeWindowMenu());
+    for (int tries = 0; tries < 300 && frame->GetWindowList().size() < 150; ++tries) {
+        wxMilliSleep(100);
+        menu.reset(frame->MakeWindowMenu());
+    }
+    ASSERT_GE(frame->GetWindowList().size(), 150u) << windows.Output();
+    EXPECT_EQ(menu->GetMenuItemCount(), 3u + 99u) << "two modes, a separator and 99 windows";
+    EXPECT_TRUE(menu->FindItem(ID_SHARE_WINDOW_FIRST + 98));
+    EXPECT_FALSE(menu->FindItem(ID_SHARE_WINDOW_FIRST + 99));
+    windows.Stop();
 }
 
 }  // namespace
