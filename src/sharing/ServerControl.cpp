@@ -2,6 +2,7 @@
 
 #include "net/UrlTransfer.h"
 #include "platform/ExecutableSearch.h"
+#include "platform/ListeningSockets.h"
 #include "platform/SecureRandom.h"
 #include "platform/tessrel/TessrelOptions.h"
 #include "util/Log.h"
@@ -118,6 +119,24 @@ bool WaitForNoServer(int milliseconds)
     }
 }
 
+// Waits up to 10 seconds until the new server takes connections on its port,
+// or has ended. Tessrel shows up at once, but x11vnc needs a while, on a busy
+// machine seconds, before it listens and takes remote commands: a viewer
+// that came earlier would be refused and a command would be lost.
+void WaitForServerReady(pid_t pid)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kProcessLooks);
+    while (std::chrono::steady_clock::now() < end) {
+        if (WaitForEnd(pid, 0)) {
+            g_serverPid = -1;  // reaped: the id is no longer ours
+            return;
+        }
+        if (IsTcpPortListening(g_serverPort))
+            return;
+        Pause(100);
+    }
+}
+
 // Reaps the command processes that outlived their wait.
 void ReapCommands()
 {
@@ -205,8 +224,7 @@ bool LaunchServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl)
     if (pid < 0)
         return false;
     g_serverPid = pid;
-    for (int i = 0; i < kProcessLooks && CountProcesses(kServerName, pid) == 0; ++i)
-        Pause(1000);
+    WaitForServerReady(pid);
     g_serverRunning = true;
     return true;
 }

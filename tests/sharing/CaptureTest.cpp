@@ -31,16 +31,6 @@ void Pause(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool WaitFor(const std::function<bool()>& done, int seconds)
-{
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done())
-            return true;
-        Pause(50);
-    }
-    return done();
-}
-
 // The three bytes red, green, blue at pos as 0xRRGGBB.
 uint32_t RgbAt(const std::string& bytes, size_t pos)
 {

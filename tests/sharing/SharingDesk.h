@@ -7,10 +7,14 @@
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace sharingtest {
+
+// Asks done every 50 ms until it holds or the seconds pass; its last answer.
+bool WaitFor(const std::function<bool()>& done, int seconds);
 
 class SharingDesk {
 public:

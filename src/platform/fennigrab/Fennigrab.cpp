@@ -3,6 +3,8 @@
 // Parts of the rectangle outside the screen come out black. Exit code 0 on
 // success, 1 on bad arguments, 2 when the display cannot be read, 3 when the
 // file cannot be written.
+#include "platform/ScreenPixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -50,20 +52,6 @@ bool ParseRequest(const std::string& argument, Request& request)
            ParseNumber(fields[1], -kMaxSide, kMaxSide, request.y) &&
            ParseNumber(fields[2], 1, kMaxSide, request.width) &&
            ParseNumber(fields[3], 1, kMaxSide, request.height) && !request.file.empty();
-}
-
-// Bits from a visual's channel mask as an 8-bit value.
-uint8_t Channel(unsigned long pixel, unsigned long mask)
-{
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    unsigned long value = (pixel >> shift) & mask;
-    return static_cast<uint8_t>(value * 255 / mask);
 }
 
 void Put16(std::string& out, uint32_t v)
@@ -141,35 +129,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "Fennigrab: cannot open the display\n");
         return 2;
     }
-    int screen = DefaultScreen(display);
-    long screenWidth = DisplayWidth(display, screen);
-    long screenHeight = DisplayHeight(display, screen);
-    std::vector<uint8_t> rgb(static_cast<size_t>(request.width * request.height * 3), 0);
-
-    // Only the part that lies on the screen can be read.
-    long left = std::max(request.x, 0L), top = std::max(request.y, 0L);
-    long right = std::min(request.x + request.width, screenWidth);
-    long bottom = std::min(request.y + request.height, screenHeight);
-    if (left < right && top < bottom) {
-        XImage* image = XGetImage(display, RootWindow(display, screen), static_cast<int>(left),
-                                  static_cast<int>(top), static_cast<unsigned>(right - left),
-                                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
-        if (!image) {
-            fprintf(stderr, "Fennigrab: cannot read the screen\n");
-            XCloseDisplay(display);
-            return 2;
-        }
-        Visual* visual = DefaultVisual(display, screen);
-        for (long y = top; y < bottom; ++y) {
-            for (long x = left; x < right; ++x) {
-                unsigned long pixel = XGetPixel(image, static_cast<int>(x - left), static_cast<int>(y - top));
-                uint8_t* p = &rgb[static_cast<size_t>(((y - request.y) * request.width + (x - request.x)) * 3)];
-                p[0] = Channel(pixel, visual->red_mask);
-                p[1] = Channel(pixel, visual->green_mask);
-                p[2] = Channel(pixel, visual->blue_mask);
-            }
-        }
-        XDestroyImage(image);
+    std::vector<uint8_t> rgb;
+    if (!ReadScreenRgb(display, request.x, request.y, request.width, request.height, rgb)) {
+        fprintf(stderr, "Fennigrab: cannot read the screen\n");
+        XCloseDisplay(display);
+        return 2;
     }
     XCloseDisplay(display);
     if (!WriteWhole(request.file, BmpFile(request.width, request.height, rgb))) {

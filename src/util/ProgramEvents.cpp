@@ -1,6 +1,6 @@
 // The types are allocated in this order from the toolkit's shared counter;
 // keeping them in one unit is what fixes the order.
-#include "mainframe/MainFrmEvents.h"
+#include "util/ProgramEvents.h"
 
 wxDEFINE_EVENT(EVT_MEETING_STARTED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_RESERVED_1, wxCommandEvent);

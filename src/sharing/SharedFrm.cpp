@@ -1,0 +1,184 @@
+// The sharing frame's construction, its event table, the session set-up, the
+// share area and showing or hiding the frame.
+#include "sharing/SharedFrm.h"
+
+#include "sharing/SharingSession.h"
+#include "util/Log.h"
+#include "util/ProgramEvents.h"
+#include "util/TextUtil.h"
+
+#include <wx/display.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+bool NSharedFrm::busy_ = false;
+
+wxBEGIN_EVENT_TABLE(NSharedFrm, wxFrame)
+    EVT_MENU(ID_SHARE_START, NSharedFrm::OnStartCommand)
+    EVT_MENU(ID_SHARE_PAUSE, NSharedFrm::OnPauseCommand)
+    EVT_MENU(ID_SHARE_CLOSE, NSharedFrm::OnCloseCommand)
+    EVT_MENU(ID_SHARE_ANNOTATION, NSharedFrm::OnAnnotation)
+    EVT_MENU_RANGE(ID_SHARE_PEN_FINE, ID_SHARE_PEN_BOLD, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_PEN_GREEN, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_PEN_YELLOW, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_PEN_BLUE, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_PEN_RED, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_PEN_HIGHLIGHT, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_PEN_OPAQUE, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_SHOW_TOOLBAR, NSharedFrm::OnShowToolbar)
+    EVT_MENU_RANGE(ID_SHARE_REFRESH_HIGH, ID_SHARE_REFRESH_LOW, NSharedFrm::OnRefreshRate)
+    EVT_MENU(ID_SHARE_QUALITY_LOW, NSharedFrm::OnQuality)
+    EVT_MENU(ID_SHARE_QUALITY_MEDIUM, NSharedFrm::OnQuality)
+    EVT_MENU(ID_SHARE_QUALITY_HIGH, NSharedFrm::OnQuality)
+    EVT_MENU_RANGE(ID_SHARE_VIEW_FIRST, ID_SHARE_VIEW_LAST, NSharedFrm::OnViewSize)
+    EVT_MENU_RANGE(ID_SHARE_RESOLUTION_ORIGINAL, ID_SHARE_RESOLUTION_800, NSharedFrm::OnResolution)
+    EVT_MENU(ID_SHARE_AREA, NSharedFrm::OnRectangularArea)
+    EVT_MENU(ID_SHARE_ENTIRE_SCREEN, NSharedFrm::OnEntireScreen)
+    EVT_MENU_RANGE(ID_SHARE_WINDOW_FIRST, ID_SHARE_WINDOW_LAST, NSharedFrm::OnSharingWindow)
+    EVT_COMMAND(wxID_ANY, EVT_SHARING_FAILED, NSharedFrm::OnSharingFailed)
+    EVT_IDLE(NSharedFrm::OnIdle)
+    EVT_PAINT(NSharedFrm::OnPaint)
+    EVT_ERASE_BACKGROUND(NSharedFrm::OnEraseBackground)
+    EVT_LEFT_DOWN(NSharedFrm::OnLeftDown)
+    EVT_LEFT_UP(NSharedFrm::OnLeftUp)
+    EVT_RIGHT_UP(NSharedFrm::OnRightUp)
+    EVT_MOTION(NSharedFrm::OnMotion)
+    EVT_KEY_DOWN(NSharedFrm::OnKeyDown)
+wxEND_EVENT_TABLE()
+
+NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style)
+    : pen_(*wxGREEN, 8, wxPENSTYLE_SOLID)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    // The ring is cut out of the window through its shape.
+    Create(parent, id, title, pos, size, style | wxFRAME_SHAPED, "frame");
+    SetSizer(new wxBoxSizer(wxVERTICAL));
+    CentreOnParent();
+
+    const wxStockCursor stock[6] = {wxCURSOR_SIZENWSE, wxCURSOR_SIZENESW, wxCURSOR_SIZEWE,
+                                    wxCURSOR_SIZENS,   wxCURSOR_SIZING,   wxCURSOR_PENCIL};
+    for (int i = 0; i < 6; ++i)
+        cursors_[i] = wxCursor(stock[i]);
+
+    menu_.reset(BuildSharingMenu());
+    wxMenuItem* annotation = menu_->FindItem(ID_SHARE_ANNOTATION);
+    annotation->SetItemLabel(annotation->GetItemLabel() + "\t&Esc");
+
+    controls_.notCapturing = true;
+    SetAnnotation(false);
+    menu_->Enable(ID_SHARE_PAUSE, false);
+}
+
+NSharedFrm::~NSharedFrm()
+{
+    if (IsShown())
+        EndSharing();
+    StopCaptureThread();
+}
+
+bool NSharedFrm::InitSharing(const SharingSessionInfo& info, const wxString& senderId)
+{
+    if (session_)
+        return true;
+    wxBusyCursor busy;
+    meetingTitle_ = info.title;
+    meetingId_ = info.meetingId;
+    relayClient_ = info.relayClient;
+    relayServer_ = info.relayServer;
+    relayPassword_ = info.relayPassword;
+    remoteUserId_ = info.remoteUserId;
+    remoteUserName_ = info.remoteUserName;
+    userPreset_ = !info.remoteUserId.empty();
+
+    session_ = std::make_unique<SharingSession>();
+    uploadUrl_ = JoinPath(info.meetingFolderUrl, info.uploadScript);
+    const wxString uploadFolder = wxString::Format("%s/%s", info.eventFolder, info.framesFolder);
+    if (session_->Init(uploadUrl_, info.login, info.password, nullptr, this, uploadFolder, senderId,
+                       !info.recording, info.asyncUpload) != 0)
+        FatalError("InitSharing: can't initialize");
+    CenterShareArea(kAreaWidth, kAreaHeight);
+    UpdateServerRect();
+    return true;
+}
+
+bool NSharedFrm::Show(bool show)
+{
+    if (!show) {
+        RestoreResolution();
+        return wxFrame::Show(false);
+    }
+    const wxSize screen = ScreenSize();
+    savedWidth_ = screen.x;
+    savedHeight_ = screen.y;
+    ApplySettings();
+    state_ = kStopped;
+    SetCaptureStatus(-1);
+    SetHollow(true);
+    return wxFrame::Show(true);
+}
+
+double NSharedFrm::ViewScale(int viewSize)
+{
+    static const double scales[] = {0, 0.5, 0.75, 1, 1.5, 2, 3};
+    if (viewSize < 0 || viewSize >= int(sizeof scales / sizeof scales[0]))
+        return -1;
+    return scales[viewSize];
+}
+
+sharedframe::FrameRect NSharedFrm::FrameRectNow() const
+{
+    const wxRect r = GetRect();
+    return {r.x, r.y, r.width, r.height};
+}
+
+void NSharedFrm::GetShareRect(wxRect& rect) const
+{
+    const sharedframe::FrameRect area = sharedframe::ShareArea(FrameRectNow());
+    rect = wxRect(area.x, area.y, area.width, area.height);
+}
+
+void NSharedFrm::SetShareArea(int x, int y, int width, int height)
+{
+    const sharedframe::FrameRect frame = sharedframe::FrameAround({x, y, width, height});
+    SetSize(frame.width, frame.height);
+    Move(frame.x, frame.y);
+    SetHollow(true);
+}
+
+void NSharedFrm::CenterShareArea(int width, int height)
+{
+    const wxSize screen = ScreenSize();
+    SetShareArea((screen.x - width) / 2, (screen.y - height) / 2, width, height);
+}
+
+void NSharedFrm::UpdateServerRect()
+{
+    if (!session_)
+        return;
+    wxRect area;
+    GetShareRect(area);
+    session_->SetShareRect({area.x, area.y, area.x + area.width, area.y + area.height}, wholeScreen_);
+}
+
+void NSharedFrm::SetRelay(const wxString& server, const wxString& client, const wxString& password)
+{
+    relayServer_ = server;
+    relayClient_ = client;
+    relayPassword_ = password;
+}
+
+void NSharedFrm::SetCaptureStatus(int state)
+{
+    if (state < 0)
+        state = state_;
+    controls_.notCapturing = state != kSharing;
+    statusText_ = state == kSharing ? _("Sharing") : _("Paused");
+    Refresh();
+}
+
+void NSharedFrm::PostToParent(wxEventType type)
+{
+    if (wxWindow* parent = GetParent())
+        parent->GetEventHandler()->AddPendingEvent(wxCommandEvent(type, 0));
+}

@@ -1,0 +1,253 @@
+// The sharing frame: a borderless window whose 6-pixel striped ring marks the
+// screen area the host shares. It owns the sharing session and its capture
+// thread, runs the stopped / paused / sharing states, and lets the host move,
+// resize and draw on the area. GUI thread only.
+#pragma once
+
+#include "sharing/ScreenCaptureThread.h"
+#include "sharing/ServerControl.h"
+#include "sharing/SharedFrameGeometry.h"
+#include "util/DesktopWindows.h"
+
+#include <memory>
+#include <wx/bitmap.h>
+#include <wx/cursor.h>
+#include <wx/frame.h>
+#include <wx/longlong.h>
+#include <wx/menu.h>
+#include <wx/pen.h>
+
+class MeetingEvent;
+class SharingSession;
+class wxConfigBase;
+
+// What the main window knows of the meeting whose screen is shared.
+struct SharingSessionInfo {
+    wxString title;
+    wxString meetingId;
+    wxString meetingFolderUrl;  // the meeting's folder on the site
+    wxString uploadScript;      // the upload script, relative to that folder
+    wxString eventFolder;
+    wxString framesFolder;
+    wxString login;
+    wxString password;
+    bool recording = false;
+    bool asyncUpload = false;
+    wxString relayServer, relayClient, relayPassword;
+    wxString remoteUserId, remoteUserName;
+};
+
+// The frame's menu commands and submenus.
+enum SharedFrmCommand {
+    ID_SHARE_PEN_SIZE = 13500,
+    ID_SHARE_START = 13501,
+    ID_SHARE_PAUSE = 13502,
+    ID_SHARE_VIEW_SIZE = 13503,
+    ID_SHARE_VIEW_FIRST = 13504,  // the seven view sizes follow
+    ID_SHARE_VIEW_LAST = 13510,
+    ID_SHARE_PEN_FINE = 13511,
+    ID_SHARE_PEN_MEDIUM = 13512,
+    ID_SHARE_PEN_BOLD = 13513,
+    ID_SHARE_CLOSE = 13514,
+    ID_SHARE_PEN_COLOUR = 13515,
+    ID_SHARE_PEN_GREEN = 13516,
+    ID_SHARE_REFRESH_RATE = 13517,
+    ID_SHARE_REFRESH_HIGH = 13518,
+    ID_SHARE_REFRESH_MEDIUM = 13519,
+    ID_SHARE_REFRESH_LOW = 13520,
+    ID_SHARE_PEN_YELLOW = 13521,
+    ID_SHARE_PEN_RED = 13522,
+    ID_SHARE_QUALITY = 13523,
+    ID_SHARE_QUALITY_LOW = 13524,
+    ID_SHARE_SHOW_TOOLBAR = 13525,
+    ID_SHARE_QUALITY_MEDIUM = 13526,
+    ID_SHARE_HELP = 13527,
+    ID_SHARE_QUALITY_HIGH = 13528,
+    ID_SHARE_RESOLUTION = 13529,
+    ID_SHARE_PEN_BLUE = 13530,
+    ID_SHARE_PEN_STYLE = 13531,
+    ID_SHARE_PEN_HIGHLIGHT = 13532,
+    ID_SHARE_PEN_OPAQUE = 13533,
+    ID_SHARE_ANNOTATION = 13534,
+    ID_SHARE_RESOLUTION_ORIGINAL = 13535,
+    ID_SHARE_RESOLUTION_1024 = 13536,
+    ID_SHARE_RESOLUTION_800 = 13537,
+    ID_SHARE_REMOTE_CONTROL = 13540,
+    ID_SHARE_REMOTE_NONE = 13541,
+    ID_SHARE_REMOTE_USER = 13542,
+    ID_SHARE_REMOTE_SELECT = 13543,
+    // The window chooser's popup.
+    ID_SHARE_AREA = 19811,
+    ID_SHARE_ENTIRE_SCREEN = 19812,
+    ID_SHARE_WINDOW_FIRST = 19900,  // one per listed window
+    ID_SHARE_WINDOW_LAST = 19999,
+};
+
+// The sharing popup menu with every command of the frame.
+wxMenu* BuildSharingMenu();
+
+class NSharedFrm : public wxFrame {
+public:
+    enum State { kStopped = 0, kPaused = 1, kSharing = 2 };
+    static constexpr int kAreaWidth = 800;
+    static constexpr int kAreaHeight = 600;
+
+    NSharedFrm(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+               long style = wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
+    ~NSharedFrm() override;
+
+    // Prepares the session once per frame; later calls return true at once.
+    bool InitSharing(const SharingSessionInfo& info, const wxString& senderId);
+    bool Show(bool show = true) override;
+
+    // The "/ShareFrame" settings: a missing key leaves its field as it is.
+    // Always true.
+    bool LoadSettings(wxConfigBase* store);
+    bool SaveSettings(wxConfigBase* store);
+
+    void StartSharing();
+    void PauseSharing();
+    // Ends sharing when the frame is shown; a hidden frame is left alone.
+    void EndSharing();
+
+    void GetShareRect(wxRect& rect) const;
+    void SetShareArea(int x, int y, int width, int height);
+    void CenterShareArea(int width, int height);
+    void UpdateServerRect();
+    void SetCaptureStatus(int state = -1);
+    void SetHollow(bool hollow);
+    void SetAnnotation(bool on);
+    void ToggleAnnotation();
+    void SetWholeScreen(bool whole) { wholeScreen_ = whole; }
+    void SetViewSize(int viewSize) { viewSize_ = viewSize; }
+
+    wxString GetMeetingTitle() const { return meetingTitle_; }
+    wxString GetMeetingID() const { return meetingId_; }
+    void SetRelay(const wxString& server, const wxString& client, const wxString& password);
+
+    // The attendees' scale for a view size index: 0 (auto), 0.5 ... 3; -1
+    // for an index outside the table.
+    static double ViewScale(int viewSize);
+
+    // Sets the screen size through the resolution program and places the
+    // share area on the new screen; false, with area and capture unchanged,
+    // when the size could not be set.
+    bool SetResolution(int width, int height);
+    // The window chooser: pops up its menu under the toolbar's window button.
+    void ChooseSharingWindow();
+    // The chooser's menu for the windows listed now (kept as the frame's
+    // window list); the caller owns it.
+    wxMenu* MakeWindowMenu();
+    // Outside text as a menu label shows it: "&" as itself, control
+    // characters as blanks.
+    static wxString MenuLabelText(const wxString& text);
+    // Sets the entries' states for a popup: annotation, relay and user.
+    void UpdateMenuStates();
+    // Pops the sharing menu up at (x, y) in frame coordinates; the chosen
+    // command has run when it returns.
+    void PopupSharingMenu(int x, int y);
+    // The title as a chooser entry shows it: at most 40 characters, else 37
+    // and "...", with "&" shown as itself and control characters as blanks.
+    static wxString WindowMenuLabel(const wxString& title);
+
+    // Settings, for the main window and tests.
+    int GetRefreshRate() const { return controls_.refreshRate.load(); }
+    int GetQuality() const { return controls_.imageQuality.load(); }
+    int GetResolution() const { return resolution_; }
+    bool IsToolbarShown() const { return showToolbar_; }
+    int GetViewSize() const { return viewSize_; }
+    bool IsWholeScreen() const { return wholeScreen_; }
+    DesktopWindow GetSharedWindow() const { return sharedWindow_; }
+    const std::vector<DesktopWindow>& GetWindowList() const { return windowList_; }
+
+    // State, for the main window and tests.
+    State GetState() const { return state_; }
+    bool IsAnnotating() const { return annotating_; }
+    bool IsCapturing() const { return !controls_.notCapturing.load(); }
+    bool HasCaptureThread() const { return bool(captureThread_); }
+    const wxString& GetStatusText() const { return statusText_; }
+    wxMenu& GetMenu() { return *menu_; }
+    CaptureControls& Controls() { return controls_; }
+    SharingSession* Session() { return session_.get(); }
+
+private:
+    // Commands behind the guard.
+    void OnStartCommand(wxCommandEvent& event);
+    void OnPauseCommand(wxCommandEvent& event);
+    void OnCloseCommand(wxCommandEvent& event);
+    void OnAnnotation(wxCommandEvent& event);
+    void OnPenCommand(wxCommandEvent& event);
+    void OnSharingFailed(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+
+    // The border and the mouse.
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void DrawStroke(const wxPoint& from, const wxPoint& to);
+    void TakeAreaSnapshot();
+    void UpdateZoneCursor(const wxPoint& screenPos);
+
+    // Options: capture, view size, resolution and the chooser's entries.
+    void OnShowToolbar(wxCommandEvent& event);
+    void OnRefreshRate(wxCommandEvent& event);
+    void OnQuality(wxCommandEvent& event);
+    void OnViewSize(wxCommandEvent& event);
+    void OnResolution(wxCommandEvent& event);
+    void OnRectangularArea(wxCommandEvent& event);
+    void OnEntireScreen(wxCommandEvent& event);
+    void OnSharingWindow(wxCommandEvent& event);
+    void ApplySettings();
+    void SetRefreshRate(int rate);
+    void SetQuality(int quality);
+    void RestoreResolution();
+    void ShareEntireScreen();
+    wxSize ScreenSize() const;
+
+    // Posts the meeting event; a refusal is reported. True when accepted.
+    static bool SendMeetingEvent(MeetingEvent& event);
+    void StopCaptureThread();
+    void PostToParent(wxEventType type);
+    void SetStateMenus(bool sharing);
+    void ApplyPen();
+    sharedframe::FrameRect FrameRectNow() const;
+
+    // Settings.
+    bool showHelp_ = true;
+    int penSize_ = 1;
+    int penColour_ = 0;
+    int penStyle_ = 1;
+    bool showToolbar_ = true;
+    int resolution_ = 0;
+    bool annotating_ = false;
+    wxPen pen_;
+    std::unique_ptr<wxMenu> menu_;
+    std::unique_ptr<SharingSession> session_;
+    wxString meetingTitle_, meetingId_, uploadUrl_;
+    CaptureControls controls_;
+    std::unique_ptr<ScreenCaptureThread> captureThread_;
+    State state_ = kStopped;
+    wxCursor cursors_[6];
+    int hitZone_ = sharedframe::kZoneMove;
+    bool wholeScreen_ = false;
+    std::vector<DesktopWindow> windowList_;
+    DesktopWindow sharedWindow_ = 0;
+    int savedWidth_ = 0, savedHeight_ = 0;  // the screen when the frame was shown
+    wxLongLong windowMovedAt_ = -1;         // ms; the shared window's last move seen
+    static constexpr int kWindowSettleMs = 1000;
+    int viewSize_ = 3;
+    wxString statusText_;
+    wxString remoteUserId_, remoteUserName_, relayServer_, relayClient_, relayPassword_;
+    bool userPreset_ = false;
+    // Shared by every sharing frame: a guarded command runs while set.
+    static bool busy_;
+    // What lay under the area when annotation started; strokes go onto it.
+    wxBitmap snapshot_;
+
+    wxDECLARE_EVENT_TABLE();
+};

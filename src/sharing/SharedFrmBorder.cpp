@@ -1,0 +1,306 @@
+// The sharing frame's look and handling: the hollow striped ring, the zones
+// and drags of the mouse, and annotation on a picture of the area.
+#include "sharing/SharedFrm.h"
+
+#include "platform/ScreenPixels.h"
+#include "util/ReentryGuard.h"
+
+#include <cstdlib>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/image.h>
+#include <wx/region.h>
+#include <wx/utils.h>
+
+namespace {
+
+using namespace sharedframe;
+
+// The drag in progress, shared by every sharing frame: only one mouse.
+struct DragState {
+    bool dragging = false;
+    wxPoint previous;
+    int lockX = -1;  // a vertical line keeps this x
+    int lockY = -1;  // a horizontal line keeps this y
+    int screenWidth = 0;
+    int screenHeight = 0;
+} drag;
+
+// The stock cursor index of each zone, kZoneTopLeft first.
+const int kZoneCursor[8] = {0, 3, 1, 2, 2, 1, 3, 0};
+constexpr int kMoveCursor = 4;
+constexpr int kPencilCursor = 5;
+
+const char* const kPenColourNames[4] = {"GREEN", "YELLOW", "BLUE", "RED"};
+const int kPenWidths[3] = {4, 8, 16};
+
+}  // namespace
+
+void NSharedFrm::SetHollow(bool hollow)
+{
+    const wxSize size = GetSize();
+    wxRegion region(0, 0, size.x, size.y);
+    if (hollow && size.x > 2 * kBorderWidth && size.y > 2 * kBorderWidth)
+        region.Subtract(wxRect(kBorderWidth, kBorderWidth, size.x - 2 * kBorderWidth, size.y - 2 * kBorderWidth));
+    SetShape(region);
+    Refresh(true);
+}
+
+void NSharedFrm::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    const wxSize size = GetSize();
+    const int w = size.x, h = size.y;
+    if (annotating_ && snapshot_.IsOk())
+        dc.DrawBitmap(snapshot_, kBorderWidth, kBorderWidth);
+    const bool capturing = !controls_.notCapturing.load();
+    const wxColour base(capturing ? "RED" : "WHITE");
+    const wxColour stripes(capturing ? "BLACK" : "RED");
+    const wxPoint ring[5] = {{3, 3}, {w - 3, 3}, {w - 3, h - 3}, {3, h - 3}, {3, 3}};
+    dc.SetPen(wxPen(base, kBorderWidth, wxPENSTYLE_SOLID));
+    dc.DrawLines(5, ring);
+    const wxPen striped(stripes, kBorderWidth, wxPENSTYLE_BDIAGONAL_HATCH);
+    dc.SetPen(striped);
+    dc.DrawLines(5, ring);
+    if (wholeScreen_)
+        return;
+    dc.SetBrush(*wxBLACK_BRUSH);
+    const wxPoint handles[8] = {{0, 0},         {0, h - 6},         {w - 6, 0},         {w - 6, h - 6},
+                                {0, h / 2 - 3}, {w - 6, h / 2 - 3}, {w / 2 - 3, 0},     {w / 2 - 3, h - 6}};
+    for (const wxPoint& p : handles)
+        dc.DrawRectangle(p.x, p.y, 7, 7);
+}
+
+wxSize NSharedFrm::ScreenSize() const
+{
+    int width = 0, height = 0;
+    if (ReadScreenSize(static_cast<Display*>(wxGetX11Display()), width, height))
+        return wxSize(width, height);
+    return wxDisplay(0u).GetGeometry().GetSize();
+}
+
+void NSharedFrm::OnEraseBackground(wxEraseEvent&)
+{
+    // Nothing is cleared: the ring is painted whole, and in annotation the
+    // area's picture covers the rest.
+}
+
+void NSharedFrm::TakeAreaSnapshot()
+{
+    wxRect area;
+    GetShareRect(area);
+    // The toolkit's screen context reads nothing back under GTK 3, so the
+    // pixels come from the X server itself.
+    std::vector<uint8_t> rgb;
+    wxImage picture(area.width, area.height);
+    if (ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), area.x, area.y, area.width, area.height, rgb))
+        std::copy(rgb.begin(), rgb.end(), picture.GetData());
+    snapshot_ = wxBitmap(picture, 24);
+}
+
+void NSharedFrm::SetAnnotation(bool on)
+{
+    annotating_ = on;
+    if (on) {
+        // The window cannot show the pixels beneath it, so it shows a
+        // picture of them, taken before it covers them.
+        TakeAreaSnapshot();
+        SetCursor(cursors_[kPencilCursor]);
+        SetShape(wxRegion(0, 0, GetSize().x, GetSize().y));
+        Refresh(true);
+    } else {
+        snapshot_ = wxBitmap();
+        SetCursor(*wxSTANDARD_CURSOR);
+        SetHollow(true);
+    }
+}
+
+void NSharedFrm::ToggleAnnotation()
+{
+    SetAnnotation(!annotating_);
+    menu_->Check(ID_SHARE_ANNOTATION, annotating_);
+}
+
+void NSharedFrm::OnAnnotation(wxCommandEvent& event)
+{
+    ReentryGuard guard(busy_);
+    if (!guard.Acquired())
+        return;
+    SetAnnotation(event.GetInt() == 0);
+    menu_->Check(ID_SHARE_ANNOTATION, annotating_);
+}
+
+void NSharedFrm::ApplyPen()
+{
+    if (penSize_ < 0 || penSize_ > 2)
+        penSize_ = 2;
+    if (penColour_ < 0 || penColour_ > 3)
+        penColour_ = 3;
+    penStyle_ = penStyle_ != 0 ? 1 : 0;
+    pen_ = wxPen(wxColour(kPenColourNames[penColour_]), kPenWidths[penSize_], wxPENSTYLE_SOLID);
+    const int sizeIds[3] = {ID_SHARE_PEN_FINE, ID_SHARE_PEN_MEDIUM, ID_SHARE_PEN_BOLD};
+    const int colourIds[4] = {ID_SHARE_PEN_GREEN, ID_SHARE_PEN_YELLOW, ID_SHARE_PEN_BLUE, ID_SHARE_PEN_RED};
+    // Radio entries: checking one clears the others of its group.
+    menu_->Check(sizeIds[penSize_], true);
+    menu_->Check(colourIds[penColour_], true);
+    menu_->Check(penStyle_ == 0 ? ID_SHARE_PEN_HIGHLIGHT : ID_SHARE_PEN_OPAQUE, true);
+}
+
+void NSharedFrm::OnPenCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_SHARE_PEN_FINE: penSize_ = 0; break;
+    case ID_SHARE_PEN_MEDIUM: penSize_ = 1; break;
+    case ID_SHARE_PEN_BOLD: penSize_ = 2; break;
+    case ID_SHARE_PEN_GREEN: penColour_ = 0; break;
+    case ID_SHARE_PEN_YELLOW: penColour_ = 1; break;
+    case ID_SHARE_PEN_BLUE: penColour_ = 2; break;
+    case ID_SHARE_PEN_RED: penColour_ = 3; break;
+    case ID_SHARE_PEN_HIGHLIGHT: penStyle_ = 0; break;
+    case ID_SHARE_PEN_OPAQUE: penStyle_ = 1; break;
+    default: return;
+    }
+    ApplyPen();
+}
+
+void NSharedFrm::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && annotating_) {
+        wxCommandEvent off(wxEVT_MENU, ID_SHARE_ANNOTATION);
+        off.SetInt(1);
+        GetEventHandler()->AddPendingEvent(off);
+    }
+    event.Skip();
+}
+
+void NSharedFrm::OnLeftDown(wxMouseEvent& event)
+{
+    if (state_ == kSharing && !annotating_)
+        SetCaptureStatus(kPaused);
+    drag.lockX = drag.lockY = -1;
+    if (wholeScreen_ && !annotating_) {
+        event.Skip();
+        return;
+    }
+    if (!annotating_) {
+        const wxSize screen = ScreenSize();
+        drag.screenWidth = screen.x;
+        drag.screenHeight = screen.y;
+    }
+    CaptureMouse();
+    drag.dragging = true;
+    drag.previous = wxGetMousePosition();
+}
+
+void NSharedFrm::OnLeftUp(wxMouseEvent& event)
+{
+    if (drag.dragging) {
+        if (HasCapture())
+            ReleaseMouse();
+        drag.dragging = false;
+        // The server is re-targeted once per drag, at its end.
+        if (!annotating_)
+            UpdateServerRect();
+    }
+    SetCaptureStatus(-1);
+    event.Skip();
+}
+
+void NSharedFrm::UpdateZoneCursor(const wxPoint& screenPos)
+{
+    hitZone_ = kZoneMove;
+    if (annotating_) {
+        SetCursor(cursors_[kPencilCursor]);
+        return;
+    }
+    if (wholeScreen_) {
+        SetCursor(*wxSTANDARD_CURSOR);
+        return;
+    }
+    const wxPoint p = ScreenToClient(screenPos);
+    const wxSize size = GetSize();
+    hitZone_ = FindHitZone(p.x, p.y, size.x, size.y);
+    SetCursor(cursors_[hitZone_ == kZoneMove ? kMoveCursor : kZoneCursor[hitZone_]]);
+}
+
+void NSharedFrm::DrawStroke(const wxPoint& from, const wxPoint& to)
+{
+    if (!snapshot_.IsOk())
+        return;
+    const wxPoint a = ScreenToClient(from) - wxPoint(kBorderWidth, kBorderWidth);
+    const wxPoint b = ScreenToClient(to) - wxPoint(kBorderWidth, kBorderWidth);
+    if (penStyle_ == 1) {
+        wxMemoryDC memory(snapshot_);
+        memory.SetPen(pen_);
+        memory.DrawLine(a, b);
+    } else {
+        // Highlighting keeps dark pixels dark: each pixel under the stroke
+        // becomes the AND of the pen colour and itself. The stroke's shape
+        // comes from a mask, the AND is done on the picture.
+        wxBitmap maskBitmap(snapshot_.GetWidth(), snapshot_.GetHeight(), 24);
+        {
+            wxMemoryDC mask(maskBitmap);
+            mask.SetBackground(*wxBLACK_BRUSH);
+            mask.Clear();
+            mask.SetPen(wxPen(*wxWHITE, pen_.GetWidth(), wxPENSTYLE_SOLID));
+            mask.DrawLine(a, b);
+        }
+        const wxImage shape = maskBitmap.ConvertToImage();
+        wxImage picture = snapshot_.ConvertToImage();
+        const wxColour colour = pen_.GetColour();
+        const int half = pen_.GetWidth();
+        const int x0 = std::max(0, std::min(a.x, b.x) - half), x1 = std::min(picture.GetWidth(), std::max(a.x, b.x) + half + 1);
+        const int y0 = std::max(0, std::min(a.y, b.y) - half), y1 = std::min(picture.GetHeight(), std::max(a.y, b.y) + half + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (shape.GetRed(x, y) > 127)
+                    picture.SetRGB(x, y, picture.GetRed(x, y) & colour.Red(), picture.GetGreen(x, y) & colour.Green(),
+                                   picture.GetBlue(x, y) & colour.Blue());
+        snapshot_ = wxBitmap(picture, 24);
+    }
+    const wxSize size = GetSize();
+    RefreshRect(wxRect(kBorderWidth, kBorderWidth, size.x - 2 * kBorderWidth, size.y - 2 * kBorderWidth), false);
+}
+
+void NSharedFrm::OnMotion(wxMouseEvent& event)
+{
+    wxPoint current = wxGetMousePosition();
+    if (!drag.dragging) {
+        UpdateZoneCursor(current);
+        event.Skip();
+        return;
+    }
+    if (!event.LeftIsDown()) {
+        event.Skip();
+        return;
+    }
+    const int dx = current.x - drag.previous.x;
+    const int dy = current.y - drag.previous.y;
+    if (dx == 0 && dy == 0)
+        return;
+    if (annotating_) {
+        if (drag.lockX >= 0) {
+            current.x = drag.lockX;
+        } else if (drag.lockY >= 0) {
+            current.y = drag.lockY;
+        } else if (event.ShiftDown()) {
+            if (std::abs(dx) < std::abs(dy))
+                current.x = drag.lockX = current.x;
+            else
+                current.y = drag.lockY = current.y;
+        }
+        DrawStroke(drag.previous, current);
+    } else if (hitZone_ == kZoneMove) {
+        const FrameRect moved = MoveFrame(FrameRectNow(), dx, dy, drag.screenWidth, drag.screenHeight);
+        Move(moved.x, moved.y);
+    } else {
+        const FrameRect sized =
+            ResizeFrame(FrameRectNow(), HitZone(hitZone_), dx, dy, drag.screenWidth, drag.screenHeight);
+        SetSize(sized.width, sized.height);
+        Move(sized.x, sized.y);
+        SetHollow(true);
+    }
+    drag.previous = current;
+    event.Skip();
+}

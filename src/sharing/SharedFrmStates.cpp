@@ -1,0 +1,191 @@
+// The sharing frame's states: starting, pausing and ending the sharing, the
+// capture thread's life and its failure.
+#include "sharing/SharedFrm.h"
+
+#include "meeting/MeetingEventBodiless.h"
+#include "meeting/MeetingEventDrawing.h"
+#include "sharing/SharingSession.h"
+#include "util/Log.h"
+#include "util/ProgramEvents.h"
+#include "util/ReentryGuard.h"
+
+#include <wx/log.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+bool NSharedFrm::SendMeetingEvent(MeetingEvent& event)
+{
+    if (event.Send(wxEmptyString, wxEmptyString, wxEmptyString))
+        return true;
+    ReportError("Couldn't send event %s. Error=%s", wxString(event.GetType()), event.GetLastReply());
+    return false;
+}
+
+void NSharedFrm::OnStartCommand(wxCommandEvent&)
+{
+    ReentryGuard guard(busy_);
+    if (guard.Acquired())
+        StartSharing();
+}
+
+void NSharedFrm::OnPauseCommand(wxCommandEvent&)
+{
+    ReentryGuard guard(busy_);
+    if (guard.Acquired())
+        PauseSharing();
+}
+
+void NSharedFrm::OnCloseCommand(wxCommandEvent&)
+{
+    ReentryGuard guard(busy_);
+    if (guard.Acquired())
+        EndSharing();
+}
+
+void NSharedFrm::SetStateMenus(bool sharing)
+{
+    menu_->Enable(ID_SHARE_START, !sharing);
+    menu_->Enable(ID_SHARE_PAUSE, sharing);
+    menu_->Enable(ID_SHARE_RESOLUTION, !sharing);
+}
+
+void NSharedFrm::StopCaptureThread()
+{
+    if (captureThread_) {
+        captureThread_->Stop();
+        captureThread_.reset();
+    }
+}
+
+void NSharedFrm::StartSharing()
+{
+    if (!session_)
+        return;
+    wxBusyCursor busy;
+    wxRect area;
+    GetShareRect(area);
+    const ScreenRect rect{area.x, area.y, area.x + area.width, area.y + area.height};
+    if (session_->IsServerRunning()) {
+        session_->SetShareRect(rect, wholeScreen_);
+    } else if (!session_->StartServer(rect, wholeScreen_, false)) {
+        ReportError("Couldn't start VNC server");
+        return;
+    }
+
+    StartScreenSharingEvent start;
+    if (!SendMeetingEvent(start))
+        return;
+    const double scale = ViewScale(viewSize_);
+    if (scale >= 0) {
+        SetViewEvent view(scale);
+        SendMeetingEvent(view);
+    }
+
+    controls_.notCapturing = false;
+    controls_.errorCode = 0;
+    if (!captureThread_) {
+        captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
+        if (captureThread_->Run() != wxTHREAD_NO_ERROR)
+            FatalError("Couldn't create or start thread.");
+    }
+    SetStateMenus(true);
+    state_ = kSharing;
+    SetCaptureStatus(-1);
+    PostToParent(EVT_SHARING_STARTED);
+}
+
+void NSharedFrm::PauseSharing()
+{
+    wxBusyCursor busy;
+    PauseScreenSharingEvent pause;
+    if (!SendMeetingEvent(pause))
+        return;
+    StopCaptureThread();
+    SetStateMenus(false);
+    if (annotating_) {
+        SetAnnotation(false);
+        wxYield();
+    }
+    state_ = kPaused;
+    SetCaptureStatus(-1);
+    PostToParent(EVT_SHARING_PAUSED);
+}
+
+void NSharedFrm::EndSharing()
+{
+    if (!IsShown())
+        return;
+    Show(false);
+    wxBusyCursor busy;
+    if (state_ == kPaused || state_ == kSharing) {
+        EndScreenSharingEvent end;
+        SendMeetingEvent(end);
+    }
+    StopCaptureThread();
+    controls_.notCapturing = true;
+    if (session_)
+        session_->StopServer();
+    SetStateMenus(false);
+    state_ = kStopped;
+    SetAnnotation(false);
+    sharedWindow_ = 0;
+    if (!wholeScreen_)
+        CenterShareArea(kAreaWidth, kAreaHeight);
+    PostToParent(EVT_SHARING_CLOSED);
+}
+
+void NSharedFrm::OnSharingFailed(wxCommandEvent&)
+{
+    // The thread has ended by itself; it is joined once, here or by
+    // EndSharing, and never deleted while it still runs.
+    StopCaptureThread();
+    EndSharing();
+    const int code = controls_.errorCode.load();
+    if (code == 12)
+        wxLogMessage("%s", _("Screen sharing is stopped or not allowed."));
+    else if (code == 13)
+        ReportError("%s", _("Screen sharing is stopped because of an error.\nPlease see program log for details."));
+    else
+        ReportError("%s", _("Screen sharing is stopped because of an error.\nPlease restart screen sharing."));
+}
+
+void NSharedFrm::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!sharedWindow_)
+        return;
+    if (!IsWindowShown(sharedWindow_) || IsWindowMinimized(sharedWindow_)) {
+        sharedWindow_ = 0;
+        CenterShareArea(kAreaWidth, kAreaHeight);
+        wholeScreen_ = false;
+        PauseSharing();
+        return;
+    }
+    // The area follows the window at once; the server is re-targeted only
+    // once the window has stood still for a second.
+    const wxSize screen = ScreenSize();
+    const wxRect r = GetWindowRectangle(sharedWindow_);
+    sharedframe::FrameRect window{r.x, r.y, r.width, r.height};
+    sharedframe::ClampRect(window, 0, screen.x, 0, screen.y);
+    wxRect area;
+    GetShareRect(area);
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (!(sharedframe::FrameRect{area.x, area.y, area.width, area.height} == window)) {
+        if (IsCapturing())
+            SetCaptureStatus(kPaused);
+        SetShareArea(window.x, window.y, window.width, window.height);
+        windowMovedAt_ = now;
+    } else if (windowMovedAt_ >= 0) {
+        if (now - windowMovedAt_ <= kWindowSettleMs) {
+            event.RequestMore();
+            return;
+        }
+        UpdateServerRect();
+        windowMovedAt_ = -1;
+        if (state_ == kSharing && !IsCapturing())
+            SetCaptureStatus(-1);
+    } else {
+        return;
+    }
+    event.RequestMore();
+}

@@ -1,0 +1,115 @@
+// The sharing popup menu: every command of the sharing frame, its options in
+// radio groups of their own submenus.
+#include "sharing/SharedFrm.h"
+
+#include "util/ReentryGuard.h"
+
+#include <wx/intl.h>
+
+namespace {
+
+struct Entry {
+    int id;
+    const char* label;
+};
+
+// A submenu whose entries form one radio group.
+wxMenu* RadioMenu(std::initializer_list<Entry> entries)
+{
+    wxMenu* menu = new wxMenu;
+    for (const Entry& e : entries)
+        menu->AppendRadioItem(e.id, wxGetTranslation(e.label));
+    return menu;
+}
+
+}  // namespace
+
+wxMenu* BuildSharingMenu()
+{
+    wxMenu* menu = new wxMenu;
+    menu->Append(ID_SHARE_START, _("Start Sharing"));
+    menu->Append(ID_SHARE_PAUSE, _("Pause Sharing"));
+    wxMenu* remote = RadioMenu({{ID_SHARE_REMOTE_NONE, "None"}, {ID_SHARE_REMOTE_USER, "User"}});
+    remote->Append(ID_SHARE_REMOTE_SELECT, _("Select User..."));
+    menu->Append(ID_SHARE_REMOTE_CONTROL, _("Remote Control"), remote);
+    menu->AppendSeparator();
+    menu->Append(ID_SHARE_REFRESH_RATE, _("Refresh Rate"),
+                 RadioMenu({{ID_SHARE_REFRESH_LOW, "Low (less data)"},
+                            {ID_SHARE_REFRESH_MEDIUM, "Medium"},
+                            {ID_SHARE_REFRESH_HIGH, "High (more data)"}}));
+    menu->Append(ID_SHARE_QUALITY, _("Image Quality"),
+                 RadioMenu({{ID_SHARE_QUALITY_LOW, "Low (less data)"},
+                            {ID_SHARE_QUALITY_MEDIUM, "Medium"},
+                            {ID_SHARE_QUALITY_HIGH, "High (more data)"}}));
+    menu->Append(ID_SHARE_VIEW_SIZE, _("Attendee View Size"),
+                 RadioMenu({{ID_SHARE_VIEW_FIRST, "Auto size"},
+                            {ID_SHARE_VIEW_FIRST + 1, "50%"},
+                            {ID_SHARE_VIEW_FIRST + 2, "75%"},
+                            {ID_SHARE_VIEW_FIRST + 3, "100%"},
+                            {ID_SHARE_VIEW_FIRST + 4, "150%"},
+                            {ID_SHARE_VIEW_FIRST + 5, "200%"},
+                            {ID_SHARE_VIEW_FIRST + 6, "300%"}}));
+    menu->Append(ID_SHARE_RESOLUTION, _("My Screen Resolution"),
+                 RadioMenu({{ID_SHARE_RESOLUTION_ORIGINAL, "Original"},
+                            {ID_SHARE_RESOLUTION_1024, "1024 x 768"},
+                            {ID_SHARE_RESOLUTION_800, "800 x 600"}}));
+    menu->AppendSeparator();
+    menu->AppendCheckItem(ID_SHARE_ANNOTATION, _("Annotation"));
+    menu->Append(ID_SHARE_PEN_SIZE, _("Pen Size"),
+                 RadioMenu({{ID_SHARE_PEN_FINE, "Fine"}, {ID_SHARE_PEN_MEDIUM, "Medium"}, {ID_SHARE_PEN_BOLD, "Bold"}}));
+    menu->Append(ID_SHARE_PEN_COLOUR, _("Pen Color"),
+                 RadioMenu({{ID_SHARE_PEN_GREEN, "Green"},
+                            {ID_SHARE_PEN_YELLOW, "Yellow"},
+                            {ID_SHARE_PEN_BLUE, "Blue"},
+                            {ID_SHARE_PEN_RED, "Red"}}));
+    menu->Append(ID_SHARE_PEN_STYLE, _("Pen Style"),
+                 RadioMenu({{ID_SHARE_PEN_HIGHLIGHT, "Highlighting"}, {ID_SHARE_PEN_OPAQUE, "Opaque"}}));
+    menu->AppendSeparator();
+    menu->AppendCheckItem(ID_SHARE_SHOW_TOOLBAR, _("Show Toolbar"))->Check(true);
+    menu->Append(ID_SHARE_HELP, _("Sharing Help..."));
+    menu->AppendSeparator();
+    menu->Append(ID_SHARE_CLOSE, _("Close"));
+    return menu;
+}
+
+void NSharedFrm::UpdateMenuStates()
+{
+    menu_->Enable(ID_SHARE_HELP, !annotating_);
+    menu_->Enable(ID_SHARE_SHOW_TOOLBAR, !annotating_);
+    if (annotating_) {
+        menu_->Enable(ID_SHARE_REMOTE_CONTROL, false);
+        menu_->Enable(ID_SHARE_RESOLUTION, false);
+        return;
+    }
+    const bool relay = !relayServer_.empty() && !relayClient_.empty();
+    menu_->Enable(ID_SHARE_REMOTE_CONTROL, relay);
+    if (relay) {
+        const bool user = !remoteUserId_.empty() && !remoteUserName_.empty();
+        menu_->Enable(ID_SHARE_REMOTE_USER, user);
+        if (user)
+            menu_->SetLabel(ID_SHARE_REMOTE_USER, MenuLabelText(remoteUserName_));
+        menu_->Enable(ID_SHARE_REMOTE_SELECT, !userPreset_);
+    }
+    // The resolution can be changed while sharing too.
+    menu_->Enable(ID_SHARE_RESOLUTION, true);
+}
+
+void NSharedFrm::PopupSharingMenu(int x, int y)
+{
+    UpdateMenuStates();
+    PopupMenu(menu_.get(), x, y);
+}
+
+void NSharedFrm::OnShowToolbar(wxCommandEvent&)
+{
+    ReentryGuard guard(busy_);
+    if (!guard.Acquired())
+        return;
+    showToolbar_ = !showToolbar_;
+    menu_->Check(ID_SHARE_SHOW_TOOLBAR, showToolbar_);
+}
+
+void NSharedFrm::OnRightUp(wxMouseEvent& event)
+{
+    PopupSharingMenu(event.GetX(), event.GetY());
+}

@@ -1,0 +1,180 @@
+// The sharing frame's ring, pens, annotation switch and drags, on the test
+// program's display without a session; the mouse is driven by xdotool.
+#include "SharingDesk.h"
+
+#include "platform/ScreenPixels.h"
+#include "sharing/SharedFrm.h"
+#include "support/TestSupport.h"
+#include "support/WxGuiTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/utils.h>
+#include <wx/frame.h>
+
+using namespace sharingtest;
+using namespace testsupport;
+
+namespace {
+
+[[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
+
+// The screen's pixel at (x, y).
+wxColour ScreenPixel(int x, int y)
+{
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), x, y, 1, 1, rgb));
+    return wxColour(rgb[0], rgb[1], rgb[2]);
+}
+
+void Mouse(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(RunCommand(argv), 0);
+}
+
+class SharedFrmBorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent = new wxFrame(nullptr, wxID_ANY, "parent");
+        frame = new NSharedFrm(parent);
+    }
+    void TearDown() override
+    {
+        parent->Destroy();
+        RunPendingEvents();
+    }
+
+    void Command(int id, int checked = 0)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(checked);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Runs the toolkit until done holds (at most ten seconds).
+    bool Settle(const std::function<bool()>& done)
+    {
+        return WaitFor(
+            [&] {
+                RunPendingEvents();
+                return done();
+            },
+            10);
+    }
+
+    // Lets the X server deliver what xdotool sent.
+    void Pump()
+    {
+        for (int i = 0; i < 10; ++i) {
+            RunPendingEvents();
+            wxMilliSleep(20);
+        }
+    }
+
+    wxFrame* parent = nullptr;
+    NSharedFrm* frame = nullptr;
+};
+
+TEST(SharedFrmViewScale, Table)
+{
+    const struct {
+        int index;
+        double scale;
+    } cases[] = {{-1, -1}, {0, 0}, {1, 0.5}, {2, 0.75}, {3, 1}, {4, 1.5}, {5, 2}, {6, 3}, {7, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NSharedFrm::ViewScale(c.index), c.scale) << c.index;
+}
+
+TEST_F(SharedFrmBorderTest, PenCommandsCheckTheirEntry)
+{
+    const int colours[] = {ID_SHARE_PEN_GREEN, ID_SHARE_PEN_YELLOW, ID_SHARE_PEN_BLUE, ID_SHARE_PEN_RED};
+    for (int chosen : colours) {
+        Command(chosen);
+        for (int id : colours)
+            EXPECT_EQ(frame->GetMenu().IsChecked(id), id == chosen) << chosen << " " << id;
+    }
+    Command(ID_SHARE_PEN_BOLD);
+    EXPECT_TRUE(frame->GetMenu().IsChecked(ID_SHARE_PEN_BOLD));
+    EXPECT_FALSE(frame->GetMenu().IsChecked(ID_SHARE_PEN_MEDIUM));
+    Command(ID_SHARE_PEN_HIGHLIGHT);
+    EXPECT_TRUE(frame->GetMenu().IsChecked(ID_SHARE_PEN_HIGHLIGHT));
+    EXPECT_FALSE(frame->GetMenu().IsChecked(ID_SHARE_PEN_OPAQUE));
+}
+
+TEST_F(SharedFrmBorderTest, EscEndsAnnotationOnly)
+{
+    frame->Show(true);
+    wxKeyEvent esc(wxEVT_KEY_DOWN);
+    esc.m_keyCode = WXK_ESCAPE;
+    frame->GetEventHandler()->ProcessEvent(esc);
+    RunPendingEvents();
+    EXPECT_FALSE(frame->IsAnnotating()) << "Esc outside annotation does nothing";
+
+    Command(ID_SHARE_ANNOTATION, 0);  // the entry was clear before the click
+    EXPECT_TRUE(frame->IsAnnotating());
+    EXPECT_TRUE(frame->GetMenu().IsChecked(ID_SHARE_ANNOTATION));
+    frame->GetEventHandler()->ProcessEvent(esc);
+    RunPendingEvents();
+    EXPECT_FALSE(frame->IsAnnotating());
+    EXPECT_FALSE(frame->GetMenu().IsChecked(ID_SHARE_ANNOTATION));
+}
+
+TEST_F(SharedFrmBorderTest, HollowRingShowsTheDesktopInside)
+{
+    const wxColour before = ScreenPixel(640, 512);
+    frame->Show(true);
+    frame->CenterShareArea(400, 300);
+    wxRect area;
+    frame->GetShareRect(area);
+    EXPECT_EQ(area, wxRect(440, 362, 400, 300));
+    // Not capturing: a white ring with red stripes (drawn smoothed), six
+    // pixels wide; the desktop right inside it.
+    const auto ringRow = [&](int y) {
+        std::string row;
+        for (int x = area.x - 8; x < area.x + 2; ++x)
+            row += ScreenPixel(x, y) == before ? '.' : ScreenPixel(x, y).Red() == 255 ? 'R' : '?';
+        return row;
+    };
+    EXPECT_TRUE(Settle([&] { return ringRow(area.y + 100) == "..RRRRRR.."; })) << ringRow(area.y + 100);
+    EXPECT_EQ(ScreenPixel(640, 512), before) << "the inside is the desktop";
+}
+
+TEST_F(SharedFrmBorderTest, DragsResizeAndMoveWithinTheScreen)
+{
+    frame->Show(true);
+    frame->CenterShareArea(400, 300);
+    RunPendingEvents();
+    // The bottom-right handle, dragged far up and left: 240 outside measure.
+    const wxRect outer = frame->GetRect();
+    // A warp alone may bring no motion to the frame: a step inside it does.
+    Mouse({"mousemove", std::to_string(outer.GetRight() - 3), std::to_string(outer.GetBottom() - 3)});
+    Pump();
+    Mouse({"mousemove_relative", "1", "1"});
+    Pump();
+    Mouse({"mousedown", "1"});
+    Pump();
+    Mouse({"mousemove", "10", "10"});
+    Pump();
+    Mouse({"mouseup", "1"});
+    EXPECT_TRUE(Settle([&] { return frame->GetSize() == wxSize(240, 240); })) << frame->GetSize().x << "x" << frame->GetSize().y;
+    EXPECT_EQ(frame->GetPosition(), outer.GetPosition());
+
+    // The ring away from the handles moves the frame (the hollow inside is
+    // not the frame's); it stays whole on the screen.
+    const wxPoint at = frame->GetPosition();
+    Mouse({"mousemove", std::to_string(at.x + 1), std::to_string(at.y + 60)});
+    Pump();
+    Mouse({"mousemove_relative", "1", "1"});
+    Pump();
+    Mouse({"mousedown", "1"});
+    Pump();
+    Mouse({"mousemove", "1270", "1020"});
+    Pump();
+    Mouse({"mouseup", "1"});
+    EXPECT_TRUE(Settle([&] { return frame->GetPosition() == wxPoint(1280 - 240, 1024 - 240); }))
+        << frame->GetPosition().x << "," << frame->GetPosition().y;
+}
+
+}  // namespace

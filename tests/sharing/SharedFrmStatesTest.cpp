@@ -1,0 +1,333 @@
+// The sharing frame's states against a real session: Tessrel and x11vnc on a
+// private Xvfb display, the meeting's event script and upload script under
+// php -S; the frame itself on the test program's display.
+#include "SharingDesk.h"
+
+#include "meeting/MeetingEventBodiless.h"
+#include "net/UrlTransfer.h"
+#include "sharing/SharedFrm.h"
+#include "sharing/SharingSession.h"
+#include "support/TestSite.h"
+#include "support/WxGuiTest.h"
+#include "util/ProgramEvents.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/frame.h>
+
+using namespace sharingtest;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
+
+// The main window's stand-in: counts what the frame posts to it.
+class ParentRecorder : public wxFrame {
+public:
+    ParentRecorder() : wxFrame(nullptr, wxID_ANY, "parent")
+    {
+        Bind(EVT_SHARING_STARTED, [this](wxCommandEvent&) { ++started; });
+        Bind(EVT_SHARING_PAUSED, [this](wxCommandEvent&) { ++paused; });
+        Bind(EVT_SHARING_CLOSED, [this](wxCommandEvent&) { ++closed; });
+    }
+    int started = 0, paused = 0, closed = 0;
+};
+
+class SharedFrmStatesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
+    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
+
+    void SetUp() override
+    {
+        TestSite::Options options;
+        options.ftp = false;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        fs::create_directories(site.Path("room/mt1/evt"));
+        ASSERT_TRUE(site.WriteStub("room/mt1"));
+        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
+        ASSERT_TRUE(desk.Start("1280x1024x24")) << desk.error;
+        UseSender("42");
+        StartMeetingEvent meeting;
+        ASSERT_TRUE(meeting.Send("", "", "")) << meeting.GetLastReply();
+
+        parent = new ParentRecorder;
+        frame = new NSharedFrm(parent);
+    }
+
+    // The session's upload goes to script (relative to the meeting's folder)
+    // as sender.
+    void Init(const std::string& script = "", const std::string& sender = "42")
+    {
+        SharingSessionInfo info;
+        info.title = "Weekly";
+        info.meetingId = "mt1";
+        info.meetingFolderUrl = wxString::FromUTF8(site.Url("room/mt1"));
+        info.uploadScript = wxString::FromUTF8(script.empty() ? site.StubName() + "?s=nuploadfile" : script);
+        info.eventFolder = "evt";
+        info.framesFolder = "nframes";
+        info.recording = true;
+        ASSERT_TRUE(frame->InitSharing(info, wxString::FromUTF8(sender)));
+    }
+
+    void TearDown() override
+    {
+        if (parent)
+            parent->Destroy();  // the sharing frame goes with it
+        RunPendingEvents();
+        SetEventContext(nullptr, "", "", "");
+        SharingDesk::WaitForNone("Tessrel");
+    }
+
+    void UseSender(const std::string& id)
+    {
+        SetEventContext(&http, wxString::FromUTF8(id),
+                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt");
+    }
+
+    // The event types in the meeting's list, in order.
+    std::vector<std::string> Events() const
+    {
+        const std::string list = ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
+        std::vector<std::string> types;
+        size_t at = 0;
+        const std::string key = "type=\"";
+        while ((at = list.find(key, at)) != std::string::npos) {
+            at += key.size();
+            const std::string type = list.substr(at, list.find('"', at) - at);
+            if (type != "StartMeeting")
+                types.push_back(type);
+        }
+        return types;
+    }
+
+    void ExpectMenus(bool start, bool pause, bool resolution)
+    {
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_START), start);
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_PAUSE), pause);
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_RESOLUTION), resolution);
+    }
+
+    TestSite site;
+    SharingDesk desk;
+    UrlTransfer http;
+    ParentRecorder* parent = nullptr;
+    NSharedFrm* frame = nullptr;
+};
+
+TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
+{
+    Init();
+    SharingSession* session = frame->Session();
+    ASSERT_TRUE(frame->InitSharing(SharingSessionInfo(), "43"));
+    EXPECT_EQ(frame->Session(), session) << "a second InitSharing changes nothing";
+
+    frame->Show(true);
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
+    EXPECT_EQ(frame->GetStatusText(), "Paused");
+    ExpectMenus(true, false, true);
+
+    frame->SetViewSize(0);  // Auto size still sends SetView, with scale 0
+    frame->StartSharing();
+    RunPendingEvents();
+    // The server, once the commands that re-target it have gone.
+    const auto server = [] {
+        std::vector<int> running;
+        WaitFor([&] { return (running = SharingDesk::Processes("Tessrel")).size() == 1; }, 30);
+        return running;
+    };
+    const std::vector<int> first = server();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    EXPECT_TRUE(frame->HasCaptureThread());
+    EXPECT_TRUE(frame->IsCapturing());
+    EXPECT_TRUE(IsServerRunning());
+    EXPECT_EQ(frame->GetStatusText(), "Sharing");
+    ExpectMenus(false, true, false);
+    EXPECT_EQ(parent->started, 1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView"}));
+    EXPECT_NE(ReadBytes(site.Path("room/mt1/evt/nevents.xml")).find("scale=\"0"), std::string::npos);
+
+    frame->PauseSharing();
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_TRUE(IsServerRunning()) << "pausing keeps the server";
+    EXPECT_EQ(frame->GetStatusText(), "Paused");
+    ExpectMenus(true, false, true);
+    EXPECT_EQ(parent->paused, 1);
+
+    // Starting again re-targets the running server instead of a second one.
+    frame->SetViewSize(3);
+    frame->StartSharing();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    EXPECT_EQ(server(), first);
+
+    frame->EndSharing();
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_EQ(parent->closed, 1);
+    ExpectMenus(true, false, true);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView", "PauseScreenSharing",
+                                                  "StartScreenSharing", "SetView", "EndScreenSharing"}));
+
+    // A hidden frame is not ended again.
+    frame->EndSharing();
+    RunPendingEvents();
+    EXPECT_EQ(parent->closed, 1);
+}
+
+TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
+{
+    Init();
+    frame->Show(true);
+    UseSender("99");  // not the meeting's host: the event script refuses
+    {
+        LogCapture log;
+        frame->StartSharing();
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event StartScreenSharing. Error=", 0), 0u) << log.Errors()[0];
+    }
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_TRUE(IsServerRunning()) << "the server started before the refusal keeps running";
+    ExpectMenus(true, false, true);
+    EXPECT_EQ(parent->started, 0);
+
+    // Ending from the stopped state posts no event but stops the server.
+    UseSender("42");
+    frame->EndSharing();
+    RunPendingEvents();
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_EQ(parent->closed, 1);
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
+{
+    Init();
+    for (int id = ID_SHARE_VIEW_FIRST; id <= ID_SHARE_VIEW_LAST; ++id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+        EXPECT_TRUE(frame->GetMenu().IsChecked(id)) << id;
+    }
+    EXPECT_EQ(frame->GetViewSize(), 6);
+    const std::string list = ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
+    std::vector<double> scales;
+    const std::string key = "scale=\"";
+    for (size_t at = list.find(key); at != std::string::npos; at = list.find(key, at + 1))
+        scales.push_back(std::stod(list.substr(at + key.size())));
+    EXPECT_EQ(scales, (std::vector<double>{0, 0.5, 0.75, 1, 1.5, 2, 3}));
+
+    UseSender("99");  // refused
+    LogCapture log;
+    wxCommandEvent command(wxEVT_MENU, ID_SHARE_VIEW_FIRST + 3);
+    frame->ProcessWindowEvent(command);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event SetView. Error=", 0), 0u) << log.Errors()[0];
+    EXPECT_EQ(frame->GetViewSize(), 3);
+}
+
+// Every message of the toolkit's log, with its level.
+class AllLog : public wxLog {
+public:
+    AllLog() : old_(wxLog::SetActiveTarget(this)) {}
+    ~AllLog() override { wxLog::SetActiveTarget(old_); }
+    std::vector<std::pair<wxLogLevel, std::string>> messages;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        messages.emplace_back(level, msg.utf8_string());
+    }
+
+private:
+    wxLog* old_;
+};
+
+TEST_F(SharedFrmStatesTest, CaptureFailureEndsSharingWithItsMessage)
+{
+    ASSERT_TRUE(WriteBytes(site.Path("room/mt1/refuse.php"), "<?php echo $_GET['say'];\n"));
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string sender;
+        bool killServer;
+        wxLogLevel level;
+        const char* message;
+    } cases[] = {
+        {"refused as not authorized", "refuse.php?say=ERROR:+not+authorized", "42", false, wxLOG_Message,
+         "Screen sharing is stopped or not allowed."},
+        {"unknown sender", "", "7", false, wxLOG_Message, "Screen sharing is stopped or not allowed."},
+        {"upload error", "refuse.php?say=ERROR", "42", false, wxLOG_Error,
+         "Screen sharing is stopped because of an error.\nPlease see program log for details."},
+        {"server killed", "", "42", true, wxLOG_Error,
+         "Screen sharing is stopped because of an error.\nPlease restart screen sharing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (frame)
+            frame->Destroy();
+        RunPendingEvents();
+        frame = new NSharedFrm(parent);
+        parent->closed = 0;
+        Init(c.script, c.sender);
+        // The frame's map event is handled before anything can hide it again:
+        // a late one marks a hidden frame shown.
+        bool mapped = false;
+        frame->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+            mapped = mapped || event.IsShown();
+            event.Skip();
+        });
+        frame->Show(true);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                RunPendingEvents();
+                return mapped;
+            },
+            30));
+        AllLog log;
+        frame->StartSharing();
+        ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+        if (c.killServer) {
+            // Movies arrive: the capture runs against the server before it is killed.
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    RunPendingEvents();
+                    return fs::exists(site.Path("room/mt1/evt/nframes")) || frame->GetState() != NSharedFrm::kSharing;
+                },
+                60));
+            ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+            for (int pid : SharingDesk::Processes("x11vnc"))
+                kill(pid, SIGKILL);
+        }
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                RunPendingEvents();
+                return frame->GetState() == NSharedFrm::kStopped;
+            },
+            90));
+        EXPECT_FALSE(frame->HasCaptureThread());
+        EXPECT_FALSE(frame->IsShown());
+        EXPECT_EQ(parent->closed, 1);
+        EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+        std::vector<std::pair<wxLogLevel, std::string>> shown;
+        for (const auto& m : log.messages)
+            if (m.first <= wxLOG_Message)
+                shown.push_back(m);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, c.level);
+        EXPECT_EQ(shown[0].second, c.message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+# The sharing frame: geometry without a display.
+quorvex_test(sharing_frame_geometry_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SharedFrameGeometryTest.cpp
+  DEPS qv_sharing)
+
+# The states against Tessrel, x11vnc and the site's scripts; the frame on the
+# test program's display.
+quorvex_test(sharing_frame_states_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SharedFrmStatesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
+  DEPS qv_sharing qv_sharing_engine qv_meeting qv_net qv_util qv_platform wx::gui
+  TIMEOUT 600)
+add_dependencies(sharing_frame_states_tests Tessrel)
+set_tests_properties(sharing_frame_states_tests PROPERTIES RESOURCE_LOCK tessrel)
+
+# The ring, pens, annotation switch and drags on the test program's display.
+quorvex_test(sharing_frame_border_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SharedFrmBorderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
+  DEPS qv_sharing qv_util qv_platform wx::gui)
