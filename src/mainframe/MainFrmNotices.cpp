@@ -266,11 +266,8 @@ void NMainFrm::OnSlideSent(wxCommandEvent& event)
         ShowViewerForNotice();
         sharingMode = 1;
     }
-    const int selection = presentationChoice->GetSelection();
     const wxString file = notice->content.AfterLast('/');
-    if (selection == wxNOT_FOUND || !presentationChoice->HasClientUntypedData())
-        return;
-    const auto* item = static_cast<const PresentationItem*>(presentationChoice->GetClientData(selection));
+    const PresentationItem* item = presentationChoice->GetSelectedPresentation();
     if (item && !item->id.empty() && file.Contains(item->id))
         SelectSlide(SlideNumber(file));
 }

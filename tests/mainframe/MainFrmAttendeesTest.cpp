@@ -19,11 +19,13 @@
 
 #include "MainFrmFixture.h"
 #include "mainframe/MainFrmEvents.h"
+#include "mainframe/PresentationChoice.h"
 #include "mainframe/MeetingNotice.h"
 #include "mainframe/TextCtrl.h"
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEvent.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "meeting/PresentationItem.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "room/NRoomDlg.h"
@@ -67,6 +69,21 @@ public:
     static wxTextCtrl& Messages(const NMainFrm& frame) { return *frame.messageView; }
     static wxStaticText& Count(const NMainFrm& frame) { return *frame.attendeeStatusText; }
     static wxChoice& Recipients(const NMainFrm& frame) { return *frame.recipientChoice; }
+    // A presentation of count slides, chosen and shown in the slides list.
+    static void ShowPresentation(NMainFrm& frame, const wxString& id, int count)
+    {
+        auto* item = new PresentationItem;
+        item->id = id;
+        item->slideType = "jpg";
+        for (int i = 1; i <= count; ++i)
+            item->titles.push_back(wxString::Format("Slide %d", i));
+        frame.presentationChoice->SetSelection(frame.presentationChoice->AddPresentation(id, item));
+        frame.FillSlidesView();
+    }
+    static long SelectedSlide(const NMainFrm& frame)
+    {
+        return frame.slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    }
     // The room list holds the room without owning it.
     static void SelectRoom(NMainFrm& frame, NRoomDlg* room)
     {
@@ -265,6 +282,13 @@ TEST_F(MainFrmAttendeesTest, SharingNotificationsSwitchTheMode)
     MeetingNotice* slide = Notice("201", "", "http://site.example/nslides/abc_99999999999.jpg");
     Post(EVT_SLIDE_SENT, slide);
     EXPECT_EQ(MainFrmLiveState::SharingMode(*frame), 1);
+
+    // A slide of the chosen presentation is selected in the slides list.
+    MainFrmLiveState::ShowPresentation(*frame, "abc", 3);
+    Post(EVT_SLIDE_SENT, Notice("201", "", "http://site.example/nslides/abc_2.jpg"));
+    EXPECT_EQ(MainFrmLiveState::SelectedSlide(*frame), 1);
+    Post(EVT_SLIDE_SENT, Notice("201", "", "http://site.example/nslides/other_3.jpg"));
+    EXPECT_EQ(MainFrmLiveState::SelectedSlide(*frame), 1) << "another presentation's slide";
 }
 
 TEST_F(MainFrmAttendeesTest, AttendeeListsRefillSortAndAreDroppedWhenStale)
