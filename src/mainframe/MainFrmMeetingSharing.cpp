@@ -16,6 +16,7 @@
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/ReentryGuard.h"
+#include "meeting/Attendee.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/MeetingEventDrawing.h"
@@ -288,9 +289,13 @@ bool NMainFrm::UploadViewerParams()
         return false;
     const wxString userId = GetUserID();
     const bool presents = IsPresenter() || currentMeeting->IsHost(userId);
-    // The attendee list's drawing right counts for others; the host and the
-    // presenter always draw.
-    const int drawing = presents ? 1 : 0;
+    // The host and the presenter always draw; anyone else as the attendee
+    // list allows.
+    int drawing = presents ? 1 : 0;
+    if (!presents) {
+        const Attendee* me = FindAttendee(userId);
+        drawing = me && (me->flags & Attendee::FlagDrawing) ? 1 : 0;
+    }
     const wxString text = currentMeeting->GetHostViewerParams(profileDlg ? profileDlg->GetFullName() : wxString(),
                                                               userId, presents ? 1 : 0, drawing);
     const wxScopedCharBuffer utf8 = text.utf8_str();
