@@ -619,6 +619,9 @@ private:
     int64_t FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback);
     // Switches to the presentation mode without sending events.
     void EnterPresentationMode();
+    // Audio input 1 follows the messenger's microphone for a meeting held
+    // over the messenger.
+    void MatchMessengerInputDevice(const NMeetingInfoDlg& meeting);
     // The host's screen and the meeting audio; interim bodies until they are
     // built (MainFrmLiveInterim.cpp).
     void ShareScreen(bool on);

@@ -13,6 +13,8 @@
 #include <wx/utils.h>
 
 #include "audio/NMikeCheckDlg.h"
+#include "audio/engine/WaveRecorder.h"
+#include "features/SkypeLink.h"
 #include "mainframe/BuiltInPictures.h"
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainStatusBar.h"
@@ -298,9 +300,10 @@ bool NMainFrm::StartMeeting()
     varsFile.clear();
     skypeRecordingDeviceSet = false;
     skypeRecordingDevice = "none";
-    // The messenger's sound devices are matched with the messenger link.
-    if (audioRecording || webcast)
+    if (audioRecording || webcast) {
+        MatchMessengerInputDevice(*meeting);
         StartAudioRecording();
+    }
     if (recordingNow && !audioRecording && !webcast) {
         // The disabled crossed-out microphone marks a recording without audio.
         statusBar->SetMute2Bitmaps(&GetBuiltInPicture(BuiltInPicture::MicrophoneMuted), nullptr);
@@ -454,4 +457,40 @@ void NMainFrm::OpenRecordingPage(NMeetingInfoDlg* meeting)
     if (!room || !meeting)
         return;
     OpenUrlOrFile(meeting->GetFolderURL() + "/" + room->GetScriptFileName("dravo"), meetingRunning, false);
+}
+
+// A meeting held over the messenger records from the microphone the
+// messenger uses: its input device is asked and audio input 1 follows it.
+void NMainFrm::MatchMessengerInputDevice(const NMeetingInfoDlg& meeting)
+{
+    if (!skypeLink)
+        return;
+    const int inputs = InputCount(audioDevicesDlg);
+    if (meeting.voipOn && meeting.GetVoIPService() == "Skype") {
+        skypeLink->Connect();
+        if (skypeLink->IsSkypeConnected() && inputs >= 1 && skypeLink->GetAudioIn()) {
+            skypeLink->WaitForReply();
+            const wxString reply = skypeLink->GetReply();
+            const int blank = reply.Find(' ');
+            if (blank != wxNOT_FOUND) {
+                skypeRecordingDevice = reply.Mid(blank + 1);
+                skypeRecordingDeviceSet = true;
+            }
+        }
+    }
+    if (!skypeLink->IsSkypeConnected())
+        return;
+    if (inputs >= 1 && audioDevicesDlg) {
+        const int device = audioDevicesDlg->GetInputDevice1();
+        const wxString name1 = device == -1 ? wxString() : GetWaveInDeviceName(device);
+        bool adjusted = false;
+        if (skypeRecordingDevice != name1 && skypeRecordingDevice != "none") {
+            audioDevicesDlg->SelectInputDevice1(skypeRecordingDevice);
+            adjusted = true;
+        }
+        if (adjusted)
+            wxMessageBox(_("The Audio Devices settings have been set to match Skype's Sound Devices."),
+                         _("Message"), wxOK | wxICON_INFORMATION, this);
+    }
+    skypeLink->Quit();
 }
