@@ -51,6 +51,12 @@ public:
     void SetSiteConnection(SiteConnection* site) { site_ = site; }
     void SetMeeting(NMeetingInfoDlg* meeting) { meeting_ = meeting; }
 
+    // Shows counts that came from elsewhere (results sent by the presenter).
+    void SetCounts(const PollCounts& counts)
+    {
+        numbers_ = counts;
+        UpdateBars();
+    }
     int GetRespondedCount() const { return numbers_.total; }
     const std::array<int32_t, kAnswers>& GetCounts() const { return numbers_.counts; }
     // The request address of the poll script; empty without a meeting.

@@ -337,6 +337,12 @@ void NMainFrm::OnPollResults(wxCommandEvent& event)
         question.correct = notice->question->correct;
     pollResultsDlg->SetQuestion(question, false);
     pollResultsDlg->SetMeeting(currentMeeting);
+    if (notice->tally) {
+        PollCounts counts;
+        counts.total = notice->tally->total;
+        counts.counts = notice->tally->counts;
+        pollResultsDlg->SetCounts(counts);
+    }
     pollResultsDlg->Show();
 }
 

@@ -11,6 +11,7 @@
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -18,6 +19,8 @@
 #include <wx/toolbar.h>
 
 #include "MainFrmFixture.h"
+#include "features/NPollResultsDlg.h"
+#include "meeting/PollQuestion.h"
 #include "mainframe/MainFrmEvents.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/MeetingNotice.h"
@@ -80,6 +83,12 @@ public:
         frame.presentationChoice->SetSelection(frame.presentationChoice->AddPresentation(id, item));
         frame.FillSlidesView();
     }
+    static void SetRunningQuestion(NMainFrm& frame, PollQuestion* question)
+    {
+        delete frame.runningPollQuestion;
+        frame.runningPollQuestion = question;
+    }
+    static NPollResultsDlg* PollResults(const NMainFrm& frame) { return frame.pollResultsDlg; }
     static long SelectedSlide(const NMainFrm& frame)
     {
         return frame.slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
@@ -524,6 +533,32 @@ TEST_F(MainFrmRightsTest, OnlyUserIdsNameSessionFilesToDelete)
     EXPECT_TRUE(frame->SetPresenterPermission(false, -1));
     EXPECT_FALSE(testsupport::FileExists(annFile)) << "a user id's session file goes";
     meeting_->room = nullptr;
+}
+
+TEST_F(MainFrmAttendeesTest, PollResultsSentByThePresenterAreShownWithTheirCounts)
+{
+    auto* question = new PollQuestion;
+    question->id = 7;
+    question->text = "Which day?";
+    for (const char* choice : {"Monday", "Tuesday", "Friday"})
+        question->choices.push_back(choice);
+    MainFrmLiveState::SetRunningQuestion(*frame, question);
+    MeetingNotice* notice = Notice("201");
+    notice->question = std::make_unique<PollQuestion>(*question);
+    notice->question->correct = 2;
+    notice->tally = std::make_unique<PollTally>();
+    notice->tally->total = 4;
+    notice->tally->counts = {1, 0, 3, 0, 0};
+    Post(EVT_POLL_RESULTS, notice);
+    NPollResultsDlg* results = MainFrmLiveState::PollResults(*frame);
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->IsShown());
+    EXPECT_EQ(results->GetRespondedCount(), 4);
+    EXPECT_EQ(results->GetCounts()[2], 3);
+    EXPECT_EQ(Narrow(results->respondedLine->GetLabel()), "4");
+    EXPECT_EQ(Narrow(results->correctLetter->GetLabel()), "C");
+    EXPECT_GT(results->bars[2]->GetValue(), results->bars[0]->GetValue());
+    results->Hide();
 }
 
 }  // namespace
