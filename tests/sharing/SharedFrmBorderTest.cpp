@@ -5,6 +5,7 @@
 #include "platform/ScreenPixels.h"
 #include "sharing/SharedFrm.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,27 @@ using namespace testsupport;
 
 namespace {
 
-[[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
+// The ring is checked by reading the screen, so no other test program's
+// window may cover it: the program brings up a display of its own first.
+class PrivateDisplayEnvironment : public WxGuiEnvironment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display_.Start("1280x1024x24", false)) << display_.Error();
+        setenv("DISPLAY", display_.Name().c_str(), 1);
+        WxGuiEnvironment::SetUp();
+    }
+    void TearDown() override
+    {
+        WxGuiEnvironment::TearDown();
+        display_.Stop();
+    }
+
+private:
+    VirtualDisplay display_;
+};
+
+[[maybe_unused]] auto* const gui = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
 
 // The screen's pixel at (x, y).
 wxColour ScreenPixel(int x, int y)
