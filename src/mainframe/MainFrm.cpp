@@ -158,9 +158,3 @@ void NMainFrm::Pending(const char* name, Guard guard, Answer answer)
         AnswerCommand(false);
 }
 
-void NMainFrm::SetMute(int input, bool mute)
-{
-    Pending(mute ? (input == 0 ? "SetMute(0, true)" : "SetMute(1, true)")
-                 : (input == 0 ? "SetMute(0, false)" : "SetMute(1, false)"),
-            Guard::None);
-}

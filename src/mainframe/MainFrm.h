@@ -758,4 +758,10 @@ private:
     // none) and the language it was loaded as.
     int userLanguageId = 0;
     wxString userLanguageName;
+
+    // Meeting audio (MainFrmAudio.cpp): the recorders of the running meeting.
+public:
+    const Mp3Recorder* GetAudioRecorder() const { return recorder; }
+    const WaveEchoRecorder* GetEchoRecorder() const { return echoRecorder; }
+    const WaveRecorder* GetSecondInputRecorder() const { return secondInputRecorder; }
 };

@@ -1,7 +1,5 @@
-// Interim bodies of the host's screen sharing and the meeting audio, enough
-// for a live meeting to run until those are connected.
+// Interim body of the host's screen sharing, enough for a live meeting to run
+// until it is connected.
 #include "mainframe/MainFrm.h"
 
 void NMainFrm::ShareScreen(bool) {}
-void NMainFrm::StartAudioRecording() {}
-void NMainFrm::StopAudioRecording() {}

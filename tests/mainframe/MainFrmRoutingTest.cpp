@@ -202,14 +202,11 @@ TEST_F(MainFrmTest, QueuedClicksOfTheMuteItemsArrive)
     Send(mute);
     testsupport::PumpEvents();
     EXPECT_TRUE(bar->IsMute1());
-    EXPECT_TRUE(Ran("SetMute(0, true)"));
     wxCommandEvent mute2(wxEVT_MENU, 10078);
     Send(mute2);
     Send(mute2);
     testsupport::PumpEvents();
     EXPECT_FALSE(bar->IsMute2());
-    EXPECT_TRUE(Ran("SetMute(1, true)"));
-    EXPECT_TRUE(Ran("SetMute(1, false)"));
 
     for (auto [id, choice] : {std::pair{10085, 1}, {10086, 2}, {10084, 0}}) {
         wxCommandEvent record(wxEVT_MENU, id);
