@@ -755,4 +755,14 @@ private:
     // none) and the language it was loaded as.
     int userLanguageId = 0;
     wxString userLanguageName;
+
+    // Start-up: the first room and meeting, and the user id kept while a meeting runs.
+    // Creates the first room (asking unless the deployment keeps one room),
+    // with the profile filled in first when it has no name, and its first meeting.
+    void OfferFirstRoom(const DeploymentSwitches& config);
+    // Makes the new user id that a change of the full name during a meeting
+    // put off; called when the meeting has ended.
+    void ApplyDueUserID();
+    // A new user id is due once the running meeting ends.
+    bool userIDDue = false;
 };

@@ -154,6 +154,7 @@ bool NMainFrm::StartMeeting()
     std::unique_ptr<wxProgressDialog> progress;
     auto quietFailure = [&]() {
         meetingRunning = false;
+        ApplyDueUserID();
         progress.reset();
         busy.reset();
         return false;
@@ -355,6 +356,7 @@ bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
     }
     meetingRunning = false;
     recordingNow = false;
+    ApplyDueUserID();
     ReportError("Couldn't start meeting");
     return false;
 }
