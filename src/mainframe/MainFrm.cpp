@@ -14,6 +14,8 @@
 #include "mainframe/PendingDialogs.h"
 #include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
+#include "features/SkypeContacts.h"
+#include "features/SkypeLink.h"
 #include "net/WebLinks.h"
 #include "meeting/PollQuestion.h"
 #include "room/BackgroundFile.h"
@@ -115,8 +117,10 @@ NMainFrm::~NMainFrm()
     ClearAttendeeList();
     delete runningPollQuestion;
     runningPollQuestion = nullptr;
-    // The messenger link and the joined session's connection come with their
-    // own subsystems; until then neither is ever created.
+    delete skypeLink;
+    skypeLink = nullptr;
+    ClearSkypeContacts();
+    // The joined session's connection comes with the sharing frame.
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();

@@ -764,4 +764,15 @@ public:
     const Mp3Recorder* GetAudioRecorder() const { return recorder; }
     const WaveEchoRecorder* GetEchoRecorder() const { return echoRecorder; }
     const WaveRecorder* GetSecondInputRecorder() const { return secondInputRecorder; }
+
+private:
+    // Start-up: the first room and meeting, and the user id kept while a meeting runs.
+    // Creates the first room (asking unless the deployment keeps one room),
+    // with the profile filled in first when it has no name, and its first meeting.
+    void OfferFirstRoom(const DeploymentSwitches& config);
+    // Makes the new user id that a change of the full name during a meeting
+    // put off; called when the meeting has ended.
+    void ApplyDueUserID();
+    // A new user id is due once the running meeting ends.
+    bool userIDDue = false;
 };

@@ -154,6 +154,7 @@ bool NMainFrm::EndMeeting(bool ask)
     UpdateControls();
     meetingRunning = false;
     meeting->SetHostID(wxString());
+    ApplyDueUserID();
     if (recording) {
         FillMeetingsList();
         const int row = FindMeetingRow(recording->id);

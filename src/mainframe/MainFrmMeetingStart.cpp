@@ -156,6 +156,7 @@ bool NMainFrm::StartMeeting()
     std::unique_ptr<wxProgressDialog> progress;
     auto quietFailure = [&]() {
         meetingRunning = false;
+        ApplyDueUserID();
         progress.reset();
         busy.reset();
         return false;
@@ -358,6 +359,7 @@ bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
     }
     meetingRunning = false;
     recordingNow = false;
+    ApplyDueUserID();
     ReportError("Couldn't start meeting");
     return false;
 }

@@ -2,13 +2,22 @@
 #include "mainframe/MainFrm.h"
 
 #include <wx/combobox.h>
+#include <wx/app.h>
 #include <wx/config.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "features/SkypeLink.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "net/InitFile.h"
+#include "options/NProfileDlg.h"
+#include "options/OptionsDlg.h"
 #include "room/NRoomDlg.h"
+#include "util/Log.h"
 #include "net/WebLinks.h"
 
 using namespace mainframe_ids;
@@ -60,22 +69,79 @@ void NMainFrm::Initialize(bool loadRooms)
         LoadRooms();
     const MainFrameHost& host = GetMainFrameHost();
     webLinks->Setup(kWebLinksAgent, host.GetLocaleName(), host.GetInitFile());
-    // The messenger link comes with its subsystem.
+    if (!skypeLink) {
+        skypeLink = new SkypeLink();
+        if (!skypeLink->CreateMessageWindow()) {
+            delete skypeLink;
+            skypeLink = nullptr;
+            ReportError("Couldn't initialize Skype API.");
+        }
+    }
     updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
     UpdateControls();
 }
 
 void NMainFrm::RunStartupTasks(bool, bool)
 {
-    if (!GetMainFrameHost().GetDeployment()) {
+    // Nothing turns on the new-version notice or the welcome page: the
+    // program does not ask the maker's server for either.
+    const DeploymentSwitches* config = GetMainFrameHost().GetDeployment();
+    if (!config) {
         updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
         return;
     }
-    // The new-version notice, the welcome page and the first room and meeting
-    // come with the rooms subsystem.
-    Pending("RunStartupTasks", Guard::None);
+    if (roomCombo->GetCount() > 0) {
+        const int last = lastRoomID > 0 ? FindRoomIndex(lastRoomID) : -1;
+        SelectRoom(last >= 0 ? last : 0);
+        EnterRoom(1);
+    } else {
+        OfferFirstRoom(*config);
+    }
     if (roomCombo->GetCount() == 0)
         updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+}
+
+void NMainFrm::OfferFirstRoom(const DeploymentSwitches& config)
+{
+    if (!config.singleRoom &&
+        wxMessageBox(_("You need to create a meeting room before you can host a meeting.\nDo you want to create a meeting room?\n(You can skip this step if you are attending a meeting in progress.)"),
+                     _("Message"), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        return;
+    if (profileDlg->GetName().empty()) {
+        if (const InitFile* init = GetMainFrameHost().GetInitFile()) {
+            // Preset values fill only the fields the user left empty.
+            if (profileDlg->GetFullName().empty())
+                profileDlg->SetFullName(init->userFullName);
+            if (profileDlg->GetTitle().empty())
+                profileDlg->SetJobTitle(init->userTitle);
+            if (profileDlg->GetCompany().empty())
+                profileDlg->SetCompany(init->userCompany);
+            if (profileDlg->GetEmail().empty())
+                profileDlg->SetEmail(init->userEmail);
+            if (profileDlg->GetPhone().empty())
+                profileDlg->SetPhone(init->userPhone);
+        }
+        if (!EnsureProfile())
+            return;
+    }
+    if (!CreateRoom())
+        return;
+    wxTheApp->Yield(true);
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !room->meetings.empty())
+        return;
+    if (NMeetingInfoDlg* meeting = CreateMeeting(wxString(), nullptr, 0, false)) {
+        FillMeetingsList();
+        const long row = GetMeetingRow(meeting);
+        if (row >= 0) {
+            meetingsList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            MeetingRowSelected(row);
+        }
+    }
+    if (optionsDlg->ChooseProfile)
+        wxMessageBox(_("Select 'Meeting Room Check' in the Tools menu\nto verify the meeting room is set up properly."),
+                     _("Message"), wxOK | wxICON_INFORMATION, this);
 }
 
 void NMainFrm::SaveSettings()

@@ -33,12 +33,27 @@ bool NMainFrm::EnsureProfile()
     if (profileDlg->ShowModal() != wxID_OK)
         return false;
     if (profileDlg->GetName() != before) {
-        SetUserID(NewUserID());
+        // A running meeting knows the user by the id as host and presenter,
+        // in its session file and in what it saves on the site: the new id
+        // comes once the meeting has ended.
+        if (meetingRunning)
+            userIDDue = true;
+        else
+            SetUserID(NewUserID());
         SaveSettings();
         userNameText->SetLabel(profileDlg->GetName());
         headerPanel->Layout();
     }
     return true;
+}
+
+void NMainFrm::ApplyDueUserID()
+{
+    if (!userIDDue || meetingRunning)
+        return;
+    userIDDue = false;
+    SetUserID(NewUserID());
+    SaveSettings();
 }
 
 void NMainFrm::OnOptions(wxCommandEvent&)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,19 @@ protected:
         return count;
     }
 
+    // The id of a managed window without a title; empty when none.
+    std::string UntitledWindow() const
+    {
+        std::istringstream lines(X({"wmctrl", "-l"}));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string id, desktop, machine, title;
+            if (fields >> id >> desktop >> machine && !(fields >> title))
+                return id;
+        }
+        return std::string();
+    }
+
     bool WindowViewable() const
     {
         return Contains(X({"xwininfo", "-name", kWindowTitle}), "Map State: IsViewable");
@@ -266,6 +280,14 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(first.Pid()) + "/cwd", error);
         EXPECT_EQ(cwd, fs::path(c.appPath ? appFolder : RuntimeDir()));
 
+        // With a deployment and no room the program offers to create one
+        // (in a message box, which has no title); closing it skips that.
+        if (c.initLoaded) {
+            std::string box;
+            EXPECT_TRUE(WaitUntil([&] { return !(box = UntitledWindow()).empty(); })) << X({"wmctrl", "-l"});
+            X({"wmctrl", "-i", "-c", box});
+            EXPECT_TRUE(WaitUntil([&] { return UntitledWindow().empty(); })) << X({"wmctrl", "-l"});
+        }
         EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
         EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
         ExpectNoToolkitWarnings(first.Output());
