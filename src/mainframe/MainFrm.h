@@ -73,6 +73,8 @@ public:
         UPDATE_ROOM = 0x001,
         UPDATE_MEETING_STARTED = 0x004,
         UPDATE_MEETING_ENDED = 0x008,
+        UPDATE_PRESENTER_ON = 0x010,
+        UPDATE_PRESENTER_OFF = 0x020,
         UPDATE_MEETINGS = 0x040,
         UPDATE_SHARING_ON = 0x200,
         UPDATE_SHARING_OFF = 0x400,
@@ -175,6 +177,9 @@ public:
     // Control state.
     void SetUpdateMask(unsigned mask) { updateMask = mask; }
     unsigned GetUpdateMask() const { return updateMask; }
+    // Adds requests to those not yet applied; of two opposite requests
+    // (started/ended, presenter on/off, sharing on/off) the later one stays.
+    void RequestUpdate(unsigned bits);
     void UpdateControls();
     void ShowInformation(bool show);
     void RemovePageByText(const wxString& text);

@@ -259,7 +259,6 @@ bool NMainFrm::SetPresenterPermission(bool grant, long row)
     attendee->SetFlag(Attendee::BitPresenter, grant);
     RefreshAttendeeIcon(row);
     attendeesChanged = true;
-    updateMask = 0;
     if (!sent)
         ReportError(message);
     return sent;

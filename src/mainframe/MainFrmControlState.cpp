@@ -58,6 +58,22 @@ void NMainFrm::EnableRoomCreation(const DeploymentSwitches& config)
     EnableItems({ID_OPEN_ROOM_FILE}, config.roomName.empty());
 }
 
+void NMainFrm::RequestUpdate(unsigned bits)
+{
+    static const unsigned opposites[][2] = {
+        {UPDATE_MEETING_STARTED, UPDATE_MEETING_ENDED},
+        {UPDATE_PRESENTER_ON, UPDATE_PRESENTER_OFF},
+        {UPDATE_SHARING_ON, UPDATE_SHARING_OFF},
+    };
+    for (const auto& pair : opposites) {
+        if (bits & pair[0])
+            updateMask &= ~pair[1];
+        if (bits & pair[1])
+            updateMask &= ~pair[0];
+    }
+    updateMask |= bits;
+}
+
 void NMainFrm::UpdateControls()
 {
     const DeploymentSwitches& config = Configuration();
@@ -243,11 +259,12 @@ void NMainFrm::OnPageChanged(wxBookCtrlEvent& event)
     const wxString page = selection >= 0 ? notebook->GetPageText(selection) : wxString();
     EnableItems({ID_DELETE, ID_SELECT_ALL}, false);
 
-    // Pages of a selected room come with the room objects: with no room
-    // selected, none of them has anything to load.
-    if (page == _("Meetings") || page == _("Attendees")) {
-        if (GetRoom(-1))
-            Pending("OnPageChanged(Meetings)", Guard::None);
+    if (page == _("Meetings")) {
+        const NRoomDlg* room = GetRoom(-1);
+        if (room && room->LoginAsHost)
+            EnableItems({ID_DELETE}, true);
+    } else if (page == _("Attendees")) {
+        // Nothing of this page depends on the menu.
     } else if (page == _("Messages")) {
         messageEntry->SetFocus();
     } else if (page == _("Presentations")) {

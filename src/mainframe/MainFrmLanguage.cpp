@@ -391,5 +391,5 @@ void NMainFrm::RelabelControls()
 
     wxCommandEvent update(wxEVT_MENU, ID_UPDATE_ROOM);
     GetEventHandler()->AddPendingEvent(update);
-    updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+    RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
 }

@@ -122,7 +122,7 @@ void NMainFrm::ShowMeetingProperties()
             meeting->Save();
             if (meeting->publish)
                 room->UpdateRoomFiles(kRoomPageFiles);
-            updateMask = UPDATE_MEETINGS;
+            RequestUpdate(UPDATE_MEETINGS);
         }
     }
     Raise();

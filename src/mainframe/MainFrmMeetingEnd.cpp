@@ -49,7 +49,7 @@ bool NMainFrm::EndMeeting(bool ask)
     SetSharingMode(0, true);
     // The host's sharing frame is closed with the screen sharing's end.
     if (sharingMode == 3 || hostShareFrame) {
-        updateMask = UPDATE_SHARING_OFF;
+        RequestUpdate(UPDATE_SHARING_OFF);
         UpdateControls();
     }
     meeting->status = MeetingStopped;
@@ -150,7 +150,7 @@ bool NMainFrm::EndMeeting(bool ask)
     progress->Update(16);
     progress.reset();
 
-    updateMask = UPDATE_MEETING_ENDED;
+    RequestUpdate(UPDATE_MEETING_ENDED);
     UpdateControls();
     meetingRunning = false;
     meeting->SetHostID(wxString());
@@ -164,7 +164,7 @@ bool NMainFrm::EndMeeting(bool ask)
         wxMessageBox(wxString::Format(_("Your recording has been saved as\n'%s'"), recording->GetMeetingTitle()),
                      _("Message"), wxOK | wxICON_INFORMATION, this);
     }
-    updateMask = UPDATE_MEETINGS;
+    RequestUpdate(UPDATE_MEETINGS);
     if (wxConfigBase* config = wxConfigBase::Get()) {
         const wxString path = config->GetPath();
         config->SetPath("/MainFrame");

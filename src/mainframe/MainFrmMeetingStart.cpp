@@ -330,7 +330,7 @@ bool NMainFrm::StartMeeting()
     progress->Update(6);
     meetingIdText->SetLabel(wxString::Format("%d", meeting->id));
     SetSharingMode(0, true);
-    updateMask = fresh ? 0x44 : 0x04;
+    RequestUpdate(fresh ? UPDATE_MEETING_STARTED | UPDATE_MEETINGS : UPDATE_MEETING_STARTED);
     StoreMeetingUrl(meeting->GetFolderURL() + "/" + room->GetDefaultPage());
     const InitFile* init = GetMainFrameHost().GetInitFile();
     if (init && init->autoInvite) {
@@ -346,7 +346,8 @@ bool NMainFrm::StartMeeting()
 
 bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
 {
-    updateMask = 0;
+    // The start's own request goes; requests of others stay.
+    updateMask &= ~UPDATE_MEETING_STARTED;
     StopAudioRecording();
     statusBar->EnableMute2(false);
     // What the start put on the site is taken back, so that the meeting is

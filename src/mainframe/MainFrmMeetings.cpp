@@ -222,8 +222,6 @@ void NMainFrm::MeetingRowDeselected()
                 false);
     EnableTools({ID_TOOL_INVITE, ID_TOOL_START}, false);
     registrationMeetingsStale = true;
-    // Requests not yet applied are dropped.
-    updateMask = 0;
 }
 
 void NMainFrm::OnMeetingsColumnClick(wxListEvent& event)

@@ -363,7 +363,7 @@ void NMainFrm::OnAttendeeStatus(wxCommandEvent& event)
     SetAttendeeBit(notice->subjectId, Attendee::BitPresenter, notice->state);
     attendeesChanged = true;
     // The presenter's controls are switched on or off at the next update.
-    updateMask = notice->state ? 0x10 : 0x20;
+    RequestUpdate(notice->state ? UPDATE_PRESENTER_ON : UPDATE_PRESENTER_OFF);
 }
 
 int NMainFrm::SetAttendeeBit(const wxString& userId, int bit, bool value)

@@ -91,7 +91,7 @@ void NMainFrm::SaveRoom()
     if (!room->entered)
         EnterRoom(1);
     Raise();
-    updateMask |= UPDATE_ROOM | UPDATE_MEETINGS;
+    RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
 }
 
 void NMainFrm::OnRoomProperties(wxCommandEvent&)

@@ -279,7 +279,7 @@ bool NMainFrm::EnterRoom(int)
         if (infoPanel->IsShown())
             UpdateInformation(-1, wxString());
     }
-    updateMask |= UPDATE_ROOM | UPDATE_MEETINGS;
+    RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
     if (room->openPending)
         wxLogError(_("Couldn't open the meeting room. Please select the meeting room to try it again."));
     if (networkFailure)
@@ -327,7 +327,7 @@ void NMainFrm::RefreshMeetings()
     room->LoadFromSite(1 | 4);
     Raise();
     meetingsList->Enable();
-    updateMask |= UPDATE_MEETINGS;
+    RequestUpdate(UPDATE_MEETINGS);
 }
 
 void NMainFrm::RemoveRoomFromList()
@@ -348,7 +348,7 @@ void NMainFrm::RemoveRoomFromList()
         room->DeleteSettings();
         room->Destroy();
     }
-    updateMask |= UPDATE_ROOM | UPDATE_MEETINGS;
+    RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
     UpdateControls();
 }
 

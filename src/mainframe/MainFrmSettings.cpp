@@ -62,7 +62,7 @@ private:
 
 void NMainFrm::Initialize(bool loadRooms)
 {
-    updateMask = UPDATE_TITLE;
+    RequestUpdate(UPDATE_TITLE);
     UpdateControls();
     wxBusyCursor busy;
     if (loadRooms)
@@ -77,7 +77,7 @@ void NMainFrm::Initialize(bool loadRooms)
             ReportError("Couldn't initialize Skype API.");
         }
     }
-    updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+    RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
     UpdateControls();
 }
 
@@ -87,7 +87,7 @@ void NMainFrm::RunStartupTasks(bool, bool)
     // program does not ask the maker's server for either.
     const DeploymentSwitches* config = GetMainFrameHost().GetDeployment();
     if (!config) {
-        updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+        RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
         return;
     }
     if (roomCombo->GetCount() > 0) {
@@ -98,7 +98,7 @@ void NMainFrm::RunStartupTasks(bool, bool)
         OfferFirstRoom(*config);
     }
     if (roomCombo->GetCount() == 0)
-        updateMask = UPDATE_ROOM | UPDATE_MEETINGS;
+        RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
 }
 
 void NMainFrm::OfferFirstRoom(const DeploymentSwitches& config)

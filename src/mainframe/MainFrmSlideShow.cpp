@@ -43,7 +43,7 @@ void NMainFrm::ShowSlide(int index)
         return;
     }
 
-    const wxString file = wxString::Format("%s_%d.%s", item->id, index + 1, item->slideType);
+    const wxString file = wxString::Format("%s_%d.%s", item->id, index + 1, item->GetSlideExtension());
     const wxString& title = item->titles[index];
     wxString url;
     if (item->origin == kSharedSlides)

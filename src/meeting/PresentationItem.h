@@ -24,6 +24,9 @@ struct PresentationItem {
 
     // Number of slides: one title per slide.
     int GetSlideCount() const { return static_cast<int>(titles.size()); }
+    // Extension of the slide files as the site names them: presentations
+    // stored without a type are JPEG slides.
+    wxString GetSlideExtension() const { return slideType.empty() ? wxString("JPG") : slideType; }
 
     int origin = 0;
     wxString presentationName;  // as shown to the user

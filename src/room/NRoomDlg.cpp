@@ -6,6 +6,7 @@
 #include "room/BackgroundFile.h"
 #include "room/RoomRules.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <wx/intl.h>
@@ -86,8 +87,20 @@ void NRoomDlg::NewRoomID()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const uint64_t ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-    RoomID = static_cast<int>(static_cast<uint32_t>(ms) >> 1);
-    // Two rooms made one after the other never share an id.
+    int id = static_cast<int>(static_cast<uint32_t>(ms) >> 1);
+    // Two rooms made one after the other never share an id. The id counts
+    // in steps of two milliseconds, so the pause alone cannot promise it: an
+    // id at or just below the last one given moves on past it (the clock's id
+    // wraps after about 50 days; an id far below the last is a new round).
+    static std::atomic<int> lastId{-1};
+    const int clockId = id;
+    int previous = lastId.load();
+    do {
+        id = clockId;
+        if (previous >= 0 && id <= previous && previous - id < (1 << 20))
+            id = (previous + 1) & 0x7FFFFFFF;
+    } while (!lastId.compare_exchange_weak(previous, id));
+    RoomID = id;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -286,18 +286,26 @@ TEST_F(MainFrmAttendeesTest, SharingNotificationsSwitchTheMode)
         EXPECT_EQ(tools->GetToolEnabled(10008), c.shareEnabled);
         EXPECT_EQ(frame->GetMenuBar()->IsEnabled(10061), c.shareEnabled);
     }
-    // A slide from another attendee shows the viewer in presentation mode;
-    // a slide number that names no slide selects nothing.
-    MeetingNotice* slide = Notice("201", "", "http://site.example/nslides/abc_99999999999.jpg");
-    Post(EVT_SLIDE_SENT, slide);
+    // A slide from another attendee shows the viewer in presentation mode.
+    Post(EVT_SLIDE_SENT, Notice("201", "", "http://site.example/nslides/abc_1.jpg"));
     EXPECT_EQ(MainFrmLiveState::SharingMode(*frame), 1);
 
-    // A slide of the chosen presentation is selected in the slides list.
+    // A slide of the chosen presentation is selected in the slides list; a
+    // slide of another presentation, or a number that names no slide of this
+    // one, leaves the selection alone.
     MainFrmLiveState::ShowPresentation(*frame, "abc", 3);
-    Post(EVT_SLIDE_SENT, Notice("201", "", "http://site.example/nslides/abc_2.jpg"));
-    EXPECT_EQ(MainFrmLiveState::SelectedSlide(*frame), 1);
-    Post(EVT_SLIDE_SENT, Notice("201", "", "http://site.example/nslides/other_3.jpg"));
-    EXPECT_EQ(MainFrmLiveState::SelectedSlide(*frame), 1) << "another presentation's slide";
+    const struct {
+        const char* file;
+        long selected;
+    } slides[] = {
+        {"abc_2.jpg", 1}, {"other_3.jpg", 1}, {"abc_99999999999.jpg", 1}, {"abc_4294967298.jpg", 1},
+        {"abc_4.jpg", 1}, {"abc_0.jpg", 1},   {"abc_-1.jpg", 1},          {"abc_3.jpg", 2},
+    };
+    for (const auto& slide : slides) {
+        SCOPED_TRACE(slide.file);
+        Post(EVT_SLIDE_SENT, Notice("201", "", (std::string("http://site.example/nslides/") + slide.file).c_str()));
+        EXPECT_EQ(MainFrmLiveState::SelectedSlide(*frame), slide.selected);
+    }
 }
 
 TEST_F(MainFrmAttendeesTest, AttendeeListsRefillSortAndAreDroppedWhenStale)

@@ -3,6 +3,8 @@
 // window's dialogs answered in order. Shared by the live meeting test programs.
 #pragma once
 
+#include <algorithm>
+
 #include <cctype>
 #include <csignal>
 #include <deque>
@@ -352,7 +354,19 @@ protected:
         ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
         env_.Set("PATH", bin + ":" + getenv("PATH"));
     }
-    std::string Opened() const { return Exists(opened_) ? testsupport::ReadBytes(opened_) : std::string(); }
+    // What the stand-in opener was asked to open, once it has written lines
+    // lines: the opener runs as a process of its own.
+    std::string Opened(size_t lines = 1) const
+    {
+        auto read = [&] { return Exists(opened_) ? testsupport::ReadBytes(opened_) : std::string(); };
+        testsupport::PumpUntil(
+            [&] {
+                const std::string text = read();
+                return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
+            },
+            std::chrono::seconds(20));
+        return read();
+    }
     void Menu(int id, int integer = 0, void* clientData = nullptr)
     {
         wxCommandEvent event(wxEVT_MENU, id);

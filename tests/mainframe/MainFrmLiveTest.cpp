@@ -4,7 +4,33 @@
 // the site makes, and the failures of each step.
 #include "MainFrmLiveFixture.h"
 
+#include "mainframe/PresentationChoice.h"
+#include "meeting/PresentationItem.h"
+
+// Reaches the slides of the Presentations page as the page's own handlers do.
+class MainFrmLiveState {
+public:
+    static void ShowPresentationSlide(NMainFrm& frame, const wxString& id, const wxString& slideType, int index)
+    {
+        auto* item = new PresentationItem;
+        item->origin = kRoomPresentation;
+        item->id = id;
+        item->slideType = slideType;
+        for (int i = 1; i <= 3; ++i)
+            item->titles.push_back(wxString::Format("Slide %d", i));
+        frame.presentationChoice->SetSelection(frame.presentationChoice->AddPresentation(id, item));
+        frame.FillSlidesView();
+        frame.ShowSlide(index);
+    }
+};
+
 namespace {
+
+// What a start asks of the next control update: the meeting started, and for
+// a fresh start the meetings list. Requests of the room's entry may still wait
+// beside them.
+constexpr unsigned kStartBits = NMainFrm::UPDATE_MEETING_STARTED | NMainFrm::UPDATE_MEETING_ENDED |
+                                NMainFrm::UPDATE_MEETINGS;
 
 // One road through a meeting for each recording choice: start, the viewer,
 // whiteboard, a viewer closed by the user, End refused once and then done,
@@ -64,7 +90,7 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
                 << "the site password is not in the session file";
             EXPECT_EQ(Events(meeting),
                       (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
-            EXPECT_EQ(frame->GetUpdateMask(), 0x44u);
+            EXPECT_EQ(frame->GetUpdateMask() & kStartBits, 0x44u);
             // Recorded without audio: the disabled crossed-out microphone.
             wxWindow* mark = frame->GetMainStatusBar()->FindWindow(17008);
             ASSERT_NE(mark, nullptr);
@@ -168,7 +194,7 @@ TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
     StartSelected({Button(wxID_OK)});
     ASSERT_TRUE(frame->IsMeetingRunning());
     EXPECT_TRUE(errors.errors.empty());
-    EXPECT_EQ(frame->GetUpdateMask(), 0x04u);
+    EXPECT_EQ(frame->GetUpdateMask() & (NMainFrm::UPDATE_MEETING_STARTED | NMainFrm::UPDATE_MEETING_ENDED), 0x04u);
     EXPECT_EQ(Events(meeting).size(), 4u) << "no opening events at a resume";
     const std::string list = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
     std::smatch time;
@@ -402,6 +428,35 @@ TEST_F(MainFrmLiveTest, PicturesFilesAndScreenshotsReachTheMeeting)
     EXPECT_TRUE(frame->IsShown());
 }
 
+// A slide shown while the meeting runs is sent to it by its address on the
+// site; a presentation stored without a slide type has JPEG slides.
+TEST_F(MainFrmLiveTest, ASlideShownInTheMeetingIsSentByItsSiteAddress)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Slides");
+    StartSelected();
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    const struct {
+        const char* id;
+        const char* slideType;
+        int index;
+        const char* file;
+    } cases[] = {
+        {"17a0", "", 1, "17a0_2.JPG"},
+        {"17a1", "swf", 2, "17a1_3.swf"},
+    };
+    int sent = Count(Events(meeting), "SendSlide");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MainFrmLiveState::ShowPresentationSlide(*frame, c.id, c.slideType, c.index);
+        EXPECT_EQ(Count(Events(meeting), "SendSlide"), ++sent);
+        const std::string list = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+        // Addressed from the meeting's folder, where the viewer runs.
+        EXPECT_NE(list.find("../../nslides/" + std::string(c.file)), std::string::npos);
+    }
+    EXPECT_EQ(frame->GetSharingMode(), 1);
+}
+
 // A start that fails takes back what it put on the site, so that the
 // meeting is not left "in progress"; the next start is a fresh one.
 TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
@@ -438,7 +493,7 @@ TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
         StartSelected();
         EXPECT_TRUE(errors.errors.empty());
         ASSERT_TRUE(frame->IsMeetingRunning());
-        EXPECT_EQ(frame->GetUpdateMask(), 0x44u) << "a fresh start";
+        EXPECT_EQ(frame->GetUpdateMask() & kStartBits, 0x44u) << "a fresh start";
         {
             DialogAnswers none({});
             Command("End");

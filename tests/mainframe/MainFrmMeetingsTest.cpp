@@ -362,6 +362,15 @@ TEST_F(MainFrmMeetingsTest, ContextMenuStatesFollowHostRecordingAndRunningMeetin
         EXPECT_EQ(bar->IsEnabled(10017), c.exportItem);
         EXPECT_EQ(bar->IsEnabled(10056), c.host);
         EXPECT_EQ(bar->IsEnabled(10035), c.host);
+
+        // Coming back to the Meetings page: Delete is the host's.
+        auto* book = static_cast<wxNotebook*>(frame->FindWindow(10093));
+        book->ChangeSelection(1);
+        book->ChangeSelection(0);
+        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, 10093, 0, 1);
+        changed.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changed);
+        EXPECT_EQ(bar->IsEnabled(10025), c.host);
         frame->SetCurrentMeeting(nullptr, false);
         frame->Destroy();
         testsupport::PumpEvents();

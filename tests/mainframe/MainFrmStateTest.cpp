@@ -66,6 +66,48 @@ TEST_F(MainFrmTest, MeetingPageComesAndGoesWithTheMeeting)
     EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(10057));
 }
 
+// Requests add up until UpdateControls applies them; of two opposite ones
+// the later stays.
+TEST_F(MainFrmTest, RequestsAddUpAndTheLaterOfTwoOppositesStays)
+{
+    Build();
+    using F = NMainFrm;
+    const struct {
+        unsigned pending;
+        unsigned request;
+        unsigned expected;
+    } cases[] = {
+        {F::UPDATE_ROOM, F::UPDATE_MEETINGS, F::UPDATE_ROOM | F::UPDATE_MEETINGS},
+        {F::UPDATE_MEETING_STARTED, F::UPDATE_MEETING_ENDED, F::UPDATE_MEETING_ENDED},
+        {F::UPDATE_MEETING_ENDED | F::UPDATE_MEETINGS, F::UPDATE_MEETING_STARTED,
+         F::UPDATE_MEETING_STARTED | F::UPDATE_MEETINGS},
+        {F::UPDATE_PRESENTER_ON, F::UPDATE_PRESENTER_OFF, F::UPDATE_PRESENTER_OFF},
+        {F::UPDATE_SHARING_ON | F::UPDATE_TITLE, F::UPDATE_SHARING_OFF, F::UPDATE_SHARING_OFF | F::UPDATE_TITLE},
+        {F::UPDATE_SHARING_OFF, F::UPDATE_SHARING_ON | F::UPDATE_MEETINGS, F::UPDATE_SHARING_ON | F::UPDATE_MEETINGS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        frame->SetUpdateMask(c.pending);
+        frame->RequestUpdate(c.request);
+        EXPECT_EQ(frame->GetUpdateMask(), c.expected);
+    }
+
+    // A meeting deselected before the next update keeps a pending
+    // sharing-off: Share Screen is unchecked when the update comes.
+    wxMenuBar* bar = frame->GetMenuBar();
+    frame->SetUpdateMask(F::UPDATE_SHARING_ON);
+    frame->UpdateControls();
+    ASSERT_TRUE(bar->IsChecked(10061));
+    frame->RequestUpdate(F::UPDATE_SHARING_OFF);
+    wxListEvent deselected(wxEVT_LIST_ITEM_DESELECTED, 10098);
+    deselected.SetEventObject(frame->FindWindow(10098));
+    frame->FindWindow(10098)->GetEventHandler()->ProcessEvent(deselected);
+    EXPECT_EQ(frame->GetUpdateMask(), unsigned(F::UPDATE_SHARING_OFF));
+    frame->UpdateControls();
+    EXPECT_FALSE(bar->IsChecked(10061));
+    EXPECT_FALSE(frame->GetToolBar()->GetToolState(10008));
+}
+
 TEST_F(MainFrmTest, InformationButtonTwiceGivesTheFormerHeight)
 {
     Build();

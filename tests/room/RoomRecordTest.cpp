@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdlib>
 
 using namespace testsupport;
@@ -35,8 +37,15 @@ TEST(RoomRecord, NewRoomHasTheDefaults)
                      room.hasmusic, room.hostpict})
         EXPECT_FALSE(off);
     EXPECT_GT(room.RoomID, 0);
-    NRoomDlg second(nullptr);
-    EXPECT_NE(room.RoomID, second.RoomID) << "rooms made one after the other share an id";
+    // The clock's id changes every two milliseconds; ten rooms made in a row
+    // still get ten ids.
+    std::set<int> ids{room.RoomID};
+    for (int i = 0; i < 9; ++i) {
+        NRoomDlg next(nullptr);
+        EXPECT_GT(next.RoomID, 0);
+        ids.insert(next.RoomID);
+    }
+    EXPECT_EQ(ids.size(), 10u) << "rooms made one after the other share an id";
 }
 
 TEST(RoomRecord, MeetingIdsAreFreeAndAFullRoomGivesNone)
