@@ -262,9 +262,14 @@ TEST_F(MainFrmLiveTest, AnExternalStartChoosesAMeetingAndAnswers)
     EXPECT_EQ(Response(), "ERROR");
     EXPECT_FALSE(frame->IsMeetingRunning());
 
-    // The menu's Start on a recording plays it.
+    // The menu's Start on a recording plays it; View Web Page opens the
+    // selected meeting's page for attendees.
     Menu(10055);
     EXPECT_EQ(Opened(), Narrow(replay->GetFolderURL()) + "/dravo.php\n");
+    Select(first);
+    Menu(10756);
+    EXPECT_EQ(Opened(2), Narrow(replay->GetFolderURL()) + "/dravo.php\n" + Narrow(first->GetAttendeeUrl()) + "\n");
+    Select(replay);
 
     {
         DialogAnswers dialogs({Row(1)});
