@@ -395,6 +395,7 @@ TEST_F(MainFrmShellTest, AudioDevicesHintsAtTheWebcastOnlyWithAnInput)
 
 #include "app/UiLanguage.h"
 #include "features/NPollDlg.h"
+#include "meeting/NMeetingInfoDlg.h"
 
 namespace {
 
@@ -576,6 +577,15 @@ TEST_F(MainFrmLanguageTest, EachChoiceRelabelsRebuildsTheDialogsAndIsStored)
         }
     }
     EXPECT_EQ(UserEntries(), std::vector<std::string>{"Spanish [user-defined]"});
+
+    // While a meeting runs the language stays as it is.
+    NMeetingInfoDlg meeting(nullptr);
+    frame->SetCurrentMeeting(&meeting, true);
+    frame->ClearPendingCalls();
+    Command(LanguageEntry("German"));
+    EXPECT_EQ(Narrow(frame->GetMenuBar()->GetMenuLabelText(0)), "File");
+    EXPECT_EQ(Setting("/Language"), "");
+    frame->SetCurrentMeeting(nullptr, false);
 }
 
 TEST_F(MainFrmLanguageTest, AUserCatalogLoadedTwiceKeepsOneEntry)
