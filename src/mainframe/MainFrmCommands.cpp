@@ -14,6 +14,7 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/ReentryGuard.h"
+#include "meeting/NMeetingInfoDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
 
@@ -168,7 +169,10 @@ void NMainFrm::ProcessCommand()
                 open.SetString(argument);
                 post(open, true);
             } else if (ConfirmLinkCommand(record)) {
-                JoinSharingSession(argument);
+                // A session joined answers nothing; one that could not be
+                // joined says so.
+                if (!JoinSharingSession(argument))
+                    refuse();
             } else {
                 refuse();
             }
@@ -185,8 +189,10 @@ void NMainFrm::ProcessCommand()
             wxCommandEvent start = menuCommand(ID_START_MEETING);
             start.SetClientData(reinterpret_cast<void*>(1));
             post(start, true);
+        } else if (currentMeeting) {
+            // Nothing to start: the answer names the running meeting's folder.
+            AnswerRecord(record, true, currentMeeting->GetFolderURL());
         } else {
-            // The running meeting's address comes with the meeting record.
             refuse();
         }
     } else if (word == "end" || word == "End") {
