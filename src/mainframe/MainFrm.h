@@ -686,7 +686,7 @@ private:
     // Removes the given registrations from the list on the site as it is now
     // (read again, so that registrations that came in since stay) and shows
     // the result; false, reported, when the site keeps the old list.
-    bool SaveRegistrations(const std::vector<std::unique_ptr<Registration>>& removed);
+    bool SaveRegistrations(const std::vector<const Registration*>& removed);
     // The site path of the log shown in the row.
     wxString GetLogPath(long row) const;
     void WriteActivityReport(const wxString& searchWords);

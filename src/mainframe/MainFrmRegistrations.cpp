@@ -281,19 +281,18 @@ void NMainFrm::DeleteSelectedRegistrations()
     if (wxMessageBox(_("Are you sure you want to delete the selected registrations?"), _("Confirmation"),
                      wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
-    std::vector<std::unique_ptr<Registration>> removed;
-    const std::vector<long> rows = SelectedRows(*registrationsList);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        removed.emplace_back(RowRegistration(*registrationsList, *it));
-        registrationsList->DeleteItem(*it);
+    // The rows stay until the site's list is written: after a failure the
+    // page still shows what the site holds.
+    std::vector<const Registration*> removed;
+    for (long row : SelectedRows(*registrationsList))
+        removed.push_back(RowRegistration(*registrationsList, row));
+    if (!removed.empty() && SaveRegistrations(removed)) {
+        registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
+        EnableItems({ID_DELETE}, false);
     }
-    registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
-    EnableItems({ID_DELETE}, false);
-    if (!removed.empty())
-        SaveRegistrations(removed);
 }
 
-bool NMainFrm::SaveRegistrations(const std::vector<std::unique_ptr<Registration>>& removed)
+bool NMainFrm::SaveRegistrations(const std::vector<const Registration*>& removed)
 {
     NMeetingInfoDlg* meeting = GetRegistrationMeeting();
     if (!meeting || registrationFile.empty())
@@ -308,7 +307,7 @@ bool NMainFrm::SaveRegistrations(const std::vector<std::unique_ptr<Registration>
         ReportError("Couldn't download information from server.");
         return false;
     }
-    for (const auto& gone : removed) {
+    for (const Registration* gone : removed) {
         for (auto it = current.begin(); it != current.end(); ++it) {
             if (SameRegistration(**it, *gone)) {
                 delete *it;

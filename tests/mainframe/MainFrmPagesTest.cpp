@@ -429,6 +429,20 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
     EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
     EXPECT_EQ(Column(ID_REGISTRATIONS_LIST, 0), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
 
+    // The list cannot be read again: nothing is deleted, the rows stay.
+    ASSERT_TRUE(site.FailPaths(std::string(kRoom) + "/" + site.StubName()));
+    SelectOnly(ID_REGISTRATIONS_LIST, {1});
+    {
+        testsupport::ErrorCapture errors;
+        MessageBoxAnswers answers({wxID_YES});
+        frame->DeleteSelectedRegistrations();
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't download information from server.");
+    }
+    ASSERT_TRUE(site.ClearRoutes());
+    EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
+    EXPECT_EQ(Column(ID_REGISTRATIONS_LIST, 0), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
+
     // No leaves everything as it is.
     SelectOnly(ID_REGISTRATIONS_LIST, {1});
     {
@@ -584,8 +598,20 @@ TEST_F(MainFrmPagesTest, ReportsListLogsAndEachRowTouchesItsOwnFile)
     Send(refresh);
     EXPECT_EQ(List(ID_REPORTS_LIST)->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
 
-    // A failed listing reports and keeps the rows.
+    // A log that cannot be deleted is reported and stays.
     ASSERT_TRUE(site.FailPaths(std::string(kRoom) + "/" + site.StubName()));
+    {
+        const std::string kept = Column(ID_REPORTS_LIST, 0)[0];
+        SelectOnly(ID_REPORTS_LIST, {0});
+        testsupport::ErrorCapture errors;
+        MessageBoxAnswers answers({wxID_YES});
+        frame->DeleteSelectedLogs();
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(Narrow(errors.errors.front()).rfind("Couldn't delete file '", 0), 0u) << Narrow(errors.errors.front());
+        EXPECT_EQ(Column(ID_REPORTS_LIST, 0)[0], kept);
+    }
+
+    // A failed listing reports and keeps the rows.
     testsupport::MessageCapture messages;
     Send(refresh);
     EXPECT_EQ(List(ID_REPORTS_LIST)->GetItemCount(), 3);
