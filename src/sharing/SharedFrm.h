@@ -10,6 +10,7 @@
 #include "util/DesktopWindows.h"
 
 #include <memory>
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/frame.h>
@@ -86,6 +87,17 @@ enum SharedFrmCommand {
 // The sharing popup menu with every command of the frame.
 wxMenu* BuildSharingMenu();
 
+// The attendee a remote-control grant goes to: the client data
+// (SetClientData) of a menu command ID_SHARE_REMOTE_USER posted to the frame,
+// allocated with new by the poster. The frame deletes it, also when it ignores
+// the command.
+struct RemoteControlTarget {
+    RemoteControlTarget(const wxString& name, const wxString& userId) : name(name), userId(userId) {}
+    virtual ~RemoteControlTarget() = default;
+    wxString name;    // the attendee's display name
+    wxString userId;
+};
+
 class NSharedFrm : public wxFrame {
 public:
     enum State { kStopped = 0, kPaused = 1, kSharing = 2 };
@@ -151,6 +163,17 @@ public:
     // and "...", with "&" shown as itself and control characters as blanks.
     static wxString WindowMenuLabel(const wxString& title);
 
+    // Restarts the VNC server with its inputs on or off, connecting it to the
+    // relay when on, under a progress dialog; sharing resumes with a new
+    // capture thread. False, after the report, when the server did not start
+    // or could not reach the relay.
+    bool RestartServer(bool inputs);
+    // The remote-control user, and the progress values the last restart
+    // showed (tests).
+    const wxString& GetRemoteUserId() const { return remoteUserId_; }
+    const wxString& GetRemoteUserName() const { return remoteUserName_; }
+    const std::vector<int>& GetRestartProgress() const { return restartProgress_; }
+
     // Settings, for the main window and tests.
     int GetRefreshRate() const { return controls_.refreshRate.load(); }
     int GetQuality() const { return controls_.imageQuality.load(); }
@@ -193,6 +216,11 @@ private:
     void TakeAreaSnapshot();
     void UpdateZoneCursor(const wxPoint& screenPos);
 
+    // Remote control.
+    void OnRemoteControlOff(wxCommandEvent& event);
+    void OnGrantControl(wxCommandEvent& event);
+    void OnSelectUser(wxCommandEvent& event);
+
     // Options: capture, view size, resolution and the chooser's entries.
     void OnShowToolbar(wxCommandEvent& event);
     void OnRefreshRate(wxCommandEvent& event);
@@ -209,9 +237,12 @@ private:
     void ShareEntireScreen();
     wxSize ScreenSize() const;
 
-    // Posts the meeting event; a refusal is reported. True when accepted.
-    static bool SendMeetingEvent(MeetingEvent& event);
+    // Posts the meeting event (to the recipient, when given); a refusal is
+    // reported. True when accepted.
+    static bool SendMeetingEvent(MeetingEvent& event, const wxString& recipient = wxString());
     void StopCaptureThread();
+    // Starts the capture thread unless one runs; a thread that cannot start is fatal.
+    void StartCaptureThread();
     void PostToParent(wxEventType type);
     void SetStateMenus(bool sharing);
     void ApplyPen();
@@ -244,6 +275,7 @@ private:
     wxString statusText_;
     wxString remoteUserId_, remoteUserName_, relayServer_, relayClient_, relayPassword_;
     bool userPreset_ = false;
+    std::vector<int> restartProgress_;
     // Shared by every sharing frame: a guarded command runs while set.
     static bool busy_;
     // What lay under the area when annotation started; strokes go onto it.

@@ -13,9 +13,9 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
-bool NSharedFrm::SendMeetingEvent(MeetingEvent& event)
+bool NSharedFrm::SendMeetingEvent(MeetingEvent& event, const wxString& recipient)
 {
-    if (event.Send(wxEmptyString, wxEmptyString, wxEmptyString))
+    if (event.Send(recipient, wxEmptyString, wxEmptyString))
         return true;
     ReportError("Couldn't send event %s. Error=%s", wxString(event.GetType()), event.GetLastReply());
     return false;
@@ -57,6 +57,15 @@ void NSharedFrm::StopCaptureThread()
     }
 }
 
+void NSharedFrm::StartCaptureThread()
+{
+    if (captureThread_)
+        return;
+    captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
+    if (captureThread_->Run() != wxTHREAD_NO_ERROR)
+        FatalError("Couldn't create or start thread.");
+}
+
 void NSharedFrm::StartSharing()
 {
     if (!session_)
@@ -83,11 +92,7 @@ void NSharedFrm::StartSharing()
 
     controls_.notCapturing = false;
     controls_.errorCode = 0;
-    if (!captureThread_) {
-        captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
-        if (captureThread_->Run() != wxTHREAD_NO_ERROR)
-            FatalError("Couldn't create or start thread.");
-    }
+    StartCaptureThread();
     SetStateMenus(true);
     state_ = kSharing;
     SetCaptureStatus(-1);
