@@ -19,6 +19,7 @@
 #include <wx/pen.h>
 
 class MeetingEvent;
+class NShareToolsDlg;
 class SharingSession;
 class wxConfigBase;
 
@@ -154,6 +155,14 @@ public:
     // Outside text as a menu label shows it: "&" as itself, control
     // characters as blanks.
     static wxString MenuLabelText(const wxString& text);
+    // The toolbar: its menu button pops the menu up below the toolbar, its
+    // play button starts or pauses, its close button ends the sharing.
+    void ShowSharingMenu();
+    void StartOrPause();
+    void CloseFromToolbar();
+    void PlaceToolbar();
+    NShareToolsDlg& Toolbar() { return *toolbar_; }
+    bool IsHelpShown() const { return showHelp_; }
     // Sets the entries' states for a popup: annotation, relay and user.
     void UpdateMenuStates();
     // Pops the sharing menu up at (x, y) in frame coordinates; the chosen
@@ -223,6 +232,11 @@ private:
 
     // Options: capture, view size, resolution and the chooser's entries.
     void OnShowToolbar(wxCommandEvent& event);
+    void OnSharingHelp(wxCommandEvent& event);
+    // Runs the hint dialog with its check box preset; show help follows it.
+    void RunHint(bool dontShow);
+    // The play button's picture and tooltip for the state.
+    void SetPlayButton(bool sharing);
     void OnRefreshRate(wxCommandEvent& event);
     void OnQuality(wxCommandEvent& event);
     void OnViewSize(wxCommandEvent& event);
@@ -258,6 +272,7 @@ private:
     bool annotating_ = false;
     wxPen pen_;
     std::unique_ptr<wxMenu> menu_;
+    NShareToolsDlg* toolbar_ = nullptr;  // a child window
     std::unique_ptr<SharingSession> session_;
     wxString meetingTitle_, meetingId_, uploadUrl_;
     CaptureControls controls_;

@@ -2,6 +2,7 @@
 // test program runs on a private TigerVNC Xvnc display (Xvfb cannot change
 // its size). The resolution program trovamel is also checked on Xvfb, where
 // it must fail.
+#include "FrameSettings.h"
 #include "engine/RfbTestSupport.h"
 #include "sharing/SharedFrm.h"
 #include "support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <wx/fileconf.h>
 
+using namespace sharingtest;
 using namespace testsupport;
 
 namespace {
@@ -188,6 +190,7 @@ TEST_F(SharedFrmOptionsTest, StoredValuesAreNormalisedWhereTheRulesSay)
     frame->LoadSettings(&store);
     EXPECT_EQ(frame->GetQuality(), 2) << "quality is capped when read";
     EXPECT_EQ(frame->GetRefreshRate(), 5) << "the rate stays until the frame is shown";
+    HideHint(*frame);
     frame->Show(true);
     EXPECT_EQ(frame->GetRefreshRate(), 1);
     EXPECT_TRUE(frame->GetMenu().IsChecked(ID_SHARE_REFRESH_MEDIUM));
@@ -254,6 +257,7 @@ TEST_F(SharedFrmOptionsTest, CaptureOptionsSetTheFieldsTheThreadReads)
 
 TEST_F(SharedFrmOptionsTest, ResolutionRecentresTheAreaAndIsUndoneWhenHidden)
 {
+    HideHint(*frame);
     frame->Show(true);
     RunPendingEvents();
     frame->Controls().notCapturing = false;  // as while sharing
@@ -306,6 +310,7 @@ TEST_F(SharedFrmOptionsTest, MenuStatesAtPopup)
         info.remoteUserId = c.userId;
         info.remoteUserName = c.userName;
         ASSERT_TRUE(frame->InitSharing(info, "42"));
+        HideHint(*frame);
         frame->Show(true);
         frame->SetAnnotation(c.annotating);
         frame->GetMenu().Enable(ID_SHARE_RESOLUTION, false);  // as while sharing
@@ -384,6 +389,7 @@ TEST_F(SharedFrmOptionsTest, SharedWindowIsFollowedAndLetGoWhenMinimised)
 {
     ChildProcess xterm;
     ASSERT_TRUE(xterm.Start({"xterm", "-T", "follow me", "-geometry", "60x20+100+100"}));
+    HideHint(*frame);
     frame->Show(true);
     std::unique_ptr<wxMenu> menu;
     const int index = Offered("follow me", menu);

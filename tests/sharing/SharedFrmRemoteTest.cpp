@@ -223,6 +223,7 @@ TEST_F(SharedFrmRemoteTest, GrantCommandWithAndWithoutItsRecord)
         RunPendingEvents();
         ASSERT_TRUE(SharingDesk::WaitForNone("Tessrel"));
         frame = new NSharedFrm(parent);
+        HideHint(*frame);
         InitRemote(c.presetId, c.presetName);
         UseSender(c.sender);
         const size_t before = Grants();

@@ -4,6 +4,7 @@
 // the main window. Header-only, for the sharing frame's test programs.
 #pragma once
 
+#include "FrameSettings.h"
 #include "SharingDesk.h"
 
 #include "meeting/MeetingEventBodiless.h"
@@ -55,6 +56,7 @@ protected:
 
         parent = new ParentRecorder;
         frame = new NSharedFrm(parent);
+        HideHint(*frame);
     }
 
     // The session's upload goes to script (relative to the meeting's folder)

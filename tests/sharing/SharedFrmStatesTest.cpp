@@ -188,6 +188,7 @@ TEST_F(SharedFrmStatesTest, CaptureFailureEndsSharingWithItsMessage)
             frame->Destroy();
         RunPendingEvents();
         frame = new NSharedFrm(parent);
+        HideHint(*frame);
         parent->closed = 0;
         Init(c.script, c.sender);
         // The frame's map event is handled before anything can hide it again:
