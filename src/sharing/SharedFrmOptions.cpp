@@ -5,6 +5,7 @@
 
 #include "meeting/MeetingEventDrawing.h"
 #include "platform/ExecutableSearch.h"
+#include "platform/MenuItemWeight.h"
 #include "sharing/ShareToolsDlg.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
@@ -237,6 +238,8 @@ wxMenu* NSharedFrm::MakeWindowMenu()
         if (GetWindowIcon(windowList_[i], icon))
             item->SetBitmap(icon);
         menu->Append(item);
+        if (windowList_[i] == sharedWindow_)
+            SetMenuItemBold(item);
     }
     return menu;
 }

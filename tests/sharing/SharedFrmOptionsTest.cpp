@@ -4,11 +4,13 @@
 // it must fail.
 #include "FrameSettings.h"
 #include "engine/RfbTestSupport.h"
+#include "platform/MenuItemWeight.h"
 #include "sharing/SharedFrm.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 #include "support/WxGuiTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -376,6 +378,12 @@ TEST_F(SharedFrmOptionsTest, ChosenWindowIsSharedInsideTheScreenAndAStaleEntryDo
     EXPECT_EQ(area.GetRight(), 1279) << "moved back inside the screen";
     EXPECT_EQ(area.y, GetWindowRectangle(frame->GetSharedWindow()).y);
     menu.reset(frame->MakeWindowMenu());
+    const std::vector<DesktopWindow>& listed = frame->GetWindowList();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), frame->GetSharedWindow()), listed.end());
+    for (size_t i = 0; i < frame->GetWindowList().size(); ++i)
+        EXPECT_EQ(IsMenuItemBold(menu->FindItem(ID_SHARE_WINDOW_FIRST + int(i))),
+                  frame->GetWindowList()[i] == frame->GetSharedWindow())
+            << "only the shared window's entry is bold: " << i;
     EXPECT_FALSE(menu->IsChecked(ID_SHARE_AREA)) << "a shared window checks neither mode";
     EXPECT_FALSE(menu->IsChecked(ID_SHARE_ENTIRE_SCREEN));
 
