@@ -2,16 +2,26 @@
 // share area and showing or hiding the frame.
 #include "sharing/SharedFrm.h"
 
+#include "sharing/ShareToolsDlg.h"
 #include "sharing/SharingSession.h"
 #include "util/Log.h"
 #include "util/ProgramEvents.h"
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <wx/display.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 bool NSharedFrm::busy_ = false;
+
+namespace {
+
+// The toolbar rides this far above the frame's top edge.
+constexpr int kToolbarRise = 20;
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(NSharedFrm, wxFrame)
     EVT_MENU(ID_SHARE_START, NSharedFrm::OnStartCommand)
@@ -25,7 +35,11 @@ wxBEGIN_EVENT_TABLE(NSharedFrm, wxFrame)
     EVT_MENU(ID_SHARE_PEN_RED, NSharedFrm::OnPenCommand)
     EVT_MENU(ID_SHARE_PEN_HIGHLIGHT, NSharedFrm::OnPenCommand)
     EVT_MENU(ID_SHARE_PEN_OPAQUE, NSharedFrm::OnPenCommand)
+    EVT_MENU(ID_SHARE_REMOTE_NONE, NSharedFrm::OnRemoteControlOff)
+    EVT_MENU(ID_SHARE_REMOTE_USER, NSharedFrm::OnGrantControl)
+    EVT_MENU(ID_SHARE_REMOTE_SELECT, NSharedFrm::OnSelectUser)
     EVT_MENU(ID_SHARE_SHOW_TOOLBAR, NSharedFrm::OnShowToolbar)
+    EVT_MENU(ID_SHARE_HELP, NSharedFrm::OnSharingHelp)
     EVT_MENU_RANGE(ID_SHARE_REFRESH_HIGH, ID_SHARE_REFRESH_LOW, NSharedFrm::OnRefreshRate)
     EVT_MENU(ID_SHARE_QUALITY_LOW, NSharedFrm::OnQuality)
     EVT_MENU(ID_SHARE_QUALITY_MEDIUM, NSharedFrm::OnQuality)
@@ -60,6 +74,7 @@ NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
                                     wxCURSOR_SIZENS,   wxCURSOR_SIZING,   wxCURSOR_PENCIL};
     for (int i = 0; i < 6; ++i)
         cursors_[i] = wxCursor(stock[i]);
+    toolbar_ = new NShareToolsDlg(this);
 
     menu_.reset(BuildSharingMenu());
     wxMenuItem* annotation = menu_->FindItem(ID_SHARE_ANNOTATION);
@@ -106,6 +121,7 @@ bool NSharedFrm::Show(bool show)
 {
     if (!show) {
         RestoreResolution();
+        toolbar_->Hide();
         return wxFrame::Show(false);
     }
     const wxSize screen = ScreenSize();
@@ -115,7 +131,14 @@ bool NSharedFrm::Show(bool show)
     state_ = kStopped;
     SetCaptureStatus(-1);
     SetHollow(true);
-    return wxFrame::Show(true);
+    const bool changed = wxFrame::Show(true);
+    // Settings loaded after the area was set count too.
+    toolbar_->SetExpanded(showToolbar_);
+    PlaceToolbar();
+    toolbar_->Show();
+    if (showHelp_)
+        RunHint(false);
+    return changed;
 }
 
 double NSharedFrm::ViewScale(int viewSize)
@@ -144,6 +167,14 @@ void NSharedFrm::SetShareArea(int x, int y, int width, int height)
     SetSize(frame.width, frame.height);
     Move(frame.x, frame.y);
     SetHollow(true);
+    toolbar_->SetExpanded(showToolbar_);
+    PlaceToolbar();
+}
+
+void NSharedFrm::PlaceToolbar()
+{
+    const wxPoint frame = GetPosition();
+    toolbar_->Move(std::max(frame.x + sharedframe::kBorderWidth, 0), std::max(frame.y - kToolbarRise, 0));
 }
 
 void NSharedFrm::CenterShareArea(int width, int height)
@@ -174,6 +205,10 @@ void NSharedFrm::SetCaptureStatus(int state)
         state = state_;
     controls_.notCapturing = state != kSharing;
     statusText_ = state == kSharing ? _("Sharing") : _("Paused");
+    wxStaticText* label = toolbar_->StatusLabel();
+    label->SetBackgroundColour(state == kSharing ? wxColour(255, 128, 128) : wxColour(255, 255, 128));
+    label->SetLabel(statusText_);
+    toolbar_->Refresh();
     Refresh();
 }
 

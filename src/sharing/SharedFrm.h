@@ -10,6 +10,7 @@
 #include "util/DesktopWindows.h"
 
 #include <memory>
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/frame.h>
@@ -18,6 +19,7 @@
 #include <wx/pen.h>
 
 class MeetingEvent;
+class NShareToolsDlg;
 class SharingSession;
 class wxConfigBase;
 
@@ -86,6 +88,17 @@ enum SharedFrmCommand {
 // The sharing popup menu with every command of the frame.
 wxMenu* BuildSharingMenu();
 
+// The attendee a remote-control grant goes to: the client data
+// (SetClientData) of a menu command ID_SHARE_REMOTE_USER posted to the frame,
+// allocated with new by the poster. The frame deletes it, also when it ignores
+// the command.
+struct RemoteControlTarget {
+    RemoteControlTarget(const wxString& name, const wxString& userId) : name(name), userId(userId) {}
+    virtual ~RemoteControlTarget() = default;
+    wxString name;    // the attendee's display name
+    wxString userId;
+};
+
 class NSharedFrm : public wxFrame {
 public:
     enum State { kStopped = 0, kPaused = 1, kSharing = 2 };
@@ -142,6 +155,14 @@ public:
     // Outside text as a menu label shows it: "&" as itself, control
     // characters as blanks.
     static wxString MenuLabelText(const wxString& text);
+    // The toolbar: its menu button pops the menu up below the toolbar, its
+    // play button starts or pauses, its close button ends the sharing.
+    void ShowSharingMenu();
+    void StartOrPause();
+    void CloseFromToolbar();
+    void PlaceToolbar();
+    NShareToolsDlg& Toolbar() { return *toolbar_; }
+    bool IsHelpShown() const { return showHelp_; }
     // Sets the entries' states for a popup: annotation, relay and user.
     void UpdateMenuStates();
     // Pops the sharing menu up at (x, y) in frame coordinates; the chosen
@@ -150,6 +171,17 @@ public:
     // The title as a chooser entry shows it: at most 40 characters, else 37
     // and "...", with "&" shown as itself and control characters as blanks.
     static wxString WindowMenuLabel(const wxString& title);
+
+    // Restarts the VNC server with its inputs on or off, connecting it to the
+    // relay when on, under a progress dialog; sharing resumes with a new
+    // capture thread. False, after the report, when the server did not start
+    // or could not reach the relay.
+    bool RestartServer(bool inputs);
+    // The remote-control user, and the progress values the last restart
+    // showed (tests).
+    const wxString& GetRemoteUserId() const { return remoteUserId_; }
+    const wxString& GetRemoteUserName() const { return remoteUserName_; }
+    const std::vector<int>& GetRestartProgress() const { return restartProgress_; }
 
     // Settings, for the main window and tests.
     int GetRefreshRate() const { return controls_.refreshRate.load(); }
@@ -193,8 +225,18 @@ private:
     void TakeAreaSnapshot();
     void UpdateZoneCursor(const wxPoint& screenPos);
 
+    // Remote control.
+    void OnRemoteControlOff(wxCommandEvent& event);
+    void OnGrantControl(wxCommandEvent& event);
+    void OnSelectUser(wxCommandEvent& event);
+
     // Options: capture, view size, resolution and the chooser's entries.
     void OnShowToolbar(wxCommandEvent& event);
+    void OnSharingHelp(wxCommandEvent& event);
+    // Runs the hint dialog with its check box preset; show help follows it.
+    void RunHint(bool dontShow);
+    // The play button's picture and tooltip for the state.
+    void SetPlayButton(bool sharing);
     void OnRefreshRate(wxCommandEvent& event);
     void OnQuality(wxCommandEvent& event);
     void OnViewSize(wxCommandEvent& event);
@@ -209,9 +251,12 @@ private:
     void ShareEntireScreen();
     wxSize ScreenSize() const;
 
-    // Posts the meeting event; a refusal is reported. True when accepted.
-    static bool SendMeetingEvent(MeetingEvent& event);
+    // Posts the meeting event (to the recipient, when given); a refusal is
+    // reported. True when accepted.
+    static bool SendMeetingEvent(MeetingEvent& event, const wxString& recipient = wxString());
     void StopCaptureThread();
+    // Starts the capture thread unless one runs; a thread that cannot start is fatal.
+    void StartCaptureThread();
     void PostToParent(wxEventType type);
     void SetStateMenus(bool sharing);
     void ApplyPen();
@@ -227,6 +272,7 @@ private:
     bool annotating_ = false;
     wxPen pen_;
     std::unique_ptr<wxMenu> menu_;
+    NShareToolsDlg* toolbar_ = nullptr;  // a child window
     std::unique_ptr<SharingSession> session_;
     wxString meetingTitle_, meetingId_, uploadUrl_;
     CaptureControls controls_;
@@ -244,6 +290,7 @@ private:
     wxString statusText_;
     wxString remoteUserId_, remoteUserName_, relayServer_, relayClient_, relayPassword_;
     bool userPreset_ = false;
+    std::vector<int> restartProgress_;
     // Shared by every sharing frame: a guarded command runs while set.
     static bool busy_;
     // What lay under the area when annotation started; strokes go onto it.

@@ -3,9 +3,11 @@
 #include "sharing/SharedFrm.h"
 
 #include "platform/ScreenPixels.h"
+#include "sharing/ShareToolsDlg.h"
 #include "util/ReentryGuard.h"
 
 #include <cstdlib>
+#include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
@@ -114,6 +116,11 @@ void NSharedFrm::SetAnnotation(bool on)
         SetCursor(*wxSTANDARD_CURSOR);
         SetHollow(true);
     }
+    wxBitmapButton* pen = toolbar_->PenButton();
+    pen->SetBitmap(NShareToolsDlg::GetBitmapResource(on ? "img/pen_pressed.xpm" : "img/pen.xpm"));
+    pen->SetToolTip(on ? _("Press Shift to draw lines") : _("Annotation"));
+    toolbar_->WindowButton()->Enable(!on);
+    toolbar_->Refresh();
 }
 
 void NSharedFrm::ToggleAnnotation()
@@ -294,11 +301,13 @@ void NSharedFrm::OnMotion(wxMouseEvent& event)
     } else if (hitZone_ == kZoneMove) {
         const FrameRect moved = MoveFrame(FrameRectNow(), dx, dy, drag.screenWidth, drag.screenHeight);
         Move(moved.x, moved.y);
+        PlaceToolbar();
     } else {
         const FrameRect sized =
             ResizeFrame(FrameRectNow(), HitZone(hitZone_), dx, dy, drag.screenWidth, drag.screenHeight);
         SetSize(sized.width, sized.height);
         Move(sized.x, sized.y);
+        PlaceToolbar();
         SetHollow(true);
     }
     drag.previous = current;

@@ -5,9 +5,12 @@
 
 #include "meeting/MeetingEventDrawing.h"
 #include "platform/ExecutableSearch.h"
+#include "platform/MenuItemWeight.h"
+#include "sharing/ShareToolsDlg.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/confbase.h>
 #include <wx/icon.h>
 #include <wx/settings.h>
@@ -19,7 +22,7 @@ constexpr const char* kResolutionProgram = "trovamel";
 constexpr int kMaxWindowEntries = 99;
 constexpr size_t kMaxTitleLength = 40;
 constexpr size_t kCutTitleLength = 37;
-// The chooser pops up this far into the toolbar's window button.
+// The chooser pops up this far from the toolbar's window button.
 constexpr int kChooserOffsetX = 12;
 constexpr int kChooserOffsetY = 24;
 
@@ -235,6 +238,8 @@ wxMenu* NSharedFrm::MakeWindowMenu()
         if (GetWindowIcon(windowList_[i], icon))
             item->SetBitmap(icon);
         menu->Append(item);
+        if (windowList_[i] == sharedWindow_)
+            SetMenuItemBold(item);
     }
     return menu;
 }
@@ -245,9 +250,8 @@ void NSharedFrm::ChooseSharingWindow()
     if (!wasNotCapturing)
         SetCaptureStatus(kPaused);
     std::unique_ptr<wxMenu> menu(MakeWindowMenu());
-    // The toolbar's window button sits at the frame's corner, beside the
-    // menu button.
-    PopupMenu(menu.get(), kChooserOffsetX, kChooserOffsetY);
+    const wxPoint button = toolbar_->WindowButton()->GetPosition();
+    PopupMenu(menu.get(), button.x + kChooserOffsetX, button.y + kChooserOffsetY);
     controls_.notCapturing = wasNotCapturing;
     if (state_ == kSharing)
         SetCaptureStatus(-1);

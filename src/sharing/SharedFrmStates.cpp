@@ -4,18 +4,20 @@
 
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventDrawing.h"
+#include "sharing/ShareToolsDlg.h"
 #include "sharing/SharingSession.h"
 #include "util/Log.h"
 #include "util/ProgramEvents.h"
 #include "util/ReentryGuard.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/log.h>
 #include <wx/time.h>
 #include <wx/utils.h>
 
-bool NSharedFrm::SendMeetingEvent(MeetingEvent& event)
+bool NSharedFrm::SendMeetingEvent(MeetingEvent& event, const wxString& recipient)
 {
-    if (event.Send(wxEmptyString, wxEmptyString, wxEmptyString))
+    if (event.Send(recipient, wxEmptyString, wxEmptyString))
         return true;
     ReportError("Couldn't send event %s. Error=%s", wxString(event.GetType()), event.GetLastReply());
     return false;
@@ -57,6 +59,15 @@ void NSharedFrm::StopCaptureThread()
     }
 }
 
+void NSharedFrm::StartCaptureThread()
+{
+    if (captureThread_)
+        return;
+    captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
+    if (captureThread_->Run() != wxTHREAD_NO_ERROR)
+        FatalError("Couldn't create or start thread.");
+}
+
 void NSharedFrm::StartSharing()
 {
     if (!session_)
@@ -83,14 +94,11 @@ void NSharedFrm::StartSharing()
 
     controls_.notCapturing = false;
     controls_.errorCode = 0;
-    if (!captureThread_) {
-        captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
-        if (captureThread_->Run() != wxTHREAD_NO_ERROR)
-            FatalError("Couldn't create or start thread.");
-    }
+    StartCaptureThread();
     SetStateMenus(true);
     state_ = kSharing;
     SetCaptureStatus(-1);
+    SetPlayButton(true);
     PostToParent(EVT_SHARING_STARTED);
 }
 
@@ -108,6 +116,7 @@ void NSharedFrm::PauseSharing()
     }
     state_ = kPaused;
     SetCaptureStatus(-1);
+    SetPlayButton(false);
     PostToParent(EVT_SHARING_PAUSED);
 }
 
@@ -128,10 +137,41 @@ void NSharedFrm::EndSharing()
     SetStateMenus(false);
     state_ = kStopped;
     SetAnnotation(false);
+    SetPlayButton(false);
     sharedWindow_ = 0;
     if (!wholeScreen_)
         CenterShareArea(kAreaWidth, kAreaHeight);
     PostToParent(EVT_SHARING_CLOSED);
+}
+
+void NSharedFrm::SetPlayButton(bool sharing)
+{
+    wxBitmapButton* play = toolbar_->PlayButton();
+    play->SetBitmap(NShareToolsDlg::GetBitmapResource(sharing ? "img/pause.xpm" : "img/play.gif"));
+    play->SetToolTip(sharing ? _("Pause sharing") : _("Start sharing"));
+}
+
+void NSharedFrm::StartOrPause()
+{
+    if (annotating_) {
+        ToggleAnnotation();
+        wxYield();
+    }
+    wxCommandEvent command(wxEVT_MENU, state_ == kSharing ? ID_SHARE_PAUSE : ID_SHARE_START);
+    if (state_ == kSharing)
+        OnPauseCommand(command);
+    else
+        OnStartCommand(command);
+}
+
+void NSharedFrm::CloseFromToolbar()
+{
+    if (annotating_) {
+        ToggleAnnotation();
+        wxYield();
+    }
+    wxCommandEvent command(wxEVT_MENU, ID_SHARE_CLOSE);
+    OnCloseCommand(command);
 }
 
 void NSharedFrm::OnSharingFailed(wxCommandEvent&)

@@ -2,6 +2,8 @@
 // radio groups of their own submenus.
 #include "sharing/SharedFrm.h"
 
+#include "sharing/ShareMsgDlg.h"
+#include "sharing/ShareToolsDlg.h"
 #include "util/ReentryGuard.h"
 
 #include <wx/intl.h>
@@ -107,6 +109,28 @@ void NSharedFrm::OnShowToolbar(wxCommandEvent&)
         return;
     showToolbar_ = !showToolbar_;
     menu_->Check(ID_SHARE_SHOW_TOOLBAR, showToolbar_);
+    toolbar_->SetExpanded(showToolbar_);
+}
+
+void NSharedFrm::OnSharingHelp(wxCommandEvent&)
+{
+    RunHint(!showHelp_);
+}
+
+void NSharedFrm::RunHint(bool dontShow)
+{
+    NShareMsgDlg hint(this, ID_SHARE_HINT_DIALOG, _("Message"), wxDefaultPosition, wxSize(400, 300),
+                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
+    hint.SetDontShow(dontShow);
+    hint.ShowModal();
+    showHelp_ = !hint.GetDontShow();
+}
+
+void NSharedFrm::ShowSharingMenu()
+{
+    const wxRect toolbar = toolbar_->GetRect();
+    const wxPoint frame = GetPosition();
+    PopupSharingMenu(toolbar.x - frame.x, toolbar.y + toolbar.height - frame.y);
 }
 
 void NSharedFrm::OnRightUp(wxMouseEvent& event)

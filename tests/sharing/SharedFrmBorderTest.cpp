@@ -1,5 +1,6 @@
 // The sharing frame's ring, pens, annotation switch and drags, on the test
 // program's display without a session; the mouse is driven by xdotool.
+#include "FrameSettings.h"
 #include "SharingDesk.h"
 
 #include "platform/ScreenPixels.h"
@@ -60,6 +61,7 @@ protected:
     {
         parent = new wxFrame(nullptr, wxID_ANY, "parent");
         frame = new NSharedFrm(parent);
+        HideHint(*frame);
     }
     void TearDown() override
     {

@@ -2,18 +2,22 @@
 // test program runs on a private TigerVNC Xvnc display (Xvfb cannot change
 // its size). The resolution program trovamel is also checked on Xvfb, where
 // it must fail.
+#include "FrameSettings.h"
 #include "engine/RfbTestSupport.h"
+#include "platform/MenuItemWeight.h"
 #include "sharing/SharedFrm.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 #include "support/WxGuiTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/fileconf.h>
 
+using namespace sharingtest;
 using namespace testsupport;
 
 namespace {
@@ -188,6 +192,7 @@ TEST_F(SharedFrmOptionsTest, StoredValuesAreNormalisedWhereTheRulesSay)
     frame->LoadSettings(&store);
     EXPECT_EQ(frame->GetQuality(), 2) << "quality is capped when read";
     EXPECT_EQ(frame->GetRefreshRate(), 5) << "the rate stays until the frame is shown";
+    HideHint(*frame);
     frame->Show(true);
     EXPECT_EQ(frame->GetRefreshRate(), 1);
     EXPECT_TRUE(frame->GetMenu().IsChecked(ID_SHARE_REFRESH_MEDIUM));
@@ -254,6 +259,7 @@ TEST_F(SharedFrmOptionsTest, CaptureOptionsSetTheFieldsTheThreadReads)
 
 TEST_F(SharedFrmOptionsTest, ResolutionRecentresTheAreaAndIsUndoneWhenHidden)
 {
+    HideHint(*frame);
     frame->Show(true);
     RunPendingEvents();
     frame->Controls().notCapturing = false;  // as while sharing
@@ -306,6 +312,7 @@ TEST_F(SharedFrmOptionsTest, MenuStatesAtPopup)
         info.remoteUserId = c.userId;
         info.remoteUserName = c.userName;
         ASSERT_TRUE(frame->InitSharing(info, "42"));
+        HideHint(*frame);
         frame->Show(true);
         frame->SetAnnotation(c.annotating);
         frame->GetMenu().Enable(ID_SHARE_RESOLUTION, false);  // as while sharing
@@ -371,6 +378,12 @@ TEST_F(SharedFrmOptionsTest, ChosenWindowIsSharedInsideTheScreenAndAStaleEntryDo
     EXPECT_EQ(area.GetRight(), 1279) << "moved back inside the screen";
     EXPECT_EQ(area.y, GetWindowRectangle(frame->GetSharedWindow()).y);
     menu.reset(frame->MakeWindowMenu());
+    const std::vector<DesktopWindow>& listed = frame->GetWindowList();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), frame->GetSharedWindow()), listed.end());
+    for (size_t i = 0; i < frame->GetWindowList().size(); ++i)
+        EXPECT_EQ(IsMenuItemBold(menu->FindItem(ID_SHARE_WINDOW_FIRST + int(i))),
+                  frame->GetWindowList()[i] == frame->GetSharedWindow())
+            << "only the shared window's entry is bold: " << i;
     EXPECT_FALSE(menu->IsChecked(ID_SHARE_AREA)) << "a shared window checks neither mode";
     EXPECT_FALSE(menu->IsChecked(ID_SHARE_ENTIRE_SCREEN));
 
@@ -384,6 +397,7 @@ TEST_F(SharedFrmOptionsTest, SharedWindowIsFollowedAndLetGoWhenMinimised)
 {
     ChildProcess xterm;
     ASSERT_TRUE(xterm.Start({"xterm", "-T", "follow me", "-geometry", "60x20+100+100"}));
+    HideHint(*frame);
     frame->Show(true);
     std::unique_ptr<wxMenu> menu;
     const int index = Offered("follow me", menu);

@@ -1,21 +1,14 @@
 // The sharing frame's states against a real session: Tessrel and x11vnc on a
 // private Xvfb display, the meeting's event script and upload script under
 // php -S; the frame itself on the test program's display.
-#include "SharingDesk.h"
+#include "SharedFrmSiteFixture.h"
 
-#include "meeting/MeetingEventBodiless.h"
-#include "net/UrlTransfer.h"
-#include "sharing/SharedFrm.h"
 #include "sharing/SharingSession.h"
-#include "support/TestSite.h"
-#include "support/WxGuiTest.h"
-#include "util/ProgramEvents.h"
 
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <wx/frame.h>
 
 using namespace sharingtest;
 using namespace testsupport;
@@ -25,98 +18,14 @@ namespace {
 
 [[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
 
-// The main window's stand-in: counts what the frame posts to it.
-class ParentRecorder : public wxFrame {
-public:
-    ParentRecorder() : wxFrame(nullptr, wxID_ANY, "parent")
-    {
-        Bind(EVT_SHARING_STARTED, [this](wxCommandEvent&) { ++started; });
-        Bind(EVT_SHARING_PAUSED, [this](wxCommandEvent&) { ++paused; });
-        Bind(EVT_SHARING_CLOSED, [this](wxCommandEvent&) { ++closed; });
-    }
-    int started = 0, paused = 0, closed = 0;
-};
-
-class SharedFrmStatesTest : public ::testing::Test {
+class SharedFrmStatesTest : public SharedFrmSiteTest {
 protected:
-    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
-    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
-
-    void SetUp() override
-    {
-        TestSite::Options options;
-        options.ftp = false;
-        ASSERT_TRUE(site.Start(options)) << site.Error();
-        fs::create_directories(site.Path("room/mt1/evt"));
-        ASSERT_TRUE(site.WriteStub("room/mt1"));
-        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
-        ASSERT_TRUE(desk.Start("1280x1024x24")) << desk.error;
-        UseSender("42");
-        StartMeetingEvent meeting;
-        ASSERT_TRUE(meeting.Send("", "", "")) << meeting.GetLastReply();
-
-        parent = new ParentRecorder;
-        frame = new NSharedFrm(parent);
-    }
-
-    // The session's upload goes to script (relative to the meeting's folder)
-    // as sender.
-    void Init(const std::string& script = "", const std::string& sender = "42")
-    {
-        SharingSessionInfo info;
-        info.title = "Weekly";
-        info.meetingId = "mt1";
-        info.meetingFolderUrl = wxString::FromUTF8(site.Url("room/mt1"));
-        info.uploadScript = wxString::FromUTF8(script.empty() ? site.StubName() + "?s=nuploadfile" : script);
-        info.eventFolder = "evt";
-        info.framesFolder = "nframes";
-        info.recording = true;
-        ASSERT_TRUE(frame->InitSharing(info, wxString::FromUTF8(sender)));
-    }
-
-    void TearDown() override
-    {
-        if (parent)
-            parent->Destroy();  // the sharing frame goes with it
-        RunPendingEvents();
-        SetEventContext(nullptr, "", "", "");
-        SharingDesk::WaitForNone("Tessrel");
-    }
-
-    void UseSender(const std::string& id)
-    {
-        SetEventContext(&http, wxString::FromUTF8(id),
-                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt");
-    }
-
-    // The event types in the meeting's list, in order.
-    std::vector<std::string> Events() const
-    {
-        const std::string list = ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
-        std::vector<std::string> types;
-        size_t at = 0;
-        const std::string key = "type=\"";
-        while ((at = list.find(key, at)) != std::string::npos) {
-            at += key.size();
-            const std::string type = list.substr(at, list.find('"', at) - at);
-            if (type != "StartMeeting")
-                types.push_back(type);
-        }
-        return types;
-    }
-
     void ExpectMenus(bool start, bool pause, bool resolution)
     {
         EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_START), start);
         EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_PAUSE), pause);
         EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_RESOLUTION), resolution);
     }
-
-    TestSite site;
-    SharingDesk desk;
-    UrlTransfer http;
-    ParentRecorder* parent = nullptr;
-    NSharedFrm* frame = nullptr;
 };
 
 TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
@@ -150,7 +59,7 @@ TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
     ExpectMenus(false, true, false);
     EXPECT_EQ(parent->started, 1);
     EXPECT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView"}));
-    EXPECT_NE(ReadBytes(site.Path("room/mt1/evt/nevents.xml")).find("scale=\"0"), std::string::npos);
+    EXPECT_NE(EventList().find("scale=\"0"), std::string::npos);
 
     frame->PauseSharing();
     RunPendingEvents();
@@ -221,7 +130,7 @@ TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
         EXPECT_TRUE(frame->GetMenu().IsChecked(id)) << id;
     }
     EXPECT_EQ(frame->GetViewSize(), 6);
-    const std::string list = ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
+    const std::string list = EventList();
     std::vector<double> scales;
     const std::string key = "scale=\"";
     for (size_t at = list.find(key); at != std::string::npos; at = list.find(key, at + 1))
@@ -279,6 +188,7 @@ TEST_F(SharedFrmStatesTest, CaptureFailureEndsSharingWithItsMessage)
             frame->Destroy();
         RunPendingEvents();
         frame = new NSharedFrm(parent);
+        HideHint(*frame);
         parent->closed = 0;
         Init(c.script, c.sender);
         // The frame's map event is handled before anything can hide it again:

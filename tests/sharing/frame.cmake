@@ -20,3 +20,26 @@ quorvex_test(sharing_frame_border_tests
     ${CMAKE_CURRENT_LIST_DIR}/SharedFrmBorderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
   DEPS qv_sharing qv_util qv_platform wx::gui)
+
+# Remote control against Tessrel, x11vnc, the site's event script and a relay
+# script on the site; the restarted server connects out to a viewer of ours.
+quorvex_test(sharing_frame_remote_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SharedFrmRemoteTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RfbViewer.cpp
+  DEPS qv_sharing qv_sharing_engine qv_meeting qv_net qv_util qv_platform wx::gui
+  TIMEOUT 600)
+add_dependencies(sharing_frame_remote_tests Tessrel tessrel_recorder)
+set_tests_properties(sharing_frame_remote_tests PROPERTIES RESOURCE_LOCK tessrel)
+
+# The floating toolbar and the hint dialog; the play button against Tessrel,
+# x11vnc and the site's event script.
+quorvex_test(sharing_frame_toolbar_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SharedFrmToolbarTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
+  DEPS qv_sharing qv_sharing_engine qv_meeting qv_net qv_util qv_platform wx::gui
+  TIMEOUT 600)
+add_dependencies(sharing_frame_toolbar_tests Tessrel)
+set_tests_properties(sharing_frame_toolbar_tests PROPERTIES RESOURCE_LOCK tessrel)

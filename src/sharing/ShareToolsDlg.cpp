@@ -1,0 +1,121 @@
+#include "sharing/ShareToolsDlg.h"
+
+#include "sharing/SharedFrm.h"
+#include "sharing/SharingPictures.h"
+
+#include <algorithm>
+#include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+constexpr int kButtonSize = 24;
+// Room beside the status text, so that either text fits without a resize.
+constexpr int kStatusPadding = 12;
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(NShareToolsDlg, wxDialog)
+    EVT_BUTTON(ID_TOOL_MENU, NShareToolsDlg::OnMenuButton)
+    EVT_BUTTON(ID_TOOL_WINDOW, NShareToolsDlg::OnWindowButton)
+    EVT_BUTTON(ID_TOOL_PEN, NShareToolsDlg::OnPenButton)
+    EVT_BUTTON(ID_TOOL_PLAY, NShareToolsDlg::OnPlayButton)
+    EVT_BUTTON(ID_TOOL_CLOSE, NShareToolsDlg::OnCloseButton)
+wxEND_EVENT_TABLE()
+
+NShareToolsDlg::NShareToolsDlg(NSharedFrm* frame, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                               const wxSize& size, long style)
+    : frame_(frame)
+{
+    Create(frame, id, caption, pos, size, style);
+}
+
+bool NShareToolsDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                            const wxSize& size, long style)
+{
+    row_ = nullptr;
+    menuButton_ = windowButton_ = penButton_ = playButton_ = closeButton_ = nullptr;
+    statusLabel_ = nullptr;
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog"))
+        return false;
+    CreateControls();
+    GetSizer()->Fit(this);
+    Centre();
+    const wxRect close = closeButton_->GetRect();
+    expandedSize_ = wxSize(close.x + close.width, close.height);
+    collapsedSize_ = menuButton_->GetSize();
+    return true;
+}
+
+void NShareToolsDlg::CreateControls()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    SetSizer(column);
+    row_ = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(row_, 0, wxEXPAND);
+
+    const auto button = [this](int id, const char* picture, const wxString& tip) {
+        auto* b = new wxBitmapButton(this, id, GetBitmapResource(picture), wxDefaultPosition,
+                                     wxSize(kButtonSize, kButtonSize), wxBORDER_NONE);
+        b->SetToolTip(tip);
+        row_->Add(b, 0, wxALIGN_CENTER_VERTICAL);
+        return b;
+    };
+    menuButton_ = button(ID_TOOL_MENU, "img/menu2.xpm", _("Show menu"));
+    windowButton_ = button(ID_TOOL_WINDOW, "img/panel.gif", _("Choose sharing window"));
+    penButton_ = button(ID_TOOL_PEN, "img/pen.xpm", _("Annotation"));
+    playButton_ = button(ID_TOOL_PLAY, "img/play.gif", _("Start sharing"));
+
+    statusLabel_ = new wxStaticText(this, ID_TOOL_STATUS, _("Paused"), wxDefaultPosition, wxDefaultSize,
+                                    wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    statusLabel_->SetBackgroundColour(wxColour(255, 255, 128));
+    statusLabel_->SetFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold().FaceName("Microsoft Sans Serif"));
+    wxClientDC dc(statusLabel_);
+    dc.SetFont(statusLabel_->GetFont());
+    const int width = std::max(dc.GetTextExtent(_("Paused")).x, dc.GetTextExtent(_("Sharing")).x);
+    statusLabel_->SetMinSize(wxSize(width + kStatusPadding, -1));
+    row_->Add(statusLabel_, 0, wxEXPAND);
+
+    closeButton_ = button(ID_TOOL_CLOSE, "img/close.gif", _("Close"));
+}
+
+void NShareToolsDlg::SetExpanded(bool expanded)
+{
+    expanded_ = expanded;
+    SetClientSize(expanded ? expandedSize_ : collapsedSize_);
+    Refresh();
+}
+
+wxBitmap NShareToolsDlg::GetBitmapResource(const wxString& name)
+{
+    return GetSharingPicture(name);
+}
+
+void NShareToolsDlg::OnMenuButton(wxCommandEvent&)
+{
+    frame_->ShowSharingMenu();
+}
+
+void NShareToolsDlg::OnWindowButton(wxCommandEvent&)
+{
+    frame_->ChooseSharingWindow();
+}
+
+void NShareToolsDlg::OnPenButton(wxCommandEvent&)
+{
+    frame_->ToggleAnnotation();
+}
+
+void NShareToolsDlg::OnPlayButton(wxCommandEvent&)
+{
+    frame_->StartOrPause();
+}
+
+void NShareToolsDlg::OnCloseButton(wxCommandEvent&)
+{
+    frame_->CloseFromToolbar();
+}
