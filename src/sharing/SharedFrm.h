@@ -37,6 +37,14 @@ struct SharingSessionInfo {
     wxString remoteUserId, remoteUserName;
 };
 
+// The attendee who is to get remote control: the client data of the grant
+// command (ID_SHARE_REMOTE_USER) that the main window queues to the frame,
+// which takes it over.
+struct RemoteControlTarget {
+    wxString name;
+    wxString userId;
+};
+
 // The frame's menu commands and submenus.
 enum SharedFrmCommand {
     ID_SHARE_PEN_SIZE = 13500,
@@ -147,6 +155,8 @@ public:
     // Pops the sharing menu up at (x, y) in frame coordinates; the chosen
     // command has run when it returns.
     void PopupSharingMenu(int x, int y);
+    // Pops the sharing menu up under the toolbar's menu button.
+    void ShowSharingMenu();
     // The title as a chooser entry shows it: at most 40 characters, else 37
     // and "...", with "&" shown as itself and control characters as blanks.
     static wxString WindowMenuLabel(const wxString& title);

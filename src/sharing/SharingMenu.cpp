@@ -8,6 +8,10 @@
 
 namespace {
 
+// The menu pops up this far into the toolbar's menu button, below it.
+constexpr int kMenuButtonX = 0;
+constexpr int kMenuButtonY = 24;
+
 struct Entry {
     int id;
     const char* label;
@@ -98,6 +102,12 @@ void NSharedFrm::PopupSharingMenu(int x, int y)
 {
     UpdateMenuStates();
     PopupMenu(menu_.get(), x, y);
+}
+
+void NSharedFrm::ShowSharingMenu()
+{
+    // The menu button sits at the frame's corner.
+    PopupSharingMenu(kMenuButtonX, kMenuButtonY);
 }
 
 void NSharedFrm::OnShowToolbar(wxCommandEvent&)
