@@ -632,7 +632,10 @@ private:
     // Ends the host's screen sharing with the meeting and destroys its frame,
     // keeping the frame's settings.
     void CloseHostSharing();
-    // Prepares a new sharing frame; tests may put a failing one in.
+    // Makes and prepares a sharing frame into frame; a frame that cannot be
+    // prepared is reported and destroyed, and frame is null.
+    bool PrepareSharingFrame(NSharedFrm*& frame, const SharingSessionInfo& info, const wxString& senderId);
+    // Prepares new sharing frames; tests may put a failing one in.
     std::function<bool(NSharedFrm&, const SharingSessionInfo&, const wxString&)> initSharing;
     void StartAudioRecording();
     void StopAudioRecording();

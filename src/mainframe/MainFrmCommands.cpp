@@ -14,6 +14,7 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/ReentryGuard.h"
+#include "meeting/NMeetingInfoDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
 
@@ -168,7 +169,7 @@ void NMainFrm::ProcessCommand()
                 open.SetString(argument);
                 post(open, true);
             } else if (ConfirmLinkCommand(record)) {
-                JoinSharingSession(argument);
+                answer(JoinSharingSession(argument));
             } else {
                 refuse();
             }
@@ -185,8 +186,10 @@ void NMainFrm::ProcessCommand()
             wxCommandEvent start = menuCommand(ID_START_MEETING);
             start.SetClientData(reinterpret_cast<void*>(1));
             post(start, true);
+        } else if (currentMeeting) {
+            // Starts nothing: tells where the running meeting is.
+            AnswerRecord(record, true, currentMeeting->GetFolderURL());
         } else {
-            // The running meeting's address comes with the meeting record.
             refuse();
         }
     } else if (word == "end" || word == "End") {
@@ -262,13 +265,6 @@ bool NMainFrm::WriteCommandResult(const wxString& file, bool success, const wxSt
     if (!stream.IsOk())
         return false;
     return WriteTextFile(stream, line, wxConvUTF8);
-}
-
-bool NMainFrm::JoinSharingSession(const wxString&)
-{
-    // Sharing into a joined meeting comes with the sharing frame.
-    Pending("JoinSharingSession", Guard::None);
-    return false;
 }
 
 void NMainFrm::OnClose(wxCloseEvent& event)

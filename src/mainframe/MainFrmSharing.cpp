@@ -6,19 +6,58 @@
 #include <memory>
 #include <wx/choicdlg.h>
 #include <wx/config.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/uri.h>
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/ReentryGuard.h"
 #include "meeting/Attendee.h"
+#include "meeting/MeetingEvent.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "meeting/SessionFile.h"
 #include "net/SiteConnection.h"
 #include "options/OptionsDlg.h"
 #include "room/NRoomDlg.h"
 #include "sharing/SharedFrm.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 
 using namespace mainframe_ids;
+
+namespace {
+
+// Whether two addresses lead to the same server: host name and port.
+bool SameHost(const wxString& first, const wxString& second)
+{
+    const wxURI a(first), b(second);
+    return !a.GetServer().empty() && a.GetServer().CmpNoCase(b.GetServer()) == 0 && a.GetPort() == b.GetPort();
+}
+
+bool IsWebAddress(const wxString& text)
+{
+    const wxString lower = text.Lower();
+    return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+}  // namespace
+
+bool NMainFrm::PrepareSharingFrame(NSharedFrm*& frame, const SharingSessionInfo& info, const wxString& senderId)
+{
+    frame = new NSharedFrm(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
+    const bool prepared = initSharing ? initSharing(*frame, info, senderId) : frame->InitSharing(info, senderId);
+    if (!prepared) {
+        ReportError("Couldn't share screen.");
+        // An unprepared frame would later be shown as if it could share.
+        frame->Destroy();
+        frame = nullptr;
+        return false;
+    }
+    frame->LoadSettings(wxConfigBase::Get());
+    return true;
+}
 
 void NMainFrm::ShareScreen(bool on)
 {
@@ -33,8 +72,6 @@ void NMainFrm::ShareScreen(bool on)
     if (!room || !IsMeetingInProgress())
         return;
     if (!hostShareFrame) {
-        hostShareFrame = new NSharedFrm(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                        wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
         SharingSessionInfo info;
         info.meetingFolderUrl = currentMeeting->GetFolderURL();
         info.eventFolder = currentMeeting->GetEventFolder();
@@ -47,18 +84,11 @@ void NMainFrm::ShareScreen(bool on)
         info.relayPassword = optionsDlg->GetRelayPwd();
         info.recording = recordingNow;
         info.asyncUpload = false;
-        const bool prepared = initSharing ? initSharing(*hostShareFrame, info, GetUserID())
-                                          : hostShareFrame->InitSharing(info, GetUserID());
-        if (!prepared) {
-            ReportError("Couldn't share screen.");
-            // An unprepared frame would be shown by the next Share Screen as
-            // if it could share: it goes, and Share Screen shows as off.
-            hostShareFrame->Destroy();
-            hostShareFrame = nullptr;
+        if (!PrepareSharingFrame(hostShareFrame, info, GetUserID())) {
+            // Share Screen shows as off: the next one tries again.
             updateMask = UPDATE_SHARING_OFF;
             return;
         }
-        hostShareFrame->LoadSettings(wxConfigBase::Get());
     } else {
         // Relay options changed since the last sharing reach the next one.
         hostShareFrame->SetRelay(optionsDlg->GetRelayServer(), optionsDlg->GetRelayClient(),
@@ -70,6 +100,79 @@ void NMainFrm::ShareScreen(bool on)
         updateMask = UPDATE_SHARING_OFF;
     else
         hostShareFrame->ShowSharingMenu();
+}
+
+bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl)
+{
+    if (joinedShareFrame) {
+        wxLogMessage(_("A session is already in progress."));
+        return false;
+    }
+    const wxString userId = GetMainFrameHost().GetUserIDOption();
+    if (userId.empty()) {
+        ReportError("User ID is not set.");
+        return false;
+    }
+    // Events of the joined meeting go through a connection of its own, also
+    // for a session file on this computer.
+    if (!joinedSiteConnection)
+        joinedSiteConnection = new SiteConnection;
+    std::unique_ptr<SessionFile> session;
+    if (IsUrl(pathOrUrl)) {
+        const wxURI address(pathOrUrl);
+        if (IsWebAddress(pathOrUrl) && !address.GetServer().empty()) {
+            wxString root = address.GetScheme() + "://" + address.GetServer();
+            if (address.HasPort())
+                root += ":" + address.GetPort();
+            joinedSiteConnection->SetSiteUrl(root);
+            session = std::make_unique<SessionFile>(address.GetPath().AfterFirst('/'), joinedSiteConnection);
+        }
+    } else {
+        session = std::make_unique<SessionFile>(pathOrUrl, nullptr);
+    }
+    if (!session || !session->Load()) {
+        ReportError("Couldn't read session file.\nMake sure you are allowed to share screen in the session.");
+        return false;
+    }
+    // The screen goes where the file says: only to the site the file came
+    // from (a file on this computer: the meeting's own site), and so does
+    // remote control.
+    const wxString home = session->GetSite() ? pathOrUrl : session->meetingDir;
+    if (!SameHost(session->meetingDir, home) || (!session->rcServer.empty() && !SameHost(session->rcServer, home))) {
+        ReportError("Session file refused: it sends the screen or remote control to another site than %s.",
+                    wxURI(home).GetServer());
+        return false;
+    }
+    if (!session->version.empty() && VersionNumber(session->version) > GetMainFrameHost().GetVersion() &&
+        wxMessageBox(wxString::Format(_("The session requires version %s of the application.\nYour current "
+                                        "version may not be compatible.\nDo you want to continue?"),
+                                      session->version),
+                     _("Message"), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        return false;
+
+    SetEventContext(&joinedSiteConnection->GetHttp(), userId, JoinPath(session->meetingDir, session->eventScript),
+                    session->sessionDir);
+    SharingSessionInfo info;
+    info.title = session->meetingTitle;
+    info.meetingId = session->meetingId;
+    info.meetingFolderUrl = session->meetingDir;
+    info.eventFolder = session->sessionDir;
+    info.framesFolder = session->frameDir;
+    info.uploadScript = session->uploadScript;
+    info.login = session->login;
+    info.password = session->password;
+    info.relayServer = session->rcServer;
+    info.relayClient = session->rcClient;
+    info.relayPassword = session->rcPassword;
+    info.remoteUserId = session->rcUserID;
+    info.remoteUserName = session->rcUserName;
+    info.recording = session->recording;
+    info.asyncUpload = false;
+    if (!PrepareSharingFrame(joinedShareFrame, info, userId))
+        return false;
+    joinedShareFrame->Show(true);
+    ShowMainWindow(false);
+    return true;
 }
 
 void NMainFrm::CloseHostSharing()

@@ -249,9 +249,11 @@ TEST_F(MainFrmLiveTest, AnExternalStartChoosesAMeetingAndAnswers)
     EXPECT_EQ(Response(), "OK " + Narrow(second->GetFolderURL()) + "/index.html");
     EXPECT_EQ(Events(second).size(), 4u);
     EXPECT_TRUE(Events(first).empty());
-    // A second start while the meeting runs is refused.
+    // A second start while the meeting runs starts nothing and names the
+    // running meeting's folder.
     Command("start");
-    EXPECT_EQ(Response(), "ERROR");
+    EXPECT_EQ(Response(), "OK " + Narrow(second->GetFolderURL()));
+    EXPECT_EQ(Events(second).size(), 4u);
 }
 
 // The login option names the host for an external start and leaves the

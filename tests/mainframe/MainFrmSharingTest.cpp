@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include "../sharing/SharingDesk.h"
+#include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
+#include "meeting/SessionFile.h"
+#include "net/SiteConnection.h"
 #include "options/OptionsDlg.h"
 #include "platform/X11Windows.h"
 #include "sharing/ServerControl.h"
@@ -85,15 +88,16 @@ protected:
         Menu(10061, 1);
         testsupport::PumpEvents();
     }
-    // A command of the sharing frame's menu, as the host picks it.
-    void FrameCommand(int id)
+    // A command of a sharing frame's menu, as the host picks it.
+    static void Pick(NSharedFrm* shared, int id)
     {
-        NSharedFrm* shared = frame->GetHostShareFrame();
         ASSERT_NE(shared, nullptr);
         wxCommandEvent command(wxEVT_MENU, id);
         command.SetEventObject(shared);
         shared->GetEventHandler()->ProcessEvent(command);
     }
+    void FrameCommand(int id) { Pick(frame->GetHostShareFrame(), id); }
+    void JoinedCommand(int id) { Pick(frame->GetJoinedShareFrame(), id); }
     bool ShareScreenChecked() const { return frame->GetMenuBar()->IsChecked(10061); }
 
     // The X window of a top-level window of this program by its title.
@@ -135,6 +139,34 @@ protected:
         return movies;
     }
 
+    // A meeting of the room run by another host from elsewhere, with the
+    // session file that lets a copy of the program share into it.
+    NMeetingInfoDlg* OtherHostsMeeting()
+    {
+        NMeetingInfoDlg* meeting = AddMeeting("Joined Talk", false);
+        EXPECT_TRUE(meeting->SetHost(kOtherHost));
+        EXPECT_TRUE(meeting->WriteSessionFile(kOtherHost, false));
+        SetEventContext(&room_->GetSite().GetHttp(), kOtherHost,
+                        MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()), meeting->GetEventFolder());
+        EXPECT_TRUE(StartMeetingEvent().Send("", "", ""));
+        SetEventContext(nullptr, wxString(), wxString(), wxString());
+        return meeting;
+    }
+    std::string SessionUrl(const NMeetingInfoDlg* meeting) const
+    {
+        return Narrow(meeting->GetFolderURL()) + "/" + kOtherHost + ".xml";
+    }
+    // The command line "open <argument>" carried out; its answer.
+    std::string Open(const std::string& argument)
+    {
+        std::remove(host.responseFile.utf8_str());
+        frame->SetCommand("open", Wide(argument));
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+        return Response();
+    }
+
+    static constexpr const char* kOtherHost = "5150";
     int preparations = 0;
     bool failPreparation = false;
     bool menuShown = false;
@@ -302,6 +334,125 @@ TEST_F(MainFrmSharingTest, RemoteControlIsOfferedToTheAttendeesOnly)
     EXPECT_TRUE(request(other, {}).empty());
     other->Destroy();
     EXPECT_TRUE(grants.empty());
+}
+
+// A session file on the meeting's site: the frame comes up with the main
+// window minimised, and the screen reaches that meeting until the frame ends.
+TEST_F(MainFrmSharingTest, AJoinedSessionSharesIntoItsMeeting)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = OtherHostsMeeting();
+    host.userIdOption = kOtherHost;
+    testsupport::ErrorCapture errors;
+    EXPECT_EQ(Open(SessionUrl(meeting)), "OK");
+    NSharedFrm* joined = frame->GetJoinedShareFrame();
+    ASSERT_NE(joined, nullptr);
+    EXPECT_TRUE(joined->IsShown());
+    EXPECT_EQ(joined->GetMeetingTitle(), "Joined Talk");
+    EXPECT_EQ(frame->GetHostShareFrame(), nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }, std::chrono::seconds(30)));
+
+    // A second session file while this one runs is not opened.
+    {
+        testsupport::CapturedLog log;
+        EXPECT_EQ(Open(SessionUrl(meeting)), "ERROR");
+    }
+    EXPECT_EQ(frame->GetJoinedShareFrame(), joined);
+
+    JoinedCommand(ID_SHARE_START);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }, std::chrono::seconds(90)));
+    EXPECT_EQ(Count(Events(meeting), "StartScreenSharing"), 1);
+    JoinedCommand(ID_SHARE_CLOSE);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; },
+                                       std::chrono::seconds(30)));
+    EXPECT_EQ(Count(Events(meeting), "EndScreenSharing"), 1);
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_TRUE(store_->HasGroup("/ShareFrame"));
+    EXPECT_EQ(frame->GetSharingMode(), 0);
+    EXPECT_TRUE(MainWindowHidden()) << "the end of a joined session leaves the main window as it is";
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+}
+
+// Session files that are not opened: each reported, none leaving a frame.
+TEST_F(MainFrmSharingTest, SessionFilesThatCannotBeJoinedLeaveNoFrame)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = OtherHostsMeeting();
+    const std::string siteUrl = Narrow(meeting->GetFolderURL());
+    // A session file on this computer, from the meeting's one with a change.
+    const auto local = [&](const std::function<void(SessionFile&)>& change) {
+        SessionFile file(Wide(temp.File("session.xml")), nullptr);
+        SiteConnection connection;
+        connection.SetSiteUrl(Wide(site.Url("")));
+        SessionFile original(Wide(SessionUrl(meeting).substr(site.Url("").size())), &connection);
+        EXPECT_TRUE(original.Load());
+        file.version = original.version;
+        file.meetingTitle = original.meetingTitle;
+        file.meetingId = original.meetingId;
+        file.meetingDir = original.meetingDir;
+        file.sessionDir = original.sessionDir;
+        file.frameDir = original.frameDir;
+        file.uploadScript = original.uploadScript;
+        file.eventScript = original.eventScript;
+        change(file);
+        EXPECT_TRUE(file.Save());
+        return temp.File("session.xml");
+    };
+    struct Case {
+        const char* name;
+        std::string userId;
+        std::function<std::string()> argument;
+        std::deque<DialogAnswers::Answer> answers;
+        bool failPreparation;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no user id", "", [&] { return SessionUrl(meeting); }, {}, false, "User ID is not set."},
+        {"no such file", kOtherHost, [&] { return siteUrl + "/4711.xml"; }, {}, false,
+         "Couldn't read session file.\nMake sure you are allowed to share screen in the session."},
+        {"relay elsewhere", kOtherHost,
+         [&] { return local([](SessionFile& file) { file.rcServer = "http://relay.example.org/rc"; }); }, {}, false,
+         "Session file refused: it sends the screen or remote control to another site than 127.0.0.1."},
+        {"meeting elsewhere than the file", kOtherHost,
+         [&] {
+             const std::string path = local([](SessionFile& file) {
+                 file.meetingDir = "http://meetings.example.org/room1/nmeetings/mt1";
+             });
+             std::filesystem::copy_file(path, site.Path("room1/elsewhere.xml"),
+                                        std::filesystem::copy_options::overwrite_existing);
+             return site.Url("room1/elsewhere.xml");
+         },
+         {}, false, "Session file refused: it sends the screen or remote control to another site than 127.0.0.1."},
+        {"newer version, Cancel", kOtherHost,
+         [&] { return local([](SessionFile& file) { file.version = "2.0.32.0"; }); }, {Button(wxID_CANCEL)}, false,
+         nullptr},
+        {"frame not prepared", kOtherHost, [&] { return SessionUrl(meeting); }, {}, true, "Couldn't share screen."},
+    };
+    MainFrmLiveState::SetInitSharing(*frame, [this](NSharedFrm& shared, const SharingSessionInfo& info,
+                                                    const wxString& sender) {
+        ++preparations;
+        return failPreparation ? false : shared.InitSharing(info, sender);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.userIdOption = Wide(c.userId);
+        failPreparation = c.failPreparation;
+        const std::string argument = c.argument();
+        testsupport::ErrorCapture errors;
+        DialogAnswers dialogs(c.answers);
+        EXPECT_EQ(Open(argument), "ERROR");
+        EXPECT_EQ(dialogs.Left(), 0u);
+        EXPECT_EQ(Texts(errors), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+        EXPECT_EQ(frame->GetJoinedShareFrame(), nullptr);
+        EXPECT_FALSE(MainWindowHidden());
+    }
+    EXPECT_EQ(preparations, 1) << "only the last file came as far as the frame";
+
+    // The same local file at the program's version is joined.
+    host.userIdOption = kOtherHost;
+    failPreparation = false;
+    EXPECT_EQ(Open(local([](SessionFile&) {})), "OK");
+    EXPECT_NE(frame->GetJoinedShareFrame(), nullptr);
 }
 
 }  // namespace
