@@ -16,9 +16,12 @@
 #include "mainframe/TextCtrl.h"
 #include "features/SkypeContacts.h"
 #include "features/SkypeLink.h"
+#include "meeting/MeetingEvent.h"
+#include "net/SiteConnection.h"
 #include "net/WebLinks.h"
 #include "meeting/PollQuestion.h"
 #include "room/BackgroundFile.h"
+#include "sharing/SharedFrm.h"
 #include "util/Log.h"
 
 using namespace mainframe_ids;
@@ -120,7 +123,14 @@ NMainFrm::~NMainFrm()
     delete skypeLink;
     skypeLink = nullptr;
     ClearSkypeContacts();
-    // The joined session's connection comes with the sharing frame.
+    // The joined session's frame sends through the joined connection.
+    delete joinedShareFrame;
+    joinedShareFrame = nullptr;
+    if (joinedSiteConnection) {
+        SetEventContext(nullptr, wxString(), wxString(), wxString());
+        delete joinedSiteConnection;
+        joinedSiteConnection = nullptr;
+    }
     slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,7 @@ class NPollDlg;
 class NRoomDlg;
 class NMeetingInfoDlg;
 class NSharedFrm;
+struct SharingSessionInfo;
 class NQuestionDlg;
 class NPollResultsDlg;
 class Mp3Recorder;
@@ -607,6 +609,9 @@ public:
     bool SharePicture();
     void SendScreenshot();
     int GetSharingMode() const { return sharingMode; }
+    NSharedFrm* GetHostShareFrame() const { return hostShareFrame; }
+    NSharedFrm* GetJoinedShareFrame() const { return joinedShareFrame; }
+    unsigned long GetViewerWindow() const { return viewerWindow; }
     long GetViewerPid() const { return viewerPid; }
     wxString GetViewerParamsFile() const { return varsFile; }
     wxString GetPictureIdPrefix() const { return pictureIdPrefix; }
@@ -627,9 +632,16 @@ private:
     // Audio input 1 follows the messenger's microphone for a meeting held
     // over the messenger.
     void MatchMessengerInputDevice(const NMeetingInfoDlg& meeting);
-    // The host's screen and the meeting audio; interim bodies until they are
-    // built (MainFrmLiveInterim.cpp).
+    // The host's screen (MainFrmSharing.cpp) and the meeting audio.
     void ShareScreen(bool on);
+    // Ends the host's screen sharing with the meeting and destroys its frame,
+    // keeping the frame's settings.
+    void CloseHostSharing();
+    // Makes and prepares a sharing frame into frame; a frame that cannot be
+    // prepared is reported and destroyed, and frame is null.
+    bool PrepareSharingFrame(NSharedFrm*& frame, const SharingSessionInfo& info, const wxString& senderId);
+    // Prepares new sharing frames; tests may put a failing one in.
+    std::function<bool(NSharedFrm&, const SharingSessionInfo&, const wxString&)> initSharing;
     void StartAudioRecording();
     void StopAudioRecording();
 
@@ -725,6 +737,9 @@ public:
     void SetDrawingPermission(bool allow);
     // Reads the attendee list from the site and fills the list with it.
     void DownloadAttendeeList();
+    // The attendees of the meeting in progress as the site lists them now;
+    // the caller owns them.
+    void ReadAttendees(NRoomDlg& room, std::vector<Attendee*>& attendees);
     // A line of the message view: time stamp, sender, header, then the content.
     void AppendMessageLine(int32_t time, const wxString& senderName, bool fromMe, const wxString& header,
                            const wxString& content);

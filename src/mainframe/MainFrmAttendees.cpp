@@ -273,13 +273,6 @@ void NMainFrm::RemoveSessionFile(const wxString& userId)
         Log("Session file of user '%s' not deleted: not a user id.", userId);
 }
 
-bool NMainFrm::IsHostSharingShown() const
-{
-    // The host's sharing frame is made with the live meeting; until it exists
-    // nothing is shown.
-    return hostShareFrame != nullptr;
-}
-
 void NMainFrm::SetDrawingPermission(bool allow)
 {
     const long row = attendeesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);

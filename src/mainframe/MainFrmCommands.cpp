@@ -169,10 +169,7 @@ void NMainFrm::ProcessCommand()
                 open.SetString(argument);
                 post(open, true);
             } else if (ConfirmLinkCommand(record)) {
-                // A session joined answers nothing; one that could not be
-                // joined says so.
-                if (!JoinSharingSession(argument))
-                    refuse();
+                answer(JoinSharingSession(argument));
             } else {
                 refuse();
             }
@@ -190,7 +187,7 @@ void NMainFrm::ProcessCommand()
             start.SetClientData(reinterpret_cast<void*>(1));
             post(start, true);
         } else if (currentMeeting) {
-            // Nothing to start: the answer names the running meeting's folder.
+            // Starts nothing: tells where the running meeting is.
             AnswerRecord(record, true, currentMeeting->GetFolderURL());
         } else {
             refuse();
@@ -268,13 +265,6 @@ bool NMainFrm::WriteCommandResult(const wxString& file, bool success, const wxSt
     if (!stream.IsOk())
         return false;
     return WriteTextFile(stream, line, wxConvUTF8);
-}
-
-bool NMainFrm::JoinSharingSession(const wxString&)
-{
-    // Sharing into a joined meeting comes with the sharing frame.
-    Pending("JoinSharingSession", Guard::None);
-    return false;
 }
 
 void NMainFrm::OnClose(wxCloseEvent& event)

@@ -17,6 +17,7 @@
 #include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "room/NRoomDlg.h"
+#include "sharing/SharedFrm.h"
 
 using namespace mainframe_ids;
 
@@ -187,8 +188,8 @@ void NMainFrm::UpdateControls()
         GetMenuBar()->Check(ID_SHARE_SCREEN, false);
         EnableItems({ID_SHARE_SCREEN, ID_SHARE_WHITEBOARD, ID_SHARE_PICTURE}, true);
         EnableTools({ID_TOOL_SHARE_SCREEN, ID_TOOL_WHITEBOARD, ID_TOOL_PICTURE}, true);
-        if (hostShareFrame)
-            Pending("UpdateControls(end host sharing)", Guard::None);
+        if (IsHostSharingShown())
+            hostShareFrame->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, ID_SHARING_END));
     }
 
     if (updateMask & UPDATE_MEETING_ENDED) {

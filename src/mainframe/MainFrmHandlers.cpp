@@ -1,7 +1,5 @@
-// Handlers of the main window. Those whose work belongs to the rooms,
-// meetings, sharing, polls, options, profile and audio subsystems are
-// stand-ins until these exist: they take the busy flag as the real handler
-// will, and record that they ran.
+// Handlers of the main window that belong to no page or meeting step of
+// their own: recording choice, muting from the menu, About and the like.
 #include "mainframe/MainFrm.h"
 
 #include <wx/menu.h>
@@ -17,18 +15,6 @@
 #include "util/Shell.h"
 
 using namespace mainframe_ids;
-
-#define PENDING_HANDLER(Name, EventType, ...) \
-    void NMainFrm::Name(EventType&) { Pending(#Name, __VA_ARGS__); }
-
-// The window's own event types: the sharing frame's notifications and the
-// meeting notifications that nothing sends yet.
-PENDING_HANDLER(OnRemoteControlRequest, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSharingStarted, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSharingPaused, wxCommandEvent, Guard::None)
-PENDING_HANDLER(OnSharingClosed, wxCommandEvent, Guard::None)
-
-// Handlers that are complete.
 
 // An event type reserved for a notification that has no handler.
 void NMainFrm::OnReservedEvent(wxCommandEvent&) {}

@@ -47,11 +47,7 @@ bool NMainFrm::EndMeeting(bool ask)
         return false;
     wxBusyCursor busy;
     SetSharingMode(0, true);
-    // The host's sharing frame is closed with the screen sharing's end.
-    if (sharingMode == 3 || hostShareFrame) {
-        RequestUpdate(UPDATE_SHARING_OFF);
-        UpdateControls();
-    }
+    CloseHostSharing();
     meeting->status = MeetingStopped;
     auto progress = std::make_unique<wxProgressDialog>(
         _("Progress"), wxString::Format(_("Ending meeting '%s'..."), meeting->GetMeetingTitle()), 16, this,

@@ -93,18 +93,24 @@ void NMainFrm::AppendMessageLine(int32_t time, const wxString& senderName, bool 
     messageView->AppendText(header + "\n" + content + "\n");
 }
 
+void NMainFrm::ReadAttendees(NRoomDlg& room, AttendeeArray& attendees)
+{
+    wxBusyCursor busy;
+    const wxString request = MakeScriptUrl(currentMeeting->GetFolder(), "ngetattendees", wxString()) +
+                             "&evtdir=" + EncodeUrlText(currentMeeting->GetEventFolder()) +
+                             "&from=" + EncodeUrlText(userID);
+    // A list that cannot be read leaves the attendees read so far.
+    AttendeeListFile list(request, &room.GetSite(), &attendees, "Dravo");
+    list.Load();
+}
+
 void NMainFrm::DownloadAttendeeList()
 {
     NRoomDlg* room = GetRoom(-1);
     if (!room || !IsMeetingInProgress())
         return;
-    wxBusyCursor busy;
-    const wxString request = MakeScriptUrl(currentMeeting->GetFolder(), "ngetattendees", wxString()) +
-                             "&evtdir=" + EncodeUrlText(currentMeeting->GetEventFolder()) +
-                             "&from=" + EncodeUrlText(userID);
     AttendeeArray attendees;
-    AttendeeListFile list(request, &room->GetSite(), &attendees, "Dravo");
-    list.Load();
+    ReadAttendees(*room, attendees);
     const long row = attendeesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     const Attendee* selected = reinterpret_cast<const Attendee*>(row >= 0 ? attendeesList->GetItemData(row) : 0);
     FillAttendeeList(attendees, selected ? selected->userId : wxString());

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <unistd.h>
 
@@ -39,4 +41,36 @@ bool ProcessList::ExecutableName(int pid, std::string& name)
     size_t slash = path.rfind('/');
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     return !name.empty();
+}
+
+int ProcessList::ParentId(int pid)
+{
+    if (pid <= 0)
+        return 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    return rest >> state >> parent ? parent : 0;
+}
+
+bool ProcessList::IsDescendant(int pid, int ancestor)
+{
+    if (ancestor <= 0)
+        return false;
+    // The chain ends at the first process (1) or at one that has gone; the
+    // step limit guards against a chain read while processes come and go.
+    for (int step = 0; pid > 0 && step < 64; ++step) {
+        if (pid == ancestor)
+            return true;
+        pid = ParentId(pid);
+    }
+    return false;
 }

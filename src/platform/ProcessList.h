@@ -13,4 +13,9 @@ public:
     // Base name of the process's executable (from /proc/<pid>/exe). False when
     // the process is gone, has no executable (kernel threads) or may not be read.
     static bool ExecutableName(int pid, std::string& name);
+
+    // Id of the process's parent; 0 when the process is gone or unreadable.
+    static int ParentId(int pid);
+    // True when pid is ancestor itself or one of its descendants.
+    static bool IsDescendant(int pid, int ancestor);
 };

@@ -214,6 +214,10 @@ void NSharedFrm::SetCaptureStatus(int state)
 
 void NSharedFrm::PostToParent(wxEventType type)
 {
-    if (wxWindow* parent = GetParent())
-        parent->GetEventHandler()->AddPendingEvent(wxCommandEvent(type, 0));
+    // The parent tells its sharing frames apart by the event's object.
+    if (wxWindow* parent = GetParent()) {
+        wxCommandEvent event(type, 0);
+        event.SetEventObject(this);
+        parent->GetEventHandler()->AddPendingEvent(event);
+    }
 }

@@ -1,5 +1,7 @@
 #include "util/DesktopWindows.h"
 
+#include "platform/ProcessList.h"
+
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 #include <wx/image.h>
@@ -32,18 +34,20 @@ bool PassesAreaFilter(X11Windows& x11, DesktopWindow window, const wxRect& area)
 
 }  // namespace
 
-bool ListTopLevelWindows(wxArrayString& titles, std::vector<DesktopWindow>& handles, int x, int y, int width,
-                         int height, wxWindow* ownWindow)
+namespace {
+
+// The shareable windows, topmost first, with what they tell of themselves.
+bool ListShareable(std::vector<DesktopWindowInfo>& shareable, int x, int y, int width, int height,
+                   wxWindow* ownWindow)
 {
-    titles.clear();
-    handles.clear();
+    shareable.clear();
     X11Windows x11;
     std::vector<DesktopWindowInfo> windows;
     if (!x11.List(windows))
         return false;
     long ownPid = ownWindow ? static_cast<long>(wxGetProcessId()) : 0;
     wxRect area(x, y, width, height);
-    for (const auto& info : windows) {
+    for (auto& info : windows) {
         if ((ownPid != 0 && info.pid == ownPid) || !info.shown || info.hasOwner)
             continue;
         // The system's title buffer held 255 characters.
@@ -52,10 +56,38 @@ bool ListTopLevelWindows(wxArrayString& titles, std::vector<DesktopWindow>& hand
             continue;
         if (width > 0 && !PassesAreaFilter(x11, info.window, area))
             continue;
-        titles.push_back(title);
+        info.title = title.utf8_string();
+        shareable.push_back(std::move(info));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ListTopLevelWindows(wxArrayString& titles, std::vector<DesktopWindow>& handles, int x, int y, int width,
+                         int height, wxWindow* ownWindow)
+{
+    titles.clear();
+    handles.clear();
+    std::vector<DesktopWindowInfo> windows;
+    if (!ListShareable(windows, x, y, width, height, ownWindow))
+        return false;
+    for (const auto& info : windows) {
+        titles.push_back(wxString::FromUTF8(info.title.c_str()));
         handles.push_back(info.window);
     }
     return true;
+}
+
+DesktopWindow FindWindowOfProcess(long pid)
+{
+    std::vector<DesktopWindowInfo> windows;
+    if (pid <= 0 || !ListShareable(windows, 0, 0, 0, 0, nullptr))
+        return 0;
+    for (const auto& info : windows)
+        if (info.pid > 0 && ProcessList::IsDescendant(static_cast<int>(info.pid), static_cast<int>(pid)))
+            return info.window;
+    return 0;
 }
 
 DesktopWindow FindWindowByTitle(const wxString& text)

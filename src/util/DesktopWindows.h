@@ -25,6 +25,9 @@ bool ListTopLevelWindows(wxArrayString& titles, std::vector<DesktopWindow>& hand
 
 // The first listed window whose title contains text (case sensitive), or 0.
 DesktopWindow FindWindowByTitle(const wxString& text);
+// The first listed window that belongs to the process or one of its
+// children (by the window's _NET_WM_PID), or 0.
+DesktopWindow FindWindowOfProcess(long pid);
 
 // The window's icon at the small-icon size; false when it has none.
 bool GetWindowIcon(DesktopWindow window, wxIcon& icon);

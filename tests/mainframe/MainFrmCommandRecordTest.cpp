@@ -1,6 +1,7 @@
 // External commands as records: every command is answered once, into the
 // response file named with it, and a command line that came as a link asks
 // before it starts, shares, sends or opens anything.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -136,13 +137,13 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
         const char* argument;
         bool meeting;
         int id;               // the menu command posted once allowed; 0: not a menu command
-        const char* handler;  // else the stand-in that runs once allowed
+        const char* shown;    // else the error that joining shows once allowed
         const char* named;    // the question names the action
     };
     const Case cases[] = {
         {"start", "", false, ID_START_MEETING, "", "start a meeting"},
         {"Start", "", false, ID_START_MEETING, "", "start a meeting"},
-        {"open", "http://example.com/s/session.xml", false, 0, "JoinSharingSession", "session.xml"},
+        {"open", "http://example.com/s/session.xml", false, 0, "User ID is not set.", "session.xml"},
         {"whiteboard", "", true, ID_SHARE_WHITEBOARD, "", "whiteboard"},
         {"screen", "", true, ID_SHARE_SCREEN, "", "share your screen"},
         {"snapshot", "", true, ID_SEND_SCREENSHOT, "", "every attendee"},
@@ -169,13 +170,17 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
                 frame->GetMenuBar()->Check(ID_SHARE_SCREEN, false);
                 const wxString file = temp.File("answer.txt");
                 wxRemoveFile(file);
+                testsupport::CapturedLog log;
                 Carry(c.word, c.argument, file, fromLink);
                 ASSERT_EQ(questions.size(), fromLink ? 1u : 0u);
                 if (fromLink) {
                     EXPECT_NE(questions[0].Find(c.named), wxNOT_FOUND) << questions[0];
                 }
                 const bool allowed = !fromLink || reply == wxID_YES;
-                EXPECT_EQ(c.id ? posted.count(c.id) == 1 : Ran(c.handler), allowed);
+                const auto& errors = log.Errors();
+                EXPECT_EQ(c.id ? posted.count(c.id) == 1
+                               : std::find(errors.begin(), errors.end(), c.shown) != errors.end(),
+                          allowed);
                 if (!allowed) {
                     EXPECT_EQ(Read(file), "ERROR");
                 }

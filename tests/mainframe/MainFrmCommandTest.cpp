@@ -19,7 +19,8 @@ struct CommandCase {
 const CommandCase kCommands[] = {
     {"open", "", "OK", "", false},
     {"open", "/home/u/My Room.NRM", "ERROR", "", false},
-    {"open", "http://example.com/room/session.xml", "ERROR", "JoinSharingSession", false},
+    // Joining needs the user id option, which is not given here.
+    {"open", "http://example.com/room/session.xml", "ERROR", "", false},
     {"open", "/home/u/slides.ppt", "ERROR", "", true},
     // Without a room nothing starts, and the waiting command learns it.
     {"start", "", "ERROR", "", false},

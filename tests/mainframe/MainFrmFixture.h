@@ -17,7 +17,7 @@ public:
     wxString GetDisplayName() const override { return "Dravo"; }
     VersionNumber GetVersion() const override { return VersionNumber(2, 0, 31, 0); }
     wxString GetResponseFile() const override { return responseFile; }
-    wxString GetUserIDOption() const override { return wxString(); }
+    wxString GetUserIDOption() const override { return userIdOption; }
     wxString GetLoginName() const override { return loginName; }
     const DeploymentSwitches* GetDeployment() const override { return hasDeployment ? &deployment : nullptr; }
     wxString GetLanguageName() const override { return languageName; }
@@ -37,6 +37,7 @@ public:
     const InitFile* initFile = nullptr;
     int destroyedFrames = 0;
     wxString loginName;
+    wxString userIdOption;
 };
 
 class MainFrmTest : public ::testing::Test {

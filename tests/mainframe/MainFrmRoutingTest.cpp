@@ -1,5 +1,5 @@
-// Every menu item, tool, control event and own event type reaches its
-// handler, and the busy flag keeps the guarded ones from starting.
+// Events reach the main window's handlers: the own event types, posted
+// notifications, queued clicks, and commands held back by the busy flag.
 #include <functional>
 #include <thread>
 
@@ -17,85 +17,6 @@
 #include "options/AboutDlg.h"
 #include "options/HtmWindow.h"
 
-namespace {
-
-enum class Kind { Menu, Button, Combo, Choice, Text, TextEnter, Url, ListSelected, ListDeselected,
-                  ListActivated, ListKeyDown, ListRightClick, ListColumn, ListBeginEdit, ListEndEdit, Own };
-
-struct RouteCase {
-    Kind kind;
-    int id;
-    const char* handler;
-    bool guarded;
-    // The table is built before the event types are allocated: it keeps their address.
-    const wxEventTypeTag<wxCommandEvent>* ownType = nullptr;
-};
-
-std::unique_ptr<wxEvent> MakeEvent(const RouteCase& c)
-{
-    static const std::map<Kind, wxEventType> types = {
-        {Kind::Menu, wxEVT_MENU},
-        {Kind::Button, wxEVT_BUTTON},
-        {Kind::Combo, wxEVT_COMBOBOX},
-        {Kind::Choice, wxEVT_CHOICE},
-        {Kind::Text, wxEVT_TEXT},
-        {Kind::TextEnter, wxEVT_TEXT_ENTER},
-        {Kind::ListSelected, wxEVT_LIST_ITEM_SELECTED},
-        {Kind::ListDeselected, wxEVT_LIST_ITEM_DESELECTED},
-        {Kind::ListActivated, wxEVT_LIST_ITEM_ACTIVATED},
-        {Kind::ListKeyDown, wxEVT_LIST_KEY_DOWN},
-        {Kind::ListRightClick, wxEVT_LIST_ITEM_RIGHT_CLICK},
-        {Kind::ListColumn, wxEVT_LIST_COL_CLICK},
-        {Kind::ListBeginEdit, wxEVT_LIST_BEGIN_LABEL_EDIT},
-        {Kind::ListEndEdit, wxEVT_LIST_END_LABEL_EDIT},
-    };
-    if (c.kind == Kind::Url)
-        return std::make_unique<wxTextUrlEvent>(c.id, wxMouseEvent(wxEVT_LEFT_DOWN), 0, 1);
-    if (c.kind == Kind::Own)
-        return std::make_unique<wxCommandEvent>(*c.ownType, 0);
-    if (c.kind >= Kind::ListSelected)
-        return std::make_unique<wxListEvent>(types.at(c.kind), c.id);
-    return std::make_unique<wxCommandEvent>(types.at(c.kind), c.id);
-}
-
-const RouteCase kRoutes[] = {
-    // File, Edit, Meeting, Tools and Help menus.
-    // Context menus.
-    // Main toolbar: tools run their menu command's handler.
-    // Meetings page.
-    // Address and message texts.
-    // Attendees and Messages pages.
-    // The window's own event types.
-    {Kind::Own, 0, "OnRemoteControlRequest", false, &EVT_REMOTE_CONTROL_REQUEST},
-    {Kind::Own, 0, "OnSharingStarted", false, &EVT_SHARING_STARTED},
-    {Kind::Own, 0, "OnSharingPaused", false, &EVT_SHARING_PAUSED},
-    {Kind::Own, 0, "OnSharingClosed", false, &EVT_SHARING_CLOSED},
-};
-
-}  // namespace
-
-TEST_F(MainFrmTest, EveryEventReachesItsHandlerAndGuardedOnesWaitForTheBusyFlag)
-{
-    Build();
-    for (const RouteCase& c : kRoutes) {
-        SCOPED_TRACE(wxString::Format("%s (id %d)", c.handler, c.id).utf8_string());
-        frame->ClearPendingCalls();
-        MainFrameBusy = false;
-        std::unique_ptr<wxEvent> event = MakeEvent(c);
-        Send(*event);
-        EXPECT_TRUE(Ran(c.handler));
-        EXPECT_FALSE(MainFrameBusy) << "the handler kept the busy flag";
-
-        frame->ClearPendingCalls();
-        MainFrameBusy = true;
-        event = MakeEvent(c);
-        Send(*event);
-        EXPECT_EQ(Ran(c.handler), !c.guarded);
-        EXPECT_TRUE(MainFrameBusy) << "a handler cleared a flag it did not take";
-    }
-    MainFrameBusy = false;
-}
-
 TEST_F(MainFrmTest, TheOwnEventTypesAreDistinctAndAllocatedInOrder)
 {
     const wxEventType types[] = {
@@ -110,16 +31,16 @@ TEST_F(MainFrmTest, TheOwnEventTypesAreDistinctAndAllocatedInOrder)
         EXPECT_EQ(types[i], types[i - 1] + 1) << i;
 }
 
-TEST_F(MainFrmTest, PostedEventsFromAnotherThreadRunOnTheWindow)
+TEST_F(MainFrmTest, SharingNotificationsFromAnotherThreadRunOnTheWindow)
 {
     Build();
-    std::thread poster([this] {
-        wxQueueEvent(frame.get(), new wxCommandEvent(EVT_SHARING_STARTED, 0));
-        wxQueueEvent(frame.get(), new wxCommandEvent(EVT_REMOTE_CONTROL_REQUEST, 0));
-    });
-    poster.join();
-    EXPECT_TRUE(testsupport::PumpUntil([this] { return Ran("OnRemoteControlRequest"); }));
-    EXPECT_TRUE(Ran("OnSharingStarted"));
+    frame->Show();
+    // Started minimises the window, paused brings it back.
+    for (auto [type, iconized] : {std::pair{EVT_SHARING_STARTED, true}, {EVT_SHARING_PAUSED, false}}) {
+        std::thread poster([this, type = type] { wxQueueEvent(frame.get(), new wxCommandEvent(type, 0)); });
+        poster.join();
+        EXPECT_TRUE(testsupport::PumpUntil([this, iconized = iconized] { return frame->IsIconized() == iconized; }));
+    }
 }
 
 namespace {

@@ -1,0 +1,306 @@
+// The host's screen sharing from the main window: the sharing frame made for
+// the meeting and reused until its end, what the frame reports back (started,
+// paused, closed) and the choice of the attendee who gets remote control.
+#include "mainframe/MainFrm.h"
+
+#include <memory>
+#include <wx/choicdlg.h>
+#include <wx/config.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/uri.h>
+
+#include "mainframe/MainFrmIds.h"
+#include "mainframe/ReentryGuard.h"
+#include "meeting/Attendee.h"
+#include "meeting/MeetingEvent.h"
+#include "meeting/NMeetingInfoDlg.h"
+#include "meeting/SessionFile.h"
+#include "net/SiteConnection.h"
+#include "options/OptionsDlg.h"
+#include "room/NRoomDlg.h"
+#include "sharing/SharedFrm.h"
+#include "util/DesktopWindows.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
+
+using namespace mainframe_ids;
+
+namespace {
+
+// Whether two addresses lead to the same server: host name and port.
+bool SameHost(const wxString& first, const wxString& second)
+{
+    const wxURI a(first), b(second);
+    return !a.GetServer().empty() && a.GetServer().CmpNoCase(b.GetServer()) == 0 && a.GetPort() == b.GetPort();
+}
+
+bool IsWebAddress(const wxString& text)
+{
+    const wxString lower = text.Lower();
+    return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+}  // namespace
+
+bool NMainFrm::PrepareSharingFrame(NSharedFrm*& frame, const SharingSessionInfo& info, const wxString& senderId)
+{
+    frame = new NSharedFrm(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
+    const bool prepared = initSharing ? initSharing(*frame, info, senderId) : frame->InitSharing(info, senderId);
+    if (!prepared) {
+        ReportError("Couldn't share screen.");
+        // An unprepared frame would later be shown as if it could share.
+        frame->Destroy();
+        frame = nullptr;
+        return false;
+    }
+    frame->LoadSettings(wxConfigBase::Get());
+    return true;
+}
+
+void NMainFrm::ShareScreen(bool on)
+{
+    if (!on) {
+        // The control update ends the frame's sharing. It runs at once: the
+        // idle update waits while the meeting page covers the meetings list.
+        RequestUpdate(UPDATE_SHARING_OFF);
+        UpdateControls();
+        return;
+    }
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !IsMeetingInProgress())
+        return;
+    if (!hostShareFrame) {
+        SharingSessionInfo info;
+        info.meetingFolderUrl = currentMeeting->GetFolderURL();
+        info.eventFolder = currentMeeting->GetEventFolder();
+        info.framesFolder = "nframes";
+        info.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", wxString());
+        info.login = room->GetLogin();
+        info.password = room->GetPassword();
+        info.relayServer = optionsDlg->GetRelayServer();
+        info.relayClient = optionsDlg->GetRelayClient();
+        info.relayPassword = optionsDlg->GetRelayPwd();
+        info.recording = recordingNow;
+        info.asyncUpload = false;
+        if (!PrepareSharingFrame(hostShareFrame, info, GetUserID())) {
+            // Share Screen shows as off: the next one tries again.
+            RequestUpdate(UPDATE_SHARING_OFF);
+            return;
+        }
+    } else {
+        // Relay options changed since the last sharing reach the next one.
+        hostShareFrame->SetRelay(optionsDlg->GetRelayServer(), optionsDlg->GetRelayClient(),
+                                 optionsDlg->GetRelayPwd());
+    }
+    RequestUpdate(UPDATE_SHARING_ON);
+    UpdateControls();
+    if (!hostShareFrame->Show(true))
+        RequestUpdate(UPDATE_SHARING_OFF);
+    else
+        hostShareFrame->ShowSharingMenu();
+}
+
+bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl)
+{
+    if (joinedShareFrame) {
+        wxLogMessage(_("A session is already in progress."));
+        return false;
+    }
+    const wxString userId = GetMainFrameHost().GetUserIDOption();
+    if (userId.empty()) {
+        ReportError("User ID is not set.");
+        return false;
+    }
+    // Events of the joined meeting go through a connection of its own, also
+    // for a session file on this computer.
+    if (!joinedSiteConnection)
+        joinedSiteConnection = new SiteConnection;
+    std::unique_ptr<SessionFile> session;
+    if (IsUrl(pathOrUrl)) {
+        const wxURI address(pathOrUrl);
+        if (IsWebAddress(pathOrUrl) && !address.GetServer().empty()) {
+            wxString root = address.GetScheme() + "://" + address.GetServer();
+            if (address.HasPort())
+                root += ":" + address.GetPort();
+            joinedSiteConnection->SetSiteUrl(root);
+            session = std::make_unique<SessionFile>(address.GetPath().AfterFirst('/'), joinedSiteConnection);
+        }
+    } else {
+        session = std::make_unique<SessionFile>(pathOrUrl, nullptr);
+    }
+    if (!session || !session->Load()) {
+        ReportError("Couldn't read session file.\nMake sure you are allowed to share screen in the session.");
+        return false;
+    }
+    // The screen goes where the file says: only to the site the file came
+    // from (a file on this computer: the meeting's own site), and so does
+    // remote control.
+    const wxString home = session->GetSite() ? pathOrUrl : session->meetingDir;
+    if (!SameHost(session->meetingDir, home) || (!session->rcServer.empty() && !SameHost(session->rcServer, home))) {
+        ReportError("Session file refused: it sends the screen or remote control to another site than %s.",
+                    wxURI(home).GetServer());
+        return false;
+    }
+    if (!session->version.empty() && VersionNumber(session->version) > GetMainFrameHost().GetVersion() &&
+        wxMessageBox(wxString::Format(_("The session requires version %s of the application.\nYour current "
+                                        "version may not be compatible.\nDo you want to continue?"),
+                                      session->version),
+                     _("Message"), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        return false;
+
+    SetEventContext(&joinedSiteConnection->GetHttp(), userId, JoinPath(session->meetingDir, session->eventScript),
+                    session->sessionDir);
+    SharingSessionInfo info;
+    info.title = session->meetingTitle;
+    info.meetingId = session->meetingId;
+    info.meetingFolderUrl = session->meetingDir;
+    info.eventFolder = session->sessionDir;
+    info.framesFolder = session->frameDir;
+    info.uploadScript = session->uploadScript;
+    info.login = session->login;
+    info.password = session->password;
+    info.relayServer = session->rcServer;
+    info.relayClient = session->rcClient;
+    info.relayPassword = session->rcPassword;
+    info.remoteUserId = session->rcUserID;
+    info.remoteUserName = session->rcUserName;
+    info.recording = session->recording;
+    info.asyncUpload = false;
+    if (!PrepareSharingFrame(joinedShareFrame, info, userId))
+        return false;
+    joinedShareFrame->Show(true);
+    ShowMainWindow(false);
+    return true;
+}
+
+void NMainFrm::CloseHostSharing()
+{
+    if (!hostShareFrame)
+        return;
+    const bool shown = hostShareFrame->IsShown();
+    if (shown || sharingMode == 3) {
+        RequestUpdate(UPDATE_SHARING_OFF);
+        UpdateControls();
+    }
+    if (shown)
+        hostShareFrame->EndSharing();
+    hostShareFrame->SaveSettings(wxConfigBase::Get());
+    hostShareFrame->Destroy();
+    hostShareFrame = nullptr;
+}
+
+bool NMainFrm::IsHostSharingShown() const
+{
+    return hostShareFrame && hostShareFrame->IsShown();
+}
+
+void NMainFrm::OnSharingStarted(wxCommandEvent&)
+{
+    wxString text;
+    if (joinedShareFrame) {
+        text = joinedShareFrame->GetMeetingID();
+        if (text.empty())
+            text = joinedShareFrame->GetMeetingTitle();
+    } else if (currentMeeting) {
+        text = currentMeeting->GetHostID();
+    }
+    // Our own viewer is known by its process; a title that merely holds the
+    // text could be any window.
+    DesktopWindow viewer = 0;
+    if (!joinedShareFrame && viewerPid != 0)
+        viewer = FindWindowOfProcess(viewerPid);
+    if (!viewer && !text.empty())
+        viewer = FindWindowByTitle(text);
+    if (viewer) {
+        viewerWindow = viewer;
+        MinimizeWindow(viewer);
+    }
+    ShowMainWindow(false);
+}
+
+void NMainFrm::OnSharingPaused(wxCommandEvent&)
+{
+    if (!joinedShareFrame)
+        ShowMainWindow(true);
+}
+
+void NMainFrm::OnSharingClosed(wxCommandEvent&)
+{
+    if (joinedShareFrame) {
+        joinedShareFrame->SaveSettings(wxConfigBase::Get());
+        joinedShareFrame->Close(true);
+        joinedShareFrame = nullptr;
+        if (viewerWindow)
+            ActivateWindow(viewerWindow);
+        return;
+    }
+    sharingMode = 0;
+    if (hostShareFrame)
+        hostShareFrame->SaveSettings(wxConfigBase::Get());
+    if (viewerWindow)
+        ActivateWindow(viewerWindow);
+    ShowMainWindow(true);
+    if (IsMeetingInProgress()) {
+        RequestUpdate(UPDATE_SHARING_OFF);
+        UpdateControls();
+    }
+}
+
+void NMainFrm::OnRemoteControlRequest(wxCommandEvent& event)
+{
+    // The attendees offered are those of the meeting in progress: only its
+    // own sharing frame is answered.
+    wxObject* sender = event.GetEventObject();
+    NSharedFrm* asking = sender ? (sender == hostShareFrame ? hostShareFrame : nullptr) : hostShareFrame;
+    NRoomDlg* room = GetRoom(-1);
+    if (!asking || !room || !IsMeetingInProgress()) {
+        if (sender && sender != hostShareFrame)
+            Log("Remote control request of another sharing frame ignored.");
+        return;
+    }
+    ReentryGuard guard(MainFrameBusy);
+    if (!guard.Acquired())
+        return;
+
+    std::vector<Attendee*> attendees;
+    ReadAttendees(*room, attendees);
+    wxArrayString names, ids;
+    for (Attendee* attendee : attendees) {
+        if (attendee->userId != GetUserID()) {
+            names.Add(attendee->card.fullName);
+            ids.Add(attendee->userId);
+        }
+        delete attendee;
+    }
+
+    wxWeakRef<NSharedFrm> frame(asking);
+    int choice = -1;
+    {
+        // Names are shown as they are: the list box takes them as text.
+        wxSingleChoiceDialog chooser(asking, _("Select an attendee to give remote control to:"),
+                                     _("Remote Control"), names);
+        chooser.SetSize(200, 150);
+        chooser.Centre();
+        if (chooser.ShowModal() == wxID_OK)
+            choice = chooser.GetSelection();
+    }
+    if (choice < 0 || choice >= static_cast<int>(names.size()) || !frame)
+        return;
+
+    // The frame takes the record over when its command runs; a record whose
+    // command never runs (the frame went first) or that nobody handles is
+    // freed here.
+    auto record = std::make_shared<std::unique_ptr<RemoteControlTarget>>(
+        std::make_unique<RemoteControlTarget>(names[choice], ids[choice]));
+    NSharedFrm* target = frame;
+    target->CallAfter([target, record] {
+        wxCommandEvent grant(wxEVT_MENU, ID_SHARING_GRANT_CONTROL);
+        grant.SetEventObject(target);
+        RemoteControlTarget* taken = record->release();
+        grant.SetClientData(taken);
+        if (!target->GetEventHandler()->ProcessEvent(grant))
+            delete taken;
+    });
+}

@@ -1,0 +1,461 @@
+// The host's screen sharing from the real main window in a live meeting on
+// the test site: the sharing frame with its menu, Tessrel and x11vnc on the
+// test display capturing into the meeting's movies, pause and end from the
+// frame, the frame kept for the next sharing and gone with the meeting, a
+// frame that cannot be prepared, and the remote-control chooser.
+#include "MainFrmLiveFixture.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "../sharing/SharingDesk.h"
+#include "meeting/MeetingEventBodiless.h"
+#include "meeting/MeetingEventContent.h"
+#include "meeting/SessionFile.h"
+#include "net/SiteConnection.h"
+#include "options/OptionsDlg.h"
+#include "platform/X11Windows.h"
+#include "sharing/ServerControl.h"
+#include "sharing/SharedFrm.h"
+#include "util/ProgramEvents.h"
+
+// Reaches the window's preparation of new sharing frames.
+class MainFrmLiveState {
+public:
+    using Init = std::function<bool(NSharedFrm&, const SharingSessionInfo&, const wxString&)>;
+    static void SetInitSharing(NMainFrm& frame, Init init) { frame.initSharing = std::move(init); }
+};
+
+namespace {
+
+using sharingtest::SharingDesk;
+
+class MainFrmSharingTest : public MainFrmLiveTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmLiveTest::SetUp();
+        const std::string runtime = temp.File("run");
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        env_.Set("XDG_RUNTIME_DIR", runtime);
+        SetServerPort(testsupport::FreeLoopbackPort());
+        // The sharing hint, shown with the frame until it is ticked off,
+        // would wait for an answer.
+        wxConfigBase::Get()->Write("/ShareFrame/ShowHelp", false);
+    }
+    void TearDown() override
+    {
+        MainFrmLiveTest::TearDown();
+        if (IsServerRunning())
+            KillServer();
+        EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    }
+
+    // A room entered and a meeting started, its viewer shown; new sharing
+    // frames are counted as they are prepared.
+    NMeetingInfoDlg* StartMeeting()
+    {
+        EnterRoom();
+        NMeetingInfoDlg* meeting = AddMeeting("Screen Show");
+        StartSelected();
+        EXPECT_TRUE(frame->IsMeetingRunning());
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(30)));
+        MainFrmLiveState::SetInitSharing(*frame, [this](NSharedFrm& shared, const SharingSessionInfo& info,
+                                                        const wxString& sender) {
+            ++preparations;
+            return failPreparation ? false : shared.InitSharing(info, sender);
+        });
+        return meeting;
+    }
+
+    // Share Screen from the menu; the sharing menu that pops up is closed
+    // again, noting that it was shown.
+    void ShareScreen()
+    {
+        menuShown = false;
+        wxWeakRef<NMainFrm> window(frame.get());
+        wxTheApp->CallAfter([this, window] {
+            NSharedFrm* shared = window ? window->GetHostShareFrame() : nullptr;
+            using Widget = void (*)(void*);
+            using Visible = int (*)(void*);
+            static const auto popdown = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+            static const auto visible = reinterpret_cast<Visible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+            ASSERT_NE(popdown, nullptr);
+            ASSERT_NE(visible, nullptr);
+            if (shared && shared->GetMenu().m_menu && visible(shared->GetMenu().m_menu)) {
+                menuShown = true;
+                popdown(shared->GetMenu().m_menu);
+            }
+        });
+        Menu(10061, 1);
+        testsupport::PumpEvents();
+    }
+    // A command of a sharing frame's menu, as the host picks it.
+    static void Pick(NSharedFrm* shared, int id)
+    {
+        ASSERT_NE(shared, nullptr);
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(shared);
+        shared->GetEventHandler()->ProcessEvent(command);
+    }
+    void FrameCommand(int id) { Pick(frame->GetHostShareFrame(), id); }
+    void JoinedCommand(int id) { Pick(frame->GetJoinedShareFrame(), id); }
+    bool ShareScreenChecked() const { return frame->GetMenuBar()->IsChecked(10061); }
+
+    // The X window of a top-level window of this program by its title.
+    DesktopWindow OwnWindow(const wxString& title) const
+    {
+        std::vector<DesktopWindowInfo> windows;
+        X11Windows().List(windows);
+        for (const DesktopWindowInfo& info : windows)
+            if (info.pid == getpid() && info.title == Narrow(title))
+                return info.window;
+        return 0;
+    }
+    // What the window manager says of the main window.
+    bool MainWindowHidden() const
+    {
+        std::string state;
+        const DesktopWindow window = OwnWindow(frame->GetTitle());
+        testsupport::RunCommand({"xprop", "-id", std::to_string(window), "_NET_WM_STATE"}, &state);
+        return window != 0 && state.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+    }
+    // The viewer's window: the one of the browser process the window started.
+    DesktopWindow ViewerWindow() const
+    {
+        std::vector<DesktopWindowInfo> windows;
+        X11Windows().List(windows);
+        for (const DesktopWindowInfo& info : windows)
+            if (info.pid == frame->GetViewerPid())
+                return info.window;
+        return 0;
+    }
+    std::vector<std::string> Movies(const NMeetingInfoDlg* meeting) const
+    {
+        std::vector<std::string> movies;
+        const std::string folder = EventFolder(meeting) + "/nframes";
+        if (Exists(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().extension() == ".swf")
+                    movies.push_back(entry.path().string());
+        return movies;
+    }
+
+    // A meeting of the room run by another host from elsewhere, with the
+    // session file that lets a copy of the program share into it.
+    NMeetingInfoDlg* OtherHostsMeeting()
+    {
+        NMeetingInfoDlg* meeting = AddMeeting("Joined Talk", false);
+        EXPECT_TRUE(meeting->SetHost(kOtherHost));
+        EXPECT_TRUE(meeting->WriteSessionFile(kOtherHost, false));
+        SetEventContext(&room_->GetSite().GetHttp(), kOtherHost,
+                        MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()), meeting->GetEventFolder());
+        EXPECT_TRUE(StartMeetingEvent().Send("", "", ""));
+        SetEventContext(nullptr, wxString(), wxString(), wxString());
+        return meeting;
+    }
+    std::string SessionUrl(const NMeetingInfoDlg* meeting) const
+    {
+        return Narrow(meeting->GetFolderURL()) + "/" + kOtherHost + ".xml";
+    }
+    // The command line "open <argument>" carried out; its answer.
+    std::string Open(const std::string& argument)
+    {
+        std::remove(host.responseFile.utf8_str());
+        frame->SetCommand("open", Wide(argument));
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+        return Response();
+    }
+
+    static constexpr const char* kOtherHost = "5150";
+    int preparations = 0;
+    bool failPreparation = false;
+    bool menuShown = false;
+};
+
+// Share, start, pause, end from the frame, share again with the same frame,
+// and the meeting's end while sharing; a window whose title merely holds the
+// host id is left alone when the viewer is minimised.
+TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
+{
+    NMeetingInfoDlg* meeting = StartMeeting();
+    const DesktopWindow viewer = ViewerWindow();
+    ASSERT_NE(viewer, 0u);
+    // Above the viewer, so that a search by title finds it first.
+    const std::string decoyTitle = "Notes of " + Narrow(frame->GetUserID());
+    testsupport::ChildProcess decoy;
+    ASSERT_TRUE(decoy.Start({"xterm", "-T", decoyTitle, "-e", "sleep", "600"}));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return FindWindowByTitle(Wide(decoyTitle)) != 0; },
+                                       std::chrono::seconds(30)));
+    ASSERT_EQ(FindWindowByTitle(frame->GetUserID()), FindWindowByTitle(Wide(decoyTitle)));
+
+    testsupport::ErrorCapture errors;
+    ShareScreen();
+    NSharedFrm* shared = frame->GetHostShareFrame();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(preparations, 1);
+    EXPECT_TRUE(shared->IsShown());
+    EXPECT_TRUE(menuShown);
+    EXPECT_FALSE(shared->GetMenu().IsEnabled(ID_SHARE_REMOTE_CONTROL)) << "no relay chosen";
+    EXPECT_TRUE(ShareScreenChecked());
+    EXPECT_EQ(frame->GetSharingMode(), 3);
+
+    FrameCommand(ID_SHARE_START);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowMinimized(viewer); }, std::chrono::seconds(30)));
+    EXPECT_EQ(frame->GetViewerWindow(), viewer);
+    EXPECT_FALSE(IsWindowMinimized(FindWindowByTitle(Wide(decoyTitle))));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }, std::chrono::seconds(90)));
+    std::string parsed;
+    EXPECT_EQ(testsupport::RunCommand({"swfparser", Movies(meeting).front()}, &parsed), 0) << parsed;
+
+    FrameCommand(ID_SHARE_PAUSE);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !MainWindowHidden() && frame->IsShown(); },
+                                       std::chrono::seconds(30)));
+
+    FrameCommand(ID_SHARE_CLOSE);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetSharingMode() == 0 && !ShareScreenChecked(); },
+                                       std::chrono::seconds(30)));
+    EXPECT_FALSE(shared->IsShown());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_TRUE(store_->HasGroup("/ShareFrame"));
+
+    // The next sharing reuses the frame with the relay chosen since.
+    NOptionsDlg* options = frame->GetOptionsDialog();
+    options->RemoteControlEnabled = true;
+    options->DefRelay = false;
+    options->OtherRelay = true;
+    options->RelayServer = "http://127.0.0.1:9/relay";
+    options->RelayClient = "http://127.0.0.1:9/viewer";
+    ShareScreen();
+    EXPECT_EQ(frame->GetHostShareFrame(), shared);
+    EXPECT_EQ(preparations, 1);
+    EXPECT_TRUE(shared->IsShown());
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(shared->GetMenu().IsEnabled(ID_SHARE_REMOTE_CONTROL));
+    EXPECT_TRUE(ShareScreenChecked());
+    FrameCommand(ID_SHARE_START);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !SharingDesk::Processes("x11vnc").empty(); },
+                                       std::chrono::seconds(30)));
+
+    // The meeting's end takes the frame, its server and its settings along.
+    store_->DeleteGroup("/ShareFrame");
+    wxWeakRef<NSharedFrm> gone(shared);
+    {
+        DialogAnswers dialogs({Button(wxID_OK)});
+        Menu(10057);
+        EXPECT_EQ(dialogs.Left(), 0u);
+    }
+    EXPECT_FALSE(frame->IsMeetingRunning());
+    EXPECT_EQ(frame->GetHostShareFrame(), nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !gone; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(store_->HasGroup("/ShareFrame"));
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_TRUE(SharingDesk::WaitForNone("x11vnc"));
+    EXPECT_FALSE(ShareScreenChecked());
+    EXPECT_EQ(frame->GetSharingMode(), 0);
+    EXPECT_FALSE(MainWindowHidden());
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    decoy.Stop();
+}
+
+// A frame that cannot be prepared is reported and not kept: the next Share
+// Screen makes and prepares a new one.
+TEST_F(MainFrmSharingTest, AFrameThatCannotBePreparedIsNotKept)
+{
+    StartMeeting();
+    failPreparation = true;
+    {
+        testsupport::ErrorCapture errors;
+        ShareScreen();
+        EXPECT_EQ(Texts(errors), (std::vector<std::string>{"Couldn't share screen."}));
+    }
+    EXPECT_EQ(preparations, 1);
+    EXPECT_EQ(frame->GetHostShareFrame(), nullptr);
+    EXPECT_FALSE(menuShown);
+    EXPECT_FALSE(ShareScreenChecked());
+
+    failPreparation = false;
+    ShareScreen();
+    EXPECT_EQ(preparations, 2);
+    ASSERT_NE(frame->GetHostShareFrame(), nullptr);
+    EXPECT_TRUE(frame->GetHostShareFrame()->IsShown());
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(ShareScreenChecked());
+}
+
+// The chooser lists the attendees the site knows, never the host, with their
+// names as written; a choice reaches the frame that asked as its grant
+// command, Cancel grants nothing, and another frame's request is not answered.
+TEST_F(MainFrmSharingTest, RemoteControlIsOfferedToTheAttendeesOnly)
+{
+    StartMeeting();
+    ShareScreen();
+    NSharedFrm* shared = frame->GetHostShareFrame();
+    ASSERT_NE(shared, nullptr);
+    std::vector<std::pair<std::string, std::string>> grants;
+    shared->Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
+        std::unique_ptr<RemoteControlTarget> target(static_cast<RemoteControlTarget*>(event.GetClientData()));
+        ASSERT_NE(target, nullptr);
+        grants.emplace_back(Narrow(target->name), Narrow(target->userId));
+    }, ID_SHARE_REMOTE_USER);
+
+    const auto join = [](const wxString& name, const wxString& id) {
+        AttendeeInfo card;
+        card.fullName = name;
+        ASSERT_TRUE(AddAttendeeEvent(card).Send("", id, name));
+    };
+    const auto request = [&](wxWindow* sender, std::deque<DialogAnswers::Answer> answers) {
+        DialogAnswers dialogs(std::move(answers));
+        wxCommandEvent event(EVT_REMOTE_CONTROL_REQUEST);
+        event.SetEventObject(sender);
+        frame->GetEventHandler()->AddPendingEvent(event);
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+        EXPECT_EQ(dialogs.Left(), 0u);
+        return dialogs.asked;
+    };
+    // Nobody but the host: an empty chooser, nothing granted.
+    join("Ada Host", frame->GetUserID());
+    EXPECT_EQ(request(shared, {Row(-1)}), (std::vector<std::string>{""}));
+    EXPECT_TRUE(grants.empty());
+
+    join(Wide("Zo\u00eb %s & Co"), "1001");
+    join("Bob %n", "1002");
+    EXPECT_EQ(request(shared, {Row(1)}), (std::vector<std::string>{"Zo\u00eb %s & Co|Bob %n"}));
+    EXPECT_EQ(grants, (std::vector<std::pair<std::string, std::string>>{{"Bob %n", "1002"}}));
+
+    grants.clear();
+    request(shared, {Row(-1)});
+    EXPECT_TRUE(grants.empty()) << "Cancel grants nothing";
+
+    // A sharing frame that is not the meeting's gets no chooser.
+    NSharedFrm* other = new NSharedFrm(frame.get());
+    EXPECT_TRUE(request(other, {}).empty());
+    other->Destroy();
+    EXPECT_TRUE(grants.empty());
+}
+
+// A session file on the meeting's site: the frame comes up with the main
+// window minimised, and the screen reaches that meeting until the frame ends.
+TEST_F(MainFrmSharingTest, AJoinedSessionSharesIntoItsMeeting)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = OtherHostsMeeting();
+    host.userIdOption = kOtherHost;
+    testsupport::ErrorCapture errors;
+    EXPECT_EQ(Open(SessionUrl(meeting)), "OK");
+    NSharedFrm* joined = frame->GetJoinedShareFrame();
+    ASSERT_NE(joined, nullptr);
+    EXPECT_TRUE(joined->IsShown());
+    EXPECT_EQ(joined->GetMeetingTitle(), "Joined Talk");
+    EXPECT_EQ(frame->GetHostShareFrame(), nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }, std::chrono::seconds(30)));
+
+    // A second session file while this one runs is not opened.
+    {
+        testsupport::CapturedLog log;
+        EXPECT_EQ(Open(SessionUrl(meeting)), "ERROR");
+    }
+    EXPECT_EQ(frame->GetJoinedShareFrame(), joined);
+
+    JoinedCommand(ID_SHARE_START);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }, std::chrono::seconds(90)));
+    EXPECT_EQ(Count(Events(meeting), "StartScreenSharing"), 1);
+    JoinedCommand(ID_SHARE_CLOSE);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; },
+                                       std::chrono::seconds(30)));
+    EXPECT_EQ(Count(Events(meeting), "EndScreenSharing"), 1);
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_TRUE(store_->HasGroup("/ShareFrame"));
+    EXPECT_EQ(frame->GetSharingMode(), 0);
+    EXPECT_TRUE(MainWindowHidden()) << "the end of a joined session leaves the main window as it is";
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+}
+
+// Session files that are not opened: each reported, none leaving a frame.
+TEST_F(MainFrmSharingTest, SessionFilesThatCannotBeJoinedLeaveNoFrame)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = OtherHostsMeeting();
+    const std::string siteUrl = Narrow(meeting->GetFolderURL());
+    // A session file on this computer, from the meeting's one with a change.
+    const auto local = [&](const std::function<void(SessionFile&)>& change) {
+        SessionFile file(Wide(temp.File("session.xml")), nullptr);
+        SiteConnection connection;
+        connection.SetSiteUrl(Wide(site.Url("")));
+        SessionFile original(Wide(SessionUrl(meeting).substr(site.Url("").size())), &connection);
+        EXPECT_TRUE(original.Load());
+        file.version = original.version;
+        file.meetingTitle = original.meetingTitle;
+        file.meetingId = original.meetingId;
+        file.meetingDir = original.meetingDir;
+        file.sessionDir = original.sessionDir;
+        file.frameDir = original.frameDir;
+        file.uploadScript = original.uploadScript;
+        file.eventScript = original.eventScript;
+        change(file);
+        EXPECT_TRUE(file.Save());
+        return temp.File("session.xml");
+    };
+    struct Case {
+        const char* name;
+        std::string userId;
+        std::function<std::string()> argument;
+        std::deque<DialogAnswers::Answer> answers;
+        bool failPreparation;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no user id", "", [&] { return SessionUrl(meeting); }, {}, false, "User ID is not set."},
+        {"no such file", kOtherHost, [&] { return siteUrl + "/4711.xml"; }, {}, false,
+         "Couldn't read session file.\nMake sure you are allowed to share screen in the session."},
+        {"relay elsewhere", kOtherHost,
+         [&] { return local([](SessionFile& file) { file.rcServer = "http://relay.example.org/rc"; }); }, {}, false,
+         "Session file refused: it sends the screen or remote control to another site than 127.0.0.1."},
+        {"meeting elsewhere than the file", kOtherHost,
+         [&] {
+             const std::string path = local([](SessionFile& file) {
+                 file.meetingDir = "http://meetings.example.org/room1/nmeetings/mt1";
+             });
+             std::filesystem::copy_file(path, site.Path("room1/elsewhere.xml"),
+                                        std::filesystem::copy_options::overwrite_existing);
+             return site.Url("room1/elsewhere.xml");
+         },
+         {}, false, "Session file refused: it sends the screen or remote control to another site than 127.0.0.1."},
+        {"newer version, Cancel", kOtherHost,
+         [&] { return local([](SessionFile& file) { file.version = "2.0.32.0"; }); }, {Button(wxID_CANCEL)}, false,
+         nullptr},
+        {"frame not prepared", kOtherHost, [&] { return SessionUrl(meeting); }, {}, true, "Couldn't share screen."},
+    };
+    MainFrmLiveState::SetInitSharing(*frame, [this](NSharedFrm& shared, const SharingSessionInfo& info,
+                                                    const wxString& sender) {
+        ++preparations;
+        return failPreparation ? false : shared.InitSharing(info, sender);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.userIdOption = Wide(c.userId);
+        failPreparation = c.failPreparation;
+        const std::string argument = c.argument();
+        testsupport::ErrorCapture errors;
+        DialogAnswers dialogs(c.answers);
+        EXPECT_EQ(Open(argument), "ERROR");
+        EXPECT_EQ(dialogs.Left(), 0u);
+        EXPECT_EQ(Texts(errors), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+        EXPECT_EQ(frame->GetJoinedShareFrame(), nullptr);
+        EXPECT_FALSE(MainWindowHidden());
+    }
+    EXPECT_EQ(preparations, 1) << "only the last file came as far as the frame";
+
+    // The same local file at the program's version is joined.
+    host.userIdOption = kOtherHost;
+    failPreparation = false;
+    EXPECT_EQ(Open(local([](SessionFile&) {})), "OK");
+    EXPECT_NE(frame->GetJoinedShareFrame(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// The process list: a child's parent, and descent through a shell that
+// starts a program of its own.
+#include "platform/ProcessList.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+TEST(ProcessListTest, AGrandchildDescendsFromTheProcessAndNotTheOtherWay)
+{
+    testsupport::ChildProcess shell;
+    // The shell forks the sleep instead of replacing itself by it.
+    ASSERT_TRUE(shell.Start({"sh", "-c", "sleep 30; true"}));
+    int grandchild = 0;
+    for (int i = 0; i < 200 && grandchild == 0; ++i) {
+        for (int pid : ProcessList::Ids())
+            if (ProcessList::ParentId(pid) == shell.Pid())
+                grandchild = pid;
+        if (grandchild == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(grandchild, 0);
+    EXPECT_EQ(ProcessList::ParentId(shell.Pid()), getpid());
+    EXPECT_TRUE(ProcessList::IsDescendant(grandchild, getpid()));
+    EXPECT_TRUE(ProcessList::IsDescendant(grandchild, shell.Pid()));
+    EXPECT_TRUE(ProcessList::IsDescendant(shell.Pid(), shell.Pid()));
+    EXPECT_FALSE(ProcessList::IsDescendant(getpid(), shell.Pid()));
+    EXPECT_FALSE(ProcessList::IsDescendant(grandchild, 0));
+    shell.Stop();
+    EXPECT_EQ(ProcessList::ParentId(-1), 0);
+}
+
+}  // namespace
