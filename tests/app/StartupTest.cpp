@@ -191,6 +191,19 @@ protected:
         return std::string();
     }
 
+    // The id of the first window whose title holds text; empty when none.
+    std::string WindowTitled(const std::string& text) const
+    {
+        std::istringstream lines(X({"wmctrl", "-l"}));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string id, desktop, machine, title;
+            if (fields >> id >> desktop >> machine && std::getline(fields, title) && Contains(title, text))
+                return id;
+        }
+        return std::string();
+    }
+
     bool WindowViewable() const
     {
         return Contains(X({"xwininfo", "-name", kWindowTitle}), "Map State: IsViewable");
@@ -287,6 +300,14 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
             EXPECT_TRUE(WaitUntil([&] { return !(box = UntitledWindow()).empty(); })) << X({"wmctrl", "-l"});
             X({"wmctrl", "-i", "-c", box});
             EXPECT_TRUE(WaitUntil([&] { return UntitledWindow().empty(); })) << X({"wmctrl", "-l"});
+        }
+        // A session file that cannot be joined (no user id given) is reported.
+        if (!c.args.empty()) {
+            std::string box;
+            EXPECT_TRUE(WaitUntil([&] { return !(box = WindowTitled("Error")).empty(); })) << X({"wmctrl", "-l"});
+            X({"wmctrl", "-i", "-c", box});
+            EXPECT_TRUE(WaitUntil([&] { return WindowTitled("Error").empty(); })) << X({"wmctrl", "-l"});
+            EXPECT_TRUE(Contains(Log(), "User ID is not set.")) << Log();
         }
         EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
         EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
