@@ -192,6 +192,19 @@ void NSharedFrm::OnSharingFailed(wxCommandEvent&)
 void NSharedFrm::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    if (wholeScreen_ && !sharedWindow_ && IsShown()) {
+        // The window manager may push the frame, which is larger than the
+        // screen, back onto it when the screen changes size: the whole
+        // screen stays the whole screen.
+        const wxSize screen = ScreenSize();
+        wxRect area;
+        GetShareRect(area);
+        if (area != wxRect(0, 0, screen.x, screen.y)) {
+            SetShareArea(0, 0, screen.x, screen.y);
+            UpdateServerRect();
+        }
+        return;
+    }
     if (!sharedWindow_)
         return;
     if (!IsWindowShown(sharedWindow_) || IsWindowMinimized(sharedWindow_)) {

@@ -273,6 +273,13 @@ TEST_F(SharedFrmOptionsTest, ResolutionRecentresTheAreaAndIsUndoneWhenHidden)
     EXPECT_EQ(Area(), wxRect(0, 0, 1024, 768));
     Command(ID_SHARE_RESOLUTION_800);
     EXPECT_EQ(ScreenOf(xvnc->display), "800x600");
+    // The window manager may push the frame about as the screen shrinks;
+    // the frame goes back to the whole screen.
+    for (int round = 0; round < 100; ++round) {
+        RunPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(20);
+    }
     EXPECT_EQ(Area(), wxRect(0, 0, 800, 600)) << "the whole screen at its new size";
 
     // A size the screen cannot take changes neither area nor capture.
