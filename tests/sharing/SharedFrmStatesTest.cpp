@@ -1,21 +1,14 @@
 // The sharing frame's states against a real session: Tessrel and x11vnc on a
 // private Xvfb display, the meeting's event script and upload script under
 // php -S; the frame itself on the test program's display.
-#include "SharingDesk.h"
+#include "SharedFrmFixture.h"
 
-#include "meeting/MeetingEventBodiless.h"
-#include "net/UrlTransfer.h"
-#include "sharing/SharedFrm.h"
 #include "sharing/SharingSession.h"
-#include "support/TestSite.h"
 #include "support/WxGuiTest.h"
-#include "util/ProgramEvents.h"
 
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
-#include <wx/frame.h>
 
 using namespace sharingtest;
 using namespace testsupport;
@@ -25,99 +18,7 @@ namespace {
 
 [[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
 
-// The main window's stand-in: counts what the frame posts to it.
-class ParentRecorder : public wxFrame {
-public:
-    ParentRecorder() : wxFrame(nullptr, wxID_ANY, "parent")
-    {
-        Bind(EVT_SHARING_STARTED, [this](wxCommandEvent&) { ++started; });
-        Bind(EVT_SHARING_PAUSED, [this](wxCommandEvent&) { ++paused; });
-        Bind(EVT_SHARING_CLOSED, [this](wxCommandEvent&) { ++closed; });
-    }
-    int started = 0, paused = 0, closed = 0;
-};
-
-class SharedFrmStatesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
-    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
-
-    void SetUp() override
-    {
-        TestSite::Options options;
-        options.ftp = false;
-        ASSERT_TRUE(site.Start(options)) << site.Error();
-        fs::create_directories(site.Path("room/mt1/evt"));
-        ASSERT_TRUE(site.WriteStub("room/mt1"));
-        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
-        ASSERT_TRUE(desk.Start("1280x1024x24")) << desk.error;
-        UseSender("42");
-        StartMeetingEvent meeting;
-        ASSERT_TRUE(meeting.Send("", "", "")) << meeting.GetLastReply();
-
-        parent = new ParentRecorder;
-        frame = new NSharedFrm(parent);
-    }
-
-    // The session's upload goes to script (relative to the meeting's folder)
-    // as sender.
-    void Init(const std::string& script = "", const std::string& sender = "42")
-    {
-        SharingSessionInfo info;
-        info.title = "Weekly";
-        info.meetingId = "mt1";
-        info.meetingFolderUrl = wxString::FromUTF8(site.Url("room/mt1"));
-        info.uploadScript = wxString::FromUTF8(script.empty() ? site.StubName() + "?s=nuploadfile" : script);
-        info.eventFolder = "evt";
-        info.framesFolder = "nframes";
-        info.recording = true;
-        ASSERT_TRUE(frame->InitSharing(info, wxString::FromUTF8(sender)));
-    }
-
-    void TearDown() override
-    {
-        if (parent)
-            parent->Destroy();  // the sharing frame goes with it
-        RunPendingEvents();
-        SetEventContext(nullptr, "", "", "");
-        SharingDesk::WaitForNone("Tessrel");
-    }
-
-    void UseSender(const std::string& id)
-    {
-        SetEventContext(&http, wxString::FromUTF8(id),
-                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt");
-    }
-
-    // The event types in the meeting's list, in order.
-    std::vector<std::string> Events() const
-    {
-        const std::string list = ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
-        std::vector<std::string> types;
-        size_t at = 0;
-        const std::string key = "type=\"";
-        while ((at = list.find(key, at)) != std::string::npos) {
-            at += key.size();
-            const std::string type = list.substr(at, list.find('"', at) - at);
-            if (type != "StartMeeting")
-                types.push_back(type);
-        }
-        return types;
-    }
-
-    void ExpectMenus(bool start, bool pause, bool resolution)
-    {
-        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_START), start);
-        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_PAUSE), pause);
-        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_RESOLUTION), resolution);
-    }
-
-    TestSite site;
-    SharingDesk desk;
-    UrlTransfer http;
-    ParentRecorder* parent = nullptr;
-    NSharedFrm* frame = nullptr;
-};
+class SharedFrmStatesTest : public SharedFrmSessionTest {};
 
 TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
 {
@@ -235,6 +136,67 @@ TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event SetView. Error=", 0), 0u) << log.Errors()[0];
     EXPECT_EQ(frame->GetViewSize(), 3);
+}
+
+// Pausing while annotating yields to window messages so that the desktop
+// repaints; commands chosen meanwhile, of this frame or another, are ignored.
+TEST_F(SharedFrmStatesTest, GuardedCommandsChosenWhilePauseWaitsAreIgnored)
+{
+    Init();
+    frame->Show(true);
+    frame->StartSharing();
+    ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    wxCommandEvent annotate(wxEVT_MENU, ID_SHARE_ANNOTATION);
+    frame->ProcessWindowEvent(annotate);
+    ASSERT_TRUE(frame->IsAnnotating());
+    RunPendingEvents();
+    const std::vector<std::string> before = Events();
+
+    NSharedFrm* other = new NSharedFrm(parent);
+    struct Chosen {
+        NSharedFrm* target;
+        int id;
+        int seenInsidePause = 0;
+    } chosen[] = {
+        {frame, ID_SHARE_START},       {frame, ID_SHARE_CLOSE},       {frame, ID_SHARE_VIEW_FIRST + 5},
+        {frame, ID_SHARE_ANNOTATION},  {frame, ID_SHARE_PAUSE},       {other, ID_SHARE_VIEW_FIRST + 1},
+        {other, ID_SHARE_SHOW_TOOLBAR},
+    };
+    for (Chosen& c : chosen) {
+        // Seen first by a handler of the test: the capture thread is joined,
+        // the state not yet paused, so the pause is still running.
+        c.target->Bind(
+            wxEVT_MENU,
+            [this, &c](wxCommandEvent& event) {
+                c.seenInsidePause += frame->GetState() == NSharedFrm::kSharing && !frame->HasCaptureThread();
+                event.Skip();
+            },
+            c.id);
+        c.target->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, c.id));
+    }
+    wxCommandEvent pause(wxEVT_MENU, ID_SHARE_PAUSE);
+    frame->ProcessWindowEvent(pause);
+    for (const Chosen& c : chosen)
+        EXPECT_EQ(c.seenInsidePause, 1) << c.id;
+
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(frame->IsAnnotating());
+    EXPECT_EQ(frame->GetViewSize(), 3);
+    EXPECT_EQ(other->GetViewSize(), 3);
+    EXPECT_TRUE(other->IsToolbarShown());
+    EXPECT_EQ(parent->paused, 1);
+    EXPECT_EQ(parent->closed, 0);
+    std::vector<std::string> expected = before;
+    expected.push_back("PauseScreenSharing");
+    EXPECT_EQ(Events(), expected);
+
+    // The guard is free again afterwards.
+    wxCommandEvent start(wxEVT_MENU, ID_SHARE_START);
+    frame->ProcessWindowEvent(start);
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
 }
 
 // Every message of the toolkit's log, with its level.
