@@ -183,10 +183,13 @@ void NSharedFrm::OnKeyDown(wxKeyEvent& event)
 
 void NSharedFrm::OnLeftDown(wxMouseEvent& event)
 {
-    if (state_ == kSharing && !annotating_)
+    // A shared window or the whole screen is not dragged: only annotation
+    // takes the press there.
+    const bool fixedArea = wholeScreen_ || sharedWindow_;
+    if (state_ == kSharing && !annotating_ && !sharedWindow_)
         SetCaptureStatus(kPaused);
     drag.lockX = drag.lockY = -1;
-    if (wholeScreen_ && !annotating_) {
+    if (fixedArea && !annotating_) {
         event.Skip();
         return;
     }
@@ -221,7 +224,7 @@ void NSharedFrm::UpdateZoneCursor(const wxPoint& screenPos)
         SetCursor(cursors_[kPencilCursor]);
         return;
     }
-    if (wholeScreen_) {
+    if (wholeScreen_ || sharedWindow_) {
         SetCursor(*wxSTANDARD_CURSOR);
         return;
     }

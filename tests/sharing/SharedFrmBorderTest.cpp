@@ -1,12 +1,12 @@
 // The sharing frame's ring, pens, annotation switch and drags, on the test
 // program's display without a session; the mouse is driven by xdotool.
 #include "FrameSettings.h"
+#include "PrivateDisplay.h"
 #include "SharingDesk.h"
 
 #include "platform/ScreenPixels.h"
 #include "sharing/SharedFrm.h"
 #include "support/TestSupport.h"
-#include "support/VirtualDisplay.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +20,6 @@ namespace {
 
 // The ring is checked by reading the screen, so no other test program's
 // window may cover it: the program brings up a display of its own first.
-class PrivateDisplayEnvironment : public WxGuiEnvironment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(display_.Start("1280x1024x24", false)) << display_.Error();
-        setenv("DISPLAY", display_.Name().c_str(), 1);
-        WxGuiEnvironment::SetUp();
-    }
-    void TearDown() override
-    {
-        WxGuiEnvironment::TearDown();
-        display_.Stop();
-    }
-
-private:
-    VirtualDisplay display_;
-};
-
 [[maybe_unused]] auto* const gui = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
 
 // The screen's pixel at (x, y).
@@ -46,13 +28,6 @@ wxColour ScreenPixel(int x, int y)
     std::vector<uint8_t> rgb;
     EXPECT_TRUE(ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), x, y, 1, 1, rgb));
     return wxColour(rgb[0], rgb[1], rgb[2]);
-}
-
-void Mouse(const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_EQ(RunCommand(argv), 0);
 }
 
 class SharedFrmBorderTest : public ::testing::Test {
@@ -74,26 +49,6 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetInt(checked);
         frame->GetEventHandler()->ProcessEvent(event);
-    }
-
-    // Runs the toolkit until done holds (at most ten seconds).
-    bool Settle(const std::function<bool()>& done)
-    {
-        return WaitFor(
-            [&] {
-                RunPendingEvents();
-                return done();
-            },
-            10);
-    }
-
-    // Lets the X server deliver what xdotool sent.
-    void Pump()
-    {
-        for (int i = 0; i < 10; ++i) {
-            RunPendingEvents();
-            wxMilliSleep(20);
-        }
     }
 
     wxFrame* parent = nullptr;
@@ -171,12 +126,7 @@ TEST_F(SharedFrmBorderTest, DragsResizeAndMoveWithinTheScreen)
     RunPendingEvents();
     // The bottom-right handle, dragged far up and left: 240 outside measure.
     const wxRect outer = frame->GetRect();
-    // A warp alone may bring no motion to the frame: a step inside it does.
-    Mouse({"mousemove", std::to_string(outer.GetRight() - 3), std::to_string(outer.GetBottom() - 3)});
-    Pump();
-    Mouse({"mousemove_relative", "1", "1"});
-    Pump();
-    Mouse({"mousedown", "1"});
+    PressAt(outer.GetRight() - 3, outer.GetBottom() - 3);
     Pump();
     Mouse({"mousemove", "10", "10"});
     Pump();
@@ -187,11 +137,7 @@ TEST_F(SharedFrmBorderTest, DragsResizeAndMoveWithinTheScreen)
     // The ring away from the handles moves the frame (the hollow inside is
     // not the frame's); it stays whole on the screen.
     const wxPoint at = frame->GetPosition();
-    Mouse({"mousemove", std::to_string(at.x + 1), std::to_string(at.y + 60)});
-    Pump();
-    Mouse({"mousemove_relative", "1", "1"});
-    Pump();
-    Mouse({"mousedown", "1"});
+    PressAt(at.x + 1, at.y + 60);
     Pump();
     Mouse({"mousemove", "1270", "1020"});
     Pump();

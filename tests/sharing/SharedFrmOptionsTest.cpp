@@ -421,6 +421,14 @@ TEST_F(SharedFrmOptionsTest, SharedWindowIsFollowedAndLetGoWhenMinimised)
     })) << "the area follows the moved window";
     EXPECT_EQ(Area().GetSize(), GetWindowRectangle(window).GetSize());
 
+    // The shared window's ring is not dragged: a press starts nothing.
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(2, 60));
+    frame->GetEventHandler()->ProcessEvent(press);
+    EXPECT_FALSE(frame->HasCapture()) << "a drag started on a shared window's ring";
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    frame->GetEventHandler()->ProcessEvent(release);
+
     LogCapture log;  // no meeting here: the pause it asks for is refused
     ASSERT_EQ(RunCommand({"xdotool", "windowminimize", id}), 0);
     EXPECT_TRUE(IdleUntil([&] { return frame->GetSharedWindow() == 0; })) << "a minimised window is let go";

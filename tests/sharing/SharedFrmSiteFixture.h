@@ -14,6 +14,7 @@
 #include "support/WxGuiTest.h"
 #include "util/ProgramEvents.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -49,7 +50,7 @@ protected:
         ASSERT_TRUE(site.WriteStub("room/mt1"));
         ASSERT_TRUE(
             testsupport::WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
-        ASSERT_TRUE(desk.Start("1280x1024x24", 0, recordServer)) << desk.error;
+        ASSERT_TRUE(StartDesk()) << desk.error;
         UseSender("42");
         StartMeetingEvent meeting;
         ASSERT_TRUE(meeting.Send("", "", "")) << meeting.GetLastReply();
@@ -58,6 +59,9 @@ protected:
         frame = new NSharedFrm(parent);
         HideHint(*frame);
     }
+
+    // Starts the desk; by default a display of its own.
+    virtual bool StartDesk() { return desk.Start("1280x1024x24", 0, recordServer); }
 
     // The session's upload goes to script (relative to the meeting's folder)
     // as sender.
@@ -107,6 +111,32 @@ protected:
                 types.push_back(type);
         }
         return types;
+    }
+
+    void ExpectMenus(bool start, bool pause, bool resolution)
+    {
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_START), start);
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_PAUSE), pause);
+        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_RESOLUTION), resolution);
+    }
+
+    // The uploaded movies' names in upload order, and one movie's bytes.
+    std::vector<std::string> Movies() const
+    {
+        std::vector<std::string> names;
+        const std::filesystem::path folder = site.Path("room/mt1/evt/nframes");
+        if (std::filesystem::exists(folder))
+            for (const auto& e : std::filesystem::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                if (name[0] != '.' && e.path().extension() == ".swf")  // not the script's file in the making
+                    names.push_back(name);
+            }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Movie(const std::string& name) const
+    {
+        return testsupport::ReadBytes(site.Path("room/mt1/evt/nframes/" + name));
     }
 
     // Set before SetUp: the desk records each server start's settings.

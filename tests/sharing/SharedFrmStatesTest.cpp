@@ -4,6 +4,7 @@
 #include "SharedFrmSiteFixture.h"
 
 #include "sharing/SharingSession.h"
+#include "support/WxGuiTest.h"
 
 #include <csignal>
 #include <filesystem>
@@ -18,15 +19,7 @@ namespace {
 
 [[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
 
-class SharedFrmStatesTest : public SharedFrmSiteTest {
-protected:
-    void ExpectMenus(bool start, bool pause, bool resolution)
-    {
-        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_START), start);
-        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_PAUSE), pause);
-        EXPECT_EQ(frame->GetMenu().IsEnabled(ID_SHARE_RESOLUTION), resolution);
-    }
-};
+class SharedFrmStatesTest : public SharedFrmSiteTest {};
 
 TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
 {
@@ -144,6 +137,67 @@ TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event SetView. Error=", 0), 0u) << log.Errors()[0];
     EXPECT_EQ(frame->GetViewSize(), 3);
+}
+
+// Pausing while annotating yields to window messages so that the desktop
+// repaints; commands chosen meanwhile, of this frame or another, are ignored.
+TEST_F(SharedFrmStatesTest, GuardedCommandsChosenWhilePauseWaitsAreIgnored)
+{
+    Init();
+    frame->Show(true);
+    frame->StartSharing();
+    ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    wxCommandEvent annotate(wxEVT_MENU, ID_SHARE_ANNOTATION);
+    frame->ProcessWindowEvent(annotate);
+    ASSERT_TRUE(frame->IsAnnotating());
+    RunPendingEvents();
+    const std::vector<std::string> before = Events();
+
+    NSharedFrm* other = new NSharedFrm(parent);
+    struct Chosen {
+        NSharedFrm* target;
+        int id;
+        int seenInsidePause = 0;
+    } chosen[] = {
+        {frame, ID_SHARE_START},       {frame, ID_SHARE_CLOSE},       {frame, ID_SHARE_VIEW_FIRST + 5},
+        {frame, ID_SHARE_ANNOTATION},  {frame, ID_SHARE_PAUSE},       {other, ID_SHARE_VIEW_FIRST + 1},
+        {other, ID_SHARE_SHOW_TOOLBAR},
+    };
+    for (Chosen& c : chosen) {
+        // Seen first by a handler of the test: the capture thread is joined,
+        // the state not yet paused, so the pause is still running.
+        c.target->Bind(
+            wxEVT_MENU,
+            [this, &c](wxCommandEvent& event) {
+                c.seenInsidePause += frame->GetState() == NSharedFrm::kSharing && !frame->HasCaptureThread();
+                event.Skip();
+            },
+            c.id);
+        c.target->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, c.id));
+    }
+    wxCommandEvent pause(wxEVT_MENU, ID_SHARE_PAUSE);
+    frame->ProcessWindowEvent(pause);
+    for (const Chosen& c : chosen)
+        EXPECT_EQ(c.seenInsidePause, 1) << c.id;
+
+    RunPendingEvents();
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
+    EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(frame->IsAnnotating());
+    EXPECT_EQ(frame->GetViewSize(), 3);
+    EXPECT_EQ(other->GetViewSize(), 3);
+    EXPECT_TRUE(other->IsToolbarShown());
+    EXPECT_EQ(parent->paused, 1);
+    EXPECT_EQ(parent->closed, 0);
+    std::vector<std::string> expected = before;
+    expected.push_back("PauseScreenSharing");
+    EXPECT_EQ(Events(), expected);
+
+    // The guard is free again afterwards.
+    wxCommandEvent start(wxEVT_MENU, ID_SHARE_START);
+    frame->ProcessWindowEvent(start);
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
 }
 
 // Every message of the toolkit's log, with its level.

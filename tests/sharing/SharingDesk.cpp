@@ -40,6 +40,18 @@ bool SharingDesk::Start(const std::string& screen, int wantedPort, bool recorder
         error = xvfb.Error();
         return false;
     }
+    display_ = xvfb.Name();
+    return Prepare(wantedPort, recorder);
+}
+
+bool SharingDesk::StartOn(const std::string& display, int wantedPort, bool recorder)
+{
+    display_ = display;
+    return Prepare(wantedPort, recorder);
+}
+
+bool SharingDesk::Prepare(int wantedPort, bool recorder)
+{
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) {
         error = "no working folder";
@@ -55,7 +67,9 @@ bool SharingDesk::Start(const std::string& screen, int wantedPort, bool recorder
     if (recorder) {
         searchPath = BinaryDir() + "/tests/tessrel-recorder:" + searchPath;
         recordFile = work.File("recorded");
+        commandFile = work.File("commands");
         env_.Set("QUORVEX_TESSREL_RECORD", recordFile);
+        env_.Set("QUORVEX_TESSREL_COMMANDS", commandFile);
         env_.Set("QUORVEX_REAL_TESSREL", RuntimeDir() + "/Tessrel");
     }
     env_.Set("PATH", searchPath);
@@ -109,6 +123,15 @@ bool SharingDesk::WaitForNone(const std::string& name, int seconds)
 int SharingDesk::Run(const std::vector<std::string>& argv, std::string* output) const
 {
     return RunCommand(argv, output);  // DISPLAY is set for the desk
+}
+
+std::vector<std::string> SharingDesk::Commands() const
+{
+    std::vector<std::string> lines;
+    std::istringstream text(ReadBytes(commandFile));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 bool SharingDesk::PointerAt(int& x, int& y) const

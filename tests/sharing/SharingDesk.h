@@ -1,7 +1,8 @@
-// The desk of the screen-sharing tests: a private X display, a working folder
-// for the server's settings file, a private run-time folder, and the VNC
-// server program Tessrel found on the path, listening on a free port. The
-// server is killed and waited for when the desk goes.
+// The desk of the screen-sharing tests: a private X display (or the test
+// program's own), a working folder for the server's settings file, a private
+// run-time folder, and the VNC server program Tessrel found on the path,
+// listening on a free port. The server is killed and waited for when the desk
+// goes.
 #pragma once
 
 #include "support/TestSupport.h"
@@ -24,8 +25,12 @@ public:
     SharingDesk& operator=(const SharingDesk&) = delete;
 
     // Starts the display ("1024x768x24"); port 0 picks a free one. With
-    // recorder, the stand-in that records the settings file comes first.
+    // recorder, the stand-in that records the settings file and the commands
+    // comes first.
     bool Start(const std::string& screen, int port = 0, bool recorder = false);
+    // The same on a display that runs already (":5"), such as the one the
+    // test program's windows are on.
+    bool StartOn(const std::string& display, int port = 0, bool recorder = false);
 
     // Process ids of running processes with that executable name.
     static std::vector<int> Processes(const std::string& name);
@@ -39,15 +44,23 @@ public:
     // The pointer's place on the display.
     bool PointerAt(int& x, int& y) const;
 
-    const std::string& Display() const { return xvfb.Name(); }
+    // The switches of every Tessrel command the recorder saw, one line each
+    // ("-sharerect 10,20,410,320").
+    std::vector<std::string> Commands() const;
+
+    const std::string& Display() const { return display_; }
     int port = 0;
     testsupport::TempDir work;     // the working folder
     testsupport::TempDir runtime;  // XDG_RUNTIME_DIR
-    std::string recordFile;        // what the recorder saw
+    std::string recordFile;        // what the recorder saw at server starts
+    std::string commandFile;       // the commands it passed on
     std::string error;
 
 private:
+    bool Prepare(int wantedPort, bool recorder);
+
     testsupport::VirtualDisplay xvfb;
+    std::string display_;
     testsupport::EnvGuard env_;
     std::string oldCwd_;
 };

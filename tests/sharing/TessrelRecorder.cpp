@@ -1,6 +1,7 @@
 // A stand-in named Tessrel for tests: at a server start it records the mode,
-// owner and text of the settings file it finds, then becomes the real
-// Tessrel (named by QUORVEX_REAL_TESSREL), which reads the file as usual.
+// owner and text of the settings file it finds, for a command its switches
+// (into QUORVEX_TESSREL_COMMANDS, a line each), then becomes the real
+// Tessrel (named by QUORVEX_REAL_TESSREL), which does the work as usual.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,15 @@ int main(int argc, char** argv)
             fclose(in);
         if (out)
             fclose(out);
+    }
+    const char* commands = getenv("QUORVEX_TESSREL_COMMANDS");
+    if (argc > 1 && commands) {
+        if (FILE* out = fopen(commands, "ab")) {
+            for (int i = 1; i < argc; ++i)
+                fprintf(out, "%s%s", i > 1 ? " " : "", argv[i]);
+            fprintf(out, "\n");
+            fclose(out);
+        }
     }
     if (!real)
         return 2;

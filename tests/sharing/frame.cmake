@@ -43,3 +43,16 @@ quorvex_test(sharing_frame_toolbar_tests
   TIMEOUT 600)
 add_dependencies(sharing_frame_toolbar_tests Tessrel)
 set_tests_properties(sharing_frame_toolbar_tests PROPERTIES RESOURCE_LOCK tessrel)
+# The frame, Tessrel and x11vnc on one display with openbox: strokes, drags
+# and restarts as the uploaded movies show them, decoded by ffmpeg.
+find_package(ZLIB REQUIRED)  # the movie reader inflates bitmaps
+quorvex_test(sharing_frame_live_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SharedFrmLiveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharingDesk.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engine/SwfScreen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engine/SwfTestReader.cpp
+  DEPS qv_sharing qv_sharing_engine qv_meeting qv_net qv_util qv_platform ZLIB::ZLIB wx::gui
+  TIMEOUT 900)
+add_dependencies(sharing_frame_live_tests Tessrel tessrel_recorder)
+set_tests_properties(sharing_frame_live_tests PROPERTIES RESOURCE_LOCK tessrel)

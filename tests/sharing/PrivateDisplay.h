@@ -1,0 +1,83 @@
+// The toolkit on a display of the test program's own, started before it, so
+// that what a test reads from the screen is only its own windows; with a
+// window manager when asked.
+#pragma once
+
+#include "SharingDesk.h"
+
+#include "support/VirtualDisplay.h"
+#include "support/WxGuiTest.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+#include <wx/utils.h>
+
+namespace sharingtest {
+
+class PrivateDisplayEnvironment : public testsupport::WxGuiEnvironment {
+public:
+    explicit PrivateDisplayEnvironment(bool windowManager = false) : windowManager_(windowManager) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(display_.Start(kScreen, windowManager_)) << display_.Error();
+        setenv("DISPLAY", display_.Name().c_str(), 1);
+        WxGuiEnvironment::SetUp();
+    }
+    void TearDown() override
+    {
+        WxGuiEnvironment::TearDown();
+        display_.Stop();
+    }
+
+    const std::string& Display() const { return display_.Name(); }
+
+    static constexpr const char* kScreen = "1280x1024x24";
+
+private:
+    bool windowManager_;
+    testsupport::VirtualDisplay display_;
+};
+
+// Drives the mouse (or keyboard) of the display with xdotool.
+inline void Mouse(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(testsupport::RunCommand(argv), 0);
+}
+
+// Lets the X server deliver what xdotool sent.
+inline void Pump()
+{
+    for (int i = 0; i < 10; ++i) {
+        testsupport::RunPendingEvents();
+        wxMilliSleep(20);
+    }
+}
+
+// Moves the pointer to (x, y) and one step on, then presses the left button:
+// a warp alone may bring the window there no motion, the step does.
+inline void PressAt(int x, int y)
+{
+    Mouse({"mousemove", std::to_string(x), std::to_string(y)});
+    Pump();
+    Mouse({"mousemove_relative", "1", "1"});
+    Pump();
+    Mouse({"mousedown", "1"});
+}
+
+// Runs the toolkit until done holds, at most the seconds.
+inline bool Settle(const std::function<bool()>& done, int seconds = 10)
+{
+    return WaitFor(
+        [&] {
+            testsupport::RunPendingEvents();
+            return done();
+        },
+        seconds);
+}
+
+}  // namespace sharingtest

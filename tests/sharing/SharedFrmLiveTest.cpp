@@ -1,0 +1,376 @@
+// The sharing frame as the attendees see it: the frame, Tessrel with x11vnc
+// and the windows beneath all on one private display with openbox; the movies
+// the capture uploads to the site's upload script are decoded by ffmpeg.
+// Annotation strokes drawn with the mouse reach the movies, a drag holds the
+// capture and re-targets the server once, and sharing started again on a new
+// connection still decodes the text it shows.
+#include "PrivateDisplay.h"
+#include "SharedFrmSiteFixture.h"
+#include "engine/SwfScreen.h"
+#include "engine/SwfTestReader.h"
+
+#include "platform/ScreenPixels.h"
+#include "sharing/SharingSession.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+using namespace sharingtest;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+auto* const display =
+    static_cast<PrivateDisplayEnvironment*>(::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment(true)));
+
+// The green pen's colour as the toolkit names it, allowing for JPEG.
+bool IsPen(uint32_t rgb)
+{
+    const wxColour pen("GREEN");
+    return std::abs(int(rgb >> 16) - pen.Red()) <= 40 && std::abs(int(rgb >> 8 & 0xFF) - pen.Green()) <= 40 &&
+           std::abs(int(rgb & 0xFF) - pen.Blue()) <= 40;
+}
+
+bool IsDark(uint32_t rgb)
+{
+    return (rgb >> 16) <= 60 && (rgb >> 8 & 0xFF) <= 60 && (rgb & 0xFF) <= 60;
+}
+
+bool IsLight(uint32_t rgb)
+{
+    return (rgb >> 16) >= 200 && (rgb >> 8 & 0xFF) >= 200 && (rgb & 0xFF) >= 200;
+}
+
+// The display's pixels of a rectangle as 0xRRGGBB.
+std::vector<uint32_t> ScreenPixels(const wxRect& r)
+{
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), r.x, r.y, r.width, r.height, rgb));
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    return pixels;
+}
+
+// A borderless window of two halves, white left of splitX (screen
+// coordinates) and black right of it, under the share area.
+class Backdrop : public wxFrame {
+public:
+    Backdrop(const wxRect& rect, int splitX)
+        : wxFrame(nullptr, wxID_ANY, "backdrop", rect.GetPosition(), rect.GetSize(), wxBORDER_NONE)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* light = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(splitX - rect.x, rect.height));
+        auto* dark = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(rect.GetRight() + 1 - splitX, rect.height));
+        light->SetBackgroundColour(*wxWHITE);
+        dark->SetBackgroundColour(*wxBLACK);
+        row->Add(light, 0, wxEXPAND);
+        row->Add(dark, 0, wxEXPAND);
+        SetSizer(row);
+        Layout();
+    }
+};
+
+// The screen that the movies uploaded from some point on show, each movie
+// decoded by ffmpeg as it arrives.
+class MovieWatcher {
+public:
+    MovieWatcher(const std::function<std::vector<std::string>()>& movies,
+                 const std::function<std::string(const std::string&)>& read)
+        : movies_(movies), read_(read), from_(movies().size())
+    {
+    }
+
+    // Shows the movies that came since the last call; false when one does not decode.
+    bool Update()
+    {
+        const std::vector<std::string> names = movies_();
+        for (; from_ < names.size(); ++from_) {
+            const std::string bytes = read_(names[from_]);
+            int width = 0, height = 0;
+            SwfFrameSize(bytes, width, height);
+            sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+            if (!screen.Show(bytes, names[from_].find('k') != std::string::npos))
+                return false;
+            ++shown;
+        }
+        return true;
+    }
+
+    // The pixel at (x, y) of the area; 0 where nothing came yet.
+    uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= screen.width || y >= screen.height)
+            return 0;
+        return screen.pixels[size_t(y) * screen.width + x];
+    }
+
+    SwfScreen screen;
+    std::vector<std::string> sizes;  // every movie's frame size, "WxH"
+    size_t shown = 0;
+
+private:
+    std::function<std::vector<std::string>()> movies_;
+    std::function<std::string(const std::string&)> read_;
+    size_t from_;
+};
+
+class SharedFrmLiveTest : public SharedFrmSiteTest {
+protected:
+    bool StartDesk() override { return desk.StartOn(display->Display(), 0, true); }
+
+    void TearDown() override
+    {
+        if (backdrop)
+            backdrop->Destroy();
+        SharedFrmSiteTest::TearDown();
+        Mouse({"keyup", "shift"});
+    }
+
+    std::unique_ptr<MovieWatcher> Watch()
+    {
+        return std::make_unique<MovieWatcher>([this] { return Movies(); },
+                                              [this](const std::string& name) { return Movie(name); });
+    }
+
+    // Runs the toolkit while the movies come until done holds for what they show.
+    bool WaitForMovies(MovieWatcher& watcher, const std::function<bool()>& done, int seconds = 90)
+    {
+        bool decoded = true;
+        const bool held = Settle(
+            [&] {
+                decoded = decoded && watcher.Update();
+                return !decoded || done();
+            },
+            seconds);
+        EXPECT_TRUE(decoded) << "a movie did not decode";
+        return held && decoded;
+    }
+
+    // Shows the frame and starts sharing its centred 800 x 600 area.
+    void StartSharing()
+    {
+        Init();
+        frame->Show(true);
+        ASSERT_TRUE(Settle([&] { return frame->IsShownOnScreen(); }));
+        frame->GetShareRect(area);
+        ASSERT_EQ(area, wxRect(240, 212, 800, 600));
+        frame->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+            lastMotion = frame->ClientToScreen(event.GetPosition());
+            event.Skip();
+        });
+        frame->StartSharing();
+        ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    }
+
+    // A stroke with the left button through the points of the area, Shift
+    // held when asked. The frame reads the pointer where it is when it takes
+    // a motion, so each point waits for its motion to be taken.
+    void Stroke(const std::vector<wxPoint>& points, bool shift = false)
+    {
+        const auto move = [&](const wxPoint& p) {
+            const wxPoint target = area.GetPosition() + p;
+            Mouse({"mousemove", std::to_string(target.x), std::to_string(target.y)});
+            ASSERT_TRUE(Settle([&] { return lastMotion == target; })) << target.x << "," << target.y;
+        };
+        move(points[0]);
+        Mouse({"mousedown", "1"});
+        ASSERT_TRUE(Settle([&] { return frame->HasCapture(); }));
+        if (shift)
+            Mouse({"keydown", "shift"});
+        for (size_t i = 1; i < points.size(); ++i)
+            move(points[i]);
+        Mouse({"mouseup", "1"});
+        if (shift)
+            Mouse({"keyup", "shift"});
+        ASSERT_TRUE(Settle([&] { return !frame->HasCapture(); }));
+    }
+
+    void Command(int id, int checked = 0)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(checked);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    wxRect area;
+    wxPoint lastMotion{-1, -1};  // where the frame last took a motion, on the screen
+    Backdrop* backdrop = nullptr;
+};
+
+TEST_F(SharedFrmLiveTest, StrokesReachTheMoviesInsideTheArea)
+{
+    // White left of the area's middle, black right of it.
+    backdrop = new Backdrop(wxRect(200, 180, 880, 660), 640);
+    backdrop->Show();
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    const auto backdropShown = [&] {
+        return IsLight(ScreenPixels(wxRect(area.x + 200, area.y + 300, 1, 1))[0]) &&
+               IsDark(ScreenPixels(wxRect(area.x + 600, area.y + 300, 1, 1))[0]);
+    };
+    ASSERT_TRUE(Settle(backdropShown));
+    std::unique_ptr<MovieWatcher> movies = Watch();
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return IsLight(movies->At(200, 300)) && IsDark(movies->At(600, 300)); }));
+
+    Command(ID_SHARE_ANNOTATION, 0);
+    ASSERT_TRUE(frame->IsAnnotating());
+    Pump();
+    // Opaque, then highlighting, across both halves.
+    ASSERT_NO_FATAL_FAILURE(Stroke({{40, 60}, {400, 60}, {760, 60}}));
+    Command(ID_SHARE_PEN_HIGHLIGHT);
+    ASSERT_NO_FATAL_FAILURE(Stroke({{40, 160}, {400, 160}, {760, 160}}));
+    Command(ID_SHARE_PEN_OPAQUE);
+    // Shift: a first step mostly sideways locks a horizontal line at its end,
+    // a first step mostly downwards a vertical one.
+    ASSERT_NO_FATAL_FAILURE(Stroke({{40, 260}, {80, 263}, {300, 320}, {760, 340}}, true));
+    ASSERT_NO_FATAL_FAILURE(Stroke({{560, 400}, {562, 440}, {700, 520}, {740, 590}}, true));
+    // Out of the area over its left ring.
+    ASSERT_NO_FATAL_FAILURE(Stroke({{100, 520}, {40, 520}, {-60, 520}}));
+    Mouse({"mousemove", "5", "5"});  // the server paints the pointer: away from the strokes
+
+    struct Expect {
+        const char* what;
+        int x, y;
+        bool (*holds)(uint32_t);
+    } const expected[] = {
+        {"opaque on white", 200, 60, IsPen},
+        {"opaque on black", 600, 60, IsPen},
+        {"highlighting on white", 200, 160, IsPen},
+        {"highlighting keeps black", 600, 160, IsDark},
+        {"horizontal lock, near", 200, 263, IsPen},
+        {"horizontal lock, far", 740, 263, IsPen},
+        {"vertical lock", 562, 560, IsPen},
+        {"into the ring", 1, 520, IsPen},
+        {"untouched", 300, 450, IsLight},
+    };
+    const auto shown = [&] {
+        for (const Expect& e : expected)
+            if (!e.holds(movies->At(e.x, e.y)))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitForMovies(*movies, shown));
+    for (const Expect& e : expected)
+        EXPECT_TRUE(e.holds(movies->At(e.x, e.y))) << e.what << ": " << std::hex << movies->At(e.x, e.y);
+    // Locked lines never leave their line: nothing below the horizontal one
+    // where the pointer went down, nothing right of the vertical one.
+    for (int y = 275; y < 350; ++y)
+        for (int x = 100; x < 760; ++x)
+            ASSERT_FALSE(IsPen(movies->At(x, y))) << x << "," << y;
+    for (int y = 450; y < 595; ++y)
+        for (int x = 575; x < 795; ++x)
+            ASSERT_FALSE(IsPen(movies->At(x, y))) << x << "," << y;
+    // The ring beside the last stroke keeps its colours.
+    const std::vector<uint32_t> ring = ScreenPixels(wxRect(area.x - 6, area.y + 516, 6, 9));
+    for (uint32_t rgb : ring)
+        EXPECT_FALSE(IsPen(rgb)) << std::hex << rgb;
+
+    // Esc ends annotation: the desktop shows again.
+    wxKeyEvent esc(wxEVT_KEY_DOWN);
+    esc.m_keyCode = WXK_ESCAPE;
+    frame->GetEventHandler()->ProcessEvent(esc);
+    ASSERT_TRUE(Settle([&] { return !frame->IsAnnotating(); }));
+    EXPECT_TRUE(WaitForMovies(*movies, [&] {
+        return IsLight(movies->At(200, 60)) && IsDark(movies->At(600, 60)) && IsLight(movies->At(1, 520));
+    }));
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+}
+
+TEST_F(SharedFrmLiveTest, DragHoldsTheCaptureAndRetargetsTheServerOnRelease)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    std::unique_ptr<MovieWatcher> movies = Watch();
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return movies->shown > 0; }));
+    EXPECT_EQ(movies->sizes[0], "800x600");
+    const size_t commands = desk.Commands().size();
+
+    // The bottom-right handle, pulled up and left in three steps.
+    const wxRect outer = frame->GetRect();
+    PressAt(outer.GetRight() - 3, outer.GetBottom() - 3);
+    ASSERT_TRUE(Settle([&] { return !frame->IsCapturing(); }));
+    EXPECT_EQ(frame->GetStatusText(), "Paused");
+    for (int step = 1; step <= 3; ++step) {
+        Mouse({"mousemove", std::to_string(outer.GetRight() - 2 - 60 * step),
+               std::to_string(outer.GetBottom() - 2 - 40 * step)});
+        ASSERT_TRUE(Settle([&] { return frame->GetSize() == outer.GetSize() - wxSize(60, 40) * step; }))
+            << step << ": " << frame->GetSize().x << "x" << frame->GetSize().y;
+        EXPECT_FALSE(frame->IsCapturing()) << step;
+        EXPECT_EQ(frame->GetStatusText(), "Paused") << step;
+        EXPECT_EQ(desk.Commands().size(), commands) << "re-targeted during the drag, step " << step;
+    }
+    Mouse({"mouseup", "1"});
+    ASSERT_TRUE(Settle([&] { return frame->IsCapturing(); }));
+    EXPECT_EQ(frame->GetStatusText(), "Sharing");
+    wxRect moved;
+    frame->GetShareRect(moved);
+    EXPECT_EQ(moved, wxRect(area.x, area.y, 620, 480));
+    const std::vector<std::string> sent = desk.Commands();
+    ASSERT_EQ(sent.size(), commands + 1);
+    EXPECT_EQ(sent.back(), "-sharerect " + std::to_string(moved.x) + "," + std::to_string(moved.y) + "," +
+                               std::to_string(moved.GetRight() + 1) + "," + std::to_string(moved.GetBottom() + 1));
+
+    // The client is told the new size: the movies take it, and no other.
+    const std::string size = std::to_string(moved.width) + "x" + std::to_string(moved.height);
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return movies->sizes.back() == size; }));
+    for (const std::string& s : movies->sizes)
+        EXPECT_TRUE(s == "800x600" || s == size) << s;
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+}
+
+TEST_F(SharedFrmLiveTest, SharingStartedAgainStillDecodesTextAndPalettes)
+{
+    // A terminal inside the area writing lines until told to stop.
+    TempDir work;
+    const std::string stop = work.File("stop");
+    ChildProcess term;
+    ASSERT_TRUE(term.Start({"xterm", "-geometry", "70x24+300+260", "-bg", "white", "-fg", "black", "-e", "sh",
+                            "-c", "i=0; while [ ! -e " + stop + " ]; do i=$((i+1)); echo line $i; sleep 0.2; done; "
+                                  "echo stopped; exec cat"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--class", "xterm"}, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    // The server paints the pointer into the picture: it stays away from the
+    // terminal, and its square is not compared.
+    const wxPoint pointer(700, 550);
+    Mouse({"mousemove", std::to_string(area.x + pointer.x), std::to_string(area.y + pointer.y)});
+    std::unique_ptr<MovieWatcher> first = Watch();
+    ASSERT_TRUE(WaitForMovies(*first, [&] { return first->screen.palettes > 0; }));
+
+    frame->PauseSharing();
+    ASSERT_EQ(frame->GetState(), NSharedFrm::kPaused);
+    ASSERT_FALSE(frame->HasCaptureThread());
+    std::unique_ptr<MovieWatcher> again = Watch();
+    frame->StartSharing();  // a new connection to the running server
+    ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    EXPECT_TRUE(WaitForMovies(*again, [&] { return again->screen.palettes > 2; }))
+        << again->shown << " movies, " << again->screen.palettes << " palettes";
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+
+    // Once the terminal stands still, the movies show the area as it is:
+    // every pixel that came without loss as the screen has it.
+    ASSERT_TRUE(WriteBytes(stop, ""));
+    size_t lossless = 0, differing = 0;
+    const auto same = [&] {
+        if (again->screen.width != area.width || again->screen.height != area.height || !again->screen.Covered())
+            return false;
+        const std::vector<uint32_t> now = ScreenPixels(area);
+        lossless = differing = 0;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (again->screen.sources[i] == rfbtest::kLossless &&
+                (std::abs(int(i % area.width) - pointer.x) >= 32 || std::abs(int(i / area.width) - pointer.y) >= 32)) {
+                ++lossless;
+                differing += again->screen.pixels[i] != now[i];
+            }
+        return differing == 0;
+    };
+    EXPECT_TRUE(WaitForMovies(*again, same)) << differing << " of " << lossless << " pixels differ from the screen";
+    EXPECT_GE(lossless, size_t(area.width * area.height) * 9 / 10);
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    term.Stop();
+}
+
+}  // namespace
