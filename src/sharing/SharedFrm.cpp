@@ -2,6 +2,8 @@
 // share area and showing or hiding the frame.
 #include "sharing/SharedFrm.h"
 
+#include "options/TipDlg.h"
+
 #include "sharing/ShareToolsDlg.h"
 #include "sharing/SharingSession.h"
 #include "util/Log.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr int kToolbarRise = 20;
 
 }  // namespace
+
+wxDEFINE_EVENT(EVT_SHARING_TIP, wxCommandEvent);
 
 wxBEGIN_EVENT_TABLE(NSharedFrm, wxFrame)
     EVT_MENU(ID_SHARE_START, NSharedFrm::OnStartCommand)
@@ -50,6 +54,7 @@ wxBEGIN_EVENT_TABLE(NSharedFrm, wxFrame)
     EVT_MENU(ID_SHARE_ENTIRE_SCREEN, NSharedFrm::OnEntireScreen)
     EVT_MENU_RANGE(ID_SHARE_WINDOW_FIRST, ID_SHARE_WINDOW_LAST, NSharedFrm::OnSharingWindow)
     EVT_COMMAND(wxID_ANY, EVT_SHARING_FAILED, NSharedFrm::OnSharingFailed)
+    EVT_COMMAND(wxID_ANY, EVT_SHARING_TIP, NSharedFrm::OnSharingTip)
     EVT_IDLE(NSharedFrm::OnIdle)
     EVT_PAINT(NSharedFrm::OnPaint)
     EVT_ERASE_BACKGROUND(NSharedFrm::OnEraseBackground)
@@ -83,6 +88,32 @@ NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
     controls_.notCapturing = true;
     SetAnnotation(false);
     menu_->Enable(ID_SHARE_PAUSE, false);
+}
+
+void NSharedFrm::OnSharingTip(wxCommandEvent& event)
+{
+    const std::unique_ptr<wxString> text(static_cast<wxString*>(event.GetClientData()));
+    event.SetClientData(nullptr);
+    if (!text)
+        return;
+    if (!tip_)
+        tip_ = new NTipDlg(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, 300), wxSTAY_ON_TOP);
+    tip_->GetText()->SetLabel(*text);
+    tip_->SetClientSize(tip_->GetSizer()->GetMinSize());
+    const wxPoint at = GetPosition();
+    tip_->Move(at.x + toolbar_->GetSize().x + 8, at.y + 8);
+    tip_->Show();
+}
+
+void NSharedFrm::HideTip()
+{
+    // Closed rather than hidden: under GTK a hidden stay-on-top window of
+    // this frame came back at the next round of events. The next tip makes
+    // a new one.
+    if (tip_) {
+        tip_->Destroy();
+        tip_ = nullptr;
+    }
 }
 
 NSharedFrm::~NSharedFrm()

@@ -20,6 +20,11 @@
 
 class MeetingEvent;
 class NShareToolsDlg;
+class NTipDlg;
+
+// A text for the frame's tip window; the event's client data is an owned
+// wxString, which the frame deletes.
+wxDECLARE_EVENT(EVT_SHARING_TIP, wxCommandEvent);
 class SharingSession;
 class wxConfigBase;
 
@@ -211,6 +216,9 @@ private:
     void OnAnnotation(wxCommandEvent& event);
     void OnPenCommand(wxCommandEvent& event);
     void OnSharingFailed(wxCommandEvent& event);
+    void OnSharingTip(wxCommandEvent& event);
+    // Closes the tip window when there is one.
+    void HideTip();
     void OnIdle(wxIdleEvent& event);
 
     // The border and the mouse.
@@ -273,6 +281,7 @@ private:
     wxPen pen_;
     std::unique_ptr<wxMenu> menu_;
     NShareToolsDlg* toolbar_ = nullptr;  // a child window
+    NTipDlg* tip_ = nullptr;             // a child window while a tip shows
     std::unique_ptr<SharingSession> session_;
     wxString meetingTitle_, meetingId_, uploadUrl_;
     CaptureControls controls_;

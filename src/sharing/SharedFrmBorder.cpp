@@ -125,6 +125,7 @@ void NSharedFrm::SetAnnotation(bool on)
 
 void NSharedFrm::ToggleAnnotation()
 {
+    HideTip();
     SetAnnotation(!annotating_);
     menu_->Check(ID_SHARE_ANNOTATION, annotating_);
 }
@@ -183,6 +184,7 @@ void NSharedFrm::OnKeyDown(wxKeyEvent& event)
 
 void NSharedFrm::OnLeftDown(wxMouseEvent& event)
 {
+    HideTip();
     // A shared window or the whole screen is not dragged: only annotation
     // takes the press there.
     const bool fixedArea = wholeScreen_ || sharedWindow_;

@@ -246,6 +246,7 @@ wxMenu* NSharedFrm::MakeWindowMenu()
 
 void NSharedFrm::ChooseSharingWindow()
 {
+    HideTip();
     const bool wasNotCapturing = controls_.notCapturing;
     if (!wasNotCapturing)
         SetCaptureStatus(kPaused);

@@ -2,6 +2,8 @@
 // capture thread's life and its failure.
 #include "sharing/SharedFrm.h"
 
+#include "options/TipDlg.h"
+
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventDrawing.h"
 #include "sharing/ShareToolsDlg.h"
@@ -73,6 +75,7 @@ void NSharedFrm::StartSharing()
     if (!session_)
         return;
     wxBusyCursor busy;
+    HideTip();
     wxRect area;
     GetShareRect(area);
     const ScreenRect rect{area.x, area.y, area.x + area.width, area.y + area.height};
@@ -105,6 +108,7 @@ void NSharedFrm::StartSharing()
 void NSharedFrm::PauseSharing()
 {
     wxBusyCursor busy;
+    HideTip();
     PauseScreenSharingEvent pause;
     if (!SendMeetingEvent(pause))
         return;
@@ -124,6 +128,7 @@ void NSharedFrm::EndSharing()
 {
     if (!IsShown())
         return;
+    HideTip();
     Show(false);
     wxBusyCursor busy;
     if (state_ == kPaused || state_ == kSharing) {

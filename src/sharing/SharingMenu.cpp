@@ -128,6 +128,7 @@ void NSharedFrm::RunHint(bool dontShow)
 
 void NSharedFrm::ShowSharingMenu()
 {
+    HideTip();
     const wxRect toolbar = toolbar_->GetRect();
     const wxPoint frame = GetPosition();
     PopupSharingMenu(toolbar.x - frame.x, toolbar.y + toolbar.height - frame.y);

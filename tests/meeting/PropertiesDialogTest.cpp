@@ -872,19 +872,25 @@ TEST_F(PropertiesDialogTest, PicturesOfTheSixPages)
     wxSetWorkingDirectory(previous);
     for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
         notebook->SetSelection(page);
-        for (int round = 0; round < 20; ++round) {
+        // The page is read back from the screen once it has been drawn: an
+        // undrawn page is one flat colour, which compresses to a few bytes.
+        const std::string path = folder + "/meeting-page-" + std::to_string(page) + ".png";
+        for (int round = 0; round < 500; ++round) {
             RunPendingEvents();
             wxMilliSleep(10);
+            if (round < 20 || !meeting->IsShownOnScreen())
+                continue;
+            const wxSize size = meeting->GetClientSize();
+            wxBitmap bitmap(size);
+            {
+                wxClientDC screen(meeting.get());
+                wxMemoryDC memory(bitmap);
+                memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+            }
+            ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+            if (ReadBytes(path).size() > 1000u)
+                break;
         }
-        const wxSize size = meeting->GetClientSize();
-        wxBitmap bitmap(size);
-        {
-            wxClientDC screen(meeting.get());
-            wxMemoryDC memory(bitmap);
-            memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-        }
-        const std::string path = folder + "/meeting-page-" + std::to_string(page) + ".png";
-        ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
         EXPECT_GT(ReadBytes(path).size(), 1000u) << path;
     }
     meeting->Hide();

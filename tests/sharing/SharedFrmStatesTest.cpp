@@ -114,6 +114,28 @@ TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
     EXPECT_TRUE(Events().empty());
 }
 
+// The end forgets where a rectangular area was but keeps the whole screen.
+TEST_F(SharedFrmStatesTest, TheEndRecentresAnAreaAndKeepsTheWholeScreen)
+{
+    const wxSize screen = wxGetDisplaySize();
+    frame->Show(true);
+    frame->SetShareArea(10, 20, 300, 260);
+    frame->EndSharing();
+    wxRect area;
+    frame->GetShareRect(area);
+    EXPECT_EQ(area, wxRect((screen.x - 800) / 2, (screen.y - 600) / 2, 800, 600));
+
+    frame->Show(true);
+    wxCommandEvent whole(wxEVT_MENU, ID_SHARE_ENTIRE_SCREEN);
+    frame->ProcessWindowEvent(whole);
+    frame->EndSharing();
+    EXPECT_TRUE(frame->IsWholeScreen());
+    frame->GetShareRect(area);
+    EXPECT_EQ(area, wxRect(0, 0, screen.x, screen.y));
+    RunPendingEvents();
+    EXPECT_EQ(parent->closed, 2);
+}
+
 TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
 {
     Init();

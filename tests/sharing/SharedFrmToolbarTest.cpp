@@ -3,6 +3,7 @@
 // private Xvfb display, the meeting's scripts under php -S).
 #include "SharedFrmSiteFixture.h"
 
+#include "options/TipDlg.h"
 #include "sharing/ShareMsgDlg.h"
 #include "sharing/ShareToolsDlg.h"
 
@@ -103,6 +104,32 @@ protected:
         return Toolbar().GetClientSize();
     }
 
+    // The frame's tip windows, once the toolkit has shown or closed them.
+    std::vector<NTipDlg*> TipWindows()
+    {
+        std::vector<NTipDlg*> tips;
+        for (int round = 0; round < 250; ++round) {
+            RunPendingEvents();
+            tips.clear();
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* found = dynamic_cast<NTipDlg*>(child); found && !found->IsBeingDeleted())
+                    tips.push_back(found);
+            if (tips.empty() || tips[0]->IsShownOnScreen())
+                break;
+            wxMilliSleep(20);
+        }
+        return tips;
+    }
+
+    // Sends the frame a tip; the frame's tip windows after it.
+    std::vector<NTipDlg*> Tip(const char* text)
+    {
+        wxCommandEvent tip(EVT_SHARING_TIP, 0);
+        tip.SetClientData(new wxString(wxString::FromUTF8(text)));
+        frame->GetEventHandler()->ProcessEvent(tip);
+        return TipWindows();
+    }
+
     void ExpectPlayButton(bool sharing)
     {
         wxBitmapButton* play = Toolbar().PlayButton();
@@ -169,6 +196,18 @@ TEST_F(SharedFrmToolbarTest, PenAndCloseButtons)
     Init();
     frame->Show(true);
     wxBitmapButton* pen = Toolbar().PenButton();
+
+    // A tip shows beside the toolbar, in one tip window for all tips; the
+    // pen button hides it.
+    Tip("Ann raised her hand");
+    const std::vector<NTipDlg*> tips = Tip("Bob & Cleo: 50% \"done\"");
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_TRUE(tips[0]->IsShown());
+    EXPECT_EQ(tips[0]->GetText()->GetLabel().utf8_string(), "Bob & Cleo: 50% \"done\"");
+    EXPECT_EQ(tips[0]->GetPosition(), frame->GetPosition() + wxPoint(Toolbar().GetSize().x + 8, 8));
+    Click(ID_TOOL_PEN);
+    EXPECT_TRUE(TipWindows().empty());
+    Click(ID_TOOL_PEN);
     Click(ID_TOOL_PEN);
     EXPECT_TRUE(frame->IsAnnotating());
     EXPECT_TRUE(frame->GetMenu().IsChecked(ID_SHARE_ANNOTATION));
@@ -200,16 +239,21 @@ TEST_F(SharedFrmToolbarTest, PlayButtonFollowsTheState)
     EXPECT_EQ(Toolbar().StatusLabel()->GetLabel(), "Paused");
     EXPECT_EQ(Toolbar().StatusLabel()->GetBackgroundColour(), wxColour(255, 255, 128));
 
-    // Play while annotating: annotation ends, sharing starts.
+    // Play while annotating: annotation ends, sharing starts; starting,
+    // pausing and closing each hide a shown tip.
     frame->ToggleAnnotation();
+    EXPECT_EQ(Tip("a tip").size(), 1u);
     Click(ID_TOOL_PLAY);
+    EXPECT_TRUE(TipWindows().empty());
     EXPECT_FALSE(frame->IsAnnotating());
     EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
     ExpectPlayButton(true);
     EXPECT_EQ(Toolbar().StatusLabel()->GetLabel(), "Sharing");
     EXPECT_EQ(Toolbar().StatusLabel()->GetBackgroundColour(), wxColour(255, 128, 128));
 
+    EXPECT_EQ(Tip("a tip").size(), 1u);
     Click(ID_TOOL_PLAY);
+    EXPECT_TRUE(TipWindows().empty());
     EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
     ExpectPlayButton(false);
     EXPECT_EQ(Toolbar().StatusLabel()->GetLabel(), "Paused");
@@ -218,8 +262,10 @@ TEST_F(SharedFrmToolbarTest, PlayButtonFollowsTheState)
     EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
     ExpectPlayButton(true);
 
+    EXPECT_EQ(Tip("a tip").size(), 1u);
     Click(ID_TOOL_CLOSE);
     RunPendingEvents();
+    EXPECT_TRUE(TipWindows().empty());
     EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
     ExpectPlayButton(false);
     EXPECT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView", "PauseScreenSharing",
