@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <wx/config.h>
+#include <wx/utils.h>
+
 #include "mainframe/ReentryGuard.h"
+#include "net/UrlTransfer.h"
 
 namespace {
 const bool registered = testsupport::RegisterWxEnvironment(true);
@@ -23,6 +27,36 @@ void MainFrmTest::TearDown()
     testsupport::PumpEvents();
     SetMainFrameHost(nullptr);
     MainFrameBusy = false;
+}
+
+void MainFrmStoreTest::SetUpTestSuite()
+{
+    UrlTransfer::GlobalInit("quorvex-test");
+}
+
+void MainFrmStoreTest::TearDownTestSuite()
+{
+    UrlTransfer::GlobalCleanup();
+}
+
+void MainFrmStoreTest::SetUp()
+{
+    MainFrmTest::SetUp();
+    oldFolder_ = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir())));
+    env_.Set("XDG_CONFIG_HOME", temp.File("config"));
+    store_ = SettingsStore::Open("dravo", "Olvessa");
+    wxConfigBase::Set(store_.get());
+}
+
+void MainFrmStoreTest::TearDown()
+{
+    if (frame)
+        frame->Destroy();
+    testsupport::PumpEvents();
+    wxConfigBase::Set(nullptr);
+    wxSetWorkingDirectory(oldFolder_);
+    MainFrmTest::TearDown();
 }
 
 NMainFrm* MainFrmTest::Build()

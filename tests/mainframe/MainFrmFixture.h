@@ -2,6 +2,7 @@
 // window asks of the application.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "support/WxTestEnvironment.h"
 #include "mainframe/MainFrameHost.h"
 #include "mainframe/MainFrm.h"
+#include "platform/SettingsStore.h"
 
 class RecordingHost : public MainFrameHost {
 public:
@@ -55,4 +57,21 @@ protected:
     RecordingHost host;
     testsupport::TempDir temp;
     wxWeakRef<NMainFrm> frame;
+};
+
+// A main window whose settings go to a store of the test's own, run from the
+// program's folder (the scripts and pages it reads), with the transfer layer
+// set up. TearDown destroys the window before the store goes.
+class MainFrmStoreTest : public MainFrmTest {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<SettingsStore> store_;
+    testsupport::EnvGuard env_;
+
+private:
+    wxString oldFolder_;
 };

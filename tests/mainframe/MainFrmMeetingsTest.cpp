@@ -81,29 +81,8 @@ DialogScript::Step Answer(int code)
     return [code](wxDialog*) { return code; };
 }
 
-class MainFrmMeetingsTest : public MainFrmTest {
+class MainFrmMeetingsTest : public MainFrmStoreTest {
 protected:
-    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
-    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
-
-    void SetUp() override
-    {
-        MainFrmTest::SetUp();
-        oldFolder_ = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
-        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
-        store_ = SettingsStore::Open("dravo", "Olvessa");
-        wxConfigBase::Set(store_.get());
-    }
-    void TearDown() override
-    {
-        if (frame)
-            frame->Destroy();
-        testsupport::PumpEvents();
-        wxConfigBase::Set(nullptr);
-        wxSetWorkingDirectory(oldFolder_);
-        MainFrmTest::TearDown();
-    }
 
     // A room selected in the list without a site: its meetings are made by the test.
     NRoomDlg* LocalRoom(bool host)
@@ -171,9 +150,6 @@ protected:
         Send(event);
     }
 
-    std::unique_ptr<SettingsStore> store_;
-    testsupport::EnvGuard env_;
-    wxString oldFolder_;
 };
 
 TEST_F(MainFrmMeetingsTest, RowsShowTitleTimeStatusAndPicture)

@@ -69,19 +69,11 @@ std::string CheckReport(const std::string& mode, const std::string& file, const 
     return code == 0 ? std::string() : "exit " + std::to_string(code) + ": " + output;
 }
 
-class MainFrmPagesTest : public MainFrmTest {
+class MainFrmPagesTest : public MainFrmStoreTest {
 protected:
-    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
-    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
-
     void SetUp() override
     {
-        MainFrmTest::SetUp();
-        oldFolder_ = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
-        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
-        store_ = SettingsStore::Open("dravo", "Olvessa");
-        wxConfigBase::Set(store_.get());
+        MainFrmStoreTest::SetUp();
         // Documents open through a recording xdg-open first on PATH; the
         // record appears whole (written, then renamed).
         ASSERT_EQ(mkdir(temp.File("bin").c_str(), 0700), 0);
@@ -102,12 +94,7 @@ protected:
     void TearDown() override
     {
         SetEventContext(nullptr, "", "", "");
-        if (frame)
-            frame->Destroy();
-        testsupport::PumpEvents();
-        wxConfigBase::Set(nullptr);
-        wxSetWorkingDirectory(oldFolder_);
-        MainFrmTest::TearDown();
+        MainFrmStoreTest::TearDown();
     }
 
     void PublishRoom()
@@ -277,12 +264,7 @@ protected:
     }
 
     testsupport::TestSite site;
-    std::unique_ptr<SettingsStore> store_;
     std::string opened_ = temp.File("opened.txt");
-
-private:
-    testsupport::EnvGuard env_;
-    wxString oldFolder_;
 };
 
 }  // namespace

@@ -35,34 +35,16 @@ inline void WriteVersionScript(const testsupport::TestSite& site, const std::str
                                         "<?php header('Content-Type: text/plain'); echo '" + version + "';"));
 }
 
-class MainFrmRoomsTest : public MainFrmTest {
+class MainFrmRoomsTest : public MainFrmStoreTest {
 protected:
-    static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
-    static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
-
     void SetUp() override
     {
-        MainFrmTest::SetUp();
-        oldFolder_ = wxGetCwd();
-        // The program folder: files/scripts for the script check.
-        ASSERT_TRUE(wxSetWorkingDirectory(Wide(testsupport::RuntimeDir())));
-        env_.Set("XDG_CONFIG_HOME", temp.File("config"));
-        store_ = SettingsStore::Open("dravo", "Olvessa");
-        wxConfigBase::Set(store_.get());
+        MainFrmStoreTest::SetUp();
         testsupport::TestSiteOptions options;
         options.routed = true;  // requests can be failed
         ASSERT_TRUE(site.Start(options)) << site.Error();
         SiteScriptVersion = Wide(site.Settings().version);
         CombinedScriptMode = true;
-    }
-    void TearDown() override
-    {
-        if (frame)
-            frame->Destroy();
-        testsupport::PumpEvents();
-        wxConfigBase::Set(nullptr);
-        wxSetWorkingDirectory(oldFolder_);
-        MainFrmTest::TearDown();
     }
 
     // A published room in script mode: its folder, host file and room
@@ -142,11 +124,6 @@ protected:
     }
 
     testsupport::TestSite site;
-    std::unique_ptr<SettingsStore> store_;
-
-private:
-    testsupport::EnvGuard env_;
-    wxString oldFolder_;
 };
 
 }  // namespace mainframetest
