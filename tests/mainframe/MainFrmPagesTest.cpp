@@ -74,14 +74,9 @@ protected:
     void SetUp() override
     {
         MainFrmStoreTest::SetUp();
-        // Documents open through a recording xdg-open first on PATH; the
-        // record appears whole (written, then renamed).
+        // Documents open through a recording xdg-open first on PATH.
         ASSERT_EQ(mkdir(temp.File("bin").c_str(), 0700), 0);
-        const std::string fake = temp.File("bin/xdg-open");
-        ASSERT_TRUE(testsupport::WriteBytes(
-            fake, "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened_ + ".part' && mv '" + opened_ + ".part' '" + opened_ +
-                      "'\n"));
-        chmod(fake.c_str(), 0755);
+        ASSERT_TRUE(testsupport::WriteArgumentRecorder(temp.File("bin/xdg-open"), opened_, false));
         env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
 
         testsupport::TestSiteOptions options;

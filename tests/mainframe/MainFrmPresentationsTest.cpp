@@ -82,11 +82,7 @@ protected:
         // A slide shown outside a meeting goes to the opener, which records
         // its address; the viewer browser of a meeting starts nothing.
         fs::create_directories(temp.File("bin"));
-        ASSERT_TRUE(testsupport::WriteBytes(temp.File("bin/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" +
-                                                                           temp.File("opened.part") + "' && mv '" +
-                                                                           temp.File("opened.part") + "' '" +
-                                                                           temp.File("opened") + "'\n"));
-        fs::permissions(temp.File("bin/xdg-open"), fs::perms::owner_all);
+        ASSERT_TRUE(testsupport::WriteArgumentRecorder(temp.File("bin/xdg-open"), temp.File("opened"), false));
         env.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
         env.Set("BROWSER", "/bin/true");
     }

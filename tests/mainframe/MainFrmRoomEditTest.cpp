@@ -292,9 +292,7 @@ TEST_F(MainFrmRoomEditTest, TheRoomPageOpensInTheBrowserAndTheCheckGetsItsDialog
     const std::string opened = temp.File("opened.txt");
     const std::string fake = temp.File("bin/xdg-open");
     ASSERT_EQ(mkdir(temp.File("bin").c_str(), 0700), 0);
-    ASSERT_TRUE(testsupport::WriteBytes(
-        fake, "#!/bin/sh\necho \"$1\" > '" + opened + ".part' && mv '" + opened + ".part' '" + opened + "'\n"));
-    chmod(fake.c_str(), 0755);
+    ASSERT_TRUE(testsupport::WriteArgumentRecorder(fake, opened, true));
     testsupport::EnvGuard env;
     env.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
 

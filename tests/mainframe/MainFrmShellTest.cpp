@@ -100,10 +100,7 @@ protected:
 
     void WriteRecorder(const std::string& name, const std::string& record)
     {
-        const std::string path = temp.File(name);
-        ASSERT_TRUE(testsupport::WriteBytes(
-            path, "#!/bin/sh\necho \"$1\" > '" + record + ".part' && mv '" + record + ".part' '" + record + "'\n"));
-        chmod(path.c_str(), 0755);
+        ASSERT_TRUE(testsupport::WriteArgumentRecorder(temp.File(name), record, true));
     }
 
     void UseInitFile()

@@ -23,11 +23,7 @@ protected:
         MainFrmTest::SetUp();
         const std::string fake = temp.File("bin/xdg-open");
         ASSERT_EQ(mkdir(temp.File("bin").c_str(), 0700), 0);
-        // The record appears whole (written, then renamed), so a wait for the
-        // file never reads it half-written.
-        ASSERT_TRUE(testsupport::WriteBytes(
-            fake, "#!/bin/sh\necho \"$1\" > '" + opened_ + ".part' && mv '" + opened_ + ".part' '" + opened_ + "'\n"));
-        chmod(fake.c_str(), 0755);
+        ASSERT_TRUE(testsupport::WriteArgumentRecorder(fake, opened_, true));
         env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
     }
 

@@ -252,6 +252,14 @@ bool WriteBytes(const std::string& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+bool WriteArgumentRecorder(const std::string& path, const std::string& record, bool lineEnd)
+{
+    const std::string format = lineEnd ? "%s\\n" : "%s";
+    const std::string script = "#!/bin/sh\nprintf '" + format + "' \"$1\" > '" + record + ".part' && mv '" + record +
+                               ".part' '" + record + "'\n";
+    return WriteBytes(path, script) && ::chmod(path.c_str(), 0755) == 0;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st;

@@ -87,6 +87,12 @@ std::string ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
+// Writes an executable stand-in program at path that records its first
+// argument in record, followed by a line end when lineEnd is set. The record
+// appears whole (written beside it, then renamed), so a test waiting for the
+// file never reads it half-written.
+bool WriteArgumentRecorder(const std::string& path, const std::string& record, bool lineEnd);
+
 // True when an executable of that name is on PATH.
 bool HaveProgram(const std::string& name);
 
