@@ -195,11 +195,17 @@ void NSharedFrm::GetShareRect(wxRect& rect) const
 void NSharedFrm::SetShareArea(int x, int y, int width, int height)
 {
     const sharedframe::FrameRect frame = sharedframe::FrameAround({x, y, width, height});
-    SetSize(frame.width, frame.height);
-    Move(frame.x, frame.y);
+    PlaceFrame(wxRect(frame.x, frame.y, frame.width, frame.height));
     SetHollow(true);
     toolbar_->SetExpanded(showToolbar_);
     PlaceToolbar();
+}
+
+void NSharedFrm::PlaceFrame(const wxRect& r)
+{
+    SetSize(r.width, r.height);
+    Move(r.x, r.y);
+    placed_ = r;
 }
 
 void NSharedFrm::PlaceToolbar()

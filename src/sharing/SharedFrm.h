@@ -216,6 +216,9 @@ private:
     void OnAnnotation(wxCommandEvent& event);
     void OnPenCommand(wxCommandEvent& event);
     void OnSharingFailed(wxCommandEvent& event);
+    // Puts the frame at r and remembers it there: a move of the window
+    // manager's own is undone when the window is idle.
+    void PlaceFrame(const wxRect& r);
     void OnSharingTip(wxCommandEvent& event);
     // Closes the tip window when there is one.
     void HideTip();
@@ -294,6 +297,7 @@ private:
     DesktopWindow sharedWindow_ = 0;
     int savedWidth_ = 0, savedHeight_ = 0;  // the screen when the frame was shown
     wxLongLong windowMovedAt_ = -1;         // ms; the shared window's last move seen
+    wxRect placed_;                         // where the program last put the frame
     static constexpr int kWindowSettleMs = 1000;
     int viewSize_ = 3;
     wxString statusText_;

@@ -305,13 +305,12 @@ void NSharedFrm::OnMotion(wxMouseEvent& event)
         DrawStroke(drag.previous, current);
     } else if (hitZone_ == kZoneMove) {
         const FrameRect moved = MoveFrame(FrameRectNow(), dx, dy, drag.screenWidth, drag.screenHeight);
-        Move(moved.x, moved.y);
+        PlaceFrame(wxRect(moved.x, moved.y, moved.width, moved.height));
         PlaceToolbar();
     } else {
         const FrameRect sized =
             ResizeFrame(FrameRectNow(), HitZone(hitZone_), dx, dy, drag.screenWidth, drag.screenHeight);
-        SetSize(sized.width, sized.height);
-        Move(sized.x, sized.y);
+        PlaceFrame(wxRect(sized.x, sized.y, sized.width, sized.height));
         PlaceToolbar();
         SetHollow(true);
     }

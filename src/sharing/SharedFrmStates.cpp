@@ -197,19 +197,12 @@ void NSharedFrm::OnSharingFailed(wxCommandEvent&)
 void NSharedFrm::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (wholeScreen_ && !sharedWindow_ && IsShown()) {
-        // The window manager may push the frame, which is larger than the
-        // screen, back onto it when the screen changes size: the whole
-        // screen stays the whole screen.
-        const wxSize screen = ScreenSize();
-        wxRect area;
-        GetShareRect(area);
-        if (area != wxRect(0, 0, screen.x, screen.y)) {
-            SetShareArea(0, 0, screen.x, screen.y);
-            UpdateServerRect();
-        }
-        return;
-    }
+    // The window manager may place the frame on its own when it maps it,
+    // or push it back onto the screen when the screen changes size (the
+    // whole-screen frame is larger than the screen): the frame goes back to
+    // where the program put it, which is the area the server was given.
+    if (IsShown() && !placed_.IsEmpty() && GetRect() != placed_)
+        PlaceFrame(placed_);
     if (!sharedWindow_)
         return;
     if (!IsWindowShown(sharedWindow_) || IsWindowMinimized(sharedWindow_)) {

@@ -156,7 +156,13 @@ protected:
         Init();
         frame->Show(true);
         ASSERT_TRUE(Settle([&] { return frame->IsShownOnScreen(); }));
-        frame->GetShareRect(area);
+        // The window manager may place the frame on its own as it maps it;
+        // the frame's idle handler puts it back.
+        Settle([&] {
+            wxTheApp->ProcessIdle();
+            frame->GetShareRect(area);
+            return area == wxRect(240, 212, 800, 600);
+        });
         ASSERT_EQ(area, wxRect(240, 212, 800, 600));
         frame->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
             lastMotion = frame->ClientToScreen(event.GetPosition());
