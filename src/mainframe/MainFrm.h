@@ -261,12 +261,19 @@ private:
     void EnableTools(std::initializer_list<int> ids, bool enable);
     void EnableRoomCreation(const DeploymentSwitches& config);
     void ProcessCommand();
-    bool JoinSharingSession(const wxString& pathOrUrl);
+    // A session file named by a link first asks the user, naming its meeting
+    // and where the screen would go.
+    bool JoinSharingSession(const wxString& pathOrUrl, bool fromLink);
+    // The login of a joined session file's site is used for that site only.
+    void KeepJoinedLoginFor(const wxString& siteRoot);
     // Asks for the new room's folder until the name is usable; empty on Cancel.
     wxString AskRoomFolderName(const FtpProfile& profile);
     // Asks for the login of a password-protected site and gives it to the
     // room's transfer; false on Cancel.
     bool AskSiteLogin(NRoomDlg& room);
+    // The same question for the site at address; remember null leaves out
+    // "Remember my password", else receives it.
+    bool AskSiteLogin(const wxString& address, wxString& user, wxString& password, bool* remember);
     // The information box about a failed network request with its error text.
     void ShowNetworkMessage(const wxString& error);
 
@@ -584,6 +591,13 @@ private:
     wxString varsFile;
     bool attendeesChanged = false;
     SiteConnection* joinedSiteConnection = nullptr;
+    // The login asked for the site of a joined session file (its address
+    // without a path), kept for this run.
+    struct JoinedLogin {
+        wxString site;
+        wxString user;
+        wxString password;
+    } joinedLogin;
     NSharedFrm* joinedShareFrame = nullptr;
     unsigned long viewerWindow = 0;
     wxString hostID;
@@ -670,6 +684,8 @@ private:
     void AnswerRecord(CommandRecord& record, bool success, const wxString& text = wxString());
     // A command line that came as a link asks the user before it acts.
     bool ConfirmLinkCommand(const CommandRecord& record);
+    // Asks whether what a link wants (the question's first line) may be done.
+    bool AllowLinkAction(const wxString& what);
     CommandRecord pendingCommand;
     CommandRecord* runningCommand = nullptr;
     std::optional<CommandRecord> presentationCommand;

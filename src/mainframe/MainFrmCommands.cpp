@@ -125,7 +125,12 @@ bool NMainFrm::ConfirmLinkCommand(const CommandRecord& record)
         question = wxString::Format(_("A link asks to open \"%s\"."), record.argument);
     else
         return true;
-    question += "\n" + _("Do you want to allow it?");
+    return AllowLinkAction(question);
+}
+
+bool NMainFrm::AllowLinkAction(const wxString& what)
+{
+    const wxString question = what + "\n" + _("Do you want to allow it?");
     return wxMessageBox(question, _("Message"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
 
@@ -168,10 +173,10 @@ void NMainFrm::ProcessCommand()
                 wxCommandEvent open = menuCommand(ID_OPEN_ROOM_FILE);
                 open.SetString(argument);
                 post(open, true);
-            } else if (ConfirmLinkCommand(record)) {
-                answer(JoinSharingSession(argument));
             } else {
-                refuse();
+                // A link's session file asks once it is read: only then is
+                // its meeting known.
+                answer(JoinSharingSession(argument, record.fromLink));
             }
             return;
         }

@@ -287,17 +287,34 @@ bool NMainFrm::EnterRoom(int)
     return true;
 }
 
-bool NMainFrm::AskSiteLogin(NRoomDlg& room)
+bool NMainFrm::AskSiteLogin(const wxString& address, wxString& user, wxString& password, bool* remember)
 {
     NLoginDlg login(this, wxID_ANY, _("Login"));
-    login.addressLabel->SetLabel(room.RoomURL);
+    login.addressLabel->SetLabel(address);
+    if (!remember) {
+        // Nothing keeps this login beyond the run.
+        if (wxWindow* box = login.FindWindow(NLoginDlg::ID_REMEMBER)) {
+            box->Hide();
+            login.Fit();
+        }
+    }
     if (login.ShowModal() != wxID_OK)
         return false;
-    room.Login = login.GetUserName();
-    room.Password = login.GetPassword();
+    user = login.GetUserName();
+    password = login.GetPassword();
+    if (remember)
+        *remember = login.remember;
+    return true;
+}
+
+bool NMainFrm::AskSiteLogin(NRoomDlg& room)
+{
+    bool remember = true;
+    if (!AskSiteLogin(room.RoomURL, room.Login, room.Password, &remember))
+        return false;
     room.site.GetHttp().SetLogin(room.Login, room.Password);
     // Without "Remember my password" the transfer keeps the login for this run only.
-    if (!login.remember) {
+    if (!remember) {
         room.Login.clear();
         room.Password.clear();
     }

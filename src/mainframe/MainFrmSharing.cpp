@@ -17,6 +17,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/SessionFile.h"
 #include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
 #include "options/OptionsDlg.h"
 #include "room/NRoomDlg.h"
 #include "sharing/SharedFrm.h"
@@ -39,6 +40,18 @@ bool IsWebAddress(const wxString& text)
 {
     const wxString lower = text.Lower();
     return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+// The server of an address with its port when one is given.
+wxString ServerOf(const wxURI& address)
+{
+    return address.HasPort() ? address.GetServer() + ":" + address.GetPort() : address.GetServer();
+}
+
+// The address without its path: scheme, server and port.
+wxString SiteRootOf(const wxURI& address)
+{
+    return address.GetScheme() + "://" + ServerOf(address);
 }
 
 }  // namespace
@@ -102,7 +115,15 @@ void NMainFrm::ShareScreen(bool on)
         hostShareFrame->ShowSharingMenu();
 }
 
-bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl)
+void NMainFrm::KeepJoinedLoginFor(const wxString& siteRoot)
+{
+    if (joinedLogin.site.empty() || joinedLogin.site.CmpNoCase(siteRoot) == 0)
+        return;
+    joinedSiteConnection->GetHttp().ClearLogin();
+    joinedLogin = JoinedLogin();
+}
+
+bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
 {
     if (joinedShareFrame) {
         wxLogMessage(_("A session is already in progress."));
@@ -121,16 +142,27 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl)
     if (IsUrl(pathOrUrl)) {
         const wxURI address(pathOrUrl);
         if (IsWebAddress(pathOrUrl) && !address.GetServer().empty()) {
-            wxString root = address.GetScheme() + "://" + address.GetServer();
-            if (address.HasPort())
-                root += ":" + address.GetPort();
+            const wxString root = SiteRootOf(address);
+            KeepJoinedLoginFor(root);
             joinedSiteConnection->SetSiteUrl(root);
             session = std::make_unique<SessionFile>(address.GetPath().AfterFirst('/'), joinedSiteConnection);
         }
     } else {
         session = std::make_unique<SessionFile>(pathOrUrl, nullptr);
     }
-    if (!session || !session->Load()) {
+    bool loaded = session && session->Load();
+    // A password-protected site is asked for its login until the file comes
+    // or the user cancels; the login then serves this site for the run.
+    UrlTransfer& http = joinedSiteConnection->GetHttp();
+    while (!loaded && session && session->GetSite() && http.GetResponseCode() == 401) {
+        wxString user, password;
+        if (!AskSiteLogin(pathOrUrl, user, password, nullptr))
+            return false;
+        http.SetLogin(user, password);
+        joinedLogin = JoinedLogin{SiteRootOf(wxURI(pathOrUrl)), user, password};
+        loaded = session->Load();
+    }
+    if (!loaded) {
         ReportError("Couldn't read session file.\nMake sure you are allowed to share screen in the session.");
         return false;
     }
@@ -143,6 +175,12 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl)
                     wxURI(home).GetServer());
         return false;
     }
+    KeepJoinedLoginFor(SiteRootOf(wxURI(home)));
+    const wxString uploadUrl = JoinPath(session->meetingDir, session->uploadScript);
+    const wxString linkAsks = _("A link asks to share your screen into the meeting \"%s\", sending it to %s.");
+    if (fromLink &&
+        !AllowLinkAction(wxString::Format(linkAsks, session->meetingTitle, ServerOf(wxURI(uploadUrl)))))
+        return false;
     if (!session->version.empty() && VersionNumber(session->version) > GetMainFrameHost().GetVersion() &&
         wxMessageBox(wxString::Format(_("The session requires version %s of the application.\nYour current "
                                         "version may not be compatible.\nDo you want to continue?"),
@@ -159,8 +197,11 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl)
     info.eventFolder = session->sessionDir;
     info.framesFolder = session->frameDir;
     info.uploadScript = session->uploadScript;
-    info.login = session->login;
-    info.password = session->password;
+    // The file carries no site password: uploads to a password-protected
+    // site go with the login asked for it.
+    const bool asked = !joinedLogin.site.empty();
+    info.login = asked ? joinedLogin.user : session->login;
+    info.password = asked ? joinedLogin.password : session->password;
     info.relayServer = session->rcServer;
     info.relayClient = session->rcClient;
     info.relayPassword = session->rcPassword;

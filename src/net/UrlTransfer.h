@@ -81,6 +81,8 @@ public:
 
     // "user:password" for the following requests; two empty texts keep the old login.
     void SetLogin(const wxString& user, const wxString& password);
+    // The following requests go without a login.
+    void ClearLogin() { login_.clear(); }
     // A progress function for the next request only.
     void SetProgressCallback(ProgressFunction callback, void* data);
     // Takes the replies of the following requests from source (not owned)

@@ -1,7 +1,6 @@
 // External commands as records: every command is answered once, into the
 // response file named with it, and a command line that came as a link asks
 // before it starts, shares, sends or opens anything.
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -136,22 +135,22 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
         const char* word;
         const char* argument;
         bool meeting;
-        int id;               // the menu command posted once allowed; 0: not a menu command
-        const char* shown;    // else the error that joining shows once allowed
+        int id;               // the menu command posted once allowed
         const char* named;    // the question names the action
     };
+    // (A session file asks once it is read: the sharing tests show it.)
     const Case cases[] = {
-        {"start", "", false, ID_START_MEETING, "", "start a meeting"},
-        {"Start", "", false, ID_START_MEETING, "", "start a meeting"},
-        {"open", "http://example.com/s/session.xml", false, 0, "User ID is not set.", "session.xml"},
-        {"whiteboard", "", true, ID_SHARE_WHITEBOARD, "", "whiteboard"},
-        {"screen", "", true, ID_SHARE_SCREEN, "", "share your screen"},
-        {"snapshot", "", true, ID_SEND_SCREENSHOT, "", "every attendee"},
+        {"start", "", false, ID_START_MEETING, "start a meeting"},
+        {"Start", "", false, ID_START_MEETING, "start a meeting"},
+        {"open", "/tmp/rooms/room.nrm", false, ID_OPEN_ROOM_FILE, "room.nrm"},
+        {"whiteboard", "", true, ID_SHARE_WHITEBOARD, "whiteboard"},
+        {"screen", "", true, ID_SHARE_SCREEN, "share your screen"},
+        {"snapshot", "", true, ID_SEND_SCREENSHOT, "every attendee"},
     };
     // The menu commands are caught before their handlers: only whether the
     // command was let through matters here.
     std::set<int> posted;
-    for (int id : {ID_START_MEETING, ID_SHARE_WHITEBOARD, ID_SHARE_SCREEN, ID_SEND_SCREENSHOT})
+    for (int id : {ID_START_MEETING, ID_OPEN_ROOM_FILE, ID_SHARE_WHITEBOARD, ID_SHARE_SCREEN, ID_SEND_SCREENSHOT})
         frame->Bind(wxEVT_MENU, [&posted, id](wxCommandEvent&) { posted.insert(id); }, id);
     for (const Case& c : cases) {
         SetMeetingRunning(c.meeting);
@@ -177,10 +176,7 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
                     EXPECT_NE(questions[0].Find(c.named), wxNOT_FOUND) << questions[0];
                 }
                 const bool allowed = !fromLink || reply == wxID_YES;
-                const auto& errors = log.Errors();
-                EXPECT_EQ(c.id ? posted.count(c.id) == 1
-                               : std::find(errors.begin(), errors.end(), c.shown) != errors.end(),
-                          allowed);
+                EXPECT_EQ(posted.count(c.id) == 1, allowed);
                 if (!allowed) {
                     EXPECT_EQ(Read(file), "ERROR");
                 }

@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <wx/stattext.h>
+
 #include "../sharing/SharingDesk.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -15,8 +17,10 @@
 #include "net/SiteConnection.h"
 #include "options/OptionsDlg.h"
 #include "platform/X11Windows.h"
+#include "room/NLoginDlg.h"
 #include "sharing/ServerControl.h"
 #include "sharing/SharedFrm.h"
+#include "support/ProgramLogFile.h"
 #include "util/ProgramEvents.h"
 
 // Reaches the window's preparation of new sharing frames.
@@ -61,11 +65,7 @@ protected:
         StartSelected();
         EXPECT_TRUE(frame->IsMeetingRunning());
         EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(30)));
-        MainFrmLiveState::SetInitSharing(*frame, [this](NSharedFrm& shared, const SharingSessionInfo& info,
-                                                        const wxString& sender) {
-            ++preparations;
-            return failPreparation ? false : shared.InitSharing(info, sender);
-        });
+        CountPreparations();
         return meeting;
     }
 
@@ -169,7 +169,29 @@ protected:
         return Response();
     }
 
+    // The command line "open <argument>" as a link carries it; its answer.
+    std::string OpenLink(const std::string& argument)
+    {
+        std::remove(host.responseFile.utf8_str());
+        frame->SetCommand("open", Wide(argument), host.responseFile, true);
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+        return Response();
+    }
+    // New sharing frames are counted, and what they were given kept, as
+    // they are prepared.
+    void CountPreparations()
+    {
+        MainFrmLiveState::SetInitSharing(*frame, [this](NSharedFrm& shared, const SharingSessionInfo& info,
+                                                        const wxString& sender) {
+            ++preparations;
+            preparedLogins.push_back(Narrow(info.login) + ":" + Narrow(info.password));
+            return failPreparation ? false : shared.InitSharing(info, sender);
+        });
+    }
+
     static constexpr const char* kOtherHost = "5150";
+    std::vector<std::string> preparedLogins;
     int preparations = 0;
     bool failPreparation = false;
     bool menuShown = false;
@@ -431,11 +453,7 @@ TEST_F(MainFrmSharingTest, SessionFilesThatCannotBeJoinedLeaveNoFrame)
          nullptr},
         {"frame not prepared", kOtherHost, [&] { return SessionUrl(meeting); }, {}, true, "Couldn't share screen."},
     };
-    MainFrmLiveState::SetInitSharing(*frame, [this](NSharedFrm& shared, const SharingSessionInfo& info,
-                                                    const wxString& sender) {
-        ++preparations;
-        return failPreparation ? false : shared.InitSharing(info, sender);
-    });
+    CountPreparations();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.userIdOption = Wide(c.userId);
@@ -456,6 +474,117 @@ TEST_F(MainFrmSharingTest, SessionFilesThatCannotBeJoinedLeaveNoFrame)
     failPreparation = false;
     EXPECT_EQ(Open(local([](SessionFile&) {})), "OK");
     EXPECT_NE(frame->GetJoinedShareFrame(), nullptr);
+}
+
+// A session file on a site that answers 401 asks for the site's login until
+// it is right (the question knows no "remember": nothing keeps the login
+// beyond the run); Cancel joins nothing and reports nothing more. The login
+// goes with the joined meeting's uploads and never into the log.
+TEST_F(MainFrmSharingTest, ASessionFileOnAPasswordProtectedSiteAsksForTheLogin)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = OtherHostsMeeting();
+    host.userIdOption = kOtherHost;
+    ASSERT_TRUE(testsupport::WriteBytes(
+        site.Path("room1/locked.php"),
+        "<?php if (($_SERVER['PHP_AUTH_USER'] ?? '') !== 'ann' || ($_SERVER['PHP_AUTH_PW'] ?? '') !== 's3cret') {"
+        " header('WWW-Authenticate: Basic realm=\"meeting\"'); http_response_code(401); echo 'locked'; exit; }"
+        " header('Content-Type: text/xml'); readfile(__DIR__ . '/" +
+            Narrow(meeting->GetFolder()) + "' . $_SERVER['PATH_INFO']);"));
+    const std::string url = site.Url("room1/locked.php/") + kOtherHost + ".xml";
+    // The login question answered with user and password (none: Cancel).
+    const auto login = [&url](const char* user, const char* password) {
+        return Button(user ? wxID_OK : wxID_CANCEL, [&url, user, password] {
+            NLoginDlg* dialog = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (!dialog)
+                    dialog = dynamic_cast<NLoginDlg*>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(Narrow(dialog->addressLabel->GetLabel()), url);
+            EXPECT_FALSE(dialog->FindWindow(NLoginDlg::ID_REMEMBER)->IsShown());
+            if (user) {
+                dialog->user = user;
+                dialog->password = password;
+            }
+        });
+    };
+    struct Case {
+        const char* name;
+        std::deque<DialogAnswers::Answer> answers;
+        const char* response;
+    };
+    const Case cases[] = {
+        {"cancelled", {login(nullptr, nullptr)}, "ERROR"},
+        {"wrong, then right", {login("ann", "guess"), login("ann", "s3cret")}, "OK"},
+    };
+    CountPreparations();
+    testsupport::ProgramLogFile log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ErrorCapture errors;
+        DialogAnswers dialogs(c.answers);
+        EXPECT_EQ(Open(url), c.response);
+        EXPECT_EQ(dialogs.Left(), 0u);
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+        EXPECT_EQ(frame->GetJoinedShareFrame() != nullptr, std::string(c.response) == "OK");
+    }
+    EXPECT_EQ(preparedLogins, std::vector<std::string>{"ann:s3cret"});
+    JoinedCommand(ID_SHARE_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; },
+                                       std::chrono::seconds(30)));
+
+    // The login serves that site again without a question, and no other
+    // site: a meeting elsewhere gets the file's own login. (The frames are
+    // not prepared: what they were given is what counts.)
+    failPreparation = true;
+    SessionFile elsewhere(Wide(temp.File("elsewhere.xml")), nullptr);
+    elsewhere.meetingTitle = "Elsewhere";
+    elsewhere.meetingDir = Wide("http://localhost:" + std::to_string(site.HttpPort()) + "/room1");
+    elsewhere.uploadScript = "nuploadfile.php";
+    elsewhere.eventScript = "npostevent.php";
+    ASSERT_TRUE(elsewhere.Save());
+    for (const std::string& argument : {url, temp.File("elsewhere.xml")}) {
+        testsupport::ErrorCapture errors;
+        DialogAnswers dialogs({});
+        EXPECT_EQ(Open(argument), "ERROR");
+        EXPECT_TRUE(dialogs.asked.empty());
+    }
+    EXPECT_EQ(preparedLogins, (std::vector<std::string>{"ann:s3cret", "ann:s3cret", ":"}));
+    EXPECT_EQ(log.Text().find("s3cret"), std::string::npos);
+}
+
+// A session file named by a link is read first; then the question names its
+// meeting and the server the screen would go to, before anything is shared.
+// No answers "ERROR" and joins nothing; a file that cannot be read is
+// reported without a question.
+TEST_F(MainFrmSharingTest, ALinksSessionFileAsksNamingItsMeetingAndServer)
+{
+    EnterRoom();
+    NMeetingInfoDlg* meeting = OtherHostsMeeting();
+    host.userIdOption = kOtherHost;
+    CountPreparations();
+    {
+        testsupport::ErrorCapture errors;
+        DialogAnswers dialogs({});
+        EXPECT_EQ(OpenLink(Narrow(meeting->GetFolderURL()) + "/4711.xml"), "ERROR");
+        EXPECT_TRUE(dialogs.asked.empty());
+        EXPECT_EQ(Texts(errors), std::vector<std::string>{
+                                     "Couldn't read session file.\nMake sure you are allowed to share screen in the "
+                                     "session."});
+    }
+    const std::string server = "127.0.0.1:" + std::to_string(site.HttpPort());
+    for (int reply : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(reply == wxID_YES ? "allowed" : "refused");
+        testsupport::ErrorCapture errors;
+        DialogAnswers dialogs({Button(reply)});
+        EXPECT_EQ(OpenLink(SessionUrl(meeting)), reply == wxID_YES ? "OK" : "ERROR");
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_NE(dialogs.asked[0].find("\"Joined Talk\""), std::string::npos) << dialogs.asked[0];
+        EXPECT_NE(dialogs.asked[0].find(server), std::string::npos) << dialogs.asked[0];
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+        EXPECT_EQ(preparations, reply == wxID_YES ? 1 : 0);
+        EXPECT_EQ(frame->GetJoinedShareFrame() != nullptr, reply == wxID_YES);
+    }
 }
 
 }  // namespace
