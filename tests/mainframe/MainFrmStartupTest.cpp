@@ -1,8 +1,10 @@
 // The start-up of the main window: with a deployment, an empty site and an
 // empty profile it offers the first room, fills the profile from the preset
 // user, creates the room and its first meeting; the next start enters the
-// last room. A new full name during a meeting keeps the user id until the
-// meeting has ended.
+// last room, or the first when the last one is no longer listed. A messenger
+// link that cannot be set up leaves the window running without it. A new
+// full name during a meeting keeps the user id until the meeting has ended.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 class MainFrmLiveState {
 public:
     static void SetMeetingRunning(NMainFrm& frame, bool running) { frame.meetingRunning = running; }
+    static bool HasMessengerLink(const NMainFrm& frame) { return frame.skypeLink != nullptr; }
     static void MeetingEnded(NMainFrm& frame)
     {
         frame.meetingRunning = false;
@@ -137,6 +140,64 @@ TEST_F(MainFrmStartupTest, TheFirstStartCreatesRoomAndMeetingAndTheNextEntersThe
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->RoomID, id);
     EXPECT_TRUE(room->entered);
+}
+
+// Rooms are listed by the name of their settings group: id 1 comes first.
+TEST_F(MainFrmStartupTest, ALastRoomThatIsNotListedEntersTheFirst)
+{
+    PublishRoom("first", 1, "First Room");
+    PublishRoom("second", 2, "Second Room");
+    host.hasDeployment = true;
+    for (long last : {0x99L, 0L}) {
+        SCOPED_TRACE(last);
+        store_->Write("/MeetingRooms/LastRoom", last);
+        Build();
+        frame->Initialize(true);
+        ASSERT_EQ(frame->FindRoomIndex(1), 0);
+        testsupport::ErrorCapture errors;
+        {
+            RecordedAnswers answers([](wxDialog* dialog) {
+                ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+                return wxID_CANCEL;
+            });
+            frame->RunStartupTasks(false, false);
+        }
+        NRoomDlg* room = frame->GetRoom(-1);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->RoomID, 1);
+        EXPECT_TRUE(room->entered);
+        EXPECT_FALSE(frame->GetRoom(1)->entered);
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+        frame->Destroy();
+        testsupport::PumpEvents();
+    }
+}
+
+// The messenger link needs a private folder for its socket; a file in its
+// place makes the link fail. That is reported once, and the window runs on
+// without the link: its title set, its rooms listed, the last room entered.
+TEST_F(MainFrmStartupTest, AMessengerLinkThatCannotBeSetUpIsLeftOut)
+{
+    const std::string runtime = temp.File("run");
+    std::filesystem::create_directories(runtime);
+    ASSERT_TRUE(testsupport::WriteBytes(runtime + "/dravo_ipc", "not a folder"));
+    env_.Set("XDG_RUNTIME_DIR", runtime);
+    PublishRoom("room1", 0x4d, "My Meeting Room");
+    host.hasDeployment = true;
+    Build();
+    testsupport::ErrorCapture errors;
+    frame->Initialize(true);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't initialize Skype API.");
+    EXPECT_FALSE(MainFrmLiveState::HasMessengerLink(*frame));
+    EXPECT_EQ(frame->GetTitle(), "Dravo");
+    EXPECT_EQ(frame->FindRoomIndex(0x4d), 0);
+
+    frame->RunStartupTasks(false, false);
+    NRoomDlg* room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->entered);
+    EXPECT_EQ(errors.errors.size(), 1u);
 }
 
 TEST_F(MainFrmStartupTest, CancelOrNoDeploymentCreatesNoRoom)
