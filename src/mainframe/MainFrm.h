@@ -264,6 +264,10 @@ private:
     // A session file named by a link first asks the user, naming its meeting
     // and where the screen would go.
     bool JoinSharingSession(const wxString& pathOrUrl, bool fromLink);
+    // Whether an address is on the server of one of the listed rooms; a
+    // session file named by a link must be.
+    bool IsOwnSite(const wxString& address) const;
+    bool RefuseForeignLinkSession(const wxString& address);
     // The login of a joined session file's site is used for that site only.
     void KeepJoinedLoginFor(const wxString& siteRoot);
     // Asks for the new room's folder until the name is usable; empty on Cancel.

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <wx/choicdlg.h>
+#include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -123,6 +124,24 @@ void NMainFrm::KeepJoinedLoginFor(const wxString& siteRoot)
     joinedLogin = JoinedLogin();
 }
 
+bool NMainFrm::IsOwnSite(const wxString& address) const
+{
+    for (unsigned i = 0; i < roomCombo->GetCount(); ++i) {
+        const NRoomDlg* room = GetRoom(static_cast<int>(i));
+        if (room && SameHost(room->RoomURL, address))
+            return true;
+    }
+    return false;
+}
+
+bool NMainFrm::RefuseForeignLinkSession(const wxString& address)
+{
+    ReportError("Session file refused: a link may only share your screen into a meeting on the site of one of "
+                "your meeting rooms, not on %s.",
+                wxURI(address).GetServer());
+    return false;
+}
+
 bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
 {
     if (joinedShareFrame) {
@@ -138,6 +157,10 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
     // for a session file on this computer.
     if (!joinedSiteConnection)
         joinedSiteConnection = new SiteConnection;
+    // A web page's link shares only into the host's own meetings: nothing is
+    // fetched (nor a login asked) from another site.
+    if (fromLink && IsUrl(pathOrUrl) && !IsOwnSite(pathOrUrl))
+        return RefuseForeignLinkSession(pathOrUrl);
     std::unique_ptr<SessionFile> session;
     if (IsUrl(pathOrUrl)) {
         const wxURI address(pathOrUrl);
@@ -175,6 +198,8 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
                     wxURI(home).GetServer());
         return false;
     }
+    if (fromLink && !IsOwnSite(home))
+        return RefuseForeignLinkSession(home);
     KeepJoinedLoginFor(SiteRootOf(wxURI(home)));
     const wxString uploadUrl = JoinPath(session->meetingDir, session->uploadScript);
     const wxString linkAsks = _("A link asks to share your screen into the meeting \"%s\", sending it to %s.");

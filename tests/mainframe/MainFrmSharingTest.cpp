@@ -555,8 +555,8 @@ TEST_F(MainFrmSharingTest, ASessionFileOnAPasswordProtectedSiteAsksForTheLogin)
 
 // A session file named by a link is read first; then the question names its
 // meeting and the server the screen would go to, before anything is shared.
-// No answers "ERROR" and joins nothing; a file that cannot be read is
-// reported without a question.
+// No answers "ERROR" and joins nothing; a file that cannot be read, or one
+// on another site than the rooms', is reported without a question.
 TEST_F(MainFrmSharingTest, ALinksSessionFileAsksNamingItsMeetingAndServer)
 {
     EnterRoom();
@@ -571,6 +571,19 @@ TEST_F(MainFrmSharingTest, ALinksSessionFileAsksNamingItsMeetingAndServer)
         EXPECT_EQ(Texts(errors), std::vector<std::string>{
                                      "Couldn't read session file.\nMake sure you are allowed to share screen in the "
                                      "session."});
+    }
+    {
+        // The same server under another name is another site: nothing is
+        // fetched from it and nothing asked.
+        testsupport::ErrorCapture errors;
+        DialogAnswers dialogs({});
+        std::string foreign = SessionUrl(meeting);
+        foreign.replace(foreign.find("127.0.0.1"), 9, "localhost");
+        EXPECT_EQ(OpenLink(foreign), "ERROR");
+        EXPECT_TRUE(dialogs.asked.empty());
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(Narrow(errors.errors[0]).find("not on localhost"), std::string::npos) << Narrow(errors.errors[0]);
+        EXPECT_EQ(preparations, 0);
     }
     const std::string server = "127.0.0.1:" + std::to_string(site.HttpPort());
     for (int reply : {wxID_NO, wxID_YES}) {
