@@ -11,6 +11,8 @@
 #include "audio/engine/Mp3Recorder.h"
 #include "audio/engine/WaveEchoRecorder.h"
 #include "mainframe/BuiltInPictures.h"
+#include "support/WxGuiTest.h"
+#include "util/ProgramEvents.h"
 
 namespace {
 
@@ -21,6 +23,79 @@ constexpr int kLevel2 = 1000;
 // Two inputs are mixed as their mean: 3,777 and, input 1 muted, 500.
 constexpr int kMixedPosition = 57;
 constexpr int kSecondOnlyPosition = 7;
+
+// LAME's MP3 at 22,050 Hz: 576 samples a frame, and the samples its decoded
+// stream has before the first one put in (the encoder's and decoder's delay).
+constexpr size_t kFrameSamples = 576;
+constexpr size_t kCodecDelay = 1105;
+
+// The buffers the meeting's recorder captured: the recorder reports the level
+// of every buffer it encodes, and once more when its capture ends.
+class CapturedBuffers {
+public:
+    explicit CapturedBuffers(wxEvtHandler* statusBar) : statusBar_(statusBar)
+    {
+        statusBar_->Bind(EVT_AUDIO_LEVEL, &CapturedBuffers::OnLevel, this);
+    }
+    ~CapturedBuffers() { statusBar_->Unbind(EVT_AUDIO_LEVEL, &CapturedBuffers::OnLevel, this); }
+    // Samples of the buffers, once the capture has ended; every buffer the
+    // test device fills is whole.
+    size_t Samples() const { return reports_ > 0 ? (reports_ - 1) * WaveRecorder::kBufferSamples : 0; }
+
+private:
+    void OnLevel(wxCommandEvent& event)
+    {
+        ++reports_;
+        event.Skip();
+    }
+    wxEvtHandler* statusBar_;
+    size_t reports_ = 0;
+};
+
+// Whether the picture shows the bitmap's opaque pixels somewhere within area.
+bool ShowsBitmap(const wxImage& picture, const wxRect& area, const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
+    for (int top = area.y; top + image.GetHeight() <= area.GetBottom() + 1; ++top)
+        for (int left = area.x; left + image.GetWidth() <= area.GetRight() + 1; ++left) {
+            bool same = left >= 0 && top >= 0 && left + image.GetWidth() <= picture.GetWidth() &&
+                        top + image.GetHeight() <= picture.GetHeight();
+            for (int y = 0; same && y < image.GetHeight(); ++y)
+                for (int x = 0; same && x < image.GetWidth(); ++x) {
+                    if (image.HasAlpha() ? image.GetAlpha(x, y) < 128 : image.IsTransparent(x, y))
+                        continue;
+                    same = near(image.GetRed(x, y), picture.GetRed(left + x, top + y)) &&
+                           near(image.GetGreen(x, y), picture.GetGreen(left + x, top + y)) &&
+                           near(image.GetBlue(x, y), picture.GetBlue(left + x, top + y));
+                }
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// The share of a level gauge's bar that the picture shows filled, in percent:
+// on the row with the most of the fill's blue, the blue pixels against all
+// that differ from the bar's background.
+int GaugeFill(const wxImage& picture, const wxRect& gauge, const wxColour& background)
+{
+    int best = 0, bar = 0;
+    for (int y = gauge.y; y <= gauge.GetBottom(); ++y) {
+        int blue = 0, drawn = 0;
+        for (int x = gauge.x; x <= gauge.GetRight(); ++x) {
+            const int r = picture.GetRed(x, y), g = picture.GetGreen(x, y), b = picture.GetBlue(x, y);
+            blue += b > r + 60;
+            drawn += std::abs(r - background.Red()) + std::abs(g - background.Green()) +
+                         std::abs(b - background.Blue()) > 12;
+        }
+        if (blue > best) {
+            best = blue;
+            bar = drawn;
+        }
+    }
+    return bar > 0 ? best * 100 / bar : 0;
+}
 
 class MainFrmAudioTest : public MainFrmLiveTest {
 protected:
@@ -111,6 +186,22 @@ protected:
     bool ItemEnabled(int id) const { return frame->GetMenuBar()->IsEnabled(id); }
     bool ItemChecked(int id) const { return frame->GetMenuBar()->IsChecked(id); }
 
+    // The status bar as the X server shows it: both buttons with their
+    // microphone, and the gauge filled to its position.
+    void ExpectStatusBarPicture(int position)
+    {
+        NMainStatusBar* bar = frame->GetMainStatusBar();
+        testsupport::SaveScreenshot(bar, "mainframe", "audio-status-bar");
+        const wxImage picture = testsupport::ReadScreenshot("mainframe", "audio-status-bar");
+        ASSERT_TRUE(picture.IsOk());
+        ASSERT_EQ(picture.GetSize(), bar->GetSize());
+        for (wxWindow* button : {Button1(), Button2()})
+            EXPECT_TRUE(ShowsBitmap(picture, button->GetRect(), GetBuiltInPicture(BuiltInPicture::Microphone)))
+                << button->GetId();
+        const wxColour background(picture.GetRed(0, 0), picture.GetGreen(0, 0), picture.GetBlue(0, 0));
+        EXPECT_NEAR(GaugeFill(picture, Gauge()->GetRect(), background), position, 6);
+    }
+
     // Nothing of the capture is left: recorders, open devices, controls.
     void ExpectNoCapture()
     {
@@ -142,6 +233,7 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
         ChooseDevices(c.inputs, kMic, kMic2);
         testsupport::ErrorCapture errors;
         const size_t logStart = site.HttpLog().size();
+        CapturedBuffers captured(frame->GetMainStatusBar());
         NMeetingInfoDlg* meeting = Start(wxString::Format("Audio %d", ++number), c.webcast);
         ASSERT_TRUE(frame->IsMeetingRunning());
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
@@ -176,6 +268,8 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
             }
         }
         EXPECT_TRUE(GaugeReaches(c.inputs == 2 ? kMixedPosition : 100)) << Gauge()->GetValue();
+        if (c.inputs == 2 && !c.webcast)
+            ExpectStatusBarPicture(kMixedPosition);
 
         // Mute Audio 1 behaves as a click on its button.
         Menu(10076);
@@ -198,15 +292,25 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
                                            std::chrono::seconds(60)));
 
         End(!c.webcast);
+        testsupport::PumpEvents();
         ExpectNoCapture();
         EXPECT_FALSE(Button2()->IsShown());
         if (!c.webcast) {
+            // The recording's audio is every piece once: as long as what was
+            // captured, after the codec's delay and up to the end of its last
+            // frame. A piece lost or doubled would be 76 frames out.
             NMeetingInfoDlg* recording = Find(meeting->GetMeetingTitle() + " Recording");
             ASSERT_NE(recording, nullptr);
             TempFolder scratch;
-            const Mp3Info joined = CheckMp3(scratch, testsupport::ReadBytes(EventFolder(recording) + "/naudio.mp3"));
+            const std::string audio = testsupport::ReadBytes(EventFolder(recording) + "/naudio.mp3");
+            const Mp3Info joined = CheckMp3(scratch, audio);
             EXPECT_TRUE(joined.valid) << joined.report;
-            EXPECT_GT(joined.frames, 0);
+            const size_t decoded = DecodedSamples(scratch, audio);
+            EXPECT_EQ(decoded, joined.frames * kFrameSamples);
+            const size_t samples = captured.Samples();
+            EXPECT_GT(samples, 3u * Mp3PieceEncoder::kPieceSamples);
+            EXPECT_GE(decoded, samples + kCodecDelay) << samples << " samples captured";
+            EXPECT_LT(decoded, samples + kCodecDelay + 2 * kFrameSamples) << samples << " samples captured";
         }
         // The buttons keep their state after the end: the host unmutes.
         if (frame->GetMainStatusBar()->IsMute1())

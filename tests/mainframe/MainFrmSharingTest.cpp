@@ -2,14 +2,17 @@
 // the test site: the sharing frame with its menu, Tessrel and x11vnc on the
 // test display capturing into the meeting's movies, pause and end from the
 // frame, the frame kept for the next sharing and gone with the meeting, a
-// frame that cannot be prepared, and the remote-control chooser.
+// frame that cannot be prepared, and remote control from the chooser to the
+// attendee's grant on the site.
 #include "MainFrmLiveFixture.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <wx/image.h>
 #include <wx/stattext.h>
 
+#include "../sharing/RfbViewer.h"
 #include "../sharing/SharingDesk.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -21,6 +24,7 @@
 #include "sharing/ServerControl.h"
 #include "sharing/SharedFrm.h"
 #include "support/ProgramLogFile.h"
+#include "support/WxGuiTest.h"
 #include "util/ProgramEvents.h"
 
 // Reaches the window's preparation of new sharing frames.
@@ -189,6 +193,81 @@ protected:
             return failPreparation ? false : shared.InitSharing(info, sender);
         });
     }
+    // An attendee of the running meeting, posted to the site as the
+    // attendee's own program posts it.
+    static void Join(const wxString& name, const wxString& id)
+    {
+        AttendeeInfo card;
+        card.fullName = name;
+        ASSERT_TRUE(AddAttendeeEvent(card).Send("", id, name));
+    }
+    // A remote-control request to the main window as a sharing frame posts it.
+    void RequestControl(wxWindow* sender)
+    {
+        wxCommandEvent event(EVT_REMOTE_CONTROL_REQUEST);
+        event.SetEventObject(sender);
+        frame->GetEventHandler()->AddPendingEvent(event);
+    }
+    // What the dialogs asked while the request ran and everything it set off
+    // was carried out, each answered in turn.
+    std::vector<std::string> Asked(const std::function<void()>& request, std::deque<DialogAnswers::Answer> answers)
+    {
+        DialogAnswers dialogs(std::move(answers));
+        request();
+        testsupport::PumpEvents();
+        testsupport::PumpEvents();
+        EXPECT_EQ(dialogs.Left(), 0u);
+        return dialogs.asked;
+    }
+
+    // The pixels of a picture along a sharing frame's ring (its outer rect):
+    // in the band the ring is drawn in, away from the handles, and just inside it.
+    struct Ring {
+        int band = 0;
+        int reds = 0;  // from red to black
+        int red = 0, dark = 0;
+        int inside = 0, redInside = 0;
+        std::string Text() const
+        {
+            return std::to_string(band) + " in the band, " + std::to_string(reds) + " reds: " + std::to_string(red) +
+                   " red, " + std::to_string(dark) + " dark; " + std::to_string(inside) + " inside, " +
+                   std::to_string(redInside) + " red";
+        }
+    };
+    static Ring RingIn(const wxImage& picture, const wxRect& outer)
+    {
+        constexpr int kBand = sharedframe::kBorderWidth;
+        constexpr int kHandle = 7;
+        const auto edge = [](int at, int size) { return std::min(at, size - 1 - at); };
+        // The eight handles sit at the corners and the sides' middles.
+        const auto nearHandle = [&](int at, int size) {
+            return edge(at, size) < kHandle + 2 || std::abs(at - size / 2) < kHandle / 2 + 3;
+        };
+        Ring ring;
+        for (int y = 0; y < outer.height; ++y)
+            for (int x = 0; x < outer.width; ++x) {
+                const int fromEdge = std::min(edge(x, outer.width), edge(y, outer.height));
+                const int px = outer.x + x, py = outer.y + y;
+                if (fromEdge > kBand + 2 || px < 0 || py < 0 || px >= picture.GetWidth() || py >= picture.GetHeight())
+                    continue;
+                const bool alongSide = edge(x, outer.width) < edge(y, outer.height);
+                if (nearHandle(alongSide ? y : x, alongSide ? outer.height : outer.width))
+                    continue;
+                const int r = picture.GetRed(px, py), g = picture.GetGreen(px, py), b = picture.GetBlue(px, py);
+                const bool reds = g < 60 && b < 60;
+                const bool red = reds && r > 200;
+                if (fromEdge < kBand) {
+                    ++ring.band;
+                    ring.reds += reds;
+                    ring.red += red;
+                    ring.dark += reds && r < 128;
+                } else if (fromEdge > kBand) {
+                    ++ring.inside;
+                    ring.redInside += red;
+                }
+            }
+        return ring;
+    }
 
     static constexpr const char* kOtherHost = "5150";
     std::vector<std::string> preparedLogins;
@@ -232,6 +311,19 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }, std::chrono::seconds(90)));
     std::string parsed;
     EXPECT_EQ(testsupport::RunCommand({"swfparser", Movies(meeting).front()}, &parsed), 0) << parsed;
+
+    // The screen as the attendees' capture sees it, the main window out of
+    // the way: the frame's ring in the capture's colours, hollow inside.
+    testsupport::SaveScreenArea("mainframe", "sharing-border");
+    const wxImage screen = testsupport::ReadScreenshot("mainframe", "sharing-border");
+    ASSERT_TRUE(screen.IsOk());
+    const Ring ring = RingIn(screen, shared->GetScreenRect());
+    // Red with thin black stripes, smoothed: red, black and the dark reds
+    // between them, nothing else.
+    EXPECT_GT(ring.red, ring.band / 2) << ring.Text();
+    EXPECT_GT(ring.dark, ring.band / 20) << ring.Text();
+    EXPECT_LT(ring.band - ring.reds, ring.band / 20) << ring.Text();
+    EXPECT_LT(ring.redInside, ring.inside / 20) << ring.Text();
 
     FrameCommand(ID_SHARE_PAUSE);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !MainWindowHidden() && frame->IsShown(); },
@@ -325,28 +417,16 @@ TEST_F(MainFrmSharingTest, RemoteControlIsOfferedToTheAttendeesOnly)
         grants.emplace_back(Narrow(target->name), Narrow(target->userId));
     }, ID_SHARE_REMOTE_USER);
 
-    const auto join = [](const wxString& name, const wxString& id) {
-        AttendeeInfo card;
-        card.fullName = name;
-        ASSERT_TRUE(AddAttendeeEvent(card).Send("", id, name));
-    };
     const auto request = [&](wxWindow* sender, std::deque<DialogAnswers::Answer> answers) {
-        DialogAnswers dialogs(std::move(answers));
-        wxCommandEvent event(EVT_REMOTE_CONTROL_REQUEST);
-        event.SetEventObject(sender);
-        frame->GetEventHandler()->AddPendingEvent(event);
-        testsupport::PumpEvents();
-        testsupport::PumpEvents();
-        EXPECT_EQ(dialogs.Left(), 0u);
-        return dialogs.asked;
+        return Asked([&] { RequestControl(sender); }, std::move(answers));
     };
     // Nobody but the host: an empty chooser, nothing granted.
-    join("Ada Host", frame->GetUserID());
+    Join("Ada Host", frame->GetUserID());
     EXPECT_EQ(request(shared, {Row(-1)}), (std::vector<std::string>{""}));
     EXPECT_TRUE(grants.empty());
 
-    join(Wide("Zo\u00eb %s & Co"), "1001");
-    join("Bob %n", "1002");
+    Join(Wide("Zo\u00eb %s & Co"), "1001");
+    Join("Bob %n", "1002");
     EXPECT_EQ(request(shared, {Row(1)}), (std::vector<std::string>{"Zo\u00eb %s & Co|Bob %n"}));
     EXPECT_EQ(grants, (std::vector<std::pair<std::string, std::string>>{{"Bob %n", "1002"}}));
 
@@ -359,6 +439,65 @@ TEST_F(MainFrmSharingTest, RemoteControlIsOfferedToTheAttendeesOnly)
     EXPECT_TRUE(request(other, {}).empty());
     other->Destroy();
     EXPECT_TRUE(grants.empty());
+}
+
+// Remote control in one road: the host and two attendees in the meeting's
+// event list, the chooser that the host's sharing frame asks for offering the
+// two, and the frame's grant reaching the chosen attendee through the site
+// with the address of a server that connects out to the relay's viewer.
+// Cancel grants nothing.
+TEST_F(MainFrmSharingTest, AChosenAttendeeIsGrantedControlThroughTheSite)
+{
+    sharingtest::RfbViewer viewer;
+    ASSERT_TRUE(viewer.Listen("127.0.0.1")) << viewer.error;
+    // The relay: the port the server connects out to (the viewer's, less the
+    // relay's offset), the attendee's port and password.
+    ASSERT_TRUE(testsupport::WriteBytes(
+        site.Path("relay.php"),
+        "<?php if (($_GET['pas'] ?? '') !== 'relay pw&1') { echo 'ERROR wrong password'; exit; }\n"
+        "echo 'OK " + std::to_string(viewer.Port() + 5500) + " 5901 v&w';\n"));
+    NMeetingInfoDlg* meeting = StartMeeting();
+    NOptionsDlg* options = frame->GetOptionsDialog();
+    options->RemoteControlEnabled = true;
+    options->DefRelay = false;
+    options->OtherRelay = true;
+    options->RelayServer = Wide(site.Url("relay.php"));
+    options->RelayClient = "http://relay.example/view.html";
+    options->RelayPwd = "relay pw&1";
+    ShareScreen();
+    NSharedFrm* shared = frame->GetHostShareFrame();
+    ASSERT_NE(shared, nullptr);
+    FrameCommand(ID_SHARE_START);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }, std::chrono::seconds(30)));
+
+    const int attendees = Count(Events(meeting), "AddAttendee");
+    Join("Ada Host", frame->GetUserID());
+    Join("Ann", "1001");
+    Join("Bob & Co", "1002");
+    EXPECT_EQ(Count(Events(meeting), "AddAttendee"), attendees + 3);
+
+    testsupport::ErrorCapture errors;
+    EXPECT_EQ(Asked([&] { FrameCommand(ID_SHARE_REMOTE_SELECT); }, {Row(1), Button(wxID_OK)}),
+              (std::vector<std::string>{"Ann|Bob & Co", "You have given remote control to 'Bob & Co'."}));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    EXPECT_EQ(shared->GetRemoteUserId(), "1002");
+    EXPECT_TRUE(shared->GetMenu().IsChecked(ID_SHARE_REMOTE_USER));
+    EXPECT_EQ(Count(Events(meeting), "GrantControl"), 1);
+    const std::string list = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+    const size_t grant = list.find("type=\"GrantControl\"");
+    ASSERT_NE(grant, std::string::npos) << list;
+    const std::string granted = list.substr(grant, list.find("</event>", grant) - grant);
+    EXPECT_NE(granted.find("to=\"1002\""), std::string::npos) << granted;
+    EXPECT_NE(granted.find("http://relay.example/view.html?host="), std::string::npos) << granted;
+    EXPECT_NE(granted.find("&amp;port=5901&amp;"), std::string::npos) << granted;
+    EXPECT_NE(granted.find("&amp;pwd=v%26w"), std::string::npos) << granted;
+    ASSERT_TRUE(viewer.Accept(30)) << viewer.error;
+
+    // Cancel: the chooser again, and no grant.
+    EXPECT_EQ(Asked([&] { FrameCommand(ID_SHARE_REMOTE_SELECT); }, {Row(-1)}),
+              (std::vector<std::string>{"Ann|Bob & Co"}));
+    EXPECT_EQ(Count(Events(meeting), "GrantControl"), 1);
+    EXPECT_EQ(shared->GetRemoteUserId(), "1002");
 }
 
 // A session file on the meeting's site: the frame comes up with the main

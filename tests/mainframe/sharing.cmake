@@ -1,11 +1,13 @@
 # The host's screen sharing from the main window in a live meeting (GUI, under
 # Xvfb with a window manager): Tessrel and x11vnc capture the test display
-# into the test site's meeting; the remote-control chooser. Tessrel ends any
+# into the test site's meeting; remote control from the chooser to the grant,
+# with a viewer the server connects out to. Tessrel ends any
 # server already running, so these never run beside the other sharing tests.
 quorvex_test(mainframe_sharing_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MainFrmSharingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainFrmFixture.cpp
+    ${CMAKE_SOURCE_DIR}/tests/sharing/RfbViewer.cpp
     ${CMAKE_SOURCE_DIR}/tests/sharing/SharingDesk.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/WxTestEnvironment.cpp
   DEPS qv_mainframe qv_sharing qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform

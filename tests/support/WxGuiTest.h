@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -85,12 +87,39 @@ inline void RunPendingEvents()
     }
 }
 
-// The X server's picture of a shown window (its screen rectangle, cut from the
-// root window with ImageMagick's import), in <build>/screenshots/<folder>/<name>.png.
+// Where a screenshot is kept: <build>/screenshots/<folder>/<name>.png.
+inline std::string ScreenshotPath(const std::string& folder, const std::string& name)
+{
+    return BinaryDir() + "/screenshots/" + folder + "/" + name + ".png";
+}
+
+// The X server's picture of the screen, or of the area "WxH+X+Y" of it, cut
+// from the root window with ImageMagick's import, at ScreenshotPath.
+inline void SaveScreenArea(const std::string& folder, const std::string& name, const std::string& area = "")
+{
+    ASSERT_EQ(0, RunCommand({"mkdir", "-p", BinaryDir() + "/screenshots/" + folder}));
+    std::vector<std::string> command{"import", "-window", "root"};
+    if (!area.empty())
+        command.insert(command.end(), {"-crop", area, "+repage"});
+    command.push_back(ScreenshotPath(folder, name));
+    std::string output;
+    EXPECT_EQ(0, RunCommand(command, &output)) << output;
+}
+
+// A saved screenshot, to look at its pixels; not ok when there is none.
+inline wxImage ReadScreenshot(const std::string& folder, const std::string& name)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture;
+    wxLogNull quiet;
+    picture.LoadFile(wxString::FromUTF8(ScreenshotPath(folder, name)), wxBITMAP_TYPE_PNG);
+    return picture;
+}
+
+// The X server's picture of a shown window (its screen rectangle) at ScreenshotPath.
 inline void SaveScreenshot(wxWindow* window, const std::string& folder, const std::string& name)
 {
-    const std::string path = BinaryDir() + "/screenshots/" + folder;
-    ASSERT_EQ(0, RunCommand({"mkdir", "-p", path}));
     // The window is mapped first, then drawn: a few more rounds let it paint.
     for (int round = 0; round < 250 && (round < 20 || !window->IsShownOnScreen()); ++round) {
         RunPendingEvents();
@@ -98,12 +127,9 @@ inline void SaveScreenshot(wxWindow* window, const std::string& folder, const st
     }
     ASSERT_TRUE(window->IsShownOnScreen());
     const wxRect rect = window->GetScreenRect();
-    const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
-                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
-    std::string output;
-    EXPECT_EQ(0, RunCommand({"import", "-window", "root", "-crop", area, "+repage", path + "/" + name + ".png"},
-                            &output))
-        << output;
+    SaveScreenArea(folder, name,
+                   std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" + std::to_string(rect.x) +
+                       "+" + std::to_string(rect.y));
 }
 
 }  // namespace testsupport
