@@ -235,14 +235,20 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume)
 
 bool SiteConnection::ReadSiteFile(const wxString& path, wxString& out, bool askResume)
 {
-    if (scriptFolder_.empty() && IsPrivateSitePath(path)) {
-        if (!ScriptGet(path, nullptr, askResume)) return false;
-        out = GetReplyText();
-        return true;
-    }
-    if (!http_.Get(JoinPath(siteUrl_, path), askResume)) return false;
-    out = GetReplyText();
+    size_t length = 0;
+    const char* data = ReadSiteBytes(path, length, askResume);
+    if (!data) return false;
+    out = wxString::FromUTF8(data, length);
     return true;
+}
+
+const char* SiteConnection::ReadSiteBytes(const wxString& path, size_t& length, bool askResume)
+{
+    const bool got = scriptFolder_.empty() && IsPrivateSitePath(path) ? ScriptGet(path, nullptr, askResume)
+                                                                      : http_.Get(JoinPath(siteUrl_, path), askResume);
+    if (!got) return nullptr;
+    const char* data = http_.GetResponseData(length);
+    return data ? data : "";
 }
 
 const char* SiteConnection::ReadSiteData(const wxString& path, size_t* length, bool askResume)

@@ -91,6 +91,9 @@ public:
     // GET of the site URL joined with the path; a file of a private folder is
     // read through the file service with the room's id and code.
     bool ReadSiteFile(const wxString& path, wxString& out, bool askResume);
+    // The same file's bytes as they came, held by the connection until its
+    // next request; null when it could not be read.
+    const char* ReadSiteBytes(const wxString& path, size_t& length, bool askResume);
     // The reply bytes (owned by the HTTP client, valid until its next request), or null.
     const char* ReadSiteData(const wxString& path, size_t* length, bool askResume);
 

@@ -87,9 +87,13 @@ bool XmlFile::SaveLocal(const XmlNode& root)
 
 bool XmlFile::Load()
 {
-    wxString text;
+    // The bytes are decoded straight into the parse's own buffer.
+    std::vector<char> local;
+    const char* data = nullptr;
+    size_t length = 0;
     if (site_) {
-        if (!site_->ReadSiteFile(path_, text, false)) {
+        data = site_->ReadSiteBytes(path_, length, false);
+        if (!data) {
             const wxString error = site_->GetHttp().GetErrorText();
             if (!error.empty()) AppendLog(error);
             return false;
@@ -97,17 +101,17 @@ bool XmlFile::Load()
     } else {
         if (path_.empty() || !wxFileName::FileExists(path_)) return false;
         wxFileInputStream stream(path_);
-        if (!stream.IsOk() || !ReadFile(stream, text, wxConvUTF8)) return false;
+        if (!stream.IsOk() || !ReadFileBytes(stream, local)) return false;
+        data = local.data();
+        length = local.size();
     }
-    if (text.length() < 2) return false;
-    // The parse works in place: the buffer lives until Read has returned.
-    std::vector<wchar_t> buffer(text.wc_str(), text.wc_str() + text.length() + 1);
+    if (length < 2) return false;
     XmlDocument document;
     // A cut or damaged file must not load as a partial record, which a later
     // save would write back without the rest; what files in the field hold
     // where the meaning is plain (a byte-order mark, a bare '&' in a link,
-    // text before the root) is read.
-    if (!XmlParseDocument(buffer.data(), document, XmlFieldFileFlags)) {
+    // text before the root) is read. Bytes that are not UTF-8 are no file of ours.
+    if (!XmlParseDocumentUtf8(data, length, document, XmlFieldFileFlags)) {
         // A site request's query may hold the room's code.
         Log("Couldn't read '%s': the file is not well-formed XML.", site_ ? UrlTransfer::AddressForLog(path_) : path_);
         return false;

@@ -3,6 +3,7 @@
 #include "platform/PrivateFolder.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -55,7 +56,7 @@ bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv&
     return true;
 }
 
-bool ReadFile(wxInputStream& stream, wxString& out, const wxMBConv& conv)
+bool ReadFileBytes(wxInputStream& stream, std::vector<char>& out)
 {
     // Streams that cannot tell their size (network, pipes) are read to their
     // end in pieces; the size limit holds either way.
@@ -85,12 +86,19 @@ bool ReadFile(wxInputStream& stream, wxString& out, const wxMBConv& conv)
         ReportError("ReadFile: couldn't read the data");
         return false;
     }
-    // The text ends at the first NUL byte, as a C string would.
-    size_t length = 0;
-    while (length < data.size() && data[length] != '\0')
-        ++length;
-    wxString text(data.data(), conv, length);
-    if (length >= 2 && text.empty()) {
+    const auto end = std::find(data.begin(), data.end(), '\0');
+    data.erase(end, data.end());
+    out.swap(data);
+    return true;
+}
+
+bool ReadFile(wxInputStream& stream, wxString& out, const wxMBConv& conv)
+{
+    std::vector<char> data;
+    if (!ReadFileBytes(stream, data))
+        return false;
+    wxString text(data.data(), conv, data.size());
+    if (data.size() >= 2 && text.empty()) {
         Log("Error in unicode conversion");
         return false;
     }

@@ -2,6 +2,7 @@
 // program folder, whole text files and folder copies.
 #pragma once
 
+#include <vector>
 #include <wx/dir.h>
 #include <wx/string.h>
 
@@ -30,6 +31,11 @@ wxString GetProgramFolder();
 // Converts the text and writes it to the stream. False, reported, on a
 // conversion or write failure or a text above kMaxTextFileBytes.
 bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv& conv);
+
+// Reads the whole stream (at most kMaxTextFileBytes) into out, up to its
+// first NUL byte, as a C string would end. False, reported, when it is too
+// large or unreadable.
+bool ReadFileBytes(wxInputStream& stream, std::vector<char>& out);
 
 // Reads the whole stream (at most kMaxTextFileBytes) and converts it into out.
 // False when it is too large, unreadable or not valid in the encoding; out is
