@@ -49,11 +49,11 @@ bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& documen
     document.Reset();
     if (length > (SIZE_MAX / sizeof(wchar_t)) - 1)
         return false;
-    // The text and the records of a typical file (about two bytes of records
+    // The text and the records of a typical file (up to three bytes of records
     // for every byte of text) in one block; a file with more records takes more.
     const size_t textBytes = (length + 1) * sizeof(wchar_t);
     if (length <= SIZE_MAX / 8)
-        document.pool_.Reserve(textBytes + 2 * length);
+        document.pool_.Reserve(textBytes + 3 * length);
     auto* text = static_cast<wchar_t*>(document.pool_.Allocate(textBytes));
     if (!text || !XmlUtf8Decode(bytes, length, text, nullptr)) {
         document.Reset();

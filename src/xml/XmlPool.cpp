@@ -1,5 +1,6 @@
-// Arena blocks: small ones from the heap, large ones mapped with huge pages and
-// kept in a process-wide cache when their pool lets them go.
+// Arena blocks: small ones from the heap, large ones mapped (with huge pages up
+// to the cache's size) and kept in a process-wide cache when their pool lets
+// them go.
 #include "xml/XmlPool.h"
 
 #include <algorithm>
@@ -20,10 +21,13 @@ constexpr size_t kLargestGrowth = 64 * 1024 * 1024;
 // Mapped blocks kept for the next document. Memory the kernel hands out fresh
 // costs a page fault and a clearing on first touch, which for a large file
 // takes longer than the parse itself; a block written before costs neither.
-constexpr size_t kCacheBytes = 128 * 1024 * 1024;
+// A block larger than this, which only a large file needs, goes back to the
+// kernel at once.
+constexpr size_t kCacheBytes = 64 * 1024 * 1024;
 constexpr int kCacheSlots = 16;
 // A cached block this large is let go as soon as a document needs less than a
-// quarter of it: the large file it served is no longer being read.
+// quarter of it: the large file it served is no longer being read. Until then
+// its pages are the kernel's to take back whenever memory runs short.
 constexpr size_t kLargeCachedBlock = 8 * 1024 * 1024;
 
 size_t RoundUp(size_t n, size_t to)
@@ -84,9 +88,9 @@ public:
 
     // Keeps the block when there is room, making room by letting smaller
     // blocks go (a large document's big block is worth more to the next one
-    // than the small blocks its pool gave back first); else unmaps it. The
-    // pages are kept as they are: lazily freed ones (MADV_FREE) cost a fault
-    // again on reuse wherever the block did not get huge pages.
+    // than the small blocks its pool gave back first); else unmaps it. Small
+    // blocks keep their pages as they are: lazily freed ones (MADV_FREE) cost
+    // a fault again on reuse where the block did not get huge pages.
     void Give(void* memory, size_t size)
     {
         Slot evicted[kCacheSlots];
@@ -118,6 +122,10 @@ public:
                 kept = true;
             }
         }
+        // A large block has huge pages: lazily freed, those the kernel has not
+        // taken back cost nothing on reuse, and those it took come back cleared.
+        if (kept && size >= kLargeCachedBlock)
+            madvise(memory, size, MADV_FREE);
         for (int i = 0; i < evictedCount; ++i)
             munmap(evicted[i].memory, evicted[i].size);
         if (!kept)
@@ -170,7 +178,11 @@ void* MapBlock(size_t size)
         munmap(start, aligned - start);
     if (start + kHugePage > aligned)
         munmap(aligned + size, start + kHugePage - aligned);
-    madvise(aligned, size, MADV_HUGEPAGE);
+    // Huge pages make a block quicker to fill and to read, but a large run of
+    // them can stall the first touch while the kernel gathers free memory: a
+    // block too large for the cache, used once, keeps small pages.
+    if (size <= kCacheBytes)
+        madvise(aligned, size, MADV_HUGEPAGE);
     Populate(aligned, size);
     return aligned;
 }
@@ -240,8 +252,9 @@ bool XmlPool::AddBlock(size_t atLeast)
     blocks_ = block;
     next_ = reinterpret_cast<char*>(block) + header;
     end_ = reinterpret_cast<char*>(block) + size;
-    if (nextBlockSize_ < kLargestGrowth)
-        nextBlockSize_ *= 2;
+    // After a large block (a parse's reservation that proved short) the next
+    // ones are a good part of it, not a long row of small ones.
+    nextBlockSize_ = std::min(kLargestGrowth, std::max(nextBlockSize_ * 2, RoundUp(size / 4, kMapUnit)));
     return true;
 }
 

@@ -1,11 +1,13 @@
 // The arena a document's parsed records and text live in: one bump allocation
 // per record instead of one heap block each, released all at once with the
-// document. Large blocks are mapped with their pages present (the largest in
-// huge pages) and, once released, kept in a bounded process-wide cache for the
-// next document, so that reading a file does not pay a page fault for every
-// 4 KB. After a large file the cache lets its blocks go once smaller documents
-// follow. Each pool is used by one thread at a
-// time; the cache behind them is shared safely.
+// document. Large blocks are mapped with their pages present (in huge pages up
+// to the cache's size) and, once released, kept in a bounded process-wide cache
+// for the next document, so that reading a file does not pay a page fault for
+// every 4 KB. A block beyond the cache's size goes back to the kernel at once;
+// the large blocks the cache keeps are the kernel's to take back whenever
+// memory runs short, and the cache lets them go once smaller documents follow.
+// Each pool is used by one thread at a time; the cache behind them is shared
+// safely.
 #pragma once
 
 #include <cstddef>

@@ -278,7 +278,7 @@ TEST(XmlParse, DocumentFromUtf8HoldsItsBuffer)
 
 // A large file whose records need far more room than its text: every record
 // is read back, and once smaller documents follow, the process no longer keeps
-// the large file's memory.
+// the large file's memory; a file too large for the cache never leaves it there.
 TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
 {
     constexpr size_t kLarge = 8 * 1024 * 1024;
@@ -308,6 +308,16 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
         EXPECT_EQ(document.GetRoot().FindElement(L"list").GetChildCount(), 1u);
     }
     EXPECT_LT(XmlPool::CachedBytes(), kLarge);
+
+    // A file whose block is too large to keep leaves nothing behind.
+    const size_t cachedBefore = XmlPool::CachedBytes();
+    const std::string huge = "<list>" + std::string(12 * 1024 * 1024, ' ') + "<e/></list>";
+    {
+        XmlDocument document;
+        ASSERT_TRUE(XmlParseDocumentUtf8(huge.data(), huge.size(), document));
+        EXPECT_EQ(document.GetRoot().FindElement(L"list").GetChildCount(), 1u);
+    }
+    EXPECT_LE(XmlPool::CachedBytes(), cachedBefore);
 }
 
 TEST(XmlMatch, Wildcards)
