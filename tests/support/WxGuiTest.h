@@ -85,25 +85,34 @@ inline void RunPendingEvents()
     }
 }
 
-// The X server's picture of a shown window (its screen rectangle, cut from the
-// root window with ImageMagick's import), in <build>/screenshots/<folder>/<name>.png.
-inline void SaveScreenshot(wxWindow* window, const std::string& folder, const std::string& name)
+// The X server's picture of a rectangle of the screen (the part on the
+// screen, cut from the root window with ImageMagick's import), in
+// <build>/screenshots/<folder>/<name>.png.
+inline void SaveScreenshot(const wxRect& rect, const std::string& folder, const std::string& name)
 {
     const std::string path = BinaryDir() + "/screenshots/" + folder;
     ASSERT_EQ(0, RunCommand({"mkdir", "-p", path}));
+    const wxRect shown = rect.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+    ASSERT_FALSE(shown.IsEmpty());
+    const std::string area = std::to_string(shown.width) + "x" + std::to_string(shown.height) + "+" +
+                             std::to_string(shown.x) + "+" + std::to_string(shown.y);
+    std::string output;
+    EXPECT_EQ(0, RunCommand({"import", "-window", "root", "-crop", area, "+repage", path + "/" + name + ".png"},
+                            &output))
+        << output;
+}
+
+// The X server's picture of a shown window, in
+// <build>/screenshots/<folder>/<name>.png.
+inline void SaveScreenshot(wxWindow* window, const std::string& folder, const std::string& name)
+{
     // The window is mapped first, then drawn: a few more rounds let it paint.
     for (int round = 0; round < 250 && (round < 20 || !window->IsShownOnScreen()); ++round) {
         RunPendingEvents();
         wxMilliSleep(20);
     }
     ASSERT_TRUE(window->IsShownOnScreen());
-    const wxRect rect = window->GetScreenRect();
-    const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
-                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
-    std::string output;
-    EXPECT_EQ(0, RunCommand({"import", "-window", "root", "-crop", area, "+repage", path + "/" + name + ".png"},
-                            &output))
-        << output;
+    SaveScreenshot(window->GetScreenRect(), folder, name);
 }
 
 }  // namespace testsupport
