@@ -581,4 +581,56 @@ TEST_F(SharedFrmLiveTest, RingShowsTheStateAndHandlesOnlyAroundAnArea)
     xterm.Stop();
 }
 
+// A shared window that moves is followed by the area at once; the server is
+// given the new place once, after the window has stood still, and the movies
+// then show the window where it is.
+TEST_F(SharedFrmLiveTest, MovedWindowIsFollowedAndTheServerRetargetedOnceItRests)
+{
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "followed", "-geometry", "40x16+100+100", "-bg", "#2050a0", "-e", "sh",
+                             "-c", "echo followed; exec cat"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "followed"}, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    const DesktopWindow window = ShareWindow("followed");
+    ASSERT_NE(window, 0u);
+    wxRect first;
+    frame->GetShareRect(first);
+    ASSERT_FALSE(desk.Commands().empty());
+    EXPECT_EQ(desk.Commands().back(), ShareRectCommand(first)) << "the chooser re-targets at once";
+    // The server paints the pointer: it stays out of the area.
+    Mouse({"mousemove", "1270", "1010"});
+    const wxPoint noPointer(-1000, -1000);
+    std::unique_ptr<MovieWatcher> movies = Watch();
+    size_t lossless = 0, differing = 0;
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return movies->Compare(first, noPointer, lossless, differing); }));
+    const size_t commands = desk.Commands().size();
+
+    ASSERT_EQ(RunCommand({"xdotool", "windowmove", std::to_string(window), "600", "500"}), 0);
+    wxRect moved;
+    const auto retargeted = [&] {
+        frame->GetShareRect(moved);
+        const std::vector<std::string> sent = desk.Commands();
+        return moved.GetPosition() != first.GetPosition() && sent.size() > commands &&
+               sent.back() == ShareRectCommand(moved);
+    };
+    ASSERT_TRUE(IdleUntil(retargeted, 60)) << desk.Commands().size() - commands << " commands since the move";
+    EXPECT_EQ(moved.GetPosition(), GetWindowRectangle(window).GetPosition());
+    EXPECT_EQ(moved.GetSize(), first.GetSize());
+    EXPECT_EQ(desk.Commands().size(), commands + 1) << "one re-target for the move";
+    EXPECT_TRUE(IdleUntil([&] { return frame->IsCapturing(); }, 10)) << "capture resumes";
+    EXPECT_EQ(frame->GetStatusText(), "Sharing");
+
+    // What the server sends now is the window at its new place: every pixel
+    // that comes without loss as the screen has it there, where the old
+    // place shows the empty desktop.
+    const auto same = [&] { return movies->Compare(moved, noPointer, lossless, differing) && differing == 0; };
+    EXPECT_TRUE(WaitForMovies(*movies, same)) << differing << " of " << lossless << " pixels differ from the screen";
+    EXPECT_GE(lossless, size_t(moved.width * moved.height) * 9 / 10);
+    EXPECT_EQ(desk.Commands().size(), commands + 1);
+    EXPECT_EQ(frame->GetSharedWindow(), window);
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+    xterm.Stop();
+}
+
 }  // namespace
