@@ -2,8 +2,10 @@
 // and the windows beneath all on one private display with openbox; the movies
 // the capture uploads to the site's upload script are decoded by ffmpeg.
 // Annotation strokes drawn with the mouse reach the movies, a drag holds the
-// capture and re-targets the server once, and sharing started again on a new
-// connection still decodes the text it shows.
+// capture and re-targets the server once, sharing started again on a new
+// connection still decodes the text it shows, the ring shows each state on
+// the screen, and a shared window that moves re-targets the server once it
+// rests.
 #include "PrivateDisplay.h"
 #include "SharedFrmSiteFixture.h"
 #include "WindowChooser.h"
