@@ -65,7 +65,9 @@ void NSharedFrm::OnPaint(wxPaintEvent&)
     const wxPen striped(stripes, kBorderWidth, wxPENSTYLE_BDIAGONAL_HATCH);
     dc.SetPen(striped);
     dc.DrawLines(5, ring);
-    if (wholeScreen_)
+    // Handles only where the area can be dragged: not around the whole
+    // screen or a shared window.
+    if (wholeScreen_ || sharedWindow_)
         return;
     dc.SetBrush(*wxBLACK_BRUSH);
     const wxPoint handles[8] = {{0, 0},         {0, h - 6},         {w - 6, 0},         {w - 6, h - 6},

@@ -2,16 +2,21 @@
 // and the windows beneath all on one private display with openbox; the movies
 // the capture uploads to the site's upload script are decoded by ffmpeg.
 // Annotation strokes drawn with the mouse reach the movies, a drag holds the
-// capture and re-targets the server once, and sharing started again on a new
-// connection still decodes the text it shows.
+// capture and re-targets the server once, sharing started again on a new
+// connection still decodes the text it shows, the ring shows each state on
+// the screen, and a shared window that moves re-targets the server once it
+// rests.
 #include "PrivateDisplay.h"
 #include "SharedFrmSiteFixture.h"
+#include "WindowChooser.h"
 #include "engine/SwfScreen.h"
 #include "engine/SwfTestReader.h"
 
 #include "platform/ScreenPixels.h"
+#include "sharing/ShareToolsDlg.h"
 #include "sharing/SharingSession.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/panel.h>
@@ -53,6 +58,36 @@ std::vector<uint32_t> ScreenPixels(const wxRect& r)
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
         pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
     return pixels;
+}
+
+// The server's command that re-targets it to the area r, as the recorder
+// writes it.
+std::string ShareRectCommand(const wxRect& r)
+{
+    return "-sharerect " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.GetRight() + 1) +
+           "," + std::to_string(r.GetBottom() + 1);
+}
+
+// A block of the screen read against the ring's two colours, a letter a
+// pixel, row by row: 'b' near the base colour, 's' near the stripes' colour,
+// '~' smoothed between the two, 'x' neither (the black of a handle where
+// black is no ring colour).
+std::string RingLetters(const wxRect& block, const wxColour& base, const wxColour& stripes)
+{
+    const double b[3] = {double(base.Red()), double(base.Green()), double(base.Blue())};
+    const double d[3] = {stripes.Red() - b[0], stripes.Green() - b[1], stripes.Blue() - b[2]};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    std::string letters;
+    for (uint32_t rgb : ScreenPixels(block)) {
+        const double c[3] = {double(rgb >> 16), double(rgb >> 8 & 0xFF), double(rgb & 0xFF)};
+        double t = ((c[0] - b[0]) * d[0] + (c[1] - b[1]) * d[1] + (c[2] - b[2]) * d[2]) / length2;
+        t = std::clamp(t, 0.0, 1.0);
+        double off = 0;
+        for (int i = 0; i < 3; ++i)
+            off += (c[i] - b[i] - t * d[i]) * (c[i] - b[i] - t * d[i]);
+        letters += off > 48 * 48 ? 'x' : t < 0.25 ? 'b' : t > 0.75 ? 's' : '~';
+    }
+    return letters;
 }
 
 // A borderless window of two halves, white left of splitX (screen
@@ -108,6 +143,25 @@ public:
         return screen.pixels[size_t(y) * screen.width + x];
     }
 
+    // Compares what the movies show with the screen's rectangle r now,
+    // leaving out the square around pointer (area coordinates) where the
+    // server paints the pointer: the pixels that came without loss, and how
+    // many of them differ. False while the movies cover no area of r's size.
+    bool Compare(const wxRect& r, const wxPoint& pointer, size_t& lossless, size_t& differing) const
+    {
+        lossless = differing = 0;
+        if (screen.width != r.width || screen.height != r.height || !screen.Covered())
+            return false;
+        const std::vector<uint32_t> now = ScreenPixels(r);
+        for (size_t i = 0; i < now.size(); ++i)
+            if (screen.sources[i] == rfbtest::kLossless &&
+                (std::abs(int(i % r.width) - pointer.x) >= 32 || std::abs(int(i / r.width) - pointer.y) >= 32)) {
+                ++lossless;
+                differing += screen.pixels[i] != now[i];
+            }
+        return true;
+    }
+
     SwfScreen screen;
     std::vector<std::string> sizes;  // every movie's frame size, "WxH"
     size_t shown = 0;
@@ -150,26 +204,56 @@ protected:
         return held && decoded;
     }
 
-    // Shows the frame and starts sharing its centred 800 x 600 area.
-    void StartSharing()
+    // Shows the frame with its centred 800 x 600 area.
+    void ShowFrame()
     {
         Init();
         frame->Show(true);
         ASSERT_TRUE(Settle([&] { return frame->IsShownOnScreen(); }));
         // The window manager may place the frame on its own as it maps it;
         // the frame's idle handler puts it back.
-        Settle([&] {
-            wxTheApp->ProcessIdle();
-            frame->GetShareRect(area);
-            return area == wxRect(240, 212, 800, 600);
-        });
+        IdleUntil(
+            [&] {
+                frame->GetShareRect(area);
+                return area == wxRect(240, 212, 800, 600);
+            },
+            10);
         ASSERT_EQ(area, wxRect(240, 212, 800, 600));
         frame->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
             lastMotion = frame->ClientToScreen(event.GetPosition());
             event.Skip();
         });
+    }
+
+    // Shows the frame and starts sharing its centred 800 x 600 area.
+    void StartSharing()
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowFrame());
         frame->StartSharing();
         ASSERT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    }
+
+    // Shares the window titled title, as the chooser does; its handle.
+    DesktopWindow ShareWindow(const wxString& title)
+    {
+        std::unique_ptr<wxMenu> menu;
+        const int index = OfferedWindow(*frame, title, menu);
+        EXPECT_GE(index, 0) << title << " is not offered";
+        if (index < 0)
+            return 0;
+        Command(ID_SHARE_WINDOW_FIRST + index);
+        return frame->GetSharedWindow();
+    }
+
+    // Runs the toolkit and the frame's idle handling until done holds.
+    bool IdleUntil(const std::function<bool()>& done, int seconds = 30)
+    {
+        return Settle(
+            [&] {
+                wxTheApp->ProcessIdle();
+                return done();
+            },
+            seconds);
     }
 
     // A stroke with the left button through the points of the area, Shift
@@ -315,8 +399,7 @@ TEST_F(SharedFrmLiveTest, DragHoldsTheCaptureAndRetargetsTheServerOnRelease)
     EXPECT_EQ(moved, wxRect(area.x, area.y, 620, 480));
     const std::vector<std::string> sent = desk.Commands();
     ASSERT_EQ(sent.size(), commands + 1);
-    EXPECT_EQ(sent.back(), "-sharerect " + std::to_string(moved.x) + "," + std::to_string(moved.y) + "," +
-                               std::to_string(moved.GetRight() + 1) + "," + std::to_string(moved.GetBottom() + 1));
+    EXPECT_EQ(sent.back(), ShareRectCommand(moved));
 
     // The client is told the new size: the movies take it, and no other.
     const std::string size = std::to_string(moved.width) + "x" + std::to_string(moved.height);
@@ -359,24 +442,197 @@ TEST_F(SharedFrmLiveTest, SharingStartedAgainStillDecodesTextAndPalettes)
     // every pixel that came without loss as the screen has it.
     ASSERT_TRUE(WriteBytes(stop, ""));
     size_t lossless = 0, differing = 0;
-    const auto same = [&] {
-        if (again->screen.width != area.width || again->screen.height != area.height || !again->screen.Covered())
-            return false;
-        const std::vector<uint32_t> now = ScreenPixels(area);
-        lossless = differing = 0;
-        for (size_t i = 0; i < now.size(); ++i)
-            if (again->screen.sources[i] == rfbtest::kLossless &&
-                (std::abs(int(i % area.width) - pointer.x) >= 32 || std::abs(int(i / area.width) - pointer.y) >= 32)) {
-                ++lossless;
-                differing += again->screen.pixels[i] != now[i];
-            }
-        return differing == 0;
-    };
+    const auto same = [&] { return again->Compare(area, pointer, lossless, differing) && differing == 0; };
     EXPECT_TRUE(WaitForMovies(*again, same)) << differing << " of " << lossless << " pixels differ from the screen";
     EXPECT_GE(lossless, size_t(area.width * area.height) * 9 / 10);
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
     EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
     term.Stop();
+}
+
+// The ring as the screen shows it in each state and kind of area, each step's
+// picture in <build>/screenshots/sharing: six pixels of white with red
+// stripes while nothing is captured, of red with black stripes while
+// sharing, the desktop on both sides of it; black handles at the corners and
+// the middles of the edges only around a rectangular area.
+TEST_F(SharedFrmLiveTest, RingShowsTheStateAndHandlesOnlyAroundAnArea)
+{
+    // White left of x 640, black right of it; a blue terminal above.
+    backdrop = new Backdrop(wxRect(200, 180, 880, 660), 640);
+    backdrop->Show();
+    ASSERT_TRUE(Settle([&] { return backdrop->IsShownOnScreen(); }));
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "ringed", "-geometry", "40x10+700+10", "-bg", "#2050a0", "-e", "cat"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "ringed"}, &out), 0) << out;
+    Mouse({"mousemove", "1270", "1010"});
+    // The desktop as it is without the frame, once the terminal is drawn and
+    // the picture holds still.
+    const wxSize screen = wxGetDisplaySize();
+    std::vector<uint32_t> desktop, before;
+    ASSERT_TRUE(Settle([&] {
+        before.swap(desktop);
+        desktop = ScreenPixels(wxRect(wxPoint(0, 0), screen));
+        return desktop == before && ScreenPixels(wxRect(800, 100, 1, 1))[0] == 0x2050a0;
+    }));
+    const auto desktopAt = [&](int x, int y) { return desktop[size_t(y) * screen.x + x]; };
+    ASSERT_NO_FATAL_FAILURE(ShowFrame());
+
+    enum Mode { kArea, kWindow, kWholeScreen };
+    const struct Step {
+        const char* name;
+        std::function<void()> act;
+        NSharedFrm::State state;
+        Mode mode;
+    } steps[] = {
+        {"stopped", [] {}, NSharedFrm::kStopped, kArea},
+        {"sharing", [&] { frame->StartSharing(); }, NSharedFrm::kSharing, kArea},
+        {"paused", [&] { frame->PauseSharing(); }, NSharedFrm::kPaused, kArea},
+        {"window-paused", [&] { ShareWindow("ringed"); }, NSharedFrm::kPaused, kWindow},
+        {"window-sharing", [&] { frame->StartSharing(); }, NSharedFrm::kSharing, kWindow},
+        {"whole-screen", [&] { Command(ID_SHARE_ENTIRE_SCREEN); }, NSharedFrm::kSharing, kWholeScreen},
+        {"area-again", [&] { Command(ID_SHARE_AREA); }, NSharedFrm::kSharing, kArea},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        ASSERT_EQ(frame->GetState(), step.state);
+        ASSERT_EQ(frame->GetSharedWindow() != 0, step.mode == kWindow);
+        ASSERT_EQ(frame->IsWholeScreen(), step.mode == kWholeScreen);
+        wxRect shown;
+        frame->GetShareRect(shown);
+        const wxRect outer(shown.x - 6, shown.y - 6, shown.width + 12, shown.height + 12);
+        ASSERT_TRUE(IdleUntil([&] { return frame->GetRect() == outer; }, 10));
+        const int w = outer.width, h = outer.height;
+
+        if (step.mode == kWholeScreen) {
+            // The ring lies just beyond the screen's edges: all but the
+            // toolbar and the terminal (whose title shows the focus) is the
+            // desktop's.
+            const wxRect toolbar = frame->Toolbar().GetScreenRect();
+            const wxRect terminal = GetWindowRectangle(FindWindowByTitle("ringed"));
+            ASSERT_FALSE(terminal.IsEmpty());
+            int differing = 0;
+            const auto desktopShown = [&] {
+                const std::vector<uint32_t> now = ScreenPixels(wxRect(wxPoint(0, 0), screen));
+                differing = 0;
+                for (int y = 0; y < screen.y; ++y)
+                    for (int x = 0; x < screen.x; ++x)
+                        differing += !toolbar.Contains(x, y) && !terminal.Contains(x, y) &&
+                                     now[size_t(y) * screen.x + x] != desktopAt(x, y);
+                return differing == 0;
+            };
+            EXPECT_TRUE(Settle(desktopShown)) << differing << " pixels are not the desktop's";
+            SaveScreenshot(outer, "sharing", std::string("ring-") + step.name);
+            continue;
+        }
+
+        // Across the ring at the left, right and bottom edges (top-left is
+        // the toolbar's): a pixel of desktop, the six of the ring in the
+        // state's colours, the desktop again.
+        const bool capturing = step.state == NSharedFrm::kSharing;
+        const wxColour base(capturing ? "RED" : "WHITE"), stripes(capturing ? "BLACK" : "RED");
+        const int across = outer.y + h * 3 / 4, along = outer.x + w / 4;
+        const struct Crossing {
+            const char* edge;
+            wxRect ring;      // 24 pixels of the ring's length
+            wxPoint out, in;  // the desktop's pixels on either side
+        } crossings[] = {
+            {"left", {outer.x, across, 6, 24}, {outer.x - 1, across}, {shown.x, across}},
+            {"right", {outer.GetRight() - 5, across, 6, 24}, {outer.GetRight() + 1, across},
+             {shown.GetRight(), across}},
+            {"bottom", {along, outer.GetBottom() - 5, 24, 6}, {along, outer.GetBottom() + 1},
+             {along, shown.GetBottom()}},
+        };
+        const auto ringIsStriped = [&](const std::string& letters) {
+            const auto count = [&](char c) { return std::count(letters.begin(), letters.end(), c); };
+            return count('x') == 0 && count('b') >= 72 && count('s') + count('~') >= 10;
+        };
+        const auto ringAsExpected = [&] {
+            for (const Crossing& c : crossings)
+                if (!ringIsStriped(RingLetters(c.ring, base, stripes)) ||
+                    ScreenPixels(wxRect(c.out, wxSize(1, 1)))[0] != desktopAt(c.out.x, c.out.y) ||
+                    ScreenPixels(wxRect(c.in, wxSize(1, 1)))[0] != desktopAt(c.in.x, c.in.y))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(Settle(ringAsExpected));
+        SaveScreenshot(wxRect(outer).Inflate(20), "sharing", std::string("ring-") + step.name);
+        for (const Crossing& c : crossings) {
+            const std::string letters = RingLetters(c.ring, base, stripes);
+            EXPECT_TRUE(ringIsStriped(letters)) << c.edge << ": " << letters;
+            EXPECT_EQ(ScreenPixels(wxRect(c.out, wxSize(1, 1)))[0], desktopAt(c.out.x, c.out.y)) << c.edge;
+            EXPECT_EQ(ScreenPixels(wxRect(c.in, wxSize(1, 1)))[0], desktopAt(c.in.x, c.in.y)) << c.edge;
+        }
+
+        // A handle covers its 6 x 6 of the ring in black: none of the base
+        // colour is left there.
+        const struct {
+            const char* where;
+            int x, y;
+        } handles[] = {{"left middle", 0, h / 2 - 3},       {"right middle", w - 6, h / 2 - 3},
+                       {"bottom left", 0, h - 6},            {"bottom middle", w / 2 - 3, h - 6},
+                       {"bottom right", w - 6, h - 6}};
+        for (const auto& handle : handles) {
+            const wxRect square(outer.x + handle.x, outer.y + handle.y, 6, 6);
+            const std::string letters = RingLetters(square, base, stripes);
+            const bool drawn = std::count(letters.begin(), letters.end(), 'b') <= 2;
+            EXPECT_EQ(drawn, step.mode == kArea) << handle.where << ": " << letters;
+        }
+    }
+    xterm.Stop();
+}
+
+// A shared window that moves is followed by the area at once; the server is
+// given the new place once, after the window has stood still, and the movies
+// then show the window where it is.
+TEST_F(SharedFrmLiveTest, MovedWindowIsFollowedAndTheServerRetargetedOnceItRests)
+{
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "followed", "-geometry", "40x16+100+100", "-bg", "#2050a0", "-e", "sh",
+                             "-c", "echo followed; exec cat"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "followed"}, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    const DesktopWindow window = ShareWindow("followed");
+    ASSERT_NE(window, 0u);
+    wxRect first;
+    frame->GetShareRect(first);
+    ASSERT_FALSE(desk.Commands().empty());
+    EXPECT_EQ(desk.Commands().back(), ShareRectCommand(first)) << "the chooser re-targets at once";
+    // The server paints the pointer: it stays out of the area.
+    Mouse({"mousemove", "1270", "1010"});
+    const wxPoint noPointer(-1000, -1000);
+    std::unique_ptr<MovieWatcher> movies = Watch();
+    size_t lossless = 0, differing = 0;
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return movies->Compare(first, noPointer, lossless, differing); }));
+    const size_t commands = desk.Commands().size();
+
+    ASSERT_EQ(RunCommand({"xdotool", "windowmove", std::to_string(window), "600", "500"}), 0);
+    wxRect moved;
+    const auto retargeted = [&] {
+        frame->GetShareRect(moved);
+        const std::vector<std::string> sent = desk.Commands();
+        return moved.GetPosition() != first.GetPosition() && sent.size() > commands &&
+               sent.back() == ShareRectCommand(moved);
+    };
+    ASSERT_TRUE(IdleUntil(retargeted, 60)) << desk.Commands().size() - commands << " commands since the move";
+    EXPECT_EQ(moved.GetPosition(), GetWindowRectangle(window).GetPosition());
+    EXPECT_EQ(moved.GetSize(), first.GetSize());
+    EXPECT_EQ(desk.Commands().size(), commands + 1) << "one re-target for the move";
+    EXPECT_TRUE(IdleUntil([&] { return frame->IsCapturing(); }, 10)) << "capture resumes";
+    EXPECT_EQ(frame->GetStatusText(), "Sharing");
+
+    // What the server sends now is the window at its new place: every pixel
+    // that comes without loss as the screen has it there, where the old
+    // place shows the empty desktop.
+    const auto same = [&] { return movies->Compare(moved, noPointer, lossless, differing) && differing == 0; };
+    EXPECT_TRUE(WaitForMovies(*movies, same)) << differing << " of " << lossless << " pixels differ from the screen";
+    EXPECT_GE(lossless, size_t(moved.width * moved.height) * 9 / 10);
+    EXPECT_EQ(desk.Commands().size(), commands + 1);
+    EXPECT_EQ(frame->GetSharedWindow(), window);
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+    xterm.Stop();
 }
 
 }  // namespace

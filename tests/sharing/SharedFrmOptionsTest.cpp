@@ -3,6 +3,7 @@
 // its size). The resolution program trovamel is also checked on Xvfb, where
 // it must fail.
 #include "FrameSettings.h"
+#include "WindowChooser.h"
 #include "engine/RfbTestSupport.h"
 #include "platform/MenuItemWeight.h"
 #include "sharing/SharedFrm.h"
@@ -137,21 +138,7 @@ protected:
         return area;
     }
 
-    // The chooser's index of the window titled title, once it is offered;
-    // -1 when it is not within 10 seconds.
-    int Offered(const wxString& title, std::unique_ptr<wxMenu>& menu)
-    {
-        for (int tries = 0; tries < 100; ++tries) {
-            menu.reset(frame->MakeWindowMenu());
-            for (size_t i = 0; i < frame->GetWindowList().size(); ++i) {
-                const wxMenuItem* item = menu->FindItem(ID_SHARE_WINDOW_FIRST + int(i));
-                if (item && item->GetItemLabelText() == title)
-                    return int(i);
-            }
-            wxMilliSleep(100);
-        }
-        return -1;
-    }
+    int Offered(const wxString& title, std::unique_ptr<wxMenu>& menu) { return OfferedWindow(*frame, title, menu); }
 
     // Runs the frame's idle handling until done holds, up to 30 seconds.
     bool IdleUntil(const std::function<bool()>& done)

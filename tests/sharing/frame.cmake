@@ -43,8 +43,9 @@ quorvex_test(sharing_frame_toolbar_tests
   TIMEOUT 600)
 add_dependencies(sharing_frame_toolbar_tests Tessrel)
 set_tests_properties(sharing_frame_toolbar_tests PROPERTIES RESOURCE_LOCK tessrel)
-# The frame, Tessrel and x11vnc on one display with openbox: strokes, drags
-# and restarts as the uploaded movies show them, decoded by ffmpeg.
+# The frame, Tessrel and x11vnc on one display with openbox: strokes, drags,
+# restarts and a followed window as the uploaded movies show them, decoded by
+# ffmpeg; the ring in each state as the screen shows it.
 find_package(ZLIB REQUIRED)  # the movie reader inflates bitmaps
 quorvex_test(sharing_frame_live_tests
   SOURCES

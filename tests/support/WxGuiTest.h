@@ -117,6 +117,17 @@ inline wxImage ReadScreenshot(const std::string& folder, const std::string& name
     return picture;
 }
 
+// The X server's picture of a rectangle of the screen (the part on the
+// screen) at ScreenshotPath.
+inline void SaveScreenshot(const wxRect& rect, const std::string& folder, const std::string& name)
+{
+    const wxRect shown = rect.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+    ASSERT_FALSE(shown.IsEmpty());
+    SaveScreenArea(folder, name,
+                   std::to_string(shown.width) + "x" + std::to_string(shown.height) + "+" + std::to_string(shown.x) +
+                       "+" + std::to_string(shown.y));
+}
+
 // The X server's picture of a shown window (its screen rectangle) at ScreenshotPath.
 inline void SaveScreenshot(wxWindow* window, const std::string& folder, const std::string& name)
 {
@@ -126,10 +137,7 @@ inline void SaveScreenshot(wxWindow* window, const std::string& folder, const st
         wxMilliSleep(20);
     }
     ASSERT_TRUE(window->IsShownOnScreen());
-    const wxRect rect = window->GetScreenRect();
-    SaveScreenArea(folder, name,
-                   std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" + std::to_string(rect.x) +
-                       "+" + std::to_string(rect.y));
+    SaveScreenshot(window->GetScreenRect(), folder, name);
 }
 
 }  // namespace testsupport
