@@ -48,7 +48,7 @@ using testsupport::RunCommand;
 namespace {
 
 constexpr size_t kSize = 200u * 1024 * 1024;
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 
 double Seconds(const char* what, const std::function<bool()>& run)
 {
