@@ -24,6 +24,7 @@
 
 #include <rfb/rfbclient.h>
 
+#include "LoopbackListen.h"
 #include "sharing/engine/RfbProc.h"
 
 namespace {
@@ -71,20 +72,6 @@ std::string ReadFile(const std::string& path)
         std::fclose(f);
     }
     return text;
-}
-
-int Listen(int& port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0)
-        return -1;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
 }
 
 int ConnectTo(int port)
@@ -306,7 +293,7 @@ int main()
     // A busy desktop: Xvnc showing a picture of text-like strokes, flat
     // areas, gradients and noise.
     int port = 0;
-    const int probe = Listen(port);
+    const int probe = bench::ListenOnLoopback(port, 1);
     close(probe);
     const pid_t xvnc = Spawn({"Xvnc", "-displayfd", "1", "-rfbport", std::to_string(port), "-localhost",
                               "-SecurityTypes", "None", "-geometry", std::to_string(kWidth) + "x" + std::to_string(kHeight),
@@ -368,7 +355,7 @@ int main()
     }
 
     int replayPort = 0;
-    const int listener = Listen(replayPort);
+    const int listener = bench::ListenOnLoopback(replayPort, 1);
     std::vector<double> ours, theirs;
     uint64_t consumed = 0;
     int messages = 0;

@@ -3,23 +3,26 @@
 //  - the curl command line (its process start, measured apart, is taken off
 //    its figures), and
 //  - plain libcurl in this process with its default settings.
-// Rows: HTTP download (php -S) and FTP download (pyftpdlib), each once to a
-// file (every side writes a file) and once to memory (ours and libcurl fill a
-// buffer, the curl command writes to /dev/null); HTTP upload of a form part to
-// a receiver in this process that reads and drops the bytes, so the receiver
-// does not limit the row; FTP upload.
-// Rounds are interleaved (one round runs every side of a row in turn) and the
-// median of kRounds is quoted. Ratios are anchor time / ours: the share of the
-// anchor's throughput we reach. Goal: >= 1.0 against the curl command and
-// >= 0.95 against in-process libcurl in every row.
+// Downloads come from php -S and pyftpdlib, each three ways: to a file (every
+// side writes a file); to memory (ours and libcurl fill a buffer, the curl
+// command writes a file on tmpfs, which is memory too, removed in the timed
+// part as ours frees its buffer); and dropped (ours into a counting stream,
+// libcurl into a callback that keeps nothing, the curl command to /dev/null),
+// which is the transfer alone. Uploads (an HTTP form part, FTP STOR) go to
+// receivers in this process that read and drop the bytes, so the receiver
+// does not limit the row.
+// Rounds are interleaved (one round runs every side of a row in turn, in a
+// rotating order) and the median of kRounds is quoted. Ratios are anchor time
+// / ours: the share of the anchor's throughput we reach. Goal: >= 1.0 against
+// the curl command and >= 0.95 against in-process libcurl in every row.
+// A row name (or part of one) as argument runs only the matching rows.
+#include "LoopbackListen.h"
 #include "net/UrlTransfer.h"
 #include "support/FtpServer.h"
 #include "support/PhpServer.h"
 #include "support/TestSupport.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,8 +36,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <wx/init.h>
+#include <wx/stream.h>
 #include <wx/wfstream.h>
 
 using Clock = std::chrono::steady_clock;
@@ -43,7 +48,7 @@ using testsupport::RunCommand;
 namespace {
 
 constexpr size_t kSize = 200u * 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 
 double Seconds(const char* what, const std::function<bool()>& run)
 {
@@ -71,72 +76,160 @@ bool Curl(std::vector<std::string> args)
     return ok;
 }
 
-// An HTTP receiver that answers every request once its body has been read,
-// throwing the body away: one connection at a time, on a loopback port.
-class HttpSink {
+// Reads a connection to its end, or up to limit bytes, keeping nothing.
+long long Drain(int connection, long long limit = -1)
+{
+    static thread_local std::vector<char> buffer(1 << 20);
+    long long total = 0;
+    ssize_t got = 0;
+    while ((limit < 0 || total < limit) &&
+           (got = read(connection, buffer.data(),
+                       limit < 0 ? buffer.size() : size_t(std::min<long long>(limit - total, buffer.size())))) > 0)
+        total += got;
+    return total;
+}
+
+void Send(int connection, const std::string& text)
+{
+    (void)!write(connection, text.data(), text.size());
+}
+
+// A receiver on a loopback port: one thread serves one connection at a time
+// with serve, which gets the connection and closes it when done.
+class LoopbackReceiver {
 public:
-    HttpSink()
+    explicit LoopbackReceiver(std::function<void(int)> serve) : serve_(std::move(serve))
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 4) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        listener_ = bench::ListenOnLoopback(port_);
+        if (listener_ < 0) {
             std::fprintf(stderr, "receiver did not start\n");
             std::exit(1);
         }
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const int client = accept(listener_, nullptr, nullptr);
+                if (client >= 0)
+                    serve_(client);
+            }
+        });
     }
-    ~HttpSink()
+    ~LoopbackReceiver()
     {
         stop_ = true;
         shutdown(listener_, SHUT_RDWR);
         close(listener_);
         thread_.join();
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/sink"; }
+    int Port() const { return port_; }
 
 private:
-    void Serve()
-    {
-        std::vector<char> buffer(1 << 20);
-        while (!stop_) {
-            const int client = accept(listener_, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            std::string head;
-            ssize_t got = 0;
-            size_t bodyStart = std::string::npos;
-            while (bodyStart == std::string::npos && (got = read(client, buffer.data(), buffer.size())) > 0) {
-                head.append(buffer.data(), size_t(got));
-                bodyStart = head.find("\r\n\r\n");
-            }
-            if (bodyStart != std::string::npos) {
-                std::string lower = head.substr(0, bodyStart);
-                std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-                const size_t field = lower.find("content-length:");
-                long long left = field == std::string::npos ? 0 : std::atoll(lower.c_str() + field + 15);
-                left -= static_cast<long long>(head.size() - bodyStart - 4);
-                if (lower.find("expect: 100-continue") != std::string::npos) {
-                    static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-                    (void)!write(client, kContinue, sizeof kContinue - 1);
-                }
-                while (left > 0 && (got = read(client, buffer.data(), buffer.size())) > 0)
-                    left -= got;
-                static const char kReply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK";
-                (void)!write(client, kReply, sizeof kReply - 1);
-            }
-            close(client);
-        }
-    }
-
+    std::function<void(int)> serve_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// An HTTP receiver that answers every request once its body has been read,
+// throwing the body away.
+class HttpSink {
+public:
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(receiver_.Port()) + "/sink"; }
+
+private:
+    static void Serve(int client)
+    {
+        std::vector<char> buffer(1 << 16);
+        std::string head;
+        ssize_t got = 0;
+        size_t bodyStart = std::string::npos;
+        while (bodyStart == std::string::npos && (got = read(client, buffer.data(), buffer.size())) > 0) {
+            head.append(buffer.data(), size_t(got));
+            bodyStart = head.find("\r\n\r\n");
+        }
+        if (bodyStart != std::string::npos) {
+            std::string lower = head.substr(0, bodyStart);
+            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+            const size_t field = lower.find("content-length:");
+            long long left = field == std::string::npos ? 0 : std::atoll(lower.c_str() + field + 15);
+            left -= static_cast<long long>(head.size() - bodyStart - 4);
+            if (lower.find("expect: 100-continue") != std::string::npos)
+                Send(client, "HTTP/1.1 100 Continue\r\n\r\n");
+            if (left > 0)
+                Drain(client, left);
+            Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+        }
+        close(client);
+    }
+
+    LoopbackReceiver receiver_{Serve};
+};
+
+// An FTP receiver that takes any login and stores nothing: every STOR is read
+// to its end over a passive data connection and dropped; folder commands
+// succeed.
+class FtpSink {
+public:
+    std::string Url(const std::string& path) const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(receiver_.Port()) + "/" + path;
+    }
+
+private:
+    static void Serve(int client)
+    {
+        // The commands answered with a fixed reply.
+        static const std::pair<const char*, const char*> kPlain[] = {
+            {"USER", "331 Password please"}, {"PASS", "230 Logged in"}, {"PWD", "257 \"/\" is the current folder"},
+            {"CWD", "250 Done"}, {"MKD", "257 Made"}, {"TYPE", "200 Type set"}};
+        Send(client, "220 Ready\r\n");
+        std::string pending;
+        std::vector<char> buffer(4096);
+        int dataListener = -1;
+        bool open = true;
+        ssize_t got = 0;
+        while (open && (got = read(client, buffer.data(), buffer.size())) > 0) {
+            pending.append(buffer.data(), size_t(got));
+            size_t end;
+            while (open && (end = pending.find("\r\n")) != std::string::npos) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 2);
+                std::string verb = line.substr(0, line.find(' '));
+                std::transform(verb.begin(), verb.end(), verb.begin(), ::toupper);
+                const auto plain = std::find_if(std::begin(kPlain), std::end(kPlain),
+                                                [&](const auto& reply) { return verb == reply.first; });
+                if (plain != std::end(kPlain)) {
+                    Send(client, std::string(plain->second) + "\r\n");
+                } else if (verb == "EPSV") {
+                    if (dataListener >= 0)
+                        close(dataListener);
+                    int port = 0;
+                    dataListener = bench::ListenOnLoopback(port);
+                    Send(client, "229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)\r\n");
+                } else if (verb == "STOR" && dataListener >= 0) {
+                    Send(client, "150 Go ahead\r\n");
+                    const int data = accept(dataListener, nullptr, nullptr);
+                    close(dataListener);
+                    dataListener = -1;
+                    if (data >= 0) {
+                        Drain(data);
+                        close(data);
+                    }
+                    Send(client, "226 Received\r\n");
+                } else if (verb == "QUIT") {
+                    Send(client, "221 Bye\r\n");
+                    open = false;
+                } else {
+                    Send(client, "502 Not here\r\n");
+                }
+            }
+        }
+        if (dataListener >= 0)
+            close(dataListener);
+        close(client);
+    }
+
+    LoopbackReceiver receiver_{Serve};
 };
 
 // Plain libcurl with its defaults, as a program using it directly would.
@@ -156,6 +249,11 @@ struct PlainCurl {
     static size_t ToFile(char* bytes, size_t size, size_t count, void* file)
     {
         return std::fwrite(bytes, size, count, static_cast<FILE*>(file)) * size;
+    }
+    static size_t Drop(char*, size_t size, size_t count, void* total)
+    {
+        *static_cast<size_t*>(total) += size * count;
+        return size * count;
     }
     static size_t ToString(char* bytes, size_t size, size_t count, void* text)
     {
@@ -182,6 +280,13 @@ struct PlainCurl {
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, ToString);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
         return Run(url, login) && body.size() == kSize;
+    }
+    bool DownloadDropped(const std::string& url, const std::string& login)
+    {
+        size_t total = 0;
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Drop);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &total);
+        return Run(url, login) && total == kSize;
     }
 
     struct Source {
@@ -228,7 +333,7 @@ struct PlainCurl {
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     wxInitializer toolkit;
     UrlTransfer::GlobalInit("Olvessa Dravo/bench (Linux)");
@@ -252,13 +357,16 @@ int main()
         std::fprintf(stderr, "servers did not start\n");
         return 1;
     }
-    HttpSink sink;
+    HttpSink httpSink;
+    FtpSink ftpSink;
     const std::string ftpLogin = ftp.User() + ":" + ftp.Password();
     testsupport::WriteBytes(ftp.Home() + "/down.bin", payload);
 
     const std::string ourFile = dir.File("ours.bin");
     const std::string curlFile = dir.File("curl.bin");
     const std::string libcurlFile = dir.File("libcurl.bin");
+    // The curl command's memory: a file on tmpfs.
+    const std::string curlMemory = "/dev/shm/quorvex-transfer-bench-" + std::to_string(getpid()) + ".bin";
     const auto toFile = [&](UrlTransfer& t, const std::string& url) {
         wxFileOutputStream out(ourFile);
         return t.GetToStream(wxString(url), &out, false) && out.Close() &&
@@ -267,6 +375,16 @@ int main()
     const auto toMemory = [&](UrlTransfer& t, const std::string& url) {
         size_t count = 0;
         return t.Get(wxString(url), false) && t.GetResponseData(count) && count == kSize;
+    };
+    const auto dropped = [&](UrlTransfer& t, const std::string& url) {
+        wxCountingOutputStream out;
+        return t.GetToStream(wxString(url), &out, false) && out.GetLength() == wxFileOffset(kSize);
+    };
+    const auto curlToMemory = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"-o", curlMemory});
+        std::error_code error;
+        const bool ok = Curl(args) && std::filesystem::file_size(curlMemory, error) == kSize;
+        return std::filesystem::remove(curlMemory, error) && ok;
     };
     const auto ftpTransfer = [&] {
         auto t = std::make_unique<UrlTransfer>();
@@ -287,25 +405,34 @@ int main()
          [&] { return Curl({"-o", curlFile, webFile}); },
          [&] { return PlainCurl().Download(webFile, "", libcurlFile); }},
         {"HTTP to memory", [&] { UrlTransfer t; return toMemory(t, webFile); },
-         [&] { return Curl({"-o", "/dev/null", webFile}); },
+         [&] { return curlToMemory({webFile}); },
          [&] { return PlainCurl().DownloadToMemory(webFile, ""); }},
+        {"HTTP dropped", [&] { UrlTransfer t; return dropped(t, webFile); },
+         [&] { return Curl({"-o", "/dev/null", webFile}); },
+         [&] { return PlainCurl().DownloadDropped(webFile, ""); }},
         {"HTTP form upload",
-         [&] { UrlTransfer t; return t.PostData(wxString(sink.Url()), payload.data(), payload.size(), false); },
+         [&] { UrlTransfer t; return t.PostData(wxString(httpSink.Url()), payload.data(), payload.size(), false); },
          [&] {
              return Curl({"-o", "/dev/null", "-F", "userfile=@" + localFile + ";type=application/octet-stream",
-                          sink.Url()});
+                          httpSink.Url()});
          },
-         [&] { return PlainCurl().FormUpload(sink.Url(), payload); }},
+         [&] { return PlainCurl().FormUpload(httpSink.Url(), payload); }},
         {"FTP to file", [&] { return toFile(*ftpTransfer(), ftpFile); },
          [&] { return Curl({"-u", ftpLogin, "-o", curlFile, ftpFile}); },
          [&] { return PlainCurl().Download(ftpFile, ftpLogin, libcurlFile); }},
         {"FTP to memory", [&] { return toMemory(*ftpTransfer(), ftpFile); },
-         [&] { return Curl({"-u", ftpLogin, "-o", "/dev/null", ftpFile}); },
+         [&] { return curlToMemory({"-u", ftpLogin, ftpFile}); },
          [&] { return PlainCurl().DownloadToMemory(ftpFile, ftpLogin); }},
+        {"FTP dropped", [&] { return dropped(*ftpTransfer(), ftpFile); },
+         [&] { return Curl({"-u", ftpLogin, "-o", "/dev/null", ftpFile}); },
+         [&] { return PlainCurl().DownloadDropped(ftpFile, ftpLogin); }},
         {"FTP upload",
-         [&] { return ftpTransfer()->FtpUploadData(wxString(ftp.Url("up/ours.bin")), payload.data(), payload.size(), false); },
-         [&] { return Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, ftp.Url("up/curl.bin")}); },
-         [&] { return PlainCurl().FtpUpload(ftp.Url("up/libcurl.bin"), ftpLogin, payload); }},
+         [&] {
+             return ftpTransfer()->FtpUploadData(wxString(ftpSink.Url("up/ours.bin")), payload.data(), payload.size(),
+                                                 false);
+         },
+         [&] { return Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, ftpSink.Url("up/curl.bin")}); },
+         [&] { return PlainCurl().FtpUpload(ftpSink.Url("up/libcurl.bin"), ftpLogin, payload); }},
     };
 
     // The curl command's own start and end, taken off each of its figures.
@@ -316,9 +443,11 @@ int main()
 
     std::printf("200 MB, median of %d interleaved rounds after one warm-up; curl command start %.3f s taken off\n",
                 kRounds, curlStart);
-    std::printf("%-18s %9s %9s %9s %10s %10s\n", "", "ours (s)", "curl (s)", "libcurl", "curl/ours", "libcurl/ours");
+    std::printf("%-18s %9s %9s %9s %10s %12s\n", "", "ours (s)", "curl (s)", "libcurl", "curl/ours", "libcurl/ours");
     bool met = true;
     for (const Row& row : rows) {
+        if (argc > 1 && !std::strstr(row.name, argv[1]))
+            continue;
         std::vector<double> ours, curl, libcurl;
         for (int round = 0; round <= kRounds; ++round) {
             // The rotating order keeps the page cache and the servers' state from
@@ -334,7 +463,7 @@ int main()
         }
         const double o = Median(ours), c = Median(curl) - curlStart, l = Median(libcurl);
         met = met && c / o >= 1.0 && l / o >= 0.95;
-        std::printf("%-18s %9.3f %9.3f %9.3f %10.2f %10.2f\n", row.name, o, c, l, c / o, l / o);
+        std::printf("%-18s %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, c, l, c / o, l / o);
     }
     std::printf("goal (>= 1.0 of the curl command, >= 0.95 of libcurl in every row): %s\n", met ? "met" : "not met");
     UrlTransfer::GlobalCleanup();
