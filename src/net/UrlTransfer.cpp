@@ -4,6 +4,7 @@
 #include "net/FtpListParser.h"
 #include "net/SitePrompts.h"
 #include "util/Log.h"
+#include "util/MemoryCopy.h"
 #include "util/TextUtil.h"
 
 #include <algorithm>
@@ -23,10 +24,6 @@
 #include <wx/uri.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -89,35 +86,6 @@ std::string Utf8(const wxString& text)
 // own, in large pages.
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kMappedBody = 2 * kLargePage;
-
-// Copies bytes into pages that are mapped already and not in the cache (a
-// large reply buffer, well behind the thread that brings its pages in): with
-// streaming stores each line is written without being read into the cache
-// first, half the memory traffic of a plain copy. Into pages not mapped yet a
-// plain copy is faster, as their fault leaves them in the cache.
-void CopyToColdPages(char* to, const char* from, size_t count)
-{
-#if defined(__SSE2__)
-    const size_t head = std::min(count, size_t(-reinterpret_cast<uintptr_t>(to) & 15));
-    std::memcpy(to, from, head);
-    size_t done = head;
-    for (; done + 64 <= count; done += 64) {
-        const auto* in = reinterpret_cast<const __m128i*>(from + done);
-        auto* out = reinterpret_cast<__m128i*>(to + done);
-        const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
-        const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
-        _mm_stream_si128(out, a);
-        _mm_stream_si128(out + 1, b);
-        _mm_stream_si128(out + 2, c);
-        _mm_stream_si128(out + 3, d);
-    }
-    std::memcpy(to + done, from + done, count - done);
-    // Streaming stores are ordered with later ones only by a fence.
-    _mm_sfence();
-#else
-    std::memcpy(to, from, count);
-#endif
-}
 
 // Received bytes are kept with a NUL after them. Storage grows geometrically
 // (at least 8192 bytes to spare), so a long body is copied O(log n) times.
