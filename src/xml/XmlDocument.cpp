@@ -1,10 +1,47 @@
 // Documents: ownership of the tree and of the parsed text.
 #include "xml/XmlDocument.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "xml/XmlUtf8.h"
+
+namespace {
+
+// The input decoded into text (room for length + 1 characters) a part at a
+// time, each part's pages made present just before it is written, while the
+// kernel's clearing of them is still in the cache.
+bool DecodeInParts(const char* bytes, size_t length, wchar_t* text, XmlPool& pool)
+{
+    constexpr size_t kPartBytes = 128 * 1024;
+    if (!bytes && length > 0)
+        return false;
+    if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+        bytes += 3;
+        length -= 3;
+    }
+    wchar_t* out = text;
+    size_t done = 0;
+    while (done < length) {
+        size_t part = std::min(kPartBytes, length - done);
+        // A part ends before the first byte of a sequence, not inside one (a
+        // run of stray continuation bytes is refused whichever part has it).
+        for (int back = 0; back < 3 && done + part < length && part > 1 && (bytes[done + part] & 0xC0) == 0x80; ++back)
+            --part;
+        pool.Present(out, (part + 1) * sizeof(wchar_t));
+        size_t decoded = 0;
+        if (!XmlUtf8DecodePart(bytes + done, part, out, &decoded))
+            return false;
+        out += decoded;
+        done += part;
+    }
+    *out = 0;
+    return true;
+}
+
+}  // namespace
 
 XmlDocument::XmlDocument()
 {
@@ -54,8 +91,8 @@ bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& documen
     const size_t textBytes = (length + 1) * sizeof(wchar_t);
     if (length <= SIZE_MAX / 8)
         document.pool_.Reserve(textBytes + 3 * length);
-    auto* text = static_cast<wchar_t*>(document.pool_.Allocate(textBytes));
-    if (!text || !XmlUtf8Decode(bytes, length, text, nullptr)) {
+    auto* text = static_cast<wchar_t*>(document.pool_.AllocateToFill(textBytes));
+    if (!text || !DecodeInParts(bytes, length, text, document.pool_)) {
         document.Reset();
         return false;
     }

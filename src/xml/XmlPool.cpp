@@ -12,12 +12,17 @@
 namespace {
 
 constexpr size_t kHugePage = 2 * 1024 * 1024;
-// Blocks from this size on are mapped, with their pages made present in one
-// step: on a busy machine every page fault of a fresh block costs more than
+// Blocks from this size on are mapped, with their pages made present many at
+// a time: on a busy machine every page fault of a fresh block costs more than
 // reading the text that fills the page.
 constexpr size_t kSmallestMapped = 128 * 1024;
 constexpr size_t kMapUnit = 64 * 1024;
 constexpr size_t kLargestGrowth = 64 * 1024 * 1024;
+constexpr size_t kPage = 4096;
+// The pages of a mapped block are made present this much at a time, just ahead
+// of the allocations: enough for one call to cover many pages, little enough
+// that what the kernel cleared is still in the cache when the parse writes it.
+constexpr size_t kPresentStep = 512 * 1024;
 // Mapped blocks kept for the next document. Memory the kernel hands out fresh
 // costs a page fault and a clearing on first touch, which for a large file
 // takes longer than the parse itself; a block written before costs neither.
@@ -145,7 +150,8 @@ private:
 };
 
 // Makes the pages of a new block present in one call instead of one fault
-// each; a kernel without the call leaves them to be faulted in.
+// each; a kernel without the call leaves them to be faulted in. memory is on a
+// page boundary.
 void Populate(void* memory, size_t size)
 {
 #ifdef MADV_POPULATE_WRITE
@@ -157,16 +163,13 @@ void Populate(void* memory, size_t size)
 }
 
 // A new mapping of size bytes (a multiple of kMapUnit; from kHugePage on, a
-// multiple of it on a huge-page boundary) with its pages present; null when
+// multiple of it on a huge-page boundary), its pages not yet present; null when
 // memory runs out.
 void* MapBlock(size_t size)
 {
     if (size < kHugePage) {
         void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return nullptr;
-        Populate(memory, size);
-        return memory;
+        return memory == MAP_FAILED ? nullptr : memory;
     }
     // Mapped with a huge page to spare: the slack before and after is given back.
     void* memory = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -183,7 +186,6 @@ void* MapBlock(size_t size)
     // block too large for the cache, used once, keeps small pages.
     if (size <= kCacheBytes)
         madvise(aligned, size, MADV_HUGEPAGE);
-    Populate(aligned, size);
     return aligned;
 }
 
@@ -191,7 +193,8 @@ void* MapBlock(size_t size)
 
 struct XmlPool::Block {
     Block* next;
-    size_t size;  // whole block, header included
+    size_t size;     // whole block, header included
+    size_t present;  // the bytes from the start whose pages were made present
     bool mapped;
 };
 
@@ -202,15 +205,18 @@ XmlPool::~XmlPool()
 
 void XmlPool::Release()
 {
+    Block* current = blocks_;
     while (blocks_) {
         Block* block = blocks_;
         blocks_ = block->next;
+        if (block == current)
+            block->present = size_t(presentTo_ - reinterpret_cast<char*>(block));
         if (block->mapped)
             BlockCache::Get().Give(block, block->size);
         else
             free(block);
     }
-    next_ = end_ = nullptr;
+    next_ = end_ = blockEnd_ = presentTo_ = nullptr;
     nextBlockSize_ = 64 * 1024;
 }
 
@@ -229,16 +235,23 @@ bool XmlPool::AddBlock(size_t atLeast)
         size = atLeast + header;
     Block* block = nullptr;
     bool mapped = size >= kSmallestMapped;
+    // A block from the heap is all usable at once; a mapped one as its pages
+    // are made present.
+    size_t present = size;
     if (mapped) {
         size = RoundUp(size, size >= kHugePage ? kHugePage : kMapUnit);
         size_t cached = 0;
         void* memory = BlockCache::Get().Take(size, &cached);
         if (memory) {
             size = cached;
+            // As its last pool left it; a header page the kernel took back
+            // reads as nothing present, and the pages are made present again.
+            present = std::min(size, static_cast<Block*>(memory)->present);
         } else {
             memory = MapBlock(size);
             if (!memory)
                 return false;
+            present = 0;
         }
         block = static_cast<Block*>(memory);
     } else {
@@ -246,24 +259,72 @@ bool XmlPool::AddBlock(size_t atLeast)
         if (!block)
             return false;
     }
+    if (blocks_)
+        blocks_->present = size_t(presentTo_ - reinterpret_cast<char*>(blocks_));
     block->next = blocks_;
     block->size = size;
     block->mapped = mapped;
     blocks_ = block;
     next_ = reinterpret_cast<char*>(block) + header;
-    end_ = reinterpret_cast<char*>(block) + size;
+    blockEnd_ = reinterpret_cast<char*>(block) + size;
+    presentTo_ = std::max(next_, reinterpret_cast<char*>(block) + present);
+    end_ = presentTo_;
     // After a large block (a parse's reservation that proved short) the next
     // ones are a good part of it, not a long row of small ones.
     nextBlockSize_ = std::min(kLargestGrowth, std::max(nextBlockSize_ * 2, RoundUp(size / 4, kMapUnit)));
     return true;
 }
 
-bool XmlPool::Reserve(size_t size)
+size_t XmlPool::MakeRoom(size_t size)
 {
     if (size > SIZE_MAX / 2)
-        return false;
+        return 0;
     size = RoundUp(size ? size : 1, kAlign);
-    return size <= size_t(end_ - next_) || AddBlock(size);
+    return size <= size_t(blockEnd_ - next_) || AddBlock(size) ? size : 0;
+}
+
+bool XmlPool::Reserve(size_t size)
+{
+    return MakeRoom(size) != 0;
+}
+
+void* XmlPool::AllocateToFill(size_t size)
+{
+    size = MakeRoom(size);
+    if (size == 0)
+        return nullptr;
+    void* memory = next_;
+    next_ += size;
+    // The next allocation makes its pages present from presentTo_ on.
+    if (next_ > end_)
+        end_ = next_;
+    return memory;
+}
+
+void XmlPool::Present(void* begin, size_t size)
+{
+    auto* first = static_cast<char*>(begin);
+    if (!blocks_ || first < reinterpret_cast<char*>(blocks_) || first >= blockEnd_)
+        return;
+    char* from = std::max(first, presentTo_);
+    char* to = first + std::min(size, size_t(blockEnd_ - first));
+    if (from >= to)
+        return;
+    char* start = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(from) & ~uintptr_t(kPage - 1));
+    to = std::min(blockEnd_, reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(to), kPage)));
+    Populate(start, size_t(to - start));
+    presentTo_ = to;
+    if (end_ < presentTo_)
+        end_ = presentTo_;
+}
+
+void XmlPool::MakePresent(char* upTo)
+{
+    char* start = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(presentTo_) & ~uintptr_t(kPage - 1));
+    size_t step = std::max(size_t(upTo - start), kPresentStep);
+    char* to = std::min(blockEnd_, reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start) + step, kPage)));
+    Populate(start, size_t(to - start));
+    presentTo_ = end_ = to;
 }
 
 size_t XmlPool::CachedBytes()
@@ -273,11 +334,11 @@ size_t XmlPool::CachedBytes()
 
 void* XmlPool::AllocateInNewBlock(size_t size)
 {
-    if (size > SIZE_MAX / 2)
+    size = MakeRoom(size);
+    if (size == 0)
         return nullptr;
-    size = RoundUp(size ? size : 1, kAlign);
-    if (size > size_t(end_ - next_) && !AddBlock(size))
-        return nullptr;
+    if (size > size_t(end_ - next_))
+        MakePresent(next_ + size);
     void* memory = next_;
     next_ += size;
     return memory;

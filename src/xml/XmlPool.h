@@ -1,9 +1,9 @@
 // The arena a document's parsed records and text live in: one bump allocation
 // per record instead of one heap block each, released all at once with the
-// document. Large blocks are mapped with their pages present (in huge pages up
-// to the cache's size) and, once released, kept in a bounded process-wide cache
-// for the next document, so that reading a file does not pay a page fault for
-// every 4 KB. A block beyond the cache's size goes back to the kernel at once;
+// document. Large blocks are mapped (in huge pages up to the cache's size), their
+// pages made present a part at a time just ahead of the allocations, and, once
+// released, kept in a bounded process-wide cache for the next document, so that
+// reading a file does not pay a page fault for every 4 KB. A block beyond the cache's size goes back to the kernel at once;
 // the large blocks the cache keeps are the kernel's to take back whenever
 // memory runs short, and the cache lets them go once smaller documents follow.
 // Each pool is used by one thread at a time; the cache behind them is shared
@@ -32,6 +32,14 @@ public:
         }
         return AllocateInNewBlock(size);
     }
+    // Like Allocate, for memory the caller fills from start to end: a new
+    // block's pages are left absent, for the caller to make present with
+    // Present part by part just before it writes each part, while the part is
+    // still in the cache.
+    void* AllocateToFill(size_t size);
+    // Makes the pages from begin for size bytes present, when they lie in a
+    // new block; writing them without it is as correct, one fault a page.
+    void Present(void* begin, size_t size);
     // Makes room for size bytes of allocations in one block, so that the
     // records of a parse share the block of its text; false when memory runs out.
     bool Reserve(size_t size);
@@ -46,10 +54,19 @@ private:
 
     struct Block;
     bool AddBlock(size_t atLeast);
+    // size rounded for alignment, with room for it in the current block; 0
+    // when memory runs out.
+    size_t MakeRoom(size_t size);
     void* AllocateInNewBlock(size_t size);
+    void MakePresent(char* upTo);
 
     Block* blocks_ = nullptr;
     char* next_ = nullptr;
+    // The end of the allocations that need no more pages made present: past
+    // it, more are made present first, up to blockEnd_.
     char* end_ = nullptr;
+    char* blockEnd_ = nullptr;
+    // The pages of the current block before this are present.
+    char* presentTo_ = nullptr;
     size_t nextBlockSize_ = 64 * 1024;
 };

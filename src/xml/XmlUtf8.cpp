@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -51,16 +52,11 @@ size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t*
 
 }  // namespace
 
-bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
+bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
 {
-    if (outLength)
-        *outLength = 0;
-    if (!out || (!bytes && length > 0))
-        return false;
+    *outLength = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = s + length;
-    if (length >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
-        s += 3;
     wchar_t* d = out;
     while (s < end) {
 #ifdef __SSE2__
@@ -105,9 +101,26 @@ bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLe
             ++s;
         }
     }
-    *d = 0;
+    *outLength = d - out;
+    return true;
+}
+
+bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
+{
     if (outLength)
-        *outLength = d - out;
+        *outLength = 0;
+    if (!out || (!bytes && length > 0))
+        return false;
+    if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+        bytes += 3;
+        length -= 3;
+    }
+    size_t decoded = 0;
+    if (!XmlUtf8DecodePart(bytes, length, out, &decoded))
+        return false;
+    out[decoded] = 0;
+    if (outLength)
+        *outLength = decoded;
     return true;
 }
 

@@ -11,3 +11,8 @@ bool XmlUtf8ToWide(const char* bytes, size_t length, wchar_t** out, size_t* outL
 
 // The same into the caller's buffer, which has room for length + 1 characters.
 bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLength);
+
+// The same for a part of the bytes, which ends on a whole sequence: no mark is
+// skipped and no NUL written; the caller's buffer has room for length
+// characters. Lets a long text be decoded into its buffer piece by piece.
+bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* outLength);

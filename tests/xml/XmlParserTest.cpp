@@ -276,6 +276,34 @@ TEST(XmlParse, DocumentFromUtf8HoldsItsBuffer)
     EXPECT_EQ(document.GetRoot().GetChildCount(), 0u);
 }
 
+// A large file is decoded a part at a time: characters across the parts'
+// seams, a byte-order mark and a U+FEFF that falls where a part begins.
+TEST(XmlParse, DocumentFromUtf8DecodesLongTextWhole)
+{
+    const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // 1, 2, 3 and 4 bytes
+    for (const std::string& lead : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        for (size_t shift = 0; shift < mixed.size(); ++shift) {
+            std::string value = std::string(shift, 'x');
+            while (value.size() < 300 * 1024)
+                value += mixed;
+            // A mark at the last character to start by where a part of 128 KB
+            // would begin (the value starts 6 bytes into the text).
+            size_t at = 128 * 1024 - 6;
+            while ((value[at] & 0xC0) == 0x80)
+                --at;
+            value.insert(at, "\xEF\xBB\xBF");
+            const std::string bytes = lead + "<r v=\"" + value + "\"/>";
+            XmlDocument document;
+            ASSERT_TRUE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document)) << shift;
+            const wxString expected = wxString::FromUTF8(value.data(), value.size());
+            EXPECT_TRUE(document.GetRoot().FindElement(L"r").GetOrAddAttribute(L"v").GetValue() == expected) << shift;
+        }
+    }
+    std::string cut = "<r v=\"" + std::string(128 * 1024 - 7, 'x') + "\xE2\x82\"/>";
+    XmlDocument document;
+    EXPECT_FALSE(XmlParseDocumentUtf8(cut.data(), cut.size(), document));
+}
+
 // A large file whose records need far more room than its text: every record
 // is read back, and once smaller documents follow, the process no longer keeps
 // the large file's memory; a file too large for the cache never leaves it there.
