@@ -321,7 +321,7 @@ protected:
                                                       "/'$$.part && mv '" + records_ + "/'$$.part '" +
                                                       records_ + "/'$$.rec\n"));
         chmod(fake.c_str(), 0755);
-        env.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
+        env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
     }
 
     // Clicks the whole address in the text control id with the button.

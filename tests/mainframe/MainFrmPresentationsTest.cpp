@@ -83,8 +83,8 @@ protected:
         // its address; the viewer browser of a meeting starts nothing.
         fs::create_directories(temp.File("bin"));
         ASSERT_TRUE(testsupport::WriteArgumentRecorder(temp.File("bin/xdg-open"), temp.File("opened"), false));
-        env.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
-        env.Set("BROWSER", "/bin/true");
+        env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
+        env_.Set("BROWSER", "/bin/true");
     }
     // The address the opener was last given, once it has arrived.
     std::string Opened()

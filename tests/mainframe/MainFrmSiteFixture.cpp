@@ -18,36 +18,18 @@ const char kHostId[] = "4711";
 const char kHostCode[] = "90210";
 }  // namespace
 
-void MainFrmSiteTest::SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
-void MainFrmSiteTest::TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
-
 void MainFrmSiteTest::SetUp()
 {
-    MainFrmTest::SetUp();
-    oldFolder_ = wxGetCwd();
-    // The program folder: files/scripts for the script check, slidovar beside.
-    ASSERT_TRUE(wxSetWorkingDirectory(roomtest::Wide(testsupport::RuntimeDir())));
-    env.Set("XDG_CONFIG_HOME", temp.File("config"));
-    env.Set("XDG_RUNTIME_DIR", temp.File("runtime"));
+    MainFrmStoreTest::SetUp();
+    // The program's temp folder private to the test.
+    env_.Set("XDG_RUNTIME_DIR", temp.File("runtime"));
     std::filesystem::create_directories(temp.File("runtime"));
-    store = SettingsStore::Open("dravo", "Olvessa");
-    wxConfigBase::Set(store.get());
     testsupport::TestSiteOptions options;
     options.ftp = false;
     ASSERT_TRUE(site.Start(options)) << site.Error();
     SiteScriptVersion = roomtest::Wide(site.Settings().version);
     SitePhpExtension = "php";
     CombinedScriptMode = true;
-}
-
-void MainFrmSiteTest::TearDown()
-{
-    if (frame)
-        frame->Destroy();
-    testsupport::PumpEvents();
-    wxConfigBase::Set(nullptr);
-    wxSetWorkingDirectory(oldFolder_);
-    MainFrmTest::TearDown();
 }
 
 void MainFrmSiteTest::PublishRoom(const std::string& folder, int id, const std::string& name)

@@ -31,12 +31,9 @@ private:
     std::function<int(wxDialog*)> answer_;
 };
 
-class MainFrmSiteTest : public MainFrmTest {
+class MainFrmSiteTest : public MainFrmStoreTest {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
-    void TearDown() override;
 
     // A published room in script mode: its folder, host file, working folders
     // and room document on the site, and its settings group.
@@ -47,11 +44,6 @@ protected:
     std::string TempFolder() const;
 
     testsupport::TestSite site;
-    std::unique_ptr<SettingsStore> store;
-    testsupport::EnvGuard env;
-
-private:
-    wxString oldFolder_;
 };
 
 }  // namespace mainframetest
