@@ -27,11 +27,17 @@ bool VirtualDisplay::Start(const std::string& screen, bool withWindowManager, st
     Stop();
     error_.clear();
     const auto end = std::chrono::steady_clock::now() + deadline;
-    if (!StartServer(screen, end) || (withWindowManager && !StartWindowManager(end))) {
+    // On a busy machine the window manager now and then cannot open a fresh
+    // server's display although the server named it: such a start is tried
+    // again with a new server while time is left.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartServer(screen, end) && (!withWindowManager || StartWindowManager(end)))
+            return true;
         Stop();
-        return false;
+        if (std::chrono::steady_clock::now() >= end)
+            break;
     }
-    return true;
+    return false;
 }
 
 bool VirtualDisplay::StartServer(const std::string& screen, std::chrono::steady_clock::time_point end)
@@ -84,7 +90,7 @@ bool VirtualDisplay::StartWindowManager(std::chrono::steady_clock::time_point en
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    error_ = "openbox did not come up: " + windowManager_.Output();
+    error_ = "openbox did not come up: " + windowManager_.Output() + "\nXvfb: " + server_.Output();
     return false;
 }
 
