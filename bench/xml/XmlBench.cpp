@@ -85,7 +85,7 @@ void AppendEvent(XmlNode list, long time, Random& random)
         for (unsigned i = random.Next(12) + 3; i > 0; --i)
             body += wxString(kWords[random.Next(8)]) + L" ";
         body += L"\\nthanks";
-        XmlSetString(&text.GetRecord()->value, body.wc_str(), &text.GetRecord()->valueInPlace);
+        XmlSetString(&text.GetRecord()->value, body.wc_str(), &text.GetRecord()->valueForm);
     } else if (wcscmp(type, L"DrawShape") == 0) {
         XmlNode lines = event.AppendChild(XmlTypeElement);
         lines.SetName(L"lines");

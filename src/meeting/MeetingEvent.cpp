@@ -74,7 +74,8 @@ void MeetingEvent::ReadXml(const XmlNode& event)
 {
     // Times are 64-bit seconds: a server's clock after 2038 still reads.
     const XmlAttributeRecord* timeRecord = event.FindAttribute(L"time");
-    time = timeRecord && timeRecord->value ? wcstoll(timeRecord->value, nullptr, 10) : 0;
+    const wchar_t* timeText = timeRecord ? XmlValueOf(timeRecord) : nullptr;
+    time = timeText ? wcstoll(timeText, nullptr, 10) : 0;
     if (ReadText(event, L"useragent", userAgent)) presentFlags |= EventHasUserAgent;
     if (ReadText(event, L"from", senderId)) presentFlags |= EventHasSenderId;
     if (ReadText(event, L"fromname", senderName)) presentFlags |= EventHasSenderName;

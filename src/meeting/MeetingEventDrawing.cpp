@@ -153,8 +153,10 @@ void SetViewEvent::WriteBody(XmlNode& node) const
 void SetViewEvent::ReadBody(const XmlNode& event)
 {
     const XmlNode view = event.FindElement(L"setView");
-    if (XmlAttributeRecord* record = view.FindAttribute(L"scale"))
-        scale = record->value ? wcstod(record->value, nullptr) : 0.0;
+    if (XmlAttributeRecord* record = view.FindAttribute(L"scale")) {
+        const wchar_t* value = XmlValueOf(record);
+        scale = value ? wcstod(value, nullptr) : 0.0;
+    }
     ReadNumber(view, L"ox", offsetX);
     ReadNumber(view, L"oy", offsetY);
 }

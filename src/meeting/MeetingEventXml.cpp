@@ -68,7 +68,7 @@ void PutCharacterData(XmlNode& element, const wxString& text)
 {
     XmlNode child = element.AppendChild(XmlTypeText);
     if (XmlNodeRecord* record = child.IsEmpty() ? nullptr : child.GetRecord())
-        XmlSetString(&record->value, XmlEscape(text, false).wc_str(), &record->valueInPlace);
+        XmlSetString(&record->value, XmlEscape(text, false).wc_str(), &record->valueForm);
 }
 
 bool Has(const XmlNode& element, const wchar_t* name) { return element.FindAttribute(name) != nullptr; }

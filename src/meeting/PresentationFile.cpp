@@ -28,7 +28,7 @@ void AppendText(XmlNode& element, const wxString& text)
 {
     XmlNode node = element.AppendChild(XmlTypeText);
     if (XmlNodeRecord* record = node.GetRecord(); record && !node.IsEmpty())
-        XmlSetString(&record->value, text.wc_str(), &record->valueInPlace);
+        XmlSetString(&record->value, text.wc_str(), &record->valueForm);
 }
 
 }  // namespace

@@ -2,39 +2,53 @@
 #include "xml/XmlAttribute.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cwchar>
+
+wxString XmlTextToString(const void* text, unsigned char form)
+{
+    if (!text)
+        return wxString();
+    if (form == XmlTextUtf8)
+        return wxString::FromUTF8Unchecked(static_cast<const char*>(text));
+    return wxString(static_cast<const wchar_t*>(text));
+}
 
 wxString XmlAttribute::GetName() const
 {
-    const wchar_t* name = Name();
-    return name ? wxString(name) : wxString();
+    return record_ ? XmlTextToString(record_->name, record_->nameForm) : wxString();
 }
 
 wxString XmlAttribute::GetValue() const
 {
-    const wchar_t* value = Value();
-    return value ? wxString(value) : wxString();
+    return record_ ? XmlTextToString(record_->value, record_->valueForm) : wxString();
 }
 
 long XmlAttribute::GetLong() const
 {
+    if (!record_ || !record_->value)
+        return 0;
+    // UTF-8 that starts with a digit or sign reads as its wide form would, without widening it.
+    const auto* utf8 = static_cast<const char*>(record_->value);
+    if (record_->valueForm == XmlTextUtf8 && ((utf8[0] >= '0' && utf8[0] <= '9') || utf8[0] == '-' || utf8[0] == '+'))
+        return strtol(utf8, nullptr, 10);
     const wchar_t* value = Value();
     return value ? wcstol(value, nullptr, 10) : 0;
 }
 
 bool XmlAttribute::GetBool() const
 {
-    const wchar_t* value = Value();
-    if (!value)
+    if (!record_ || !record_->value)
         return false;
-    wchar_t c = value[0];
+    wchar_t c = record_->valueForm == XmlTextUtf8 ? *static_cast<const char*>(record_->value)
+                                                   : *static_cast<const wchar_t*>(record_->value);
     return c == L'1' || c == L'T' || c == L'Y' || c == L't' || c == L'y';
 }
 
 XmlAttribute& XmlAttribute::SetValue(const wchar_t* text)
 {
     if (record_ && text)
-        XmlSetString(&record_->value, text, &record_->valueInPlace);
+        XmlSetString(&record_->value, text, &record_->valueForm);
     return *this;
 }
 

@@ -6,6 +6,10 @@
 
 #include "xml/XmlTree.h"
 
+// A record's name or value as a string, read from its UTF-8 without widening
+// it into the record; empty when missing.
+wxString XmlTextToString(const void* text, unsigned char form);
+
 class XmlAttribute {
 public:
     explicit XmlAttribute(XmlAttributeRecord* record = nullptr) : record_(record) {}
@@ -16,8 +20,8 @@ public:
     bool IsEmpty() const { return record_ == nullptr; }
 
     // The stored texts; null when the handle or the text is missing.
-    const wchar_t* Name() const { return record_ ? record_->name : nullptr; }
-    const wchar_t* Value() const { return record_ ? record_->value : nullptr; }
+    const wchar_t* Name() const { return record_ ? XmlNameOf(record_) : nullptr; }
+    const wchar_t* Value() const { return record_ ? XmlValueOf(record_) : nullptr; }
     // Copies of the stored texts; empty when missing.
     wxString GetName() const;
     wxString GetValue() const;

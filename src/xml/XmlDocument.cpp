@@ -10,10 +10,11 @@
 
 namespace {
 
-// The input decoded into text (room for length + 1 characters) a part at a
-// time, each part's pages made present just before it is written, while the
-// kernel's clearing of them is still in the cache.
-bool DecodeInParts(const char* bytes, size_t length, wchar_t* text, XmlPool& pool)
+// The input checked and copied into text (room for length + 1 bytes) a part
+// at a time, each part's pages made present just before it is written, while
+// the kernel's clearing of them is still in the cache. A leading byte-order
+// mark is left out.
+bool CopyInParts(const char* bytes, size_t length, char* text, XmlPool& pool)
 {
     constexpr size_t kPartBytes = 128 * 1024;
     if (!bytes && length > 0)
@@ -22,7 +23,6 @@ bool DecodeInParts(const char* bytes, size_t length, wchar_t* text, XmlPool& poo
         bytes += 3;
         length -= 3;
     }
-    wchar_t* out = text;
     size_t done = 0;
     while (done < length) {
         size_t part = std::min(kPartBytes, length - done);
@@ -30,14 +30,13 @@ bool DecodeInParts(const char* bytes, size_t length, wchar_t* text, XmlPool& poo
         // run of stray continuation bytes is refused whichever part has it).
         for (int back = 0; back < 3 && done + part < length && part > 1 && (bytes[done + part] & 0xC0) == 0x80; ++back)
             --part;
-        pool.Present(out, (part + 1) * sizeof(wchar_t));
-        size_t decoded = 0;
-        if (!XmlUtf8DecodePart(bytes + done, part, out, &decoded))
+        if (!XmlUtf8Valid(bytes + done, part))
             return false;
-        out += decoded;
+        pool.Present(text + done, part + 1);
+        memcpy(text + done, bytes + done, part);
         done += part;
     }
-    *out = 0;
+    text[done] = 0;
     return true;
 }
 
@@ -66,10 +65,18 @@ void XmlDocument::Reset()
 bool XmlDocument::Parse(wchar_t* text, unsigned flags)
 {
     flags_ = flags;
-    if (!root_)
-        return false;
     bool wellFormed = false;
-    XmlParse(text, root_, step_, flags_, &wellFormed, &pool_);
+    if (root_)
+        XmlParse(text, root_, step_, flags_, &wellFormed, &pool_);
+    return wellFormed;
+}
+
+bool XmlDocument::Parse(char* text, unsigned flags)
+{
+    flags_ = flags;
+    bool wellFormed = false;
+    if (root_)
+        XmlParseUtf8(text, root_, step_, flags_, &wellFormed, &pool_);
     return wellFormed;
 }
 
@@ -84,15 +91,15 @@ bool XmlParseDocument(wchar_t* text, XmlDocument& document, unsigned flags)
 bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document, unsigned flags)
 {
     document.Reset();
-    if (length > (SIZE_MAX / sizeof(wchar_t)) - 1)
+    if (length > SIZE_MAX / 8)
         return false;
     // The text and the records of a typical file (up to three bytes of records
     // for every byte of text) in one block; a file with more records takes more.
-    const size_t textBytes = (length + 1) * sizeof(wchar_t);
-    if (length <= SIZE_MAX / 8)
-        document.pool_.Reserve(textBytes + 3 * length);
-    auto* text = static_cast<wchar_t*>(document.pool_.AllocateToFill(textBytes));
-    if (!text || !DecodeInParts(bytes, length, text, document.pool_)) {
+    // The text stays UTF-8: names and values are widened when they are read.
+    const size_t textBytes = length + 1;
+    document.pool_.Reserve(textBytes + 3 * length);
+    auto* text = static_cast<char*>(document.pool_.AllocateToFill(textBytes));
+    if (!text || !CopyInParts(bytes, length, text, document.pool_)) {
         document.Reset();
         return false;
     }

@@ -1,6 +1,8 @@
 // Wildcard matching of names: '*', '?' and character sets, over the whole text.
 #include "xml/XmlTree.h"
 
+#include "xml/XmlUtf8.h"
+
 namespace {
 
 // Matches one character against the set that starts just after '['. On return
@@ -54,18 +56,29 @@ bool MatchOne(const wchar_t* p, wchar_t c, const wchar_t** next)
     return *p == c;
 }
 
-}  // namespace
+// Reading the text one character at a time: wide text, or UTF-8 decoded on the way.
+inline wchar_t CharAt(const wchar_t* t, size_t* length)
+{
+    *length = 1;
+    return *t;
+}
 
-int XmlMatch(const wchar_t* pattern, const wchar_t* text)
+inline wchar_t CharAt(const char* t, size_t* length)
+{
+    return XmlUtf8At(t, length);
+}
+
+template <class Char>
+int Match(const wchar_t* pattern, const Char* text)
 {
     if (!pattern || !text)
         return -1;
     // Greedy matching with one back-tracking point (the last star): linear in
     // practice and never exponential, whatever the pattern.
     const wchar_t* p = pattern;
-    const wchar_t* t = text;
+    const Char* t = text;
     const wchar_t* starPattern = nullptr;
-    const wchar_t* starText = nullptr;
+    const Char* starText = nullptr;
     for (;;) {
         if (*p == L'*') {
             while (*p == L'*')
@@ -78,15 +91,33 @@ int XmlMatch(const wchar_t* pattern, const wchar_t* text)
         }
         if (*t == 0)
             return *p == 0 ? 0 : 1;
+        size_t length = 0;
+        wchar_t c = CharAt(t, &length);
         const wchar_t* next = nullptr;
-        if (*p != 0 && MatchOne(p, *t, &next)) {
+        if (*p != 0 && MatchOne(p, c, &next)) {
             p = next;
-            ++t;
+            t += length;
             continue;
         }
         if (!starPattern)
             return 1;
         p = starPattern;
-        t = ++starText;
+        CharAt(starText, &length);
+        starText += length;
+        t = starText;
     }
+}
+
+}  // namespace
+
+int XmlMatch(const wchar_t* pattern, const wchar_t* text)
+{
+    return Match(pattern, text);
+}
+
+int XmlMatchText(const wchar_t* pattern, const void* text, unsigned char form)
+{
+    if (form == XmlTextUtf8)
+        return Match(pattern, static_cast<const char*>(text));
+    return Match(pattern, static_cast<const wchar_t*>(text));
 }

@@ -19,8 +19,8 @@ XmlNodeRecord* EmptyRecord()
         Empty()
         {
             record.parent = &record;
-            record.nameInPlace = 1;
-            record.valueInPlace = 1;
+            record.nameForm = XmlTextInPlace;
+            record.valueForm = XmlTextInPlace;
         }
     };
     static Empty empty;
@@ -44,12 +44,12 @@ XmlNode::XmlNode(XmlNodeRecord* record) : record_(record ? record : EmptyRecord(
 
 wxString XmlNode::GetName() const
 {
-    return record_->name ? wxString(record_->name) : wxString();
+    return XmlTextToString(record_->name, record_->nameForm);
 }
 
 wxString XmlNode::GetValue() const
 {
-    return record_->value ? wxString(record_->value) : wxString();
+    return XmlTextToString(record_->value, record_->valueForm);
 }
 
 XmlAttributeRecord* XmlNode::FindAttribute(const wchar_t* pattern) const
@@ -63,7 +63,8 @@ unsigned XmlNode::FindAttributeIndex(const wchar_t* pattern) const
     if (!pattern)
         return ~0u;
     for (unsigned i = 0; i < record_->attributeCount; ++i) {
-        if (XmlMatch(pattern, record_->attributes[i]->name) == 0)
+        const XmlAttributeRecord* attribute = record_->attributes[i];
+        if (XmlMatchText(pattern, attribute->name, attribute->nameForm) == 0)
             return i;
     }
     return ~0u;
@@ -89,9 +90,9 @@ XmlAttribute XmlNode::AppendAttribute(const wchar_t* name, const wchar_t* value)
         return XmlAttribute();
     }
     attribute->name = nameCopy;
-    attribute->nameInPlace = 0;
+    attribute->nameForm = XmlTextOwned;
     attribute->value = valueCopy;
-    attribute->valueInPlace = 0;
+    attribute->valueForm = XmlTextOwned;
     return XmlAttribute(attribute);
 }
 
@@ -109,7 +110,7 @@ XmlNode XmlNode::FindElement(const wchar_t* pattern) const
             continue;
         }
         XmlNodeRecord* child = top.first->children[top.second++];
-        if (XmlMatch(pattern, child->name) == 0)
+        if (XmlMatchText(pattern, child->name, child->nameForm) == 0)
             return XmlNode(child);
         if (child->childCount > 0)
             stack.emplace_back(child, 0);
@@ -125,8 +126,8 @@ XmlNode XmlNode::AppendChild(int type)
     XmlNodeRecord* child = XmlAppendChild(record_, 1, type);
     if (!child)
         return XmlNode();
-    child->nameInPlace = 0;
-    child->valueInPlace = 0;
+    child->nameForm = XmlTextOwned;
+    child->valueForm = XmlTextOwned;
     return XmlNode(child);
 }
 
@@ -138,7 +139,7 @@ XmlNode XmlNode::GetChild(unsigned index) const
 void XmlNode::SetName(const wchar_t* name)
 {
     if (record_->type == XmlTypeElement || record_->type == XmlTypePi)
-        XmlSetString(&record_->name, name, &record_->nameInPlace);
+        XmlSetString(&record_->name, name, &record_->nameForm);
 }
 
 template <class Write>

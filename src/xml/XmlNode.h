@@ -25,8 +25,8 @@ public:
 
     int GetType() const { return record_->type; }
     // The stored texts, null when missing.
-    const wchar_t* Name() const { return record_->name; }
-    const wchar_t* Value() const { return record_->value; }
+    const wchar_t* Name() const { return XmlNameOf(record_); }
+    const wchar_t* Value() const { return XmlValueOf(record_); }
     // Copies of the stored texts; empty when missing.
     wxString GetName() const;
     wxString GetValue() const;

@@ -1,11 +1,18 @@
-// The in-place parser: one pass over writable wide text, NULs written to end
-// names and values, records pointing into the text. Beside building the tree it
+// The in-place parser: one pass over writable wide or UTF-8 text, NULs written
+// to end names and values, records pointing into the text. Beside building the tree it
 // keeps a verdict on whether the text was well-formed, so that callers can refuse
 // damaged input; the tree is built the same way whatever the verdict.
 #include "xml/XmlTree.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <cwchar>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "xml/XmlUtf8.h"
 
 namespace {
 
@@ -19,15 +26,74 @@ constexpr unsigned long long kSpaceStops = (Bit(33) - 2) | Bit(0);
 constexpr unsigned long long kTextStops = kSpaceStops | Bit('&') | Bit('<');
 constexpr unsigned long long kValueStops = kTextStops | Bit('"') | Bit('\'');
 
-inline bool IsStop(wchar_t c, unsigned long long stops)
+template <class Char>
+inline bool IsStop(Char c, unsigned long long stops)
 {
     return static_cast<unsigned>(c) < 64 && ((stops >> c) & 1) != 0;
 }
 
+#ifdef __SSE2__
+// The bytes of a 16-byte block that stop a scan of UTF-8 text or values, as
+// bits: NUL, white space, '&', '<' and, for values, the quotes.
+template <bool kQuotes>
+inline unsigned StopBits(__m128i v)
+{
+    __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    if (kQuotes) {
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(stop));
+}
+
+// SkipPlain over UTF-8, 16 bytes at a time. The loads are aligned, so that
+// none reaches into a page past the one holding the terminating NUL; the
+// bytes they read before s or after the NUL are never used.
+template <bool kQuotes>
+__attribute__((no_sanitize_address)) inline char* SkipPlainBytes(char* s)
+{
+    const auto offset = static_cast<unsigned>(reinterpret_cast<uintptr_t>(s) & 15);
+    const char* block = s - offset;
+    unsigned bits = StopBits<kQuotes>(_mm_load_si128(reinterpret_cast<const __m128i*>(block))) >> offset;
+    if (bits)
+        return s + __builtin_ctz(bits);
+    for (;;) {
+        block += 16;
+        bits = StopBits<kQuotes>(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+        if (bits)
+            return const_cast<char*>(block) + __builtin_ctz(bits);
+    }
+}
+#endif
+
+// Name characters of the text at s: a wide character, or the UTF-8 sequence
+// that starts there (a continuation byte is none).
+inline bool NameCharAt(const wchar_t* s)
+{
+    return XmlIsNameChar(*s);
+}
+
+inline bool NameCharAt(const char* s)
+{
+    auto c = static_cast<unsigned char>(*s);
+    if (c < 0x80)
+        return XmlAsciiNameChars[c];
+    size_t length = 0;
+    wchar_t code = XmlUtf8At(s, &length);
+    return code >= 0 && XmlIsWideNameChar(code);
+}
+
 // The first character from s on in the set stops, which holds NUL. Four at a
 // time, as values and text run long.
-inline wchar_t* SkipPlain(wchar_t* s, unsigned long long stops)
+template <class Char>
+inline Char* SkipPlain(Char* s, unsigned long long stops)
 {
+#ifdef __SSE2__
+    if constexpr (sizeof(Char) == 1)
+        return stops == kValueStops ? SkipPlainBytes<true>(s) : SkipPlainBytes<false>(s);
+#endif
     for (;; s += 4) {
         if (IsStop(s[0], stops))
             return s;
@@ -41,7 +107,8 @@ inline wchar_t* SkipPlain(wchar_t* s, unsigned long long stops)
 }
 
 // Whether the NUL-terminated open is the length characters at name (none NUL).
-inline bool SameName(const wchar_t* open, const wchar_t* name, size_t length)
+template <class Char>
+inline bool SameName(const Char* open, const Char* name, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
         if (open[i] != name[i])
@@ -61,7 +128,26 @@ inline wchar_t* SkipName(wchar_t* s)
     }
 }
 
-wchar_t* SkipSpace(wchar_t* s)
+inline char* SkipName(char* s)
+{
+    for (;;) {
+        auto c = static_cast<unsigned char>(*s);
+        if (c < 0x80) {
+            if (!XmlAsciiNameChars[c])
+                return s;
+            ++s;
+            continue;
+        }
+        size_t length = 0;
+        wchar_t code = XmlUtf8At(s, &length);
+        if (code < 0 || !XmlIsWideNameChar(code))
+            return s;
+        s += length;
+    }
+}
+
+template <class Char>
+Char* SkipSpace(Char* s)
 {
     while (XmlIsSpace(*s))
         ++s;
@@ -69,7 +155,8 @@ wchar_t* SkipSpace(wchar_t* s)
 }
 
 // Position of c, or of the terminating NUL.
-wchar_t* FindChar(wchar_t* s, wchar_t c)
+template <class Char>
+Char* FindChar(Char* s, int c)
 {
     while (*s && *s != c)
         ++s;
@@ -77,73 +164,80 @@ wchar_t* FindChar(wchar_t* s, wchar_t c)
 }
 
 // True when s begins with the ASCII literal lit.
-bool StartsWith(const wchar_t* s, const char* lit)
+template <class Char>
+bool StartsWith(const Char* s, const char* lit)
 {
     for (; *lit; ++s, ++lit) {
-        if (*s != static_cast<wchar_t>(*lit))
+        if (*s != static_cast<Char>(*lit))
             return false;
     }
     return true;
 }
 
-bool SameWord(const wchar_t* begin, const wchar_t* end, const char* lit)
+template <class Char>
+bool SameWord(const Char* begin, const Char* end, const char* lit)
 {
     for (; begin < end; ++begin, ++lit) {
-        if (*lit == 0 || *begin != static_cast<wchar_t>(*lit))
+        if (*lit == 0 || *begin != static_cast<Char>(*lit))
             return false;
     }
     return *lit == 0;
 }
 
 // A name may not begin with a digit, '-' or '.' in well-formed XML.
-bool NameStartOk(wchar_t c)
+template <class Char>
+bool NameStartOk(Char c)
 {
-    return !((c >= L'0' && c <= L'9') || c == L'-' || c == L'.');
+    return !((c >= '0' && c <= '9') || c == '-' || c == '.');
 }
 
-bool IsHexDigit(wchar_t c)
+template <class Char>
+bool IsHexDigit(Char c)
 {
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // Whether the '&' at s opens a complete entity or character reference. The
 // reference is left as it is: the parser decodes nothing.
-bool ReferenceOk(const wchar_t* s)
+template <class Char>
+bool ReferenceOk(const Char* s)
 {
-    const wchar_t* p = s + 1;
-    if (*p == L'#') {
+    const Char* p = s + 1;
+    if (*p == '#') {
         ++p;
-        bool hex = *p == L'x';
+        bool hex = *p == 'x';
         if (hex)
             ++p;
-        const wchar_t* digits = p;
-        while (hex ? IsHexDigit(*p) : (*p >= L'0' && *p <= L'9'))
+        const Char* digits = p;
+        while (hex ? IsHexDigit(*p) : (*p >= '0' && *p <= '9'))
             ++p;
-        return p > digits && *p == L';';
+        return p > digits && *p == ';';
     }
-    if (!XmlIsNameChar(*p) || !NameStartOk(*p))
+    if (!NameCharAt(p) || !NameStartOk(*p))
         return false;
-    while (XmlIsNameChar(*p))
-        ++p;
-    return *p == L';';
+    return *SkipName(const_cast<Char*>(p)) == ';';  // SkipName only reads
 }
 
 enum TagEnd { TagOpen, TagClosed, TagTextEnded };
 
+template <class Char>
 class Parser {
 public:
+    // How the records hold the texts they point to.
+    static constexpr unsigned char kForm = sizeof(Char) == 1 ? XmlTextUtf8 : XmlTextInPlace;
+
     Parser(XmlNodeRecord* start, unsigned step, unsigned flags, bool inSubset, XmlPool* pool)
         : start_(start), cursor_(start), step_(step), flags_(flags), inSubset_(inSubset),
           documentLevel_(start->type == XmlTypeDocument), pool_(pool)
     {
     }
 
-    wchar_t* Run(wchar_t* text)
+    Char* Run(Char* text)
     {
         // A byte-order mark is no text of the document.
-        if (documentLevel_ && *text == 0xFEFF)
-            ++text;
-        wchar_t* s = SkipText(text, !inSubset_);
+        if (documentLevel_)
+            text = SkipByteOrderMark(text);
+        Char* s = SkipText(text, !inSubset_);
         while (s)
             s = Markup(s);
         if (!requestedStop_) {
@@ -170,29 +264,29 @@ private:
     bool rootSeen_ = false;
     bool doctypeSeen_ = false;
     bool requestedStop_ = false;
-    wchar_t* end_ = nullptr;
+    Char* end_ = nullptr;
 
     bool AtTop() const { return cursor_ == start_; }
 
     // Whether the '&' at s may stand where it is: a complete reference, or in
     // a forgiving parse a bare '&' that starts none ("?a=1&b=2" in a link),
     // which is kept as text. A broken character reference ("&#x;") never may.
-    bool AmpersandOk(const wchar_t* s) const
+    bool AmpersandOk(const Char* s) const
     {
-        return ReferenceOk(s) || ((flags_ & XmlParseForgiving) && s[1] != L'#');
+        return ReferenceOk(s) || ((flags_ & XmlParseForgiving) && s[1] != '#');
     }
 
     // Text before the root element that a forgiving parse passes over.
     bool IgnoresTextHere() const { return (flags_ & XmlParseForgiving) && documentLevel_ && !rootSeen_; }
 
     // The text ended (or the parse must end) at s.
-    wchar_t* End(wchar_t* s)
+    Char* End(Char* s)
     {
         end_ = s;
         return nullptr;
     }
 
-    wchar_t* Fail(wchar_t* s)
+    Char* Fail(Char* s)
     {
         ok_ = false;
         return End(s);
@@ -201,7 +295,7 @@ private:
     // The value from begin to end, which gets its NUL, trimmed when flag is set.
     // plain: the value has no white space at either end and no run of two
     // white-space characters, so that trimming would change nothing.
-    wchar_t* TrimValue(wchar_t* begin, wchar_t* end, unsigned flag, bool plain = false)
+    Char* TrimValue(Char* begin, Char* end, unsigned flag, bool plain = false)
     {
         if (!(flags_ & flag) || plain) {
             *end = 0;
@@ -210,19 +304,28 @@ private:
         return XmlTrimRange(begin, end, (flags_ & XmlCollapseSpace) != 0);
     }
 
-    void Trim(wchar_t** value, unsigned flag)
+    static Char* SkipByteOrderMark(Char* text)
+    {
+        if constexpr (sizeof(Char) == 1)
+            return StartsWith(text, "\xEF\xBB\xBF") ? text + 3 : text;
+        else
+            return *text == 0xFEFF ? text + 1 : text;
+    }
+
+    void Trim(void** value, unsigned flag)
     {
         if (!(flags_ & flag) || !*value)
             return;
-        if (flags_ & XmlCollapseSpace)
-            XmlNormalize(value);
-        else
-            XmlTrim(value);
+        auto* text = static_cast<Char*>(*value);
+        Char* end = text;
+        while (*end)
+            ++end;
+        *value = XmlTrimRange(text, end, (flags_ & XmlCollapseSpace) != 0);
     }
 
     XmlNodeRecord* Append(int type)
     {
-        XmlNodeRecord* node = XmlAppendChild(cursor_, step_, type, pool_);
+        XmlNodeRecord* node = XmlAppendChild(cursor_, step_, type, pool_, kForm);
         if (!node)
             ok_ = false;
         return node;
@@ -232,22 +335,20 @@ private:
     // the way is an error when flagText is set and it is not white space. In a
     // subset only parameter-entity references ("%name;") may stand between
     // the declarations.
-    wchar_t* SkipText(wchar_t* s, bool flagText)
+    Char* SkipText(Char* s, bool flagText)
     {
         for (;; ++s) {
-            wchar_t c = *s;
-            if (c == L'<')
+            Char c = *s;
+            if (c == '<')
                 return s + 1;
             if (c == 0)
                 return End(s);
             if (XmlIsSpace(c) || IgnoresTextHere())
                 continue;
-            if (!flagText && inSubset_ && c == L'%' && NameStartOk(s[1])) {
-                wchar_t* name = s + 1;
-                while (XmlIsNameChar(name[1]))
-                    ++name;
-                if (name[1] == L';') {
-                    s = name + 1;
+            if (!flagText && inSubset_ && c == '%' && NameStartOk(s[1]) && NameCharAt(s + 1)) {
+                Char* nameEnd = SkipName(s + 1);
+                if (*nameEnd == ';') {
+                    s = nameEnd;
                     continue;
                 }
             }
@@ -258,18 +359,18 @@ private:
 
     // s is just after a '<'. Returns the position after the next '<' to handle,
     // or null when the parse ends.
-    wchar_t* Markup(wchar_t* s)
+    Char* Markup(Char* s)
     {
-        wchar_t c = *s;
-        if (c == L'?') {
-            if (XmlIsNameChar(s[1]))
+        Char c = *s;
+        if (c == '?') {
+            if (NameCharAt(s + 1))
                 return Pi(s + 1);
             ok_ = false;
-            s = FindChar(s, L'>');
+            s = FindChar(s, '>');
             return *s ? SkipText(s + 1, false) : End(s);
         }
-        if (c == L'!') {
-            if (s[1] == L'-' && s[2] == L'-')
+        if (c == '!') {
+            if (s[1] == '-' && s[2] == '-')
                 return Comment(s + 3);
             if (StartsWith(s + 1, "[CDATA["))
                 return Section(s + 8, XmlTypeCdata);
@@ -277,37 +378,37 @@ private:
                 return Section(s + 10, XmlTypeInclude);
             if (StartsWith(s + 1, "DOCTYPE"))
                 return Doctype(s + 8);
-            if (XmlIsNameChar(s[1]))
+            if (NameCharAt(s + 1))
                 return Declaration(s + 1);
             ok_ = false;
             return SkipText(s, false);
         }
-        if (c == L'/')
+        if (c == '/')
             return EndTag(s + 1);
-        if (XmlIsNameChar(c))
+        if (NameCharAt(s))
             return Element(s);
         ok_ = false;
         return SkipText(s, false);
     }
 
     // Character data after a tag (white space alone makes no node).
-    wchar_t* Content(wchar_t* s)
+    Char* Content(Char* s)
     {
         s = SkipSpace(s);
-        if (*s == L'<')
+        if (*s == '<')
             return s + 1;
         if (*s == 0)
             return End(s);
         if (IgnoresTextHere())
             return SkipText(s, true);
-        wchar_t* value = s;
+        Char* value = s;
         bool plain = true;
         for (;; ++s) {
             s = SkipPlain(s, kTextStops);
-            wchar_t c = *s;
-            if (c == L'<' || c == 0)
+            Char c = *s;
+            if (c == '<' || c == 0)
                 break;
-            if (c == L'&') {
+            if (c == '&') {
                 if (!AmpersandOk(s))
                     ok_ = false;
             } else if (XmlIsSpace(c) && XmlIsSpace(s[-1])) {
@@ -329,11 +430,11 @@ private:
     // Reads attributes up to the end of a start tag or PI. s is at the first
     // character to read; pendingNul, when set, is the end of the name before it,
     // which is overwritten with NUL once the character there has been read.
-    TagEnd Attributes(XmlNodeRecord* node, wchar_t*& cursor, bool pi, wchar_t* pendingNul)
+    TagEnd Attributes(XmlNodeRecord* node, Char*& cursor, bool pi, Char* pendingNul)
     {
         // A local position (a reference would be written back at every character)
         // and the new records collected, to be added to the node at once.
-        wchar_t* s = cursor;
+        Char* s = cursor;
         AttributeBatch batch;
         TagEnd end = ReadAttributes(node, s, pi, pendingNul, batch);
         cursor = s;
@@ -357,7 +458,7 @@ private:
         return added;
     }
 
-    TagEnd ReadAttributes(XmlNodeRecord* node, wchar_t*& s, bool pi, wchar_t* pendingNul, AttributeBatch& batch)
+    TagEnd ReadAttributes(XmlNodeRecord* node, Char*& s, bool pi, Char* pendingNul, AttributeBatch& batch)
     {
         auto consume = [&pendingNul, &s]() {
             ++s;
@@ -372,25 +473,25 @@ private:
                 *pendingNul = 0;
                 pendingNul = nullptr;
             }
-            wchar_t c = *s;
+            Char c = *s;
             if (c == 0)
                 return TagTextEnded;
-            if (XmlIsNameChar(c)) {
+            if (NameCharAt(s)) {
                 if (!NameStartOk(c) && !pi)
                     ok_ = false;
                 if (batch.count == kBatchSize && !FlushAttributes(node, batch))
                     return TagTextEnded;
-                XmlAttributeRecord* attribute = XmlNewAttribute(pool_);
+                XmlAttributeRecord* attribute = XmlNewAttribute(pool_, kForm);
                 if (!attribute) {
                     ok_ = false;
                     return TagTextEnded;
                 }
                 batch.records[batch.count++] = attribute;
                 attribute->name = s;
-                wchar_t* nameEnd = SkipName(s);
+                Char* nameEnd = SkipName(s);
                 s = nameEnd;
                 s = SkipSpace(s);
-                if (*s != L'=') {
+                if (*s != '=') {
                     // No value. The name ends at nameEnd, written once it is read.
                     if (!pi)
                         ok_ = false;
@@ -403,22 +504,22 @@ private:
                 ++s;
                 *nameEnd = 0;
                 s = SkipSpace(s);
-                wchar_t quote = *s;
+                Char quote = *s;
                 if (!XmlIsQuote(quote)) {
                     // Not quoted: the attribute has no value; the word is passed over.
                     ok_ = false;
-                    while (*s && !XmlIsSpace(*s) && *s != L'>' && !((*s == L'/' || *s == L'?') && s[1] == L'>'))
+                    while (*s && !XmlIsSpace(*s) && *s != '>' && !((*s == '/' || *s == '?') && s[1] == '>'))
                         ++s;
                     continue;
                 }
-                wchar_t* value = ++s;
+                Char* value = ++s;
                 // The scan runs on a local copy: s is a reference, written back
                 // at every step otherwise. s[-1] is the quote at first.
-                wchar_t* p = value;
+                Char* p = value;
                 bool plain = true;
                 for (;; ++p) {
                     p = SkipPlain(p, kValueStops);
-                    wchar_t v = *p;
+                    Char v = *p;
                     if (v == quote)
                         break;
                     if (v == 0) {
@@ -426,9 +527,9 @@ private:
                         s = p;
                         return TagTextEnded;
                     }
-                    if (v == L'<')
+                    if (v == '<')
                         ok_ = false;
-                    else if (v == L'&' && !AmpersandOk(p))
+                    else if (v == '&' && !AmpersandOk(p))
                         ok_ = false;
                     else if (XmlIsSpace(v) && (p == value || XmlIsSpace(p[-1])))
                         plain = false;
@@ -436,12 +537,12 @@ private:
                 s = p;
                 attribute->value = TrimValue(value, s, XmlTrimAttributes, plain && (s == value || !XmlIsSpace(s[-1])));
                 c = *++s;
-                if (!XmlIsSpace(c) && c != L'>' && c != L'/' && !(pi && c == L'?'))
+                if (!XmlIsSpace(c) && c != '>' && c != '/' && !(pi && c == '?'))
                     ok_ = false;
                 continue;
             }
             if (pi) {
-                if (c == L'?' && s[1] == L'>') {
+                if (c == '?' && s[1] == '>') {
                     consume();
                     ++s;
                     return TagClosed;
@@ -450,13 +551,13 @@ private:
                 consume();
                 continue;
             }
-            if (c == L'>') {
+            if (c == '>') {
                 consume();
                 return TagOpen;
             }
-            if (c == L'/') {
+            if (c == '/') {
                 consume();
-                if (*s == L'>') {
+                if (*s == '>') {
                     ++s;
                     return TagClosed;
                 }
@@ -468,7 +569,7 @@ private:
         }
     }
 
-    wchar_t* Element(wchar_t* s)
+    Char* Element(Char* s)
     {
         if (!NameStartOk(*s))
             ok_ = false;
@@ -486,7 +587,7 @@ private:
             return End(s);
         node->name = s;
         s = SkipName(s);
-        wchar_t* pendingNul = nullptr;
+        Char* pendingNul = nullptr;
         if (XmlIsSpace(*s))
             *s++ = 0;
         else
@@ -504,15 +605,15 @@ private:
         return Content(s);
     }
 
-    wchar_t* EndTag(wchar_t* s)
+    Char* EndTag(Char* s)
     {
-        wchar_t* name = s;
+        Char* name = s;
         s = SkipName(s);
         size_t length = s - name;
         s = SkipSpace(s);
-        if (*s != L'>') {
+        if (*s != '>') {
             ok_ = false;
-            s = FindChar(s, L'>');
+            s = FindChar(s, '>');
             if (*s == 0)
                 return End(s);
         }
@@ -521,7 +622,7 @@ private:
             ok_ = false;  // nothing is open: the end tag is passed over
             return Content(s);
         }
-        const wchar_t* open = cursor_->name;
+        const auto* open = static_cast<const Char*>(cursor_->name);
         if (cursor_->type != XmlTypeElement || !open || !SameName(open, name, length))
             ok_ = false;
         cursor_ = cursor_->parent;
@@ -529,13 +630,13 @@ private:
         return Content(s);
     }
 
-    wchar_t* Pi(wchar_t* s)
+    Char* Pi(Char* s)
     {
         if (!(flags_ & XmlParsePi)) {
             for (;; ++s) {
                 if (*s == 0)
                     return Fail(s);
-                if (*s == L'?' && s[1] == L'>')
+                if (*s == '?' && s[1] == '>')
                     return SkipText(s + 2, false);
             }
         }
@@ -543,9 +644,8 @@ private:
         if (!node)
             return End(s);
         node->name = s;
-        while (XmlIsNameChar(*s))
-            ++s;
-        wchar_t* pendingNul = nullptr;
+        s = SkipName(s);
+        Char* pendingNul = nullptr;
         if (XmlIsSpace(*s))
             *s++ = 0;
         else
@@ -555,15 +655,15 @@ private:
         return Content(s);
     }
 
-    wchar_t* Comment(wchar_t* s)
+    Char* Comment(Char* s)
     {
-        wchar_t* p = s;
+        Char* p = s;
         for (;; ++p) {
-            p = FindChar(p, L'-');
+            p = FindChar(p, '-');
             if (*p == 0)
                 return Fail(p);
-            if (p[1] == L'-') {
-                if (p[2] == L'>')
+            if (p[1] == '-') {
+                if (p[2] == '>')
                     break;
                 ok_ = false;  // "--" inside a comment
             }
@@ -578,14 +678,14 @@ private:
     }
 
     // CDATA and INCLUDE sections, both ended by "]]>".
-    wchar_t* Section(wchar_t* s, int type)
+    Char* Section(Char* s, int type)
     {
-        wchar_t* p = s;
+        Char* p = s;
         for (;; ++p) {
-            p = FindChar(p, L']');
+            p = FindChar(p, ']');
             if (*p == 0)
                 return Fail(p);
-            if (p[1] == L']' && p[2] == L'>')
+            if (p[1] == ']' && p[2] == '>')
                 break;
         }
         if (type == XmlTypeCdata && (inSubset_ || (AtTop() && documentLevel_)))
@@ -604,16 +704,16 @@ private:
     // of the matching ']' or of the terminating NUL. Brackets inside comments,
     // processing instructions and the quoted values of declarations are text;
     // nested brackets outside them (conditional sections) are counted.
-    static wchar_t* MatchBracket(wchar_t* s)
+    static Char* MatchBracket(Char* s)
     {
         int level = 1;
         while (*s) {
-            if (s[0] == L'<' && s[1] == L'!' && s[2] == L'-' && s[3] == L'-') {
-                s = SkipPast(s + 4, L"-->");
-            } else if (s[0] == L'<' && s[1] == L'?') {
-                s = SkipPast(s + 2, L"?>");
-            } else if (s[0] == L'<' && s[1] == L'!' && s[2] != L'[') {
-                for (s += 2; *s && *s != L'>'; ++s) {
+            if (s[0] == '<' && s[1] == '!' && s[2] == '-' && s[3] == '-') {
+                s = SkipPast(s + 4, "-->");
+            } else if (s[0] == '<' && s[1] == '?') {
+                s = SkipPast(s + 2, "?>");
+            } else if (s[0] == '<' && s[1] == '!' && s[2] != '[') {
+                for (s += 2; *s && *s != '>'; ++s) {
                     if (XmlIsQuote(*s)) {
                         s = FindChar(s + 1, *s);
                         if (*s == 0)
@@ -622,10 +722,10 @@ private:
                 }
                 if (*s)
                     ++s;
-            } else if (*s == L'[') {
+            } else if (*s == '[') {
                 ++level;
                 ++s;
-            } else if (*s == L']' && --level == 0) {
+            } else if (*s == ']' && --level == 0) {
                 break;
             } else {
                 ++s;
@@ -636,17 +736,17 @@ private:
 
     // The position just after the first occurrence of end at or after s, or
     // of the terminating NUL.
-    static wchar_t* SkipPast(wchar_t* s, const wchar_t* end)
+    static Char* SkipPast(Char* s, const char* end)
     {
-        const size_t length = std::wcslen(end);
+        const size_t length = std::strlen(end);
         for (; *s; ++s) {
-            if (std::wcsncmp(s, end, length) == 0)
+            if (StartsWith(s, end))
                 return s + length;
         }
         return s;
     }
 
-    wchar_t* Doctype(wchar_t* s)
+    Char* Doctype(Char* s)
     {
         if (inSubset_)
             return Fail(s);  // a declaration of its own kind inside a subset is never valid
@@ -657,11 +757,11 @@ private:
             for (;; ++s) {
                 if (*s == 0)
                     return Fail(s);
-                if (*s == L'[') {
+                if (*s == '[') {
                     s = MatchBracket(s + 1);
                     if (*s == 0)
                         return Fail(s);
-                } else if (*s == L'>') {
+                } else if (*s == '>') {
                     return SkipText(s + 1, true);
                 }
             }
@@ -670,7 +770,7 @@ private:
         XmlNodeRecord* node = Append(XmlTypeDoctype);
         if (!node)
             return End(s);
-        wchar_t* pendingNul = nullptr;
+        Char* pendingNul = nullptr;
         auto consume = [&pendingNul, &s]() {
             ++s;
             if (pendingNul) {
@@ -679,33 +779,32 @@ private:
             }
         };
         for (;;) {
-            wchar_t c = *s;
+            Char c = *s;
             if (c == 0)
                 return Fail(s);
             if (XmlIsSpace(c)) {
                 consume();
-            } else if (XmlIsNameChar(c)) {
-                XmlAttributeRecord* word = XmlAppendAttribute(node, node->attributeCount == 0 ? 3 : 1, pool_);
+            } else if (NameCharAt(s)) {
+                XmlAttributeRecord* word = XmlAppendAttribute(node, node->attributeCount == 0 ? 3 : 1, pool_, kForm);
                 if (!word)
                     return Fail(s);
                 word->name = word->value = s;
-                while (XmlIsNameChar(*s))
-                    ++s;
+                s = SkipName(s);
                 pendingNul = s;
             } else if (XmlIsQuote(c)) {
                 if (node->attributeCount == 0)
                     ok_ = false;  // the root element's name must come first
                 consume();
-                wchar_t* value = s;
+                Char* value = s;
                 s = FindChar(s, c);
                 if (*s == 0)
                     return Fail(s);
                 *s++ = 0;
-                XmlAttributeRecord* string = XmlAppendAttribute(node, 1, pool_);
+                XmlAttributeRecord* string = XmlAppendAttribute(node, 1, pool_, kForm);
                 if (!string)
                     return Fail(s);
                 string->value = value;
-            } else if (c == L'[' || c == L'>') {
+            } else if (c == '[' || c == '>') {
                 break;
             } else {
                 ok_ = false;
@@ -714,12 +813,12 @@ private:
         }
         if (node->attributeCount == 0)
             ok_ = false;
-        if (*s == L'>') {
+        if (*s == '>') {
             consume();
             return SkipText(s, true);
         }
         consume();  // the '['
-        wchar_t* subset = s;
+        Char* subset = s;
         s = MatchBracket(s);
         node->value = subset;
         if (*s == 0)
@@ -731,7 +830,7 @@ private:
             if (!inner.Ok())
                 ok_ = false;
             // The value keeps the subset text before the first declaration.
-            *FindChar(subset, L'<') = 0;
+            *FindChar(subset, '<') = 0;
         }
         if (flags_ & XmlSubsetOnly) {
             requestedStop_ = true;
@@ -740,20 +839,19 @@ private:
         if (!(flags_ & XmlParseSubset))
             Trim(&node->value, XmlTrimDoctype);
         s = SkipSpace(s);
-        if (*s != L'>') {
+        if (*s != '>') {
             ok_ = false;
-            s = FindChar(s, L'>');
+            s = FindChar(s, '>');
             if (*s == 0)
                 return End(s);
         }
         return SkipText(s + 1, true);
     }
 
-    wchar_t* Declaration(wchar_t* s)
+    Char* Declaration(Char* s)
     {
-        wchar_t* keyword = s;
-        while (XmlIsNameChar(*s))
-            ++s;
+        Char* keyword = s;
+        s = SkipName(s);
         int type = XmlTypeEntityDecl;
         bool entity = SameWord(keyword, s, "ENTITY");
         if (SameWord(keyword, s, "ATTLIST"))
@@ -771,36 +869,35 @@ private:
             return End(s);
         if (!XmlIsSpace(*s)) {
             ok_ = false;
-            s = FindChar(s, L'>');
+            s = FindChar(s, '>');
             return *s ? SkipText(s + 1, !inSubset_) : Fail(s);
         }
         s = SkipSpace(s);
-        wchar_t* percent = nullptr;
-        if (*s == L'%') {
+        Char* percent = nullptr;
+        if (*s == '%') {
             percent = s++;
             s = SkipSpace(s);
         }
-        wchar_t* name = s;
-        while (XmlIsNameChar(*s))
-            ++s;
+        Char* name = s;
+        s = SkipName(s);
         if (s == name) {
             ok_ = false;
         } else if (percent) {
             // "% name" is kept as "%name": the '%' moves next to the name.
-            *--name = L'%';
+            *--name = '%';
         }
         if (s > name)
             node->name = name;
-        wchar_t c = *s;
+        Char c = *s;
         if (c == 0)
             return Fail(s);
-        if (c == L'>') {
+        if (c == '>') {
             *s = 0;
             return SkipText(s + 1, !inSubset_);
         }
         if (!XmlIsSpace(c)) {
             ok_ = false;
-            wchar_t* close = FindChar(s, L'>');
+            Char* close = FindChar(s, '>');
             if (*close == 0)
                 return Fail(close);
             *s = 0;
@@ -808,12 +905,12 @@ private:
         }
         *s++ = 0;
         s = SkipSpace(s);
-        wchar_t* value = s;
+        Char* value = s;
         for (;; ++s) {
-            wchar_t v = *s;
+            Char v = *s;
             if (v == 0)
                 return Fail(s);
-            if (v == L'>')
+            if (v == '>')
                 break;
             if (entity && XmlIsQuote(v)) {
                 s = FindChar(s + 1, v);
@@ -828,17 +925,32 @@ private:
 
 }  // namespace
 
-wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed,
-                  XmlPool* pool)
+namespace {
+
+template <class Char>
+Char* ParseText(Char* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed, XmlPool* pool)
 {
     if (!text || !node) {
         if (wellFormed)
             *wellFormed = false;
         return text;
     }
-    Parser parser(node, step, flags, false, pool);
-    wchar_t* end = parser.Run(text);
+    Parser<Char> parser(node, step, flags, false, pool);
+    Char* end = parser.Run(text);
     if (wellFormed)
         *wellFormed = parser.Ok();
     return end;
+}
+
+}  // namespace
+
+wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed,
+                  XmlPool* pool)
+{
+    return ParseText(text, node, step, flags, wellFormed, pool);
+}
+
+char* XmlParseUtf8(char* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed, XmlPool* pool)
+{
+    return ParseText(text, node, step, flags, wellFormed, pool);
 }

@@ -2,6 +2,7 @@
 #include "xml/XmlTree.h"
 
 #include "xml/XmlPool.h"
+#include "xml/XmlUtf8.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -74,12 +75,16 @@ bool Grow(void*** array, unsigned count, unsigned more, unsigned* capacity, unsi
     return true;
 }
 
+void FreeText(void* text, unsigned char form)
+{
+    if (form == XmlTextOwned)
+        free(text);
+}
+
 void FreeAttribute(XmlAttributeRecord* attribute)
 {
-    if (!attribute->nameInPlace)
-        free(attribute->name);
-    if (!attribute->valueInPlace)
-        free(attribute->value);
+    FreeText(attribute->name, attribute->nameForm);
+    FreeText(attribute->value, attribute->valueForm);
     if (!attribute->pooled)
         free(attribute);
 }
@@ -106,7 +111,19 @@ bool XmlIsWideNameChar(wchar_t c)
     return iswalnum(static_cast<wint_t>(c)) != 0;
 }
 
-XmlNodeRecord* XmlNewNode(int type, XmlPool* pool)
+const wchar_t* XmlWideText(void*& text, unsigned char& form)
+{
+    if (form != XmlTextUtf8 || !text)
+        return static_cast<const wchar_t*>(text);
+    wchar_t* wide = XmlUtf8Widen(static_cast<const char*>(text));
+    if (!wide)
+        return nullptr;
+    text = wide;
+    form = XmlTextOwned;
+    return wide;
+}
+
+XmlNodeRecord* XmlNewNode(int type, XmlPool* pool, unsigned char form)
 {
     bool withAttributes = !(type == XmlTypeDocument || type == XmlTypeText || type == XmlTypeCdata ||
                             type == XmlTypeComment || type == XmlTypeInclude);
@@ -118,8 +135,8 @@ XmlNodeRecord* XmlNewNode(int type, XmlPool* pool)
         return nullptr;
     *node = XmlNodeRecord{};
     node->type = type;
-    node->nameInPlace = 1;
-    node->valueInPlace = 1;
+    node->nameForm = form;
+    node->valueForm = form;
     node->pooled = pool ? XmlPooledRecord : 0;
     void** slot = reinterpret_cast<void**>(node + 1);
     if (withAttributes) {
@@ -138,14 +155,14 @@ XmlNodeRecord* XmlNewNode(int type, XmlPool* pool)
     return node;
 }
 
-XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool)
+XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool, unsigned char form)
 {
     if (!parent)
         return nullptr;
     if (!Grow(reinterpret_cast<void***>(&parent->children), parent->childCount, 1, &parent->childCapacity, step,
               &parent->pooled, XmlPooledChildren, pool))
         return nullptr;
-    XmlNodeRecord* child = XmlNewNode(type, pool);
+    XmlNodeRecord* child = XmlNewNode(type, pool, form);
     if (!child)
         return nullptr;
     child->parent = parent;
@@ -169,14 +186,14 @@ bool XmlAppendAttributes(XmlNodeRecord* node, XmlAttributeRecord* const* records
     return true;
 }
 
-XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool)
+XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool, unsigned char form)
 {
     if (!node)
         return nullptr;
     if (!Grow(reinterpret_cast<void***>(&node->attributes), node->attributeCount, 1, &node->attributeCapacity, step,
               &node->pooled, XmlPooledAttributes, pool))
         return nullptr;
-    XmlAttributeRecord* attribute = XmlNewAttribute(pool);
+    XmlAttributeRecord* attribute = XmlNewAttribute(pool, form);
     if (!attribute)
         return nullptr;
     node->attributes[node->attributeCount++] = attribute;
@@ -185,10 +202,8 @@ XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPo
 
 static void FreeRecord(XmlNodeRecord* node)
 {
-    if (!node->nameInPlace)
-        free(node->name);
-    if (!node->valueInPlace)
-        free(node->value);
+    FreeText(node->name, node->nameForm);
+    FreeText(node->value, node->valueForm);
     for (unsigned i = 0; i < node->attributeCount; ++i)
         FreeAttribute(node->attributes[i]);
     if (!(node->pooled & XmlPooledAttributes))
@@ -236,22 +251,22 @@ bool XmlAppendString(wchar_t** text, const wchar_t* add)
     return true;
 }
 
-bool XmlSetString(wchar_t** text, const wchar_t* newText, unsigned char* inPlace)
+bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form)
 {
-    if (!text || !newText || !inPlace)
+    if (!text || !newText || !form)
         return false;
-    if (*text && wcslen(*text) >= wcslen(newText)) {
+    auto* present = static_cast<wchar_t*>(*text);
+    if (present && *form != XmlTextUtf8 && wcslen(present) >= wcslen(newText)) {
         // memmove: the new text may be a part of the present one.
-        memmove(*text, newText, (wcslen(newText) + 1) * sizeof(wchar_t));
+        memmove(present, newText, (wcslen(newText) + 1) * sizeof(wchar_t));
         return true;
     }
     wchar_t* copy = CopyText(newText);
     if (!copy)
         return false;
-    if (!*inPlace)
-        free(*text);
+    FreeText(*text, *form);
     *text = copy;
-    *inPlace = 0;
+    *form = XmlTextOwned;
     return true;
 }
 
@@ -275,7 +290,10 @@ bool XmlTrim(wchar_t** text)
     return true;
 }
 
-wchar_t* XmlTrimRange(wchar_t* begin, wchar_t* end, bool collapse)
+namespace {
+
+template <class Char>
+Char* TrimRange(Char* begin, Char* end, bool collapse)
 {
     while (begin < end && XmlIsSpace(*begin))
         ++begin;
@@ -289,21 +307,33 @@ wchar_t* XmlTrimRange(wchar_t* begin, wchar_t* end, bool collapse)
     // after a value would change a lone tab inside it on the next read. Without
     // a run of two or more white-space characters, a lone tab or line break
     // between words stays as it is.
-    wchar_t* p = begin + 1;
+    Char* p = begin + 1;
     while (p < end && !(XmlIsSpace(*p) && XmlIsSpace(p[-1])))
         ++p;
     if (p >= end)
         return begin;
     // The collapsed text is never longer, so it is written over itself.
-    wchar_t* out = begin + 1;
-    for (const wchar_t* in = begin + 1; in < end; ++in) {
+    Char* out = begin + 1;
+    for (const Char* in = begin + 1; in < end; ++in) {
         if (!XmlIsSpace(*in))
             *out++ = *in;
         else if (!XmlIsSpace(in[-1]))
-            *out++ = L' ';
+            *out++ = ' ';
     }
     *out = 0;
     return begin;
+}
+
+}  // namespace
+
+wchar_t* XmlTrimRange(wchar_t* begin, wchar_t* end, bool collapse)
+{
+    return TrimRange(begin, end, collapse);
+}
+
+char* XmlTrimRange(char* begin, char* end, bool collapse)
+{
+    return TrimRange(begin, end, collapse);
 }
 
 bool XmlNormalize(wchar_t** text)

@@ -53,11 +53,19 @@ enum : unsigned {
 // the readers walk trees recursively, and no file of the program comes near it.
 constexpr int XmlMaxDepth = 1000;
 
+// How a record holds a name or value (its ...Form field). The text pointer
+// is untyped so that every reader goes through XmlText, which widens UTF-8.
+enum : unsigned char {
+    XmlTextOwned = 0,    // wide text on the heap, freed with the record
+    XmlTextInPlace = 1,  // wide text in a buffer the record does not own
+    XmlTextUtf8 = 2,     // UTF-8 in a parsed buffer, widened the first time it is read as wide text
+};
+
 struct XmlAttributeRecord {
-    wchar_t* name;
-    unsigned char nameInPlace;   // 1: points into the parsed text, not owned
-    wchar_t* value;
-    unsigned char valueInPlace;
+    void* name;
+    void* value;
+    unsigned char nameForm;
+    unsigned char valueForm;
     unsigned char pooled;        // 1: the record lives in a document's pool
 };
 
@@ -71,8 +79,11 @@ enum : unsigned char {
 
 struct XmlNodeRecord {
     XmlNodeRecord* parent;       // the document node is its own parent
-    wchar_t* name;
-    unsigned char nameInPlace;
+    void* name;
+    void* value;
+    unsigned char nameForm;
+    unsigned char valueForm;
+    unsigned char pooled;        // XmlPooled* bits
     int type;                    // XmlNodeType
     unsigned attributeCount;
     unsigned attributeCapacity;
@@ -80,10 +91,33 @@ struct XmlNodeRecord {
     unsigned childCount;
     unsigned childCapacity;
     XmlNodeRecord** children;
-    wchar_t* value;
-    unsigned char valueInPlace;
-    unsigned char pooled;        // XmlPooled* bits
 };
+
+// Reading a name or value as wide text: a UTF-8 text of a parse is widened
+// into an owned copy the first time, which is kept. Null when the text is
+// missing or memory runs out. Reading changes the record, so a tree is read by
+// one thread at a time.
+const wchar_t* XmlWideText(void*& text, unsigned char& form);
+inline const wchar_t* XmlNameOf(const XmlNodeRecord* node)
+{
+    auto* record = const_cast<XmlNodeRecord*>(node);
+    return XmlWideText(record->name, record->nameForm);
+}
+inline const wchar_t* XmlValueOf(const XmlNodeRecord* node)
+{
+    auto* record = const_cast<XmlNodeRecord*>(node);
+    return XmlWideText(record->value, record->valueForm);
+}
+inline const wchar_t* XmlNameOf(const XmlAttributeRecord* attribute)
+{
+    auto* record = const_cast<XmlAttributeRecord*>(attribute);
+    return XmlWideText(record->name, record->nameForm);
+}
+inline const wchar_t* XmlValueOf(const XmlAttributeRecord* attribute)
+{
+    auto* record = const_cast<XmlAttributeRecord*>(attribute);
+    return XmlWideText(record->value, record->valueForm);
+}
 
 // Character classes of the parser.
 inline bool XmlIsSpace(wchar_t c) { return c >= 1 && c <= 32; }
@@ -97,25 +131,28 @@ inline bool XmlIsNameChar(wchar_t c)
 inline bool XmlIsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 
 // A new record of the given type, or null when memory runs out. Its parent is null.
-// With a pool, the record and its arrays are taken from it.
-XmlNodeRecord* XmlNewNode(int type, XmlPool* pool = nullptr);
+// With a pool, the record and its arrays are taken from it. form is how its
+// name and value, set later, will be held.
+XmlNodeRecord* XmlNewNode(int type, XmlPool* pool = nullptr, unsigned char form = XmlTextInPlace);
 // Appends a new child record (growing a full child array by step slots, or by half
 // its capacity when that is more) and returns it; null when the parent is missing or memory runs out.
-XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr);
+XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr,
+                              unsigned char form = XmlTextInPlace);
 // Appends an attribute record without name and value; null on failure.
-XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool = nullptr);
+XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool = nullptr,
+                                       unsigned char form = XmlTextInPlace);
 // A new attribute record without name and value that belongs to no node yet;
 // null when memory runs out. Inline: the parser makes one for every attribute.
-inline XmlAttributeRecord* XmlNewAttribute(XmlPool* pool = nullptr)
+inline XmlAttributeRecord* XmlNewAttribute(XmlPool* pool = nullptr, unsigned char form = XmlTextInPlace)
 {
     void* memory = pool ? pool->Allocate(sizeof(XmlAttributeRecord)) : malloc(sizeof(XmlAttributeRecord));
     if (!memory)
         return nullptr;
     auto* attribute = static_cast<XmlAttributeRecord*>(memory);
     attribute->name = nullptr;
-    attribute->nameInPlace = 1;
     attribute->value = nullptr;
-    attribute->valueInPlace = 1;
+    attribute->nameForm = form;
+    attribute->valueForm = form;
     attribute->pooled = pool ? 1 : 0;
     return attribute;
 }
@@ -136,18 +173,24 @@ XmlNodeRecord* XmlFreeTree(XmlNodeRecord* node);
 // records are taken from it, and the pool must outlive them.
 wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned flags,
                   bool* wellFormed = nullptr, XmlPool* pool = nullptr);
+// The same over UTF-8 text that passed XmlUtf8Valid: the same tree, with its
+// names and values left in UTF-8 (XmlTextUtf8) until they are read.
+char* XmlParseUtf8(char* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed = nullptr,
+                   XmlPool* pool = nullptr);
 
 // Wildcard match of the whole text ('*', '?', '[set]', '[!set]'); case-sensitive.
 // 0 when it matches, 1 when not, -1 when either argument is missing.
 int XmlMatch(const wchar_t* pattern, const wchar_t* text);
+// The same for a record's name or value in any form, without widening it.
+int XmlMatchText(const wchar_t* pattern, const void* text, unsigned char form);
 
 // Appends add to the heap text *text (made when missing); false when memory runs
 // out, the old text then stays.
 bool XmlAppendString(wchar_t** text, const wchar_t* add);
-// Sets a name or value: copied over the present text when that is long enough,
-// else a heap copy replaces it and *inPlace becomes 0. False on a missing argument
-// or when memory runs out.
-bool XmlSetString(wchar_t** text, const wchar_t* newText, unsigned char* inPlace);
+// Sets a name or value: copied over the present wide text when that is long
+// enough, else a heap copy replaces it and *form becomes XmlTextOwned. False on
+// a missing argument or when memory runs out.
+bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form);
 // Trims white space in place (the pointer moves past leading white space).
 bool XmlTrim(wchar_t** text);
 // Trims and collapses runs of white space to one blank, in place.
@@ -155,3 +198,5 @@ bool XmlNormalize(wchar_t** text);
 // Trims the text from begin to end (where a NUL is written) in place and, with
 // collapse, collapses it as XmlNormalize does; returns the new beginning.
 wchar_t* XmlTrimRange(wchar_t* begin, wchar_t* end, bool collapse);
+// The same over UTF-8, whose white space is all ASCII.
+char* XmlTrimRange(char* begin, char* end, bool collapse);

@@ -105,6 +105,54 @@ bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* o
     return true;
 }
 
+bool XmlUtf8Valid(const char* bytes, size_t length)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* end = s + length;
+    wchar_t ignored = 0;
+    while (s < end) {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        while (end - s >= 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            if (stop) {
+                s += __builtin_ctz(stop);
+                break;
+            }
+            s += 16;
+        }
+        if (s >= end)
+            break;
+#endif
+        unsigned char c = *s;
+        if (c >= 0x80) {
+            size_t n = DecodeSequence(s, end, &ignored);
+            if (n == 0)
+                return false;
+            s += n;
+        } else if (c == 0) {
+            return false;
+        } else {
+            ++s;
+        }
+    }
+    return true;
+}
+
+wchar_t* XmlUtf8Widen(const char* text)
+{
+    size_t length = strlen(text);
+    auto* wide = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
+    size_t decoded = 0;
+    if (!wide || !XmlUtf8DecodePart(text, length, wide, &decoded)) {
+        free(wide);
+        return nullptr;
+    }
+    wide[decoded] = 0;
+    return wide;
+}
+
 bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
 {
     if (outLength)

@@ -1,4 +1,4 @@
-// Strict conversion of UTF-8 bytes into the wide text that the parser reads.
+// Strict UTF-8: checking bytes, and converting them into wide text.
 #pragma once
 
 #include <cstddef>
@@ -16,3 +16,37 @@ bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLe
 // skipped and no NUL written; the caller's buffer has room for length
 // characters. Lets a long text be decoded into its buffer piece by piece.
 bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* outLength);
+
+// Whether length bytes are UTF-8 that the decoder takes: the same refusals,
+// without writing anything.
+bool XmlUtf8Valid(const char* bytes, size_t length);
+
+// The code point of the sequence at s, in text that passed XmlUtf8Valid (or
+// ends in a NUL before any cut sequence); *length gets its number of bytes. A
+// continuation byte, where s points into a sequence, gives -1 and length 1.
+inline wchar_t XmlUtf8At(const char* s, size_t* length)
+{
+    auto c = static_cast<unsigned char>(s[0]);
+    if (c < 0x80) {
+        *length = 1;
+        return c;
+    }
+    auto next = [s](int i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i]) & 0x3F); };
+    if (c >= 0xF0) {
+        *length = 4;
+        return static_cast<wchar_t>(((c & 0x07u) << 18) | (next(1) << 12) | (next(2) << 6) | next(3));
+    }
+    if (c >= 0xE0) {
+        *length = 3;
+        return static_cast<wchar_t>(((c & 0x0Fu) << 12) | (next(1) << 6) | next(2));
+    }
+    *length = 1;
+    if (c < 0xC0)
+        return -1;
+    *length = 2;
+    return static_cast<wchar_t>(((c & 0x1Fu) << 6) | next(1));
+}
+
+// A new wide copy (malloc'd, the caller frees it) of NUL-terminated text that
+// passed XmlUtf8Valid; null when memory runs out. No mark is skipped.
+wchar_t* XmlUtf8Widen(const char* text);

@@ -47,13 +47,14 @@ template <class Out>
 void WriteDeclaration(Out& out, const XmlNodeRecord* node)
 {
     static const wchar_t* const keywords[] = {L"<!ENTITY ", L"<!ATTLIST ", L"<!ELEMENT ", L"<!NOTATION "};
-    if (!node->name)
+    const wchar_t* name = XmlNameOf(node);
+    if (!name)
         return;
     Put(out, keywords[node->type - XmlTypeEntityDecl]);
-    Put(out, node->name);
-    if (node->value) {
+    Put(out, name);
+    if (const wchar_t* value = XmlValueOf(node)) {
         Put(out, L' ');
-        Put(out, node->value);
+        Put(out, value);
     }
     Put(out, L'>');
 }
@@ -69,12 +70,12 @@ void WriteDoctype(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool p
     Put(out, L"<!DOCTYPE");
     for (unsigned i = 0; i < node->attributeCount; ++i) {
         const XmlAttributeRecord* word = node->attributes[i];
-        if (word->name) {
+        if (const wchar_t* name = XmlNameOf(word)) {
             Put(out, L' ');
-            Put(out, word->name);
-        } else if (word->value) {
+            Put(out, name);
+        } else if (const wchar_t* value = XmlValueOf(word)) {
             Put(out, L' ');
-            WriteQuoted(out, word->value);
+            WriteQuoted(out, value);
         }
     }
     if (node->childCount > 0) {
@@ -89,9 +90,9 @@ void WriteDoctype(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool p
         }
         indent.Pop();
         Put(out, L"]>");
-    } else if (node->value) {
+    } else if (const wchar_t* subset = XmlValueOf(node)) {
         Put(out, L" [");
-        Put(out, node->value);
+        Put(out, subset);
         Put(out, L"]>");
     } else {
         Put(out, L'>');
@@ -102,20 +103,23 @@ template <class Out>
 void WriteTag(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool pretty)
 {
     bool pi = node->type == XmlTypePi;
-    const wchar_t* name = node->name ? node->name : L"anonymous";
+    const wchar_t* name = XmlNameOf(node);
+    if (!name)
+        name = L"anonymous";
     Put(out, L'<');
     if (pi)
         Put(out, L'?');
     Put(out, name);
     for (unsigned i = 0; i < node->attributeCount; ++i) {
         const XmlAttributeRecord* attribute = node->attributes[i];
-        if (!attribute->name)
+        const wchar_t* attributeName = XmlNameOf(attribute);
+        if (!attributeName)
             continue;
         Put(out, L' ');
-        Put(out, attribute->name);
-        if (attribute->value) {
+        Put(out, attributeName);
+        if (const wchar_t* value = XmlValueOf(attribute)) {
             Put(out, L'=');
-            WriteQuoted(out, attribute->value);
+            WriteQuoted(out, value);
         }
     }
     if (pi) {
@@ -128,8 +132,8 @@ void WriteTag(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool prett
     }
     Put(out, L'>');
     if (node->childCount == 1 && node->children[0]->type == XmlTypeText) {
-        if (node->children[0]->value)
-            Put(out, node->children[0]->value);
+        if (const wchar_t* text = XmlValueOf(node->children[0]))
+            Put(out, text);
     } else {
         if (pretty)
             Put(out, L'\n');
@@ -161,21 +165,22 @@ void WriteNode(Out& out, XmlIndent& indent, const XmlNodeRecord* node, bool pret
     if (!node)
         return;
     Put(out, indent.Text().c_str());
+    const wchar_t* value = nullptr;
     switch (node->type) {
     case XmlTypeText:
-        if (node->value)
-            Put(out, node->value);
+        if ((value = XmlValueOf(node)))
+            Put(out, value);
         break;
     case XmlTypeCdata:
-        WriteWrapped(out, L"<![CDATA[", node->value, L"]]>");
+        WriteWrapped(out, L"<![CDATA[", XmlValueOf(node), L"]]>");
         break;
     case XmlTypeComment:
         // A comment ending in '-' would run into its own "-->" and read back as damaged.
-        WriteWrapped(out, L"<!--", node->value,
-                     node->value && *node->value && node->value[wcslen(node->value) - 1] == L'-' ? L" -->" : L"-->");
+        value = XmlValueOf(node);
+        WriteWrapped(out, L"<!--", value, value && *value && value[wcslen(value) - 1] == L'-' ? L" -->" : L"-->");
         break;
     case XmlTypeInclude:
-        WriteWrapped(out, L"<![INCLUDE[", node->value, L"]]>");
+        WriteWrapped(out, L"<![INCLUDE[", XmlValueOf(node), L"]]>");
         break;
     case XmlTypeDoctype:
         WriteDoctype(out, indent, node, pretty);

@@ -169,7 +169,7 @@ TEST_F(PollExchangeTest, AnswersPostedThroughTheEventScriptAreCountedAndTheEndIs
     for (unsigned i = 0; i < eventList.GetChildCount(); ++i) {
         const XmlNode node = eventList.GetChild(i);
         ASSERT_TRUE(node.FindAttribute(L"type")) << i;
-        stored.push_back(CreateMeetingEvent(node.FindAttribute(L"type")->value));
+        stored.push_back(CreateMeetingEvent(XmlAttribute(node.FindAttribute(L"type")).GetValue()));
         ASSERT_TRUE(stored.back());
         stored.back()->ReadXml(node);
     }

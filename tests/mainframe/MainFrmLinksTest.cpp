@@ -90,10 +90,10 @@ protected:
         const XmlNode list = document.GetRoot().FindElement(L"eventlist");
         for (unsigned i = 0; i < list.GetChildCount(); ++i) {
             const XmlNode node = list.GetChild(i);
-            const auto* type = node.FindAttribute(L"type");
+            XmlAttributeRecord* type = node.FindAttribute(L"type");
             if (!type)
                 continue;
-            stored.push_back(CreateMeetingEvent(type->value));
+            stored.push_back(CreateMeetingEvent(XmlAttribute(type).GetValue()));
             if (!stored.back()) {
                 ADD_FAILURE() << "unknown type";
                 stored.pop_back();

@@ -204,7 +204,7 @@ TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
         const MeetingEvent& original = *sent[i];
         SCOPED_TRACE(Narrow(original.GetType()));
         const XmlNode element = eventList.GetChild(unsigned(i));
-        EXPECT_EQ(original.GetType(), wxString(element.FindAttribute(L"type")->value));
+        EXPECT_EQ(original.GetType(), XmlAttribute(element.FindAttribute(L"type")).GetValue());
         auto stored = CreateMeetingEvent(original.GetType());
         if (wxString(original.GetType()) == "GrantControl") {
             EXPECT_FALSE(stored);  // posted, never read back

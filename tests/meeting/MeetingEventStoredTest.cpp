@@ -40,8 +40,8 @@ std::unique_ptr<MeetingEvent> ReadEvent(const std::string& text)
     XmlDocument document;
     XmlParseDocumentUtf8(text.data(), text.size(), document);
     const XmlNode element = document.GetRoot().FindElement(L"event");
-    const XmlAttributeRecord* type = element.FindAttribute(L"type");
-    auto event = CreateMeetingEvent(type && type->value ? wxString(type->value) : wxString());
+    XmlAttributeRecord* type = element.FindAttribute(L"type");
+    auto event = CreateMeetingEvent(type ? XmlAttribute(type).GetValue() : wxString());
     if (event) event->ReadXml(element);
     return event;
 }

@@ -51,7 +51,7 @@ TEST(XmlNode, GetOrAddAttributeAddsOnce)
     EXPECT_EQ(e.GetOrAddAttribute(L"a").GetValue(), L"2");
     e.GetOrAddAttribute(L"a").SetValue(L"a longer value");
     EXPECT_EQ(e.GetOrAddAttribute(L"a").GetValue(), L"a longer value");
-    EXPECT_EQ(e.GetOrAddAttribute(L"a").GetRecord()->valueInPlace, 0);
+    EXPECT_EQ(e.GetOrAddAttribute(L"a").GetRecord()->valueForm, XmlTextOwned);
 }
 
 TEST(XmlAttribute, TypedValues)

@@ -276,6 +276,55 @@ TEST(XmlParse, DocumentFromUtf8HoldsItsBuffer)
     EXPECT_EQ(document.GetRoot().GetChildCount(), 0u);
 }
 
+// Names and values of a UTF-8 parse stay UTF-8 until they are read as wide
+// text; finding, string and number reads do not widen them, and setting one
+// never writes wide text into the UTF-8 buffer.
+TEST(XmlParse, Utf8TextsAreWidenedOnlyWhenReadAsWideText)
+{
+    const std::string bytes = "<r n=\"J\xC3\xBCrgen\" k=\"-12\" s=\"+5\" b=\"yes\" ete=\"\xE2\x82\xAC\" "
+                              "z=\"\xF0\x9F\x98\x80\">\xE6\x97\xA5\xE6\x9C\xAC</r>";
+    XmlDocument document;
+    ASSERT_TRUE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document));
+    XmlNode r = document.GetRoot().FindElement(L"r");
+    ASSERT_FALSE(r.IsEmpty());
+    EXPECT_EQ(r.GetRecord()->nameForm, XmlTextUtf8);
+
+    XmlAttributeRecord* euro = r.FindAttribute(L"e?e");
+    ASSERT_TRUE(euro);
+    EXPECT_EQ(euro->nameForm, XmlTextUtf8);
+    EXPECT_EQ(XmlAttribute(euro).GetValue(), wxString(L"\u20AC"));
+    EXPECT_EQ(euro->valueForm, XmlTextUtf8);
+    EXPECT_EQ(std::wstring(XmlAttribute(euro).Value()), L"\u20AC");
+    EXPECT_EQ(euro->valueForm, XmlTextOwned);
+    EXPECT_EQ(std::wstring(XmlAttribute(euro).Name()), L"ete");
+
+    struct {
+        const wchar_t* name;
+        long number;
+        bool flag;
+    } numbers[] = {{L"k", -12, false}, {L"s", 5, false}, {L"b", 0, true}, {L"n", 0, false}};
+    for (const auto& c : numbers) {
+        XmlAttribute attribute = r.GetOrAddAttribute(c.name);
+        EXPECT_EQ(attribute.GetLong(), c.number) << xmltest::Narrow(c.name);
+        EXPECT_EQ(attribute.GetBool(), c.flag) << xmltest::Narrow(c.name);
+    }
+    EXPECT_EQ(r.FindAttribute(L"k")->valueForm, XmlTextUtf8);
+
+    // Shorter values set over UTF-8 ones, read as wide text and not; their
+    // neighbours and the text read on.
+    r.GetOrAddAttribute(L"n").SetValue(L"Jo");
+    r.GetOrAddAttribute(L"k").SetValue(L"7");
+    EXPECT_EQ(r.GetOrAddAttribute(L"n").GetValue(), wxString(L"Jo"));
+    EXPECT_EQ(r.GetOrAddAttribute(L"k").GetValue(), wxString(L"7"));
+    EXPECT_EQ(r.GetOrAddAttribute(L"s").GetValue(), wxString(L"+5"));
+    EXPECT_EQ(r.GetOrAddAttribute(L"z").GetValue(), wxString(L"\U0001F600"));
+    EXPECT_EQ(r.GetChild(0).GetValue(), wxString(L"\u65E5\u672C"));
+    std::wstring written;
+    r.WriteTo(written, 0, false);
+    EXPECT_EQ(written, L"<r n=\"Jo\" k=\"7\" s=\"+5\" b=\"yes\" ete=\"\u20AC\" z=\"\U0001F600\">"
+                       L"\u65E5\u672C</r>");
+}
+
 // A large file is decoded a part at a time: characters across the parts'
 // seams, a byte-order mark and a U+FEFF that falls where a part begins.
 TEST(XmlParse, DocumentFromUtf8DecodesLongTextWhole)
@@ -327,7 +376,8 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
             EXPECT_EQ(e.GetAttributeCount(), 3u);
         }
     }
-    EXPECT_GE(XmlPool::CachedBytes(), bytes.size() * sizeof(wchar_t));
+    // The file's block, its text and three bytes of records per byte, is kept.
+    EXPECT_GE(XmlPool::CachedBytes(), 4 * bytes.size());
 
     std::string small = "<list>" + std::string(100000, ' ') + "<e/></list>";
     {
@@ -337,9 +387,10 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
     }
     EXPECT_LT(XmlPool::CachedBytes(), kLarge);
 
-    // A file whose block is too large to keep leaves nothing behind.
+    // A file whose block (its text and room for three bytes of records per
+    // byte) is too large to keep leaves nothing behind.
     const size_t cachedBefore = XmlPool::CachedBytes();
-    const std::string huge = "<list>" + std::string(12 * 1024 * 1024, ' ') + "<e/></list>";
+    const std::string huge = "<list>" + std::string(20 * 1024 * 1024, ' ') + "<e/></list>";
     {
         XmlDocument document;
         ASSERT_TRUE(XmlParseDocumentUtf8(huge.data(), huge.size(), document));
@@ -362,10 +413,18 @@ TEST(XmlMatch, Wildcards)
         {L"[a-]", L"-", 0},        {L"[z-a]", L"-", 0},      {L"[z-a]", L"m", 1},    {L"[abc", L"[abc", 0},
         {L"[", L"[", 0},           {L"*a*a*a*a*a*b", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 1},
         {nullptr, L"a", -1},       {L"a", nullptr, -1},
+        // Characters of two, three and four bytes in UTF-8 are one character each.
+        {L"J?rgen", L"J\u00FCrgen", 0}, {L"[\u00E4-\u00FC]x", L"\u00F6x", 0}, {L"*\u672C", L"\u65E5\u672C", 0},
+        {L"?", L"\U0001F600", 0},  {L"??", L"\U0001F600", 1}, {L"*\u00FC*n", L"J\u00FCrgen", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(XmlMatch(c.pattern, c.text), c.result)
-            << (c.pattern ? xmltest::Narrow(c.pattern) : "null") << " / " << (c.text ? xmltest::Narrow(c.text) : "null");
+        const std::string where =
+            (c.pattern ? xmltest::Narrow(c.pattern) : "null") + " / " + (c.text ? xmltest::Narrow(c.text) : "null");
+        EXPECT_EQ(XmlMatch(c.pattern, c.text), c.result) << where;
+        EXPECT_EQ(XmlMatchText(c.pattern, c.text, XmlTextInPlace), c.result) << where;
+        // A name still in UTF-8 matches as its wide text does.
+        const std::string utf8 = c.text ? xmltest::Narrow(c.text) : std::string();
+        EXPECT_EQ(XmlMatchText(c.pattern, c.text ? utf8.c_str() : nullptr, XmlTextUtf8), c.result) << where;
     }
 }
 

@@ -11,9 +11,14 @@ std::string Narrow(const std::wstring& text)
     return std::string(wxString(text).utf8_str());
 }
 
-static std::string Text(const wchar_t* text)
+// A record's text as it is stored, without widening what is still UTF-8.
+static std::string Text(const void* text, unsigned char form)
 {
-    return text ? Narrow(text) : std::string("<none>");
+    if (!text)
+        return "<none>";
+    if (form == XmlTextUtf8)
+        return static_cast<const char*>(text);
+    return Narrow(static_cast<const wchar_t*>(text));
 }
 
 static std::string Attributes(const XmlNodeRecord* node)
@@ -26,11 +31,11 @@ static std::string Attributes(const XmlNodeRecord* node)
         if (i)
             out += ",";
         if (!a->name)
-            out += "\"" + Text(a->value) + "\"";
+            out += "\"" + Text(a->value, a->valueForm) + "\"";
         else if (!a->value)
-            out += Text(a->name);
+            out += Text(a->name, a->nameForm);
         else
-            out += Text(a->name) + "=" + Text(a->value);
+            out += Text(a->name, a->nameForm) + "=" + Text(a->value, a->valueForm);
     }
     return out + "}";
 }
@@ -54,43 +59,61 @@ std::string Describe(const XmlNodeRecord* node)
     case XmlTypeDocument:
         return Children(node);
     case XmlTypeElement:
-        return Text(node->name) + Attributes(node) + children;
+        return Text(node->name, node->nameForm) + Attributes(node) + children;
     case XmlTypeText:
-        return "'" + Text(node->value) + "'";
+        return "'" + Text(node->value, node->valueForm) + "'";
     case XmlTypeCdata:
-        return "C'" + Text(node->value) + "'";
+        return "C'" + Text(node->value, node->valueForm) + "'";
     case XmlTypeComment:
-        return "!'" + Text(node->value) + "'";
+        return "!'" + Text(node->value, node->valueForm) + "'";
     case XmlTypeInclude:
-        return "I'" + Text(node->value) + "'";
+        return "I'" + Text(node->value, node->valueForm) + "'";
     case XmlTypePi:
-        return "?" + Text(node->name) + Attributes(node);
+        return "?" + Text(node->name, node->nameForm) + Attributes(node);
     case XmlTypeDoctype:
         // With declarations built from the subset, the value is only the white space before them.
-        return "D" + Attributes(node) + (node->value && !node->childCount ? "'" + Text(node->value) + "'" : "") +
+        return "D" + Attributes(node) + (node->value && !node->childCount ? "'" + Text(node->value, node->valueForm) + "'" : "") +
                children;
     case XmlTypeEntityDecl:
     case XmlTypeAttlistDecl:
     case XmlTypeElementDecl:
     case XmlTypeNotationDecl:
-        return std::string(declarations[node->type - XmlTypeEntityDecl]) + "(" + Text(node->name) + ")" +
-               (node->value ? "'" + Text(node->value) + "'" : "");
+        return std::string(declarations[node->type - XmlTypeEntityDecl]) + "(" + Text(node->name, node->nameForm) + ")" +
+               (node->value ? "'" + Text(node->value, node->valueForm) + "'" : "");
     default:
         return "?type" + std::to_string(node->type);
     }
 }
 
-ParseResult Parse(const std::wstring& text, unsigned flags)
+template <class Char, class ParseFunction>
+static ParseResult ParseCopy(const std::vector<Char>& text, size_t shift, ParseFunction parse, unsigned flags)
 {
-    std::vector<wchar_t> buffer(text.begin(), text.end());
+    std::vector<Char> buffer(shift, Char('x'));
+    buffer.insert(buffer.end(), text.begin(), text.end());
     buffer.push_back(0);
     XmlNodeRecord* root = XmlNewNode(XmlTypeDocument);
     root->parent = root;
     bool ok = false;
-    XmlParse(buffer.data(), root, 4, flags, &ok);
+    parse(buffer.data() + shift, root, 4, flags, &ok, nullptr);
     ParseResult result{Describe(root), ok};
     XmlFreeTree(root);
     return result;
+}
+
+ParseResult Parse(const std::wstring& text, unsigned flags)
+{
+    ParseResult wide = ParseCopy(std::vector<wchar_t>(text.begin(), text.end()), 0, XmlParse, flags);
+    // The same text as UTF-8, starting anywhere in a 16-byte block, must give
+    // the same tree and verdict.
+    const std::string bytes = Narrow(text);
+    for (size_t shift = 0; shift < 16; ++shift) {
+        ParseResult utf8 = ParseCopy(std::vector<char>(bytes.begin(), bytes.end()), shift, XmlParseUtf8, flags);
+        if (utf8.tree != wide.tree || utf8.ok != wide.ok)
+            return {"wide " + wide.tree + (wide.ok ? " ok" : " bad") + " / UTF-8 at " + std::to_string(shift) + " " +
+                        utf8.tree + (utf8.ok ? " ok" : " bad"),
+                    wide.ok};
+    }
+    return wide;
 }
 
 }  // namespace xmltest

@@ -15,7 +15,8 @@ namespace xmltest {
 std::string Describe(const XmlNodeRecord* node);
 
 // Parses text under a fresh document node; the description of the document's
-// children and the well-formed verdict.
+// children and the well-formed verdict. The text is parsed as wide text and
+// as UTF-8 at every alignment; any difference between them is the description.
 struct ParseResult {
     std::string tree;
     bool ok;

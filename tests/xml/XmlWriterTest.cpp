@@ -45,7 +45,7 @@ TEST(XmlWrite, PrettyFormWithTabs)
     XmlNode item = top.AppendChild(XmlTypeElement);
     item.SetName(L"item");
     XmlNode text = item.AppendChild(XmlTypeText);
-    XmlSetString(&text.GetRecord()->value, L"text", &text.GetRecord()->valueInPlace);
+    XmlSetString(&text.GetRecord()->value, L"text", &text.GetRecord()->valueForm);
     top.AppendChild(XmlTypeElement).SetName(wxString("empty"));
 
     EXPECT_EQ(Write(root),
@@ -93,10 +93,10 @@ TEST(XmlWrite, RoundTripIsExactAndWellFormed)
         L"  <event time=\"1070\" type=\"SendMessage\" id=\"19\"><message>line\\none   &quot;x&quot;</message></event>\n"
         L"  <event time=\"1080\" type=\"AddLabel\" id=\"20\"><![CDATA[ raw <text> ]]><?note keep=\"1\"?></event>\n"
         L"</eventlist>\n";
-    std::vector<wchar_t> buffer(source.begin(), source.end());
-    buffer.push_back(0);
+    // Read from UTF-8 as the program reads files, written, and read back from wide text.
+    const std::string bytes = xmltest::Narrow(source);
     XmlDocument first;
-    ASSERT_TRUE(XmlParseDocument(buffer.data(), first));
+    ASSERT_TRUE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), first));
     std::wstring written = Write(first.GetRoot());
 
     std::vector<wchar_t> again(written.begin(), written.end());
