@@ -10,7 +10,7 @@
 
 namespace {
 
-// The input checked and copied into text (room for length + 1 bytes) a part
+// The input copied into text and checked (room for length + 1 bytes) a part
 // at a time, each part's pages made present just before it is written, while
 // the kernel's clearing of them is still in the cache. A leading byte-order
 // mark is left out.
@@ -30,10 +30,9 @@ bool CopyInParts(const char* bytes, size_t length, char* text, XmlPool& pool)
         // run of stray continuation bytes is refused whichever part has it).
         for (int back = 0; back < 3 && done + part < length && part > 1 && (bytes[done + part] & 0xC0) == 0x80; ++back)
             --part;
-        if (!XmlUtf8Valid(bytes + done, part))
-            return false;
         pool.Present(text + done, part + 1);
-        memcpy(text + done, bytes + done, part);
+        if (!XmlUtf8Copy(bytes + done, part, text + done))
+            return false;
         done += part;
     }
     text[done] = 0;

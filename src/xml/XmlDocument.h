@@ -28,7 +28,7 @@ private:
     // Frees the tree and the held text and starts a new document node.
     void Reset();
 
-    // Parses wide text, or UTF-8 text that passed XmlUtf8Valid.
+    // Parses wide text, or UTF-8 checked by XmlUtf8Copy.
     bool Parse(wchar_t* text, unsigned flags);
     bool Parse(char* text, unsigned flags);
 

@@ -32,42 +32,6 @@ inline bool IsStop(Char c, unsigned long long stops)
     return static_cast<unsigned>(c) < 64 && ((stops >> c) & 1) != 0;
 }
 
-#ifdef __SSE2__
-// The bytes of a 16-byte block that stop a scan of UTF-8 text or values, as
-// bits: NUL, white space, '&', '<' and, for values, the quotes.
-template <bool kQuotes>
-inline unsigned StopBits(__m128i v)
-{
-    __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
-    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-    if (kQuotes) {
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-    }
-    return static_cast<unsigned>(_mm_movemask_epi8(stop));
-}
-
-// SkipPlain over UTF-8, 16 bytes at a time. The loads are aligned, so that
-// none reaches into a page past the one holding the terminating NUL; the
-// bytes they read before s or after the NUL are never used.
-template <bool kQuotes>
-__attribute__((no_sanitize_address)) inline char* SkipPlainBytes(char* s)
-{
-    const auto offset = static_cast<unsigned>(reinterpret_cast<uintptr_t>(s) & 15);
-    const char* block = s - offset;
-    unsigned bits = StopBits<kQuotes>(_mm_load_si128(reinterpret_cast<const __m128i*>(block))) >> offset;
-    if (bits)
-        return s + __builtin_ctz(bits);
-    for (;;) {
-        block += 16;
-        bits = StopBits<kQuotes>(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
-        if (bits)
-            return const_cast<char*>(block) + __builtin_ctz(bits);
-    }
-}
-#endif
-
 // Name characters of the text at s: a wide character, or the UTF-8 sequence
 // that starts there (a continuation byte is none).
 inline bool NameCharAt(const wchar_t* s)
@@ -90,10 +54,6 @@ inline bool NameCharAt(const char* s)
 template <class Char>
 inline Char* SkipPlain(Char* s, unsigned long long stops)
 {
-#ifdef __SSE2__
-    if constexpr (sizeof(Char) == 1)
-        return stops == kValueStops ? SkipPlainBytes<true>(s) : SkipPlainBytes<false>(s);
-#endif
     for (;; s += 4) {
         if (IsStop(s[0], stops))
             return s;
@@ -127,6 +87,28 @@ inline wchar_t* SkipName(wchar_t* s)
             return s + 1;
     }
 }
+
+#ifdef __SSE2__
+// The 16 bytes from p on, for a scan that stops at the text's NUL. Loaded
+// from p, or, where that would reach into the next page, from the aligned
+// address before p, with *skip the number of bytes before p: no load reaches
+// past the page of the NUL. A load from p also never covers a NUL the parse
+// has just written before p, which a store still on its way would stall.
+__attribute__((no_sanitize_address)) inline __m128i LoadScan(const char* p, unsigned* skip)
+{
+    if ((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16) {
+        *skip = 0;
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    *skip = static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 15);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p - *skip));
+}
+
+inline unsigned Bits(__m128i v)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+}
+#endif
 
 inline char* SkipName(char* s)
 {
@@ -331,6 +313,68 @@ private:
         return node;
     }
 
+    // Scans character data from s to its end: the quote end for a value, '<'
+    // for text, or the NUL. A '<' in a value or a broken reference makes the
+    // text not well-formed; white space that begins the data or follows other
+    // white space clears plain.
+    template <bool kValue>
+    Char* ScanData(Char* s, Char end, bool& plain)
+    {
+#ifdef __SSE2__
+        if constexpr (sizeof(Char) == 1)
+            return ScanDataBytes<kValue>(s, end, plain);
+#endif
+        Char* begin = s;
+        for (;; ++s) {
+            s = SkipPlain(s, kValue ? kValueStops : kTextStops);
+            Char c = *s;
+            if (c == end || c == 0)
+                return s;
+            if (c == '<')
+                ok_ = false;
+            else if (c == '&' && !AmpersandOk(s))
+                ok_ = false;
+            else if (XmlIsSpace(c) && (s == begin || XmlIsSpace(s[-1])))
+                plain = false;
+        }
+    }
+
+#ifdef __SSE2__
+    // ScanData over UTF-8, 16 bytes at a time, with the white space and
+    // marks of a block found as bits.
+    template <bool kValue>
+    char* ScanDataBytes(char* s, char end, bool& plain)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i endChar = _mm_set1_epi8(end);
+        unsigned afterSpace = 1;  // the start counts as coming after white space
+        for (char* p = s;;) {
+            unsigned skip = 0;
+            const __m128i v = LoadScan(p, &skip);
+            const unsigned count = 16 - skip;
+            const __m128i nul = _mm_cmpeq_epi8(v, zero);
+            const unsigned ends = Bits(_mm_or_si128(_mm_cmpeq_epi8(v, endChar), nul)) >> skip;
+            const unsigned inside = ends ? (ends & (0u - ends)) - 1 : 0xFFFFu >> skip;
+            const __m128i space = _mm_andnot_si128(nul, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v));
+            const unsigned spaces = (Bits(space) >> skip) & inside;
+            if (spaces & ((spaces << 1) | afterSpace))
+                plain = false;
+            __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+            if (kValue)
+                mark = _mm_or_si128(mark, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+            for (unsigned marks = (Bits(mark) >> skip) & inside; marks; marks &= marks - 1) {
+                const char* at = p + __builtin_ctz(marks);
+                if (*at == '<' || !AmpersandOk(at))
+                    ok_ = false;
+            }
+            if (ends)
+                return p + __builtin_ctz(ends);
+            afterSpace = (spaces >> (count - 1)) & 1;
+            p += count;
+        }
+    }
+#endif
+
     // Skips to the next '<' and returns the position after it; text skipped on
     // the way is an error when flagText is set and it is not white space. In a
     // subset only parameter-entity references ("%name;") may stand between
@@ -403,18 +447,7 @@ private:
             return SkipText(s, true);
         Char* value = s;
         bool plain = true;
-        for (;; ++s) {
-            s = SkipPlain(s, kTextStops);
-            Char c = *s;
-            if (c == '<' || c == 0)
-                break;
-            if (c == '&') {
-                if (!AmpersandOk(s))
-                    ok_ = false;
-            } else if (XmlIsSpace(c) && XmlIsSpace(s[-1])) {
-                plain = false;  // s - 1 is within the text: the value starts after white space was skipped
-            }
-        }
+        s = ScanData<false>(s, '<', plain);
         if (AtTop() && documentLevel_)
             ok_ = false;
         XmlNodeRecord* node = Append(XmlTypeText);
@@ -515,24 +548,12 @@ private:
                 Char* value = ++s;
                 // The scan runs on a local copy: s is a reference, written back
                 // at every step otherwise. s[-1] is the quote at first.
-                Char* p = value;
                 bool plain = true;
-                for (;; ++p) {
-                    p = SkipPlain(p, kValueStops);
-                    Char v = *p;
-                    if (v == quote)
-                        break;
-                    if (v == 0) {
-                        attribute->value = value;
-                        s = p;
-                        return TagTextEnded;
-                    }
-                    if (v == '<')
-                        ok_ = false;
-                    else if (v == '&' && !AmpersandOk(p))
-                        ok_ = false;
-                    else if (XmlIsSpace(v) && (p == value || XmlIsSpace(p[-1])))
-                        plain = false;
+                Char* p = ScanData<true>(value, quote, plain);
+                if (*p == 0) {
+                    attribute->value = value;
+                    s = p;
+                    return TagTextEnded;
                 }
                 s = p;
                 attribute->value = TrimValue(value, s, XmlTrimAttributes, plain && (s == value || !XmlIsSpace(s[-1])));

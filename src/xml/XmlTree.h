@@ -173,7 +173,7 @@ XmlNodeRecord* XmlFreeTree(XmlNodeRecord* node);
 // records are taken from it, and the pool must outlive them.
 wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned flags,
                   bool* wellFormed = nullptr, XmlPool* pool = nullptr);
-// The same over UTF-8 text that passed XmlUtf8Valid: the same tree, with its
+// The same over UTF-8 checked by XmlUtf8Copy: the same tree, with its
 // names and values left in UTF-8 (XmlTextUtf8) until they are read.
 char* XmlParseUtf8(char* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed = nullptr,
                    XmlPool* pool = nullptr);

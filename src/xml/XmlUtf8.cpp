@@ -105,22 +105,29 @@ bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* o
     return true;
 }
 
-bool XmlUtf8Valid(const char* bytes, size_t length)
+bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = s + length;
+    auto* d = reinterpret_cast<unsigned char*>(out);
     wchar_t ignored = 0;
     while (s < end) {
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         while (end - s >= 16) {
+            // All 16 bytes are copied; the careful path below takes the first
+            // byte above 0x7F or NUL, and the rest is copied again.
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
             unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
             if (stop) {
-                s += __builtin_ctz(stop);
+                unsigned plain = static_cast<unsigned>(__builtin_ctz(stop));
+                s += plain;
+                d += plain;
                 break;
             }
             s += 16;
+            d += 16;
         }
         if (s >= end)
             break;
@@ -130,10 +137,13 @@ bool XmlUtf8Valid(const char* bytes, size_t length)
             size_t n = DecodeSequence(s, end, &ignored);
             if (n == 0)
                 return false;
+            memcpy(d, s, n);
             s += n;
+            d += n;
         } else if (c == 0) {
             return false;
         } else {
+            *d++ = c;
             ++s;
         }
     }

@@ -17,12 +17,13 @@ bool XmlUtf8Decode(const char* bytes, size_t length, wchar_t* out, size_t* outLe
 // characters. Lets a long text be decoded into its buffer piece by piece.
 bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* outLength);
 
-// Whether length bytes are UTF-8 that the decoder takes: the same refusals,
-// without writing anything.
-bool XmlUtf8Valid(const char* bytes, size_t length);
+// Copies length bytes to out when they are UTF-8 that the decoder takes (the
+// same refusals); false at the first that are not, with out then holding a
+// part of them. Checked UTF-8 is what the UTF-8 parser and XmlUtf8At read.
+bool XmlUtf8Copy(const char* bytes, size_t length, char* out);
 
-// The code point of the sequence at s, in text that passed XmlUtf8Valid (or
-// ends in a NUL before any cut sequence); *length gets its number of bytes. A
+// The code point of the sequence at s, in checked text (or text that ends in
+// a NUL before any cut sequence); *length gets its number of bytes. A
 // continuation byte, where s points into a sequence, gives -1 and length 1.
 inline wchar_t XmlUtf8At(const char* s, size_t* length)
 {
@@ -47,6 +48,6 @@ inline wchar_t XmlUtf8At(const char* s, size_t* length)
     return static_cast<wchar_t>(((c & 0x1Fu) << 6) | next(1));
 }
 
-// A new wide copy (malloc'd, the caller frees it) of NUL-terminated text that
-// passed XmlUtf8Valid; null when memory runs out. No mark is skipped.
+// A new wide copy (malloc'd, the caller frees it) of NUL-terminated checked
+// text; null when memory runs out. No mark is skipped.
 wchar_t* XmlUtf8Widen(const char* text);
