@@ -32,23 +32,6 @@ inline bool IsStop(Char c, unsigned long long stops)
     return static_cast<unsigned>(c) < 64 && ((stops >> c) & 1) != 0;
 }
 
-// Name characters of the text at s: a wide character, or the UTF-8 sequence
-// that starts there (a continuation byte is none).
-inline bool NameCharAt(const wchar_t* s)
-{
-    return XmlIsNameChar(*s);
-}
-
-inline bool NameCharAt(const char* s)
-{
-    auto c = static_cast<unsigned char>(*s);
-    if (c < 0x80)
-        return XmlAsciiNameChars[c];
-    size_t length = 0;
-    wchar_t code = XmlUtf8At(s, &length);
-    return code >= 0 && XmlIsWideNameChar(code);
-}
-
 // The first character from s on in the set stops, which holds NUL. Four at a
 // time, as values and text run long.
 template <class Char>
@@ -110,22 +93,82 @@ inline unsigned Bits(__m128i v)
 }
 #endif
 
-inline char* SkipName(char* s)
+// Classes of the bytes of UTF-8 names: 1 an ASCII name character, 2 a byte
+// from 0x80 on (of a name character when its sequence's code point is one),
+// 0 any other.
+struct NameByteClasses {
+    unsigned char of[256];
+};
+
+constexpr NameByteClasses MakeNameByteClasses()
+{
+    NameByteClasses classes{};
+    for (int c = 0; c < 256; ++c)
+        classes.of[c] = c >= 0x80 ? 2 : XmlIsAsciiNameChar(c) ? 1 : 0;
+    return classes;
+}
+
+constexpr NameByteClasses kNameBytes = MakeNameByteClasses();
+
+inline unsigned NameByteClass(char c)
+{
+    return kNameBytes.of[static_cast<unsigned char>(c)];
+}
+
+// The end of a name from s on where it reaches beyond ASCII.
+inline char* SkipWideName(char* s)
 {
     for (;;) {
-        auto c = static_cast<unsigned char>(*s);
-        if (c < 0x80) {
-            if (!XmlAsciiNameChars[c])
-                return s;
-            ++s;
-            continue;
-        }
-        size_t length = 0;
-        wchar_t code = XmlUtf8At(s, &length);
-        if (code < 0 || !XmlIsWideNameChar(code))
+        size_t length = 1;
+        unsigned kind = NameByteClass(*s);
+        if (kind == 0)
             return s;
+        if (kind == 2) {
+            wchar_t code = XmlUtf8At(s, &length);
+            if (code < 0 || !XmlIsWideNameChar(code))
+                return s;
+        }
         s += length;
     }
+}
+
+// Name characters of the text at s: a wide character, or the UTF-8 sequence
+// that starts there (a continuation byte is none).
+inline bool NameCharAt(const wchar_t* s)
+{
+    return XmlIsNameChar(*s);
+}
+
+inline bool NameCharAt(const char* s)
+{
+    unsigned kind = NameByteClass(*s);
+    if (kind != 2)
+        return kind == 1;
+    size_t length = 0;
+    wchar_t code = XmlUtf8At(s, &length);
+    return code >= 0 && XmlIsWideNameChar(code);
+}
+
+// The end of the name that starts at s; four bytes a round while it is ASCII.
+inline char* SkipName(char* s)
+{
+    for (;; s += 4) {
+        if (NameByteClass(s[0]) != 1)
+            break;
+        if (NameByteClass(s[1]) != 1) {
+            s += 1;
+            break;
+        }
+        if (NameByteClass(s[2]) != 1) {
+            s += 2;
+            break;
+        }
+        if (NameByteClass(s[3]) != 1) {
+            s += 3;
+            break;
+        }
+    }
+    return NameByteClass(*s) == 2 ? SkipWideName(s) : s;
 }
 
 template <class Char>
@@ -465,12 +508,9 @@ private:
     // which is overwritten with NUL once the character there has been read.
     TagEnd Attributes(XmlNodeRecord* node, Char*& cursor, bool pi, Char* pendingNul)
     {
-        // A local position (a reference would be written back at every character)
-        // and the new records collected, to be added to the node at once.
-        Char* s = cursor;
+        // The new records are collected, to be added to the node at once.
         AttributeBatch batch;
-        TagEnd end = ReadAttributes(node, s, pi, pendingNul, batch);
-        cursor = s;
+        TagEnd end = ReadAttributes(node, cursor, pi, pendingNul, batch);
         if (!FlushAttributes(node, batch))
             return TagTextEnded;
         return end;
@@ -491,8 +531,14 @@ private:
         return added;
     }
 
-    TagEnd ReadAttributes(XmlNodeRecord* node, Char*& s, bool pi, Char* pendingNul, AttributeBatch& batch)
+    TagEnd ReadAttributes(XmlNodeRecord* node, Char*& cursor, bool pi, Char* pendingNul, AttributeBatch& batch)
     {
+        // The position is a local, stored back once at the end.
+        Char* s = cursor;
+        auto done = [&cursor, &s](TagEnd end) {
+            cursor = s;
+            return end;
+        };
         auto consume = [&pendingNul, &s]() {
             ++s;
             if (pendingNul) {
@@ -508,16 +554,16 @@ private:
             }
             Char c = *s;
             if (c == 0)
-                return TagTextEnded;
+                return done(TagTextEnded);
             if (NameCharAt(s)) {
                 if (!NameStartOk(c) && !pi)
                     ok_ = false;
                 if (batch.count == kBatchSize && !FlushAttributes(node, batch))
-                    return TagTextEnded;
+                    return done(TagTextEnded);
                 XmlAttributeRecord* attribute = XmlNewAttribute(pool_, kForm);
                 if (!attribute) {
                     ok_ = false;
-                    return TagTextEnded;
+                    return done(TagTextEnded);
                 }
                 batch.records[batch.count++] = attribute;
                 attribute->name = s;
@@ -553,7 +599,7 @@ private:
                 if (*p == 0) {
                     attribute->value = value;
                     s = p;
-                    return TagTextEnded;
+                    return done(TagTextEnded);
                 }
                 s = p;
                 attribute->value = TrimValue(value, s, XmlTrimAttributes, plain && (s == value || !XmlIsSpace(s[-1])));
@@ -566,7 +612,7 @@ private:
                 if (c == '?' && s[1] == '>') {
                     consume();
                     ++s;
-                    return TagClosed;
+                    return done(TagClosed);
                 }
                 // Free text inside a processing instruction is passed over.
                 consume();
@@ -574,13 +620,13 @@ private:
             }
             if (c == '>') {
                 consume();
-                return TagOpen;
+                return done(TagOpen);
             }
             if (c == '/') {
                 consume();
                 if (*s == '>') {
                     ++s;
-                    return TagClosed;
+                    return done(TagClosed);
                 }
                 ok_ = false;
                 continue;

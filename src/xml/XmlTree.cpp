@@ -91,20 +91,25 @@ void FreeAttribute(XmlAttributeRecord* attribute)
 
 }  // namespace
 
-const bool XmlAsciiNameChars[128] = {
-    // control characters, blank and punctuation up to '-', '.' (45, 46)
-    false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
-    false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
-    false, false, false, false, false, false, false, false, false, false, false, false, false, true,  true,  false,
-    // digits, ':' (58)
-    true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  false, false, false, false, false,
-    // upper-case letters, '_' (95)
-    false, true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,
-    true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  false, false, false, false, true,
-    // lower-case letters
-    false, true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,
-    true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  true,  false, false, false, false, false,
+namespace {
+
+struct AsciiNameTable {
+    bool of[128];
 };
+
+constexpr AsciiNameTable MakeAsciiNameTable()
+{
+    AsciiNameTable table{};
+    for (int c = 0; c < 128; ++c)
+        table.of[c] = XmlIsAsciiNameChar(c);
+    return table;
+}
+
+constexpr AsciiNameTable kAsciiNames = MakeAsciiNameTable();
+
+}  // namespace
+
+const bool (&XmlAsciiNameChars)[128] = kAsciiNames.of;
 
 bool XmlIsWideNameChar(wchar_t c)
 {

@@ -122,7 +122,13 @@ inline const wchar_t* XmlValueOf(const XmlAttributeRecord* attribute)
 // Character classes of the parser.
 inline bool XmlIsSpace(wchar_t c) { return c >= 1 && c <= 32; }
 // Name characters: letters and digits as iswalnum sees them, '-', '.', ':', '_'.
-extern const bool XmlAsciiNameChars[128];
+constexpr bool XmlIsAsciiNameChar(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == ':' || c == '_';
+}
+// XmlIsAsciiNameChar as a table.
+extern const bool (&XmlAsciiNameChars)[128];
 bool XmlIsWideNameChar(wchar_t c);
 inline bool XmlIsNameChar(wchar_t c)
 {
