@@ -10,7 +10,6 @@
 #include "xml/XmlDocument.h"
 
 #include <cstdlib>
-#include <cwchar>
 #include <wx/intl.h>
 
 using namespace eventxml;
@@ -73,9 +72,7 @@ void MeetingEvent::WriteXml(XmlNode& parent) const
 void MeetingEvent::ReadXml(const XmlNode& event)
 {
     // Times are 64-bit seconds: a server's clock after 2038 still reads.
-    const XmlAttributeRecord* timeRecord = event.FindAttribute(L"time");
-    const wchar_t* timeText = timeRecord ? XmlValueOf(timeRecord) : nullptr;
-    time = timeText ? wcstoll(timeText, nullptr, 10) : 0;
+    time = XmlAttribute(event.FindAttribute(L"time")).GetLong();
     if (ReadText(event, L"useragent", userAgent)) presentFlags |= EventHasUserAgent;
     if (ReadText(event, L"from", senderId)) presentFlags |= EventHasSenderId;
     if (ReadText(event, L"fromname", senderName)) presentFlags |= EventHasSenderName;

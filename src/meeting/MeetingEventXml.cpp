@@ -5,38 +5,14 @@
 
 #include <cerrno>
 #include <climits>
-#include <cwchar>
 
 namespace eventxml {
 
 namespace {
 
-const wchar_t* ValueOf(const XmlNode& element, const wchar_t* name)
-{
-    XmlAttributeRecord* record = element.FindAttribute(name);
-    return record ? XmlAttribute(record).Value() : nullptr;
-}
-
-int32_t ToNumber(const wchar_t* value)
-{
-    if (!value) return 0;
-    const long long n = wcstoll(value, nullptr, 10);
-    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : int32_t(n);
-}
-
-uint32_t ToUnsigned(const wchar_t* value)
-{
-    if (!value) return 0;
-    const unsigned long long n = wcstoull(value, nullptr, 10);
-    return n > UINT32_MAX ? UINT32_MAX : uint32_t(n);
-}
-
-bool ToBool(const wchar_t* value)
-{
-    if (!value) return false;
-    const wchar_t c = value[0];
-    return c == L'1' || c == L't' || c == L'T' || c == L'y' || c == L'Y';
-}
+// The attribute (an empty handle when missing), read as it is stored: a
+// parsed file's values are not widened for this.
+XmlAttribute AttributeOf(const XmlNode& element, const wchar_t* name) { return XmlAttribute(element.FindAttribute(name)); }
 
 }  // namespace
 
@@ -73,16 +49,23 @@ void PutCharacterData(XmlNode& element, const wxString& text)
 
 bool Has(const XmlNode& element, const wchar_t* name) { return element.FindAttribute(name) != nullptr; }
 
-int32_t GetNumber(const XmlNode& element, const wchar_t* name) { return ToNumber(ValueOf(element, name)); }
+int32_t GetNumber(const XmlNode& element, const wchar_t* name)
+{
+    const long n = AttributeOf(element, name).GetLong();
+    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : int32_t(n);
+}
 
-uint32_t GetUnsigned(const XmlNode& element, const wchar_t* name) { return ToUnsigned(ValueOf(element, name)); }
+uint32_t GetUnsigned(const XmlNode& element, const wchar_t* name)
+{
+    const unsigned long n = AttributeOf(element, name).GetULong();
+    return n > UINT32_MAX ? UINT32_MAX : uint32_t(n);
+}
 
-bool GetBool(const XmlNode& element, const wchar_t* name) { return ToBool(ValueOf(element, name)); }
+bool GetBool(const XmlNode& element, const wchar_t* name) { return AttributeOf(element, name).GetBool(); }
 
 wxString GetText(const XmlNode& element, const wchar_t* name)
 {
-    const wchar_t* value = ValueOf(element, name);
-    return value ? XmlUnescape(value, false) : wxString();
+    return XmlUnescape(AttributeOf(element, name).GetValue(), false);
 }
 
 bool ReadNumber(const XmlNode& element, const wchar_t* name, int32_t& out)
@@ -115,8 +98,7 @@ bool ReadText(const XmlNode& element, const wchar_t* name, wxString& out)
 
 wxString FirstChildText(const XmlNode& element)
 {
-    const XmlNode child = element.GetChild(0);
-    return child.Value() ? XmlUnescape(child.Value(), false) : wxString();
+    return XmlUnescape(element.GetChild(0).GetValue(), false);
 }
 
 }  // namespace eventxml

@@ -7,7 +7,6 @@
 #include "util/Log.h"
 #include "xml/XmlAttribute.h"
 
-#include <cwchar>
 
 using namespace eventxml;
 
@@ -24,16 +23,9 @@ const StatusName kStatusNames[] = {
     {MeetingRecorded, L"recorded"}, {MeetingRecorded, L"archive"},
 };
 
-const wchar_t* ValueOf(const XmlNode& element, const wchar_t* name)
-{
-    XmlAttributeRecord* record = element.FindAttribute(name);
-    return record ? XmlAttribute(record).Value() : nullptr;
-}
-
 int64_t ReadLong(const XmlNode& element, const wchar_t* name)
 {
-    const wchar_t* value = ValueOf(element, name);
-    return value ? int64_t(std::wcstoll(value, nullptr, 10)) : 0;
+    return int64_t(XmlAttribute(element.FindAttribute(name)).GetLong());
 }
 
 void ReadTime(const XmlNode& time, NMeetingInfoDlg& meeting)
@@ -119,9 +111,10 @@ bool MeetingFile::Read(XmlNode& root)
         m.webcast = GetBool(element, L"webcast");
     m.id = GetNumber(element, L"id");
     m.publish = GetBool(element, L"publish");
-    if (const wchar_t* status = ValueOf(element, L"status")) {
+    if (XmlAttribute status(element.FindAttribute(L"status")); !status.IsEmpty()) {
+        const wxString name = status.GetValue();
         for (const StatusName& entry : kStatusNames) {
-            if (std::wcscmp(status, entry.name) == 0) {
+            if (name == entry.name) {
                 m.status = entry.status;
                 break;
             }

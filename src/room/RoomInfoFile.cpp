@@ -28,7 +28,7 @@ bool GetValue(const XmlNode& element, const wchar_t* name, wxString& out)
 {
     XmlAttributeRecord* record = element.FindAttribute(name);
     if (!record) return false;
-    wxString value = XmlAttribute(record).Value();
+    wxString value = XmlAttribute(record).GetValue();
     value.Replace("&#13;", "\r");
     value.Replace("&#10;", "\n");
     value.Replace("&#9;", "\t");

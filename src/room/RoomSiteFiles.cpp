@@ -26,7 +26,7 @@ bool ReadPlain(const XmlNode& element, const wchar_t* name, wxString& out)
 {
     XmlAttributeRecord* record = element.FindAttribute(name);
     if (!record) return false;
-    out = XmlAttribute(record).Value();
+    out = XmlAttribute(record).GetValue();
     return true;
 }
 

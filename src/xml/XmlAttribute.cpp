@@ -24,16 +24,34 @@ wxString XmlAttribute::GetValue() const
     return record_ ? XmlTextToString(record_->value, record_->valueForm) : wxString();
 }
 
+namespace {
+
+// A value read as a number by the narrow or the wide function of the C
+// library. UTF-8 that starts with a digit or sign reads as its wide form
+// would, without widening it.
+template <class Number>
+Number ReadNumber(XmlAttributeRecord* record, Number (*narrow)(const char*, char**, int),
+                  Number (*wide)(const wchar_t*, wchar_t**, int))
+{
+    if (!record || !record->value)
+        return 0;
+    const auto* utf8 = static_cast<const char*>(record->value);
+    if (record->valueForm == XmlTextUtf8 && ((utf8[0] >= '0' && utf8[0] <= '9') || utf8[0] == '-' || utf8[0] == '+'))
+        return narrow(utf8, nullptr, 10);
+    const wchar_t* value = XmlValueOf(record);
+    return value ? wide(value, nullptr, 10) : 0;
+}
+
+}  // namespace
+
 long XmlAttribute::GetLong() const
 {
-    if (!record_ || !record_->value)
-        return 0;
-    // UTF-8 that starts with a digit or sign reads as its wide form would, without widening it.
-    const auto* utf8 = static_cast<const char*>(record_->value);
-    if (record_->valueForm == XmlTextUtf8 && ((utf8[0] >= '0' && utf8[0] <= '9') || utf8[0] == '-' || utf8[0] == '+'))
-        return strtol(utf8, nullptr, 10);
-    const wchar_t* value = Value();
-    return value ? wcstol(value, nullptr, 10) : 0;
+    return ReadNumber<long>(record_, strtol, wcstol);
+}
+
+unsigned long XmlAttribute::GetULong() const
+{
+    return ReadNumber<unsigned long>(record_, strtoul, wcstoul);
 }
 
 bool XmlAttribute::GetBool() const

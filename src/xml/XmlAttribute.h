@@ -28,6 +28,7 @@ public:
 
     // The value as a decimal number (leading digits count); 0 when missing.
     long GetLong() const;
+    unsigned long GetULong() const;
     // True when the value begins with 1, t, T, y or Y.
     bool GetBool() const;
 

@@ -92,11 +92,12 @@ bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& documen
     document.Reset();
     if (length > SIZE_MAX / 8)
         return false;
-    // The text and the records of a typical file (up to three bytes of records
-    // for every byte of text) in one block; a file with more records takes more.
-    // The text stays UTF-8: names and values are widened when they are read.
+    // The text and the records of a typical file in one block: event lists take
+    // 2.0 to 2.3 bytes of records for every byte of text; a file with more
+    // records takes another block. The text stays UTF-8: names and values are
+    // widened when they are read.
     const size_t textBytes = length + 1;
-    document.pool_.Reserve(textBytes + 3 * length);
+    document.pool_.Reserve(textBytes + length / 5 * 11);
     auto* text = static_cast<char*>(document.pool_.AllocateToFill(textBytes));
     if (!text || !CopyInParts(bytes, length, text, document.pool_)) {
         document.Reset();

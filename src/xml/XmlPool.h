@@ -19,7 +19,8 @@ public:
     XmlPool(const XmlPool&) = delete;
     XmlPool& operator=(const XmlPool&) = delete;
 
-    // size bytes aligned for any record; null when memory runs out. The memory
+    // size bytes aligned for the records of a tree (pointers and integers);
+    // null when memory runs out. The memory
     // is not cleared and lives until Release or the pool's end.
     void* Allocate(size_t size)
     {
@@ -50,7 +51,9 @@ public:
     static size_t CachedBytes();
 
 private:
-    static constexpr size_t kAlign = alignof(std::max_align_t);
+    // Records hold pointers and integers only: a 24-byte attribute record then
+    // takes 24 bytes, not 32.
+    static constexpr size_t kAlign = alignof(void*);
 
     struct Block;
     bool AddBlock(size_t atLeast);

@@ -44,9 +44,10 @@ bool Grow(void*** array, unsigned count, unsigned more, unsigned* capacity, unsi
     unsigned growth = step > *capacity / 2 ? step : *capacity / 2;
     if (growth == 0)
         growth = 1;
-    // Whole steps, counted without a division: one is the rule, a few for a batch.
+    // Whole steps, counted without a division: one is the rule, a few for a
+    // batch. A new array holds just its first entries.
     unsigned long long needed = static_cast<unsigned long long>(count) + more;
-    unsigned long long wanted = static_cast<unsigned long long>(*capacity) + growth;
+    unsigned long long wanted = *capacity == 0 ? needed : static_cast<unsigned long long>(*capacity) + growth;
     while (wanted < needed)
         wanted += growth;
     if (wanted > ~0u / 2)
@@ -130,32 +131,28 @@ const wchar_t* XmlWideText(void*& text, unsigned char& form)
 
 XmlNodeRecord* XmlNewNode(int type, XmlPool* pool, unsigned char form)
 {
-    bool withAttributes = !(type == XmlTypeDocument || type == XmlTypeText || type == XmlTypeCdata ||
-                            type == XmlTypeComment || type == XmlTypeInclude);
-    bool withChildren = type == XmlTypeDocument || type == XmlTypeElement || type == XmlTypeDoctype;
-    // From a pool, the record and its first one-slot arrays are taken at once.
-    size_t arrays = pool ? (withAttributes + withChildren) * sizeof(void*) : 0;
-    auto* node = static_cast<XmlNodeRecord*>(Take(pool, sizeof(XmlNodeRecord) + arrays));
+    auto* node = static_cast<XmlNodeRecord*>(Take(pool, sizeof(XmlNodeRecord)));
     if (!node)
         return nullptr;
     *node = XmlNodeRecord{};
     node->type = type;
     node->nameForm = form;
     node->valueForm = form;
-    node->pooled = pool ? XmlPooledRecord : 0;
-    void** slot = reinterpret_cast<void**>(node + 1);
-    if (withAttributes) {
-        node->attributes = static_cast<XmlAttributeRecord**>(pool ? static_cast<void*>(slot++)
-                                                                  : malloc(sizeof(XmlAttributeRecord*)));
-        node->attributeCapacity = node->attributes ? 1 : 0;
-        if (pool)
-            node->pooled |= XmlPooledAttributes;
+    if (pool) {
+        // The arrays come from the pool with the first attributes or child,
+        // sized for them: most parsed elements have no child or one, and
+        // one run of attributes.
+        node->pooled = XmlPooledRecord | XmlPooledAttributes | XmlPooledChildren;
+        return node;
     }
-    if (withChildren) {
-        node->children = static_cast<XmlNodeRecord**>(pool ? static_cast<void*>(slot) : malloc(sizeof(XmlNodeRecord*)));
+    if (type != XmlTypeDocument && type != XmlTypeText && type != XmlTypeCdata && type != XmlTypeComment &&
+        type != XmlTypeInclude) {
+        node->attributes = static_cast<XmlAttributeRecord**>(malloc(sizeof(XmlAttributeRecord*)));
+        node->attributeCapacity = node->attributes ? 1 : 0;
+    }
+    if (type == XmlTypeDocument || type == XmlTypeElement || type == XmlTypeDoctype) {
+        node->children = static_cast<XmlNodeRecord**>(malloc(sizeof(XmlNodeRecord*)));
         node->childCapacity = node->children ? 1 : 0;
-        if (pool)
-            node->pooled |= XmlPooledChildren;
     }
     return node;
 }

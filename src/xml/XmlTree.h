@@ -93,6 +93,9 @@ struct XmlNodeRecord {
     XmlNodeRecord** children;
 };
 
+static_assert(alignof(XmlNodeRecord) <= alignof(void*) && alignof(XmlAttributeRecord) <= alignof(void*),
+              "a pool aligns records for pointers");
+
 // Reading a name or value as wide text: a UTF-8 text of a parse is widened
 // into an owned copy the first time, which is kept. Null when the text is
 // missing or memory runs out. Reading changes the record, so a tree is read by

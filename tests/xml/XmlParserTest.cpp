@@ -301,11 +301,13 @@ TEST(XmlParse, Utf8TextsAreWidenedOnlyWhenReadAsWideText)
     struct {
         const wchar_t* name;
         long number;
+        unsigned long unsignedNumber;
         bool flag;
-    } numbers[] = {{L"k", -12, false}, {L"s", 5, false}, {L"b", 0, true}, {L"n", 0, false}};
+    } numbers[] = {{L"k", -12, 0ul - 12, false}, {L"s", 5, 5, false}, {L"b", 0, 0, true}, {L"n", 0, 0, false}};
     for (const auto& c : numbers) {
         XmlAttribute attribute = r.GetOrAddAttribute(c.name);
         EXPECT_EQ(attribute.GetLong(), c.number) << xmltest::Narrow(c.name);
+        EXPECT_EQ(attribute.GetULong(), c.unsignedNumber) << xmltest::Narrow(c.name);
         EXPECT_EQ(attribute.GetBool(), c.flag) << xmltest::Narrow(c.name);
     }
     EXPECT_EQ(r.FindAttribute(L"k")->valueForm, XmlTextUtf8);
@@ -376,8 +378,8 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
             EXPECT_EQ(e.GetAttributeCount(), 3u);
         }
     }
-    // The file's block, its text and three bytes of records per byte, is kept.
-    EXPECT_GE(XmlPool::CachedBytes(), 4 * bytes.size());
+    // The file's block, its text and room for two bytes of records per byte, is kept.
+    EXPECT_GE(XmlPool::CachedBytes(), 3 * bytes.size());
 
     std::string small = "<list>" + std::string(100000, ' ') + "<e/></list>";
     {
@@ -387,7 +389,7 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
     }
     EXPECT_LT(XmlPool::CachedBytes(), kLarge);
 
-    // A file whose block (its text and room for three bytes of records per
+    // A file whose block (its text and room for two bytes of records per
     // byte) is too large to keep leaves nothing behind.
     const size_t cachedBefore = XmlPool::CachedBytes();
     const std::string huge = "<list>" + std::string(20 * 1024 * 1024, ' ') + "<e/></list>";
