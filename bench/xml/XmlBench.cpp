@@ -1,10 +1,13 @@
 // Parse time and memory of generated event lists (50 KB, 1 MB, 20 MB): ours
-// (UTF-8 to wide text included) beside pugixml doing the same work (no entity
-// or line-end decoding, text trimmed) and libxml2, all on the same bytes.
+// (UTF-8 checked and parsed; names and values are widened when read) beside
+// pugixml doing the same work (no entity or line-end decoding, text trimmed)
+// and libxml2, all on the same bytes.
 //  - cold: one parse in a fresh process, as when the program opens a file;
 //    the three parsers take turns, median of kColdRuns, with the peak memory
 //    the parse added to the process;
-//  - warm: kRounds parses in one process, median.
+//  - warm: kRounds parses in one process, median;
+//  - read: as warm, then every name and value read as wide text: ours through
+//    the node API, the others through pugixml's conversion to wide text.
 // Run without arguments; "--cold PARSER FILE" is the child of one cold run.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -185,6 +188,64 @@ bool Parse(Parser parser, const std::string& bytes, Tree& tree)
     }
 }
 
+// Reads every element name, attribute name and value and text of the tree as
+// wide text; returns the number of characters, so that nothing is skipped.
+size_t ReadOurs(const XmlNode& node)
+{
+    size_t characters = 0;
+    for (unsigned i = 0; i < node.GetChildCount(); ++i) {
+        const XmlNode child = node.GetChild(i);
+        const wchar_t* name = child.Name();
+        const wchar_t* value = child.Value();
+        characters += (name ? wcslen(name) : 0) + (value ? wcslen(value) : 0);
+        for (unsigned a = 0; a < child.GetAttributeCount(); ++a) {
+            const XmlAttribute attribute(child.GetRecord()->attributes[a]);
+            characters += wcslen(attribute.Name()) + wcslen(attribute.Value());
+        }
+        characters += ReadOurs(child);
+    }
+    return characters;
+}
+
+size_t ReadPugi(const pugi::xml_node& node)
+{
+    size_t characters = 0;
+    for (const pugi::xml_node& child : node.children()) {
+        characters += pugi::as_wide(child.name()).size() + pugi::as_wide(child.value()).size();
+        for (const pugi::xml_attribute& attribute : child.attributes())
+            characters += pugi::as_wide(attribute.name()).size() + pugi::as_wide(attribute.value()).size();
+        characters += ReadPugi(child);
+    }
+    return characters;
+}
+
+size_t ReadLibxml(const xmlNode* node)
+{
+    auto wide = [](const xmlChar* text) {
+        return text ? pugi::as_wide(reinterpret_cast<const char*>(text)).size() : 0;
+    };
+    size_t characters = 0;
+    for (const xmlNode* child = node; child; child = child->next) {
+        characters += wide(child->name) + wide(child->content);
+        for (const xmlAttr* attribute = child->properties; attribute; attribute = attribute->next)
+            characters += wide(attribute->name) + (attribute->children ? wide(attribute->children->content) : 0);
+        characters += ReadLibxml(child->children);
+    }
+    return characters;
+}
+
+size_t Read(Parser parser, const Tree& tree)
+{
+    switch (parser) {
+    case kOurs:
+        return ReadOurs(tree.ours->GetRoot());
+    case kPugi:
+        return ReadPugi(*tree.pugi);
+    default:
+        return ReadLibxml(xmlDocGetRootElement(tree.libxml));
+    }
+}
+
 // The child of one cold run: prints the parse time in ms and the peak memory
 // the parse added, in KB.
 int ColdChild(const char* parserName, const char* path)
@@ -227,6 +288,36 @@ Figure Cold(const std::string& self, Parser parser, const std::string& path, std
     return {ms, double(kb)};
 }
 
+// The median over kRounds of the time of one parse in a process that has
+// parsed before; with read, of a parse and a Read of its tree.
+double Warm(Parser parser, const std::string& bytes, bool read)
+{
+    std::vector<double> rounds;
+    // Small files take many parses a round.
+    const int repeat = std::max<int>(1, int((4u << 20) / bytes.size()));
+    for (int r = 0; r < kRounds; ++r) {
+        // Each parse frees the previous tree first, outside the clock.
+        double total = 0;
+        std::unique_ptr<Tree> previous;
+        for (int i = 0; i < repeat; ++i) {
+            previous.reset();
+            auto tree = std::make_unique<Tree>();
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = Parse(parser, bytes, *tree);
+            if (ok && read && Read(parser, *tree) == 0)
+                std::fprintf(stderr, "%s read nothing\n", kParserNames[parser]);
+            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (!ok) {
+                std::fprintf(stderr, "%s refused the document\n", kParserNames[parser]);
+                std::exit(1);
+            }
+            previous = std::move(tree);
+        }
+        rounds.push_back(total / repeat);
+    }
+    return Median(rounds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -246,8 +337,9 @@ int main(int argc, char** argv)
         size_t bytes;
     };
     const Size sizes[] = {{"50 KB", 50u * 1024}, {"1 MB", 1024u * 1024}, {"20 MB", 20u * 1024 * 1024}};
-    std::printf("ours: UTF-8 to wide + parse; pugixml: same work; ratios ours / anchor (lower is better)\n");
-    std::printf("cold: one parse per fresh process, median of %d, parsers in turn; warm: median of %d in one process\n",
+    std::printf("ours: UTF-8 checked + parse; pugixml: same work; ratios ours / anchor (lower is better)\n");
+    std::printf("cold: one parse per fresh process, median of %d, parsers in turn; warm: median of %d in one process;\n"
+                "read: warm, then every name and value read as wide text\n",
                 kColdRuns, kRounds);
     std::printf("%-6s %-5s %10s %10s %10s %8s %8s %11s %11s %11s\n", "size", "", "ours ms", "pugi ms", "libxml ms",
                 "/pugi", "/libxml", "ours peak", "pugi peak", "libxml peak");
@@ -269,30 +361,10 @@ int main(int argc, char** argv)
             peak[p] = Median(peaks[p]);
         }
 
-        double warm[kParsers];
+        double warm[kParsers], read[kParsers];
         for (int p = 0; p < kParsers; ++p) {
-            std::vector<double> rounds;
-            // Small files take many parses a round.
-            const int repeat = std::max<int>(1, int((4u << 20) / bytes.size()));
-            for (int r = 0; r < kRounds; ++r) {
-                // Each parse frees the previous tree first, outside the clock.
-                double total = 0;
-                std::unique_ptr<Tree> previous;
-                for (int i = 0; i < repeat; ++i) {
-                    previous.reset();
-                    auto tree = std::make_unique<Tree>();
-                    const auto start = std::chrono::steady_clock::now();
-                    const bool ok = Parse(Parser(p), bytes, *tree);
-                    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                    if (!ok) {
-                        std::fprintf(stderr, "%s refused the document\n", kParserNames[p]);
-                        return 1;
-                    }
-                    previous = std::move(tree);
-                }
-                rounds.push_back(total / repeat);
-            }
-            warm[p] = Median(rounds);
+            warm[p] = Warm(Parser(p), bytes, false);
+            read[p] = Warm(Parser(p), bytes, true);
         }
 
         const double limit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
@@ -302,6 +374,8 @@ int main(int argc, char** argv)
                     peak[kPugi], peak[kLibxml]);
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "warm", warm[kOurs], warm[kPugi], warm[kLibxml],
                     warm[kOurs] / warm[kPugi], warm[kOurs] / warm[kLibxml]);
+        std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "read", read[kOurs], read[kPugi], read[kLibxml],
+                    read[kOurs] / read[kPugi], read[kOurs] / read[kLibxml]);
         std::remove(path.c_str());
     }
     rmdir(folder);

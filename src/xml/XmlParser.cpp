@@ -568,8 +568,8 @@ private:
                 batch.records[batch.count++] = attribute;
                 attribute->name = s;
                 Char* nameEnd = SkipName(s);
-                s = nameEnd;
-                s = SkipSpace(s);
+                // Most names are followed by their '=', and '=' by the quote.
+                s = *nameEnd == '=' ? nameEnd : SkipSpace(nameEnd);
                 if (*s != '=') {
                     // No value. The name ends at nameEnd, written once it is read.
                     if (!pi)
@@ -582,7 +582,8 @@ private:
                 }
                 ++s;
                 *nameEnd = 0;
-                s = SkipSpace(s);
+                if (!XmlIsQuote(*s))
+                    s = SkipSpace(s);
                 Char quote = *s;
                 if (!XmlIsQuote(quote)) {
                     // Not quoted: the attribute has no value; the word is passed over.

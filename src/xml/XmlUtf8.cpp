@@ -50,6 +50,27 @@ size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t*
     return 0;
 }
 
+// The length of the valid sequence that starts with a byte of 0x80 or above,
+// or 0: DecodeSequence's checks without the decoding.
+inline size_t SequenceLength(const unsigned char* s, const unsigned char* end)
+{
+    unsigned c = s[0];
+    size_t left = end - s;
+    if (c >= 0xC2 && c <= 0xDF)
+        return left >= 2 && IsContinuation(s[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || !IsContinuation(s[1]) || !IsContinuation(s[2]))
+            return 0;
+        return (c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F) ? 0 : 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !IsContinuation(s[1]) || !IsContinuation(s[2]) || !IsContinuation(s[3]))
+            return 0;
+        return (c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F) ? 0 : 4;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
@@ -110,7 +131,6 @@ bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = s + length;
     auto* d = reinterpret_cast<unsigned char*>(out);
-    wchar_t ignored = 0;
     while (s < end) {
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
@@ -134,10 +154,11 @@ bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
 #endif
         unsigned char c = *s;
         if (c >= 0x80) {
-            size_t n = DecodeSequence(s, end, &ignored);
+            size_t n = SequenceLength(s, end);
             if (n == 0)
                 return false;
-            memcpy(d, s, n);
+            for (size_t i = 0; i < n; ++i)
+                d[i] = s[i];
             s += n;
             d += n;
         } else if (c == 0) {
