@@ -20,8 +20,8 @@ public:
     XmlPool& operator=(const XmlPool&) = delete;
 
     // size bytes aligned for the records of a tree (pointers and integers);
-    // null when memory runs out. The memory
-    // is not cleared and lives until Release or the pool's end.
+    // null when memory runs out. The memory is not cleared and lives until
+    // Release or the pool's end.
     void* Allocate(size_t size)
     {
         // A size near SIZE_MAX rounds to 0 and goes the slow way, which refuses it.
