@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 constexpr int kColdRuns = 7;
 // The same work as ours: CDATA kept, no entity or line-end decoding, text trimmed.
 constexpr unsigned kPugiFlags = pugi::parse_cdata | pugi::parse_trim_pcdata;
