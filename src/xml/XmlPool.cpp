@@ -1,6 +1,5 @@
-// Arena blocks: small ones from the heap, large ones mapped (with huge pages up
-// to the cache's size) and kept in a process-wide cache when their pool lets
-// them go.
+// Arena blocks: small ones from the heap, large ones mapped and kept in a
+// process-wide cache when their pool lets them go.
 #include "xml/XmlPool.h"
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 
 namespace {
 
-constexpr size_t kHugePage = 2 * 1024 * 1024;
 // Blocks from this size on are mapped, with their pages made present many at
 // a time: on a busy machine every page fault of a fresh block costs more than
 // reading the text that fills the page.
@@ -94,8 +92,7 @@ public:
     // Keeps the block when there is room, making room by letting smaller
     // blocks go (a large document's big block is worth more to the next one
     // than the small blocks its pool gave back first); else unmaps it. Small
-    // blocks keep their pages as they are: lazily freed ones (MADV_FREE) cost
-    // a fault again on reuse where the block did not get huge pages.
+    // blocks keep their pages as they are.
     void Give(void* memory, size_t size)
     {
         Slot evicted[kCacheSlots];
@@ -127,8 +124,8 @@ public:
                 kept = true;
             }
         }
-        // A large block has huge pages: lazily freed, those the kernel has not
-        // taken back cost nothing on reuse, and those it took come back cleared.
+        // A large block's pages are lazily freed: those the kernel has not taken
+        // back cost nothing on reuse, and those it took come back cleared.
         if (kept && size >= kLargeCachedBlock)
             madvise(memory, size, MADV_FREE);
         for (int i = 0; i < evictedCount; ++i)
@@ -162,31 +159,15 @@ void Populate(void* memory, size_t size)
 #endif
 }
 
-// A new mapping of size bytes (a multiple of kMapUnit; from kHugePage on, a
-// multiple of it on a huge-page boundary), its pages not yet present; null when
-// memory runs out.
+// A new mapping of size bytes (a multiple of kMapUnit), its pages not yet
+// present; null when memory runs out. Small pages only: asking for huge pages
+// made the first touch stall while the kernel gathered free memory for them,
+// so that reading a 1 MB file took 10 ms instead of 2 in some runs, and their
+// reuse from the cache was no quicker.
 void* MapBlock(size_t size)
 {
-    if (size < kHugePage) {
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return memory == MAP_FAILED ? nullptr : memory;
-    }
-    // Mapped with a huge page to spare: the slack before and after is given back.
-    void* memory = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return nullptr;
-    char* start = static_cast<char*>(memory);
-    char* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage));
-    if (aligned > start)
-        munmap(start, aligned - start);
-    if (start + kHugePage > aligned)
-        munmap(aligned + size, start + kHugePage - aligned);
-    // Huge pages make a block quicker to fill and to read, but a large run of
-    // them can stall the first touch while the kernel gathers free memory: a
-    // block too large for the cache, used once, keeps small pages.
-    if (size <= kCacheBytes)
-        madvise(aligned, size, MADV_HUGEPAGE);
-    return aligned;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
 }
 
 }  // namespace
@@ -239,7 +220,7 @@ bool XmlPool::AddBlock(size_t atLeast)
     // are made present.
     size_t present = size;
     if (mapped) {
-        size = RoundUp(size, size >= kHugePage ? kHugePage : kMapUnit);
+        size = RoundUp(size, kMapUnit);
         size_t cached = 0;
         void* memory = BlockCache::Get().Take(size, &cached);
         if (memory) {

@@ -1,11 +1,12 @@
 // The arena a document's parsed records and text live in: one bump allocation
 // per record instead of one heap block each, released all at once with the
-// document. Large blocks are mapped (in huge pages up to the cache's size), their
-// pages made present a part at a time just ahead of the allocations, and, once
-// released, kept in a bounded process-wide cache for the next document, so that
-// reading a file does not pay a page fault for every 4 KB. A block beyond the cache's size goes back to the kernel at once;
-// the large blocks the cache keeps are the kernel's to take back whenever
-// memory runs short, and the cache lets them go once smaller documents follow.
+// document. Large blocks are mapped, their pages made present a part at a time
+// just ahead of the allocations, and, once released, kept in a bounded
+// process-wide cache for the next document, so that reading a file does not pay
+// a page fault for every 4 KB. A block beyond the cache's size goes back to the
+// kernel at once; the large blocks the cache keeps are the kernel's to take back
+// whenever memory runs short, and the cache lets them go once smaller documents
+// follow.
 // Each pool is used by one thread at a time; the cache behind them is shared
 // safely.
 #pragma once

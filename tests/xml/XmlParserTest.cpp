@@ -360,7 +360,6 @@ TEST(XmlParse, DocumentFromUtf8DecodesLongTextWhole)
 // the large file's memory; a file too large for the cache never leaves it there.
 TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
 {
-    constexpr size_t kLarge = 8 * 1024 * 1024;
     std::string bytes = "<list>";
     const int count = 150000;
     for (int i = 0; i < count; ++i)
@@ -378,8 +377,10 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
             EXPECT_EQ(e.GetAttributeCount(), 3u);
         }
     }
-    // The file's block, its text and room for two bytes of records per byte, is kept.
-    EXPECT_GE(XmlPool::CachedBytes(), 3 * bytes.size());
+    // The file's block, its text and room for two bytes of records per byte, is
+    // kept, with the blocks its further records took.
+    const size_t cachedAfterLarge = XmlPool::CachedBytes();
+    EXPECT_GE(cachedAfterLarge, 3 * bytes.size());
 
     std::string small = "<list>" + std::string(100000, ' ') + "<e/></list>";
     {
@@ -387,7 +388,8 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
         ASSERT_TRUE(XmlParseDocumentUtf8(small.data(), small.size(), document));
         EXPECT_EQ(document.GetRoot().FindElement(L"list").GetChildCount(), 1u);
     }
-    EXPECT_LT(XmlPool::CachedBytes(), kLarge);
+    // Its blocks of 8 MB and more are let go; smaller ones may stay for the next documents.
+    EXPECT_LT(XmlPool::CachedBytes(), cachedAfterLarge / 2);
 
     // A file whose block (its text and room for two bytes of records per
     // byte) is too large to keep leaves nothing behind.
