@@ -129,22 +129,15 @@ const wchar_t* XmlWideText(void*& text, unsigned char& form)
     return wide;
 }
 
-XmlNodeRecord* XmlNewNode(int type, XmlPool* pool, unsigned char form)
+XmlNodeRecord* XmlNewHeapNode(int type, unsigned char form)
 {
-    auto* node = static_cast<XmlNodeRecord*>(Take(pool, sizeof(XmlNodeRecord)));
+    auto* node = static_cast<XmlNodeRecord*>(malloc(sizeof(XmlNodeRecord)));
     if (!node)
         return nullptr;
     *node = XmlNodeRecord{};
     node->type = type;
     node->nameForm = form;
     node->valueForm = form;
-    if (pool) {
-        // The arrays come from the pool with the first attributes or child,
-        // sized for them: most parsed elements have no child or one, and
-        // one run of attributes.
-        node->pooled = XmlPooledRecord | XmlPooledAttributes | XmlPooledChildren;
-        return node;
-    }
     if (type != XmlTypeDocument && type != XmlTypeText && type != XmlTypeCdata && type != XmlTypeComment &&
         type != XmlTypeInclude) {
         node->attributes = static_cast<XmlAttributeRecord**>(malloc(sizeof(XmlAttributeRecord*)));
@@ -157,19 +150,10 @@ XmlNodeRecord* XmlNewNode(int type, XmlPool* pool, unsigned char form)
     return node;
 }
 
-XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool, unsigned char form)
+bool XmlGrowChildren(XmlNodeRecord* parent, unsigned step, XmlPool* pool)
 {
-    if (!parent)
-        return nullptr;
-    if (!Grow(reinterpret_cast<void***>(&parent->children), parent->childCount, 1, &parent->childCapacity, step,
-              &parent->pooled, XmlPooledChildren, pool))
-        return nullptr;
-    XmlNodeRecord* child = XmlNewNode(type, pool, form);
-    if (!child)
-        return nullptr;
-    child->parent = parent;
-    parent->children[parent->childCount++] = child;
-    return child;
+    return Grow(reinterpret_cast<void***>(&parent->children), parent->childCount, 1, &parent->childCapacity, step,
+                &parent->pooled, XmlPooledChildren, pool);
 }
 
 bool XmlAppendAttributes(XmlNodeRecord* node, XmlAttributeRecord* const* records, unsigned count, unsigned step,

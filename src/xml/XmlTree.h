@@ -140,13 +140,42 @@ inline bool XmlIsNameChar(wchar_t c)
 inline bool XmlIsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 
 // A new record of the given type, or null when memory runs out. Its parent is null.
-// With a pool, the record and its arrays are taken from it. form is how its
-// name and value, set later, will be held.
-XmlNodeRecord* XmlNewNode(int type, XmlPool* pool = nullptr, unsigned char form = XmlTextInPlace);
-// Appends a new child record (growing a full child array by step slots, or by half
-// its capacity when that is more) and returns it; null when the parent is missing or memory runs out.
-XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr,
-                              unsigned char form = XmlTextInPlace);
+// With a pool, the record is taken from it, and its arrays come from it with
+// their first entries. form is how its name and value, set later, will be held.
+// Inline with a pool: the parser makes one for every element and text.
+XmlNodeRecord* XmlNewHeapNode(int type, unsigned char form);
+inline XmlNodeRecord* XmlNewNode(int type, XmlPool* pool = nullptr, unsigned char form = XmlTextInPlace)
+{
+    if (!pool)
+        return XmlNewHeapNode(type, form);
+    void* memory = pool->Allocate(sizeof(XmlNodeRecord));
+    if (!memory)
+        return nullptr;
+    auto* node = static_cast<XmlNodeRecord*>(memory);
+    *node = XmlNodeRecord{};
+    node->type = type;
+    node->nameForm = form;
+    node->valueForm = form;
+    node->pooled = XmlPooledRecord | XmlPooledAttributes | XmlPooledChildren;
+    return node;
+}
+// Makes room for one more child, growing a full child array by step slots, or
+// by half its capacity when that is more; false when memory runs out.
+bool XmlGrowChildren(XmlNodeRecord* parent, unsigned step, XmlPool* pool);
+// Appends a new child record and returns it; null when the parent is missing
+// or memory runs out.
+inline XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr,
+                                     unsigned char form = XmlTextInPlace)
+{
+    if (!parent || (parent->childCount == parent->childCapacity && !XmlGrowChildren(parent, step, pool)))
+        return nullptr;
+    XmlNodeRecord* child = XmlNewNode(type, pool, form);
+    if (!child)
+        return nullptr;
+    child->parent = parent;
+    parent->children[parent->childCount++] = child;
+    return child;
+}
 // Appends an attribute record without name and value; null on failure.
 XmlAttributeRecord* XmlAppendAttribute(XmlNodeRecord* node, unsigned step, XmlPool* pool = nullptr,
                                        unsigned char form = XmlTextInPlace);
