@@ -2,6 +2,8 @@
 // the well-formed verdict on damaged input, nesting and entity limits, UTF-8
 // decoding and the wildcard matcher.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -279,6 +281,46 @@ TEST(XmlParse, DocumentFromUtf8HoldsItsBuffer)
 // Names and values of a UTF-8 parse stay UTF-8 until they are read as wide
 // text; finding, string and number reads do not widen them, and setting one
 // never writes wide text into the UTF-8 buffer.
+// The scans of UTF-8 text read 16 bytes at a time, but never past the page
+// that holds the text's NUL: every prefix of a few documents is parsed with
+// its NUL as the last byte before a page that cannot be read, and gives the
+// tree it gives anywhere else.
+TEST(XmlParse, Utf8TextEndingAtAPageEdgeIsReadWithinIt)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* area = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(area) + page, page, PROT_NONE), 0);
+    char* const edge = static_cast<char*>(area) + page;
+    const std::string documents[] = {
+        "<r a=\"1\" bb='two words' ccc=\"x &amp; y\">some  text &lt; here</r>",
+        "<list>\n\t<e name=\"J\xC3\xBCrgen M\xC3\xBCller\" v=\"\xE2\x82\xAC 12\"/>\n\t<e>\xE6\x97\xA5\xE6\x9C\xAC</e>\n</list>",
+    };
+    for (const std::string& document : documents) {
+        for (size_t length = 0; length <= document.size(); ++length) {
+            std::vector<char> checked(length + 1);
+            if (!XmlUtf8Copy(document.data(), length, checked.data()))
+                continue;  // a cut inside a character
+            checked[length] = 0;
+            char* text = edge - (length + 1);
+            std::copy(checked.begin(), checked.end(), text);
+            XmlNodeRecord* atEdge = XmlNewNode(XmlTypeDocument);
+            atEdge->parent = atEdge;
+            bool okAtEdge = false;
+            XmlParseUtf8(text, atEdge, 4, XmlFileFlags, &okAtEdge);
+            XmlNodeRecord* elsewhere = XmlNewNode(XmlTypeDocument);
+            elsewhere->parent = elsewhere;
+            bool ok = false;
+            XmlParseUtf8(checked.data(), elsewhere, 4, XmlFileFlags, &ok);
+            EXPECT_EQ(xmltest::Describe(atEdge), xmltest::Describe(elsewhere)) << length;
+            EXPECT_EQ(okAtEdge, ok) << length;
+            XmlFreeTree(atEdge);
+            XmlFreeTree(elsewhere);
+        }
+    }
+    munmap(area, 2 * page);
+}
+
 TEST(XmlParse, Utf8TextsAreWidenedOnlyWhenReadAsWideText)
 {
     const std::string bytes = "<r n=\"J\xC3\xBCrgen\" k=\"-12\" s=\"+5\" b=\"yes\" ete=\"\xE2\x82\xAC\" "
