@@ -18,40 +18,9 @@ bool IsContinuation(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
-// Decodes the sequence that starts with a byte of 0x80 or above; returns its
-// length, or 0 when it is not valid UTF-8.
-size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t* out)
-{
-    unsigned c = s[0];
-    size_t left = end - s;
-    if (c >= 0xC2 && c <= 0xDF) {
-        if (left < 2 || !IsContinuation(s[1]))
-            return 0;
-        *out = static_cast<wchar_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
-        return 2;
-    }
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (left < 3 || !IsContinuation(s[1]) || !IsContinuation(s[2]))
-            return 0;
-        if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F))
-            return 0;  // overlong, or a surrogate
-        *out = static_cast<wchar_t>(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (left < 4 || !IsContinuation(s[1]) || !IsContinuation(s[2]) || !IsContinuation(s[3]))
-            return 0;
-        if ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F))
-            return 0;  // overlong, or beyond U+10FFFF
-        *out = static_cast<wchar_t>(((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) |
-                                    (s[3] & 0x3F));
-        return 4;
-    }
-    return 0;
-}
-
 // The length of the valid sequence that starts with a byte of 0x80 or above,
-// or 0: DecodeSequence's checks without the decoding.
+// or 0 when it is not valid UTF-8 (overlong, a surrogate, beyond U+10FFFF,
+// cut short).
 inline size_t SequenceLength(const unsigned char* s, const unsigned char* end)
 {
     unsigned c = s[0];
@@ -69,6 +38,16 @@ inline size_t SequenceLength(const unsigned char* s, const unsigned char* end)
         return (c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F) ? 0 : 4;
     }
     return 0;
+}
+
+// Decodes the sequence that starts with a byte of 0x80 or above; returns its
+// length, or 0 when it is not valid UTF-8.
+size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t* out)
+{
+    size_t length = SequenceLength(s, end);
+    if (length != 0)
+        *out = XmlUtf8At(reinterpret_cast<const char*>(s), &length);
+    return length;
 }
 
 }  // namespace

@@ -244,6 +244,12 @@ TEST(XmlParse, Utf8DecodingIsStrict)
             EXPECT_EQ(std::wstring(out), c.text);
         }
         free(out);
+        // The check a document's bytes pass is as strict, and copies them as they are.
+        std::vector<char> copy(c.bytes.size());
+        EXPECT_EQ(XmlUtf8Copy(c.bytes.data(), c.bytes.size(), copy.data()), ok) << c.bytes;
+        if (ok) {
+            EXPECT_EQ(std::string(copy.begin(), copy.end()), c.bytes);
+        }
     }
 }
 
@@ -259,6 +265,9 @@ TEST(XmlParse, Utf8FastPathAgreesWithTheToolkitAtEveryOffset)
         std::wstring expected = wxString::FromUTF8(bytes.data(), bytes.size()).ToStdWstring();
         EXPECT_EQ(std::wstring(out, length), expected) << offset;
         free(out);
+        std::vector<char> copy(bytes.size());
+        ASSERT_TRUE(XmlUtf8Copy(bytes.data(), bytes.size(), copy.data())) << offset;
+        EXPECT_EQ(std::string(copy.begin(), copy.end()), bytes) << offset;
     }
 }
 
