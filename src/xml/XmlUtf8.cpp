@@ -40,6 +40,27 @@ inline size_t SequenceLength(const unsigned char* s, const unsigned char* end)
     return 0;
 }
 
+#ifdef __SSE2__
+// The length of the run of ASCII without NUL that starts at s, found 16 bytes
+// at a time while whole blocks remain. Each block is first handed to
+// write(block, offset from s), which writes all of it: the bytes past the run
+// are written again by the careful path that takes the byte ending it.
+template <class Write>
+size_t AsciiRun(const unsigned char* s, const unsigned char* end, Write write)
+{
+    const __m128i zero = _mm_setzero_si128();
+    size_t at = 0;
+    for (; size_t(end - s) - at >= 16; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        write(v, at);
+        const auto stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        if (stop)
+            return at + __builtin_ctz(stop);
+    }
+    return at;
+}
+#endif
+
 // Decodes the sequence that starts with a byte of 0x80 or above; returns its
 // length, or 0 when it is not valid UTF-8.
 size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t* out)
@@ -60,30 +81,20 @@ bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* o
     wchar_t* d = out;
     while (s < end) {
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
-        while (end - s >= 16) {
-            // All 16 bytes are widened, but only those before the first byte
-            // above 0x7F or NUL are kept: the careful path below takes that one,
-            // and the rest is written again. The writes stay within the buffer,
-            // as d is never further into it than s is into the bytes.
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            __m128i low = _mm_unpacklo_epi8(v, zero);
-            __m128i high = _mm_unpackhi_epi8(v, zero);
-            auto* w = reinterpret_cast<__m128i*>(d);
+        // The writes stay within the buffer, as d is never further into it
+        // than s is into the bytes.
+        const size_t plain = AsciiRun(s, end, [d](__m128i v, size_t at) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i low = _mm_unpacklo_epi8(v, zero);
+            const __m128i high = _mm_unpackhi_epi8(v, zero);
+            auto* w = reinterpret_cast<__m128i*>(d + at);
             _mm_storeu_si128(w, _mm_unpacklo_epi16(low, zero));
             _mm_storeu_si128(w + 1, _mm_unpackhi_epi16(low, zero));
             _mm_storeu_si128(w + 2, _mm_unpacklo_epi16(high, zero));
             _mm_storeu_si128(w + 3, _mm_unpackhi_epi16(high, zero));
-            unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-            if (stop) {
-                unsigned plain = static_cast<unsigned>(__builtin_ctz(stop));
-                s += plain;
-                d += plain;
-                break;
-            }
-            s += 16;
-            d += 16;
-        }
+        });
+        s += plain;
+        d += plain;
         if (s >= end)
             break;
 #endif
@@ -112,22 +123,10 @@ bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
     auto* d = reinterpret_cast<unsigned char*>(out);
     while (s < end) {
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
-        while (end - s >= 16) {
-            // All 16 bytes are copied; the careful path below takes the first
-            // byte above 0x7F or NUL, and the rest is copied again.
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
-            unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-            if (stop) {
-                unsigned plain = static_cast<unsigned>(__builtin_ctz(stop));
-                s += plain;
-                d += plain;
-                break;
-            }
-            s += 16;
-            d += 16;
-        }
+        const size_t plain = AsciiRun(
+            s, end, [d](__m128i v, size_t at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v); });
+        s += plain;
+        d += plain;
         if (s >= end)
             break;
 #endif
