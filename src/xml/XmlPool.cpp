@@ -3,10 +3,14 @@
 #include "xml/XmlPool.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -29,9 +33,14 @@ constexpr size_t kPresentStep = 512 * 1024;
 constexpr size_t kCacheBytes = 64 * 1024 * 1024;
 constexpr int kCacheSlots = 16;
 // A cached block this large is let go as soon as a document needs less than a
-// quarter of it: the large file it served is no longer being read. Until then
-// its pages are the kernel's to take back whenever memory runs short.
+// quarter of it: the large file it served is no longer being read. Once it has
+// lain unused for a while (XmlPool::SetIdleBeforeHandBack) its pages are the
+// kernel's to take back whenever memory runs short (MADV_FREE). Not at once:
+// writing pages handed back that way costs about 250 ns each here, 4 ms for
+// the block of a 20 MB file read again.
 constexpr size_t kLargeCachedBlock = 8 * 1024 * 1024;
+
+using Clock = std::chrono::steady_clock;
 
 size_t RoundUp(size_t n, size_t to)
 {
@@ -92,7 +101,8 @@ public:
     // Keeps the block when there is room, making room by letting smaller
     // blocks go (a large document's big block is worth more to the next one
     // than the small blocks its pool gave back first); else unmaps it. Small
-    // blocks keep their pages as they are.
+    // blocks keep their pages as they are; a large one's are handed back once
+    // it has lain unused for the idle time.
     void Give(void* memory, size_t size)
     {
         Slot evicted[kCacheSlots];
@@ -119,31 +129,97 @@ public:
                 slots_[smallest] = slots_[--count_];
             }
             if (count_ < kCacheSlots && size <= kCacheBytes - bytes_) {
-                slots_[count_++] = Slot{memory, size};
+                slots_[count_++] = Slot{memory, size, Clock::now() + idleBeforeHandBack_, false};
                 bytes_ += size;
                 kept = true;
+                if (size >= kLargeCachedBlock && StartHandingBack())
+                    wake_.notify_one();
             }
         }
-        // A large block's pages are lazily freed: those the kernel has not taken
-        // back cost nothing on reuse, and those it took come back cleared.
-        if (kept && size >= kLargeCachedBlock)
-            madvise(memory, size, MADV_FREE);
         for (int i = 0; i < evictedCount; ++i)
             munmap(evicted[i].memory, evicted[i].size);
         if (!kept)
             munmap(memory, size);
     }
 
+    void SetIdleBeforeHandBack(Clock::duration idle)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        idleBeforeHandBack_ = idle;
+    }
+
+    // Hands back the large blocks now, however short a time they have lain unused.
+    void HandBackNow()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        HandBack(Clock::time_point::max());
+    }
+
 private:
     struct Slot {
         void* memory;
         size_t size;
+        Clock::time_point handBackAt;
+        bool handedBack;
     };
 
+    bool Pending(const Slot& slot) const { return slot.size >= kLargeCachedBlock && !slot.handedBack; }
+
+    // Hands back the pages of the large blocks due by then (those the kernel
+    // has not taken back cost nothing on reuse, and those it took come back
+    // cleared). Under the lock: no pool writes a block while it is handed back.
+    void HandBack(Clock::time_point by)
+    {
+        for (int i = 0; i < count_; ++i) {
+            if (Pending(slots_[i]) && slots_[i].handBackAt <= by) {
+                madvise(slots_[i].memory, slots_[i].size, MADV_FREE);
+                slots_[i].handedBack = true;
+            }
+        }
+    }
+
+    // The thread that hands blocks back when they are due, started with the
+    // first large block; false when it cannot be started, and the blocks are
+    // then handed back at once. Called under the lock.
+    bool StartHandingBack()
+    {
+        if (!handerStarted_) {
+            try {
+                std::thread([this] { HandBackWhenDue(); }).detach();
+                handerStarted_ = true;
+            } catch (const std::system_error&) {
+                HandBack(Clock::time_point::max());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void HandBackWhenDue()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            Clock::time_point next = Clock::time_point::max();
+            for (int i = 0; i < count_; ++i) {
+                if (Pending(slots_[i]))
+                    next = std::min(next, slots_[i].handBackAt);
+            }
+            if (next == Clock::time_point::max())
+                wake_.wait(lock);
+            else if (Clock::now() < next)
+                wake_.wait_until(lock, next);
+            else
+                HandBack(Clock::now());
+        }
+    }
+
     std::mutex mutex_;
+    std::condition_variable wake_;
     Slot slots_[kCacheSlots] = {};
     int count_ = 0;
     size_t bytes_ = 0;
+    Clock::duration idleBeforeHandBack_ = std::chrono::seconds(5);
+    bool handerStarted_ = false;
 };
 
 // Makes the pages of a new block present in one call instead of one fault
@@ -311,6 +387,16 @@ void XmlPool::MakePresent(char* upTo)
 size_t XmlPool::CachedBytes()
 {
     return BlockCache::Get().Bytes();
+}
+
+void XmlPool::SetIdleBeforeHandBack(std::chrono::milliseconds idle)
+{
+    BlockCache::Get().SetIdleBeforeHandBack(idle);
+}
+
+void XmlPool::HandBackIdleBlocks()
+{
+    BlockCache::Get().HandBackNow();
 }
 
 void* XmlPool::AllocateInNewBlock(size_t size)

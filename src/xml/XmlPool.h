@@ -4,13 +4,14 @@
 // just ahead of the allocations, and, once released, kept in a bounded
 // process-wide cache for the next document, so that reading a file does not pay
 // a page fault for every 4 KB. A block beyond the cache's size goes back to the
-// kernel at once; the large blocks the cache keeps are the kernel's to take back
-// whenever memory runs short, and the cache lets them go once smaller documents
-// follow.
+// kernel at once; the large blocks the cache keeps become the kernel's to take
+// back whenever memory runs short once they have lain unused for a while, and
+// the cache lets them go once smaller documents follow.
 // Each pool is used by one thread at a time; the cache behind them is shared
 // safely.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 class XmlPool {
@@ -50,6 +51,11 @@ public:
 
     // The bytes of released blocks the process keeps for the next documents.
     static size_t CachedBytes();
+    // How long a large cached block lies unused before its pages become the
+    // kernel's to take back (5 s unless set), and the same at once whatever
+    // the time; for tests.
+    static void SetIdleBeforeHandBack(std::chrono::milliseconds idle);
+    static void HandBackIdleBlocks();
 
 private:
     // Records hold pointers and integers only: a 24-byte attribute record then

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -452,6 +454,44 @@ TEST(XmlParse, LargeFileReadsWholeAndItsMemoryIsGivenBack)
         EXPECT_EQ(document.GetRoot().FindElement(L"list").GetChildCount(), 1u);
     }
     EXPECT_LE(XmlPool::CachedBytes(), cachedBefore);
+}
+
+// The kB of the process's memory handed back to the kernel and not yet taken.
+long LazyFreeKb()
+{
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("LazyFree:", 0) == 0)
+            return std::stol(line.substr(9));
+    }
+    ADD_FAILURE() << "no LazyFree line in /proc/self/smaps_rollup";
+    return 0;
+}
+
+// A large file's block is handed back to the kernel only once it has lain
+// unused: a document that takes it again in time writes pages that are still
+// its own, without the cost of taking them back.
+TEST(XmlPool, LargeBlockIsHandedBackOnlyOnceUnused)
+{
+    std::string bytes = "<list>";
+    while (bytes.size() < 4 * 1024 * 1024)
+        bytes += "<e a=\"" + std::to_string(bytes.size()) + "\" b=\"some words\"/>";
+    bytes += "</list>";
+    const auto parse = [&bytes] {
+        XmlDocument document;
+        EXPECT_TRUE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document));
+    };
+    XmlPool::SetIdleBeforeHandBack(std::chrono::hours(1));
+    XmlPool::HandBackIdleBlocks();  // what earlier documents left
+    parse();
+    const long before = LazyFreeKb();
+    parse();  // takes the cached block again and gives it back
+    EXPECT_LT(LazyFreeKb(), before + 1024);
+    XmlPool::HandBackIdleBlocks();
+    EXPECT_GE(LazyFreeKb(), before + 8 * 1024);
+    parse();  // and it serves again once handed back
+    XmlPool::SetIdleBeforeHandBack(std::chrono::seconds(5));
 }
 
 TEST(XmlMatch, Wildcards)
