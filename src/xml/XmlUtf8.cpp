@@ -40,35 +40,51 @@ inline size_t SequenceLength(const unsigned char* s, const unsigned char* end)
     return 0;
 }
 
+// Walks length bytes of UTF-8 into out, d moving along it: runs of ASCII
+// 16 bytes at a time through block(16 bytes, d), which writes all of them
+// (those past the run are written again), every other character through
+// character(its bytes, their number, d), which writes it and returns the new
+// d. False at the first bytes that are not UTF-8 and at a NUL. The writes
+// stay within the buffer, as d is never further into it than s is into the
+// bytes.
+template <class Out, class Block, class Character>
+bool Walk(const unsigned char* s, const unsigned char* end, Out*& d, Block block, Character character)
+{
+    while (s < end) {
 #ifdef __SSE2__
-// The length of the run of ASCII without NUL that starts at s, found 16 bytes
-// at a time while whole blocks remain. Each block is first handed to
-// write(block, offset from s), which writes all of it: the bytes past the run
-// are written again by the careful path that takes the byte ending it.
-template <class Write>
-size_t AsciiRun(const unsigned char* s, const unsigned char* end, Write write)
-{
-    const __m128i zero = _mm_setzero_si128();
-    size_t at = 0;
-    for (; size_t(end - s) - at >= 16; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-        write(v, at);
-        const auto stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        if (stop)
-            return at + __builtin_ctz(stop);
-    }
-    return at;
-}
+        const __m128i zero = _mm_setzero_si128();
+        size_t plain = 0;
+        for (; size_t(end - s) - plain >= 16; plain += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + plain));
+            block(v, d + plain);
+            const auto stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            if (stop) {
+                plain += __builtin_ctz(stop);
+                break;
+            }
+        }
+        s += plain;
+        d += plain;
+        if (s >= end)
+            break;
+#else
+        (void)block;
 #endif
-
-// Decodes the sequence that starts with a byte of 0x80 or above; returns its
-// length, or 0 when it is not valid UTF-8.
-size_t DecodeSequence(const unsigned char* s, const unsigned char* end, wchar_t* out)
-{
-    size_t length = SequenceLength(s, end);
-    if (length != 0)
-        *out = XmlUtf8At(reinterpret_cast<const char*>(s), &length);
-    return length;
+        const unsigned char c = *s;
+        if (c >= 0x80) {
+            const size_t n = SequenceLength(s, end);
+            if (n == 0)
+                return false;
+            d = character(s, n, d);
+            s += n;
+        } else if (c == 0) {
+            return false;
+        } else {
+            *d++ = c;
+            ++s;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -77,41 +93,28 @@ bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* o
 {
     *outLength = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    const unsigned char* end = s + length;
     wchar_t* d = out;
-    while (s < end) {
 #ifdef __SSE2__
-        // The writes stay within the buffer, as d is never further into it
-        // than s is into the bytes.
-        const size_t plain = AsciiRun(s, end, [d](__m128i v, size_t at) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i low = _mm_unpacklo_epi8(v, zero);
-            const __m128i high = _mm_unpackhi_epi8(v, zero);
-            auto* w = reinterpret_cast<__m128i*>(d + at);
-            _mm_storeu_si128(w, _mm_unpacklo_epi16(low, zero));
-            _mm_storeu_si128(w + 1, _mm_unpackhi_epi16(low, zero));
-            _mm_storeu_si128(w + 2, _mm_unpacklo_epi16(high, zero));
-            _mm_storeu_si128(w + 3, _mm_unpackhi_epi16(high, zero));
-        });
-        s += plain;
-        d += plain;
-        if (s >= end)
-            break;
+    const auto widen = [](__m128i v, wchar_t* to) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_unpacklo_epi8(v, zero);
+        const __m128i high = _mm_unpackhi_epi8(v, zero);
+        auto* w = reinterpret_cast<__m128i*>(to);
+        _mm_storeu_si128(w, _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(w + 1, _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(w + 2, _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(w + 3, _mm_unpackhi_epi16(high, zero));
+    };
+#else
+    const int widen = 0;
 #endif
-        unsigned char c = *s;
-        if (c >= 0x80) {
-            size_t n = DecodeSequence(s, end, d);
-            if (n == 0)
-                return false;
-            s += n;
-            ++d;
-        } else if (c == 0) {
-            return false;
-        } else {
-            *d++ = c;
-            ++s;
-        }
-    }
+    const auto decode = [](const unsigned char* from, size_t, wchar_t* to) {
+        size_t n = 0;
+        *to = XmlUtf8At(reinterpret_cast<const char*>(from), &n);
+        return to + 1;
+    };
+    if (!Walk(s, s + length, d, widen, decode))
+        return false;
     *outLength = d - out;
     return true;
 }
@@ -119,34 +122,18 @@ bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* o
 bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    const unsigned char* end = s + length;
     auto* d = reinterpret_cast<unsigned char*>(out);
-    while (s < end) {
 #ifdef __SSE2__
-        const size_t plain = AsciiRun(
-            s, end, [d](__m128i v, size_t at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v); });
-        s += plain;
-        d += plain;
-        if (s >= end)
-            break;
+    const auto copy = [](__m128i v, unsigned char* to) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); };
+#else
+    const int copy = 0;
 #endif
-        unsigned char c = *s;
-        if (c >= 0x80) {
-            size_t n = SequenceLength(s, end);
-            if (n == 0)
-                return false;
-            for (size_t i = 0; i < n; ++i)
-                d[i] = s[i];
-            s += n;
-            d += n;
-        } else if (c == 0) {
-            return false;
-        } else {
-            *d++ = c;
-            ++s;
-        }
-    }
-    return true;
+    const auto copyCharacter = [](const unsigned char* from, size_t n, unsigned char* to) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+        return to + n;
+    };
+    return Walk(s, s + length, d, copy, copyCharacter);
 }
 
 wchar_t* XmlUtf8Widen(const char* text)
