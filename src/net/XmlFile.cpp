@@ -87,7 +87,7 @@ bool XmlFile::SaveLocal(const XmlNode& root)
 
 bool XmlFile::Load()
 {
-    // The bytes are decoded straight into the parse's own buffer.
+    // The bytes are copied and checked straight into the parse's own buffer.
     std::vector<char> local;
     const char* data = nullptr;
     size_t length = 0;
