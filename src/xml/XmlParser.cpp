@@ -93,9 +93,18 @@ inline unsigned Bits(__m128i v)
 }
 #endif
 
-// Classes of the bytes of UTF-8 names: 1 an ASCII name character, 2 a byte
-// from 0x80 on (of a name character when its sequence's code point is one),
-// 0 any other.
+// Classes of the bytes of UTF-8 names, as bits: kAsciiName an ASCII name
+// character, with kNoStart beside it for those that may not begin a name;
+// kBeyondAscii a byte from 0x80 on (of a name character when its sequence's
+// code point is one); none for any other.
+enum : unsigned { kAsciiName = 1, kBeyondAscii = 2, kNoStart = 4 };
+
+// A name may not begin with a digit, '-' or '.' in well-formed XML.
+constexpr bool NameStartOk(wchar_t c)
+{
+    return !((c >= '0' && c <= '9') || c == '-' || c == '.');
+}
+
 struct NameByteClasses {
     unsigned char of[256];
 };
@@ -103,8 +112,12 @@ struct NameByteClasses {
 constexpr NameByteClasses MakeNameByteClasses()
 {
     NameByteClasses classes{};
-    for (int c = 0; c < 256; ++c)
-        classes.of[c] = c >= 0x80 ? 2 : XmlIsAsciiNameChar(c) ? 1 : 0;
+    for (int c = 0; c < 256; ++c) {
+        if (c >= 0x80)
+            classes.of[c] = kBeyondAscii;
+        else if (XmlIsAsciiNameChar(c))
+            classes.of[c] = NameStartOk(static_cast<wchar_t>(c)) ? kAsciiName : kAsciiName | kNoStart;
+    }
     return classes;
 }
 
@@ -123,7 +136,7 @@ inline char* SkipWideName(char* s)
         unsigned kind = NameByteClass(*s);
         if (kind == 0)
             return s;
-        if (kind == 2) {
+        if (kind == kBeyondAscii) {
             wchar_t code = XmlUtf8At(s, &length);
             if (code < 0 || !XmlIsWideNameChar(code))
                 return s;
@@ -142,8 +155,8 @@ inline bool NameCharAt(const wchar_t* s)
 inline bool NameCharAt(const char* s)
 {
     unsigned kind = NameByteClass(*s);
-    if (kind != 2)
-        return kind == 1;
+    if (kind != kBeyondAscii)
+        return kind != 0;
     size_t length = 0;
     wchar_t code = XmlUtf8At(s, &length);
     return code >= 0 && XmlIsWideNameChar(code);
@@ -153,22 +166,22 @@ inline bool NameCharAt(const char* s)
 inline char* SkipName(char* s)
 {
     for (;; s += 4) {
-        if (NameByteClass(s[0]) != 1)
+        if (!(NameByteClass(s[0]) & kAsciiName))
             break;
-        if (NameByteClass(s[1]) != 1) {
+        if (!(NameByteClass(s[1]) & kAsciiName)) {
             s += 1;
             break;
         }
-        if (NameByteClass(s[2]) != 1) {
+        if (!(NameByteClass(s[2]) & kAsciiName)) {
             s += 2;
             break;
         }
-        if (NameByteClass(s[3]) != 1) {
+        if (!(NameByteClass(s[3]) & kAsciiName)) {
             s += 3;
             break;
         }
     }
-    return NameByteClass(*s) == 2 ? SkipWideName(s) : s;
+    return NameByteClass(*s) == kBeyondAscii ? SkipWideName(s) : s;
 }
 
 template <class Char>
@@ -209,11 +222,9 @@ bool SameWord(const Char* begin, const Char* end, const char* lit)
     return *lit == 0;
 }
 
-// A name may not begin with a digit, '-' or '.' in well-formed XML.
-template <class Char>
-bool NameStartOk(Char c)
+inline bool NameStartOk(char c)
 {
-    return !((c >= '0' && c <= '9') || c == '-' || c == '.');
+    return (NameByteClass(c) & kNoStart) == 0;
 }
 
 template <class Char>
@@ -364,8 +375,12 @@ private:
     Char* ScanData(Char* s, Char end, bool& plain)
     {
 #ifdef __SSE2__
-        if constexpr (sizeof(Char) == 1)
-            return ScanDataBytes<kValue>(s, end, plain);
+        // The end as a constant of the loop.
+        if constexpr (sizeof(Char) == 1) {
+            if (!kValue)
+                return ScanDataBytes<false, '<'>(s, plain);
+            return end == '"' ? ScanDataBytes<true, '"'>(s, plain) : ScanDataBytes<true, '\''>(s, plain);
+        }
 #endif
         Char* begin = s;
         for (;; ++s) {
@@ -384,27 +399,36 @@ private:
 
 #ifdef __SSE2__
     // ScanData over UTF-8, 16 bytes at a time, with the white space and
-    // marks of a block found as bits.
-    template <bool kValue>
-    char* ScanDataBytes(char* s, char end, bool& plain)
+    // marks of a block found as bits. Most values are short and plain: a block
+    // whose first stop is the end, or that has none, is done with at once.
+    template <bool kValue, char kEnd>
+    char* ScanDataBytes(char* s, bool& plain)
     {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i endChar = _mm_set1_epi8(end);
+        const __m128i endChar = _mm_set1_epi8(kEnd);
         unsigned afterSpace = 1;  // the start counts as coming after white space
         for (char* p = s;;) {
             unsigned skip = 0;
             const __m128i v = LoadScan(p, &skip);
             const unsigned count = 16 - skip;
-            const __m128i nul = _mm_cmpeq_epi8(v, zero);
-            const unsigned ends = Bits(_mm_or_si128(_mm_cmpeq_epi8(v, endChar), nul)) >> skip;
-            const unsigned inside = ends ? (ends & (0u - ends)) - 1 : 0xFFFFu >> skip;
-            const __m128i space = _mm_andnot_si128(nul, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v));
-            const unsigned spaces = (Bits(space) >> skip) & inside;
-            if (spaces & ((spaces << 1) | afterSpace))
-                plain = false;
+            const __m128i end = _mm_cmpeq_epi8(v, endChar);
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);  // NUL and white space
             __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
             if (kValue)
                 mark = _mm_or_si128(mark, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+            const unsigned stops = Bits(_mm_or_si128(_mm_or_si128(end, low), mark)) >> skip;
+            if (stops == 0) {
+                afterSpace = 0;
+                p += count;
+                continue;
+            }
+            if (p[__builtin_ctz(stops)] == kEnd)
+                return p + __builtin_ctz(stops);
+            const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+            const unsigned ends = Bits(_mm_or_si128(end, nul)) >> skip;
+            const unsigned inside = ends ? (ends & (0u - ends)) - 1 : 0xFFFFu >> skip;
+            const unsigned spaces = (Bits(_mm_andnot_si128(nul, low)) >> skip) & inside;
+            if (spaces & ((spaces << 1) | afterSpace))
+                plain = false;
             for (unsigned marks = (Bits(mark) >> skip) & inside; marks; marks &= marks - 1) {
                 const char* at = p + __builtin_ctz(marks);
                 if (*at == '<' || !AmpersandOk(at))
@@ -605,6 +629,11 @@ private:
                 s = p;
                 attribute->value = TrimValue(value, s, XmlTrimAttributes, plain && (s == value || !XmlIsSpace(s[-1])));
                 c = *++s;
+                if (c == ' ') {
+                    // The usual separator before the next attribute.
+                    ++s;
+                    continue;
+                }
                 if (!XmlIsSpace(c) && c != '>' && c != '/' && !(pi && c == '?'))
                     ok_ = false;
                 continue;

@@ -39,6 +39,15 @@ bool Grow(void*** array, unsigned count, unsigned more, unsigned* capacity, unsi
 {
     if (more <= *capacity - count && *array)
         return true;
+    // A pooled record's first array, as a parse makes them: just its entries.
+    if (!*array && count == 0 && pool && more <= kLargestPooledArray / sizeof(void*)) {
+        *array = static_cast<void**>(pool->Allocate(size_t(more) * sizeof(void*)));
+        if (!*array)
+            return false;
+        *capacity = more;
+        *pooled |= bit;
+        return true;
+    }
     // By the step, or by half the capacity once that is more: appending one
     // child at a time to a long list must not copy the array every time.
     unsigned growth = step > *capacity / 2 ? step : *capacity / 2;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <wx/string.h>
 
 namespace xmltest {
@@ -104,14 +106,15 @@ ParseResult Parse(const std::wstring& text, unsigned flags)
 {
     ParseResult wide = ParseCopy(std::vector<wchar_t>(text.begin(), text.end()), 0, XmlParse, flags);
     // The same text as UTF-8, starting anywhere in a 16-byte block, must give
-    // the same tree and verdict.
+    // the same tree and verdict, whatever the calling test looks at.
     const std::string bytes = Narrow(text);
     for (size_t shift = 0; shift < 16; ++shift) {
         ParseResult utf8 = ParseCopy(std::vector<char>(bytes.begin(), bytes.end()), shift, XmlParseUtf8, flags);
-        if (utf8.tree != wide.tree || utf8.ok != wide.ok)
-            return {"wide " + wide.tree + (wide.ok ? " ok" : " bad") + " / UTF-8 at " + std::to_string(shift) + " " +
-                        utf8.tree + (utf8.ok ? " ok" : " bad"),
-                    wide.ok};
+        if (utf8.tree != wide.tree || utf8.ok != wide.ok) {
+            ADD_FAILURE() << bytes << ": wide " << wide.tree << (wide.ok ? " ok" : " bad") << " / UTF-8 at " << shift
+                          << " " << utf8.tree << (utf8.ok ? " ok" : " bad");
+            break;
+        }
     }
     return wide;
 }
