@@ -8,7 +8,12 @@
 //  - warm: kRounds parses in one process, median;
 //  - read: as warm, then every name and value read as wide text: ours through
 //    the node API, the others through pugixml's conversion to wide text.
-// Run without arguments; "--cold PARSER FILE" is the child of one cold run.
+// Warm and read run in kWarmRuns fresh processes, median of their medians,
+// ours and pugixml taking turns round by round in one process, libxml2 in its
+// own: no figure hangs on one process's layout or on the machine's spells.
+// Run without arguments; "--cold PARSER FILE" is the child of one cold run,
+// "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1).
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +40,7 @@ namespace {
 
 constexpr int kRounds = 15;
 constexpr int kColdRuns = 7;
+constexpr int kWarmRuns = 3;
 // The same work as ours: CDATA kept, no entity or line-end decoding, text trimmed.
 constexpr unsigned kPugiFlags = pugi::parse_cdata | pugi::parse_trim_pcdata;
 
@@ -246,16 +252,69 @@ size_t Read(Parser parser, const Tree& tree)
     }
 }
 
+// The mean time of one parse over a round of parses in a process that has
+// parsed before; with read, of a parse and a Read of its tree. A round is about
+// 4 MB of text: small files take many parses.
+double Round(Parser parser, const std::string& bytes, bool read)
+{
+    const int repeat = std::max<int>(1, int((4u << 20) / bytes.size()));
+    // Each parse frees the previous tree first, outside the clock.
+    double total = 0;
+    std::unique_ptr<Tree> previous;
+    for (int i = 0; i < repeat; ++i) {
+        previous.reset();
+        auto tree = std::make_unique<Tree>();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = Parse(parser, bytes, *tree);
+        if (ok && read && Read(parser, *tree) == 0)
+            std::fprintf(stderr, "%s read nothing\n", kParserNames[parser]);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!ok) {
+            std::fprintf(stderr, "%s refused the document\n", kParserNames[parser]);
+            std::exit(1);
+        }
+        previous = std::move(tree);
+    }
+    return total / repeat;
+}
+
+// The median round of each parser over kRounds, their rounds interleaved and
+// the order turned round every round: the machine's slower and quicker spells
+// fall on all of them alike.
+std::vector<double> Warm(const std::vector<Parser>& parsers, const std::string& bytes, bool read)
+{
+    std::vector<std::vector<double>> rounds(parsers.size());
+    for (int r = 0; r < kRounds; ++r)
+        for (size_t k = 0; k < parsers.size(); ++k) {
+            const size_t p = r % 2 ? parsers.size() - 1 - k : k;
+            rounds[p].push_back(Round(parsers[p], bytes, read));
+        }
+    std::vector<double> medians;
+    for (const std::vector<double>& times : rounds)
+        medians.push_back(Median(times));
+    return medians;
+}
+
+Parser ParserNamed(const char* name)
+{
+    for (int p = 0; p < kParsers; ++p)
+        if (std::strcmp(name, kParserNames[p]) == 0)
+            return Parser(p);
+    return kOurs;
+}
+
+std::string ReadFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The child of one cold run: prints the parse time in ms and the peak memory
 // the parse added, in KB.
 int ColdChild(const char* parserName, const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Parser parser = kOurs;
-    for (int p = 0; p < kParsers; ++p)
-        if (std::strcmp(parserName, kParserNames[p]) == 0)
-            parser = Parser(p);
+    const std::string bytes = ReadFile(path);
+    const Parser parser = ParserNamed(parserName);
     const long before = PeakKb();
     const auto start = std::chrono::steady_clock::now();
     Tree tree;
@@ -265,57 +324,48 @@ int ColdChild(const char* parserName, const char* path)
     return 0;
 }
 
-struct Figure {
-    double ms;
-    double peakKb;
-};
-
-Figure Cold(const std::string& self, Parser parser, const std::string& path, std::vector<double>* times,
-            std::vector<double>* peaks)
+// The child of one warm or read run of the parsers named in list (comma
+// separated): prints "1" and the median time of each in ms. The heap keeps what
+// is freed, as the block cache of ours keeps its blocks: pugixml and libxml2
+// allocate through malloc, which would otherwise map large blocks afresh or
+// hand the heap's top back to the kernel after every parse, and would take its
+// turn worse after another parser's.
+int WarmChild(const char* list, const char* read, const char* path)
 {
-    const std::string command = "'" + self + "' --cold " + kParserNames[parser] + " '" + path + "'";
-    FILE* child = popen(command.c_str(), "r");
-    int ok = 0;
-    double ms = 0;
-    long kb = 0;
-    if (!child || std::fscanf(child, "%d %lf %ld", &ok, &ms, &kb) != 3 || !ok) {
-        std::fprintf(stderr, "%s refused %s\n", kParserNames[parser], path.c_str());
-        std::exit(1);
-    }
-    pclose(child);
-    times->push_back(ms);
-    peaks->push_back(double(kb));
-    return {ms, double(kb)};
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes
+    mallopt(M_TRIM_THRESHOLD, -1);        // never trim
+    std::vector<Parser> parsers;
+    std::istringstream names(list);
+    for (std::string name; std::getline(names, name, ',');)
+        parsers.push_back(ParserNamed(name.c_str()));
+    const std::string bytes = ReadFile(path);
+    std::printf("1");
+    for (double ms : Warm(parsers, bytes, std::strcmp(read, "1") == 0))
+        std::printf(" %.4f", ms);
+    std::printf("\n");
+    return 0;
 }
 
-// The median over kRounds of the time of one parse in a process that has
-// parsed before; with read, of a parse and a Read of its tree.
-double Warm(Parser parser, const std::string& bytes, bool read)
+// Runs this program again with the arguments after self and the path; the
+// child prints "1" and count figures. Ends the benchmark when a child refuses
+// the document (or prints "0").
+std::vector<double> Child(const std::string& self, const std::string& arguments, const std::string& path,
+                          size_t count)
 {
-    std::vector<double> rounds;
-    // Small files take many parses a round.
-    const int repeat = std::max<int>(1, int((4u << 20) / bytes.size()));
-    for (int r = 0; r < kRounds; ++r) {
-        // Each parse frees the previous tree first, outside the clock.
-        double total = 0;
-        std::unique_ptr<Tree> previous;
-        for (int i = 0; i < repeat; ++i) {
-            previous.reset();
-            auto tree = std::make_unique<Tree>();
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = Parse(parser, bytes, *tree);
-            if (ok && read && Read(parser, *tree) == 0)
-                std::fprintf(stderr, "%s read nothing\n", kParserNames[parser]);
-            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (!ok) {
-                std::fprintf(stderr, "%s refused the document\n", kParserNames[parser]);
-                std::exit(1);
-            }
-            previous = std::move(tree);
-        }
-        rounds.push_back(total / repeat);
+    const std::string command = "'" + self + "' " + arguments + " '" + path + "'";
+    FILE* child = popen(command.c_str(), "r");
+    int ok = 0;
+    std::vector<double> figures(count);
+    bool read = child && std::fscanf(child, "%d", &ok) == 1 && ok;
+    for (size_t i = 0; read && i < count; ++i)
+        read = std::fscanf(child, "%lf", &figures[i]) == 1;
+    if (child)
+        pclose(child);
+    if (!read) {
+        std::fprintf(stderr, "%s: refused %s\n", arguments.c_str(), path.c_str());
+        std::exit(1);
     }
-    return Median(rounds);
+    return figures;
 }
 
 }  // namespace
@@ -324,6 +374,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--cold") == 0)
         return ColdChild(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--warm") == 0)
+        return WarmChild(argv[2], argv[3], argv[4]);
 
     char selfPath[4096] = {};
     if (readlink("/proc/self/exe", selfPath, sizeof selfPath - 1) <= 0)
@@ -338,9 +390,10 @@ int main(int argc, char** argv)
     };
     const Size sizes[] = {{"50 KB", 50u * 1024}, {"1 MB", 1024u * 1024}, {"20 MB", 20u * 1024 * 1024}};
     std::printf("ours: UTF-8 checked + parse; pugixml: same work; ratios ours / anchor (lower is better)\n");
-    std::printf("cold: one parse per fresh process, median of %d, parsers in turn; warm: median of %d in one process;\n"
+    std::printf("cold: one parse per fresh process, median of %d, parsers in turn;\n"
+                "warm: median of %d rounds in one process, ours and pugixml in turn, median of %d fresh processes;\n"
                 "read: warm, then every name and value read as wide text\n",
-                kColdRuns, kRounds);
+                kColdRuns, kRounds, kWarmRuns);
     std::printf("%-6s %-5s %10s %10s %10s %8s %8s %11s %11s %11s\n", "size", "", "ours ms", "pugi ms", "libxml ms",
                 "/pugi", "/libxml", "ours peak", "pugi peak", "libxml peak");
     bool met = true;
@@ -349,22 +402,33 @@ int main(int argc, char** argv)
         const std::string path = std::string(folder) + "/events.xml";
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 
-        std::vector<double> times[kParsers], peaks[kParsers];
+        std::vector<double> times[kParsers], peaks[kParsers], warms[kParsers], reads[kParsers];
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k < kParsers; ++k) {
                 const Parser parser = Parser((k + run) % kParsers);
-                Cold(selfPath, parser, path, &times[parser], &peaks[parser]);
+                const std::vector<double> figure =
+                    Child(selfPath, std::string("--cold ") + kParserNames[parser], path, 2);
+                times[parser].push_back(figure[0]);
+                peaks[parser].push_back(figure[1]);
             }
-        double cold[kParsers], peak[kParsers];
+        // Ours and pugixml share their warm processes; libxml2, ten times
+        // slower and far larger, has its own.
+        for (int run = 0; run < kWarmRuns; ++run)
+            for (int read = 0; read < 2; ++read) {
+                const std::string mode = read ? " 1" : " 0";
+                const std::vector<double> pair = Child(selfPath, "--warm ours,pugixml" + mode, path, 2);
+                const std::vector<double> libxml = Child(selfPath, "--warm libxml2" + mode, path, 1);
+                std::vector<double>* figures = read ? reads : warms;
+                figures[kOurs].push_back(pair[0]);
+                figures[kPugi].push_back(pair[1]);
+                figures[kLibxml].push_back(libxml[0]);
+            }
+        double cold[kParsers], peak[kParsers], warm[kParsers], read[kParsers];
         for (int p = 0; p < kParsers; ++p) {
             cold[p] = Median(times[p]);
             peak[p] = Median(peaks[p]);
-        }
-
-        double warm[kParsers], read[kParsers];
-        for (int p = 0; p < kParsers; ++p) {
-            warm[p] = Warm(Parser(p), bytes, false);
-            read[p] = Warm(Parser(p), bytes, true);
+            warm[p] = Median(warms[p]);
+            read[p] = Median(reads[p]);
         }
 
         const double limit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
