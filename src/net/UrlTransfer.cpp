@@ -471,6 +471,9 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     // fifth of the calls (receive, wait, write) of a 100 KB one, and a quarter
     // to a third less processor time over loopback.
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
+    // And a send buffer of the same size (libcurl's is 64 KB): uploads of
+    // recordings and slides over loopback took a third less time and more.
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
 
     // An empty proxy text, not none: none would let libcurl take a proxy from
     // the environment, behind the user's settings.
