@@ -13,8 +13,10 @@
 // does not limit the row.
 // Rounds are interleaved (one round runs every side of a row in turn, in a
 // rotating order) and the median of kRounds is quoted. Ratios are anchor time
-// / ours: the share of the anchor's throughput we reach. Goal: >= 1.0 against
-// the curl command and >= 0.95 against in-process libcurl in every row.
+// / ours: the share of the anchor's throughput we reach, taken in each round
+// and quoted as their median, since the sides of a round run through the same
+// spells of the machine. Goal: >= 1.0 against the curl command and >= 0.95
+// against in-process libcurl in every row.
 // A row name (or part of one) as argument runs only the matching rows.
 #include "LoopbackListen.h"
 #include "net/UrlTransfer.h"
@@ -441,14 +443,15 @@ int main(int argc, char** argv)
         starts.push_back(Seconds("curl start", [&] { return Curl({"-o", "/dev/null", "file:///dev/null"}); }));
     const double curlStart = Median(starts);
 
-    std::printf("200 MB, median of %d interleaved rounds after one warm-up; curl command start %.3f s taken off\n",
+    std::printf("200 MB, median of %d interleaved rounds after one warm-up; curl command start %.3f s taken off;\n"
+                "ratios: median of the rounds' own\n",
                 kRounds, curlStart);
     std::printf("%-18s %9s %9s %9s %10s %12s\n", "", "ours (s)", "curl (s)", "libcurl", "curl/ours", "libcurl/ours");
     bool met = true;
     for (const Row& row : rows) {
         if (argc > 1 && !std::strstr(row.name, argv[1]))
             continue;
-        std::vector<double> ours, curl, libcurl;
+        std::vector<double> ours, curl, libcurl, curlRatios, libcurlRatios;
         for (int round = 0; round <= kRounds; ++round) {
             // The rotating order keeps the page cache and the servers' state from
             // favouring one side; round 0 only warms up.
@@ -460,10 +463,15 @@ int main(int argc, char** argv)
                 if (round > 0)
                     figures[side]->push_back(seconds);
             }
+            if (round > 0) {
+                curlRatios.push_back((curl.back() - curlStart) / ours.back());
+                libcurlRatios.push_back(libcurl.back() / ours.back());
+            }
         }
         const double o = Median(ours), c = Median(curl) - curlStart, l = Median(libcurl);
-        met = met && c / o >= 1.0 && l / o >= 0.95;
-        std::printf("%-18s %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, c, l, c / o, l / o);
+        const double curlRatio = Median(curlRatios), libcurlRatio = Median(libcurlRatios);
+        met = met && curlRatio >= 1.0 && libcurlRatio >= 0.95;
+        std::printf("%-18s %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, c, l, curlRatio, libcurlRatio);
     }
     std::printf("goal (>= 1.0 of the curl command, >= 0.95 of libcurl in every row): %s\n", met ? "met" : "not met");
     UrlTransfer::GlobalCleanup();

@@ -39,7 +39,7 @@
 namespace {
 
 constexpr int kRounds = 15;
-constexpr int kColdRuns = 7;
+constexpr int kColdRuns = 15;
 constexpr int kWarmRuns = 3;
 // The same work as ours: CDATA kept, no entity or line-end decoding, text trimmed.
 constexpr unsigned kPugiFlags = pugi::parse_cdata | pugi::parse_trim_pcdata;
@@ -391,7 +391,8 @@ int main(int argc, char** argv)
     const Size sizes[] = {{"50 KB", 50u * 1024}, {"1 MB", 1024u * 1024}, {"20 MB", 20u * 1024 * 1024}};
     std::printf("ours: UTF-8 checked + parse; pugixml: same work; ratios ours / anchor (lower is better)\n");
     std::printf("cold: one parse per fresh process, median of %d, parsers in turn;\n"
-                "warm: median of %d rounds in one process, ours and pugixml in turn, median of %d fresh processes;\n"
+                "warm: median of %d rounds in one process, ours and pugixml in turn, median of %d fresh processes\n"
+                "(/pugi: median of the processes' own ratios);\n"
                 "read: warm, then every name and value read as wide text\n",
                 kColdRuns, kRounds, kWarmRuns);
     std::printf("%-6s %-5s %10s %10s %10s %8s %8s %11s %11s %11s\n", "size", "", "ours ms", "pugi ms", "libxml ms",
@@ -403,6 +404,7 @@ int main(int argc, char** argv)
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 
         std::vector<double> times[kParsers], peaks[kParsers], warms[kParsers], reads[kParsers];
+        std::vector<double> pairRatios[2];  // ours / pugixml in each warm process, then each read one
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k < kParsers; ++k) {
                 const Parser parser = Parser((k + run) % kParsers);
@@ -419,6 +421,7 @@ int main(int argc, char** argv)
                 const std::vector<double> pair = Child(selfPath, "--warm ours,pugixml" + mode, path, 2);
                 const std::vector<double> libxml = Child(selfPath, "--warm libxml2" + mode, path, 1);
                 std::vector<double>* figures = read ? reads : warms;
+                pairRatios[read].push_back(pair[0] / pair[1]);
                 figures[kOurs].push_back(pair[0]);
                 figures[kPugi].push_back(pair[1]);
                 figures[kLibxml].push_back(libxml[0]);
@@ -432,14 +435,17 @@ int main(int argc, char** argv)
         }
 
         const double limit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
-        met = met && cold[kOurs] / cold[kPugi] <= limit && warm[kOurs] / warm[kPugi] <= limit;
+        // Beside pugixml a warm ratio is the median of the processes' own:
+        // both parsers of a process ran through the same spells of the machine.
+        const double warmRatio = Median(pairRatios[0]), readRatio = Median(pairRatios[1]);
+        met = met && cold[kOurs] / cold[kPugi] <= limit && warmRatio <= limit;
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f %9.0fKB %9.0fKB %9.0fKB\n", size.name, "cold", cold[kOurs],
                     cold[kPugi], cold[kLibxml], cold[kOurs] / cold[kPugi], cold[kOurs] / cold[kLibxml], peak[kOurs],
                     peak[kPugi], peak[kLibxml]);
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "warm", warm[kOurs], warm[kPugi], warm[kLibxml],
-                    warm[kOurs] / warm[kPugi], warm[kOurs] / warm[kLibxml]);
+                    warmRatio, warm[kOurs] / warm[kLibxml]);
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "read", read[kOurs], read[kPugi], read[kLibxml],
-                    read[kOurs] / read[kPugi], read[kOurs] / read[kLibxml]);
+                    readRatio, read[kOurs] / read[kLibxml]);
         std::remove(path.c_str());
     }
     rmdir(folder);
