@@ -437,41 +437,42 @@ int main(int argc, char** argv)
          [&] { return PlainCurl().FtpUpload(ftpSink.Url("up/libcurl.bin"), ftpLogin, payload); }},
     };
 
-    // The curl command's own start and end, taken off each of its figures.
-    std::vector<double> starts;
-    for (int i = 0; i < 2 * kRounds + 1; ++i)
-        starts.push_back(Seconds("curl start", [&] { return Curl({"-o", "/dev/null", "file:///dev/null"}); }));
-    const double curlStart = Median(starts);
-
-    std::printf("200 MB, median of %d interleaved rounds after one warm-up; curl command start %.3f s taken off;\n"
-                "ratios: median of the rounds' own\n",
-                kRounds, curlStart);
-    std::printf("%-18s %9s %9s %9s %10s %12s\n", "", "ours (s)", "curl (s)", "libcurl", "curl/ours", "libcurl/ours");
+    std::printf("200 MB, median of %d interleaved rounds after one warm-up; the curl command's start (the\n"
+                "median of one run per round of the row) taken off; ratios: median of the rounds' own\n",
+                kRounds);
+    std::printf("%-18s %9s %9s %9s %9s %10s %12s\n", "", "ours (s)", "curl (s)", "libcurl", "start", "curl/ours",
+                "libcurl/ours");
     bool met = true;
     for (const Row& row : rows) {
         if (argc > 1 && !std::strstr(row.name, argv[1]))
             continue;
-        std::vector<double> ours, curl, libcurl, curlRatios, libcurlRatios;
+        // The curl command's own start and end, measured as a fourth side: the
+        // machine's load changes it from row to row.
+        const std::function<bool()> start = [&] { return Curl({"-o", "/dev/null", "file:///dev/null"}); };
+        std::vector<double> ours, curl, libcurl, starts;
         for (int round = 0; round <= kRounds; ++round) {
             // The rotating order keeps the page cache and the servers' state from
             // favouring one side; round 0 only warms up.
-            const std::function<bool()>* sides[] = {&row.ours, &row.curl, &row.libcurl};
-            std::vector<double>* figures[] = {&ours, &curl, &libcurl};
-            for (int k = 0; k < 3; ++k) {
-                const int side = (k + round) % 3;
+            const std::function<bool()>* sides[] = {&row.ours, &row.curl, &row.libcurl, &start};
+            std::vector<double>* figures[] = {&ours, &curl, &libcurl, &starts};
+            for (int k = 0; k < 4; ++k) {
+                const int side = (k + round) % 4;
                 const double seconds = Seconds(row.name, *sides[side]);
                 if (round > 0)
                     figures[side]->push_back(seconds);
             }
-            if (round > 0) {
-                curlRatios.push_back((curl.back() - curlStart) / ours.back());
-                libcurlRatios.push_back(libcurl.back() / ours.back());
-            }
+        }
+        const double curlStart = Median(starts);
+        std::vector<double> curlRatios, libcurlRatios;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            curlRatios.push_back((curl[i] - curlStart) / ours[i]);
+            libcurlRatios.push_back(libcurl[i] / ours[i]);
         }
         const double o = Median(ours), c = Median(curl) - curlStart, l = Median(libcurl);
         const double curlRatio = Median(curlRatios), libcurlRatio = Median(libcurlRatios);
         met = met && curlRatio >= 1.0 && libcurlRatio >= 0.95;
-        std::printf("%-18s %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, c, l, curlRatio, libcurlRatio);
+        std::printf("%-18s %9.3f %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, c, l, curlStart, curlRatio,
+                    libcurlRatio);
     }
     std::printf("goal (>= 1.0 of the curl command, >= 0.95 of libcurl in every row): %s\n", met ? "met" : "not met");
     UrlTransfer::GlobalCleanup();
