@@ -3,7 +3,8 @@
 //  - the curl command line (its process start, measured apart, is taken off
 //    its figures), and
 //  - plain libcurl in this process with its default settings.
-// Downloads come from php -S and pyftpdlib, each three ways: to a file (every
+// Downloads come from HTTP and FTP peers in this process that send the bytes
+// from memory, so that no server limits the row, each three ways: to a file (every
 // side writes a file); to memory (ours and libcurl fill a buffer, the curl
 // command writes a file on tmpfs, which is memory too, removed in the timed
 // part as ours frees its buffer); and dropped (ours into a counting stream,
@@ -20,8 +21,6 @@
 // A row name (or part of one) as argument runs only the matching rows.
 #include "LoopbackListen.h"
 #include "net/UrlTransfer.h"
-#include "support/FtpServer.h"
-#include "support/PhpServer.h"
 #include "support/TestSupport.h"
 
 #include <curl/curl.h>
@@ -132,14 +131,30 @@ private:
     std::thread thread_;
 };
 
-// An HTTP receiver that answers every request once its body has been read,
-// throwing the body away.
-class HttpSink {
+// Writes all of bytes to a connection; false when it fails or closes.
+bool SendAll(int connection, const std::string& bytes)
+{
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = write(connection, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// An HTTP peer: a GET is answered with the payload from memory; any other
+// request once its body has been read, throwing the body away.
+class HttpPeer {
 public:
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(receiver_.Port()) + "/sink"; }
+    explicit HttpPeer(const std::string& payload) : payload_(payload) {}
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(receiver_.Port()) + "/" + path;
+    }
 
 private:
-    static void Serve(int client)
+    void Serve(int client)
     {
         std::vector<char> buffer(1 << 16);
         std::string head;
@@ -155,30 +170,38 @@ private:
             const size_t field = lower.find("content-length:");
             long long left = field == std::string::npos ? 0 : std::atoll(lower.c_str() + field + 15);
             left -= static_cast<long long>(head.size() - bodyStart - 4);
-            if (lower.find("expect: 100-continue") != std::string::npos)
-                Send(client, "HTTP/1.1 100 Continue\r\n\r\n");
-            if (left > 0)
-                Drain(client, left);
-            Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+            if (lower.compare(0, 4, "get ") == 0) {
+                Send(client, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                                 std::to_string(payload_.size()) + "\r\nConnection: close\r\n\r\n");
+                SendAll(client, payload_);
+            } else {
+                if (lower.find("expect: 100-continue") != std::string::npos)
+                    Send(client, "HTTP/1.1 100 Continue\r\n\r\n");
+                if (left > 0)
+                    Drain(client, left);
+                Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+            }
         }
         close(client);
     }
 
-    LoopbackReceiver receiver_{Serve};
+    const std::string& payload_;
+    LoopbackReceiver receiver_{[this](int client) { Serve(client); }};
 };
 
-// An FTP receiver that takes any login and stores nothing: every STOR is read
-// to its end over a passive data connection and dropped; folder commands
-// succeed.
-class FtpSink {
+// An FTP peer that takes any login and stores nothing: every STOR is read to
+// its end over a passive data connection and dropped, every RETR sends the
+// payload from memory; folder commands succeed.
+class FtpPeer {
 public:
+    explicit FtpPeer(const std::string& payload) : payload_(payload) {}
     std::string Url(const std::string& path) const
     {
         return "ftp://127.0.0.1:" + std::to_string(receiver_.Port()) + "/" + path;
     }
 
 private:
-    static void Serve(int client)
+    void Serve(int client)
     {
         // The commands answered with a fixed reply.
         static const std::pair<const char*, const char*> kPlain[] = {
@@ -208,16 +231,17 @@ private:
                     int port = 0;
                     dataListener = bench::ListenOnLoopback(port);
                     Send(client, "229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)\r\n");
-                } else if (verb == "STOR" && dataListener >= 0) {
+                } else if (verb == "SIZE") {
+                    Send(client, "213 " + std::to_string(payload_.size()) + "\r\n");
+                } else if ((verb == "STOR" || verb == "RETR") && dataListener >= 0) {
                     Send(client, "150 Go ahead\r\n");
                     const int data = accept(dataListener, nullptr, nullptr);
                     close(dataListener);
                     dataListener = -1;
-                    if (data >= 0) {
-                        Drain(data);
+                    const bool sent = data >= 0 && (verb == "STOR" ? Drain(data) >= 0 : SendAll(data, payload_));
+                    if (data >= 0)
                         close(data);
-                    }
-                    Send(client, "226 Received\r\n");
+                    Send(client, sent ? "226 Done\r\n" : "426 Connection closed\r\n");
                 } else if (verb == "QUIT") {
                     Send(client, "221 Bye\r\n");
                     open = false;
@@ -231,7 +255,8 @@ private:
         close(client);
     }
 
-    LoopbackReceiver receiver_{Serve};
+    const std::string& payload_;
+    LoopbackReceiver receiver_{[this](int client) { Serve(client); }};
 };
 
 // Plain libcurl with its defaults, as a program using it directly would.
@@ -351,18 +376,10 @@ int main(int argc, char** argv)
     const std::string localFile = dir.File("payload.bin");
     testsupport::WriteBytes(localFile, payload);
 
-    testsupport::PhpServer web;
-    web.SetIni("memory_limit", "-1");
-    web.AddFile("payload.bin", payload);
-    testsupport::FtpServer ftp;
-    if (!web.Start() || !ftp.Start()) {
-        std::fprintf(stderr, "servers did not start\n");
-        return 1;
-    }
-    HttpSink httpSink;
-    FtpSink ftpSink;
-    const std::string ftpLogin = ftp.User() + ":" + ftp.Password();
-    testsupport::WriteBytes(ftp.Home() + "/down.bin", payload);
+    HttpPeer http(payload);
+    FtpPeer ftp(payload);
+    const std::string ftpUser = "bench", ftpPassword = "bench";
+    const std::string ftpLogin = ftpUser + ":" + ftpPassword;
 
     const std::string ourFile = dir.File("ours.bin");
     const std::string curlFile = dir.File("curl.bin");
@@ -390,7 +407,7 @@ int main(int argc, char** argv)
     };
     const auto ftpTransfer = [&] {
         auto t = std::make_unique<UrlTransfer>();
-        t->SetLogin(ftp.User(), ftp.Password());
+        t->SetLogin(ftpUser, ftpPassword);
         return t;
     };
 
@@ -400,7 +417,7 @@ int main(int argc, char** argv)
         std::function<bool()> curl;
         std::function<bool()> libcurl;
     };
-    const std::string webFile = web.Url("payload.bin");
+    const std::string webFile = http.Url("payload.bin");
     const std::string ftpFile = ftp.Url("down.bin");
     const Row rows[] = {
         {"HTTP to file", [&] { UrlTransfer t; return toFile(t, webFile); },
@@ -413,12 +430,12 @@ int main(int argc, char** argv)
          [&] { return Curl({"-o", "/dev/null", webFile}); },
          [&] { return PlainCurl().DownloadDropped(webFile, ""); }},
         {"HTTP form upload",
-         [&] { UrlTransfer t; return t.PostData(wxString(httpSink.Url()), payload.data(), payload.size(), false); },
+         [&] { UrlTransfer t; return t.PostData(wxString(http.Url("sink")), payload.data(), payload.size(), false); },
          [&] {
              return Curl({"-o", "/dev/null", "-F", "userfile=@" + localFile + ";type=application/octet-stream",
-                          httpSink.Url()});
+                          http.Url("sink")});
          },
-         [&] { return PlainCurl().FormUpload(httpSink.Url(), payload); }},
+         [&] { return PlainCurl().FormUpload(http.Url("sink"), payload); }},
         {"FTP to file", [&] { return toFile(*ftpTransfer(), ftpFile); },
          [&] { return Curl({"-u", ftpLogin, "-o", curlFile, ftpFile}); },
          [&] { return PlainCurl().Download(ftpFile, ftpLogin, libcurlFile); }},
@@ -430,11 +447,11 @@ int main(int argc, char** argv)
          [&] { return PlainCurl().DownloadDropped(ftpFile, ftpLogin); }},
         {"FTP upload",
          [&] {
-             return ftpTransfer()->FtpUploadData(wxString(ftpSink.Url("up/ours.bin")), payload.data(), payload.size(),
+             return ftpTransfer()->FtpUploadData(wxString(ftp.Url("up/ours.bin")), payload.data(), payload.size(),
                                                  false);
          },
-         [&] { return Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, ftpSink.Url("up/curl.bin")}); },
-         [&] { return PlainCurl().FtpUpload(ftpSink.Url("up/libcurl.bin"), ftpLogin, payload); }},
+         [&] { return Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, ftp.Url("up/curl.bin")}); },
+         [&] { return PlainCurl().FtpUpload(ftp.Url("up/libcurl.bin"), ftpLogin, payload); }},
     };
 
     std::printf("200 MB, median of %d interleaved rounds after one warm-up; the curl command's start (the\n"
