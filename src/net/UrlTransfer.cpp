@@ -467,12 +467,12 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     curl_easy_setopt(h, CURLOPT_FTP_RESPONSE_TIMEOUT, long(g_ftpResponseTimeout));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(kConnectTimeout));
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    // The largest receive buffer libcurl takes: a long download then costs a
-    // fifth of the calls (receive, wait, write) of a 100 KB one, and a quarter
-    // to a third less processor time over loopback.
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
-    // And a send buffer of the same size (libcurl's is 64 KB): uploads of
-    // recordings and slides over loopback took a third less time and more.
+    // A 32 KB receive buffer. Where the peer sends faster than we take, larger
+    // ones were slower (200 MB over loopback, dropped: 0.06-0.09 s with 16-64 KB,
+    // 0.10-0.12 s with 128-512 KB).
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 32L * 1024);
+    // A 512 KB send buffer (libcurl's is 64 KB): uploads of recordings and
+    // slides over loopback took a third less time and more.
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
 
     // An empty proxy text, not none: none would let libcurl take a proxy from
