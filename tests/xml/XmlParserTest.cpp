@@ -119,7 +119,8 @@ TEST(XmlParse, RefusesMalformedInput)
 {
     const wchar_t* cases[] = {
         L"", L"   ", L"<", L"<a", L"<a b", L"<a b=", L"<a b='", L"<a b='1'", L"<a>x", L"<a></b>", L"</a>",
-        L"<a/></a>", L"<a/><b/>", L"<1a/>", L"<a 1b='1'/>", L"<a b='1' -c='2'/>", L"<a .b='1'/>", L"<a b c='1'/>", L"<a b='1'c='2'/>", L"<a b='<'/>",
+        L"<a/></a>", L"<a/><b/>", L"<1a/>", L"<a 1b='1'/>", L"<a b='1' -c='2'/>", L"<a .b='1'/>", L"<a b c='1'/>",
+        L"<a b='1'c='2'/>", L"<a b='<'/>",
         L"<a>&bad</a>", L"<a>&#xZ;</a>", L"<a>& b</a>", L"<a/ >", L"<a =''/>", L"<!--", L"<a><!-- x -- y --></a>",
         L"<a><![CDATA[x</a>", L"<![CDATA[x]]><a/>", L"<!DOCTYPE", L"<!DOCTYPE a [", L"<!DOCTYPE a [<!ENTITY x 'y'>",
         L"<!DOCTYPE a [<!DOCTYPE b []>]><a/>", L"<!DOCTYPE ['x']><a/>", L"<a/><!DOCTYPE a><b/>", L"<?pi", L"<? x?><a/>",
