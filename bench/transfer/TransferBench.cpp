@@ -238,7 +238,11 @@ private:
                     const int data = accept(dataListener, nullptr, nullptr);
                     close(dataListener);
                     dataListener = -1;
-                    const bool sent = data >= 0 && (verb == "STOR" ? Drain(data) >= 0 : SendAll(data, payload_));
+                    bool sent = data >= 0;
+                    if (sent && verb == "STOR")
+                        Drain(data);
+                    else if (sent)
+                        sent = SendAll(data, payload_);
                     if (data >= 0)
                         close(data);
                     Send(client, sent ? "226 Done\r\n" : "426 Connection closed\r\n");

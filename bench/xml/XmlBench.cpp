@@ -5,12 +5,14 @@
 //  - cold: one parse in a fresh process, as when the program opens a file;
 //    the three parsers take turns, median of kColdRuns, with the peak memory
 //    the parse added to the process;
-//  - warm: kRounds parses in one process, median;
+//  - warm: the median of kRounds rounds of parses (about 4 MB each) in one
+//    process;
 //  - read: as warm, then every name and value read as wide text: ours through
 //    the node API, the others through pugixml's conversion to wide text.
 // Warm and read run in kWarmRuns fresh processes, median of their medians,
 // ours and pugixml taking turns round by round in one process, libxml2 in its
-// own: no figure hangs on one process's layout or on the machine's spells.
+// own; the ratio beside pugixml is the median of the processes' own. No figure
+// hangs on one process's layout or on the machine's spells.
 // Run without arguments; "--cold PARSER FILE" is the child of one cold run,
 // "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1).
 #include <malloc.h>
