@@ -468,8 +468,8 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(kConnectTimeout));
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     // A 32 KB receive buffer. Where the peer sends faster than we take, larger
-    // ones were slower (200 MB over loopback, dropped: 0.06-0.09 s with 16-64 KB,
-    // 0.10-0.12 s with 128-512 KB).
+    // ones were slower (200 MB over loopback, dropped: 0.07 s with 16-64 KB,
+    // 0.11 s with 128-512 KB, medians of 12 and 8 runs).
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 32L * 1024);
     // A 512 KB send buffer (libcurl's is 64 KB): uploads of recordings and
     // slides over loopback took a third less time and more.
