@@ -193,11 +193,27 @@ bool NApp::Start()
 
     if (splash_)
         splash_->Hide();
+    // The user may close the window while start-up still yields to the
+    // toolkit (its first showing, the rooms loading): start-up then stops
+    // there, and the program ends as after any close.
+    auto closedDuringStart = [this] {
+        if (mainFrame)
+            return false;
+        DestroySplash();
+        CallAfter([this] { ExitMainLoop(); });
+        return true;
+    };
     BuildMainWindow();
+    if (closedDuringStart())
+        return true;
     mainFrame->Initialize(true);
+    if (closedDuringStart())
+        return true;
     SetMainWindowInfo(mainFrame, language.GetLocaleName());
     mainFrame->SetCommand(commandFields.command, commandFields.commandArgument, commandFields.responseFile,
                           commandFields.fromLink);
+    if (closedDuringStart())
+        return true;
     if (!mainFrame->GetRoom(-1) && !meetingFileStart)
         mainFrame->RunStartupTasks(firstStartAfterInstall, initLoaded);
     DestroySplash();
