@@ -24,10 +24,13 @@
 #include "support/TestSupport.h"
 
 #include <curl/curl.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -44,7 +47,6 @@
 #include <wx/wfstream.h>
 
 using Clock = std::chrono::steady_clock;
-using testsupport::RunCommand;
 
 namespace {
 
@@ -67,14 +69,24 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Runs the curl command to its end. It is waited for in waitpid, not polled:
+// a polled wait would round its figures up to the poll's period.
 bool Curl(std::vector<std::string> args)
 {
     args.insert(args.begin(), {"curl", "-s", "-S", "--fail"});
-    std::string out;
-    const bool ok = RunCommand(args, &out) == 0;
-    if (!ok)
-        std::fprintf(stderr, "%s\n", out.c_str());
-    return ok;
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Reads a connection to its end, or up to limit bytes, keeping nothing.

@@ -1,6 +1,5 @@
 #include "support/TestSupport.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -10,11 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -193,33 +190,21 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout)
 {
     if (pid_ <= 0)
         return -1;
-    // The child's pidfd becomes readable when it ends: the wait returns then,
-    // not at the next tick of a poll (benchmarks time commands through this).
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     auto end = std::chrono::steady_clock::now() + timeout;
-    int code = -1;
-    for (;;) {
+    while (std::chrono::steady_clock::now() < end) {
         int status = 0;
         pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_ || r < 0) {
+        if (r == pid_) {
             pid_ = -1;
-            if (r > 0 && WIFEXITED(status))
-                code = WEXITSTATUS(status);
-            break;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        if (pidfd >= 0) {
-            pollfd ended{pidfd, POLLIN, 0};
-            poll(&ended, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (r < 0) {
+            pid_ = -1;
+            return -1;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (pidfd >= 0)
-        close(pidfd);
-    return code;
+    return -1;
 }
 
 int ChildProcess::Stop()
