@@ -1,7 +1,7 @@
 // Throughput of the transfer client on loopback, 200 MB each way, beside two
 // anchors doing the same work in the same run:
-//  - the curl command line (its process start, measured apart, is taken off
-//    its figures), and
+//  - the curl command line (its process start, measured in the same rounds,
+//    is taken off its figures), and
 //  - plain libcurl in this process with its default settings.
 // Downloads come from HTTP and FTP peers in this process that send the bytes
 // from memory, so that no server limits the row, each three ways: to a file (every
