@@ -3,15 +3,15 @@
 //  - the curl command line (its process start, measured in the same rounds,
 //    is taken off its figures), and
 //  - plain libcurl in this process with its default settings.
-// Downloads come from HTTP and FTP peers in this process that send the bytes
-// from memory, so that no server limits the row, each three ways: to a file (every
-// side writes a file); to memory (ours and libcurl fill a buffer, the curl
-// command writes a file on tmpfs, which is memory too, removed in the timed
-// part as ours frees its buffer); and dropped (ours into a counting stream,
-// libcurl into a callback that keeps nothing, the curl command to /dev/null),
-// which is the transfer alone. Uploads (an HTTP form part, FTP STOR) go to
-// receivers in this process that read and drop the bytes, so the receiver
-// does not limit the row.
+// Downloads come from HTTP and FTP peers in a process of their own that send
+// the bytes from memory, so that no server limits the row, each three ways:
+// to a file (every side writes a file); to memory (ours and libcurl fill a
+// buffer, the curl command writes a file on tmpfs, which is memory too,
+// removed in the timed part as ours frees its buffer); and dropped (ours into
+// a counting stream, libcurl into a callback that keeps nothing, the curl
+// command to /dev/null), which is the transfer alone. Uploads (an HTTP form
+// part, FTP STOR) go to the same peers, which read and drop the bytes, so the
+// receiver does not limit the row.
 // Rounds are interleaved (one round runs every side of a row in turn, in a
 // rotating order) and the median of kRounds is quoted. Ratios are anchor time
 // / ours: the share of the anchor's throughput we reach, taken in each round
@@ -30,9 +30,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -160,10 +161,7 @@ bool SendAll(int connection, const std::string& bytes)
 class HttpPeer {
 public:
     explicit HttpPeer(const std::string& payload) : payload_(payload) {}
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(receiver_.Port()) + "/" + path;
-    }
+    int Port() const { return receiver_.Port(); }
 
 private:
     void Serve(int client)
@@ -207,10 +205,7 @@ private:
 class FtpPeer {
 public:
     explicit FtpPeer(const std::string& payload) : payload_(payload) {}
-    std::string Url(const std::string& path) const
-    {
-        return "ftp://127.0.0.1:" + std::to_string(receiver_.Port()) + "/" + path;
-    }
+    int Port() const { return receiver_.Port(); }
 
 private:
     void Serve(int client)
@@ -273,6 +268,67 @@ private:
 
     const std::string& payload_;
     LoopbackReceiver receiver_{[this](int client) { Serve(client); }};
+};
+
+// The HTTP and FTP peers in a process of their own, as a site's servers are.
+// In the benchmark's process they would share it with the clients measured in
+// it, and not with the curl command: an FTP download to a file took 0.55 s
+// there, against 0.42 s for the same client in a process of its own.
+class PeerProcess {
+public:
+    // Forks before the benchmark starts any thread.
+    explicit PeerProcess(const std::string& payload)
+    {
+        int ports[2], hold[2];
+        if (pipe(ports) != 0 || pipe(hold) != 0 || (pid_ = fork()) < 0) {
+            std::fprintf(stderr, "peers did not start\n");
+            std::exit(1);
+        }
+        if (pid_ == 0) {
+            close(ports[0]);
+            close(hold[1]);
+            // A client that leaves early must not end the peers.
+            signal(SIGPIPE, SIG_IGN);
+            HttpPeer http(payload);
+            FtpPeer ftp(payload);
+            const int open[2] = {http.Port(), ftp.Port()};
+            (void)!write(ports[1], open, sizeof open);
+            // Serves until the benchmark closes its end of the pipe.
+            char byte;
+            while (read(hold[0], &byte, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ports[1]);
+        close(hold[0]);
+        hold_ = hold[1];
+        int open[2] = {0, 0};
+        if (read(ports[0], open, sizeof open) != ssize_t(sizeof open)) {
+            std::fprintf(stderr, "peers did not start\n");
+            std::exit(1);
+        }
+        close(ports[0]);
+        httpPort_ = open[0];
+        ftpPort_ = open[1];
+    }
+    ~PeerProcess()
+    {
+        close(hold_);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::string HttpUrl(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(httpPort_) + "/" + path;
+    }
+    std::string FtpUrl(const std::string& path) const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(ftpPort_) + "/" + path;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    int httpPort_ = 0, ftpPort_ = 0;
 };
 
 // Plain libcurl with its defaults, as a program using it directly would.
@@ -392,8 +448,7 @@ int main(int argc, char** argv)
     const std::string localFile = dir.File("payload.bin");
     testsupport::WriteBytes(localFile, payload);
 
-    HttpPeer http(payload);
-    FtpPeer ftp(payload);
+    const PeerProcess peers(payload);
     const std::string ftpUser = "bench", ftpPassword = "bench";
     const std::string ftpLogin = ftpUser + ":" + ftpPassword;
 
@@ -433,8 +488,8 @@ int main(int argc, char** argv)
         std::function<bool()> curl;
         std::function<bool()> libcurl;
     };
-    const std::string webFile = http.Url("payload.bin");
-    const std::string ftpFile = ftp.Url("down.bin");
+    const std::string webFile = peers.HttpUrl("payload.bin");
+    const std::string ftpFile = peers.FtpUrl("down.bin");
     const Row rows[] = {
         {"HTTP to file", [&] { UrlTransfer t; return toFile(t, webFile); },
          [&] { return Curl({"-o", curlFile, webFile}); },
@@ -446,12 +501,12 @@ int main(int argc, char** argv)
          [&] { return Curl({"-o", "/dev/null", webFile}); },
          [&] { return PlainCurl().DownloadDropped(webFile, ""); }},
         {"HTTP form upload",
-         [&] { UrlTransfer t; return t.PostData(wxString(http.Url("sink")), payload.data(), payload.size(), false); },
+         [&] { UrlTransfer t; return t.PostData(wxString(peers.HttpUrl("sink")), payload.data(), payload.size(), false); },
          [&] {
              return Curl({"-o", "/dev/null", "-F", "userfile=@" + localFile + ";type=application/octet-stream",
-                          http.Url("sink")});
+                          peers.HttpUrl("sink")});
          },
-         [&] { return PlainCurl().FormUpload(http.Url("sink"), payload); }},
+         [&] { return PlainCurl().FormUpload(peers.HttpUrl("sink"), payload); }},
         {"FTP to file", [&] { return toFile(*ftpTransfer(), ftpFile); },
          [&] { return Curl({"-u", ftpLogin, "-o", curlFile, ftpFile}); },
          [&] { return PlainCurl().Download(ftpFile, ftpLogin, libcurlFile); }},
@@ -463,11 +518,11 @@ int main(int argc, char** argv)
          [&] { return PlainCurl().DownloadDropped(ftpFile, ftpLogin); }},
         {"FTP upload",
          [&] {
-             return ftpTransfer()->FtpUploadData(wxString(ftp.Url("up/ours.bin")), payload.data(), payload.size(),
+             return ftpTransfer()->FtpUploadData(wxString(peers.FtpUrl("up/ours.bin")), payload.data(), payload.size(),
                                                  false);
          },
-         [&] { return Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, ftp.Url("up/curl.bin")}); },
-         [&] { return PlainCurl().FtpUpload(ftp.Url("up/libcurl.bin"), ftpLogin, payload); }},
+         [&] { return Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, peers.FtpUrl("up/curl.bin")}); },
+         [&] { return PlainCurl().FtpUpload(peers.FtpUrl("up/libcurl.bin"), ftpLogin, payload); }},
     };
 
     std::printf("200 MB, median of %d interleaved rounds after one warm-up; the curl command's start (the\n"
