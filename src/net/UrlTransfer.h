@@ -155,6 +155,9 @@ private:
     long long AnnouncedLength() const;
     bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
     bool CheckResult(const wxString& url);
+    bool WriteToSink(const char* bytes, size_t length);
+    bool FlushSink();
+    void EndSinkWrites();
     bool SinkCanRestart() const;
     void RewindSink();
     void RestartAttempt();
@@ -182,6 +185,10 @@ private:
     void* progressData_ = nullptr;
     wxOutputStream* sink_ = nullptr;
     wxFileOffset sinkStart_ = wxInvalidOffset;
+    // Whether received bytes are gathered into larger writes (a file sink),
+    // and those not yet written.
+    bool gatherSink_ = false;
+    std::vector<char> sinkPending_;
     wxString formFile_;
     wxString login_;
     ReplySource* replySource_ = nullptr;

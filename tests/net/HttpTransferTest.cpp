@@ -203,6 +203,53 @@ TEST(HttpTransferReplies, BodiesLongerOrShorterThanAnnouncedArriveWhole)
     }
 }
 
+// A file that takes limit bytes and refuses the rest, as a full disk does.
+class FillingFile : public wxFileOutputStream {
+public:
+    FillingFile(const std::string& path, size_t limit) : wxFileOutputStream(wxString::FromUTF8(path)), limit_(limit) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        const size_t take = std::min(size, limit_ - taken_);
+        taken_ += wxFileOutputStream::OnSysWrite(buffer, take);
+        if (take < size)
+            m_lasterror = wxSTREAM_WRITE_ERROR;
+        return take;
+    }
+
+private:
+    size_t limit_, taken_ = 0;
+};
+
+// The body reaches a file in pieces larger than one receive: a refusal still
+// fails the download, also when it comes with the last piece.
+TEST_F(HttpTransfer, DownloadToAFileArrivesWholeOrFailsWhereTheFileRefuses)
+{
+    const size_t kAll = std::string::npos;
+    const struct {
+        size_t size, limit;
+    } cases[] = {{2000000, kAll}, {300000, kAll}, {300000, 100000}, {300000, 0}, {2000000, 1000000}};
+    testsupport::TempDir dir;
+    const std::string path = dir.File("download.bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, " +
+                     (c.limit == kAll ? std::string("no limit") : "limit " + std::to_string(c.limit)));
+        FillingFile file(path, c.limit);
+        UrlTransfer t;
+        const bool ok = t.GetToStream(Url("download.php?size=" + std::to_string(c.size)), &file, false);
+        file.Close();
+        if (c.limit == kAll) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(ReadBytes(path) == Pattern(c.size));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(t.GetLastCode(), CURLE_WRITE_ERROR);
+            EXPECT_FALSE(t.GetErrorText().empty());
+        }
+    }
+}
+
 TEST_F(HttpTransfer, DownloadRefusedForResumeLeavesNoPartialData)
 {
     const wxString url = Url("download.php?size=300000&stall=4");
