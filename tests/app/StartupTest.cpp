@@ -167,7 +167,13 @@ protected:
         return output;
     }
 
-    // Top-level windows with the program's title.
+    // Top-level windows with the program's title. The tree is read a level at
+    // a time: a window the window manager moves meanwhile (a copy shows or
+    // raises its window) is missed, so one window is waited for.
+    bool ShowsOneWindow() const
+    {
+        return WaitUntil([&] { return WindowCount() == 1; });
+    }
     int WindowCount() const
     {
         const std::string tree = X({"xwininfo", "-root", "-tree"});
@@ -275,7 +281,7 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
 
         ChildProcess first;
         StartFirst(first, c.args);
-        EXPECT_EQ(WindowCount(), 1);
+        EXPECT_TRUE(ShowsOneWindow());
 
         const std::string stored = Settings();
         EXPECT_TRUE(Contains(stored, "Version=2.0.31.0")) << stored;
@@ -329,7 +335,7 @@ TEST_F(StartupTest, AStartRightAfterExitComesUp)
         << next.Output();
     EXPECT_TRUE(next.Running());
     EXPECT_FALSE(Contains(X({"wmctrl", "-l"}), "dravo Information"));
-    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_TRUE(ShowsOneWindow());
     EXPECT_EQ(CloseAndWait(next), 0) << next.Output();
 }
 
@@ -414,7 +420,7 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_FALSE(FileExists(response)) << "a link named the file to write";
         }
-        EXPECT_EQ(WindowCount(), 1);
+        EXPECT_TRUE(ShowsOneWindow());
         EXPECT_TRUE(first.Running());
     }
     // The second copies named no log and wrote no "Exit OK" into the first's.
@@ -441,7 +447,7 @@ TEST_F(StartupTest, SecondStartWithoutArgumentsTellsTheUserAndHandsOverAnEmptyCo
     second.Wait(std::chrono::seconds(20));
     EXPECT_FALSE(second.Running());
     EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), "command '', argument '', login ''"); })) << Log();
-    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_TRUE(ShowsOneWindow());
     EXPECT_EQ(CloseAndWait(first), 0);
 }
 
@@ -455,7 +461,7 @@ TEST_F(StartupTest, HiddenStartStaysHiddenUntilAForwardedShow)
     RunSecond({"--show"});
     EXPECT_TRUE(WaitUntil([&] { return WindowViewable(); })) << Log();
     EXPECT_TRUE(Contains(Log(), "command '', argument ''")) << Log();
-    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_TRUE(ShowsOneWindow());
     EXPECT_EQ(CloseAndWait(first), 0);
 }
 
@@ -497,8 +503,12 @@ TEST_F(StartupTest, LinksOpenedThroughTheDesktopEntryReachTheRunningCopy)
     ChildProcess first;
     StartFirst(first);
     const auto windowState = [&] { return X({"xprop", "-name", kWindowTitle, "WM_STATE"}); };
-    X({"xdotool", "search", "--name", std::string("^") + kWindowTitle + "$", "windowminimize"});
-    ASSERT_TRUE(WaitUntil([&] { return Contains(windowState(), "Iconic"); })) << windowState();
+    // A request that comes while the new window is still being taken in can
+    // be lost: it is made until the window is minimized.
+    ASSERT_TRUE(WaitUntil([&] {
+        X({"xdotool", "search", "--name", std::string("^") + kWindowTitle + "$", "windowminimize"});
+        return Contains(windowState(), "Iconic");
+    })) << windowState();
     EXPECT_EQ(desktop({"xdg-open", "dravo://--show/"}, &output), 0) << output;
     EXPECT_TRUE(WaitUntil([&] { return Contains(windowState(), "Normal"); })) << windowState() << Log();
 

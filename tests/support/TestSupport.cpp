@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -9,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -190,21 +193,33 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout)
 {
     if (pid_ <= 0)
         return -1;
+    // The child's pidfd becomes readable when it ends: the wait returns then,
+    // not at the next tick of a poll (benchmarks time commands through this).
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
+    int code = -1;
+    for (;;) {
         int status = 0;
         pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
+        if (r == pid_ || r < 0) {
             pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (r > 0 && WIFEXITED(status))
+                code = WEXITSTATUS(status);
+            break;
         }
-        if (r < 0) {
-            pid_ = -1;
-            return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            poll(&ended, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return -1;
+    if (pidfd >= 0)
+        close(pidfd);
+    return code;
 }
 
 int ChildProcess::Stop()
