@@ -70,8 +70,9 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Runs the curl command to its end. It is waited for in waitpid, not polled:
-// a polled wait would round its figures up to the poll's period.
+// Runs the curl command to its end. It starts through posix_spawnp, not the
+// test support's fork: a fork copies this process's page tables, and a start
+// of the command took 33 ms so from a process holding 600 MB, against 8 ms.
 bool Curl(std::vector<std::string> args)
 {
     args.insert(args.begin(), {"curl", "-s", "-S", "--fail"});
