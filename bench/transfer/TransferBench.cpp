@@ -502,7 +502,10 @@ int main(int argc, char** argv)
          [&] { return Curl({"-o", "/dev/null", webFile}); },
          [&] { return PlainCurl().DownloadDropped(webFile, ""); }},
         {"HTTP form upload",
-         [&] { UrlTransfer t; return t.PostData(wxString(peers.HttpUrl("sink")), payload.data(), payload.size(), false); },
+         [&] {
+             UrlTransfer t;
+             return t.PostData(wxString(peers.HttpUrl("sink")), payload.data(), payload.size(), false);
+         },
          [&] {
              return Curl({"-o", "/dev/null", "-F", "userfile=@" + localFile + ";type=application/octet-stream",
                           peers.HttpUrl("sink")});

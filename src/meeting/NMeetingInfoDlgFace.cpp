@@ -111,8 +111,8 @@ bool NMeetingInfoDlg::Create(wxWindow* parent, wxWindowID id, const wxString& ca
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY | wxWS_EX_BLOCK_EVENTS);
     // The dialog takes its size from its controls when it is first shown. A
     // size given here spares the toolkit asking the display for its work
-    // area for every record: a room of 300 meetings loaded in 0.09 s instead
-    // of 0.18-0.21 s.
+    // area for every record: a room of 300 meetings loaded in about 0.1 s
+    // instead of 0.2 s.
     const wxSize initial = size.IsFullySpecified() ? size : wxSize(400, 300);
     return wxDialog::Create(parent, id, caption, position, initial, style);
 }

@@ -404,9 +404,9 @@ size_t UrlTransfer::AppendHeader(char* bytes, size_t size, size_t count, void* s
 
 // Bytes bound for a file reach it in pieces of up to 512 KB rather than one
 // receive buffer at a time, as each write is a system call: a 200 MB download
-// to a file over loopback took 0.25-0.30 s so, against 0.39-0.48 s in 32 KB
-// writes. Other streams take each receive as it comes; gathering would only
-// add a copy there.
+// to a file over loopback mostly took 0.23-0.30 s so, against 0.38-0.48 s in
+// 32 KB writes. Other streams take each receive as it comes; gathering would
+// only add a copy there.
 constexpr size_t kSinkPiece = 512 * 1024;
 
 size_t UrlTransfer::WriteSink(char* bytes, size_t size, size_t count, void* self)

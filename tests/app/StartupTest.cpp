@@ -167,9 +167,10 @@ protected:
         return output;
     }
 
-    // Top-level windows with the program's title. The tree is read a level at
-    // a time: a window the window manager moves meanwhile (a copy shows or
-    // raises its window) is missed, so one window is waited for.
+    // Top-level windows with the program's title. A count taken while a copy
+    // shows or raises its window can miss it (the tree is read a level at a
+    // time while the window manager moves the window): one window is waited
+    // for.
     bool ShowsOneWindow() const
     {
         return WaitUntil([&] { return WindowCount() == 1; });
