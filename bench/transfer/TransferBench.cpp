@@ -24,6 +24,7 @@
 #include "support/TestSupport.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -104,9 +105,23 @@ long long Drain(int connection, long long limit = -1)
     return total;
 }
 
+// Writes all of bytes to a connection; false when it fails or closes.
+bool SendAll(int connection, const std::string& bytes)
+{
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = write(connection, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// A reply line or head; a peer that cannot send it has lost its client, which
+// the client's own figures show.
 void Send(int connection, const std::string& text)
 {
-    (void)!write(connection, text.data(), text.size());
+    (void)SendAll(connection, text);
 }
 
 // A receiver on a loopback port: one thread serves one connection at a time
@@ -145,17 +160,6 @@ private:
     std::thread thread_;
 };
 
-// Writes all of bytes to a connection; false when it fails or closes.
-bool SendAll(int connection, const std::string& bytes)
-{
-    for (size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = write(connection, bytes.data() + sent, bytes.size() - sent);
-        if (n <= 0)
-            return false;
-        sent += size_t(n);
-    }
-    return true;
-}
 
 // An HTTP peer: a GET is answered with the payload from memory; any other
 // request once its body has been read, throwing the body away.
@@ -281,7 +285,9 @@ public:
     explicit PeerProcess(const std::string& payload)
     {
         int ports[2], hold[2];
-        if (pipe(ports) != 0 || pipe(hold) != 0 || (pid_ = fork()) < 0) {
+        // Close-on-exec: the curl commands this process starts must not hold
+        // the pipe that tells the peers when to end.
+        if (pipe2(ports, O_CLOEXEC) != 0 || pipe2(hold, O_CLOEXEC) != 0 || (pid_ = fork()) < 0) {
             std::fprintf(stderr, "peers did not start\n");
             std::exit(1);
         }

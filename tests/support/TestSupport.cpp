@@ -12,9 +12,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -195,7 +195,7 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout)
         return -1;
     // The child's pidfd becomes readable when it ends: the wait returns then,
     // not at the next tick of a poll (benchmarks time commands through this).
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    const int pidfd = pidfd_open(pid_, 0);
     auto end = std::chrono::steady_clock::now() + timeout;
     int code = -1;
     for (;;) {
