@@ -27,3 +27,19 @@ foreach(_po IN LISTS _catalogSources)
   list(APPEND _catalogOutputs ${_out}/${_domain}.mo ${_out}/${_domain}.po)
 endforeach()
 add_custom_target(quorvex_catalogs ALL DEPENDS ${_catalogOutputs})
+
+# The catalog template, extracted from the sources at every build that changes
+# them: scripts/update-catalog merges it into the catalogs, and the catalog
+# test checks every catalog against it.
+set(QUORVEX_CATALOG_TEMPLATE ${CMAKE_BINARY_DIR}/locale/dravo.pot)
+file(GLOB_RECURSE _catalogInputs CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.inc)
+find_program(QUORVEX_XGETTEXT xgettext REQUIRED)
+add_custom_command(
+  OUTPUT ${QUORVEX_CATALOG_TEMPLATE}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${QUORVEX_CATALOG_TEMPLATE}
+    -DXGETTEXT=${QUORVEX_XGETTEXT} -P ${CMAKE_SOURCE_DIR}/cmake/ExtractCatalog.cmake
+  DEPENDS ${_catalogInputs} ${CMAKE_SOURCE_DIR}/cmake/ExtractCatalog.cmake
+  COMMENT "Extracting the catalog template dravo.pot"
+  VERBATIM)
+add_custom_target(quorvex_catalog_template ALL DEPENDS ${QUORVEX_CATALOG_TEMPLATE})
