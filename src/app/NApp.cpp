@@ -255,7 +255,7 @@ bool NApp::ClaimSingleInstance()
     wxString error;
     const InstanceLock::Outcome outcome = instanceLock_.TryAcquire(&error);
     if (outcome == InstanceLock::Outcome::Unavailable)
-        wxLogWarning("Couldn't tell whether the program already runs: %s", error);
+        wxLogWarning(_("Couldn't tell whether the program already runs: %s"), error);
     if (outcome != InstanceLock::Outcome::HeldElsewhere)
         return true;
 

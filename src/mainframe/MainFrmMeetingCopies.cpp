@@ -45,7 +45,7 @@ void NMainFrm::OnExportRecording(wxCommandEvent&)
     if (!meeting)
         return;
     wxFileDialog dialog(this, _("Save As"), wxString(), SuggestExportName(meeting->GetMeetingTitle()),
-                        "HTML file (*.html)|*.html|MP3 file (*.mp3)|*.mp3", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        _("HTML file (*.html)|*.html|MP3 file (*.mp3)|*.mp3"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxString path = dialog.GetPath();
@@ -66,7 +66,7 @@ void NMainFrm::OnImportRecording(wxCommandEvent&)
     const DeploymentSwitches* config = GetMainFrameHost().GetDeployment();
     if (!room || !room->LoginAsHost || !room->entered || (config && !config->canRecord))
         return;
-    wxFileDialog dialog(this, _("Choose a file to import"), wxString(), wxString(), "HTML file (*.html)|*.html",
+    wxFileDialog dialog(this, _("Choose a file to import"), wxString(), wxString(), _("HTML file (*.html)|*.html"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;

@@ -211,7 +211,7 @@ bool NProfileDlg::TransferDataToWindow()
             heldPicture = picture;
             ShowHeldPicture();
         } else {
-            wxLogError("Couldn't read file '%s'.", path);
+            wxLogError(_("Couldn't read file '%s'."), path);
         }
     }
     return true;
@@ -235,7 +235,7 @@ void NProfileDlg::SelectPicture(const wxString& path)
     ShowHeldPicture();
     const wxString target = GetPicturePath();
     if (!WritePictureFile(heldPicture, target))
-        wxLogError("Couldn't write to file '%s'.", target);
+        wxLogError(_("Couldn't write to file '%s'."), target);
 }
 
 void NProfileDlg::OnSelectPicture(wxCommandEvent&)

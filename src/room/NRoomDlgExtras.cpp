@@ -32,8 +32,9 @@ using namespace roomdlg;
 
 namespace {
 
-const char* const kPictureFilter = "JPEG files (*.jpg)|*.jpg|GIF files (*.gif)|*.gif";
-const char* const kMusicFilter = "MP3 files (*.mp3)|*.mp3";
+// The file-type names are translated where the file dialog is opened.
+const char* const kPictureFilter = wxTRANSLATE("JPEG files (*.jpg)|*.jpg|GIF files (*.gif)|*.gif");
+const char* const kMusicFilter = wxTRANSLATE("MP3 files (*.mp3)|*.mp3");
 
 // prefix, a random number and the local file's extension as written.
 wxString RandomMediaName(const char* prefix, const wxString& path)
@@ -47,7 +48,8 @@ bool NRoomDlg::PickFile(wxTextCtrl* field, const wxString& defaultExtension, con
 {
     const wxString current = field->GetValue();
     const wxString start = !current.empty() && wxFileExists(current) ? current : wxString();
-    wxFileDialog files(nullptr, _("Select File"), wxString(), start, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog files(nullptr, _("Select File"), wxString(), start, wxGetTranslation(filter),
+                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     (void)defaultExtension;  // the open dialog only shows existing files
     if (files.ShowModal() != wxID_OK) return false;
     const wxString path = ChosenFile(files);

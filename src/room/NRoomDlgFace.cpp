@@ -178,11 +178,11 @@ void NRoomDlg::CreateControls()
         wxString* field;
         wxTextCtrl** control;
     } hostRows[] = {
-        {ID_HOST_NAME, "Host name:", &hostname, &hostNameField},
-        {ID_HOST_TITLE, "Title:", &hosttitle, &hostTitleField},
-        {ID_HOST_COMPANY, "Company/Org.:", &hostcompany, &hostCompanyField},
-        {ID_HOST_EMAIL, "E-mail:", &hostemail, &hostEmailField},
-        {ID_HOST_PHONE, "Telephone:", &hostphone, &hostPhoneField},
+        {ID_HOST_NAME, wxTRANSLATE("Host name:"), &hostname, &hostNameField},
+        {ID_HOST_TITLE, wxTRANSLATE("Title:"), &hosttitle, &hostTitleField},
+        {ID_HOST_COMPANY, wxTRANSLATE("Company/Org.:"), &hostcompany, &hostCompanyField},
+        {ID_HOST_EMAIL, wxTRANSLATE("E-mail:"), &hostemail, &hostEmailField},
+        {ID_HOST_PHONE, wxTRANSLATE("Telephone:"), &hostphone, &hostPhoneField},
     };
     for (const auto& row : hostRows) {
         grid->Add(new wxStaticText(box, wxID_STATIC, wxGetTranslation(row.label)), 0,
@@ -315,11 +315,11 @@ void NRoomDlg::CreateControls()
         wxString* value;
         wxTextCtrl** control;
     } templateRows[] = {
-        {"Custom room page template:", ID_ROOM_TEMPLATE, ID_NEW_ROOM_TEMPLATE, ID_SELECT_ROOM_TEMPLATE, &roompage,
-         &roomTemplateField},
-        {"Custom meeting page template:", ID_MEETING_TEMPLATE, ID_NEW_MEETING_TEMPLATE, ID_SELECT_MEETING_TEMPLATE,
-         &meetingpage, &meetingTemplateField},
-        {"Custom registration page template:", ID_REGISTRATION_TEMPLATE, ID_NEW_REGISTRATION_TEMPLATE,
+        {wxTRANSLATE("Custom room page template:"), ID_ROOM_TEMPLATE, ID_NEW_ROOM_TEMPLATE, ID_SELECT_ROOM_TEMPLATE,
+         &roompage, &roomTemplateField},
+        {wxTRANSLATE("Custom meeting page template:"), ID_MEETING_TEMPLATE, ID_NEW_MEETING_TEMPLATE,
+         ID_SELECT_MEETING_TEMPLATE, &meetingpage, &meetingTemplateField},
+        {wxTRANSLATE("Custom registration page template:"), ID_REGISTRATION_TEMPLATE, ID_NEW_REGISTRATION_TEMPLATE,
          ID_SELECT_REGISTRATION_TEMPLATE, &regispage, &registrationTemplateField},
     };
     for (const auto& row : templateRows) {
@@ -356,9 +356,9 @@ void NRoomDlg::CreateControls()
         wxString* field;
         wxTextCtrl** control;
     } ftpRows[] = {
-        {ID_FTP_SERVER, "FTP server:", 0, &FTPServer, &ftpServerField},
-        {ID_FTP_LOGIN, "Login name:", 0, &FTPLogin, &ftpLoginField},
-        {ID_FTP_PASSWORD, "Password:", wxTE_PASSWORD, &FTPPassword, &ftpPasswordField},
+        {ID_FTP_SERVER, wxTRANSLATE("FTP server:"), 0, &FTPServer, &ftpServerField},
+        {ID_FTP_LOGIN, wxTRANSLATE("Login name:"), 0, &FTPLogin, &ftpLoginField},
+        {ID_FTP_PASSWORD, wxTRANSLATE("Password:"), wxTE_PASSWORD, &FTPPassword, &ftpPasswordField},
     };
     for (const auto& row : ftpRows) {
         ftpGrid->Add(new wxStaticText(ftpGroupBox, wxID_STATIC, wxGetTranslation(row.label)), 0,

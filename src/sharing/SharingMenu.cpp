@@ -31,20 +31,21 @@ wxMenu* BuildSharingMenu()
     wxMenu* menu = new wxMenu;
     menu->Append(ID_SHARE_START, _("Start Sharing"));
     menu->Append(ID_SHARE_PAUSE, _("Pause Sharing"));
-    wxMenu* remote = RadioMenu({{ID_SHARE_REMOTE_NONE, "None"}, {ID_SHARE_REMOTE_USER, "User"}});
+    wxMenu* remote =
+        RadioMenu({{ID_SHARE_REMOTE_NONE, wxTRANSLATE("None")}, {ID_SHARE_REMOTE_USER, wxTRANSLATE("User")}});
     remote->Append(ID_SHARE_REMOTE_SELECT, _("Select User..."));
     menu->Append(ID_SHARE_REMOTE_CONTROL, _("Remote Control"), remote);
     menu->AppendSeparator();
     menu->Append(ID_SHARE_REFRESH_RATE, _("Refresh Rate"),
-                 RadioMenu({{ID_SHARE_REFRESH_LOW, "Low (less data)"},
-                            {ID_SHARE_REFRESH_MEDIUM, "Medium"},
-                            {ID_SHARE_REFRESH_HIGH, "High (more data)"}}));
+                 RadioMenu({{ID_SHARE_REFRESH_LOW, wxTRANSLATE("Low (less data)")},
+                            {ID_SHARE_REFRESH_MEDIUM, wxTRANSLATE("Medium")},
+                            {ID_SHARE_REFRESH_HIGH, wxTRANSLATE("High (more data)")}}));
     menu->Append(ID_SHARE_QUALITY, _("Image Quality"),
-                 RadioMenu({{ID_SHARE_QUALITY_LOW, "Low (less data)"},
-                            {ID_SHARE_QUALITY_MEDIUM, "Medium"},
-                            {ID_SHARE_QUALITY_HIGH, "High (more data)"}}));
+                 RadioMenu({{ID_SHARE_QUALITY_LOW, wxTRANSLATE("Low (less data)")},
+                            {ID_SHARE_QUALITY_MEDIUM, wxTRANSLATE("Medium")},
+                            {ID_SHARE_QUALITY_HIGH, wxTRANSLATE("High (more data)")}}));
     menu->Append(ID_SHARE_VIEW_SIZE, _("Attendee View Size"),
-                 RadioMenu({{ID_SHARE_VIEW_FIRST, "Auto size"},
+                 RadioMenu({{ID_SHARE_VIEW_FIRST, wxTRANSLATE("Auto size")},
                             {ID_SHARE_VIEW_FIRST + 1, "50%"},
                             {ID_SHARE_VIEW_FIRST + 2, "75%"},
                             {ID_SHARE_VIEW_FIRST + 3, "100%"},
@@ -52,20 +53,23 @@ wxMenu* BuildSharingMenu()
                             {ID_SHARE_VIEW_FIRST + 5, "200%"},
                             {ID_SHARE_VIEW_FIRST + 6, "300%"}}));
     menu->Append(ID_SHARE_RESOLUTION, _("My Screen Resolution"),
-                 RadioMenu({{ID_SHARE_RESOLUTION_ORIGINAL, "Original"},
+                 RadioMenu({{ID_SHARE_RESOLUTION_ORIGINAL, wxTRANSLATE("Original")},
                             {ID_SHARE_RESOLUTION_1024, "1024 x 768"},
                             {ID_SHARE_RESOLUTION_800, "800 x 600"}}));
     menu->AppendSeparator();
     menu->AppendCheckItem(ID_SHARE_ANNOTATION, _("Annotation"));
     menu->Append(ID_SHARE_PEN_SIZE, _("Pen Size"),
-                 RadioMenu({{ID_SHARE_PEN_FINE, "Fine"}, {ID_SHARE_PEN_MEDIUM, "Medium"}, {ID_SHARE_PEN_BOLD, "Bold"}}));
+                 RadioMenu({{ID_SHARE_PEN_FINE, wxTRANSLATE("Fine")},
+                            {ID_SHARE_PEN_MEDIUM, wxTRANSLATE("Medium")},
+                            {ID_SHARE_PEN_BOLD, wxTRANSLATE("Bold")}}));
     menu->Append(ID_SHARE_PEN_COLOUR, _("Pen Color"),
-                 RadioMenu({{ID_SHARE_PEN_GREEN, "Green"},
-                            {ID_SHARE_PEN_YELLOW, "Yellow"},
-                            {ID_SHARE_PEN_BLUE, "Blue"},
-                            {ID_SHARE_PEN_RED, "Red"}}));
+                 RadioMenu({{ID_SHARE_PEN_GREEN, wxTRANSLATE("Green")},
+                            {ID_SHARE_PEN_YELLOW, wxTRANSLATE("Yellow")},
+                            {ID_SHARE_PEN_BLUE, wxTRANSLATE("Blue")},
+                            {ID_SHARE_PEN_RED, wxTRANSLATE("Red")}}));
     menu->Append(ID_SHARE_PEN_STYLE, _("Pen Style"),
-                 RadioMenu({{ID_SHARE_PEN_HIGHLIGHT, "Highlighting"}, {ID_SHARE_PEN_OPAQUE, "Opaque"}}));
+                 RadioMenu({{ID_SHARE_PEN_HIGHLIGHT, wxTRANSLATE("Highlighting")},
+                            {ID_SHARE_PEN_OPAQUE, wxTRANSLATE("Opaque")}}));
     menu->AppendSeparator();
     menu->AppendCheckItem(ID_SHARE_SHOW_TOOLBAR, _("Show Toolbar"))->Check(true);
     menu->Append(ID_SHARE_HELP, _("Sharing Help..."));

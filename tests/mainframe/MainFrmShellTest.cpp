@@ -518,7 +518,7 @@ TEST_F(MainFrmLanguageTest, EachChoiceRelabelsRebuildsTheDialogsAndIsStored)
         std::string userFile;
     } cases[] = {
         {"shipped German", [&] { Command(LanguageEntry("German")); }, "Datei",
-         "Besprechungsraum in Datei speichern...", "Besprechungen", "Optionen", "German", ""},
+         "Besprechungsraum in Datei speichern...", "Besprechungen", "Einstellungen", "German", ""},
         {"second catalog", [&] { Command(LanguageEntry("French")); }, "Fichier", "Enregistrer la salle...",
          "R\xc3\xa9unions", "Pr\xc3\xa9" "f\xc3\xa9rences", "French", ""},
         {"user catalog", [&] { EXPECT_TRUE(frame->LoadLanguageFile(Wide(userFile), "")); }, "Archivo",
