@@ -79,7 +79,7 @@ void NQuestionDlg::CreateControls()
 
 void NQuestionDlg::SetQuestion(const PollQuestion& question, const wxString& asker)
 {
-    askerLine->SetLabelText(wxString::Format("%s asks:", asker));
+    askerLine->SetLabelText(wxString::Format(_("%s asks:"), asker));
     questionText->Clear();
     questionText->AppendText(question.text);
     noneRadio_->SetValue(true);

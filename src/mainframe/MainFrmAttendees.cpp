@@ -214,7 +214,7 @@ bool NMainFrm::SetPresenterPermission(bool grant, long row)
     Attendee* attendee = RowAttendee(attendeesList, row);
     if (!attendee)
         return false;
-    const wxString message = "Error encountered in setting presenter permission.";
+    const wxString message = _("Error encountered in setting presenter permission.");
     const wxString current = currentMeeting->GetPresenterID();
     bool sent = true;
     if (grant) {

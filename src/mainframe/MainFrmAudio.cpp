@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include <wx/intl.h>
 #include <wx/menu.h>
 
 #include "audio/NMikeCheckDlg.h"
@@ -62,7 +63,7 @@ void NMainFrm::StartAudioRecording()
     };
     auto dropFailed = [](auto*& failed) {
         DropRecorder(failed, true);
-        ReportError("Couldn't start audio recording.");
+        ReportError(_("Couldn't start audio recording."));
     };
 
     if (inputCount > 0) {
@@ -70,7 +71,7 @@ void NMainFrm::StartAudioRecording()
             recorder = new (std::nothrow) Mp3Recorder();
         if (!recorder) {
             // The meeting goes on without audio.
-            ReportError("Couldn't start audio recording.");
+            ReportError(_("Couldn't start audio recording."));
             return;
         }
         recorder->SetUploadTarget(MakeScriptUrl(currentMeeting->GetFolderURL(), "nuploadfile", wxString()),

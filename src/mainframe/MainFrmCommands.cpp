@@ -180,7 +180,7 @@ void NMainFrm::ProcessCommand()
             }
             return;
         }
-        ReportError("Couldn't process command.");
+        ReportError(_("Couldn't process command."));
         refuse();
     } else if (word == "quit" || word == "Quit") {
         wxCommandEvent exit = menuCommand(ID_EXIT);

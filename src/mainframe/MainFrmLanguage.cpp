@@ -252,7 +252,7 @@ bool NMainFrm::LoadLanguageFile(const wxString& path, const wxString& languageNa
         name = host.ReadPoLanguage(po);
     if (name.empty()) {
         const wxArrayString languages = host.ListAllLanguages();
-        wxSingleChoiceDialog chooser(nullptr, "Choose a language:", _("Input"), languages);
+        wxSingleChoiceDialog chooser(nullptr, _("Choose a language:"), _("Input"), languages);
         chooser.SetSize(200, 150);
         chooser.Centre();
         if (chooser.ShowModal() != wxID_OK)
@@ -303,7 +303,7 @@ void NMainFrm::OnNewLanguageFile(wxCommandEvent&)
     if (target.empty())
         return;
     if (!wxCopyFile(source, target, true)) {
-        ReportError("Couldn't copy '%s' to '%s'.", source, target);
+        ReportError(_("Couldn't copy '%s' to '%s'."), source, target);
         return;
     }
     OpenUrlOrFile(target, false, false);

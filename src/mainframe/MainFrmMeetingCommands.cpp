@@ -41,7 +41,7 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     meeting->room = room;
     // A room without a free id makes no meeting: nothing is asked of the site.
     if (meeting->AssignNewId() <= 0) {
-        ReportError("Couldn't create meeting.");
+        ReportError(_("Couldn't create meeting."));
         return nullptr;
     }
     meeting->SetFolderFromId();
@@ -52,7 +52,7 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     if (kind == 2)
         meeting->status = MeetingRecorded;
     if (!meeting->CreateOnSite()) {
-        ReportError("Couldn't create meeting.");
+        ReportError(_("Couldn't create meeting."));
         return nullptr;
     }
     if (source) {
@@ -74,7 +74,7 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     meeting->telephoneOn = false;
     ShowProgress(progress.get(), 1);
     if (!meeting->Save()) {
-        ReportError("Couldn't create meeting.");
+        ReportError(_("Couldn't create meeting."));
         return nullptr;
     }
     progress.reset();
@@ -239,8 +239,8 @@ void NMainFrm::DeleteMeeting()
     if (!meeting)
         return;
     if (meetingRunning && meeting == currentMeeting) {
-        wxMessageBox("You cannot delete the meeting when it is in progress.", _("Message"), wxOK | wxICON_INFORMATION,
-                     this);
+        wxMessageBox(_("You cannot delete the meeting when it is in progress."), _("Message"),
+                     wxOK | wxICON_INFORMATION, this);
         return;
     }
     NRoomDlg* room = GetRoom(-1);
@@ -255,7 +255,7 @@ void NMainFrm::DeleteMeeting()
     if (!meeting->DeleteFromSite(nullptr, 0)) {
         // Cancel is the user's own choice: nothing to report.
         if (!meeting->WasDeleteCancelled())
-            ReportError("Couldn't delete meeting directory '%s'.", folder);
+            ReportError(_("Couldn't delete meeting directory '%s'."), folder);
         return;
     }
     Log("Deleted meeting dir='%s'", folder);
@@ -266,5 +266,5 @@ void NMainFrm::DeleteMeeting()
     if (count > 0)
         meetingsList->SetItemState(row < count ? row : count - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     if (published && !room->UpdateRoomFiles(kRoomPageFiles))
-        ReportError("Couldn't update meeting room.");
+        ReportError(_("Couldn't update meeting room."));
 }

@@ -57,7 +57,7 @@ bool NMainFrm::EndMeeting(bool ask)
     const wxString userId = GetUserID();
     EndMeetingEvent end;
     if (!end.Send(wxString(), wxString(), wxString())) {
-        ReportError("Couldn't send end meeting event");
+        ReportError(_("Couldn't send end meeting event"));
         failed = true;
     } else {
         meeting->DeleteSessionFile(userId);
@@ -87,7 +87,7 @@ bool NMainFrm::EndMeeting(bool ask)
         meetingEndTime = endTime;
     } else {
         meetingEndTime = meetingStartTime;
-        ReportError("Couldn't run PHP scripts");
+        ReportError(_("Couldn't run PHP scripts"));
         failed = true;
     }
     progress->Update(4);
@@ -97,7 +97,7 @@ bool NMainFrm::EndMeeting(bool ask)
     if (recordingNow) {
         recording = SaveRecording(meeting, hasAudio);
         if (!recording) {
-            ReportError("Couldn't save meeting recording.");
+            ReportError(_("Couldn't save meeting recording."));
             failed = true;
             keepLiveFiles = true;
         } else {
@@ -110,7 +110,7 @@ bool NMainFrm::EndMeeting(bool ask)
         meeting->SetHostID(wxString());
         bool saved = meeting->Save();
         while (!saved) {
-            ReportError("Couldn't save meeting '%s'.", meeting->GetMeetingTitle());
+            ReportError(_("Couldn't save meeting '%s'."), meeting->GetMeetingTitle());
             // The live files go only with a saved meeting: the host may try again.
             if (wxMessageBox(_("Do you want to try to save the meeting again?"), _("Message"),
                              wxYES_NO | wxICON_QUESTION, this) != wxYES)
@@ -135,7 +135,7 @@ bool NMainFrm::EndMeeting(bool ask)
     progress->Update(8);
     if (!keepLiveFiles) {
         if (!meeting->DeleteSiteFolders(nullptr, 0)) {
-            ReportError("Couldn't delete meeting folders");
+            ReportError(_("Couldn't delete meeting folders"));
             failed = true;
         }
         if (!varsFile.empty()) {

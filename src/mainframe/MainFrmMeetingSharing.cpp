@@ -180,7 +180,7 @@ bool NMainFrm::SharePicture()
                                                static_cast<int>(sharedPicturePaths.size()) + 1,
                                                wxFileName(path).GetExt());
         if (!currentMeeting->UploadDocument(path, name, address, size, room->GetUploadLimit())) {
-            ReportError("Couldn't upload '%s'", path);
+            ReportError(_("Couldn't upload '%s'"), path);
             return false;
         }
         sharedPicturePaths.push_back(path);
@@ -300,7 +300,7 @@ bool NMainFrm::UploadViewerParams()
                                                               userId, presents ? 1 : 0, drawing);
     const wxScopedCharBuffer utf8 = text.utf8_str();
     if (!currentMeeting->UploadFile(utf8.data(), utf8.length(), varsFile, wxString())) {
-        ReportError("Couldn't upload '%s'", varsFile);
+        ReportError(_("Couldn't upload '%s'"), varsFile);
         return false;
     }
     return true;

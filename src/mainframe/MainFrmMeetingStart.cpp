@@ -189,7 +189,7 @@ bool NMainFrm::StartMeeting()
     progress->Update(0);
     progress->Update(1);
     if (!meeting->Load()) {
-        ReportError("Couldn't load meeting from the server.");
+        ReportError(_("Couldn't load meeting from the server."));
         return quietFailure();
     }
     currentMeeting = meeting;
@@ -214,7 +214,7 @@ bool NMainFrm::StartMeeting()
         // The host script may be gone (an end that could not save the
         // meeting removes it): the host registers again.
         if (!meeting->SetHost(userId)) {
-            ReportError("Couldn't write host file.");
+            ReportError(_("Couldn't write host file."));
             progress.reset();
             return FailStart(meeting, false);
         }
@@ -231,7 +231,7 @@ bool NMainFrm::StartMeeting()
         meeting->SetPresenterID(userId);
         presenterID = meeting->GetPresenterID();
         if (!meeting->SetHost(userId)) {
-            ReportError("Couldn't write host file.");
+            ReportError(_("Couldn't write host file."));
             meeting->status = previousStatus;
             progress.reset();
             return FailStart(meeting, false);
@@ -239,7 +239,7 @@ bool NMainFrm::StartMeeting()
         meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
         progress->Update(3);
         if (!meeting->Save()) {
-            ReportError("Couldn't save meeting.");
+            ReportError(_("Couldn't save meeting."));
             meeting->status = previousStatus;
             progress.reset();
             return FailStart(meeting, true);
@@ -290,7 +290,7 @@ bool NMainFrm::StartMeeting()
                        {&presenting, "AllowPresenting", true}};
         for (const auto& step : opening) {
             if (!step.event->Send(step.toHost ? userId : wxString(), wxString(), wxString())) {
-                ReportError("Couldn't send meeting event '%s'", step.name);
+                ReportError(_("Couldn't send meeting event '%s'"), step.name);
                 meeting->status = previousStatus;
                 progress.reset();
                 return FailStart(meeting, true);
@@ -316,7 +316,7 @@ bool NMainFrm::StartMeeting()
         wxMilliSleep(2000);
         StartAudioEvent audio(webcast);
         if (!audio.Send(wxString(), wxString(), wxString())) {
-            ReportError("Couldn't send attend meeting event");
+            ReportError(_("Couldn't send attend meeting event"));
             meeting->status = previousStatus;
             progress.reset();
             return FailStart(meeting, true);
@@ -361,7 +361,7 @@ bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
     meetingRunning = false;
     recordingNow = false;
     ApplyDueUserID();
-    ReportError("Couldn't start meeting");
+    ReportError(_("Couldn't start meeting"));
     return false;
 }
 

@@ -354,7 +354,7 @@ void NMainFrm::DeletePresentationFromSite(const PresentationItem& item, const wx
     SiteConnection& site = room.GetSite();
     wxArrayString listed;
     if (!site.ScriptListDir(listed, kRoomSlides, item.id, 0)) {
-        ReportError("Couldn't list directory '%s'", kRoomSlides);
+        ReportError(_("Couldn't list directory '%s'"), kRoomSlides);
         return;
     }
     wxArrayString files;

@@ -134,7 +134,7 @@ void NMainFrm::LoadRegistrations()
         // The site makes the folder with the meeting's first registration.
         if (room->site.GetReplyText().StartsWith("ERROR: folder not found"))
             return;
-        ReportError("Couldn't list directory '%s'", folder);
+        ReportError(_("Couldn't list directory '%s'"), folder);
         return;
     }
     if (names.empty())
@@ -147,7 +147,7 @@ void NMainFrm::LoadRegistrations()
     RegistrationListFile file(JoinPath(folder, names[0]), &room->site, &registrations);
     if (!file.Load()) {
         for (Registration* registration : registrations) delete registration;
-        ReportError("Couldn't download information from server.");
+        ReportError(_("Couldn't download information from server."));
         return;
     }
     registrationFile = names[0];
@@ -249,7 +249,7 @@ void NMainFrm::WriteRegistrationReport()
         wxRemoveFile(file);
     wxFileOutputStream stream(file);
     if (!stream.IsOk()) {
-        ReportError("Couldn't write to file '%s'.", file);
+        ReportError(_("Couldn't write to file '%s'."), file);
         return;
     }
     const Registration* last = nullptr;
@@ -268,7 +268,7 @@ void NMainFrm::WriteRegistrationReport()
     if (last && !WriteTextFile(stream, last->WriteReportFooter(format), wxConvUTF8))
         return;
     if (!stream.Close()) {
-        ReportError("Couldn't write to file '%s'.", file);
+        ReportError(_("Couldn't write to file '%s'."), file);
         return;
     }
     OpenUrlOrFile(file, meetingRunning, false);
@@ -304,7 +304,7 @@ bool NMainFrm::SaveRegistrations(const std::vector<const Registration*>& removed
     std::vector<Registration*> current;
     if (!RegistrationListFile(path, &room->site, &current).Load()) {
         for (Registration* registration : current) delete registration;
-        ReportError("Couldn't download information from server.");
+        ReportError(_("Couldn't download information from server."));
         return false;
     }
     for (const Registration* gone : removed) {
@@ -321,11 +321,11 @@ bool NMainFrm::SaveRegistrations(const std::vector<const Registration*>& removed
     if (!current.empty()) {
         saved = RegistrationListFile(path, &room->site, &current).Save();
         if (!saved)
-            ReportError("Couldn't upload '%s'", path);
+            ReportError(_("Couldn't upload '%s'"), path);
     } else {
         saved = room->site.RmFile(path, false);
         if (!saved)
-            ReportError("Couldn't delete file '%s'.", path);
+            ReportError(_("Couldn't delete file '%s'."), path);
     }
     if (saved)
         FillRegistrationRows(current);

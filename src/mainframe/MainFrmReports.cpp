@@ -64,7 +64,7 @@ void NMainFrm::LoadReports()
         return;
     wxArrayString lines;
     if (!room->site.ScriptListDir(lines, kLogFolder, ".xml", 1)) {
-        ReportError("Couldn't list directory '%s'", kLogFolder);
+        ReportError(_("Couldn't list directory '%s'"), kLogFolder);
         return;
     }
     lines.Sort();
@@ -164,7 +164,7 @@ void NMainFrm::WriteActivityReport(const wxString& searchWords)
         wxRemoveFile(file);
     wxFileOutputStream stream(file);
     if (!stream.IsOk()) {
-        ReportError("Couldn't write to file '%s'.", file);
+        ReportError(_("Couldn't write to file '%s'."), file);
         return;
     }
     const wxString title = _("Activity Report");
@@ -182,7 +182,7 @@ void NMainFrm::WriteActivityReport(const wxString& searchWords)
     const bool written = stream.Close();
     progress.Update(count);
     if (!written) {
-        ReportError("Couldn't write to file '%s'.", file);
+        ReportError(_("Couldn't write to file '%s'."), file);
         return;
     }
     OpenUrlOrFile(file, meetingRunning, false);
@@ -199,7 +199,7 @@ void NMainFrm::DeleteSelectedLogs()
     for (long row : SelectedRows(*reportsList)) {
         const wxString path = GetLogPath(row);
         if (!room->site.RmFile(path, false))
-            ReportError("Couldn't delete file '%s'.", path);
+            ReportError(_("Couldn't delete file '%s'."), path);
     }
     LoadReports();
 }

@@ -82,7 +82,7 @@ bool NMainFrm::CreateRoom()
     if (preset) {
         folder = CleanRoomFolderName(deployment->roomName);
         if (folder.empty()) {
-            ReportError("Couldn't use the room folder name '%s'.", deployment->roomName);
+            ReportError(_("Couldn't use the room folder name '%s'."), deployment->roomName);
             return false;
         }
     } else {
@@ -149,7 +149,7 @@ bool NMainFrm::CreateRoom()
             // other failure may hide an existing room, which must not be
             // written into.
             if (status != 200 || !site.GetReplyText().StartsWith(kNotFoundReply)) {
-                ReportError("Couldn't check the folder '%s' on the server.", folder);
+                ReportError(_("Couldn't check the folder '%s' on the server."), folder);
                 return false;
             }
             break;

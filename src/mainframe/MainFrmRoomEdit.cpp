@@ -85,7 +85,7 @@ void NMainFrm::SaveRoom()
     }
     const bool viewerChanged = !(ViewerSettings(*room) == oldViewer);
     if (!room->UploadMedia() || !room->UpdateRoomFiles(viewerChanged ? 0x1D : 0x15) || !room->SaveSettings()) {
-        ReportError("Couldn't save meeting room.");
+        ReportError(_("Couldn't save meeting room."));
         return;
     }
     if (!room->entered)
@@ -124,7 +124,7 @@ bool NMainFrm::OpenRoomFile(const wxString& path)
     bool loaded = room->LoadRoomFile(path);
     if (loaded && room->RoomURL.empty()) {
         // A readable file without a room: nothing to add.
-        ReportError("Couldn't open the room file '%s': %s.", path, _("it holds no meeting room"));
+        ReportError(_("Couldn't open the room file '%s': %s."), path, _("it holds no meeting room"));
         loaded = false;
     }
     if (!loaded) {

@@ -208,11 +208,11 @@ bool NMainFrm::EnterRoom(int)
         if (room->ftpEnabled)
             LogVerbose("FTP enabled");
         if (!room->LoadFromSite(1)) {
-            ReportError("Couldn't download information from server.");
+            ReportError(_("Couldn't download information from server."));
             return false;
         }
         if (room->RoomID <= 0) {
-            ReportError("Invalid meeting room.");
+            ReportError(_("Invalid meeting room."));
             return false;
         }
         if (!room->entered) {
@@ -230,7 +230,7 @@ bool NMainFrm::EnterRoom(int)
                 }
                 break;
             case -1:
-                ReportError("Couldn't run PHP scripts");
+                ReportError(_("Couldn't run PHP scripts"));
                 return false;
             default:
                 break;
@@ -245,18 +245,18 @@ bool NMainFrm::EnterRoom(int)
             wxString reply;
             if (!room->ProbeHostFile(reply)) {
                 if (!room->ftpEnabled) {
-                    ReportError("Couldn't log in.");
+                    ReportError(_("Couldn't log in."));
                     return false;
                 }
                 if (!room->SendHostFile(JoinPath(room->FTPFolder, room->GetHostFileName()))) {
-                    ReportError("Couldn't upload file to FTP server '%s'", room->FTPServer);
+                    ReportError(_("Couldn't upload file to FTP server '%s'"), room->FTPServer);
                     return false;
                 }
             }
             site.SetScriptLogin(room->GetHostID(), room->GetHostCode());
         }
         if (!room->LoadFromSite(4)) {
-            ReportError("Couldn't download information from server.");
+            ReportError(_("Couldn't download information from server."));
             return false;
         }
         if (upgraded)
@@ -265,7 +265,7 @@ bool NMainFrm::EnterRoom(int)
         if (room->GetIPAddress(address)) {
             SetIPAddress(address);
             if (!room->CheckPhp(reply) || !reply.Contains("OK"))
-                ReportError("PHP Check returns an error. See the log file for details.");
+                ReportError(_("PHP Check returns an error. See the log file for details."));
         }
         Log("PHP check: %s", reply);
         return true;
@@ -372,7 +372,7 @@ void NMainFrm::RemoveRoomFromList()
 void NMainFrm::DeleteRoomWebsite()
 {
     if (meetingRunning) {
-        wxMessageBox("You cannot delete the meeting room when a meeting is in progress.", _("Message"),
+        wxMessageBox(_("You cannot delete the meeting room when a meeting is in progress."), _("Message"),
                      wxOK | wxICON_INFORMATION, this);
         return;
     }
@@ -386,7 +386,7 @@ void NMainFrm::DeleteRoomWebsite()
         return;
     if (!room->DeleteRoomSite()) {
         // The entry stays: its settings hold the keys to what is left of the site.
-        ReportError("Couldn't delete directory '%s'.", room->FTPFolder);
+        ReportError(_("Couldn't delete directory '%s'."), room->FTPFolder);
         return;
     }
     const wxString address = room->RoomURL;

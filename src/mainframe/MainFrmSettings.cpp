@@ -74,7 +74,7 @@ void NMainFrm::Initialize(bool loadRooms)
         if (!skypeLink->CreateMessageWindow()) {
             delete skypeLink;
             skypeLink = nullptr;
-            ReportError("Couldn't initialize Skype API.");
+            ReportError(_("Couldn't initialize Skype API."));
         }
     }
     RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);

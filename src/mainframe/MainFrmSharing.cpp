@@ -63,7 +63,7 @@ bool NMainFrm::PrepareSharingFrame(NSharedFrm*& frame, const SharingSessionInfo&
                            wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
     const bool prepared = initSharing ? initSharing(*frame, info, senderId) : frame->InitSharing(info, senderId);
     if (!prepared) {
-        ReportError("Couldn't share screen.");
+        ReportError(_("Couldn't share screen."));
         // An unprepared frame would later be shown as if it could share.
         frame->Destroy();
         frame = nullptr;
@@ -136,8 +136,8 @@ bool NMainFrm::IsOwnSite(const wxString& address) const
 
 bool NMainFrm::RefuseForeignLinkSession(const wxString& address)
 {
-    ReportError("Session file refused: a link may only share your screen into a meeting on the site of one of "
-                "your meeting rooms, not on %s.",
+    ReportError(_("Session file refused: a link may only share your screen into a meeting on the site of one of "
+                  "your meeting rooms, not on %s."),
                 wxURI(address).GetServer());
     return false;
 }
@@ -150,7 +150,7 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
     }
     const wxString userId = GetMainFrameHost().GetUserIDOption();
     if (userId.empty()) {
-        ReportError("User ID is not set.");
+        ReportError(_("User ID is not set."));
         return false;
     }
     // Events of the joined meeting go through a connection of its own, also
@@ -186,7 +186,7 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
         loaded = session->Load();
     }
     if (!loaded) {
-        ReportError("Couldn't read session file.\nMake sure you are allowed to share screen in the session.");
+        ReportError(_("Couldn't read session file.\nMake sure you are allowed to share screen in the session."));
         return false;
     }
     // The screen goes where the file says: only to the site the file came
@@ -194,7 +194,7 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
     // remote control.
     const wxString home = session->GetSite() ? pathOrUrl : session->meetingDir;
     if (!SameHost(session->meetingDir, home) || (!session->rcServer.empty() && !SameHost(session->rcServer, home))) {
-        ReportError("Session file refused: it sends the screen or remote control to another site than %s.",
+        ReportError(_("Session file refused: it sends the screen or remote control to another site than %s."),
                     wxURI(home).GetServer());
         return false;
     }

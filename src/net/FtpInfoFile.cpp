@@ -6,6 +6,8 @@
 #include "util/TextUtil.h"
 #include "xml/XmlNode.h"
 
+#include <wx/intl.h>
+
 namespace {
 
 // The escaped text attributes in file order, "passworde" and "usepasv" aside.
@@ -57,7 +59,7 @@ bool FtpInfoFile::Write(XmlNode& root)
 {
     wxString obscured;
     if (!EncodePassword(password, obscured)) {
-        ReportError("Couldn't store the password in file '%s': passwords must be shorter than %d bytes.",
+        ReportError(_("Couldn't store the password in file '%s': passwords must be shorter than %d bytes."),
                     GetPath(), int(kObscuredMaxBytes));
         return false;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <wx/config.h>
+#include <wx/intl.h>
 
 const char kObscuringKeySetting[] = "/Options/PasswordObscuringKey";
 const unsigned char kDefaultObscuringKey[8] = {23, 82, 107, 6, 35, 78, 88, 7};
@@ -227,7 +228,7 @@ bool WritePassword(wxConfigBase& store, const wxString& key, const wxString& pas
     if (store.HasEntry(key))
         store.DeleteEntry(key, false);
     if (length == 0) {
-        ReportError("Couldn't store the password under '%s': passwords must be shorter than %d bytes.",
+        ReportError(_("Couldn't store the password under '%s': passwords must be shorter than %d bytes."),
                     key, int(kObscuredMaxBytes));
         return false;
     }

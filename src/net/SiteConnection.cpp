@@ -4,6 +4,7 @@
 #include "util/TextUtil.h"
 
 #include <wx/app.h>
+#include <wx/intl.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 
@@ -229,7 +230,7 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume)
             return false;
         }
     }
-    ReportError("Couldn't delete folder '%s'.", target);
+    ReportError(_("Couldn't delete folder '%s'."), target);
     return false;
 }
 

@@ -70,7 +70,7 @@ wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
 
     wxFileInputStream input(filePath);
     if (!input.IsOk()) {
-        ReportError("Couldn't read file '%s'.", filePath);
+        ReportError(_("Couldn't read file '%s'."), filePath);
         failed_ = true;
         return wxDIR_STOP;
     }
@@ -106,9 +106,9 @@ wxDirTraverseResult UploadTraverser::Send(const wxString& filePath, wxInputStrea
         if (!AskResumeTransfer(client.GetErrorText(), _("Message"))) {
             const wxString name = wxFileName(filePath).GetFullName();
             if (viaFtp_)
-                ReportError("Couldn't upload file '%s' with FTP.", name);
+                ReportError(_("Couldn't upload file '%s' with FTP."), name);
             else
-                ReportError("Couldn't upload '%s'", name);
+                ReportError(_("Couldn't upload '%s'"), name);
             failed_ = true;
             return wxDIR_STOP;
         }
@@ -125,7 +125,7 @@ wxDirTraverseResult UploadTraverser::OnDir(const wxString& dirPath)
     if (countOnly_ || !site_ || viaFtp_) return wxDIR_CONTINUE;
     const wxString remote = RemotePath(path);
     if (!site_->ScriptMakeDir(remote, defaultPage_, permission_, true)) {
-        ReportError("Couldn't create directory '%s'.", remote);
+        ReportError(_("Couldn't create directory '%s'."), remote);
         failed_ = true;
         return wxDIR_STOP;
     }

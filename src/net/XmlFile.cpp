@@ -9,6 +9,7 @@
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/wfstream.h>
 
 void XmlToString(const XmlNode& node, wxString& out)
@@ -67,7 +68,7 @@ bool XmlFile::SaveLocal(const XmlNode& root)
     const wxFileName target(path_);
     const wxString temp = wxFileName::CreateTempFileName(target.GetPathWithSep() + "." + target.GetFullName());
     if (temp.empty()) {
-        ReportError("Couldn't create file '%s'.", path_);
+        ReportError(_("Couldn't create file '%s'."), path_);
         return false;
     }
     bool ok;
@@ -78,7 +79,7 @@ bool XmlFile::SaveLocal(const XmlNode& root)
     struct stat old;
     if (ok && stat(path_.fn_str(), &old) == 0) chmod(temp.fn_str(), old.st_mode & 07777);
     if (ok && !wxRenameFile(temp, path_, true)) {
-        ReportError("Couldn't write file '%s'.", path_);
+        ReportError(_("Couldn't write file '%s'."), path_);
         ok = false;
     }
     if (!ok) wxRemoveFile(temp);

@@ -228,7 +228,7 @@ void NProfileDlg::SelectPicture(const wxString& path)
 {
     wxImage picture;
     if (!LoadPicture(path, &picture)) {
-        ReportError("Couldn't read file '%s'.", path);
+        ReportError(_("Couldn't read file '%s'."), path);
         return;
     }
     heldPicture = MakeProfilePicture(picture);

@@ -101,7 +101,7 @@ private:
             Follow(ftp, 0);
             ftp.passiveFtp = profile_.passive;
             const wxString address = "ftp://" + profile_.server;
-            const wxString connecting = wxString::Format("Connecting to %s", address);
+            const wxString connecting = wxString::Format(_("Connecting to %s"), address);
             if (!Update(0, connecting))
                 return false;
             if (!site_.FtpLogin(address, profile_.user, profile_.password, true)) {
@@ -120,17 +120,17 @@ private:
         } else {
             UrlTransfer& http = site_.GetHttp();
             const wxString script = JoinPath(folderUrl_, GetSiteScriptName()) + "." + profile_.phpExtension;
-            if (!Update(0, wxString::Format("Connecting to %s", script)))
+            if (!Update(0, wxString::Format(_("Connecting to %s"), script)))
                 return false;
             Follow(http, 0);
             if (!http.Get(script, false)) {
                 NoteCancel(http);
-                Fail(wxString::Format("HTTP: couldn't find:\n%s\n%s", script, http.GetErrorText()));
+                Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), script, http.GetErrorText()));
                 return false;
             }
             const wxString reply = site_.GetReplyText();
             if (!reply.StartsWith("OK") || !reply.Contains(SiteScriptVersion)) {
-                Fail(wxString::Format("PHP: invalid response form\n%s\n%s", script, reply));
+                Fail(wxString::Format(_("PHP: invalid response form\n%s\n%s"), script, reply));
                 return false;
             }
             CombinedScriptMode = true;
@@ -167,26 +167,26 @@ private:
         const char data[33] = "Meeting site login test file...";
         if (viaFtp_) {
             UrlTransfer& ftp = site_.GetFtp();
-            if (!Update(1, wxString::Format("Creating test file on %s", profile_.server)))
+            if (!Update(1, wxString::Format(_("Creating test file on %s"), profile_.server)))
                 return false;
             if (!PickFolder()) {
-                Fail("FTP: couldn't create test file.\nNo free test folder name.");
+                Fail(_("FTP: couldn't create test file.\nNo free test folder name."));
                 return false;
             }
             Follow(ftp, 1);
             if (!site_.FtpUploadData(JoinPath(folderPath_, file_), data, 32, false)) {
                 NoteCancel(ftp);
-                Fail(wxString::Format("FTP: couldn't create test file.\n%s", ftp.GetErrorText()));
+                Fail(wxString::Format(_("FTP: couldn't create test file.\n%s"), ftp.GetErrorText()));
                 return false;
             }
             folderMade_ = fileMade_ = true;
         } else {
             UrlTransfer& http = site_.GetHttp();
-            if (!Update(1, wxString::Format("Creating test file on %s", folderUrl_)))
+            if (!Update(1, wxString::Format(_("Creating test file on %s"), folderUrl_)))
                 return false;
             site_.SetScriptLogin(profile_.user, profile_.password);
             if (!PickFolder()) {
-                Fail("PHP: couldn't create test file.\nNo free test folder name.");
+                Fail(_("PHP: couldn't create test file.\nNo free test folder name."));
                 return false;
             }
             folderMade_ = site_.ScriptMakeDir(folder_, wxString(), profile_.permission, false);
@@ -194,7 +194,7 @@ private:
             if (!fileMade_) {
                 NoteCancel(http);
                 const wxString why = http.GetErrorText().empty() ? site_.GetReplyText() : http.GetErrorText();
-                Fail(wxString::Format("PHP: couldn't create test file.\n%s", why));
+                Fail(wxString::Format(_("PHP: couldn't create test file.\n%s"), why));
                 return false;
             }
         }
@@ -204,7 +204,7 @@ private:
     void Fetch()
     {
         UrlTransfer& http = site_.GetHttp();
-        if (!Update(2, wxString::Format("Getting test file on %s", folderUrl_)))
+        if (!Update(2, wxString::Format(_("Getting test file on %s"), folderUrl_)))
             return;
         for (;;) {
             Follow(http, 2);
@@ -221,7 +221,7 @@ private:
                 break;
             http.SetLogin(user, password);
         }
-        Fail(wxString::Format("HTTP: couldn't find:\n%s\n%s", file_, http.GetErrorText()));
+        Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), file_, http.GetErrorText()));
     }
 
     // Removes the test file and its folder, and nothing else. Runs after a
@@ -231,7 +231,7 @@ private:
         if (!folderMade_)
             return;
         const wxString message =
-            wxString::Format("Removing test file on %s", viaFtp_ ? profile_.server : folderUrl_);
+            wxString::Format(_("Removing test file on %s"), viaFtp_ ? profile_.server : folderUrl_);
         bool going = Update(step_, message);
         for (++step_; !going && step_ <= kSteps; ++step_)
             going = Update(step_, message);
@@ -242,7 +242,7 @@ private:
             if (removed)
                 removed = site_.FtpRmDir(JoinPath(folderPath_, folder_));
             if (!removed && error_.empty())
-                Fail(wxString::Format("FTP: couldn't delete test file.\n%s", ftp.GetResponseHeaders()));
+                Fail(wxString::Format(_("FTP: couldn't delete test file.\n%s"), ftp.GetResponseHeaders()));
         } else {
             UrlTransfer& http = site_.GetHttp();
             bool removed = !fileMade_ || site_.RmFile(file_, false);
@@ -250,7 +250,7 @@ private:
                 removed = site_.RmDir(folder_, false);
             if (!removed) {
                 const wxString why = http.GetErrorText().empty() ? site_.GetReplyText() : http.GetErrorText();
-                Fail(wxString::Format("PHP: couldn't delete test file.\n%s", why));
+                Fail(wxString::Format(_("PHP: couldn't delete test file.\n%s"), why));
             }
         }
     }

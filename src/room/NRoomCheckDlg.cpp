@@ -220,7 +220,7 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
         long line = StartLine(_("Checking FTP server log in..."));
         wxString home;
         if (!room.ConnectFtp() || !site.GetFtp().FtpGetHomeDir("ftp://" + room.GetFTPServer(), home)) {
-            FinishLine(line, wxString::Format("Couldn't connect to FTP server '%s'.", room.GetFTPServer()),
+            FinishLine(line, wxString::Format(_("Couldn't connect to FTP server '%s'."), room.GetFTPServer()),
                        StatusError);
             failed = true;
             return true;
@@ -233,7 +233,7 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
         ftpTestFile = wxString::Format("check%d.txt", RandomNumber());
         static const char kTestBytes[] = "test";  // with its zero byte
         if (!site.FtpUploadData(JoinPath(room.GetFTPFolder(), ftpTestFile), kTestBytes, sizeof kTestBytes, false)) {
-            FinishLine(line, "Couldn't create files with FTP", StatusError);
+            FinishLine(line, _("Couldn't create files with FTP"), StatusError);
             failed = true;
             ftpTestFile.clear();
             return false;
@@ -284,7 +284,7 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
         for (int i = 1; i <= count; ++i) {
             SetGauge(0, i);
             if (!site.ScriptUploadData(file, buffer.data(), size, room.GetFilePermissions(), false)) {
-                FinishLine(line, "Couldn't upload file.", StatusError);
+                FinishLine(line, _("Couldn't upload file."), StatusError);
                 failed = true;
                 site.RmFile(file, false);
                 return false;
@@ -315,7 +315,7 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
         if (deleted) {
             FinishLine(line, _("Meeting deletion OK"), StatusOk);
         } else {
-            FinishLine(line, "Couldn't delete meeting", StatusError);
+            FinishLine(line, _("Couldn't delete meeting"), StatusError);
             failed = true;
         }
     };
@@ -335,7 +335,7 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
         long line = StartLine(_("Checking meeting room URL..."));
         size_t length = 0;
         if (!site.ReadSiteData(wxString(), &length, false)) {
-            FinishLine(line, wxString::Format("Couldn't access room URL. %s", site.GetHttp().GetErrorText()),
+            FinishLine(line, wxString::Format(_("Couldn't access room URL. %s"), site.GetHttp().GetErrorText()),
                        StatusError);
             failed = true;
             return false;
@@ -354,9 +354,9 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
             FinishLine(line, _("PHP server OK"), StatusOk);
         } else {
             FinishLine(line,
-                       !answered                  ? wxString("Couldn't get response from a php script")
+                       !answered                  ? _("Couldn't get response from a php script")
                        : reply.Contains("ERROR") ? reply
-                                                 : wxString("Couldn't run PHP scripts"),
+                                                 : _("Couldn't run PHP scripts"),
                        StatusError);
             failed = true;
             return false;
@@ -378,7 +378,7 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
             SetGauge(0, i);
             size_t got = 0;
             if (!site.ReadSiteData(movie, &got, false)) {
-                FinishLine(line, "Couldn't download file", StatusError);
+                FinishLine(line, _("Couldn't download file"), StatusError);
                 failed = true;
                 return false;
             }
@@ -406,11 +406,11 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
         bool writable = false;
         wxString problem;
         if (!site.ScriptIsWritable("nmeetings", writable)) {
-            problem = "Couldn't check meeting folder permissions";
+            problem = _("Couldn't check meeting folder permissions");
         } else if (!writable) {
-            problem = "Directory not writable by PHP scripts";
+            problem = _("Directory not writable by PHP scripts");
         } else {
-            if (!meeting->CreateOnSite()) problem = "Couldn't create meeting: PHP can't write to directory";
+            if (!meeting->CreateOnSite()) problem = _("Couldn't create meeting: PHP can't write to directory");
         }
         if (!problem.empty()) {
             FinishLine(line, problem, StatusError);

@@ -41,13 +41,13 @@ bool NRoomDlg::DeleteRoomSite()
 {
     if (ftpEnabled && !site.IsFtpLoggedIn() && !ConnectFtp()) return false;
     if (!IsOwnSiteFolder()) {
-        ReportError("Couldn't delete the web site of the room '%s': '%s' is not the room's folder.", roomname,
+        ReportError(_("Couldn't delete the web site of the room '%s': '%s' is not the room's folder."), roomname,
                     ftpEnabled ? FTPFolder : site.GetSiteUrl());
         return false;
     }
     for (NMeetingInfoDlg* meeting : meetings) {
         if (!meeting->DeleteFromSite(nullptr, 0)) {
-            ReportError("Couldn't delete meeting directory '%s'.", wxString::Format("nmeetings/mt%x", meeting->id));
+            ReportError(_("Couldn't delete meeting directory '%s'."), wxString::Format("nmeetings/mt%x", meeting->id));
             return false;
         }
     }

@@ -104,7 +104,7 @@ bool NRoomDlg::DeployScripts(bool force)
     if (ftpEnabled && !site.IsFtpLoggedIn() && !ConnectFtp()) return false;
     // The extension is written into the stub's PHP code.
     if (!PhpExt.empty() && !roomrules::IsValidPhpExt(PhpExt)) {
-        ReportError("Couldn't use the PHP extension '%s'.\nIt must be 1 to 8 letters or digits.", PhpExt);
+        ReportError(_("Couldn't use the PHP extension '%s'.\nIt must be 1 to 8 letters or digits."), PhpExt);
         return false;
     }
     const wxString siteUrl = GetSiteURL();
@@ -112,8 +112,8 @@ bool NRoomDlg::DeployScripts(bool force)
     wxString siteFtpFolder;
     if (ftpEnabled && !roomrules::SplitRoomFolder(FTPFolder, roomFolder, siteFtpFolder)) {
         // Any other folder would put the scripts somewhere the site does not look.
-        ReportError("Couldn't find the site folder on the FTP server: the folder '%s' does not end with the room "
-                    "folder '%s' of the address '%s'.",
+        ReportError(_("Couldn't find the site folder on the FTP server: the folder '%s' does not end with the room "
+                      "folder '%s' of the address '%s'."),
                     FTPFolder, roomFolder, RoomURL);
         return false;
     }
@@ -130,14 +130,14 @@ bool NRoomDlg::DeployScripts(bool force)
     if (QuietGet(http, stubUrl)) {
         current = roomrules::IsStubCurrent(site.GetReplyText(), versionFolder);
     } else if (!IsHttpErrorStatus(http)) {
-        ReportError("Couldn't connect to '%s'.\nError code=%d\nError Message=%s", stubUrl, http.GetLastCode(),
+        ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), stubUrl, http.GetLastCode(),
                     http.GetErrorText());
         return false;
     }
     if (!ftpEnabled) {
         // Without FTP the host puts the scripts there by hand.
         if (!current) {
-            ReportError("The direcory %s is missing on the server.", versionFolder);
+            ReportError(_("The direcory %s is missing on the server."), versionFolder);
             return false;
         }
         CombinedScriptMode = true;
@@ -166,7 +166,7 @@ bool NRoomDlg::DeployScripts(bool force)
     }
     if (uploader.IsCancelled()) return false;
     if (uploader.IsFailed() || sent == size_t(-1)) {
-        ReportError("Couldn't upload '%s'", kScriptsFolder);
+        ReportError(_("Couldn't upload '%s'"), kScriptsFolder);
         return false;
     }
     const int files = int(sent);
@@ -180,7 +180,7 @@ bool NRoomDlg::DeployScripts(bool force)
             movie = std::make_unique<wxFileInputStream>(kViewerMovie);
         }
         if (!movie->IsOk()) {
-            ReportError("Couldn't open file '%s'.", kViewerMovie);
+            ReportError(_("Couldn't open file '%s'."), kViewerMovie);
             return false;
         }
         UrlTransfer& ftp = site.GetFtp();
@@ -189,7 +189,7 @@ bool NRoomDlg::DeployScripts(bool force)
         const bool uploaded = site.FtpUploadFile(remoteVersionFolder + kViewerMovie, *movie, true);
         ftp.SetProgressCallback(nullptr, nullptr);
         if (!uploaded) {
-            if (!ftp.WasCancelled()) ReportError("Couldn't upload '%s'", kViewerMovie);
+            if (!ftp.WasCancelled()) ReportError(_("Couldn't upload '%s'"), kViewerMovie);
             return false;
         }
     }
@@ -199,7 +199,7 @@ bool NRoomDlg::DeployScripts(bool force)
     if (!ShowProgress(progress.get(), files + 2)) return false;
     const std::string stub = roomrules::ScriptStubText(PhpExt, versionFolder).utf8_string();
     if (!site.FtpUploadData(siteFtpFolder + stubName, stub.data(), stub.size(), true)) {
-        if (!site.GetFtp().WasCancelled()) ReportError("Couldn't upload '%s'", stubName);
+        if (!site.GetFtp().WasCancelled()) ReportError(_("Couldn't upload '%s'"), stubName);
         return false;
     }
     CombinedScriptMode = true;

@@ -69,7 +69,7 @@ void FinishMediaPick(NRoomDlg& room, wxTextCtrl* field, const char* prefix, Medi
     const wxString name = RandomMediaName(prefix, path);
     const bool sent = upload == MediaUpload::Logo ? room.ConvertLogo(path, name) : room.UploadFile(path, name);
     if (!sent) {
-        ReportError("Couldn't upload file %s", path);
+        ReportError(_("Couldn't upload file %s"), path);
         return;
     }
     field->SetValue(room.GetRoomURL() + "/" + name);
@@ -83,7 +83,7 @@ void NRoomDlg::OnSelectBannerClick(wxCommandEvent&)
     const wxString path = bannerField->GetValue();
     wxImage image;
     if (!wxFileExists(path) || !image.LoadFile(path)) {
-        ReportError("Couldn't read file %s", path);
+        ReportError(_("Couldn't read file %s"), path);
         return;
     }
     headerwidth = image.GetWidth();
@@ -211,12 +211,12 @@ void NRoomDlg::OnShowHtmlClick(wxCommandEvent&)
     const wxString source = "res/embed_login.html";
     wxFFileInputStream input(source, "rb");
     if (!input.IsOk()) {
-        ReportError("Couldn't open file '%s'.", source);
+        ReportError(_("Couldn't open file '%s'."), source);
         return;
     }
     wxString text;
     if (!ReadFile(input, text, wxConvUTF8)) {
-        ReportError("Couldn't read file '%s'.", source);
+        ReportError(_("Couldn't read file '%s'."), source);
         return;
     }
     text.Replace("<!--MEETING_ID_TEXT-->", _("Meeting ID"));

@@ -424,7 +424,7 @@ void NRoomDlg::ShowBackgroundPreview(const BackgroundFile* background)
             if (name.empty() || !wxFileExists(path)) continue;
             wxImage image;
             if (!image.LoadFile(path, wxBITMAP_TYPE_JPEG)) {
-                ReportError("Couldn't read file '%s'.", path);
+                ReportError(_("Couldn't read file '%s'."), path);
                 continue;
             }
             shown = wxBitmap(image.Scale(kPreviewSize.x, kPreviewSize.y));

@@ -53,7 +53,7 @@ bool NRoomDlg::UploadFile(const wxString& localPath, const wxString& siteName)
 {
     if (localPath.empty()) return true;
     if (!wxFileExists(localPath)) {
-        ReportError("Couldn't find file '%s'.", localPath);
+        ReportError(_("Couldn't find file '%s'."), localPath);
         return false;
     }
     std::unique_ptr<wxFileInputStream> input;
@@ -64,7 +64,7 @@ bool NRoomDlg::UploadFile(const wxString& localPath, const wxString& siteName)
     if (!input->IsOk()) return false;
     const long long size = input->GetLength();
     if (!ftpEnabled && !roomrules::FitsUploadLimit(size, upload_max_filesize)) {
-        ReportError("Couldn't upload '%s'\nFile size %lld KB exceeds the maximum upload size %lld KB.", localPath,
+        ReportError(_("Couldn't upload '%s'\nFile size %lld KB exceeds the maximum upload size %lld KB."), localPath,
                     size / 1024, static_cast<long long>(upload_max_filesize / 1024));
         return false;
     }
@@ -82,7 +82,7 @@ bool NRoomDlg::UploadFile(const wxString& localPath, const wxString& siteName)
     client.SetProgressCallback(nullptr, nullptr);
     // A refusal by the site's script is no transfer error and asked nothing:
     // without this message publishing would stop without a word.
-    if (!sent && !client.WasCancelled()) ReportError("Couldn't upload '%s'", localPath);
+    if (!sent && !client.WasCancelled()) ReportError(_("Couldn't upload '%s'"), localPath);
     return sent;
 }
 
@@ -90,7 +90,7 @@ bool NRoomDlg::ConvertLogo(const wxString& localPath, const wxString& siteName)
 {
     wxImage image;
     if (!LoadPicture(localPath, &image)) {
-        ReportError("Couldn't read file '%s'.", localPath);
+        ReportError(_("Couldn't read file '%s'."), localPath);
         return false;
     }
     bool scaled = false;
@@ -104,7 +104,7 @@ bool NRoomDlg::ConvertLogo(const wxString& localPath, const wxString& siteName)
     const wxString converted = wxFileName::CreateTempFileName(GetTempFolder() + "logo");
     TempFile removed(converted);
     if (converted.empty() || !WritePictureFile(image, converted)) {
-        ReportError("Couldn't convert file '%s'", wxFileName(localPath).GetFullName());
+        ReportError(_("Couldn't convert file '%s'"), wxFileName(localPath).GetFullName());
         return false;
     }
     return UploadFile(converted, siteName);
@@ -154,6 +154,6 @@ bool NRoomDlg::UploadMedia()
         }
     }
     if (!sendMedium(hasmusic, music, "mymusic", false)) return false;
-    if (!missing.empty()) ReportError("The following files are missing and not uploaded:\n%s", missing);
+    if (!missing.empty()) ReportError(_("The following files are missing and not uploaded:\n%s"), missing);
     return true;
 }

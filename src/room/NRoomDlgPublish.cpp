@@ -100,14 +100,14 @@ bool NRoomDlg::CreateRoomFolder(bool create)
         remoteFolder = FTPFolder + "/";
         if (create) site.FtpMakeDir(remoteFolder);  // an existing folder refuses; that is fine
         if (!SendHostFile(JoinPath(FTPFolder, GetHostFileName())))
-            ReportError("Couldn't upload file to FTP server '%s'", FTPServer);
+            ReportError(_("Couldn't upload file to FTP server '%s'"), FTPServer);
         bool writable = true;
         if (!site.ScriptIsWritable(roomFolder, writable)) {
             UrlTransfer& http = site.GetHttp();
-            ReportError("Couldn't connect to '%s'.\nError code=%d\nError Message=%s", site.GetSiteUrl(),
+            ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), site.GetSiteUrl(),
                         http.GetResponseCode(), http.GetErrorText());
         } else if (!writable && !site.FtpChmod(remoteFolder, "777")) {
-            ReportError("Couldn't change folder permission with FTP.\nError=%s", site.GetFtp().GetErrorText());
+            ReportError(_("Couldn't change folder permission with FTP.\nError=%s"), site.GetFtp().GetErrorText());
         }
         if (!siteVersion.IsSet()) {
             // The room's own version script answers for the scripts the room was made with.
@@ -123,11 +123,11 @@ bool NRoomDlg::CreateRoomFolder(bool create)
     } else {
         remoteFolder = roomFolder + "/";
         if (create && !site.ScriptMakeDir(remoteFolder, defaultPage, GetFilePermissions(), true)) {
-            ReportError("Couldn't create directory '%s'.", remoteFolder);
+            ReportError(_("Couldn't create directory '%s'."), remoteFolder);
             return false;
         }
         if (!SendHostFile(remoteFolder + GetHostFileName())) {
-            ReportError("Couldn't upload '%s'", "host file");
+            ReportError(_("Couldn't upload '%s'"), "host file");
             return false;
         }
     }
@@ -140,14 +140,14 @@ bool NRoomDlg::CreateRoomFolder(bool create)
     const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewroom", query) + site.GetAuthQuery();
     UrlTransfer& http = site.GetHttp();
     if (!http.Get(url, true)) {
-        ReportError("Couldn't create room files on server.");
+        ReportError(_("Couldn't create room files on server."));
         return false;
     }
     const wxString reply = site.GetReplyText();
-    if (reply != "OK") ReportError("Couldn't create room files on server.\n%s", reply);
+    if (reply != "OK") ReportError(_("Couldn't create room files on server.\n%s"), reply);
 
     if (!wxDir::Exists(kRoomFilesFolder)) {
-        ReportError("Couldn't upload '%s'", kRoomFilesFolder);
+        ReportError(_("Couldn't upload '%s'"), kRoomFilesFolder);
         return false;
     }
     UploadTraverser uploader(&site, kRoomFilesFolder, remoteFolder, wxString(), defaultPage, ftpEnabled, permission,
@@ -156,7 +156,7 @@ bool NRoomDlg::CreateRoomFolder(bool create)
     const size_t sent = dir.Traverse(uploader, "*", wxDIR_FILES | wxDIR_DIRS);
     if (uploader.IsCancelled()) return false;
     if (uploader.IsFailed() || sent == size_t(-1)) {
-        ReportError("Couldn't upload '%s'", kRoomFilesFolder);
+        ReportError(_("Couldn't upload '%s'"), kRoomFilesFolder);
         return false;
     }
     return true;
@@ -174,12 +174,12 @@ bool NRoomDlg::CheckFolderPermissions()
         bool writable = true;
         if (!site.ScriptIsWritable(folder[0], writable)) {
             UrlTransfer& http = site.GetHttp();
-            ReportError("Couldn't connect to '%s'.\nError code=%d\nError Message=%s", site.GetSiteUrl(),
+            ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), site.GetSiteUrl(),
                         http.GetResponseCode(), http.GetErrorText());
             return false;
         }
         if (!writable && !site.FtpChmod(folder[1], "777")) {
-            ReportError("Couldn't change folder permission with FTP.\nError=%s", site.GetFtp().GetErrorText());
+            ReportError(_("Couldn't change folder permission with FTP.\nError=%s"), site.GetFtp().GetErrorText());
             return false;
         }
     }
@@ -224,7 +224,7 @@ bool NRoomDlg::UploadStyleSheet()
         read = stream.IsOk() && ReadFile(stream, sheet, wxConvUTF8);
     }
     if (!read) {
-        ReportError("Couldn't open file '%s'.", kStyleSheet);
+        ReportError(_("Couldn't open file '%s'."), kStyleSheet);
         return true;
     }
     // A banner of unknown size would be cut to nothing: the old sheet stays.
@@ -238,7 +238,7 @@ bool NRoomDlg::UploadStyleSheet()
     values.headerHeight = headerheight;
     const wxString name = wxFileName(kStyleSheet).GetFullName();
     if (UploadRoomText(name, FillStyleSheet(sheet, values))) return true;
-    ReportError("Couldn't upload '%s'", name);
+    ReportError(_("Couldn't upload '%s'"), name);
     return false;
 }
 
@@ -250,18 +250,18 @@ bool NRoomDlg::UpdateRoomFiles(int flags)
     if (flags & 0x01) {
         long time = 0;
         if (!GetServerTime(time)) {
-            ReportError("Couldn't run PHP scripts");
+            ReportError(_("Couldn't run PHP scripts"));
             return false;
         }
         updatetime = int(time);
         MeetingRoomFile document(sitePath("nmeetingroom.xml"), &site, ftpEnabled, this);
         if (!document.Save()) {
-            ReportError("Couldn't upload '%s'", "nmeetingroom.xml");
+            ReportError(_("Couldn't upload '%s'"), "nmeetingroom.xml");
             return false;
         }
         const wxString card = GetMeetingHost().GetUserID() + ".vcf";
         if (!UploadRoomText(card, GetVCard())) {
-            ReportError("Couldn't upload '%s'", card);
+            ReportError(_("Couldn't upload '%s'"), card);
             return false;
         }
     }
@@ -269,22 +269,22 @@ bool NRoomDlg::UpdateRoomFiles(int flags)
     if (flags & 0x02) {
         MeetingListFile list(sitePath("nmeetinglist.xml"), &site, ftpEnabled, this);
         if (!list.Save()) {
-            ReportError("Couldn't upload '%s'", "nmeetinglist.xml");
+            ReportError(_("Couldn't upload '%s'"), "nmeetinglist.xml");
             return false;
         }
     }
     if (flags & (0x01 | 0x02)) {
         wxString page;
         if (!FillRoomPage(GetRoomTemplate(), haspict ? GetPictureURL() : wxString(), page)) {
-            ReportError("Couldn't create room file.");
+            ReportError(_("Couldn't create room file."));
             return false;
         }
         for (const char* name : {"index.html", "index.htm"}) {
             if (UploadRoomText(name, page)) continue;
             if (ftpEnabled)
-                ReportError("Couldn't upload file '%s' with FTP.", sitePath(name));
+                ReportError(_("Couldn't upload file '%s' with FTP."), sitePath(name));
             else
-                ReportError("Couldn't upload '%s'", name);
+                ReportError(_("Couldn't upload '%s'"), name);
             return false;
         }
     }
@@ -311,20 +311,20 @@ void NRoomDlg::UpdateRoom(int flags)
     if (flags & 0x20) {
         CombinedScriptMode = true;
         if (!DeployScripts(true)) {
-            ReportError("Couldn't create/update files in the meeting directory.");
+            ReportError(_("Couldn't create/update files in the meeting directory."));
             return;
         }
     }
     if (flags & 0x01) {
         CombinedScriptMode = true;
         if (!CreateRoomFolder(false)) {
-            ReportError("Couldn't update meeting room.");
+            ReportError(_("Couldn't update meeting room."));
             return;
         }
         PointAtRoomFolder();
         CheckFolderPermissions();
         if (!UpdateRoomFiles(0x11) || !UploadMedia()) {
-            ReportError("Couldn't update meeting room.");
+            ReportError(_("Couldn't update meeting room."));
             return;
         }
     }
@@ -339,12 +339,12 @@ void NRoomDlg::UpdateRoom(int flags)
             const wxString message = wxString::Format(_("Updating '%s'..."), meeting.GetMeetingTitle());
             if (!ShowStep(progress.get(), 2 * i, message)) return;
             if (!meeting.CreateOnSite()) {
-                ReportError("Couldn't update meeting.");
+                ReportError(_("Couldn't update meeting."));
                 return;
             }
             if (!ShowStep(progress.get(), 2 * i + 1)) return;
             if (!meeting.Save()) {
-                ReportError("Couldn't update meeting.");
+                ReportError(_("Couldn't update meeting."));
                 return;
             }
         }

@@ -39,7 +39,7 @@ bool NRoomDlg::LoadMeetings()
 {
     wxArrayString entries;
     if (!site.ScriptListDir(entries, "nmeetings", "mt", 2)) {
-        ReportError("Couldn't list directory '%s'", "nmeetings");
+        ReportError(_("Couldn't list directory '%s'"), "nmeetings");
         return false;
     }
     const int count = int(entries.size());
@@ -62,7 +62,7 @@ bool NRoomDlg::LoadMeetings()
             folder);
         if (GetSitePrompts().AskYesNo(question, _("Message")) && !meeting->DeleteFromSite(nullptr, 0) &&
             !meeting->WasDeleteCancelled())
-            ReportError("Couldn't delete meeting directory '%s'.", folder);
+            ReportError(_("Couldn't delete meeting directory '%s'."), folder);
         delete meeting;
     }
     if (progress) progress->Update(count);

@@ -92,7 +92,7 @@ bool RoomInfoFile::Read(XmlNode& root)
     else if (hasUrl && !url.empty() && !roomrules::IsWebAddress(url))
         fault = wxString::Format(_("'%s' is not a web address"), url);
     if (!fault.empty()) {
-        ReportError("Couldn't open the room file '%s': %s.", GetPath(), fault);
+        ReportError(_("Couldn't open the room file '%s': %s."), GetPath(), fault);
         return false;
     }
 

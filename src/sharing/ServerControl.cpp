@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <wx/intl.h>
 #include <wx/tokenzr.h>
 
 extern char** environ;
@@ -308,8 +309,8 @@ bool QueryRelay(const wxString& relayUrl, const wxString& relayPassword, int& re
     UrlTransfer& transfer = RelayTransfer();
     // The transfer's total time limit bounds the query.
     if (!transfer.Get(relayUrl + "?pas=" + EncodeUrlText(relayPassword), true)) {
-        ReportError("%s returns an error.\nError=%d %s", UrlTransfer::AddressForLog(relayUrl), transfer.GetLastCode(),
-                    transfer.GetErrorText());
+        ReportError(_("%s returns an error.\nError=%d %s"), UrlTransfer::AddressForLog(relayUrl),
+                    transfer.GetLastCode(), transfer.GetErrorText());
         return false;
     }
     size_t count = 0;
@@ -317,7 +318,7 @@ bool QueryRelay(const wxString& relayUrl, const wxString& relayPassword, int& re
     const wxString reply = data ? wxString::FromUTF8(data, count) : wxString();
     wxString error;
     if (!ParseRelayReply(reply, relayPort, viewerPort, viewerPassword, error)) {
-        ReportError("%s returns an error:\n%s", UrlTransfer::AddressForLog(relayUrl), error);
+        ReportError(_("%s returns an error:\n%s"), UrlTransfer::AddressForLog(relayUrl), error);
         return false;
     }
     return true;

@@ -50,13 +50,13 @@ bool NSharedFrm::RestartServer(bool inputs)
     wxRect area;
     GetShareRect(area);
     if (!session_->StartServer({area.x, area.y, area.x + area.width, area.y + area.height}, wholeScreen_, inputs)) {
-        ReportError("Couldn't start VNC server.");
+        ReportError(_("Couldn't start VNC server."));
         return false;
     }
     show(counter++);
     bool connected = true;
     if (inputs && !session_->ConnectRelay(relayServer_, relayPassword_)) {
-        ReportError("Couldn't start remote control.");
+        ReportError(_("Couldn't start remote control."));
         connected = false;
     }
     show(counter);

@@ -21,7 +21,7 @@ bool NSharedFrm::SendMeetingEvent(MeetingEvent& event, const wxString& recipient
 {
     if (event.Send(recipient, wxEmptyString, wxEmptyString))
         return true;
-    ReportError("Couldn't send event %s. Error=%s", wxString(event.GetType()), event.GetLastReply());
+    ReportError(_("Couldn't send event %s. Error=%s"), wxString(event.GetType()), event.GetLastReply());
     return false;
 }
 
@@ -82,7 +82,7 @@ void NSharedFrm::StartSharing()
     if (session_->IsServerRunning()) {
         session_->SetShareRect(rect, wholeScreen_);
     } else if (!session_->StartServer(rect, wholeScreen_, false)) {
-        ReportError("Couldn't start VNC server");
+        ReportError(_("Couldn't start VNC server"));
         return;
     }
 

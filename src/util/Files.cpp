@@ -7,6 +7,7 @@
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/stream.h>
 #include <wx/strconv.h>
 #include <wx/utils.h>
@@ -45,12 +46,12 @@ bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv&
         return false;
     }
     if (bytes.length() > kMaxTextFileBytes) {
-        ReportError("Couldn't write the file: its text is larger than %d bytes.", int(kMaxTextFileBytes));
+        ReportError(_("Couldn't write the file: its text is larger than %d bytes."), int(kMaxTextFileBytes));
         return false;
     }
     stream.Write(bytes.data(), bytes.length());
     if (stream.GetLastError() != wxSTREAM_NO_ERROR) {
-        ReportError("Error in writing data. Error code=%d", int(stream.GetLastError()));
+        ReportError(_("Error in writing data. Error code=%d"), int(stream.GetLastError()));
         return false;
     }
     return true;
