@@ -190,6 +190,9 @@ TEST_F(Selection, ShippedCatalogTranslates)
     EXPECT_EQ(language.GetLocaleName(), "");
     ASSERT_TRUE(language.Select(Catalogs(), "dravo", "German", ""));
     EXPECT_EQ(Tr("Message"), "Meldung");
+    // The toolkit's own texts (wizard and stock buttons) come from its
+    // catalog, which the system provides.
+    EXPECT_EQ(Tr("&Next >"), "&Weiter >");
     EXPECT_EQ(language.GetLocaleName(), "de_DE");
     EXPECT_EQ(language.GetLanguageName(), "German");
     EXPECT_EQ(language.GetUserLanguageFile(), "");
@@ -225,14 +228,16 @@ TEST_F(Selection, LanguagesWithoutCatalog)
         UiLanguage language;
         // A domain of its own: catalog folders once searched stay searched.
         EXPECT_EQ(language.Select(empty, "dravo_removed", c.name, ""), c.ok);
-        EXPECT_EQ(Tr("Message"), "Message");  // the program runs untranslated
+        // The program's own texts stay English; the toolkit's catalog may
+        // still translate its own words.
+        EXPECT_EQ(Tr("Meeting Room Check"), "Meeting Room Check");
         if (!c.message) {
             EXPECT_TRUE(boxes_.shown.empty());
             continue;
         }
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].message, c.message);
-        EXPECT_EQ(boxes_.shown[0].caption, "Message");
+        EXPECT_EQ(boxes_.shown[0].caption, Tr("Message"));
         EXPECT_TRUE(boxes_.shown[0].style & wxICON_WARNING);
     }
 }
