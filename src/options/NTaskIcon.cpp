@@ -85,7 +85,7 @@ void NTaskIcon::UpdateRoom(bool, const wxString&) {}
 void NTaskIcon::CreateMenu()
 {
     delete menu;
-    menu = CreateTaskBarMenu(wxString::Format("%s %s", _("Open"), displayName));
+    menu = CreateTaskBarMenu(wxString::Format(_("Open %s"), displayName));
 }
 
 void NTaskIcon::OnBlinkTimer(wxTimerEvent&)
