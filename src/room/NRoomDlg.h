@@ -311,6 +311,9 @@ public:
     // background files only when the site's copy differs in size. Missing
     // files are listed in one message and are no failure.
     bool UploadMedia();
+    // Takes the banner's size from its local file, when the banner still is
+    // one and the file is a picture; the style sheet sizes the banner by it.
+    void MeasureLocalBanner();
 
     // Deletes the room's meetings and its folder on the site (the connection
     // pointed at the room folder). Refuses a folder that is not this room's.

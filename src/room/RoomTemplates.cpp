@@ -2,6 +2,7 @@
 // template, the contact card and the style sheet.
 #include "room/RoomTemplates.h"
 
+#include "meeting/AttendeePages.h"
 #include "util/TextUtil.h"
 
 #include <wx/intl.h>
@@ -256,9 +257,7 @@ wxString FillRoomPageText(const wxString& source, const RoomPageValues& values,
     Put(page, "<!--MEETING_LOGIN_SCRIPT-->", HtmlText(values.loginScript));
     Put(page, "<!--MEETING_IPPHONE_SERVICE-->", HtmlText(values.voipService));
     Put(page, "<!--MEETING_IPPHONE_USERID-->", HtmlText(values.voipId));
-    Put(page, "<!--REQUIRE_FLASH_TEXT-->", _("Macromedia Flash 7.0 is required to attend a meeting."));
-    Put(page, "<!--CHECK_FLASH_TEXT-->", _("Check Flash Version"));
-    Put(page, "<!--DOWNLOAD_FLASH_TEXT-->", _("Download Flash Player"));
+    FillAttendeePageMarkers(page, AttendeePage::Room);
     Put(page, "<!--TIME_ZONE-->", HtmlText(values.timeZone));
     Put(page, "<!--UPDATE_TIME-->", HtmlText(values.updateTime));
     // Escaped first, so that the links and line breaks are the only markup.
@@ -280,10 +279,19 @@ wxString FillRoomPageText(const wxString& source, const RoomPageValues& values,
         Put(row, "<!--MEETING_TIME-->", CellText(entry.time));
         Put(row, "<!--MEETING_DATE-->", CellText(entry.date));
         Put(row, "<!--MEETING_DURATION-->", CellText(entry.duration));
+        Put(row, "<!--MEETING_START-->", CellText(entry.start));
         // The row ends with the list's end marker again, so the next one follows it.
         PutOnce(page, listEnd, row);
     }
     if (!entries.empty() && !labels.empty()) PutOnce(page, labelsEnd, labels);
+    return page;
+}
+
+wxString FillViewPage(const wxString& source)
+{
+    wxString page = source;
+    Put(page, "<!--VIEW_TITLE_TEXT-->", HtmlText(_("Meeting")));
+    FillAttendeePageMarkers(page, AttendeePage::View);
     return page;
 }
 

@@ -6,6 +6,7 @@
 
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/PublishingTestSupport.h"
+#include "net/WebLinks.h"
 #include "room/NNewTemplateDlg.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomSiteFiles.h"
@@ -114,6 +115,8 @@ TEST_F(RoomTemplates, RoomPageShowsTheRoomAsTypedAndItsListedMeetingsInTitleOrde
     AddMeeting("Hidden", false, true);
     AddMeeting("A", true, true);
     AddMeeting("a", true, true);
+    host.footer = FormatCreatedWithFooter("Dravo", host.GetVersionText(), nullptr);
+    publishingtest::LocalTimeZone zone(publishingtest::kCentralEurope);
 
     ErrorCapture errors;
     wxString page;
@@ -124,13 +127,28 @@ TEST_F(RoomTemplates, RoomPageShowsTheRoomAsTypedAndItsListedMeetingsInTitleOrde
         R"({"name": "Board & <b>Room</b>", "description": "Agenda: see http://example.org/agenda\n<script>alert(1)</script>",
             "link": "http://example.org/agenda", "titles": ["A", "a", "b"], "blank": ["b"]})");
     EXPECT_EQ(checked, "");
+    EXPECT_EQ(publishingtest::CheckAttendeePage(
+                  WritePage(page), {"Thursday 1 January 2026, 11:00 UTC+01:00", "see this room's meetings"}),
+              "");
     EXPECT_NE(page.Find("<img src=\"http://example.org/site/room1/mypicture.png\"/>"), wxNOT_FOUND);
     EXPECT_NE(page.Find("http://example.org/site/room1/nlogin.php?id="), wxNOT_FOUND);
     EXPECT_EQ(page.Find("Hidden"), wxNOT_FOUND);
+    // The footer names the program and its version once.
+    EXPECT_TRUE(page.Contains("Created with Dravo 2.0.31.0"));
+    EXPECT_EQ(Narrow(page).find("2.0.31.0"), Narrow(page).rfind("2.0.31.0"));
     // The room keeps its meetings sorted, the unlisted one among them.
     std::vector<std::string> order;
     for (const NMeetingInfoDlg* m : room->meetings) order.push_back(Narrow(m->GetMeetingTitle()));
     EXPECT_EQ(order, (std::vector<std::string>{"A", "Hidden", "a", "b"}));
+}
+
+TEST_F(RoomTemplates, TheViewPageSaysTheViewerIsNotIncludedInTheProgramsLanguage)
+{
+    const wxString page = FillViewPage(Wide(ReadBytes(SourceDir() + "/files/room/dravo.html")));
+    EXPECT_EQ(publishingtest::CheckAttendeePage(WritePage(page), {"The meeting's page shows when the meeting takes place"}),
+              "");
+    host.locale = "de_DE";
+    EXPECT_TRUE(FillViewPage("<html lang=\"<!--PAGE_LANGUAGE-->\">").Contains("lang=\"de-DE\""));
 }
 
 TEST_F(RoomTemplates, RoomPageWithoutListedMeetingsOrAListBlockShowsNoEntry)
