@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 #include <wx/checklst.h>
 #include <wx/dir.h>
@@ -278,6 +279,45 @@ TEST(RoomBuilderTables, EachBaseFileHoldsEverySectionOfItsTable)
     }
     EXPECT_EQ(RegistrationTemplateItems[2].marker, MeetingTemplateItems[3].marker);
     EXPECT_STREQ(RoomTemplateItems[8].label, "Meeting list");
+}
+
+// A template built with every section makes pages as sound as the shipped ones.
+TEST_F(RoomTemplates, PagesFromBuiltTemplatesAreValidAttendeePages)
+{
+    publishingtest::LocalTimeZone zone(publishingtest::kCentralEurope);
+    room->hostname = "Ann Lee";
+    NMeetingInfoDlg* meeting = AddMeeting("Weekly", true, true);
+    const std::string when = "Thursday 1 January 2026, 11:00 UTC+01:00";
+    struct Case {
+        int kind;
+        const char* base;
+        std::function<wxString(const wxString&)> fill;
+    } cases[] = {
+        {RoomTemplateKind, "room",
+         [&](const wxString& path) {
+             wxString page;
+             EXPECT_TRUE(room->FillRoomPage(path, wxString(), page));
+             return page;
+         }},
+        {MeetingTemplateKind, "meeting", [&](const wxString& path) { return meeting->LoadPageTemplate(path, ""); }},
+        {RegistrationTemplateKind, "registration",
+         [&](const wxString& path) {
+             meeting->loginMode = LoginRegistration;
+             return meeting->BuildRegistrationPage(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        const std::vector<TemplateItem>& items = GetTemplateItems(c.kind);
+        const std::string base = ReadBytes(SourceDir() + "/res/" + c.base + "_template_builder.html");
+        const std::string path = temp.File(std::string(c.base) + ".html");
+        ASSERT_TRUE(WriteBytes(path, Narrow(FillBuilderTemplate(Wide(base), items, std::vector<bool>(items.size(), true)))));
+        ErrorCapture errors;
+        const wxString page = c.fill(Wide(path));
+        ASSERT_FALSE(page.empty());
+        EXPECT_TRUE(errors.errors.empty());
+        EXPECT_EQ(publishingtest::CheckAttendeePage(WritePage(page), {when}), "");
+    }
 }
 
 // Answers the builder: unchecks the listed rows and presses OK (or Cancel);
