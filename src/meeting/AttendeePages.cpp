@@ -57,7 +57,10 @@ wxString GetViewerNotice(AttendeePage page)
 void FillAttendeePageMarkers(wxString& page, AttendeePage kind)
 {
     page.Replace("<!--PAGE_LANGUAGE-->", GetPageLanguage(), true);
-    page.Replace("<!--REQUIRE_FLASH_TEXT-->", XmlEscape(GetViewerNotice(kind), false), true);
+    const wxString notice = XmlEscape(GetViewerNotice(kind), false);
+    page.Replace("<!--VIEWER_NOTICE_TEXT-->", notice, true);
+    // Older templates name the notice by the plugin they once asked for.
+    page.Replace("<!--REQUIRE_FLASH_TEXT-->", notice, true);
     // A link whose text is one of the plugin markers, with the blanks and the
     // bar that parted it from the text before.
     static const wxRegEx pluginLink(

@@ -26,9 +26,10 @@ wxString GetPageLanguage();
 wxString GetViewerNotice(AttendeePage page);
 
 // Fills the markers every attendee page may hold: "<!--PAGE_LANGUAGE-->"
-// and the notice for "<!--REQUIRE_FLASH_TEXT-->". Older templates link the
-// two plugin markers to a plugin vendor; those links are dropped with their
-// markers, so that no page sends attendees looking for a plugin.
+// and the notice for "<!--VIEWER_NOTICE_TEXT-->" (in older templates
+// "<!--REQUIRE_FLASH_TEXT-->"). Older templates also link two plugin markers
+// to the plugin's vendor; those links are dropped with their markers, so that
+// no page sends attendees looking for a plugin.
 void FillAttendeePageMarkers(wxString& page, AttendeePage kind);
 
 // The offset of the local time zone at a moment, written out: "UTC+01:00",

@@ -632,6 +632,8 @@ TEST(AttendeePageMarkers, PluginLinksOfOlderTemplatesAreDropped)
         {"upper-case tags, one link", "<P><!--REQUIRE_FLASH_TEXT--><BR><A HREF='x' target=_blank> <!--DOWNLOAD_FLASH_TEXT--> </A></P>",
          "<P>" + notice + "<BR></P>"},
         {"a marker without a link", "[<!--CHECK_FLASH_TEXT-->]", "[]"},
+        {"the notice's own marker", "<p class=\"notice\"><!--VIEWER_NOTICE_TEXT--></p>",
+         "<p class=\"notice\">" + notice + "</p>"},
         {"other links stay", "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>", "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>"},
         {"language", "<html lang=\"<!--PAGE_LANGUAGE-->\">", "<html lang=\"en\">"},
     };

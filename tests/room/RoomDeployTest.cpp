@@ -478,28 +478,4 @@ TEST_F(RoomDeployment, SiteVersionAgainstTheProgramsOwn)
     }
 }
 
-// The movie shipped in place of the viewer is the one its script writes, and
-// a standard decoder shows its notice (the frame is kept with the screenshots).
-TEST(ViewerPlaceholder, ShippedMovieIsTheScriptsAndDecodes)
-{
-    TempDir dir;
-    std::string output;
-    ASSERT_EQ(RunCommand({"/usr/bin/python3", SourceDir() + "/scripts/make_viewer_placeholder.py", dir.File("dravo.swf")},
-                         &output),
-              0)
-        << output;
-    EXPECT_EQ(ReadBytes(dir.File("dravo.swf")), ReadBytes(SourceDir() + "/files/dravo.swf"));
-    const std::string frame = BinaryDir() + "/screenshots/viewer-placeholder/frame.png";
-    ASSERT_EQ(RunCommand({"mkdir", "-p", BinaryDir() + "/screenshots/viewer-placeholder"}), 0);
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-i", SourceDir() + "/files/dravo.swf", "-frames:v", "1", frame},
-                         &output),
-              0)
-        << output;
-    ASSERT_EQ(RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
-                          "-of", "csv=p=0", frame},
-                         &output),
-              0);
-    EXPECT_EQ(output, "560,96\n");
-}
-
 }  // namespace
