@@ -19,6 +19,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -117,6 +118,23 @@ void NRoomDlg::MeasureLocalBanner()
     wxLogNull quiet;  // a file that is no picture leaves the size as it was
     wxImage picture;
     if (!picture.LoadFile(banner, wxBITMAP_TYPE_ANY)) return;
+    headerwidth = picture.GetWidth();
+    headerheight = picture.GetHeight();
+}
+
+void NRoomDlg::MeasureSiteBanner()
+{
+    if (!hasbanner || (headerwidth != 0 && headerheight != 0)) return;
+    // Banners that were sent without their size: only the room's own copy is read.
+    const wxString roomFolder = AddTrailingSlash(RoomURL);
+    if (!banner.StartsWith(roomFolder) || banner.length() == roomFolder.length()) return;
+    size_t length = 0;
+    const char* data = site.ReadSiteBytes(banner.Mid(roomFolder.length()), length, false);
+    if (!data || length == 0) return;
+    wxLogNull quiet;
+    wxMemoryInputStream stream(data, length);
+    wxImage picture;
+    if (!picture.LoadFile(stream, wxBITMAP_TYPE_ANY)) return;
     headerwidth = picture.GetWidth();
     headerheight = picture.GetHeight();
 }

@@ -218,6 +218,7 @@ bool NRoomDlg::UploadStyleSheet()
 {
     const wxString bannerUrl = hasbanner ? GetBannerURL() : wxString();
     MeasureLocalBanner();
+    MeasureSiteBanner();
     wxString sheet;
     if (!ReadProgramText(kStyleSheet, sheet)) {
         ReportError("Couldn't open file '%s'.", kStyleSheet);

@@ -259,10 +259,12 @@ TEST_F(RoomPublish, ABannerTypedAsAPathIsMeasuredAndTheStyleSheetRewritten)
         bool mediaFirst;  // the save sends the media first; the creation writes the files first
         int oldWidth, oldHeight;
         int width, height;
+        bool onSite;  // sent earlier without its size: the field holds its address
     } cases[] = {
-        {"room saved, no size yet", true, 0, 0, 40, 20},
-        {"room saved, an earlier banner's size", true, 300, 90, 64, 16},
-        {"room created", false, 0, 0, 48, 12},
+        {"room saved, no size yet", true, 0, 0, 40, 20, false},
+        {"room saved, an earlier banner's size", true, 300, 90, 64, 16, false},
+        {"room created", false, 0, 0, 48, 12, false},
+        {"banner on the site, size unknown", true, 0, 0, 48, 12, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,7 +272,7 @@ TEST_F(RoomPublish, ABannerTypedAsAPathIsMeasuredAndTheStyleSheetRewritten)
         ASSERT_TRUE(wxImage(c.width, c.height).SaveFile(Wide(path), wxBITMAP_TYPE_PNG));
         fs::remove(RoomPath("template.css"));
         room->hasbanner = true;
-        room->banner = Wide(path);
+        room->banner = c.onSite ? Wide(RoomUrlWithSlash() + "myheader.png") : Wide(path);
         room->headerwidth = c.oldWidth;
         room->headerheight = c.oldHeight;
         room->bgcolor = 0x112200 + c.width;
