@@ -72,6 +72,13 @@ void FillAttendeePageMarkers(wxString& page, AttendeePage kind)
     page.Replace("<!--DOWNLOAD_FLASH_TEXT-->", wxString(), true);
 }
 
+AttendeeInfo GetPageHost(const AttendeeInfo& roomHost)
+{
+    if (!roomHost.fullName.empty() || !roomHost.title.empty() || !roomHost.company.empty() || !roomHost.email.empty())
+        return roomHost;
+    return GetMeetingHost().GetProfileCard();
+}
+
 wxString FormatZone(std::time_t when)
 {
     std::tm local{};

@@ -4,6 +4,8 @@
 // the room's view page call these, so that they say the same.
 #pragma once
 
+#include "meeting/AttendeeInfo.h"
+
 #include <cstdint>
 #include <ctime>
 #include <wx/string.h>
@@ -31,6 +33,10 @@ wxString GetViewerNotice(AttendeePage page);
 // to the plugin's vendor; those links are dropped with their markers, so that
 // no page sends attendees looking for a plugin.
 void FillAttendeePageMarkers(wxString& page, AttendeePage kind);
+
+// The host that pages name: the room's host card, or the user's profile
+// while the room's host fields (name, job title, company, e-mail) were never filled.
+AttendeeInfo GetPageHost(const AttendeeInfo& roomHost);
 
 // The offset of the local time zone at a moment, written out: "UTC+01:00",
 // "UTC-03:30", "UTC+00:00".

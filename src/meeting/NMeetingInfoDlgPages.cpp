@@ -98,15 +98,6 @@ wxString MediaRow(const InitFile* init)
 
 void ReplaceMarker(wxString& page, const char* marker, const wxString& text) { page.Replace(marker, text, true); }
 
-// The host the meeting's pages name: the room's host, or the user's profile
-// while the room's host fields were never filled.
-AttendeeInfo PageHost(const RoomPublishing& publishing)
-{
-    const AttendeeInfo& room = publishing.host;
-    if (!room.fullName.empty() || !room.title.empty() || !room.company.empty() || !room.email.empty()) return room;
-    return GetMeetingHost().GetProfileCard();
-}
-
 wxString OptionLines(const RegionOption* rows, size_t count)
 {
     wxString text;
@@ -228,7 +219,7 @@ wxString NMeetingInfoDlg::GetHostViewerParams(const wxString& hostName, const wx
 void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolder) const
 {
     if (!room) return;
-    const AttendeeInfo host = PageHost(room->GetPublishing());
+    const AttendeeInfo host = GetPageHost(room->GetPublishing().host);
     const wxString dravo = room->GetScriptFileName("dravo");
     const wxString viewUrl = !viewFolder.empty() ? viewFolder + "/dravo.html" : folderURL_ + "/" + dravo;
     const wxString timeText = GetStartTimeText();

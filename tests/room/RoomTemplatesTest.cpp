@@ -143,6 +143,30 @@ TEST_F(RoomTemplates, RoomPageShowsTheRoomAsTypedAndItsListedMeetingsInTitleOrde
     EXPECT_EQ(order, (std::vector<std::string>{"A", "Hidden", "a", "b"}));
 }
 
+TEST_F(RoomTemplates, TheRoomPageNamesTheProfileWhileTheRoomsHostWasNeverFilled)
+{
+    host.profile = {"Pat Profile", "Lead", "Profile Co", "pat@example.org", "+1 555 0199", "sip", "pat@sip"};
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* email;
+        const char* shown;
+        const char* mail;
+    } cases[] = {
+        {"never filled", "", "", "<td class=\"host_text\">Pat Profile</td>", "mailto:pat@example.org"},
+        {"filled", "Ann Lee", "ann@example.org", "<td class=\"host_text\">Ann Lee</td>", "mailto:ann@example.org"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        room->hostname = c.name;
+        room->hostemail = c.email;
+        wxString page;
+        ASSERT_TRUE(room->FillRoomPage("res/room_template.html", wxString(), page));
+        EXPECT_TRUE(page.Contains(c.shown));
+        EXPECT_TRUE(page.Contains(c.mail));
+    }
+}
+
 TEST_F(RoomTemplates, TheViewPageSaysTheViewerIsNotIncludedInTheProgramsLanguage)
 {
     const wxString page = FillViewPage(Wide(ReadBytes(SourceDir() + "/files/room/dravo.html")));
