@@ -283,8 +283,9 @@ wxString NMeetingInfoDlg::BuildRegistrationPage(const wxString& path) const
         ReportError(_("Invalid template file"));
         return wxString();
     }
-    // Before the meeting's markers, so that the notice is the registration page's.
-    FillAttendeePageMarkers(page, AttendeePage::Registration);
+    // Before the meeting's markers, so that the notice is the registration
+    // page's; with registration closed the page offers what a meeting page does.
+    FillAttendeePageMarkers(page, registration != 1 ? AttendeePage::Registration : AttendeePage::Meeting);
     BuildMeetingPage(page, wxString());
 
     if (registration != 1) {

@@ -598,7 +598,7 @@ TEST_F(MeetingPages, EveryAttendeePageIsValidAndSaysTheViewerIsNotIncluded)
         {"meeting page", MeetingPending, LoginNameOnly, 0, "", "see when the meeting takes place"},
         {"recording copy", MeetingRecorded, LoginNameOnly, 0, "/tmp/export", "see when the meeting takes place"},
         {"registration open", MeetingPending, LoginRegistration, 0, nullptr, "you can register for the meeting"},
-        {"registration closed", MeetingPending, LoginRegistration, 1, nullptr, "you can register for the meeting"},
+        {"registration closed", MeetingPending, LoginRegistration, 1, nullptr, "see when the meeting takes place"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -611,6 +611,7 @@ TEST_F(MeetingPages, EveryAttendeePageIsValidAndSaysTheViewerIsNotIncluded)
         TempDir dir;
         WriteBytes(dir.File("page.html"), Narrow(page));
         EXPECT_EQ(CheckAttendeePage(dir.File("page.html"), {when, c.notice}), "");
+        EXPECT_EQ(page.Contains("you can register"), std::string(c.notice) == "you can register for the meeting");
         EXPECT_TRUE(page.Contains("<html lang=\"en\">"));
     }
 }
