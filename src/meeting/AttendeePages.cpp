@@ -34,8 +34,8 @@ wxString GetPageLanguage()
 
 wxString GetViewerNotice(AttendeePage page)
 {
-    const wxString viewer =
-        _("Joining a live meeting or playing a recording needs the meeting viewer, which this release does not include.");
+    const wxString viewer = _("Joining a live meeting or playing a recording needs the meeting viewer, which this "
+                              "release does not include.");
     wxString here;
     switch (page) {
     case AttendeePage::Room:

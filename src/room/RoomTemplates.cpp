@@ -90,7 +90,8 @@ const TemplateItem kMeetingHostRows[] = {
      "<!--MEETING_ROOM_HOST_TITLE--> <!--MEETING_ROOM_HOST_COMPANY--></td></tr>",
      wxTRANSLATE("Meeting host name")},
     {"<!--NTM_MEETING_TIME-->",
-     "<tr><td class=\"meeting_label\"><!--MEETING_TIME_TEXT--></td><td class=\"meeting_text\"><!--MEETING_START--></td></tr>",
+     "<tr><td class=\"meeting_label\"><!--MEETING_TIME_TEXT--></td><td "
+     "class=\"meeting_text\"><!--MEETING_START--></td></tr>",
      wxTRANSLATE("Meeting date and time")},
     {"<!--NTM_MEETING_DURATION-->",
      "<tr><td class=\"meeting_label\"><!--MEETING_DURATION_TEXT--></td><td class=\"meeting_text\"><!--MEETING_DURATION--></td></tr>",
@@ -127,11 +128,13 @@ const std::vector<TemplateItem> kRegistrationItems = {
     kMeetingHostRows[5],
     {"<!--NTM_TITLE-->",
      "<tr><td class=\"registration_label\"><label for=\"reg_title\"><!--TITLE_TEXT--></label></td><td "
-     "class=\"registration_text\"><input type=\"text\" id=\"reg_title\" name=\"title\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_title\" name=\"title\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("Title")},
     {"<!--NTM_COMPANY-->",
      "<tr><td class=\"registration_label\"><label for=\"reg_companyname\"><!--COMPANY_TEXT--></label></td><td "
-     "class=\"registration_text\"><input type=\"text\" id=\"reg_companyname\" name=\"companyname\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_companyname\" name=\"companyname\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("Company name")},
     {"<!--NTM_TELEPHONE-->",
      "<tr><td class=\"registration_label\"><label for=\"reg_phonenumber\"><!--TELEPHONE_TEXT--></label></td><td "
@@ -141,19 +144,23 @@ const std::vector<TemplateItem> kRegistrationItems = {
      wxTRANSLATE("Telephone number")},
     {"<!--NTM_STREET-->",
      "<tr><td class=\"registration_label\"><label for=\"reg_street\"><!--ADDRESS_TEXT--></label></td><td "
-     "class=\"registration_text\"><input type=\"text\" id=\"reg_street\" name=\"street\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_street\" name=\"street\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("Street address")},
     {"<!--NTM_CITY-->",
      "<tr><td class=\"registration_label\"><label for=\"reg_city\"><!--CITY_TEXT--></label></td><td "
-     "class=\"registration_text\"><input type=\"text\" id=\"reg_city\" name=\"city\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_city\" name=\"city\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("City")},
     {"<!--NTM_STATE-->",
      "<tr><td class=\"registration_label\"><label for=\"reg_state\"><!--STATE_TEXT--></label></td><td "
-     "class=\"registration_text\"><select id=\"reg_state\" name=\"state\"><option selected></option><!--STATE_LIST--></select></td></tr>",
+     "class=\"registration_text\"><select id=\"reg_state\" name=\"state\"><option "
+     "selected></option><!--STATE_LIST--></select></td></tr>",
      wxTRANSLATE("State")},
     {"<!--NTM_COUNTRY-->",
      "<tr><td class=\"registration_label\"><label for=\"reg_country\"><!--COUNTRY_TEXT--></label></td><td "
-     "class=\"registration_text\"><select id=\"reg_country\" name=\"country\"><option selected></option><!--COUNTRY_LIST--></select></td></tr>",
+     "class=\"registration_text\"><select id=\"reg_country\" name=\"country\"><option "
+     "selected></option><!--COUNTRY_LIST--></select></td></tr>",
      wxTRANSLATE("Country")},
 };
 

@@ -477,7 +477,8 @@ TEST_F(MeetingPages, TheHostRowNamesTheProfileWhileTheRoomsHostWasNeverFilled)
         {"recording copy, room host never filled", {}, MeetingRecorded, "/tmp/export", "Pat Profile Lead Profile Co",
          "pat@example.org"},
         {"room host filled", roomHost, MeetingPending, "", "Ann <Lee> & \"Co\" Chief Lee & Sons", "ann@example.org"},
-        {"room host with an e-mail only", {"", "", "", "desk@example.org", "", "", ""}, MeetingPending, "", "", "desk@example.org"},
+        {"room host with an e-mail only", {"", "", "", "desk@example.org", "", "", ""}, MeetingPending, "", "",
+         "desk@example.org"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -630,12 +631,14 @@ TEST(AttendeePageMarkers, PluginLinksOfOlderTemplatesAreDropped)
          "<p><!--REQUIRE_FLASH_TEXT--> <a href=\"https://www.adobe.com/\"><!--CHECK_FLASH_TEXT--></a> | <a "
          "href=\"https://www.adobe.com/\"><!--DOWNLOAD_FLASH_TEXT--></a></p>",
          "<p>" + notice + "</p>"},
-        {"upper-case tags, one link", "<P><!--REQUIRE_FLASH_TEXT--><BR><A HREF='x' target=_blank> <!--DOWNLOAD_FLASH_TEXT--> </A></P>",
+        {"upper-case tags, one link",
+         "<P><!--REQUIRE_FLASH_TEXT--><BR><A HREF='x' target=_blank> <!--DOWNLOAD_FLASH_TEXT--> </A></P>",
          "<P>" + notice + "<BR></P>"},
         {"a marker without a link", "[<!--CHECK_FLASH_TEXT-->]", "[]"},
         {"the notice's own marker", "<p class=\"notice\"><!--VIEWER_NOTICE_TEXT--></p>",
          "<p class=\"notice\">" + notice + "</p>"},
-        {"other links stay", "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>", "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>"},
+        {"other links stay", "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>",
+         "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>"},
         {"language", "<html lang=\"<!--PAGE_LANGUAGE-->\">", "<html lang=\"en\">"},
     };
     publishingtest::TestMeetingHost host;

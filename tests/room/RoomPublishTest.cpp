@@ -432,7 +432,8 @@ TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
     for (const auto& [name, path] : pages) {
         SCOPED_TRACE(name);
         std::vector<std::string> shown;
-        if (name != "view") shown.push_back(name == "room" ? "Friday 18 December 2026, 09:00 UTC+01:00" : "09:00 UTC+01:00");
+        if (name != "view")
+            shown.push_back(name == "room" ? "Friday 18 December 2026, 09:00 UTC+01:00" : "09:00 UTC+01:00");
         EXPECT_EQ(publishingtest::CheckAttendeePage(site.Path(path), shown), "");
         for (const auto& [device, width, height, margin] :
              std::vector<std::tuple<std::string, int, int, int>>{{"phone", 390, 844, 16}, {"desk", 1280, 900, 32}}) {

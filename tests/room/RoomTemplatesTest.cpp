@@ -170,8 +170,9 @@ TEST_F(RoomTemplates, TheRoomPageNamesTheProfileWhileTheRoomsHostWasNeverFilled)
 TEST_F(RoomTemplates, TheViewPageSaysTheViewerIsNotIncludedInTheProgramsLanguage)
 {
     const wxString page = FillViewPage(Wide(ReadBytes(SourceDir() + "/files/room/dravo.html")));
-    EXPECT_EQ(publishingtest::CheckAttendeePage(WritePage(page), {"The meeting's page shows when the meeting takes place"}),
-              "");
+    EXPECT_EQ(
+        publishingtest::CheckAttendeePage(WritePage(page), {"The meeting's page shows when the meeting takes place"}),
+        "");
     host.locale = "de_DE";
     EXPECT_TRUE(FillViewPage("<html lang=\"<!--PAGE_LANGUAGE-->\">").Contains("lang=\"de-DE\""));
 }
@@ -335,7 +336,8 @@ TEST_F(RoomTemplates, PagesFromBuiltTemplatesAreValidAttendeePages)
         const std::vector<TemplateItem>& items = GetTemplateItems(c.kind);
         const std::string base = ReadBytes(SourceDir() + "/res/" + c.base + "_template_builder.html");
         const std::string path = temp.File(std::string(c.base) + ".html");
-        ASSERT_TRUE(WriteBytes(path, Narrow(FillBuilderTemplate(Wide(base), items, std::vector<bool>(items.size(), true)))));
+        const std::vector<bool> all(items.size(), true);
+        ASSERT_TRUE(WriteBytes(path, Narrow(FillBuilderTemplate(Wide(base), items, all))));
         ErrorCapture errors;
         const wxString page = c.fill(Wide(path));
         ASSERT_FALSE(page.empty());
