@@ -2,7 +2,8 @@
 """Writes files/dravo.swf, the movie shipped in place of the attendee viewer.
 
 The real viewer is not part of this program. The placeholder is a valid SWF
-movie of one frame that shows "ATTENDEE VIEWER NOT INCLUDED" as a bitmap drawn
+movie of one frame that shows "MEETING VIEWER NOT INCLUDED IN THIS RELEASE",
+the notice of the room's pages, as a bitmap drawn
 with a small built-in pixel font. Its pixels are stored without compression:
 the room check times the download of this file, which needs some tens of KB.
 
@@ -19,21 +20,25 @@ GLYPHS = {
     "C": [" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "],
     "D": ["#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "],
     "E": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"],
+    "G": [" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ### "],
+    "H": ["#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
     "I": [" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
     "L": ["#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"],
+    "M": ["#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"],
     "N": ["#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"],
     "O": [" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
     "R": ["#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"],
+    "S": [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
     "T": ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
     "U": ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
     "V": ["#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "],
     "W": ["#   #", "#   #", "#   #", "# # #", "# # #", "## ##", "#   #"],
     " ": ["     "] * 7,
 }
-LINES = ["ATTENDEE VIEWER", "NOT INCLUDED"]
-SCALE = 4                   # screen pixels per font pixel
+LINES = ["MEETING VIEWER", "NOT INCLUDED IN THIS RELEASE"]
+SCALE = 3                   # screen pixels per font pixel
 CELL_W, CELL_H = 6, 9       # glyph cell in font pixels, spacing included
-WIDTH, HEIGHT = 480, 96     # bitmap and stage size in pixels
+WIDTH, HEIGHT = 560, 96     # bitmap and stage size in pixels
 TWIPS = 20
 
 

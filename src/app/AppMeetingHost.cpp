@@ -42,6 +42,13 @@ const NProfileDlg* AppMeetingHost::GetProfile() const
     return app_.mainFrame ? app_.mainFrame->GetProfileDialog() : nullptr;
 }
 
+AttendeeInfo AppMeetingHost::GetProfileCard() const
+{
+    AttendeeInfo card;
+    if (const NProfileDlg* profile = GetProfile()) profile->GetProfile(card);
+    return card;
+}
+
 wxString AppMeetingHost::GetHelpUrl(const wxString& topic) const
 {
     const WebLinks* links = app_.mainFrame ? app_.mainFrame->GetWebLinks() : nullptr;

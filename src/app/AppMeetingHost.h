@@ -17,6 +17,7 @@ public:
     MeetingHostOptions GetOptions() const override;
     wxString GetProfilePicturePath() const override;
     const NProfileDlg* GetProfile() const override;
+    AttendeeInfo GetProfileCard() const override;
     wxString GetHelpUrl(const wxString& topic) const override;
     bool IsMeetingRunning() const override;
     const InitFile* GetInitFile() const override;

@@ -3,6 +3,7 @@
 // registers itself; until then a built-in host answers with empty values (tests).
 #pragma once
 
+#include "meeting/AttendeeInfo.h"
 #include "net/InitFile.h"
 
 #include <optional>
@@ -43,6 +44,8 @@ public:
     virtual wxString GetProfilePicturePath() const { return {}; }
     // The user's profile, or null when the main window has none.
     virtual const NProfileDlg* GetProfile() const { return nullptr; }
+    // The profile's card (name, job title, company, e-mail, telephones); empty without a profile.
+    virtual AttendeeInfo GetProfileCard() const { return {}; }
     // The help address of a topic; empty without the main window.
     virtual wxString GetHelpUrl(const wxString& topic) const
     {

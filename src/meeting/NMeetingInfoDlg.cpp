@@ -2,6 +2,7 @@
 // and the stored password.
 #include "meeting/NMeetingInfoDlg.h"
 
+#include "meeting/AttendeePages.h"
 #include "meeting/MeetingRoom.h"
 #include "net/PasswordObscuring.h"
 
@@ -118,6 +119,11 @@ wxString NMeetingInfoDlg::GetStartDateText() const
 wxString NMeetingInfoDlg::GetStartTimeText() const
 {
     return scheduled ? wxDateTime(wxLongLong(start)).Format("%H:%M") : wxString();
+}
+
+wxString NMeetingInfoDlg::GetStartTextWithZone() const
+{
+    return scheduled ? FormatMeetingStart(start) : wxString();
 }
 
 wxString NMeetingInfoDlg::GetDurationText() const

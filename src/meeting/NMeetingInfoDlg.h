@@ -130,6 +130,9 @@ public:
     wxString GetActionText() const;
     wxString GetStartDateText() const;
     wxString GetStartTimeText() const;
+    // The start written out with its time zone for attendees ("Thursday 18
+    // December 2026, 09:00 UTC+01:00"); empty when not scheduled.
+    wxString GetStartTextWithZone() const;
     wxString GetDurationText() const;
     wxString GetVoiceText() const;
     // Takes over the other meeting's settings (not its id, folders, room,

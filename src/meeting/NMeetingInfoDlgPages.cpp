@@ -1,6 +1,7 @@
 // What a meeting publishes for its viewers: the viewer parameter texts, the
 // meeting page and the registration page made from their templates, and the
 // addresses and snippet the host hands out.
+#include "meeting/AttendeePages.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -218,18 +219,12 @@ wxString NMeetingInfoDlg::GetHostViewerParams(const wxString& hostName, const wx
 void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolder) const
 {
     if (!room) return;
-    const RoomPublishing publishing = room->GetPublishing();
+    const AttendeeInfo host = GetPageHost(room->GetPublishing().host);
     const wxString dravo = room->GetScriptFileName("dravo");
     const wxString viewUrl = !viewFolder.empty() ? viewFolder + "/dravo.html" : folderURL_ + "/" + dravo;
     const wxString timeText = GetStartTimeText();
-    wxString zone;
-    if (!timeText.empty()) {
-        char buffer[16] = "";
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        if (localtime_r(&now, &local)) std::strftime(buffer, sizeof buffer, "%z", &local);
-        zone = buffer;
-    }
+    // The zone in force when the meeting starts, not the one of today.
+    const wxString zone = timeText.empty() ? wxString() : FormatZone(static_cast<std::time_t>(start / 1000));
     ReplaceMarker(page, "<!--DRAVO_FOOTER-->", GetMeetingHost().GetCreatedWithFooter());
     ReplaceMarker(page, "<!--STATUS_TEXT-->", _("Status"));
     ReplaceMarker(page, "<!--MEETING_HOST_TEXT-->", _("Meeting Host"));
@@ -238,13 +233,14 @@ void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolde
     ReplaceMarker(page, "<!--MEETING_TITLE-->", HtmlText(title_));
     ReplaceMarker(page, "<!--MEETING_DESCRIPTION-->", NewlinesToBr(LinkifyText(HtmlText(description_))));
     ReplaceMarker(page, "<!--MEETING_STATUS-->", HtmlText(GetStatusText()));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_NAME-->", HtmlText(publishing.host.fullName));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_TITLE-->", HtmlText(publishing.host.title));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_EMAIL-->", HtmlText(publishing.host.email));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_COMPANY-->", HtmlText(publishing.host.company));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_NAME-->", HtmlText(host.fullName));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_TITLE-->", HtmlText(host.title));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_EMAIL-->", HtmlText(host.email));
+    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_COMPANY-->", HtmlText(host.company));
     ReplaceMarker(page, "<!--MEETING_DATE-->", HtmlText(GetStartDateText()));
     ReplaceMarker(page, "<!--MEETING_TIME-->", HtmlText(timeText));
     ReplaceMarker(page, "<!--TIME_ZONE-->", HtmlText(zone));
+    ReplaceMarker(page, "<!--MEETING_START-->", HtmlText(GetStartTextWithZone()));
     ReplaceMarker(page, "<!--MEETING_DURATION-->", HtmlText(GetDurationText()));
     ReplaceMarker(page, "<!--TELEPHONE_TEXT-->", _("Telephone"));
     ReplaceMarker(page, "<!--TELEPHONE_CODE_TEXT-->", _("Telephone Access Code"));
@@ -257,9 +253,7 @@ void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolde
     ReplaceMarker(page, "<!--MEETING_AUDIO_WEBCAST-->", GetWebcastText());
     ReplaceMarker(page, "<!--MEETING_ACTION-->", status == MeetingRecorded ? _("Play Recording") : _("Attend Meeting"));
     ReplaceMarker(page, "<!--MEETING_VIEW_URL-->", viewUrl);
-    ReplaceMarker(page, "<!--REQUIRE_FLASH_TEXT-->", _("Macromedia Flash 7.0 is required to attend a meeting."));
-    ReplaceMarker(page, "<!--CHECK_FLASH_TEXT-->", _("Check Flash Version"));
-    ReplaceMarker(page, "<!--DOWNLOAD_FLASH_TEXT-->", _("Download Flash Player"));
+    FillAttendeePageMarkers(page, AttendeePage::Meeting);
 }
 
 wxString NMeetingInfoDlg::LoadPageTemplate(const wxString& path, const wxString& viewFolder) const
@@ -289,6 +283,9 @@ wxString NMeetingInfoDlg::BuildRegistrationPage(const wxString& path) const
         ReportError(_("Invalid template file"));
         return wxString();
     }
+    // Before the meeting's markers, so that the notice is the registration
+    // page's; with registration closed the page offers what a meeting page does.
+    FillAttendeePageMarkers(page, registration != 1 ? AttendeePage::Registration : AttendeePage::Meeting);
     BuildMeetingPage(page, wxString());
 
     if (registration != 1) {
@@ -308,6 +305,7 @@ wxString NMeetingInfoDlg::BuildRegistrationPage(const wxString& path) const
         ReplaceMarker(page, "<!--CITY_TEXT-->", _("City"));
         ReplaceMarker(page, "<!--STATE_TEXT-->", _("State"));
         ReplaceMarker(page, "<!--POSTAL_CODE_TEXT-->", _("Postal Code"));
+        ReplaceMarker(page, "<!--PHONE_EXTENSION_TEXT-->", _("Extension"));
         ReplaceMarker(page, "<!--COUNTRY_TEXT-->", _("Country"));
         ReplaceMarker(page, "<!--REGISTER_TEXT-->", _("Register"));
         ReplaceMarker(page, "<!--REQUIRED_FIELDS_TEXT-->", _("Required fields"));

@@ -311,6 +311,12 @@ public:
     // background files only when the site's copy differs in size. Missing
     // files are listed in one message and are no failure.
     bool UploadMedia();
+    // Takes the banner's size from its local file, when the banner still is
+    // one and the file is a picture; the style sheet sizes the banner by it.
+    void MeasureLocalBanner();
+    // Takes an unknown banner size from the banner's copy in the room folder
+    // (the connection pointed at the room folder).
+    void MeasureSiteBanner();
 
     // Deletes the room's meetings and its folder on the site (the connection
     // pointed at the room folder). Refuses a folder that is not this room's.

@@ -19,6 +19,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -110,6 +111,34 @@ bool NRoomDlg::ConvertLogo(const wxString& localPath, const wxString& siteName)
     return UploadFile(converted, siteName);
 }
 
+void NRoomDlg::MeasureLocalBanner()
+{
+    if (!hasbanner || !IsLocalMedium(banner) || !wxFileName::FileExists(banner)) return;
+    // A typed path may name a banner of another size than the one picked before.
+    wxLogNull quiet;  // a file that is no picture leaves the size as it was
+    wxImage picture;
+    if (!picture.LoadFile(banner, wxBITMAP_TYPE_ANY)) return;
+    headerwidth = picture.GetWidth();
+    headerheight = picture.GetHeight();
+}
+
+void NRoomDlg::MeasureSiteBanner()
+{
+    if (!hasbanner || (headerwidth != 0 && headerheight != 0)) return;
+    // Banners that were sent without their size: only the room's own copy is read.
+    const wxString roomFolder = AddTrailingSlash(RoomURL);
+    if (!banner.StartsWith(roomFolder) || banner.length() == roomFolder.length()) return;
+    size_t length = 0;
+    const char* data = site.ReadSiteBytes(banner.Mid(roomFolder.length()), length, false);
+    if (!data || length == 0) return;
+    wxLogNull quiet;
+    wxMemoryInputStream stream(data, length);
+    wxImage picture;
+    if (!picture.LoadFile(stream, wxBITMAP_TYPE_ANY)) return;
+    headerwidth = picture.GetWidth();
+    headerheight = picture.GetHeight();
+}
+
 bool NRoomDlg::UploadMedia()
 {
     if (ftpEnabled && !site.IsFtpLoggedIn() && !ConnectFtp()) return false;
@@ -135,6 +164,8 @@ bool NRoomDlg::UploadMedia()
         return false;
     if (!sendMedium(haspict, pict, "mypicture", false)) return false;
     const wxString bannerExt = wxFileName(banner).GetExt().Lower();
+    // Once sent, the banner is an address: its size is read while the file is at hand.
+    MeasureLocalBanner();
     if (!sendMedium(hasbanner && bannerExt != "htm" && bannerExt != "html", banner, "myheader", false)) return false;
     if (const BackgroundFile* background = FindViewerBackground()) {
         for (const wxString& name : {background->fileName, background->startFile, background->waitFile}) {

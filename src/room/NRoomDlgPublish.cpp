@@ -18,9 +18,7 @@
 #include <memory>
 #include <wx/dir.h>
 #include <wx/filename.h>
-#include <wx/image.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -28,11 +26,21 @@ namespace {
 // The room's default files, relative to the program folder.
 const char kRoomFilesFolder[] = "files/room";
 const char kStyleSheet[] = "res/template.css";
+// The room's view page among its default files; published filled in.
+const char kViewPage[] = "files/room/dravo.html";
 // Sites whose scripts are older than this kept nlogin and ngetversion of their own in each room.
 const char kSharedLoginVersion[] = "2.0.31.0";
 
 // Two numbers of the secure source in the digit form the site has always seen.
 wxString NewCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
+
+// A text file of the program's own, read as UTF-8; false when it cannot be read.
+bool ReadProgramText(const char* path, wxString& text)
+{
+    if (!wxFileName::FileExists(path)) return false;
+    wxFileInputStream stream(path);
+    return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
+}
 
 bool ShowStep(SiteProgress* display, int value, const wxString& message = wxString())
 {
@@ -209,21 +217,10 @@ bool NRoomDlg::UploadRoomText(const wxString& name, const wxString& text)
 bool NRoomDlg::UploadStyleSheet()
 {
     const wxString bannerUrl = hasbanner ? GetBannerURL() : wxString();
-    if (hasbanner && !banner.empty() && (headerwidth == 0 || headerheight == 0) && wxFileName::FileExists(banner)) {
-        wxLogNull quiet;  // a file that is no picture leaves the size unknown
-        wxImage picture;
-        if (picture.LoadFile(banner, wxBITMAP_TYPE_ANY)) {
-            headerwidth = picture.GetWidth();
-            headerheight = picture.GetHeight();
-        }
-    }
+    MeasureLocalBanner();
+    MeasureSiteBanner();
     wxString sheet;
-    bool read = false;
-    if (wxFileName::FileExists(kStyleSheet)) {
-        wxFileInputStream stream(kStyleSheet);
-        read = stream.IsOk() && ReadFile(stream, sheet, wxConvUTF8);
-    }
-    if (!read) {
+    if (!ReadProgramText(kStyleSheet, sheet)) {
         ReportError(_("Couldn't open file '%s'."), kStyleSheet);
         return true;
     }
@@ -262,6 +259,14 @@ bool NRoomDlg::UpdateRoomFiles(int flags)
         const wxString card = GetMeetingHost().GetUserID() + ".vcf";
         if (!UploadRoomText(card, GetVCard())) {
             ReportError(_("Couldn't upload '%s'"), card);
+            return false;
+        }
+        // The folder copy sent the view page as shipped; it goes up again in
+        // the program's language.
+        wxString view;
+        const wxString viewName = wxFileName(kViewPage).GetFullName();
+        if (ReadProgramText(kViewPage, view) && !UploadRoomText(viewName, FillViewPage(view))) {
+            ReportError(_("Couldn't upload '%s'"), viewName);
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomDialogs.h"
 
+#include "meeting/AttendeePages.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "room/BackgroundFile.h"
@@ -35,16 +36,6 @@ bool ReadUtf8File(const wxString& path, wxString& text)
     if (!wxFileName::FileExists(path)) return false;
     wxFileInputStream stream(path);
     return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
-}
-
-// The local time-zone designation, as "%z" prints it.
-wxString LocalZone()
-{
-    char buffer[16] = "";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local)) std::strftime(buffer, sizeof buffer, "%z", &local);
-    return buffer;
 }
 
 // A button's builder or file choice put into its template field.
@@ -92,15 +83,16 @@ bool NRoomDlg::FillRoomPage(const wxString& templatePath, const wxString& pictur
     values.pictureUrl = pictureUrl;
     values.footer = GetMeetingHost().GetCreatedWithFooter();
     values.roomName = roomname;
-    values.hostName = hostname;
-    values.hostTitle = hosttitle;
-    values.hostCompany = hostcompany;
-    values.hostEmail = hostemail;
-    values.hostPhone = hostphone;
+    const AttendeeInfo host = GetPageHost(GetPublishing().host);
+    values.hostName = host.fullName;
+    values.hostTitle = host.title;
+    values.hostCompany = host.company;
+    values.hostEmail = host.email;
+    values.hostPhone = host.phone;
     values.loginScript = GetScriptFileName("nlogin");
-    values.voipService = hostiphone;
-    values.voipId = hostiphoneid;
-    values.timeZone = LocalZone();
+    values.voipService = host.voipService;
+    values.voipId = host.voipId;
+    values.timeZone = FormatZone(std::time(nullptr));
     values.updateTime = wxDateTime(static_cast<time_t>(updatetime)).Format("%c");
     values.description = description;
     values.version = GetMeetingHost().GetVersionText();
@@ -114,7 +106,8 @@ bool NRoomDlg::FillRoomPage(const wxString& templatePath, const wxString& pictur
         if (!meeting->publish) continue;
         entries.push_back({meeting->GetMeetingTitle(), meeting->GetAttendeeUrl(), meeting->GetPageUrl(),
                            meeting->GetActionText(), meeting->GetStatusText(), meeting->GetStartTimeText(),
-                           meeting->GetStartDateText(), meeting->GetDurationText()});
+                           meeting->GetStartDateText(), meeting->GetDurationText(),
+                           meeting->GetStartTextWithZone()});
     }
     page = FillRoomPageText(text, values, entries);
     return true;

@@ -2,6 +2,7 @@
 // template, the contact card and the style sheet.
 #include "room/RoomTemplates.h"
 
+#include "meeting/AttendeePages.h"
 #include "util/TextUtil.h"
 
 #include <wx/intl.h>
@@ -14,26 +15,31 @@ wxString HtmlText(const wxString& text) { return XmlEscape(text, false); }
 // A schedule text of the list; an empty one keeps its table cell.
 wxString CellText(const wxString& text) { return text.empty() ? wxString("&nbsp;") : HtmlText(text); }
 
+// The snippets make valid HTML5 pages: tables and forms stand outside
+// paragraphs, heading cells in a row, every field with its label, and the
+// start written out with its time zone.
 #define NQ_LIST_LINE "\r\n\t\t"
 const char kMeetingListSnippet[] =
-    "<p><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" ID=\"listing_table\">"
+    "<div class=\"listing\"><table id=\"listing_table\">"
     NQ_LIST_LINE "<!--BEGIN_MEETING_LABELS-->"
-    NQ_LIST_LINE "<thead>"
+    NQ_LIST_LINE "<thead><tr>"
     NQ_LIST_LINE "<th class=\"label\"><!--MEETING_TITLE_TEXT--></th>"
     NQ_LIST_LINE "<th class=\"label\"><!--MEETING_TIME_TEXT--></th>"
     NQ_LIST_LINE "<th class=\"label\"><!--MEETING_DURATION_TEXT--></th>"
     NQ_LIST_LINE "<th class=\"label\"><!--STATUS_TEXT--></th>"
-    NQ_LIST_LINE "</thead>"
+    NQ_LIST_LINE "</tr></thead>"
     NQ_LIST_LINE "<!--END_MEETING_LABELS-->"
+    NQ_LIST_LINE "<tbody>"
     NQ_LIST_LINE "<!--BEGIN_MEETING_LIST-->"
     NQ_LIST_LINE "<tr>"
-    NQ_LIST_LINE "<td class=\"title\"><a HREF=\"<!--MEETING_URL-->\"><!--MEETING_TITLE--></a></td>"
-    NQ_LIST_LINE "<td class=\"time\"><!--MEETING_DATE--> <!--MEETING_TIME--></td>"
+    NQ_LIST_LINE "<td class=\"title\"><a href=\"<!--MEETING_URL-->\"><!--MEETING_TITLE--></a></td>"
+    NQ_LIST_LINE "<td class=\"time\"><!--MEETING_START--></td>"
     NQ_LIST_LINE "<td class=\"duration\"><!--MEETING_DURATION--></td>"
     NQ_LIST_LINE "<td class=\"status\"><!--MEETING_STATUS--></td>"
     NQ_LIST_LINE "</tr>"
     NQ_LIST_LINE "<!--END_MEETING_LIST-->"
-    NQ_LIST_LINE "</table></p>";
+    NQ_LIST_LINE "</tbody>"
+    NQ_LIST_LINE "</table></div>";
 #undef NQ_LIST_LINE
 
 const std::vector<TemplateItem> kRoomItems = {
@@ -58,10 +64,10 @@ const std::vector<TemplateItem> kRoomItems = {
      "<a href=\"callto:<!--MEETING_IPPHONE_USERID-->\"><!--MEETING_IPPHONE_USERID--></a></td></tr>",
      wxTRANSLATE("Meeting room host Internet phone id")},
     {"<!--NTM_MEETING_ID-->",
-     "<p><form method=\"post\" action=\"<!--MEETING_LOGIN_SCRIPT-->\">\r\n\t\t<input type=\"hidden\" name=\"attend\" "
+     "<form method=\"post\" action=\"<!--MEETING_LOGIN_SCRIPT-->\">\r\n\t\t<input type=\"hidden\" name=\"attend\" "
      "value=\"1\">\r\n\t\t<input type=\"hidden\" name=\"errmessage\" value=\"<!--INVALID_ID_TEXT-->\">\r\n\t\t"
-     "<!--MEETING_ID_TEXT--> <input type=\"text\" name=\"id\" size=\"6\"/>\r\n\t\t<input type=\"submit\" "
-     "value=\"<!--ENTER_TEXT-->\"> <!--MESSAGE--></form>",
+     "<p><label for=\"meeting_id\"><!--MEETING_ID_TEXT--></label> <input type=\"text\" id=\"meeting_id\" name=\"id\" "
+     "size=\"6\">\r\n\t\t<input type=\"submit\" value=\"<!--ENTER_TEXT-->\"> <!--MESSAGE--></p></form>",
      wxTRANSLATE("Meeting ID")},
     {"<!--NTM_MEETING_LISTING-->", kMeetingListSnippet, wxTRANSLATE("Meeting list")},
     {"<!--NTM_TIME_ZONE-->", "<!--TIMEZONE_TEXT-->: <!--TIME_ZONE-->", wxTRANSLATE("Time zone")},
@@ -84,8 +90,8 @@ const TemplateItem kMeetingHostRows[] = {
      "<!--MEETING_ROOM_HOST_TITLE--> <!--MEETING_ROOM_HOST_COMPANY--></td></tr>",
      wxTRANSLATE("Meeting host name")},
     {"<!--NTM_MEETING_TIME-->",
-     "<tr><td class=\"meeting_label\"><!--MEETING_TIME_TEXT--></td><td class=\"meeting_text\"><!--MEETING_DATE--> "
-     "<!--MEETING_TIME--> <!--TIME_ZONE--></td></tr>",
+     "<tr><td class=\"meeting_label\"><!--MEETING_TIME_TEXT--></td><td "
+     "class=\"meeting_text\"><!--MEETING_START--></td></tr>",
      wxTRANSLATE("Meeting date and time")},
     {"<!--NTM_MEETING_DURATION-->",
      "<tr><td class=\"meeting_label\"><!--MEETING_DURATION_TEXT--></td><td class=\"meeting_text\"><!--MEETING_DURATION--></td></tr>",
@@ -121,33 +127,40 @@ const std::vector<TemplateItem> kRegistrationItems = {
     kMeetingHostRows[4],
     kMeetingHostRows[5],
     {"<!--NTM_TITLE-->",
-     "<tr><td class=\"registration_label\"><!--TITLE_TEXT--></td><td class=\"registration_text\"><input type=\"text\" "
-     "name=\"title\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "<tr><td class=\"registration_label\"><label for=\"reg_title\"><!--TITLE_TEXT--></label></td><td "
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_title\" name=\"title\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("Title")},
     {"<!--NTM_COMPANY-->",
-     "<tr><td class=\"registration_label\"><!--COMPANY_TEXT--></td><td class=\"registration_text\"><input type=\"text\" "
-     "name=\"companyname\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "<tr><td class=\"registration_label\"><label for=\"reg_companyname\"><!--COMPANY_TEXT--></label></td><td "
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_companyname\" name=\"companyname\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("Company name")},
     {"<!--NTM_TELEPHONE-->",
-     "<tr><td class=\"registration_label\"><!--TELEPHONE_TEXT--></td><td class=\"registration_text\"><input "
-     "type=\"text\" name=\"phonenumber\" size=\"20\" maxlength=\"30\"> X <input type=\"text\" name=\"phoneext\" "
-     "size=\"6\" maxlength=\"12\"></td></tr>",
+     "<tr><td class=\"registration_label\"><label for=\"reg_phonenumber\"><!--TELEPHONE_TEXT--></label></td><td "
+     "class=\"registration_text\"><input type=\"tel\" id=\"reg_phonenumber\" name=\"phonenumber\" size=\"20\" "
+     "maxlength=\"30\"> <label for=\"reg_phoneext\"><!--PHONE_EXTENSION_TEXT--></label> <input type=\"text\" "
+     "id=\"reg_phoneext\" name=\"phoneext\" size=\"6\" maxlength=\"12\"></td></tr>",
      wxTRANSLATE("Telephone number")},
     {"<!--NTM_STREET-->",
-     "<tr><td class=\"registration_label\"><!--ADDRESS_TEXT--></td><td class=\"registration_text\"><input type=\"text\" "
-     "name=\"street\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "<tr><td class=\"registration_label\"><label for=\"reg_street\"><!--ADDRESS_TEXT--></label></td><td "
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_street\" name=\"street\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("Street address")},
     {"<!--NTM_CITY-->",
-     "<tr><td class=\"registration_label\"><!--CITY_TEXT--></td><td class=\"registration_text\"><input type=\"text\" "
-     "name=\"city\" size=\"35\" maxlength=\"70\"></td></tr>",
+     "<tr><td class=\"registration_label\"><label for=\"reg_city\"><!--CITY_TEXT--></label></td><td "
+     "class=\"registration_text\"><input type=\"text\" id=\"reg_city\" name=\"city\" size=\"35\" "
+     "maxlength=\"70\"></td></tr>",
      wxTRANSLATE("City")},
     {"<!--NTM_STATE-->",
-     "<tr><td class=\"registration_label\"><!--STATE_TEXT--></td><td class=\"registration_text\"><select "
-     "name=\"state\"><option selected></option><!--STATE_LIST--></select></td></tr>",
+     "<tr><td class=\"registration_label\"><label for=\"reg_state\"><!--STATE_TEXT--></label></td><td "
+     "class=\"registration_text\"><select id=\"reg_state\" name=\"state\"><option "
+     "selected></option><!--STATE_LIST--></select></td></tr>",
      wxTRANSLATE("State")},
     {"<!--NTM_COUNTRY-->",
-     "<tr><td class=\"registration_label\"><!--COUNTRY_TEXT--></td><td class=\"registration_text\"><select "
-     "name=\"country\"><option selected></option><!--COUNTRY_LIST--></select></td></tr>",
+     "<tr><td class=\"registration_label\"><label for=\"reg_country\"><!--COUNTRY_TEXT--></label></td><td "
+     "class=\"registration_text\"><select id=\"reg_country\" name=\"country\"><option "
+     "selected></option><!--COUNTRY_LIST--></select></td></tr>",
      wxTRANSLATE("Country")},
 };
 
@@ -256,9 +269,7 @@ wxString FillRoomPageText(const wxString& source, const RoomPageValues& values,
     Put(page, "<!--MEETING_LOGIN_SCRIPT-->", HtmlText(values.loginScript));
     Put(page, "<!--MEETING_IPPHONE_SERVICE-->", HtmlText(values.voipService));
     Put(page, "<!--MEETING_IPPHONE_USERID-->", HtmlText(values.voipId));
-    Put(page, "<!--REQUIRE_FLASH_TEXT-->", _("Macromedia Flash 7.0 is required to attend a meeting."));
-    Put(page, "<!--CHECK_FLASH_TEXT-->", _("Check Flash Version"));
-    Put(page, "<!--DOWNLOAD_FLASH_TEXT-->", _("Download Flash Player"));
+    FillAttendeePageMarkers(page, AttendeePage::Room);
     Put(page, "<!--TIME_ZONE-->", HtmlText(values.timeZone));
     Put(page, "<!--UPDATE_TIME-->", HtmlText(values.updateTime));
     // Escaped first, so that the links and line breaks are the only markup.
@@ -280,10 +291,19 @@ wxString FillRoomPageText(const wxString& source, const RoomPageValues& values,
         Put(row, "<!--MEETING_TIME-->", CellText(entry.time));
         Put(row, "<!--MEETING_DATE-->", CellText(entry.date));
         Put(row, "<!--MEETING_DURATION-->", CellText(entry.duration));
+        Put(row, "<!--MEETING_START-->", CellText(entry.start));
         // The row ends with the list's end marker again, so the next one follows it.
         PutOnce(page, listEnd, row);
     }
     if (!entries.empty() && !labels.empty()) PutOnce(page, labelsEnd, labels);
+    return page;
+}
+
+wxString FillViewPage(const wxString& source)
+{
+    wxString page = source;
+    Put(page, "<!--VIEW_TITLE_TEXT-->", HtmlText(_("Meeting")));
+    FillAttendeePageMarkers(page, AttendeePage::View);
     return page;
 }
 

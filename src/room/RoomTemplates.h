@@ -68,12 +68,17 @@ struct RoomPageEntry {
     wxString time;
     wxString date;
     wxString duration;
+    wxString start;  // date and time written out with the time zone
 };
 
 // Fills the room page template: labels (translated), values, then the meeting
 // list, one copy of the template's list block per entry in the given order and
 // the heading block once when there is any entry.
 wxString FillRoomPageText(const wxString& page, const RoomPageValues& values, const std::vector<RoomPageEntry>& entries);
+
+// The room's view page (the page that holds the meeting viewer) with its
+// language and texts filled in.
+wxString FillViewPage(const wxString& page);
 
 // The host's contact card, vCard 2.1 with CR LF between lines.
 struct ContactCard {

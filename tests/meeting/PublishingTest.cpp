@@ -2,6 +2,7 @@
 // the event list file, the viewer parameter texts (read back by PHP), the
 // meeting and registration pages (read back by an HTML5 parser) and the
 // addresses handed out.
+#include "meeting/AttendeePages.h"
 #include "meeting/EventListFile.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -13,6 +14,7 @@
 #include "support/TestMeetingRoom.h"
 #include "support/WxGuiTest.h"
 #include "util/Files.h"
+#include "util/TextUtil.h"
 
 #include <gtest/gtest.h>
 #include <wx/timer.h>
@@ -22,6 +24,7 @@
 #include <regex>
 
 using namespace testsupport;
+using publishingtest::CheckAttendeePage;
 using publishingtest::CheckPage;
 using publishingtest::TestMeetingHost;
 
@@ -457,6 +460,40 @@ TEST_F(MeetingPages, MeetingPageShowsTypedTextsAndNoMarker)
     EXPECT_FALSE(offline.Contains("+1 555 0100")) << "numbers only with the telephone option";
 }
 
+TEST_F(MeetingPages, TheHostRowNamesTheProfileWhileTheRoomsHostWasNeverFilled)
+{
+    ForbidDialogs noDialogs;
+    host.profile = {"Pat Profile", "Lead", "Profile Co", "pat@example.org", "+1 555 0199", "", ""};
+    const AttendeeInfo roomHost = room.publishing.host;
+    struct Case {
+        const char* what;
+        AttendeeInfo roomCard;
+        int status;
+        const char* viewFolder;
+        const char* shown;
+        const char* mail;
+    } cases[] = {
+        {"meeting, room host never filled", {}, MeetingPending, "", "Pat Profile Lead Profile Co", "pat@example.org"},
+        {"recording copy, room host never filled", {}, MeetingRecorded, "/tmp/export", "Pat Profile Lead Profile Co",
+         "pat@example.org"},
+        {"room host filled", roomHost, MeetingPending, "", "Ann <Lee> & \"Co\" Chief Lee & Sons", "ann@example.org"},
+        {"room host with an e-mail only", {"", "", "", "desk@example.org", "", "", ""}, MeetingPending, "", "",
+         "desk@example.org"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        room.publishing.host = c.roomCard;
+        meeting->status = c.status;
+        const wxString page = meeting->LoadPageTemplate(Resource("meeting_template.html"), c.viewFolder);
+        ASSERT_FALSE(page.empty());
+        TempDir dir;
+        WriteBytes(dir.File("page.html"), Narrow(page));
+        EXPECT_EQ(CheckPage(dir.File("page.html"), "meeting",
+                            {"HOSTROW=" + std::string(c.shown), "MAIL=mailto:" + std::string(c.mail)}),
+                  "");
+    }
+}
+
 TEST_F(MeetingPages, MarkersAreReplacedEverywhereAndUnknownOnesStay)
 {
     wxString page = "<!--MEETING_TITLE-->|<!--MEETING_TITLE-->|<!--MEETING_DATE-->|<!--TIME_ZONE-->|<!--OTHER-->";
@@ -468,7 +505,7 @@ TEST_F(MeetingPages, MarkersAreReplacedEverywhereAndUnknownOnesStay)
     meeting->start = 1'800'000'000'000LL;
     wxString timed = "<!--MEETING_TIME-->|<!--TIME_ZONE-->";
     meeting->BuildMeetingPage(timed, wxString());
-    EXPECT_TRUE(std::regex_match(Narrow(timed), std::regex(".+\\|[+-][0-9]{4}"))) << Narrow(timed);
+    EXPECT_TRUE(std::regex_match(Narrow(timed), std::regex(".+\\|UTC[+-][0-9]{2}:[0-9]{2}"))) << Narrow(timed);
 
     NMeetingInfoDlg roomless(nullptr);
     wxString untouched = "<!--MEETING_TITLE-->";
@@ -539,6 +576,106 @@ TEST_F(MeetingPages, RegistrationPageOpenAndClosed)
     EXPECT_EQ(Narrow(meeting->BuildRegistrationPage(Wide(dir.File("t.html")))),
               "<meta content=\"RegistrationTemplate\"><form></form><!--END_REGISTRATION-->"
               "Registration for this meeting is closed.<!--REGISTERED_ATTEND_TEXT-->");
+}
+
+// Every page attendees read of a meeting, as the meeting's save and the
+// recording copy build them from the shipped templates.
+TEST_F(MeetingPages, EveryAttendeePageIsValidAndSaysTheViewerIsNotIncluded)
+{
+    ForbidDialogs noDialogs;
+    publishingtest::LocalTimeZone zone(publishingtest::kCentralEurope);
+    meeting->scheduled = true;
+    meeting->start = int64_t(1797580800) * 1000;  // 2026-12-18 08:00 UTC
+    meeting->duration = 3600 * 1000;
+    const std::string when = "Friday 18 December 2026, 09:00 UTC+01:00";
+    struct Case {
+        const char* what;
+        int status;
+        int login;
+        int registration;
+        const char* viewFolder;  // null: the registration page
+        const char* notice;
+    } cases[] = {
+        {"meeting page", MeetingPending, LoginNameOnly, 0, "", "see when the meeting takes place"},
+        {"recording copy", MeetingRecorded, LoginNameOnly, 0, "/tmp/export", "see when the meeting takes place"},
+        {"registration open", MeetingPending, LoginRegistration, 0, nullptr, "you can register for the meeting"},
+        {"registration closed", MeetingPending, LoginRegistration, 1, nullptr, "see when the meeting takes place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        meeting->status = c.status;
+        meeting->loginMode = c.login;
+        meeting->registration = c.registration;
+        const wxString page = c.viewFolder ? meeting->LoadPageTemplate(Resource("meeting_template.html"), c.viewFolder)
+                                           : meeting->BuildRegistrationPage(Resource("registration_template.html"));
+        ASSERT_FALSE(page.empty());
+        TempDir dir;
+        WriteBytes(dir.File("page.html"), Narrow(page));
+        EXPECT_EQ(CheckAttendeePage(dir.File("page.html"), {when, c.notice}), "");
+        EXPECT_EQ(page.Contains("you can register"), std::string(c.notice) == "you can register for the meeting");
+        EXPECT_TRUE(page.Contains("<html lang=\"en\">"));
+    }
+}
+
+// Templates of older rooms link the plugin markers to the plugin's vendor:
+// the links go with their markers, and the notice takes the first marker's place.
+TEST(AttendeePageMarkers, PluginLinksOfOlderTemplatesAreDropped)
+{
+    const wxString notice = XmlEscape(GetViewerNotice(AttendeePage::Meeting), false);
+    struct Case {
+        const char* what;
+        const char* page;
+        wxString expected;
+    } cases[] = {
+        {"the old default line",
+         "<p><!--REQUIRE_FLASH_TEXT--> <a href=\"https://www.adobe.com/\"><!--CHECK_FLASH_TEXT--></a> | <a "
+         "href=\"https://www.adobe.com/\"><!--DOWNLOAD_FLASH_TEXT--></a></p>",
+         "<p>" + notice + "</p>"},
+        {"upper-case tags, one link",
+         "<P><!--REQUIRE_FLASH_TEXT--><BR><A HREF='x' target=_blank> <!--DOWNLOAD_FLASH_TEXT--> </A></P>",
+         "<P>" + notice + "<BR></P>"},
+        {"a marker without a link", "[<!--CHECK_FLASH_TEXT-->]", "[]"},
+        {"the notice's own marker", "<p class=\"notice\"><!--VIEWER_NOTICE_TEXT--></p>",
+         "<p class=\"notice\">" + notice + "</p>"},
+        {"other links stay", "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>",
+         "<abbr title=\"t\">x</abbr> <a href=\"y\">z</a>"},
+        {"language", "<html lang=\"<!--PAGE_LANGUAGE-->\">", "<html lang=\"en\">"},
+    };
+    publishingtest::TestMeetingHost host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxString page = c.page;
+        FillAttendeePageMarkers(page, AttendeePage::Meeting);
+        EXPECT_EQ(Narrow(page), Narrow(c.expected));
+    }
+    for (const auto& [locale, lang] : std::vector<std::pair<const char*, const char*>>{
+             {"de", "de"}, {"pt_BR", "pt-BR"}, {"sr_RS@latin", "sr-RS"}, {"", "en"}}) {
+        host.locale = locale;
+        EXPECT_EQ(Narrow(GetPageLanguage()), lang) << locale;
+    }
+}
+
+// A meeting's time as attendees read it: the local time with the zone in
+// force at that moment, wherever the host's clock stands today.
+TEST(AttendeePageTimes, StartWrittenOutWithTheZoneOfThatDay)
+{
+    struct Case {
+        const char* zone;
+        int64_t seconds;
+        const char* expected;
+    } cases[] = {
+        {publishingtest::kCentralEurope, 1797580800, "Friday 18 December 2026, 09:00 UTC+01:00"},
+        {publishingtest::kCentralEurope, 1784361600, "Saturday 18 July 2026, 10:00 UTC+02:00"},
+        {"UTC0", 1797580800, "Friday 18 December 2026, 08:00 UTC+00:00"},
+        {"NST3:30NDT,M3.2.0,M11.1.0", 1797580800, "Friday 18 December 2026, 04:30 UTC-03:30"},
+        {"UTC0", 2240611200, "Tuesday 1 January 2041, 00:00 UTC+00:00"},  // after January 2038
+        {"UTC0", -1, "Wednesday 31 December 1969, 23:59 UTC+00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        publishingtest::LocalTimeZone zone(c.zone);
+        EXPECT_EQ(Narrow(FormatMeetingStart(c.seconds * 1000)), c.expected);
+    }
 }
 
 TEST(RegionOptions, TablesHoldTheirRows)

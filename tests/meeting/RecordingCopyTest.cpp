@@ -309,11 +309,18 @@ TEST(ViewerPlaceholderTest, IsAValidMovieOfSomeTensOfKilobytes)
               0)
         << messages;
     const std::string pixels = ReadBytes(raw);
-    ASSERT_EQ(pixels.size(), 480u * 96u);
+    ASSERT_EQ(pixels.size(), 560u * 96u);
     size_t dark = 0;
     for (char p : pixels) dark += uint8_t(p) < 128;
     EXPECT_GT(dark, pixels.size() / 50);
     EXPECT_LT(dark, pixels.size() / 2);
+
+    // The shipped movie is what its script writes (the notice of the pages).
+    ASSERT_EQ(RunCommand({"/usr/bin/python3", SourceDir() + "/scripts/make_viewer_placeholder.py", dir.File("new.swf")},
+                         &messages),
+              0)
+        << messages;
+    EXPECT_EQ(ReadBytes(dir.File("new.swf")), bytes);
 }
 
 TEST(RecordingCopyPaths, OnlyPathsBelowTheCopyAreWritten)

@@ -3,7 +3,8 @@ marker left, the meeting's texts shown as typed, and for registration pages
 the form or the closed notice with the option lists of the fixture.
 Usage: check_page.py PAGE MODE FIXTURE, MODE meeting|open|closed; expected
 values come from the environment (EXPECT_TITLE, EXPECT_DESCRIPTION,
-EXPECT_HOST, EXPECT_VIEW, EXPECT_ACTION)."""
+EXPECT_HOST, EXPECT_VIEW, EXPECT_ACTION; EXPECT_HOSTROW, the start of
+the Meeting Host row's text, and EXPECT_MAIL, a link of that row)."""
 import os
 import re
 import sys
@@ -67,6 +68,22 @@ if host is not None:
     cells = [text_of(td) for td in doc.iter("td")]
     if not any(host in cell for cell in cells):
         problems.append("host %r not in %r" % (host, cells))
+host_row, mail = expect("HOSTROW"), expect("MAIL")
+if host_row is not None or mail is not None:
+    cells = None
+    for row in doc.iter("tr"):
+        tds = row.findall("td")
+        if len(tds) == 2 and text_of(tds[0]).strip() == "Meeting Host":
+            cells = tds
+    if cells is None:
+        problems.append("no Meeting Host row")
+    else:
+        shown = " ".join(text_of(cells[1]).split())
+        if host_row is not None and not shown.startswith(host_row):
+            problems.append("host row %r, expected it to start with %r" % (shown, host_row))
+        links = [a.get("href") for a in cells[1].iter("a")]
+        if mail is not None and mail not in links:
+            problems.append("host row links %r, expected %r" % (links, mail))
 view = expect("VIEW")
 if view is not None:
     links = [a.get("href") for a in doc.iter("a")]

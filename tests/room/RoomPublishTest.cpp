@@ -5,14 +5,17 @@
 // Chromium with its style sheet (GUI: the room is a dialog).
 #include "RoomSiteFixture.h"
 
+#include "meeting/MeetingEventBodiless.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/PublishingTestSupport.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomSiteFiles.h"
 #include "room/RoomSiteRules.h"
+#include "room/RoomTemplates.h"
 #include "support/ErrorCapture.h"
 #include "support/ScriptedSitePrompts.h"
 #include "support/TestSupport.h"
+#include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -20,7 +23,9 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 #include <wx/image.h>
+#include <wx/log.h>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -110,6 +115,26 @@ protected:
         ASSERT_TRUE(room->UpdateRoomFiles(0x19));
         ASSERT_TRUE(room->UploadMedia());
     }
+    // The page as headless Chromium shows it in a window of the width, kept
+    // among the test screenshots under the name.
+    wxImage Render(const std::string& url, int width, int height, const std::string& name)
+    {
+        TempDir browser;
+        const std::string shot = ScreenshotPath("attendee-pages", name);
+        EXPECT_EQ(0, RunCommand({"mkdir", "-p", BinaryDir() + "/screenshots/attendee-pages"}));
+        std::string output;
+        RunCommand({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                    "--hide-scrollbars", "--user-data-dir=" + browser.File("profile"),
+                    "--window-size=" + std::to_string(width) + "," + std::to_string(height), "--screenshot=" + shot,
+                    url},
+                   &output);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        wxImage picture;
+        wxLogNull quiet;
+        EXPECT_TRUE(FileExists(shot) && picture.LoadFile(Wide(shot), wxBITMAP_TYPE_PNG)) << name << ": " << output;
+        return picture;
+    }
     std::string Get(const std::vector<std::string>& extra, const std::string& url)
     {
         std::vector<std::string> argv = {"curl", "-s", "-i", "--max-time", "60"};
@@ -135,7 +160,8 @@ TEST_F(RoomPublish, CreatedAndUpdatedRoomHoldsEveryFileInBothModes)
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
 
         EXPECT_EQ(ReadBytes(RoomPath("nh4711.php")), Narrow(roomrules::HostFileText(kHostCode)));
-        EXPECT_EQ(ReadBytes(RoomPath("dravo.html")), ReadBytes(SourceDir() + "/files/room/dravo.html"));
+        EXPECT_EQ(ReadBytes(RoomPath("dravo.html")),
+                  Narrow(FillViewPage(Wide(ReadBytes(SourceDir() + "/files/room/dravo.html")))));
         for (const char* script : {"nscript20310.php", "nlogin.php", "ngetversion.php"})
             EXPECT_TRUE(fs::is_regular_file(RoomPath(script))) << script;
         for (const char* folder : {"nlogs", "nslides", "nmeetings"}) {
@@ -179,19 +205,21 @@ TEST_F(RoomPublish, EachFlagWritesItsFilesAndTheRoomPageOnce)
 {
     StartIn(false);
     CreateRoom();
-    const std::vector<std::string> written = {"nmeetingroom.xml", "u77.vcf", "template.css",
+    const std::vector<std::string> written = {"nmeetingroom.xml", "u77.vcf", "dravo.html", "template.css",
                                               "nmeetinglist.xml", "index.html", "index.htm"};
     struct Case {
         int flags;
         std::set<std::string> files;
         size_t pageUploads;
     } cases[] = {
-        {0x01, {"nmeetingroom.xml", "u77.vcf", "index.html", "index.htm"}, 1},
+        {0x01, {"nmeetingroom.xml", "u77.vcf", "dravo.html", "index.html", "index.htm"}, 1},
         {0x02, {"nmeetinglist.xml", "index.html", "index.htm"}, 1},
-        {0x03, {"nmeetingroom.xml", "u77.vcf", "nmeetinglist.xml", "index.html", "index.htm"}, 1},
+        {0x03, {"nmeetingroom.xml", "u77.vcf", "dravo.html", "nmeetinglist.xml", "index.html", "index.htm"}, 1},
         {0x10, {"template.css"}, 0},
         {0x04, {}, 0},
-        {0x1F, {"nmeetingroom.xml", "u77.vcf", "template.css", "nmeetinglist.xml", "index.html", "index.htm"}, 1},
+        {0x1F,
+         {"nmeetingroom.xml", "u77.vcf", "dravo.html", "template.css", "nmeetinglist.xml", "index.html", "index.htm"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -215,6 +243,58 @@ TEST_F(RoomPublish, EachFlagWritesItsFilesAndTheRoomPageOnce)
     EXPECT_TRUE(room->UpdateRoomFiles(0x10));
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_FALSE(fs::exists(RoomPath("template.css")));
+}
+
+// A banner typed into its field as a local path, as the room's save and the
+// room's creation publish it: the style sheet gets its address, its size and
+// the room's colour, whatever size an earlier banner had.
+TEST_F(RoomPublish, ABannerTypedAsAPathIsMeasuredAndTheStyleSheetRewritten)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    StartIn(false);
+    CreateRoom();
+    TempDir local;
+    struct Case {
+        const char* what;
+        bool mediaFirst;  // the save sends the media first; the creation writes the files first
+        int oldWidth, oldHeight;
+        int width, height;
+        bool onSite;  // sent earlier without its size: the field holds its address
+    } cases[] = {
+        {"room saved, no size yet", true, 0, 0, 40, 20, false},
+        {"room saved, an earlier banner's size", true, 300, 90, 64, 16, false},
+        {"room created", false, 0, 0, 48, 12, false},
+        {"banner on the site, size unknown", true, 0, 0, 48, 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = local.File(std::to_string(c.width) + ".png");
+        ASSERT_TRUE(wxImage(c.width, c.height).SaveFile(Wide(path), wxBITMAP_TYPE_PNG));
+        fs::remove(RoomPath("template.css"));
+        room->hasbanner = true;
+        room->banner = c.onSite ? Wide(RoomUrlWithSlash() + "myheader.png") : Wide(path);
+        room->headerwidth = c.oldWidth;
+        room->headerheight = c.oldHeight;
+        room->bgcolor = 0x112200 + c.width;
+        ErrorCapture errors;
+        if (c.mediaFirst) {
+            ASSERT_TRUE(room->UploadMedia());
+            ASSERT_TRUE(room->UpdateRoomFiles(0x15));
+        } else {
+            ASSERT_TRUE(room->UpdateRoomFiles(0x19));
+            ASSERT_TRUE(room->UploadMedia());
+        }
+        EXPECT_TRUE(errors.errors.empty());
+        const std::string sheet = ReadBytes(RoomPath("template.css"));
+        EXPECT_NE(sheet.find("url(\"" + RoomUrlWithSlash() + "myheader.png\")"), std::string::npos) << sheet;
+        EXPECT_NE(sheet.find("width: " + std::to_string(c.width) + "px;"), std::string::npos) << sheet;
+        EXPECT_NE(sheet.find("height: " + std::to_string(c.height) + "px;"), std::string::npos) << sheet;
+        EXPECT_NE(sheet.find(wxString::Format("background-color: #%06x;", 0x112200 + c.width).ToStdString()),
+                  std::string::npos)
+            << sheet;
+        EXPECT_TRUE(fs::is_regular_file(RoomPath("myheader.png")));
+        EXPECT_NE(ReadBytes(RoomPath("nmeetingroom.xml")).find("myheader.png"), std::string::npos);
+    }
 }
 
 TEST_F(RoomPublish, OnlyAnFtpUpdateOfAnOlderSiteRemovesTheRoomsOwnScripts)
@@ -297,6 +377,127 @@ TEST_F(RoomPublish, LoginLeadsToAKnownMeetingAndBackToTheRoomPageOtherwise)
         if (!c.absent.empty()) {
             EXPECT_EQ(answer.find(c.absent), std::string::npos) << answer;
         }
+    }
+}
+
+// Every page attendees read, published on the site as the host publishes it
+// and shown by headless Chromium at a phone's and a desk's width: valid, in
+// the room's colours with its banner, and the screenshots kept to look at.
+TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    publishingtest::LocalTimeZone zone(publishingtest::kCentralEurope);
+    StartIn(false);
+    TempDir local;
+    const std::string bannerFile = local.File("banner.png");
+    wxImage banner(300, 60);
+    banner.SetRGB(wxRect(0, 0, 300, 60), 0xc0, 0x20, 0x20);
+    ASSERT_TRUE(banner.SaveFile(Wide(bannerFile), wxBITMAP_TYPE_PNG));
+    room->hasbanner = true;
+    room->banner = Wide(bannerFile);
+    room->bgcolor = 0xf0e8d0;
+    room->description = "Our weekly meetings.\nAgenda: http://example.org/agenda";
+    room->hostphone = "+49 30 1234567";
+    CreateRoom();
+
+    struct Meeting {
+        const char* name;
+        const char* title;
+        int status;
+        int login;
+        int registration;
+    } meetings[] = {
+        {"meeting", "Weekly review", MeetingPending, LoginNameOnly, 0},
+        {"registration", "Customer workshop", MeetingPending, LoginRegistration, 0},
+        {"registration-closed", "Board meeting", MeetingPending, LoginRegistration, 1},
+        {"recording", "Launch recording", MeetingRecorded, LoginNameOnly, 0},
+    };
+    std::vector<std::pair<std::string, std::string>> pages = {{"room", "room1/index.html"},
+                                                              {"view", "room1/dravo.html"}};
+    for (const Meeting& m : meetings) {
+        NMeetingInfoDlg* meeting = AddMeeting(m.title);
+        meeting->SetDescription("Quarterly figures and the plan for the next release.");
+        meeting->scheduled = true;
+        meeting->start = int64_t(1797580800) * 1000;  // 2026-12-18 08:00 UTC
+        meeting->duration = 5400 * 1000;
+        meeting->status = m.status;
+        meeting->loginMode = m.login;
+        meeting->registration = m.registration;
+        ASSERT_TRUE(meeting->CreateOnSite());
+        ASSERT_TRUE(meeting->Save());
+        pages.emplace_back(m.name, "room1/" + Narrow(meeting->GetFolder()) + "/index.html");
+    }
+    ASSERT_TRUE(room->UpdateRoomFiles(0x02));
+
+    for (const auto& [name, path] : pages) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> shown;
+        if (name != "view")
+            shown.push_back(name == "room" ? "Friday 18 December 2026, 09:00 UTC+01:00" : "09:00 UTC+01:00");
+        EXPECT_EQ(publishingtest::CheckAttendeePage(site.Path(path), shown), "");
+        for (const auto& [device, width, height, margin] :
+             std::vector<std::tuple<std::string, int, int, int>>{{"phone", 390, 844, 16}, {"desk", 1280, 900, 32}}) {
+            const wxImage picture = Render(site.Url(path), width, height, name + "-" + device);
+            if (!picture.IsOk()) continue;
+            if (name == "view") continue;  // the viewer's page keeps the browser's colours
+            // The room's colour at the foot of the page and its banner at the head.
+            const int x = picture.GetWidth() - 3, y = picture.GetHeight() - 3;
+            EXPECT_EQ(wxColour(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)),
+                      wxColour(0xf0, 0xe8, 0xd0))
+                << device;
+            const int bx = margin + 150, by = margin + 30;
+            EXPECT_EQ(wxColour(picture.GetRed(bx, by), picture.GetGreen(bx, by), picture.GetBlue(bx, by)),
+                      wxColour(0xc0, 0x20, 0x20))
+                << device;
+        }
+    }
+}
+
+// What the program reads back from the site stays as it was written before
+// the pages changed: the room document, the meeting list, the meeting file
+// and its event list, byte for byte but for the server time and the port.
+TEST_F(RoomPublish, TheFilesTheProgramReadsBackKeepTheirForm)
+{
+    StartIn(false);
+    CreateRoom();
+    room->description = "Weekly & <b>more</b>";
+    room->RoomID = 0x1234;
+    NMeetingInfoDlg* meeting = AddMeeting("Weekly & <review>");
+    meeting->id = 0x3e8;
+    meeting->SetFolderFromId();
+    meeting->SetDescription("Two\nlines");
+    meeting->scheduled = true;
+    meeting->start = int64_t(1797580800) * 1000;
+    meeting->duration = 5400 * 1000;
+    meeting->SetHostID("42");
+    AddMeeting("Hidden")->publish = false;
+    room->meetings.back()->id = 0x3e9;
+    room->meetings.back()->SetFolderFromId();
+    ASSERT_TRUE(meeting->CreateOnSite());
+    auto start = std::make_unique<StartMeetingEvent>();
+    start->time = 0;
+    start->eventId = 11;
+    meeting->events.push_back(std::move(start));
+    auto end = std::make_unique<EndMeetingEvent>();
+    end->time = 900;
+    end->eventId = 12;
+    meeting->events.push_back(std::move(end));
+    meeting->eventsStart = 1000;
+    meeting->eventsChanged = true;
+    ASSERT_TRUE(meeting->Save());
+    ASSERT_TRUE(room->UpdateRoomFiles(0x03));
+
+    const std::string fixtures = SourceDir() + "/tests/room/fixtures/read-back/";
+    for (const auto& [file, fixture] : std::vector<std::pair<std::string, std::string>>{
+             {"nmeetingroom.xml", "nmeetingroom.xml"},
+             {"nmeetinglist.xml", "nmeetinglist.xml"},
+             {"nmeetings/mt3e8/nmeeting.xml", "nmeeting.xml"},
+             {"nmeetings/mt3e8/evt/nevents.xml", "nevents.xml"}}) {
+        SCOPED_TRACE(file);
+        std::string text = ReadBytes(RoomPath(file));
+        text = std::regex_replace(text, std::regex("updatetime=\"[0-9]+\""), "updatetime=\"TIME\"");
+        text = std::regex_replace(text, std::regex("http://127\\.0\\.0\\.1:[0-9]+/"), "http://SITE/");
+        EXPECT_EQ(text, ReadBytes(fixtures + fixture));
     }
 }
 

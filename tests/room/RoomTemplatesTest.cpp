@@ -6,6 +6,7 @@
 
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/PublishingTestSupport.h"
+#include "net/WebLinks.h"
 #include "room/NNewTemplateDlg.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomSiteFiles.h"
@@ -14,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 #include <wx/checklst.h>
 #include <wx/dir.h>
@@ -114,6 +116,8 @@ TEST_F(RoomTemplates, RoomPageShowsTheRoomAsTypedAndItsListedMeetingsInTitleOrde
     AddMeeting("Hidden", false, true);
     AddMeeting("A", true, true);
     AddMeeting("a", true, true);
+    host.footer = FormatCreatedWithFooter("Dravo", host.GetVersionText(), nullptr);
+    publishingtest::LocalTimeZone zone(publishingtest::kCentralEurope);
 
     ErrorCapture errors;
     wxString page;
@@ -124,13 +128,53 @@ TEST_F(RoomTemplates, RoomPageShowsTheRoomAsTypedAndItsListedMeetingsInTitleOrde
         R"({"name": "Board & <b>Room</b>", "description": "Agenda: see http://example.org/agenda\n<script>alert(1)</script>",
             "link": "http://example.org/agenda", "titles": ["A", "a", "b"], "blank": ["b"]})");
     EXPECT_EQ(checked, "");
+    EXPECT_EQ(publishingtest::CheckAttendeePage(
+                  WritePage(page), {"Thursday 1 January 2026, 11:00 UTC+01:00", "see this room's meetings"}),
+              "");
     EXPECT_NE(page.Find("<img src=\"http://example.org/site/room1/mypicture.png\"/>"), wxNOT_FOUND);
     EXPECT_NE(page.Find("http://example.org/site/room1/nlogin.php?id="), wxNOT_FOUND);
     EXPECT_EQ(page.Find("Hidden"), wxNOT_FOUND);
+    // The footer names the program and its version once.
+    EXPECT_TRUE(page.Contains("Created with Dravo 2.0.31.0"));
+    EXPECT_EQ(Narrow(page).find("2.0.31.0"), Narrow(page).rfind("2.0.31.0"));
     // The room keeps its meetings sorted, the unlisted one among them.
     std::vector<std::string> order;
     for (const NMeetingInfoDlg* m : room->meetings) order.push_back(Narrow(m->GetMeetingTitle()));
     EXPECT_EQ(order, (std::vector<std::string>{"A", "Hidden", "a", "b"}));
+}
+
+TEST_F(RoomTemplates, TheRoomPageNamesTheProfileWhileTheRoomsHostWasNeverFilled)
+{
+    host.profile = {"Pat Profile", "Lead", "Profile Co", "pat@example.org", "+1 555 0199", "sip", "pat@sip"};
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* email;
+        const char* shown;
+        const char* mail;
+    } cases[] = {
+        {"never filled", "", "", "<td class=\"host_text\">Pat Profile</td>", "mailto:pat@example.org"},
+        {"filled", "Ann Lee", "ann@example.org", "<td class=\"host_text\">Ann Lee</td>", "mailto:ann@example.org"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        room->hostname = c.name;
+        room->hostemail = c.email;
+        wxString page;
+        ASSERT_TRUE(room->FillRoomPage("res/room_template.html", wxString(), page));
+        EXPECT_TRUE(page.Contains(c.shown));
+        EXPECT_TRUE(page.Contains(c.mail));
+    }
+}
+
+TEST_F(RoomTemplates, TheViewPageSaysTheViewerIsNotIncludedInTheProgramsLanguage)
+{
+    const wxString page = FillViewPage(Wide(ReadBytes(SourceDir() + "/files/room/dravo.html")));
+    EXPECT_EQ(
+        publishingtest::CheckAttendeePage(WritePage(page), {"The meeting's page shows when the meeting takes place"}),
+        "");
+    host.locale = "de_DE";
+    EXPECT_TRUE(FillViewPage("<html lang=\"<!--PAGE_LANGUAGE-->\">").Contains("lang=\"de-DE\""));
 }
 
 TEST_F(RoomTemplates, RoomPageWithoutListedMeetingsOrAListBlockShowsNoEntry)
@@ -260,6 +304,46 @@ TEST(RoomBuilderTables, EachBaseFileHoldsEverySectionOfItsTable)
     }
     EXPECT_EQ(RegistrationTemplateItems[2].marker, MeetingTemplateItems[3].marker);
     EXPECT_STREQ(RoomTemplateItems[8].label, "Meeting list");
+}
+
+// A template built with every section makes pages as sound as the shipped ones.
+TEST_F(RoomTemplates, PagesFromBuiltTemplatesAreValidAttendeePages)
+{
+    publishingtest::LocalTimeZone zone(publishingtest::kCentralEurope);
+    room->hostname = "Ann Lee";
+    NMeetingInfoDlg* meeting = AddMeeting("Weekly", true, true);
+    const std::string when = "Thursday 1 January 2026, 11:00 UTC+01:00";
+    struct Case {
+        int kind;
+        const char* base;
+        std::function<wxString(const wxString&)> fill;
+    } cases[] = {
+        {RoomTemplateKind, "room",
+         [&](const wxString& path) {
+             wxString page;
+             EXPECT_TRUE(room->FillRoomPage(path, wxString(), page));
+             return page;
+         }},
+        {MeetingTemplateKind, "meeting", [&](const wxString& path) { return meeting->LoadPageTemplate(path, ""); }},
+        {RegistrationTemplateKind, "registration",
+         [&](const wxString& path) {
+             meeting->loginMode = LoginRegistration;
+             return meeting->BuildRegistrationPage(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        const std::vector<TemplateItem>& items = GetTemplateItems(c.kind);
+        const std::string base = ReadBytes(SourceDir() + "/res/" + c.base + "_template_builder.html");
+        const std::string path = temp.File(std::string(c.base) + ".html");
+        const std::vector<bool> all(items.size(), true);
+        ASSERT_TRUE(WriteBytes(path, Narrow(FillBuilderTemplate(Wide(base), items, all))));
+        ErrorCapture errors;
+        const wxString page = c.fill(Wide(path));
+        ASSERT_FALSE(page.empty());
+        EXPECT_TRUE(errors.errors.empty());
+        EXPECT_EQ(publishingtest::CheckAttendeePage(WritePage(page), {when}), "");
+    }
 }
 
 // Answers the builder: unchecks the listed rows and presses OK (or Cancel);

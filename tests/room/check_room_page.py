@@ -65,7 +65,7 @@ if "titles" in expected:
         title = text_of(row.find("td[@class='title']"))
         if title in expected.get("blank", []):
             cells = [text_of(row.find("td[@class='%s']" % c)) for c in ("time", "duration")]
-            if cells != ["\xa0 \xa0", "\xa0"]:
+            if cells != ["\xa0", "\xa0"]:
                 problems.append("unscheduled %r shows %r" % (title, cells))
 
 if problems:
