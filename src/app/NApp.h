@@ -8,6 +8,7 @@
 #include "app/InstanceLock.h"
 #include "app/UiLanguage.h"
 #include "mainframe/MainFrameHost.h"
+#include "util/Files.h"
 #include "util/VersionNumber.h"
 
 #include <memory>
@@ -56,7 +57,7 @@ public:
     const InitFile* GetInitFile() const override { return initFile; }
     bool SelectLanguage(const wxString& name, const wxString& userFile) override
     {
-        return language.Select("locale", "dravo", name, userFile);
+        return language.Select(GetLocaleFolder(), "dravo", name, userFile);
     }
     wxString GetLanguageSourceFile() const override { return language.GetSourceFile(); }
     wxArrayString ListAllLanguages() const override;
@@ -142,6 +143,8 @@ private:
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;
     wxString executableName_;
+    // The program's arguments, file names made absolute.
+    wxArrayString arguments_;
     NSplashDlg* splash_ = nullptr;
     // What the main window reads of the product initialisation file.
     DeploymentSwitches deployment_;

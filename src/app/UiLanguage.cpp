@@ -183,7 +183,7 @@ void ListAllLanguages(wxArrayString& languages)
     });
 }
 
-bool ListInstalledLanguages(const wxString& folder, wxArrayString& languages)
+bool ListInstalledLanguages(const wxString& folder, const wxString& domain, wxArrayString& languages)
 {
     wxLogNull quiet;
     wxDir dir(folder);
@@ -191,6 +191,10 @@ bool ListInstalledLanguages(const wxString& folder, wxArrayString& languages)
         return false;
     wxString name;
     for (bool more = dir.GetFirst(&name, wxString(), wxDIR_DIRS); more; more = dir.GetNext(&name)) {
+        const wxString languageFolder = folder + "/" + name + "/";
+        if (!wxFileName::FileExists(languageFolder + domain + ".mo") &&
+            !wxFileName::FileExists(languageFolder + "LC_MESSAGES/" + domain + ".mo"))
+            continue;
         int id = 0;
         if (const wxLanguageInfo* info = FindLanguageInfo(name, &id))
             languages.push_back(info->Description);

@@ -128,12 +128,14 @@ protected:
 
     static std::string Program() { return RuntimeDir() + "/quorvex"; }
 
+    // Every copy starts in the user's home folder: the program finds its own
+    // files wherever it is started from.
     bool Launch(ChildProcess& process, const std::vector<std::string>& args,
                 const std::string& program = Program()) const
     {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        return process.Start(argv, RuntimeDir(), Environment());
+        return process.Start(argv, Dir("home"), Environment());
     }
 
     // Starts the first copy and waits until it serves the command socket and,
@@ -409,6 +411,9 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
         // A file in a folder with a blank and letters beyond ASCII arrives unchanged.
         {{"/home/ann/Müller", "Sitzungen/Raum.nrm", "--login", "Cy"},
          "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy'", false},
+        // Names are the caller's, relative to his folder; showing alone is answered too.
+        {{"--show", "--response", "answer.txt"}, "command '', argument '', login 'Cy', user id 'u 42', response '" +
+                                                     response + "'", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -432,6 +437,40 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
     EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
     EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
     EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
+}
+
+// Help, the version and mistakes are answered on the terminal without a
+// display and without reaching the running copy.
+TEST_F(StartupTest, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
+{
+    ChildProcess first;
+    StartFirst(first);
+    const std::string logBefore = Log();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: quorvex", ""},
+        {{"-h", "--start"}, 0, "Usage: quorvex", ""},
+        {{"--version"}, 0, "quorvex 2.0.31.0", ""},
+        {{"--no-such-option"}, 2, "", "Unknown long option 'no-such-option'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> argv{"env", "DISPLAY=", "sh", "-c", "exec \"$0\" \"$@\" >out 2>err", Program()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunCommand(argv, nullptr, Dir("home")), c.code);
+        const std::string out = ReadBytes(Dir("home") + "/out"), err = ReadBytes(Dir("home") + "/err");
+        EXPECT_EQ(out.empty(), *c.out == '\0') << out;
+        EXPECT_TRUE(Contains(out, c.out)) << out;
+        EXPECT_EQ(err.empty(), *c.err == '\0') << err;
+        EXPECT_TRUE(Contains(err, c.err)) << err;
+    }
+    EXPECT_EQ(Log(), logBefore);
+    EXPECT_TRUE(ShowsOneWindow());
+    EXPECT_EQ(CloseAndWait(first), 0);
 }
 
 TEST_F(StartupTest, SecondStartWithoutArgumentsTellsTheUserAndHandsOverAnEmptyCommand)

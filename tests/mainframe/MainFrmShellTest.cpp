@@ -408,7 +408,7 @@ public:
     wxArrayString ListInstalledLanguages() const override
     {
         wxArrayString names;
-        ::ListInstalledLanguages("locale", names);
+        ::ListInstalledLanguages("locale", "dravo", names);
         return names;
     }
     wxArrayString ListAllLanguages() const override
