@@ -367,10 +367,11 @@ void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
     *loaded = false;
     if (meetingFileStart)
         return;
-    const wxString path = GetTempFolder() + "init.xml";
+    const wxString path = DeploymentFilePath(GetVendorName());
     initFile = new InitFile(path);
-    *loaded = wxFileName::FileExists(path);
+    *loaded = !path.empty();
     if (*loaded && initFile->Load()) {
+        initFile->ResolveManualPages(GetManualFolder());
         LogVerbose("Loaded '%s'", path);
         deployment_.canRecord = initFile->canRecord;
         deployment_.canAudio = initFile->canAudio;
@@ -380,6 +381,15 @@ void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
         deployment_.vendor = initFile->vendor;
         hasDeployment_ = true;
     }
+}
+
+wxString DeploymentFilePath(const wxString& vendorName)
+{
+    const wxString own = SettingsStore::UserFolder(vendorName) + "/init.xml";
+    if (wxFileName::FileExists(own))
+        return own;
+    const wxString shipped = wxString::FromUTF8(ProgramLayout::Own().data.c_str()) + "/init.xml";
+    return wxFileName::FileExists(shipped) ? shipped : wxString();
 }
 
 void NApp::BuildMainWindow()

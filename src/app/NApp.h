@@ -26,6 +26,11 @@ class wxConfigBase;
 class wxIcon;
 class wxTaskBarIcon;
 
+// The deployment configuration "init.xml": the user's own in the vendor's
+// configuration folder ("$XDG_CONFIG_HOME/Olvessa/"), else the one shipped in
+// the program's data folder; empty when there is neither.
+wxString DeploymentFilePath(const wxString& vendorName);
+
 // The application is also what the main window asks for names, version,
 // command-line options and the interface language.
 class NApp : public wxApp, public MainFrameHost {

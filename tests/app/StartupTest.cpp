@@ -92,7 +92,19 @@ protected:
         // Only the program's own folders keep other users out, not these.
         fs::permissions(root_.Path(), fs::perms(0755));
         fs::permissions(Dir("run"), fs::perms(0755));
+        WriteNoDeployment();
     }
+
+    // The shipped deployment makes every start without a room offer to create
+    // one, in a box before the main window. A user's own configuration file
+    // that is no deployment takes its place and leaves the program without
+    // one, so that the tests of other things see the main window alone.
+    void WriteNoDeployment() const
+    {
+        fs::create_directories(Dir("config") + "/Olvessa");
+        WriteBytes(UserInitFile(), "<?xml version=\"1.0\"?>\n<noDeployment/>\n");
+    }
+    std::string UserInitFile() const { return Dir("config") + "/Olvessa/init.xml"; }
 
     std::string Dir(const std::string& sub) const { return root_.File(sub); }
     std::string TempFolder() const { return Dir("run") + "/dravo_tmp"; }
@@ -261,8 +273,8 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
     const Case cases[] = {
         // Fresh settings: no version has run, so a stored language goes.
         {"Language=German\n", {}, true, true, true, false, false},
-        // An earlier version ran: its language stays.
-        {"Version=2.0.30.0\nLanguage=English\n", {}, false, false, false, true, true},
+        // An earlier version ran: its language stays. The shipped deployment is read.
+        {"Version=2.0.30.0\nLanguage=English\n", {}, false, false, true, true, true},
         // Started to open a meeting's XML file (any case): no product initialisation.
         {"Version=2.0.31.0\n", {"/home/ann/Session.XML"}, false, true, false, false, false},
     };
@@ -279,8 +291,11 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         MakePrivateTempFolder();
         if (c.oldLog)
             WriteBytes(LogPath(), "a line of the run before\n");
+        // The user's own configuration, else the one shipped with the program;
+        // the run-time folder's is never read.
+        WriteBytes(TempFolder() + "/init.xml", "<?xml version=\"1.0\"?>\n<dravoInit singleRoom=\"1\"/>\n");
         if (c.initFile)
-            WriteBytes(TempFolder() + "/init.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dravoInit>\n</dravoInit>\n");
+            WriteBytes(UserInitFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dravoInit>\n</dravoInit>\n");
 
         ChildProcess first;
         StartFirst(first, c.args);
@@ -296,7 +311,9 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         EXPECT_TRUE(Contains(log, "Dravo version 2.0.31.0")) << log;
         EXPECT_EQ(ReadBytes(TempFolder() + "/dravo_prev.log"),
                   c.oldLog ? "a line of the run before\n" : "");
-        EXPECT_EQ(Contains(log, "Loaded '" + TempFolder() + "/init.xml'"), c.initLoaded) << log;
+        const std::string loaded = c.initFile ? UserInitFile() : RuntimeDir() + "/init.xml";
+        EXPECT_EQ(Contains(log, "Loaded '" + loaded + "'"), c.initLoaded) << log;
+        EXPECT_FALSE(Contains(log, "Loaded '" + TempFolder())) << log;
 
         std::error_code error;
         const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(first.Pid()) + "/cwd", error);
