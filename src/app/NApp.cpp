@@ -7,6 +7,7 @@
 #include "app/InstanceThread.h"
 #include "app/ToolkitSitePrompts.h"
 #include "mainframe/MainFrm.h"
+#include "meeting/PresentationFolder.h"
 #include "net/InitFile.h"
 #include "net/ProxySettings.h"
 #include "net/SiteConnection.h"
@@ -236,6 +237,8 @@ int NApp::OnExit()
     SetOptionsHost(nullptr);
     optionsHost_.reset();
     wxDELETE(instanceServer);
+    if (mainWindowBuilt_)
+        RemoveTemporarySlideCopies();
     wxDELETE(initFile);
     wxDELETE(icon);
     if (config) {
@@ -394,6 +397,7 @@ wxString DeploymentFilePath(const wxString& vendorName)
 
 void NApp::BuildMainWindow()
 {
+    mainWindowBuilt_ = true;
     optionsHost_ = std::make_unique<AppOptionsHost>(*this);
     SetOptionsHost(optionsHost_.get());
     mainFrame = new NMainFrm(nullptr, wxID_ANY, displayName, wxDefaultPosition, wxSize(400, 500),

@@ -148,6 +148,8 @@ private:
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;
     wxString executableName_;
+    // Set once this copy runs the program (not one that handed its command over).
+    bool mainWindowBuilt_ = false;
     // The program's arguments, file names made absolute.
     wxArrayString arguments_;
     NSplashDlg* splash_ = nullptr;

@@ -490,6 +490,28 @@ TEST_F(StartupTest, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
     EXPECT_EQ(CloseAndWait(first), 0);
 }
 
+// Slide copies of the run (presentation folders named by their ids, copies
+// made for the converter) go at exit; the temp folder's other files stay.
+TEST_F(StartupTest, ExitRemovesTemporarySlideCopies)
+{
+    ChildProcess first;
+    StartFirst(first);
+    const std::string temp = TempFolder() + "/";
+    fs::create_directories(temp + "0123abcd");
+    fs::create_directories(temp + "keep-me");
+    WriteBytes(temp + "0123abcd/Slide1.JPG", "slide");
+    WriteBytes(temp + "89ab.pptx", "copy");
+    WriteBytes(temp + "keep-me/notes.txt", "notes");
+    // A second start that hands its command over removes nothing.
+    EXPECT_EQ(RunSecond({"--show"}), 0);
+    EXPECT_TRUE(FileExists(temp + "0123abcd/Slide1.JPG"));
+    EXPECT_EQ(CloseAndWait(first), 0);
+    EXPECT_FALSE(fs::exists(temp + "0123abcd"));
+    EXPECT_FALSE(fs::exists(temp + "89ab.pptx"));
+    EXPECT_TRUE(FileExists(temp + "keep-me/notes.txt"));
+    EXPECT_TRUE(FileExists(LogPath()));
+}
+
 TEST_F(StartupTest, SecondStartWithoutArgumentsTellsTheUserAndHandsOverAnEmptyCommand)
 {
     ChildProcess first;
