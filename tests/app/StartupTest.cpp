@@ -571,7 +571,8 @@ TEST_F(StartupTest, LinksOpenedThroughTheDesktopEntryReachTheRunningCopy)
     EXPECT_FALSE(FileExists(entry));
 
     ASSERT_EQ(desktop({SourceDir() + "/scripts/register-desktop", Program()}, &output), 0) << output;
-    EXPECT_TRUE(Contains(ReadBytes(entry), "Exec=" + Program() + " %u\n")) << ReadBytes(entry);
+    EXPECT_TRUE(Contains(ReadBytes(entry), "Exec=env GDK_BACKEND=x11 " + Program() + " %u\n")) << ReadBytes(entry);
+    EXPECT_FALSE(Contains(ReadBytes(entry), "Path=")) << ReadBytes(entry);
     for (const std::string& file : {entry, SourceDir() + "/src/app/main/quorvex.desktop"}) {
         EXPECT_EQ(RunCommand({"desktop-file-validate", file}, &output), 0) << file << output;
         EXPECT_EQ(output, "") << file;
