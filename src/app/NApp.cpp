@@ -21,6 +21,7 @@
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
 #include "util/DesktopWindows.h"
+#include "util/FileDialogs.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -239,6 +240,7 @@ int NApp::OnExit()
     wxDELETE(instanceServer);
     if (mainWindowBuilt_)
         RemoveTemporarySlideCopies();
+    fileDialogFolders_.reset();
     wxDELETE(initFile);
     wxDELETE(icon);
     if (config) {
@@ -398,6 +400,7 @@ wxString DeploymentFilePath(const wxString& vendorName)
 void NApp::BuildMainWindow()
 {
     mainWindowBuilt_ = true;
+    fileDialogFolders_ = std::make_unique<FileDialogFolders>();
     optionsHost_ = std::make_unique<AppOptionsHost>(*this);
     SetOptionsHost(optionsHost_.get());
     mainFrame = new NMainFrm(nullptr, wxID_ANY, displayName, wxDefaultPosition, wxSize(400, 500),

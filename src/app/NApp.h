@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/cmdline.h>
 
+class FileDialogFolders;
 class InitFile;
 class MeetingHost;
 class MeetingDialogHost;
@@ -148,6 +149,8 @@ private:
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;
     wxString executableName_;
+    // Where file dialogs start.
+    std::unique_ptr<FileDialogFolders> fileDialogFolders_;
     // Set once this copy runs the program (not one that handed its command over).
     bool mainWindowBuilt_ = false;
     // The program's arguments, file names made absolute.
