@@ -13,6 +13,8 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
@@ -344,3 +346,66 @@ TEST(OptionsDialog, SixPagesAreLaidOutAndPictured)
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps the message boxes and answers them; the options dialog runs as usual.
+class BoxAnswers : public wxModalDialogHook {
+public:
+    explicit BoxAnswers(int answer) : answer_(answer) { Register(); }
+    ~BoxAnswers() override { Unregister(); }
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        messages.push_back(box->GetMessage().utf8_string());
+        return answer_;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int answer_;
+};
+
+}  // namespace
+
+// OK with a chosen site profile that cannot work names what it lacks; the
+// user goes back to it, or closes the options as they are.
+TEST(OptionsDialog, OkWithAnIncompleteSiteProfileSaysWhatIsMissing)
+{
+    const struct {
+        const char* name;
+        int boxAnswer;
+        int dialogAnswer;
+    } cases[] = {{"back to the profile", wxID_NO, wxID_CANCEL}, {"closed anyway", wxID_YES, wxID_OK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSettings settings;
+        TestOptionsHost host(kServersInitFile);
+        NOptionsDlg* dialog = MakeOptionsDialog();
+        dialog->AddProfile("half");
+        FtpProfile* profile = dialog->GetSelectedProfile();
+        profile->server = "nftp";
+        profile->user = "host";
+        profile->folderUrl = "http://";
+        dialog->ChooseProfile = true;
+        dialog->ChooseService = false;
+        dialog->CurrentProfile = dialog->siteProfileChoice->GetSelection();
+        BoxAnswers boxes(c.boxAnswer);
+        const int answer = ShowAndAct(dialog, [&] {
+            Click(dialog->okButton, wxEVT_BUTTON);
+            if (c.boxAnswer == wxID_NO)
+                Click(dialog->cancelButton, wxEVT_BUTTON);
+        });
+        EXPECT_EQ(answer, c.dialogAnswer);
+        const std::vector<std::string> expected = {
+            "The site profile 'half' is missing:\nthe Web address of the meeting folder\nthe password\n\n"
+            "Close the options anyway?"};
+        EXPECT_EQ(boxes.messages, expected);
+        dialog->Destroy();
+    }
+}
