@@ -13,8 +13,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
@@ -347,32 +345,6 @@ TEST(OptionsDialog, SixPagesAreLaidOutAndPictured)
 
 }  // namespace
 
-namespace {
-
-// Keeps the message boxes and answers them; the options dialog runs as usual.
-class BoxAnswers : public wxModalDialogHook {
-public:
-    explicit BoxAnswers(int answer) : answer_(answer) { Register(); }
-    ~BoxAnswers() override { Unregister(); }
-    std::vector<std::string> messages;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        messages.push_back(box->GetMessage().utf8_string());
-        return answer_;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    int answer_;
-};
-
-}  // namespace
-
 // OK with a chosen site profile that cannot work names what it lacks; the
 // user goes back to it, or closes the options as they are.
 TEST(OptionsDialog, OkWithAnIncompleteSiteProfileSaysWhatIsMissing)
@@ -395,7 +367,7 @@ TEST(OptionsDialog, OkWithAnIncompleteSiteProfileSaysWhatIsMissing)
         dialog->ChooseProfile = true;
         dialog->ChooseService = false;
         dialog->CurrentProfile = dialog->siteProfileChoice->GetSelection();
-        BoxAnswers boxes(c.boxAnswer);
+        MessageBoxRecorder boxes(c.boxAnswer);
         const int answer = ShowAndAct(dialog, [&] {
             Click(dialog->okButton, wxEVT_BUTTON);
             if (c.boxAnswer == wxID_NO)

@@ -275,24 +275,7 @@ TEST_F(SiteProfileWizTest, FinishingANewProfileFillsEveryField)
 // back is always possible; the run finishes once the profile can work.
 TEST_F(SiteProfileWizTest, NextAndFinishRefuseAProfileWithoutAddressOrServer)
 {
-    // Keeps the message boxes; the wizard itself runs as usual.
-    class MessageBoxes : public wxModalDialogHook {
-    public:
-        MessageBoxes() { Register(); }
-        ~MessageBoxes() override { Unregister(); }
-        std::vector<std::string> messages;
-
-    protected:
-        int Enter(wxDialog* dialog) override
-        {
-            auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-            if (!box)
-                return wxID_NONE;
-            messages.push_back(box->GetMessage().utf8_string());
-            return wxID_OK;
-        }
-        void Exit(wxDialog*) override {}
-    } boxes;
+    testsupport::MessageBoxRecorder boxes;  // the wizard itself runs as usual
     std::vector<std::string>& messages = boxes.messages;
     wizard->CallAfter([&] {
         WSPage1* address = FindPage<WSPage1>(wizard);
