@@ -127,12 +127,16 @@ wxString UiLanguage::GetSourceFile() const
         if (wxFileName::FileExists(source))
             return source;
     }
-    wxString locale = GetLocaleName();
-    wxString path = wxString::Format("%s/%s/%s.%s", folder_, locale, domain_, "po");
-    if (!wxFileName::FileExists(path) && locale.length() > 2)
-        path = wxString::Format("%s/%s/%s.%s", folder_, locale.Left(2), domain_, "po");
-    if (wxFileName::FileExists(path))
-        return path;
+    // The build keeps "<language>/dravo.po", an installation
+    // "<language>/LC_MESSAGES/dravo.po".
+    const wxString locale = GetLocaleName();
+    for (const wxString& language : {locale, locale.Left(2)}) {
+        for (const char* sub : {"", "LC_MESSAGES/"}) {
+            const wxString path = wxString::Format("%s/%s/%s%s.%s", folder_, language, sub, domain_, "po");
+            if (wxFileName::FileExists(path))
+                return path;
+        }
+    }
     return wxString::Format("%s/en/%s.%s", folder_, domain_, "po");
 }
 
