@@ -25,6 +25,9 @@ foreach(_po IN LISTS _catalogSources)
     COMMENT "Compiling the ${_language} catalog ${_domain}"
     VERBATIM)
   list(APPEND _catalogOutputs ${_out}/${_domain}.mo ${_out}/${_domain}.po)
+  # Installed where the system keeps catalogs, the source beside it for translators.
+  install(FILES ${_out}/${_domain}.mo ${_out}/${_domain}.po
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${_language}/LC_MESSAGES)
 endforeach()
 add_custom_target(quorvex_catalogs ALL DEPENDS ${_catalogOutputs})
 

@@ -50,3 +50,20 @@ qv_report_skips() {
   echo "$found" | sed 's/^/  /' >&2
   return 1
 }
+
+# The mark of a deployment configuration that scripts/run wrote (and may
+# write again); one without it is the user's own.
+QV_LOCAL_SITE_MARK="<!-- written by scripts/run -->"
+
+# qv_local_site_config <login> <password> <site address>: prints the shipped
+# deployment configuration with the local site's profile added, which the
+# program offers at its first start. The values are letters, digits and the
+# address's own characters, which need no escaping in XML.
+qv_local_site_config() {
+  local profile
+  profile="  <ftpProfile profileName=\"Local meeting site\" serverAddress=\"nftp\" loginName=\"$1\""
+  profile+=" password=\"$2\" ftpDirURL=\"$3\" phpext=\"php\" defpage=\"index.html\"/>"
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo "$QV_LOCAL_SITE_MARK"
+  sed -e '/^<?xml/d' -e "s#^</dravoInit>#$profile\n</dravoInit>#" "$QV_ROOT/src/app/init.xml"
+}

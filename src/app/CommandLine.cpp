@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <wx/filename.h>
 #include <wx/msgout.h>
 #include <wx/wxcrt.h>
 
@@ -88,6 +89,7 @@ void AddCommandLineEntries(wxCmdLineParser& parser)
         {wxCMD_LINE_SWITCH, "L", "poll", "start polling", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_OPTION, "r", "response", "response file: filepath", wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_OPTION, "d", "userid", "meeting attendee user id", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "version", "print the program's version and exit", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
          wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
         wxCMD_LINE_DESC_END,
@@ -105,6 +107,83 @@ int ParseCommandText(wxCmdLineParser& parser, const wxString& text)
         return 1;
     }
     return parser.Parse(false);
+}
+
+wxArrayString AbsoluteFileArguments(const wxArrayString& args, const wxString& folder)
+{
+    for (const wxString& arg : args)
+        if (arg.Contains(kLinkPrefix))
+            return args;
+    wxString base = folder;
+    base.Replace(" ", "%20");
+    if (!base.EndsWith("/"))
+        base += "/";
+    auto absolute = [&base](const wxString& path) {
+        return path.empty() || path.StartsWith("/") || path.Contains("://") ? path : base + path;
+    };
+    wxArrayString result;
+    bool valueOfResponse = false, valueOfOther = false, afterDashes = false, inputSeen = false;
+    for (const wxString& arg : args) {
+        if (valueOfResponse || valueOfOther) {
+            result.push_back(valueOfResponse ? absolute(arg) : arg);
+            valueOfResponse = valueOfOther = false;
+        } else if (afterDashes || !arg.StartsWith("-") || arg == "-") {
+            // The input words are joined into one name: only the first one starts it.
+            result.push_back(inputSeen ? arg : absolute(arg));
+            inputSeen = true;
+        } else if (arg == "--") {
+            afterDashes = true;
+            result.push_back(arg);
+        } else if (arg.StartsWith("--response=")) {
+            result.push_back("--response=" + absolute(arg.Mid(strlen("--response="))));
+        } else {
+            valueOfResponse = arg == "-r" || arg == "--response";
+            valueOfOther = arg == "-l" || arg == "--login" || arg == "-d" || arg == "--userid";
+            result.push_back(arg);
+        }
+    }
+    return result;
+}
+
+int AnswerWithoutWindow(const wxArrayString& args, const wxString& programName, const wxString& version,
+                        wxString& out, wxString& err)
+{
+    wxCmdLineParser parser;
+    // The toolkit's own entries, as the application adds them.
+    parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch("", "verbose", "generate verbose log messages");
+    AddCommandLineEntries(parser);
+    parser.SetLogo(programName + " " + version);
+
+    // The parser reports its mistakes through the message output: collect them.
+    class Collected : public wxMessageOutput {
+    public:
+        void Output(const wxString& text) override { collected += text; }
+        wxString collected;
+    };
+    Collected messages;
+    wxMessageOutput* previous = wxMessageOutput::Set(&messages);
+    const int result = ParseCommandText(parser, ResolveUrlForm(JoinArguments(args)));
+    wxMessageOutput::Set(previous);
+
+    if (result == -1) {
+        // Without an application object the parser knows no program name.
+        out = parser.GetUsageString();
+        out.Replace("Usage:  ", "Usage: " + programName + " ", false);
+        return 0;
+    }
+    if (result != 0) {
+        err = messages.collected;
+        if (!err.empty() && !err.EndsWith("\n"))
+            err += "\n";
+        err += wxString::Format("Try '%s --help' for the options.\n", programName);
+        return kCommandLineMistake;
+    }
+    if (parser.Found("version")) {
+        out = programName + " " + version + "\n";
+        return 0;
+    }
+    return kStartProgram;
 }
 
 CommandLineEffect ApplyCommandLine(const wxCmdLineParser& parser, bool fromLink,

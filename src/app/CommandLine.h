@@ -24,6 +24,23 @@ void AddCommandLineEntries(wxCmdLineParser& parser);
 // other value an error that the parser has already described.
 int ParseCommandText(wxCmdLineParser& parser, const wxString& text);
 
+// The arguments with every file they name made absolute against folder (the
+// caller's working folder): input files and the response file. The program
+// works in its own folder and a running copy in whatever folder it was
+// started from, so a relative name would be read there. Blanks of the folder
+// are written "%20", as the program reads file arguments. A link form is
+// left as it is: a web page names no local file.
+wxArrayString AbsoluteFileArguments(const wxArrayString& args, const wxString& folder);
+
+// What the command line is answered with before any window or running copy
+// is involved: the usage for "--help" or "-h" and the version for
+// "--version" on out, exit code 0; a mistake's message on err, exit code 2.
+// Any other command line starts the program: kStartProgram.
+constexpr int kStartProgram = -1;
+constexpr int kCommandLineMistake = 2;
+int AnswerWithoutWindow(const wxArrayString& args, const wxString& programName, const wxString& version,
+                        wxString& out, wxString& err);
+
 // The command fields of the application object.
 struct CommandLineFields {
     wxString command;          // "open", "quit", ...; empty when none

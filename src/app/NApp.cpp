@@ -7,6 +7,7 @@
 #include "app/InstanceThread.h"
 #include "app/ToolkitSitePrompts.h"
 #include "mainframe/MainFrm.h"
+#include "meeting/PresentationFolder.h"
 #include "net/InitFile.h"
 #include "net/ProxySettings.h"
 #include "net/SiteConnection.h"
@@ -15,10 +16,12 @@
 #include "options/HtmWindow.h"
 #include "options/NetworkSettings.h"
 #include "options/SplashDlg.h"
+#include "platform/ProgramLayout.h"
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
 #include "util/DesktopWindows.h"
+#include "util/FileDialogs.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -99,6 +102,9 @@ bool NApp::OnInit()
 bool NApp::Start()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Files the caller names are found where he is, before the program moves
+    // to its own folder; a running copy gets them the same way.
+    arguments_ = AbsoluteFileArguments(ProgramArguments(argv.GetArguments()), wxGetCwd());
 
     // The record is the running file's own, whatever name or link started it.
     executableName_ = RunningProgramPath();
@@ -156,13 +162,15 @@ bool NApp::Start()
         config->DeleteEntry("/Language");
     config->Write("/Version", version.GetText());
 
+    // The program works in its own folder, found from where it runs (an
+    // installed tree's data folder), whatever folder it was started from.
     wxString appPath;
-    if (config->Read("/AppPath", &appPath) && !appPath.empty()) {
+    if (config->Read("/AppPath", &appPath) && !appPath.empty())
         appFolder = AddTrailingSlash(wxFileName(appPath).GetPath());
-        wxSetWorkingDirectory(appFolder);
-    } else {
-        appFolder = AddTrailingSlash(wxGetCwd());
-    }
+    else
+        appFolder = AddTrailingSlash(wxString::FromUTF8(ProgramLayout::Own().data.c_str()));
+    if (!wxSetWorkingDirectory(appFolder))
+        wxLogWarning("Couldn't enter the program folder '%s'.", appFolder);
 
     SelectLanguage();
 
@@ -230,6 +238,9 @@ int NApp::OnExit()
     SetOptionsHost(nullptr);
     optionsHost_.reset();
     wxDELETE(instanceServer);
+    if (mainWindowBuilt_)
+        RemoveTemporarySlideCopies();
+    fileDialogFolders_.reset();
     wxDELETE(initFile);
     wxDELETE(icon);
     if (config) {
@@ -274,7 +285,7 @@ bool NApp::ClaimSingleInstance()
         ShowAlreadyRunning();
     // The running copy resolves the link form itself, so that it knows the
     // text came from a link; the text is otherwise what GetCommandLineText gives.
-    const wxString text = JoinArguments(ProgramArguments(argv.GetArguments()));
+    const wxString text = JoinArguments(arguments_);
     for (;;) {
         if (ForwardCommandLine(text)) {
             commandHandedOver = true;
@@ -309,7 +320,7 @@ void NApp::SelectLanguage()
     wxString languageName, languageFile;
     config->Read("/Language", &languageName);
     config->Read("/UserLanguageFile", &languageFile);
-    language.Select("locale", "dravo", languageName, languageFile);
+    language.Select(GetLocaleFolder(), "dravo", languageName, languageFile);
 }
 
 void NApp::ShowSplash()
@@ -361,10 +372,11 @@ void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
     *loaded = false;
     if (meetingFileStart)
         return;
-    const wxString path = GetTempFolder() + "init.xml";
+    const wxString path = DeploymentFilePath(GetVendorName());
     initFile = new InitFile(path);
-    *loaded = wxFileName::FileExists(path);
+    *loaded = !path.empty();
     if (*loaded && initFile->Load()) {
+        initFile->ResolveManualPages(GetManualFolder());
         LogVerbose("Loaded '%s'", path);
         deployment_.canRecord = initFile->canRecord;
         deployment_.canAudio = initFile->canAudio;
@@ -376,8 +388,19 @@ void NApp::LoadInitFile(bool meetingFileStart, bool* loaded)
     }
 }
 
+wxString DeploymentFilePath(const wxString& vendorName)
+{
+    const wxString own = SettingsStore::UserFolder(vendorName) + "/init.xml";
+    if (wxFileName::FileExists(own))
+        return own;
+    const wxString shipped = wxString::FromUTF8(ProgramLayout::Own().data.c_str()) + "/init.xml";
+    return wxFileName::FileExists(shipped) ? shipped : wxString();
+}
+
 void NApp::BuildMainWindow()
 {
+    mainWindowBuilt_ = true;
+    fileDialogFolders_ = std::make_unique<FileDialogFolders>();
     optionsHost_ = std::make_unique<AppOptionsHost>(*this);
     SetOptionsHost(optionsHost_.get());
     mainFrame = new NMainFrm(nullptr, wxID_ANY, displayName, wxDefaultPosition, wxSize(400, 500),
@@ -420,7 +443,7 @@ wxArrayString NApp::ListAllLanguages() const
 wxArrayString NApp::ListInstalledLanguages() const
 {
     wxArrayString languages;
-    ::ListInstalledLanguages("locale", languages);
+    ::ListInstalledLanguages(GetLocaleFolder(), "dravo", languages);
     return languages;
 }
 
@@ -444,7 +467,7 @@ wxString NApp::GetCommandLineText() const
 
 wxString NApp::CommandLineText(bool* fromLink) const
 {
-    return ResolveUrlForm(JoinArguments(ProgramArguments(argv.GetArguments())), fromLink);
+    return ResolveUrlForm(JoinArguments(arguments_), fromLink);
 }
 
 void NApp::OnInitCmdLine(wxCmdLineParser& parser)
@@ -488,6 +511,9 @@ bool NApp::OnCmdLineParsed(wxCmdLineParser& parser)
         mainFrame->ShowMainWindow(false);
     if (effect.show)
         mainFrame->ShowMainWindow(true);
+    // Showing or hiding alone is done at once: the caller hears of it now.
+    if (commandFields.command.empty())
+        NMainFrm::WriteCommandResult(commandFields.responseFile, true, wxString());
     mainFrame->SetCommand(commandFields.command, commandFields.commandArgument, commandFields.responseFile,
                           commandFields.fromLink);
     return true;

@@ -8,12 +8,14 @@
 #include "app/InstanceLock.h"
 #include "app/UiLanguage.h"
 #include "mainframe/MainFrameHost.h"
+#include "util/Files.h"
 #include "util/VersionNumber.h"
 
 #include <memory>
 #include <wx/app.h>
 #include <wx/cmdline.h>
 
+class FileDialogFolders;
 class InitFile;
 class MeetingHost;
 class MeetingDialogHost;
@@ -24,6 +26,11 @@ class NSplashDlg;
 class wxConfigBase;
 class wxIcon;
 class wxTaskBarIcon;
+
+// The deployment configuration "init.xml": the user's own in the vendor's
+// configuration folder ("$XDG_CONFIG_HOME/Olvessa/"), else the one shipped in
+// the program's data folder; empty when there is neither.
+wxString DeploymentFilePath(const wxString& vendorName);
 
 // The application is also what the main window asks for names, version,
 // command-line options and the interface language.
@@ -56,7 +63,7 @@ public:
     const InitFile* GetInitFile() const override { return initFile; }
     bool SelectLanguage(const wxString& name, const wxString& userFile) override
     {
-        return language.Select("locale", "dravo", name, userFile);
+        return language.Select(GetLocaleFolder(), "dravo", name, userFile);
     }
     wxString GetLanguageSourceFile() const override { return language.GetSourceFile(); }
     wxArrayString ListAllLanguages() const override;
@@ -142,6 +149,12 @@ private:
     // True while a parse that came as a "dravo://" link is applied.
     bool parsingLink_ = false;
     wxString executableName_;
+    // Where file dialogs start.
+    std::unique_ptr<FileDialogFolders> fileDialogFolders_;
+    // Set once this copy runs the program (not one that handed its command over).
+    bool mainWindowBuilt_ = false;
+    // The program's arguments, file names made absolute.
+    wxArrayString arguments_;
     NSplashDlg* splash_ = nullptr;
     // What the main window reads of the product initialisation file.
     DeploymentSwitches deployment_;

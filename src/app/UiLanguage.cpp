@@ -127,12 +127,16 @@ wxString UiLanguage::GetSourceFile() const
         if (wxFileName::FileExists(source))
             return source;
     }
-    wxString locale = GetLocaleName();
-    wxString path = wxString::Format("%s/%s/%s.%s", folder_, locale, domain_, "po");
-    if (!wxFileName::FileExists(path) && locale.length() > 2)
-        path = wxString::Format("%s/%s/%s.%s", folder_, locale.Left(2), domain_, "po");
-    if (wxFileName::FileExists(path))
-        return path;
+    // The build keeps "<language>/dravo.po", an installation
+    // "<language>/LC_MESSAGES/dravo.po".
+    const wxString locale = GetLocaleName();
+    for (const wxString& language : {locale, locale.Left(2)}) {
+        for (const char* sub : {"", "LC_MESSAGES/"}) {
+            const wxString path = wxString::Format("%s/%s/%s%s.%s", folder_, language, sub, domain_, "po");
+            if (wxFileName::FileExists(path))
+                return path;
+        }
+    }
     return wxString::Format("%s/en/%s.%s", folder_, domain_, "po");
 }
 
@@ -183,7 +187,7 @@ void ListAllLanguages(wxArrayString& languages)
     });
 }
 
-bool ListInstalledLanguages(const wxString& folder, wxArrayString& languages)
+bool ListInstalledLanguages(const wxString& folder, const wxString& domain, wxArrayString& languages)
 {
     wxLogNull quiet;
     wxDir dir(folder);
@@ -191,6 +195,10 @@ bool ListInstalledLanguages(const wxString& folder, wxArrayString& languages)
         return false;
     wxString name;
     for (bool more = dir.GetFirst(&name, wxString(), wxDIR_DIRS); more; more = dir.GetNext(&name)) {
+        const wxString languageFolder = folder + "/" + name + "/";
+        if (!wxFileName::FileExists(languageFolder + domain + ".mo") &&
+            !wxFileName::FileExists(languageFolder + "LC_MESSAGES/" + domain + ".mo"))
+            continue;
         int id = 0;
         if (const wxLanguageInfo* info = FindLanguageInfo(name, &id))
             languages.push_back(info->Description);

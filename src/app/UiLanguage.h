@@ -54,9 +54,11 @@ const wxLanguageInfo* FindLanguageInfo(const wxString& code, int* id);
 // (Chinese and Norwegian variants stay).
 void ListAllLanguages(wxArrayString& languages);
 
-// Appends the descriptions of the languages that have a sub-folder in folder.
+// Appends the descriptions of the languages that have a sub-folder in folder
+// holding the domain's catalog ("<language>/<domain>.mo", or installed
+// "<language>/LC_MESSAGES/<domain>.mo", beside other programs' catalogs).
 // False when the folder cannot be opened.
-bool ListInstalledLanguages(const wxString& folder, wxArrayString& languages);
+bool ListInstalledLanguages(const wxString& folder, const wxString& domain, wxArrayString& languages);
 
 // The language named in a .po file's header (X-Poedit-Language), or empty
 // when the file, the line or the language is unknown.

@@ -3,6 +3,7 @@
 #include "mainframe/MainFrm.h"
 
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainFrameHost.h"
@@ -78,7 +79,12 @@ void NMainFrm::OnPollTool(wxCommandEvent& event) { OnMainmenuPollClick(event); }
 void NMainFrm::OpenWebLink(const wxString& link) const
 {
     if (link.empty()) {
+        // The service has no server in this installation: say so rather
+        // than do nothing.
         Log("No address is configured for this page.");
+        wxMessageBox(_("This service is not available in this installation: no address is configured for it.\n"
+                       "An address can be set in the program's configuration file init.xml."),
+                     _("Message"), wxOK | wxICON_INFORMATION, const_cast<NMainFrm*>(this));
         return;
     }
     OpenUrlOrFile(link, meetingRunning, false);

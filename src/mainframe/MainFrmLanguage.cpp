@@ -23,6 +23,7 @@
 #include "mainframe/PendingDialogs.h"
 #include "mainframe/ReentryGuard.h"
 #include "room/NRoomDlg.h"
+#include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
 
@@ -298,7 +299,8 @@ void NMainFrm::OnNewLanguageFile(wxCommandEvent&)
     if (!host.CheckPoEditor())
         return;
     const wxString source = host.GetLanguageSourceFile();
-    const wxString target = wxFileSelector(_("Save As"), wxEmptyString, wxEmptyString, "po", "*.po",
+    // The user's own catalogs live with his data.
+    const wxString target = wxFileSelector(_("Save As"), GetUserDataFolder("locale/"), wxEmptyString, "po", "*.po",
                                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, nullptr);
     if (target.empty())
         return;

@@ -22,6 +22,7 @@
 #include "meeting/MeetingEventDrawing.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "options/NProfileDlg.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SecureRandom.h"
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
@@ -114,6 +115,18 @@ void NMainFrm::OnShareScreen(wxCommandEvent& event)
     ReentryGuard guard(MainFrameBusy);
     if (!guard.Acquired())
         return;
+    if (event.IsChecked() && ScreenCaptureBlocked()) {
+        // Said before anything starts: the attendees would get black or
+        // partial pictures.
+        const wxString why = _("Your desktop session uses Wayland, where this program cannot capture the screen.\n"
+                               "Log in to an X11 session (\"GNOME on Xorg\" or similar) to share your screen;\n"
+                               "the whiteboard, pictures and presentations work in either.");
+        GetMenuBar()->Check(ID_SHARE_SCREEN, false);
+        UpdateControls();
+        wxMessageBox(why, _("Message"), wxOK | wxICON_WARNING, this);
+        AnswerCommand(false, why);
+        return;
+    }
     SetSharingMode(event.IsChecked() ? 3 : 0, true);
     AnswerCommand(true, wxString());
 }

@@ -15,7 +15,9 @@
 #include "net/FtpProfile.h"
 #include "net/InitFile.h"
 #include "util/Files.h"
+#include "util/Log.h"
 #include "util/Shell.h"
+#include "net/WebLinks.h"
 #include "util/TextUtil.h"
 
 using namespace mainframe_ids;
@@ -105,9 +107,14 @@ void NMainFrm::OnFaq(wxCommandEvent&)
 {
     const MainFrameHost& host = GetMainFrameHost();
     const InitFile* init = host.GetInitFile();
-    if (!init || init->faqUrl.empty())
+    if (!init || init->faqUrl.empty()) {
+        OpenWebLink(wxString());
         return;
-    OpenWebLink(init->faqUrl + wxString::Format("?agent=%s&locale=%s", kAgentName, host.GetLocaleName()));
+    }
+    if (IsLocalPage(init->faqUrl))
+        OpenWebLink(init->faqUrl);
+    else
+        OpenWebLink(init->faqUrl + wxString::Format("?agent=%s&locale=%s", kAgentName, host.GetLocaleName()));
 }
 
 // The profile's values go into the address each escaped as one query value,
@@ -115,10 +122,12 @@ void NMainFrm::OnFaq(wxCommandEvent&)
 void NMainFrm::OnSendFeedback(wxCommandEvent&)
 {
     const InitFile* init = GetMainFrameHost().GetInitFile();
-    if (!init || init->feedbackUrl.empty())
+    if (!init || init->feedbackUrl.empty()) {
+        OpenWebLink(wxString());
         return;
+    }
     wxString address = init->feedbackUrl;
-    if (profileDlg) {
+    if (profileDlg && !IsLocalPage(address)) {
         address += "?name=" + EncodeUrlText(profileDlg->GetName());
         const struct {
             const char* key;
@@ -139,9 +148,12 @@ void NMainFrm::OnSendFeedback(wxCommandEvent&)
 void NMainFrm::ShowProgramLog(const wxString& fileName)
 {
     const wxString path = GetTempFolder() + fileName;
-    if (wxFileName::FileExists(path))
-        OpenUrlOrFile(path, false, false);
-    else
+    // The system's opener, never a text editor by itself: an editor for the
+    // terminal would run without one.
+    if (wxFileName::FileExists(path)) {
+        if (ShellOpen(path, wxString()) != kShellOpenDone)
+            ReportError(_("Couldn't open '%s'."), path);
+    } else
         wxMessageBox(_("Program log is not available."), _("Message"), wxOK | wxICON_INFORMATION, this);
 }
 

@@ -2,7 +2,7 @@
 // "plandrix" beside the program.
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
-#include "platform/ExecutableSearch.h"
+#include "platform/ProgramLayout.h"
 #include "util/Log.h"
 #include "util/Shell.h"
 
@@ -21,7 +21,7 @@ wxString StartText(const wxDateTime& start) { return start.IsValid() ? start.For
 // Runs plandrix with the arguments and waits for it; its exit code, or -1.
 long RunCalendar(const wxArrayString& arguments)
 {
-    const std::string program = ExecutableSearch::Find("plandrix", {ExecutableSearch::OwnFolder()});
+    const std::string program = FindHelperProgram("plandrix");
     if (program.empty()) {
         Log("Execution of '%s' failed.", "plandrix");
         return -1;

@@ -92,6 +92,49 @@ bool MakeFolder(const wxString& path)
     return wxFileName::Mkdir(path, wxS_DIR_DEFAULT);
 }
 
+namespace {
+
+// Deletes the plain files of the folder, whatever their names, and then the
+// folder; folders inside are not entered, so such a folder keeps it. True
+// when the folder is gone.
+bool RemoveFolderOfFiles(const wxString& path)
+{
+    wxDir dir(path);
+    wxString entry;
+    wxArrayString files;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&entry))
+        files.Add(path + "/" + entry);
+    for (const wxString& file : files)
+        wxRemoveFile(file);
+    return rmdir(path.fn_str()) == 0;
+}
+
+}  // namespace
+
+void RemoveTemporarySlideCopies()
+{
+    const wxString temp = GetTempFolder();
+    wxLogNull quiet;
+    wxDir dir(temp);
+    wxString entry;
+    wxArrayString folders, files;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_DIRS | wxDIR_FILES); more;
+         more = dir.GetNext(&entry)) {
+        if (wxFileName::DirExists(temp + entry)) {
+            if (IsPresentationId(entry))
+                folders.Add(entry);
+        } else if (IsPresentationId(entry.BeforeFirst('.')) && entry.Contains(".")) {
+            files.Add(entry);  // a presentation copied for the converter by a run that broke off
+        }
+    }
+    for (const wxString& folder : folders)
+        if (!RemoveFolderOfFiles(temp + folder))
+            Log("Couldn't delete directory '%s'.", temp + folder);
+    for (const wxString& file : files)
+        wxRemoveFile(temp + file);
+}
+
 void DeleteDirectoryTree(const wxString& name, const wxString& folder)
 {
     wxBusyCursor busy;
@@ -102,19 +145,7 @@ void DeleteDirectoryTree(const wxString& name, const wxString& folder)
         ReportError(_("Couldn't delete directory '%s'."), path);
         return;
     }
-    if (wxFileName::DirExists(path)) {
-        // Every plain file goes, whatever its name; folders inside are not
-        // entered, so such a folder keeps the presentation's folder.
-        wxDir dir(path);
-        wxString entry;
-        wxArrayString files;
-        for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
-             more = dir.GetNext(&entry))
-            files.Add(path + "/" + entry);
-        for (const wxString& file : files)
-            wxRemoveFile(file);
-        if (rmdir(path.fn_str()) != 0)
-            ReportError(_("Couldn't delete directory '%s'."), path);
-    }
+    if (wxFileName::DirExists(path) && !RemoveFolderOfFiles(path))
+        ReportError(_("Couldn't delete directory '%s'."), path);
     LogVerbose("Deleting directory done");
 }

@@ -31,6 +31,11 @@ wxArrayString FilesWithExtension(const wxString& folder, const wxString& extensi
 // Creates the folder (mode 0777 less the umask); false, quietly, when it cannot.
 bool MakeFolder(const wxString& path);
 
+// Removes the slide copies of this run from the temp folder: the folders of
+// presentations (downloaded again when a meeting needs them) and copies made
+// for the converter. Quiet: called as the program ends.
+void RemoveTemporarySlideCopies();
+
 // Deletes the plain files of the folder folder + name (folder empty: the temp
 // folder) and then the folder; reports "Couldn't delete directory '%s'." when
 // the folder stays. A name that is not a plain name part is refused the same

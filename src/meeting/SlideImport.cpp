@@ -7,6 +7,7 @@
 #include "meeting/SlideTextFile.h"
 #include "meeting/SlideThumbnail.h"
 #include "platform/ExecutableSearch.h"
+#include "platform/ProgramLayout.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
@@ -83,11 +84,11 @@ wxString NewPresentationFolder(PresentationItem& record)
     }
 }
 
-// Beside this program, else in the working folder (the program folder of an
-// installed copy); else the user is asked to find it.
+// Beside this program, else in the program folder; else the user is asked
+// to find it.
 wxString FindConverter()
 {
-    for (const std::string& folder : {ExecutableSearch::OwnFolder(), std::string(GetProgramFolder().utf8_str())}) {
+    for (const std::string& folder : {ProgramLayout::Own().programs, std::string(GetProgramFolder().utf8_str())}) {
         if (folder.empty())
             continue;
         const std::string path = (folder.back() == '/' ? folder : folder + "/") + kSlideConverterName;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <wx/config.h>
+#include <wx/arrstr.h>
+#include <wx/intl.h>
 
 namespace {
 
@@ -25,11 +27,32 @@ bool FtpProfile::IsFtp() const
     return !server.empty() && server != kServerScriptsOnly;
 }
 
+bool FtpProfile::HasFolderAddress() const
+{
+    const int scheme = folderUrl.Find("://");
+    const wxString rest = scheme == wxNOT_FOUND ? folderUrl : folderUrl.Mid(size_t(scheme) + 3);
+    return !rest.empty() && !rest.StartsWith("/");
+}
+
 bool FtpProfile::IsIncomplete() const
 {
-    if (user.empty() || password.empty() || folderUrl.empty())
-        return true;
-    return IsFtp() && folderPath.empty();
+    return !MissingFields().empty();
+}
+
+wxString FtpProfile::MissingFields(bool serverNeeded) const
+{
+    wxArrayString missing;
+    if (!HasFolderAddress())
+        missing.Add(_("the Web address of the meeting folder"));
+    if (serverNeeded && server.empty())
+        missing.Add(_("the FTP server address"));
+    if (user.empty())
+        missing.Add(_("the login name"));
+    if (password.empty())
+        missing.Add(_("the password"));
+    if (IsFtp() && folderPath.empty())
+        missing.Add(_("the folder on the FTP server"));
+    return wxJoin(missing, '\n', 0);
 }
 
 void FtpProfile::Load(wxConfigBase* store)
@@ -73,4 +96,9 @@ bool FtpProfile::Save(wxConfigBase* store) const
 void FtpProfile::SetFromFtpInfo(const FtpInfoFile& file)
 {
     CopySiteFields(file, *this);
+}
+
+wxString SitePermission(const wxString& setting)
+{
+    return setting == "Default" || setting == wxGetTranslation("Default") ? wxString() : setting;
 }

@@ -19,6 +19,12 @@ public:
     bool IsFtp() const;
     // True when a field that the access mode needs is empty.
     bool IsIncomplete() const;
+    // True when the folder's web address names a host ("http://" alone does not).
+    bool HasFolderAddress() const;
+    // What the profile lacks, one translated item a line ("the Web address of
+    // the meeting folder", ...); empty when nothing is missing. The wizard
+    // asks for an FTP server too (serverNeeded).
+    wxString MissingFields(bool serverNeeded = false) const;
 
     // Reads the profile from the store's current group; a missing value leaves
     // its field as it is. Nothing happens without a store.
@@ -41,6 +47,11 @@ public:
     bool passive = true;
     wxString phpExtension = "php";
     wxString defaultPage = "index.html";
-    wxString permission;         // handed to the site with uploads, as "777"
+    wxString permission;         // handed to the site with uploads, as "777" (see SitePermission)
     int32_t id;
 };
+
+// The permission text sent to the site for a permission setting: empty for
+// "Default" (the choice's first entry, in English or translated), which
+// leaves the server's own; the setting itself otherwise.
+wxString SitePermission(const wxString& setting);

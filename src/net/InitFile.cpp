@@ -176,6 +176,15 @@ const struct {
 
 }  // namespace
 
+void InitFile::ResolveManualPages(const wxString& folder)
+{
+    for (wxString* address : {&getHelpUrl, &faqUrl, &feedbackUrl, &reportProblemUrl}) {
+        if (address->empty() || address->StartsWith("/") || address->Contains(":"))
+            continue;
+        *address = "file://" + EncodeUrlText(folder + "/" + *address, UrlEncoding::Path);
+    }
+}
+
 bool InitFile::Read(XmlNode& root)
 {
     XmlNode init = root.FindElement(L"dravoInit");

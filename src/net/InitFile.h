@@ -45,6 +45,12 @@ public:
     // is no such element; the object is then unchanged.
     bool Read(XmlNode& root) override;
 
+    // Makes the addresses of the pages the program opens here (help, FAQ,
+    // feedback, problem report) that name a file without a scheme
+    // ("index.html") into "file://" addresses of that file in folder, the
+    // shipped manual. Addresses with a scheme or absolute paths stay.
+    void ResolveManualPages(const wxString& folder);
+
     // Attributes of "dravoInit".
     wxString vendor;
     wxString vendorId;            // the reseller id of the report-a-problem link

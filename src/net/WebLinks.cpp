@@ -31,8 +31,15 @@ void WebLinks::Setup(const wxString& agent, const wxString& locale, const InitFi
     TakeAddress(reportUrl_, init->reportProblemUrl);
 }
 
+bool IsLocalPage(const wxString& address)
+{
+    return address.StartsWith("file://");
+}
+
 wxString WebLinks::FormatBase(const wxString& base) const
 {
+    if (IsLocalPage(base))
+        return base;
     return base + "?agent=" + agent_ + "&locale=" + locale_;
 }
 
@@ -40,6 +47,8 @@ wxString WebLinks::LinkWith(const wxString& base, const char* key, const wxStrin
 {
     if (base.empty())
         return wxString();
+    if (IsLocalPage(base))
+        return base;
     wxString link = FormatBase(base);
     if (!value.empty())
         link += wxString("&") + key + "=" + value;
@@ -61,6 +70,8 @@ wxString WebLinks::GetReportProblemUrl(const wxString& version, const wxString& 
 {
     if (reportUrl_.empty())
         return wxString();
+    if (IsLocalPage(reportUrl_))
+        return reportUrl_;
     // The service's form also takes an "os" key, which names Windows versions only.
     wxString link = FormatBase(reportUrl_) + "&version=" + version;
     if (!resellerId.empty())

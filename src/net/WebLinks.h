@@ -17,6 +17,7 @@ public:
     void Setup(const wxString& agent, const wxString& locale, const InitFile* init);
 
     // base + "?agent=" + agent + "&locale=" + locale; values are not escaped.
+    // A local page ("file://") is its own link: it takes no query.
     wxString FormatBase(const wxString& base) const;
     // Each link is empty when its base address is: callers then open nothing.
     wxString GetHelpUrl(const wxString& topic) const;
@@ -42,6 +43,10 @@ private:
     wxString latestVersionUrl_;
     wxString reportUrl_;
 };
+
+// True for the address of a page on this machine ("file://"), which is opened
+// as a file: a query would become part of its name.
+bool IsLocalPage(const wxString& address);
 
 // The footer text of generated pages: the translated "Created with %s" around
 // the display name and the version, the name linked to the product page of

@@ -35,6 +35,7 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int kBorder = 5;
+const char kPictureName[] = "mypict.jpg";
 
 }  // namespace
 
@@ -184,7 +185,13 @@ void NProfileDlg::GetProfile(AttendeeInfo& card) const
 
 wxString NProfileDlg::GetPicturePath() const
 {
-    return wxString::Format("%s%s", GetTempFolder(), "mypict.jpg");
+    const wxString path = GetUserDataFolder() + kPictureName;
+    // Older builds kept the picture in the temp folder, which the system
+    // empties at logout: it moves once, never over a newer one.
+    const wxString old = GetTempFolder() + kPictureName;
+    if (!wxFileExists(path) && wxFileExists(old) && !wxRenameFile(old, path, false))
+        Log("Couldn't move '%s' to '%s'.", old, path);
+    return path;
 }
 
 bool NProfileDlg::HasPicture() const

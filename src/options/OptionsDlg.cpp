@@ -8,6 +8,7 @@
 #include "util/Log.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
@@ -219,8 +220,17 @@ void NOptionsDlg::OnClose(wxCloseEvent& event)
 void NOptionsDlg::OnOkClick(wxCommandEvent&)
 {
     CloseConnectionLog();
-    if (Validate() && TransferDataFromWindow())
-        EndDialog(wxID_OK);
+    if (!Validate() || !TransferDataFromWindow())
+        return;
+    // An own site that cannot work is named before the dialog closes; the
+    // user may still close it as it is and come back.
+    const FtpProfile* profile = ChooseProfile ? GetCurrentProfile() : nullptr;
+    if (profile && profile->IsIncomplete() &&
+        wxMessageBox(wxString::Format(_("The site profile '%s' is missing:\n%s\n\nClose the options anyway?"),
+                                      profile->name, profile->MissingFields()),
+                     _("Message"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+        return;
+    EndDialog(wxID_OK);
 }
 
 void NOptionsDlg::OnCancelClick(wxCommandEvent&)

@@ -8,6 +8,7 @@
 #include "net/InitFile.h"
 #include "options/OptionsHost.h"
 #include "options/ProfileRules.h"
+#include "util/FileDialogs.h"
 #include "util/Log.h"
 
 #include <wx/button.h>
@@ -52,11 +53,6 @@ private:
 };
 
 // The file chosen in a single-selection file dialog.
-wxString ChosenPath(const wxFileDialog& dialog)
-{
-    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-}
-
 }  // namespace
 
 void NOptionsDlg::LoadProfiles()
@@ -268,7 +264,7 @@ void NOptionsDlg::OnImportProfileClick(wxCommandEvent&)
     wxFileDialog dialog(this, _("Select File"), wxString(), wxString(), "*.nfi", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    ImportProfileFile(ChosenPath(dialog));
+    ImportProfileFile(ChosenFile(dialog));
     SaveSettings();
 }
 
@@ -281,7 +277,7 @@ void NOptionsDlg::OnExportProfileClick(wxCommandEvent&)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString path = ChosenPath(dialog);
+    wxString path = ChosenFile(dialog);
     if (wxFileName(path).GetExt().empty())
         path += ".nfi";
     FtpInfoFile file(path);

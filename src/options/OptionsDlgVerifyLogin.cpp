@@ -189,8 +189,9 @@ private:
                 Fail(_("PHP: couldn't create test file.\nNo free test folder name."));
                 return false;
             }
-            folderMade_ = site_.ScriptMakeDir(folder_, wxString(), profile_.permission, false);
-            fileMade_ = folderMade_ && site_.ScriptUploadData(file_, data, 32, profile_.permission, false);
+            const wxString permission = SitePermission(profile_.permission);
+            folderMade_ = site_.ScriptMakeDir(folder_, wxString(), permission, false);
+            fileMade_ = folderMade_ && site_.ScriptUploadData(file_, data, 32, permission, false);
             if (!fileMade_) {
                 NoteCancel(http);
                 const wxString why = http.GetErrorText().empty() ? site_.GetReplyText() : http.GetErrorText();

@@ -16,6 +16,12 @@ static wxString AbsoluteEnv(const char* name)
     return wxString();
 }
 
+wxString PrivateTempFolderPath()
+{
+    const wxString base = UserRuntimeBase();
+    return base.empty() ? wxString() : base + "/dravo_tmp";
+}
+
 wxString UserRuntimeBase()
 {
     wxString base = AbsoluteEnv("XDG_RUNTIME_DIR");

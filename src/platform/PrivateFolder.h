@@ -9,6 +9,10 @@
 // can be found.
 wxString UserRuntimeBase();
 
+// The program's private temp folder "<run-time base>/dravo_tmp" (no trailing
+// separator), empty when there is no run-time base. Nothing is created here.
+wxString PrivateTempFolderPath();
+
 // Makes sure path is a folder (not a link) owned by the current user with mode
 // 0700, creating it (and missing parents) when needed. False with a reason in
 // error when it belongs to someone else, is not a folder, or cannot be made.

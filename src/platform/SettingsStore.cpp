@@ -14,9 +14,14 @@ static wxString ConfigHome()
     return wxGetHomeDir() + "/.config";
 }
 
+wxString SettingsStore::UserFolder(const wxString& vendorName)
+{
+    return ConfigHome() + "/" + vendorName;
+}
+
 wxString SettingsStore::UserFilePath(const wxString& appName, const wxString& vendorName)
 {
-    return ConfigHome() + "/" + vendorName + "/" + appName + ".conf";
+    return UserFolder(vendorName) + "/" + appName + ".conf";
 }
 
 wxString SettingsStore::SystemFilePath(const wxString& appName, const wxString& vendorName)

@@ -17,6 +17,8 @@ public:
     // The standard places: $XDG_CONFIG_HOME (else ~/.config)/<vendor>/<app>.conf
     // and /etc/xdg/<vendor>/<app>.conf.
     static wxString UserFilePath(const wxString& appName, const wxString& vendorName);
+    // The vendor's folder of the user's configuration files (no trailing "/").
+    static wxString UserFolder(const wxString& vendorName);
     static wxString SystemFilePath(const wxString& appName, const wxString& vendorName);
     static std::unique_ptr<SettingsStore> Open(const wxString& appName, const wxString& vendorName);
 

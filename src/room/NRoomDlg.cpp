@@ -3,6 +3,7 @@
 #include "room/NRoomDlg.h"
 
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/FtpProfile.h"
 #include "room/BackgroundFile.h"
 #include "room/RoomRules.h"
 
@@ -113,7 +114,7 @@ int NRoomDlg::NewMeetingID()
 
 wxString NRoomDlg::GetFilePermissions() const
 {
-    return fileperms == _("Default") ? wxString() : fileperms;
+    return SitePermission(fileperms);
 }
 
 wxString NRoomDlg::GetScriptFileName(const wxString& name) const

@@ -123,7 +123,9 @@ wxString NRoomDlg::BuildTemplate(const wxString& builderFile, int kind)
     if (dialog.ShowModal() != wxID_OK) return wxString();
     const std::vector<bool> checked = dialog.GetChecked();
 
-    wxFileDialog files(this, _("Save As"), wxString(), wxString(), "*.html", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The user's own templates live with his data.
+    wxFileDialog files(this, _("Save As"), GetUserDataFolder("templates/"), wxString(), "*.html",
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (files.ShowModal() != wxID_OK) return wxString();
     wxString path = ChosenFile(files);
     if (path.empty()) return wxString();

@@ -39,7 +39,25 @@ bool NSiteProfileWiz::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
         GetPageAreaSizer()->Add(page);
     for (size_t i = 0; i + 1 < std::size(pages); ++i)
         wxWizardPageSimple::Chain(pages[i], pages[i + 1]);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &NSiteProfileWiz::OnPageChanging, this);
     return true;
+}
+
+void NSiteProfileWiz::OnPageChanging(wxWizardEvent& event)
+{
+    // Going on, the page's values have been taken: a profile that cannot
+    // reach a site is not finished (going back is always allowed).
+    if (!event.GetDirection())
+        return;
+    wxString missing;
+    if (wxDynamicCast(event.GetPage(), WSPage1))
+        missing = profile_.HasFolderAddress() ? wxString() : _("the Web address of the meeting folder");
+    else if (wxDynamicCast(event.GetPage(), WSPage2) || wxDynamicCast(event.GetPage(), WSPage3))
+        missing = profile_.MissingFields(true);
+    if (missing.empty())
+        return;
+    wxMessageBox(wxString::Format(_("Please enter:\n%s"), missing), _("Message"), wxOK | wxICON_WARNING, this);
+    event.Veto();
 }
 
 bool NSiteProfileWiz::Run()

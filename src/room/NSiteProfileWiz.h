@@ -29,6 +29,7 @@ public:
 
 private:
     void OnHelp(wxWizardEvent& event);
+    void OnPageChanging(wxWizardEvent& event);
 
     FtpProfile profile_;
     wxString helpUrl_;

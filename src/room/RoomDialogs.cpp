@@ -1,7 +1,5 @@
 #include "room/RoomDialogs.h"
 
-#include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/sizer.h>
 
 bool CreateRoomDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -23,10 +21,4 @@ void EndRoomDialog(wxDialog* dialog, int code)
 {
     if (dialog->Validate() && dialog->TransferDataFromWindow())
         dialog->EndModal(code);
-}
-
-wxString ChosenFile(const wxFileDialog& files)
-{
-    if (files.GetFilename().empty()) return wxString();
-    return wxFileName(files.GetDirectory(), files.GetFilename()).GetFullPath();
 }

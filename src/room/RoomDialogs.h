@@ -4,8 +4,6 @@
 
 #include <wx/dialog.h>
 
-class wxFileDialog;
-
 // Creates the dialog's window with recursive validation, named "dialog".
 bool CreateRoomDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                       const wxPoint& pos, const wxSize& size, long style);
@@ -14,7 +12,5 @@ bool CreateRoomDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id, const w
 void FinishRoomDialog(wxDialog* dialog, int cancelId);
 // Ends the modal dialog with code once its controls validate and transfer.
 void EndRoomDialog(wxDialog* dialog, int code);
-// The file an open dialog answered, as a full path; empty when none. The
-// toolkit's GTK file dialog answers a path it set but did not show only
-// through its folder and file name.
-wxString ChosenFile(const wxFileDialog& files);
+// ChosenFile, the file a file dialog answered, is util/FileDialogs.h's.
+#include "util/FileDialogs.h"

@@ -1,7 +1,8 @@
 #include "sharing/ServerControl.h"
 
 #include "net/UrlTransfer.h"
-#include "platform/ExecutableSearch.h"
+#include "platform/ProgramLayout.h"
+#include "util/Files.h"
 #include "platform/ListeningSockets.h"
 #include "platform/SecureRandom.h"
 #include "platform/tessrel/TessrelOptions.h"
@@ -30,7 +31,6 @@ extern char** environ;
 namespace {
 
 constexpr const char* kServerName = "Tessrel";
-constexpr const char* kSettingsFile = "Tessrel.inf";
 constexpr int kDefaultPort = 5999;
 constexpr int kHttpPort = 5890;  // written for the format's sake; no HTTP service runs
 constexpr int kCommandWaitMs = 5000;
@@ -60,7 +60,7 @@ void Pause(int milliseconds)
 
 std::string ServerProgram()
 {
-    const std::string found = ExecutableSearch::Find(kServerName, {ExecutableSearch::OwnFolder(), "."});
+    const std::string found = FindHelperProgram(kServerName);
     return found.empty() ? std::string(kServerName) : found;
 }
 
@@ -151,11 +151,13 @@ wxString DrawPassword()
     return password.empty() ? wxString("1") : password;
 }
 
-// Writes the settings into a new file of mode 0600 in the working folder.
+// Writes the settings into a new file of mode 0600 in the private temp folder.
 bool WriteSettingsFile(const wxString& text)
 {
-    unlink(kSettingsFile);  // an old file would keep its mode
-    const int fd = open(kSettingsFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    GetTempFolder();  // makes the folder, private
+    const std::string path = tessrel::SettingsFilePath();
+    unlink(path.c_str());  // an old file would keep its mode
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const wxScopedCharBuffer bytes = text.utf8_str();
@@ -218,7 +220,7 @@ bool LaunchServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl)
         g_serverPassword = password;
     }
     if (!WriteSettingsFile(MakeServerSettings(g_serverPort, password, rect, wholeScreen, remoteControl)))
-        Log("Couldn't write to file %s", kSettingsFile);
+        Log("Couldn't write to file %s", tessrel::kSettingsFileName);
     Pause(kSettingsPauseMs);
 
     const pid_t pid = StartServerProgram({});

@@ -4,7 +4,7 @@
 #include "sharing/SharedFrm.h"
 
 #include "meeting/MeetingEventDrawing.h"
-#include "platform/ExecutableSearch.h"
+#include "platform/ProgramLayout.h"
 #include "platform/MenuItemWeight.h"
 #include "sharing/ShareToolsDlg.h"
 #include "util/ReentryGuard.h"
@@ -173,7 +173,7 @@ bool NSharedFrm::SetResolution(int width, int height)
 {
     const bool wasNotCapturing = controls_.notCapturing;
     controls_.notCapturing = true;
-    const std::string found = ExecutableSearch::Find(kResolutionProgram, {ExecutableSearch::OwnFolder(), "."});
+    const std::string found = FindHelperProgram(kResolutionProgram);
     wxArrayString args;
     args.Add(found.empty() ? wxString(kResolutionProgram) : wxString::FromUTF8(found.c_str()));
     args.Add(wxString::Format("%d,", width));

@@ -66,6 +66,10 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (text == "--version") {
+        std::fputs("slidovar " QUORVEX_VERSION "\n", stdout);
+        return 0;
+    }
     slideconv::ConverterArgs args;
     if (!slideconv::ParseConverterArgs(text, &args)) {
         Report("Couldn't read the command line '" + text + "'.");

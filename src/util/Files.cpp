@@ -1,6 +1,7 @@
 #include "util/Files.h"
 
 #include "platform/PrivateFolder.h"
+#include "platform/ProgramLayout.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -14,10 +15,9 @@
 
 wxString GetTempFolder()
 {
-    wxString base = UserRuntimeBase();
-    if (base.empty())
+    const wxString folder = PrivateTempFolderPath();
+    if (folder.empty())
         FatalErrorText("Couldn't get temp path.");
-    wxString folder = base + "/dravo_tmp";
     wxString why;
     if (!EnsurePrivateFolder(folder, &why))
         FatalErrorText(wxString::Format("Couldn't create temp directory '%s'.", folder) + " (" + why + ")");
@@ -36,6 +36,16 @@ wxString GetUserDataFolder(const wxString& sub, bool create)
 wxString GetProgramFolder()
 {
     return wxGetCwd() + "/";
+}
+
+wxString GetLocaleFolder()
+{
+    return wxString::FromUTF8(ProgramLayout::Own().locale.c_str());
+}
+
+wxString GetManualFolder()
+{
+    return wxString::FromUTF8(ProgramLayout::Own().manual.c_str());
 }
 
 bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv& conv)

@@ -25,8 +25,17 @@ wxString GetTempFolder();
 // read-only.
 wxString GetUserDataFolder(const wxString& sub = wxString(), bool create = true);
 
-// The current working folder with a trailing "/" (just "/" when it is unknown).
+// The current working folder with a trailing "/" (just "/" when it is unknown):
+// the start-up makes the program's own folder the working folder.
 wxString GetProgramFolder();
+
+// The folder of the program's language catalogs (no trailing "/"), found from
+// where the program runs.
+wxString GetLocaleFolder();
+
+// The folder of the program's HTML manual (no trailing "/"), found from where
+// the program runs.
+wxString GetManualFolder();
 
 // Converts the text and writes it to the stream. False, reported, on a
 // conversion or write failure or a text above kMaxTextFileBytes.

@@ -1,6 +1,7 @@
 #include "util/Shell.h"
 
 #include "platform/ExecutableSearch.h"
+#include "platform/ProgramLayout.h"
 #include "platform/FileAssociations.h"
 #include "platform/SoundPlayer.h"
 #include "util/Log.h"
@@ -153,7 +154,7 @@ bool TakeDesktopSnapshot(const wxString& file, int x, int y, int width, int heig
 {
     // Searched for as a launcher would: beside this program, in the working
     // folder, then along the path.
-    std::string program = ExecutableSearch::Find("Fennigrab", {ExecutableSearch::OwnFolder(), "."});
+    std::string program = FindHelperProgram("Fennigrab");
     wxArrayString args = Args({program.empty() ? wxString("Fennigrab") : wxString::FromUTF8(program.c_str()),
                                wxString::Format("%d,%d,%d,%d,%s", x, y, width, height, file)});
     if (RunLogged(args, wxEXEC_SYNC) < 0) {

@@ -237,3 +237,82 @@ TEST(UserAgentTest, OnlyAgentsNamingTheProgramAreRecognised)
 }
 
 }  // namespace
+
+namespace {
+
+wxArrayString Arguments(const std::vector<std::string>& args)
+{
+    wxArrayString list;
+    for (const auto& a : args)
+        list.push_back(wxString::FromUTF8(a.c_str()));
+    return list;
+}
+
+}  // namespace
+
+// Help, the version and mistakes are answered from the arguments alone: the
+// usage and version on standard output with 0, a mistake on standard error
+// with 2; everything else starts the program.
+TEST(AnswerWithoutWindowTest, HelpVersionAndMistakes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* out;  // a part of the output, "" for none
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: quorvex [-h]", ""},
+        {{"-h"}, 0, "--response=<str>", ""},
+        {{"--show", "--help"}, 0, "Usage: quorvex", ""},
+        {{"--version"}, 0, "quorvex 2.0.31.0\n", ""},
+        {{"--bogus"}, kCommandLineMistake, "", "Unknown long option 'bogus'"},
+        {{"-z"}, kCommandLineMistake, "", "Unknown option 'z'"},
+        {{"--response"}, kCommandLineMistake, "", "Option 'response' requires a value"},
+        {{"--="}, kCommandLineMistake, "", "Unknown option '--='"},
+        {{}, kStartProgram, "", ""},
+        {{"--show", "--response", "/tmp/answer"}, kStartProgram, "", ""},
+        {{"dravo://start/"}, kStartProgram, "", ""},
+        {{"/home/ann/Session.xml"}, kStartProgram, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        wxString out, err;
+        EXPECT_EQ(AnswerWithoutWindow(Arguments(c.args), "quorvex", "2.0.31.0", out, err), c.code);
+        EXPECT_EQ(out.empty(), *c.out == '\0') << out;
+        EXPECT_NE(out.Find(c.out), wxNOT_FOUND) << out;
+        EXPECT_EQ(err.empty(), *c.err == '\0') << err;
+        EXPECT_NE(err.Find(c.err), wxNOT_FOUND) << err;
+        if (c.code == kCommandLineMistake)
+            EXPECT_NE(err.Find("Try 'quorvex --help'"), wxNOT_FOUND) << err;
+    }
+}
+
+// Files named on the command line are the caller's, made absolute against
+// his folder; option values that are no files and link forms stay as given.
+TEST(AbsoluteFileArgumentsTest, FilesAreTheCallersWhereverTheProgramWorks)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"deck.odp"}, {"/home/ann/talks/deck.odp"}},
+        {{"../x.xml"}, {"/home/ann/talks/../x.xml"}},
+        // Input words are one name, split at its blanks.
+        {{"my", "talks/deck.odp"}, {"/home/ann/talks/my", "talks/deck.odp"}},
+        {{"/srv/My", "Session.xml"}, {"/srv/My", "Session.xml"}},
+        {{"--show", "--response", "answer"}, {"--show", "--response", "/home/ann/talks/answer"}},
+        {{"-r", "out/a", "-s"}, {"-r", "/home/ann/talks/out/a", "-s"}},
+        {{"--response=answer"}, {"--response=/home/ann/talks/answer"}},
+        {{"-l", "ann", "-d", "42", "-s"}, {"-l", "ann", "-d", "42", "-s"}},
+        {{"--", "-odd.xml"}, {"--", "/home/ann/talks/-odd.xml"}},
+        {{"http://example.org/a.xml"}, {"http://example.org/a.xml"}},
+        {{"dravo://open&a.xml"}, {"dravo://open&a.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(AbsoluteFileArguments(Arguments(c.args), "/home/ann/talks"), Arguments(c.expected));
+    }
+    // A blank of the folder reaches the command fields as a blank again.
+    EXPECT_EQ(AbsoluteFileArguments(Arguments({"a.xml"}), "/home/ann/my talks/"),
+              Arguments({"/home/ann/my%20talks/a.xml"}));
+}

@@ -92,7 +92,19 @@ protected:
         // Only the program's own folders keep other users out, not these.
         fs::permissions(root_.Path(), fs::perms(0755));
         fs::permissions(Dir("run"), fs::perms(0755));
+        WriteNoDeployment();
     }
+
+    // The shipped deployment makes every start without a room offer to create
+    // one, in a box before the main window. A user's own configuration file
+    // that is no deployment takes its place and leaves the program without
+    // one, so that the tests of other things see the main window alone.
+    void WriteNoDeployment() const
+    {
+        fs::create_directories(Dir("config") + "/Olvessa");
+        WriteBytes(UserInitFile(), "<?xml version=\"1.0\"?>\n<noDeployment/>\n");
+    }
+    std::string UserInitFile() const { return Dir("config") + "/Olvessa/init.xml"; }
 
     std::string Dir(const std::string& sub) const { return root_.File(sub); }
     std::string TempFolder() const { return Dir("run") + "/dravo_tmp"; }
@@ -128,12 +140,14 @@ protected:
 
     static std::string Program() { return RuntimeDir() + "/quorvex"; }
 
+    // Every copy starts in the user's home folder: the program finds its own
+    // files wherever it is started from.
     bool Launch(ChildProcess& process, const std::vector<std::string>& args,
                 const std::string& program = Program()) const
     {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        return process.Start(argv, RuntimeDir(), Environment());
+        return process.Start(argv, Dir("home"), Environment());
     }
 
     // Starts the first copy and waits until it serves the command socket and,
@@ -259,8 +273,8 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
     const Case cases[] = {
         // Fresh settings: no version has run, so a stored language goes.
         {"Language=German\n", {}, true, true, true, false, false},
-        // An earlier version ran: its language stays.
-        {"Version=2.0.30.0\nLanguage=English\n", {}, false, false, false, true, true},
+        // An earlier version ran: its language stays. The shipped deployment is read.
+        {"Version=2.0.30.0\nLanguage=English\n", {}, false, false, true, true, true},
         // Started to open a meeting's XML file (any case): no product initialisation.
         {"Version=2.0.31.0\n", {"/home/ann/Session.XML"}, false, true, false, false, false},
     };
@@ -277,8 +291,11 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         MakePrivateTempFolder();
         if (c.oldLog)
             WriteBytes(LogPath(), "a line of the run before\n");
+        // The user's own configuration, else the one shipped with the program;
+        // the run-time folder's is never read.
+        WriteBytes(TempFolder() + "/init.xml", "<?xml version=\"1.0\"?>\n<dravoInit singleRoom=\"1\"/>\n");
         if (c.initFile)
-            WriteBytes(TempFolder() + "/init.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dravoInit>\n</dravoInit>\n");
+            WriteBytes(UserInitFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dravoInit>\n</dravoInit>\n");
 
         ChildProcess first;
         StartFirst(first, c.args);
@@ -294,7 +311,9 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         EXPECT_TRUE(Contains(log, "Dravo version 2.0.31.0")) << log;
         EXPECT_EQ(ReadBytes(TempFolder() + "/dravo_prev.log"),
                   c.oldLog ? "a line of the run before\n" : "");
-        EXPECT_EQ(Contains(log, "Loaded '" + TempFolder() + "/init.xml'"), c.initLoaded) << log;
+        const std::string loaded = c.initFile ? UserInitFile() : RuntimeDir() + "/init.xml";
+        EXPECT_EQ(Contains(log, "Loaded '" + loaded + "'"), c.initLoaded) << log;
+        EXPECT_FALSE(Contains(log, "Loaded '" + TempFolder())) << log;
 
         std::error_code error;
         const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(first.Pid()) + "/cwd", error);
@@ -409,6 +428,9 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
         // A file in a folder with a blank and letters beyond ASCII arrives unchanged.
         {{"/home/ann/Müller", "Sitzungen/Raum.nrm", "--login", "Cy"},
          "command 'open', argument '/home/ann/Müller Sitzungen/Raum.nrm', login 'Cy'", false},
+        // Names are the caller's, relative to his folder; showing alone is answered too.
+        {{"--show", "--response", "answer.txt"}, "command '', argument '', login 'Cy', user id 'u 42', response '" +
+                                                     response + "'", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -432,6 +454,62 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
     EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
     EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
     EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
+}
+
+// Help, the version and mistakes are answered on the terminal without a
+// display and without reaching the running copy.
+TEST_F(StartupTest, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
+{
+    ChildProcess first;
+    StartFirst(first);
+    const std::string logBefore = Log();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: quorvex", ""},
+        {{"-h", "--start"}, 0, "Usage: quorvex", ""},
+        {{"--version"}, 0, "quorvex 2.0.31.0", ""},
+        {{"--no-such-option"}, 2, "", "Unknown long option 'no-such-option'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> argv{"env", "DISPLAY=", "sh", "-c", "exec \"$0\" \"$@\" >out 2>err", Program()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunCommand(argv, nullptr, Dir("home")), c.code);
+        const std::string out = ReadBytes(Dir("home") + "/out"), err = ReadBytes(Dir("home") + "/err");
+        EXPECT_EQ(out.empty(), *c.out == '\0') << out;
+        EXPECT_TRUE(Contains(out, c.out)) << out;
+        EXPECT_EQ(err.empty(), *c.err == '\0') << err;
+        EXPECT_TRUE(Contains(err, c.err)) << err;
+    }
+    EXPECT_EQ(Log(), logBefore);
+    EXPECT_TRUE(ShowsOneWindow());
+    EXPECT_EQ(CloseAndWait(first), 0);
+}
+
+// Slide copies of the run (presentation folders named by their ids, copies
+// made for the converter) go at exit; the temp folder's other files stay.
+TEST_F(StartupTest, ExitRemovesTemporarySlideCopies)
+{
+    ChildProcess first;
+    StartFirst(first);
+    const std::string temp = TempFolder() + "/";
+    fs::create_directories(temp + "0123abcd");
+    fs::create_directories(temp + "keep-me");
+    WriteBytes(temp + "0123abcd/Slide1.JPG", "slide");
+    WriteBytes(temp + "89ab.pptx", "copy");
+    WriteBytes(temp + "keep-me/notes.txt", "notes");
+    // A second start that hands its command over removes nothing.
+    EXPECT_EQ(RunSecond({"--show"}), 0);
+    EXPECT_TRUE(FileExists(temp + "0123abcd/Slide1.JPG"));
+    EXPECT_EQ(CloseAndWait(first), 0);
+    EXPECT_FALSE(fs::exists(temp + "0123abcd"));
+    EXPECT_FALSE(fs::exists(temp + "89ab.pptx"));
+    EXPECT_TRUE(FileExists(temp + "keep-me/notes.txt"));
+    EXPECT_TRUE(FileExists(LogPath()));
 }
 
 TEST_F(StartupTest, SecondStartWithoutArgumentsTellsTheUserAndHandsOverAnEmptyCommand)
@@ -493,7 +571,8 @@ TEST_F(StartupTest, LinksOpenedThroughTheDesktopEntryReachTheRunningCopy)
     EXPECT_FALSE(FileExists(entry));
 
     ASSERT_EQ(desktop({SourceDir() + "/scripts/register-desktop", Program()}, &output), 0) << output;
-    EXPECT_TRUE(Contains(ReadBytes(entry), "Exec=" + Program() + " %u\n")) << ReadBytes(entry);
+    EXPECT_TRUE(Contains(ReadBytes(entry), "Exec=env GDK_BACKEND=x11 " + Program() + " %u\n")) << ReadBytes(entry);
+    EXPECT_FALSE(Contains(ReadBytes(entry), "Path=")) << ReadBytes(entry);
     for (const std::string& file : {entry, SourceDir() + "/src/app/main/quorvex.desktop"}) {
         EXPECT_EQ(RunCommand({"desktop-file-validate", file}, &output), 0) << file << output;
         EXPECT_EQ(output, "") << file;

@@ -135,23 +135,28 @@ TEST(LanguageTable, AllLanguagesWithoutRegionalVariants)
             << d;
 }
 
-TEST(LanguageFiles, InstalledLanguagesAreTheCatalogFolders)
+TEST(LanguageFiles, InstalledLanguagesAreTheFoldersWithTheCatalog)
 {
+    // The build's layout, and the system's catalog folder shared with other
+    // programs (only the languages with our catalog count).
     TempDir dir;
-    for (const char* sub : {"de", "fr", "CVS", ".hidden-de"})
+    for (const char* sub : {"de", "fr", "pt", "pt/LC_MESSAGES", "it", "it/LC_MESSAGES", "CVS", ".hidden-de"})
         mkdir(dir.File(sub).c_str(), 0755);
+    for (const char* file : {"de/dravo.mo", "fr/dravo.mo", "pt/LC_MESSAGES/dravo.mo", "it/LC_MESSAGES/other.mo",
+                             "CVS/dravo.mo", ".hidden-de/dravo.mo"})
+        WriteBytes(dir.File(file), "catalog");
     WriteBytes(dir.File("es"), "a file, not a folder");
     wxArrayString installed;
-    ASSERT_TRUE(ListInstalledLanguages(dir.Path(), installed));
+    ASSERT_TRUE(ListInstalledLanguages(dir.Path(), "dravo", installed));
     installed.Sort();
-    EXPECT_EQ(installed, wxArrayString(2, std::vector<wxString>{"French", "German"}.data()));
+    EXPECT_EQ(installed, wxArrayString(3, std::vector<wxString>{"French", "German", "Portuguese"}.data()));
 
     wxArrayString none;
-    EXPECT_FALSE(ListInstalledLanguages(dir.File("missing"), none));
+    EXPECT_FALSE(ListInstalledLanguages(dir.File("missing"), "dravo", none));
     EXPECT_TRUE(none.empty());
 
     wxArrayString shipped;
-    ASSERT_TRUE(ListInstalledLanguages(Catalogs(), shipped));
+    ASSERT_TRUE(ListInstalledLanguages(Catalogs(), "dravo", shipped));
     EXPECT_NE(shipped.Index("German"), wxNOT_FOUND);
 }
 

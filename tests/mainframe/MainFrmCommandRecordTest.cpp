@@ -12,6 +12,7 @@
 #include "MainFrmSiteFixture.h"
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/ReentryGuard.h"
+#include "support/WxGuiTest.h"
 
 using mainframetest::DialogAnswers;
 using namespace mainframe_ids;
@@ -65,6 +66,27 @@ int CancelPoll(wxDialog* dialog)
 }
 
 }  // namespace
+
+// In a Wayland session Share Screen says why it cannot share before
+// anything starts, from the menu or as a command; nothing is shared.
+TEST_F(MainFrmCommandRecordTest, ShareScreenRefusesUpFrontInAWaylandSession)
+{
+    SetMeetingRunning(true);
+    testsupport::EnvGuard env;
+    env.Set("WAYLAND_DISPLAY", "wayland-0");
+    testsupport::MessageBoxRecorder boxes;
+    const wxString file = temp.File("screen.txt");
+    Carry("screen", "", file, false);
+    EXPECT_EQ(Read(file).rfind("ERROR Your desktop session uses Wayland", 0), 0u) << Read(file);
+    wxCommandEvent chosen(wxEVT_MENU, ID_SHARE_SCREEN);
+    chosen.SetInt(1);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    for (const std::string& message : boxes.messages)
+        EXPECT_EQ(message.rfind("Your desktop session uses Wayland", 0), 0u) << message;
+    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_SHARE_SCREEN));
+    EXPECT_EQ(frame->GetSharingMode(), 0);
+}
 
 TEST_F(MainFrmCommandRecordTest, EachCommandIsAnsweredOnceIntoItsOwnFile)
 {

@@ -193,18 +193,48 @@ TEST_F(MainFrmShellTest, FaqAndFeedbackOpenTheConfiguredPages)
     EXPECT_EQ(PythonQueryValues(url, "company"), "['company', 'email', 'name', 'title']\n['A&B #1']\n");
 }
 
-TEST_F(MainFrmShellTest, WithoutAnInitFileFaqAndFeedbackOpenNothing)
+TEST_F(MainFrmShellTest, WithoutAnAddressServicesOpenNothingAndSayWhy)
 {
     Build();
     frame->Initialize(false);
     frame->GetProfileDialog()->SetFullName("Ann");
-    for (int id : {10087, 10092}) {
+    for (int id : {10087, 10092, 10079, 10088, 10089}) {
         SCOPED_TRACE(id);
+        DialogAnswers answers;
         EXPECT_EQ(Recorded(id, opened_, false), "(nothing)");
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_NE(answers.messages[0].find("not available in this installation"), std::string::npos);
     }
 }
 
-TEST_F(MainFrmShellTest, ProgramLogsOpenInTheTextEditorOrAreReportedMissing)
+// The shipped configuration: every Help item opens a page of the shipped
+// manual as a local file (no query, which would become part of its name);
+// the update check, which has no server here, says why it opens nothing.
+TEST_F(MainFrmShellTest, ShippedConfigurationOpensTheManual)
+{
+    init_ = std::make_unique<InitFile>(Wide(testsupport::RuntimeDir() + "/init.xml"));
+    ASSERT_TRUE(init_->Load());
+    const std::string manual = testsupport::RuntimeDir() + "/doc";
+    init_->ResolveManualPages(Wide(manual));
+    host.initFile = init_.get();
+    Build();
+    frame->Initialize(false);
+    frame->GetProfileDialog()->SetFullName("Ann");
+    for (int id : {10079, 10087, 10092, 10089}) {
+        SCOPED_TRACE(id);
+        std::string opened = Recorded(id, opened_);
+        ASSERT_TRUE(opened.rfind("file://" + manual + "/", 0) == 0) << opened;
+        opened.pop_back();
+        const std::string page = opened.substr(strlen("file://"));
+        EXPECT_TRUE(testsupport::FileExists(page)) << page;
+        EXPECT_NE(testsupport::ReadBytes(page).find("<h1>"), std::string::npos) << page;
+    }
+    DialogAnswers answers;
+    EXPECT_EQ(Recorded(10088, opened_, false), "(nothing)");
+    EXPECT_EQ(answers.messages.size(), 1u);
+}
+
+TEST_F(MainFrmShellTest, ProgramLogsOpenThroughTheSystemsOpenerOrAreReportedMissing)
 {
     Build();
     const wxString folder = GetTempFolder();
@@ -222,11 +252,11 @@ TEST_F(MainFrmShellTest, ProgramLogsOpenInTheTextEditorOrAreReportedMissing)
             EXPECT_EQ(answers.messages, std::vector<std::string>{"Program log is not available."});
         }
         ASSERT_TRUE(testsupport::WriteBytes(path, "a line\n"));
-        std::remove(opened_.c_str());
+        std::remove(edited_.c_str());
         DialogAnswers answers;
-        EXPECT_EQ(Recorded(c.id, edited_), path + "\n");
+        EXPECT_EQ(Recorded(c.id, opened_), path + "\n");
         EXPECT_TRUE(answers.messages.empty());
-        EXPECT_FALSE(testsupport::FileExists(opened_));
+        EXPECT_FALSE(testsupport::FileExists(edited_));
     }
 }
 
@@ -408,7 +438,7 @@ public:
     wxArrayString ListInstalledLanguages() const override
     {
         wxArrayString names;
-        ::ListInstalledLanguages("locale", names);
+        ::ListInstalledLanguages("locale", "dravo", names);
         return names;
     }
     wxArrayString ListAllLanguages() const override

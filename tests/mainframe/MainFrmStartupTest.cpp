@@ -17,7 +17,9 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
 #include "options/NProfileDlg.h"
+#include "options/OptionsHost.h"
 #include "support/ErrorCapture.h"
+#include "support/PhpServer.h"
 
 // Reaches the window's meeting state the way a running meeting sets it.
 class MainFrmLiveState {
@@ -140,6 +142,70 @@ TEST_F(MainFrmStartupTest, TheFirstStartCreatesRoomAndMeetingAndTheNextEntersThe
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->RoomID, id);
     EXPECT_TRUE(room->entered);
+}
+
+// The local site of scripts/run: the folder scripts/prepare-site writes,
+// served by php -S, and the configuration with its profile that scripts/run
+// gives the program. The first start offers a room, takes the offered
+// profile without asking for a site, and publishes the room there.
+class LocalSiteHost : public OptionsHost {
+public:
+    const InitFile* init = nullptr;
+    const InitFile* GetInitFile() const override { return init; }
+    void OpenHelp(const wxString&) override {}
+};
+
+TEST_F(MainFrmStartupTest, TheFirstStartPublishesItsRoomOnTheLocalSite)
+{
+    const std::string root = temp.File("local-site");
+    const std::string password = "5ec0de";
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand({"sh", "-c", "printf '%s\\n' \"$1\" | \"$0\" \"$2\" host",
+                                       testsupport::SourceDir() + "/scripts/prepare-site", password, root},
+                                      &output),
+              0)
+        << output;
+    testsupport::PhpServer local(root);
+    ASSERT_TRUE(local.Start());
+    const std::string config = temp.File("init.xml");
+    ASSERT_EQ(testsupport::RunCommand({"bash", "-c", ". \"$0/scripts/lib.sh\"; qv_local_site_config host \"$1\" \"$2\" > \"$3\"",
+                                       testsupport::SourceDir(), password, local.Url(""), config},
+                                      &output),
+              0)
+        << output;
+    InitFile init(Wide(config));
+    ASSERT_TRUE(init.Load());
+    ASSERT_EQ(init.profiles.size(), 1u);
+    LocalSiteHost options;
+    options.init = &init;
+    SetOptionsHost(&options);
+    host.hasDeployment = true;
+    host.initFile = &init;
+    Build();
+    frame->Initialize(true);
+
+    testsupport::ErrorCapture errors;
+    {
+        RecordedAnswers answers([&](wxDialog* dialog) -> int {
+            if (auto* profile = dynamic_cast<NProfileDlg*>(dialog))
+                profile->SetFullName("Ann Example");
+            else if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog))
+                entry->SetValue("first room");
+            return wxID_OK;
+        });
+        frame->RunStartupTasks(false, false);
+        EXPECT_EQ(answers.seen, (std::vector<std::string>{"question", "profile", "entry"}));
+    }
+    SetOptionsHost(nullptr);
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    NRoomDlg* room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->entered);
+    EXPECT_EQ(Narrow(room->RoomURL).rfind(local.Url(""), 0), 0u) << Narrow(room->RoomURL);
+    const std::string folder = root + "/" + Narrow(room->RoomURL).substr(local.Url("").size());
+    for (const char* file : {"/nmeetingroom.xml", "/index.html", "/nlogin.php"})
+        EXPECT_TRUE(testsupport::FileExists(folder + file)) << folder << file;
+    EXPECT_EQ(room->meetings.size(), 1u);
 }
 
 // Rooms are listed by the name of their settings group: id 1 comes first.

@@ -6,6 +6,7 @@
 #include "MainFrmFixture.h"
 #include "mainframe/ReentryGuard.h"
 #include "net/InitFile.h"
+#include "support/WxGuiTest.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(MainFrmWebLinksTest, HelpUpdateAndReportOpenTheConfiguredLinks)
     EXPECT_EQ(Open(10079), cases[0].link);
 }
 
-TEST_F(MainFrmWebLinksTest, WithoutAddressesNothingIsOpened)
+TEST_F(MainFrmWebLinksTest, WithoutAddressesNothingIsOpenedAndTheUserHearsWhy)
 {
     host.localeName = "en_US";
     Build();
@@ -81,9 +82,12 @@ TEST_F(MainFrmWebLinksTest, WithoutAddressesNothingIsOpened)
     for (int id : {10079, 10088, 10089}) {
         SCOPED_TRACE(id);
         std::remove(opened_.c_str());
+        testsupport::MessageBoxRecorder boxes;
         wxCommandEvent command(wxEVT_MENU, id);
         Send(command);
         testsupport::PumpEvents();
         EXPECT_FALSE(testsupport::FileExists(opened_));
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0].rfind("This service is not available in this installation", 0), 0u);
     }
 }

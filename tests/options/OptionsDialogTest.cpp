@@ -344,3 +344,40 @@ TEST(OptionsDialog, SixPagesAreLaidOutAndPictured)
 }
 
 }  // namespace
+
+// OK with a chosen site profile that cannot work names what it lacks; the
+// user goes back to it, or closes the options as they are.
+TEST(OptionsDialog, OkWithAnIncompleteSiteProfileSaysWhatIsMissing)
+{
+    const struct {
+        const char* name;
+        int boxAnswer;
+        int dialogAnswer;
+    } cases[] = {{"back to the profile", wxID_NO, wxID_CANCEL}, {"closed anyway", wxID_YES, wxID_OK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSettings settings;
+        TestOptionsHost host(kServersInitFile);
+        NOptionsDlg* dialog = MakeOptionsDialog();
+        dialog->AddProfile("half");
+        FtpProfile* profile = dialog->GetSelectedProfile();
+        profile->server = "nftp";
+        profile->user = "host";
+        profile->folderUrl = "http://";
+        dialog->ChooseProfile = true;
+        dialog->ChooseService = false;
+        dialog->CurrentProfile = dialog->siteProfileChoice->GetSelection();
+        MessageBoxRecorder boxes(c.boxAnswer);
+        const int answer = ShowAndAct(dialog, [&] {
+            Click(dialog->okButton, wxEVT_BUTTON);
+            if (c.boxAnswer == wxID_NO)
+                Click(dialog->cancelButton, wxEVT_BUTTON);
+        });
+        EXPECT_EQ(answer, c.dialogAnswer);
+        const std::vector<std::string> expected = {
+            "The site profile 'half' is missing:\nthe Web address of the meeting folder\nthe password\n\n"
+            "Close the options anyway?"};
+        EXPECT_EQ(boxes.messages, expected);
+        dialog->Destroy();
+    }
+}

@@ -32,6 +32,7 @@ void PrivateHome::SetUp()
     env_.Set("HOME", home_.Path());
     env_.Set("XDG_CONFIG_HOME", home_.File("config"));
     env_.Set("XDG_CACHE_HOME", home_.File("cache"));
+    env_.Set("XDG_DATA_HOME", home_.File("data"));
     mkdir(home_.File("run").c_str(), 0700);
     env_.Set("XDG_RUNTIME_DIR", home_.File("run"));
     store_ = SettingsStore::Open("dravo", "Olvessa");

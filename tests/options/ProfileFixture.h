@@ -40,6 +40,9 @@ protected:
     // The stored value of "/Profile/<key>", or "(missing)".
     std::string Stored(const char* key) const;
     std::string TempFolder() const { return home_.Path() + "/run/dravo_tmp/"; }
+    std::string DataFolder() const { return home_.Path() + "/data/Olvessa/dravo/"; }
+    // The profile picture, kept with the user's data.
+    std::string PictureFile() const { return DataFolder() + "mypict.jpg"; }
     std::string File(const std::string& name) const { return home_.File(name); }
 
     // Error boxes are kept here; a test that expects some says how many.

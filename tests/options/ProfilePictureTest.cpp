@@ -119,7 +119,7 @@ TEST_F(ProfilePictureSelect, KeptAreaBecomesTheCardPictureFile)
         NProfileDlg* dialog = MakeProfileDialog();
         dialog->SelectPicture(wxString::FromUTF8(path));
         EXPECT_TRUE(AllPixels(dialog->GetHeldPicture(), 0, 255, 0));
-        EXPECT_EQ(Identify(TempFolder() + "mypict.jpg"), "96 96 JPEG 75");
+        EXPECT_EQ(Identify(PictureFile()), "96 96 JPEG 75");
         wxImage written;
         ASSERT_TRUE(written.LoadFile(dialog->GetPicturePath()));
         for (const wxPoint corner : {wxPoint(0, 0), wxPoint(95, 0), wxPoint(0, 95), wxPoint(95, 95)}) {
@@ -141,7 +141,7 @@ TEST_F(ProfilePictureSelect, SquarePictureOfTheCardSizeIsTakenWhole)
     dialog->SelectPicture(wxString::FromUTF8(path));
     ASSERT_TRUE(dialog->GetHeldPicture().IsOk());
     EXPECT_EQ(0, memcmp(dialog->GetHeldPicture().GetData(), source.GetData(), 96 * 96 * 3));
-    EXPECT_EQ(Identify(TempFolder() + "mypict.jpg"), "96 96 JPEG 75");
+    EXPECT_EQ(Identify(PictureFile()), "96 96 JPEG 75");
     dialog->Destroy();
 }
 
@@ -153,7 +153,7 @@ TEST_F(ProfilePictureSelect, VeryThinPictureNeedsNoScaledCopy)
     NProfileDlg* dialog = MakeProfileDialog();
     dialog->SelectPicture(wxString::FromUTF8(path));
     EXPECT_TRUE(AllPixels(dialog->GetHeldPicture(), 0, 255, 0));
-    EXPECT_EQ(Identify(TempFolder() + "mypict.jpg"), "96 96 JPEG 75");
+    EXPECT_EQ(Identify(PictureFile()), "96 96 JPEG 75");
     dialog->Destroy();
 }
 
@@ -198,7 +198,7 @@ TEST_F(ProfilePictureSelect, UnusablePicturesAreReportedAndChangeNothing)
     };
     NProfileDlg* dialog = MakeProfileDialog();
     dialog->SelectPicture(wxString::FromUTF8(former));
-    const std::string formerFile = ReadBytes(TempFolder() + "mypict.jpg");
+    const std::string formerFile = ReadBytes(PictureFile());
     ASSERT_FALSE(formerFile.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +210,7 @@ TEST_F(ProfilePictureSelect, UnusablePicturesAreReportedAndChangeNothing)
         EXPECT_EQ(log_.Errors().back(), "Couldn't read file '" + path + "'.");
         ++expectedErrors_;
         EXPECT_TRUE(AllPixels(dialog->GetHeldPicture(), 255, 0, 0));
-        EXPECT_EQ(ReadBytes(TempFolder() + "mypict.jpg"), formerFile);
+        EXPECT_EQ(ReadBytes(PictureFile()), formerFile);
     }
     dialog->Destroy();
 }
@@ -224,7 +224,7 @@ TEST_F(ProfilePictureSelect, FailedWriteKeepsTheFormerFile)
     DrawPicture(next, 300, 200, {{0, 0, 299, 199, "lime"}});
     NProfileDlg* dialog = MakeProfileDialog();
     dialog->SelectPicture(wxString::FromUTF8(former));
-    const std::string formerFile = ReadBytes(TempFolder() + "mypict.jpg");
+    const std::string formerFile = ReadBytes(PictureFile());
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -237,15 +237,39 @@ TEST_F(ProfilePictureSelect, FailedWriteKeepsTheFormerFile)
     std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(log_.Errors().size(), 1u);
-    EXPECT_EQ(log_.Errors().back(), "Couldn't write to file '" + TempFolder() + "mypict.jpg'.");
+    EXPECT_EQ(log_.Errors().back(), "Couldn't write to file '" + PictureFile() + "'.");
     expectedErrors_ = 1;
     // The new picture is held and shown all the same.
     EXPECT_TRUE(AllPixels(dialog->GetHeldPicture(), 0, 255, 0));
-    EXPECT_EQ(ReadBytes(TempFolder() + "mypict.jpg"), formerFile);
+    EXPECT_EQ(ReadBytes(PictureFile()), formerFile);
     wxArrayString left;
-    wxDir::GetAllFiles(wxString::FromUTF8(TempFolder()), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    wxDir::GetAllFiles(wxString::FromUTF8(DataFolder()), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(left.size(), 1u);
     dialog->Destroy();
 }
 
 }  // namespace
+
+// A picture that an older build kept in the temp folder (emptied at logout)
+// moves to the user's data folder once; a picture there is never replaced.
+TEST_F(ProfilePictureSelect, PictureOfAnOlderBuildMovesOnce)
+{
+    struct Case {
+        const char* what;
+        bool kept;  // a picture already in the data folder
+    } cases[] = {{"moved", false}, {"kept", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(PictureFile().c_str());
+        ASSERT_EQ(RunCommand({"install", "-d", "-m", "700", DataFolder(), TempFolder()}), 0);
+        ASSERT_TRUE(WriteBytes(TempFolder() + "mypict.jpg", "old build's picture"));
+        if (c.kept)
+            ASSERT_TRUE(WriteBytes(PictureFile(), "current picture"));
+        NProfileDlg* dialog = MakeProfileDialog();
+        EXPECT_EQ(dialog->GetPicturePath().utf8_string(), PictureFile());
+        EXPECT_TRUE(dialog->HasPicture());
+        EXPECT_EQ(ReadBytes(PictureFile()), c.kept ? "current picture" : "old build's picture");
+        EXPECT_EQ(testsupport::FileExists(TempFolder() + "mypict.jpg"), c.kept);
+        dialog->Destroy();
+    }
+}

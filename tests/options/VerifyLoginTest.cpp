@@ -251,17 +251,23 @@ private:
 TEST_F(VerifyLogin, BothModesPassAndLeaveTheSiteAsItWas)
 {
     StartSite();
+    // The permission left at the choice's "Default" leaves the server's own,
+    // as room creation does with the same profile.
     const struct {
         const char* name;
         bool ftp;
         bool combined;  // the script address form the test leaves behind
-    } cases[] = {{"FTP", true, false}, {"scripts only", false, true}};
+        const char* permission;
+    } cases[] = {{"FTP", true, false, ""}, {"scripts only", false, true, ""},
+                 {"scripts only, default permission", false, true, "Default"},
+                 {"scripts only, permission 755", false, true, "755"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = Snapshot(site.Root());
         CombinedScriptMode = !c.combined;
         FtpProfile profile = c.ftp ? FtpSiteProfile() : ScriptSiteProfile();
         profile.phpExtension = "php";
+        profile.permission = c.permission;
         Choose(profile);
         ScriptedSitePrompts prompts;
         UrlTransfer::SetConnectionLog(true);

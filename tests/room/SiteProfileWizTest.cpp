@@ -271,6 +271,42 @@ TEST_F(SiteProfileWizTest, FinishingANewProfileFillsEveryField)
     EXPECT_FALSE(p.IsIncomplete());
 }
 
+// Next with nothing typed stays on the page and says what is missing; going
+// back is always possible; the run finishes once the profile can work.
+TEST_F(SiteProfileWizTest, NextAndFinishRefuseAProfileWithoutAddressOrServer)
+{
+    testsupport::MessageBoxRecorder boxes;  // the wizard itself runs as usual
+    std::vector<std::string>& messages = boxes.messages;
+    wizard->CallAfter([&] {
+        WSPage1* address = FindPage<WSPage1>(wizard);
+        WSPage2* account = FindPage<WSPage2>(wizard);
+        Press(wizard, wxID_FORWARD);
+        Press(wizard, wxID_FORWARD);  // "http://" alone
+        EXPECT_EQ(wizard->GetCurrentPage(), address);
+        address->folderUrlText->SetValue("site.example/meeting");
+        Press(wizard, wxID_FORWARD);
+        EXPECT_EQ(wizard->GetCurrentPage(), account);
+        Press(wizard, wxID_FORWARD);  // no server, login or password
+        EXPECT_EQ(wizard->GetCurrentPage(), account);
+        Press(wizard, wxID_BACKWARD);
+        EXPECT_EQ(wizard->GetCurrentPage(), address);
+        Press(wizard, wxID_FORWARD);
+        account->serverText->SetValue("ftp.site.example");
+        account->loginText->SetValue("host");
+        account->passwordText->SetValue("secret");
+        account->folderPathText->SetValue("www/meeting");
+        Press(wizard, wxID_FORWARD);
+        Press(wizard, wxID_FORWARD);
+    });
+    ASSERT_TRUE(wizard->Run());
+    const std::vector<std::string> expected = {
+        "Please enter:\nthe Web address of the meeting folder",
+        "Please enter:\nthe FTP server address\nthe login name\nthe password"};
+    EXPECT_EQ(messages, expected);
+    EXPECT_FALSE(wizard->GetProfile().IsIncomplete());
+    EXPECT_EQ(wizard->GetProfile().server, "ftp.site.example");
+}
+
 TEST_F(SiteProfileWizTest, EditKeepsValuesThatAreNotInTheLists)
 {
     FtpProfile edited("imported");

@@ -1,5 +1,6 @@
 // A stand-in named Tessrel for tests: at a server start it records the mode,
-// owner and text of the settings file it finds, for a command its switches
+// owner and text of the settings file it finds in the private temp folder
+// below $XDG_RUNTIME_DIR, for a command its switches
 // (into QUORVEX_TESSREL_COMMANDS, a line each), then becomes the real
 // Tessrel (named by QUORVEX_REAL_TESSREL), which does the work as usual.
 #include <cstdio>
@@ -15,7 +16,9 @@ int main(int argc, char** argv)
     if (argc == 1 && record) {
         struct stat st;
         FILE* out = fopen(record, "ab");
-        FILE* in = fopen("Tessrel.inf", "rb");
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        const std::string settings = std::string(runtime ? runtime : "") + "/dravo_tmp/Tessrel.inf";
+        FILE* in = fopen(settings.c_str(), "rb");
         if (out && in && fstat(fileno(in), &st) == 0) {
             fprintf(out, "mode=%o uid=%u\n", unsigned(st.st_mode & 07777), unsigned(st.st_uid));
             char buffer[4096];

@@ -144,6 +144,7 @@ inline void SaveScreenshot(wxWindow* window, const std::string& folder, const st
 
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 namespace testsupport {
 
@@ -161,6 +162,29 @@ protected:
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
+};
+
+// While it lives, message boxes are kept (their texts) and answered with the
+// given answer; every other modal dialog runs as usual.
+class MessageBoxRecorder : public wxModalDialogHook {
+public:
+    explicit MessageBoxRecorder(int answer = wxID_OK) : answer_(answer) { Register(); }
+    ~MessageBoxRecorder() override { Unregister(); }
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        messages.push_back(box->GetMessage().utf8_string());
+        return answer_;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int answer_;
 };
 
 }  // namespace testsupport

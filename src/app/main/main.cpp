@@ -1,12 +1,33 @@
 // The program's entry: the toolkit's, with the application factory that
 // NApp registers. Naming the factory here also links the application object
-// in from its library.
+// in from its library. Help, the version and command-line mistakes are
+// answered here, before the toolkit opens the display or a running copy is
+// asked.
+#include "app/CommandLine.h"
 #include "app/NApp.h"
+#include "platform/VersionInfo.h"
+#include "util/VersionNumber.h"
+
+#include <cstdio>
 
 wxAppConsole* wxCreateApp();
 
 int main(int argc, char** argv)
 {
+    wxArrayString args;
+    for (int i = 1; i < argc; ++i) {
+        wxString arg = wxString::FromUTF8(argv[i]);
+        args.push_back(arg.empty() ? wxString(argv[i]) : arg);
+    }
+    wxString out, err;
+    const wxString version = VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText();
+    const int answer = AnswerWithoutWindow(args, "quorvex", version, out, err);
+    if (answer != kStartProgram) {
+        fputs(out.utf8_str(), stdout);
+        fputs(err.utf8_str(), stderr);
+        return answer;
+    }
+
     wxApp::SetInitializerFunction(wxCreateApp);
     const int status = wxEntry(argc, argv);
     return NApp::commandHandedOver ? 0 : status;

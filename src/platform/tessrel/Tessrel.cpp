@@ -1,7 +1,8 @@
 // Tessrel: the VNC server program of the screen sharing, a wrapper over x11vnc.
 //
-//   Tessrel                      reads and deletes "Tessrel.inf" in the working
-//                                folder and serves the display as x11vnc's parent
+//   Tessrel                      reads and deletes "Tessrel.inf" in the user's
+//                                private temp folder and serves the display as
+//                                x11vnc's parent
 //   Tessrel -sharescreen         the running server shares the whole screen
 //   Tessrel -sharerect l,t,r,b   the running server shares that area
 //   Tessrel -connect host:port   the running server connects out to a viewer
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kSettingsFile = "Tessrel.inf";
 constexpr size_t kMaxSettingsBytes = 65536;
 constexpr int kBadArguments = 1;
 constexpr int kCannotRun = 2;
@@ -47,9 +47,10 @@ void ForwardSignal(int signal)
 // not stay on disk. Only a regular file is read.
 bool TakeSettings(std::string& text)
 {
-    const int fd = open(kSettingsFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string path = tessrel::SettingsFilePath();
+    const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        fprintf(stderr, "Tessrel: cannot open %s: %s\n", kSettingsFile, strerror(errno));
+        fprintf(stderr, "Tessrel: cannot open %s: %s\n", tessrel::kSettingsFileName, strerror(errno));
         return false;
     }
     struct stat st;
@@ -59,9 +60,9 @@ bool TakeSettings(std::string& text)
     while (ok && (n = read(fd, buffer, sizeof buffer)) > 0 && text.size() <= kMaxSettingsBytes)
         text.append(buffer, size_t(n));
     close(fd);
-    unlink(kSettingsFile);
+    unlink(path.c_str());
     if (!ok || n < 0) {
-        fprintf(stderr, "Tessrel: cannot read %s\n", kSettingsFile);
+        fprintf(stderr, "Tessrel: cannot read %s\n", tessrel::kSettingsFileName);
         return false;
     }
     return true;
@@ -71,13 +72,13 @@ bool TakeSettings(std::string& text)
 // user's private folder; its path, empty on failure.
 std::string WritePasswordFile(const std::string& password)
 {
-    const wxString base = UserRuntimeBase();
+    const wxString folder = PrivateTempFolderPath();
     wxString why;
-    if (base.empty() || !EnsurePrivateFolder(base + "/dravo_tmp", &why)) {
+    if (folder.empty() || !EnsurePrivateFolder(folder, &why)) {
         fprintf(stderr, "Tessrel: no private folder %s\n", static_cast<const char*>(why.utf8_str()));
         return std::string();
     }
-    std::string path = std::string(base.utf8_str()) + "/dravo_tmp/tessrel-XXXXXX";
+    std::string path = std::string(folder.utf8_str()) + "/tessrel-XXXXXX";
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());  // mode 0600
@@ -144,7 +145,7 @@ int Serve()
     tessrel::ServerSettings settings;
     std::string error;
     if (!tessrel::ParseSettings(text, settings, error)) {
-        fprintf(stderr, "Tessrel: %s: %s\n", kSettingsFile, error.c_str());
+        fprintf(stderr, "Tessrel: %s: %s\n", tessrel::kSettingsFileName, error.c_str());
         return kBadArguments;
     }
     const std::string passwordFile = WritePasswordFile(settings.password);

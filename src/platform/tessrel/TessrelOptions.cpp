@@ -1,10 +1,18 @@
 #include "platform/tessrel/TessrelOptions.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
 namespace tessrel {
+
+std::string SettingsFilePath()
+{
+    const wxString folder = PrivateTempFolderPath();
+    return folder.empty() ? std::string() : std::string(folder.utf8_str()) + "/" + kSettingsFileName;
+}
 
 namespace {
 

@@ -8,6 +8,13 @@
 
 namespace tessrel {
 
+// The settings file that the program writes for a server start (mode 0600)
+// and the server reads and deletes, in the user's private temp folder.
+constexpr const char* kSettingsFileName = "Tessrel.inf";
+
+// Its path; empty when the user has no private run-time folder.
+std::string SettingsFilePath();
+
 // The values of the settings file that the server run uses.
 struct ServerSettings {
     int port = 5999;

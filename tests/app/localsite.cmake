@@ -1,0 +1,4 @@
+# scripts/prepare-site: the script-mode site it writes, under php -S.
+quorvex_test(app_local_site_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocalSiteTest.cpp
+  LABELS site)

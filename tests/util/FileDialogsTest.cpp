@@ -1,0 +1,77 @@
+// Where file dialogs start and what they answer: never the program's own
+// folder (the working folder), the last folder chosen once there is one; a
+// typed path as typed.
+#include "util/FileDialogs.h"
+
+#include "support/TestSupport.h"
+#include "support/WxGuiTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/utils.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+static auto* gui = testsupport::AddWxGuiEnvironment();
+
+// Answers every file dialog in place of the user: records the folder it
+// would start in, then "chooses" the file given (folder and name, as the
+// toolkit's dialog reports a choice it did not show).
+class ChoosingHook : public wxModalDialogHook {
+public:
+    ChoosingHook() { Register(); }
+    ~ChoosingHook() override { Unregister(); }
+    std::vector<std::string> startFolders;
+    wxString folder, name;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        startFolders.push_back(files ? files->GetDirectory().utf8_string() : "(no file dialog)");
+        if (files && !name.empty()) {
+            files->SetDirectory(folder);
+            files->SetFilename(name);
+            return wxID_OK;
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST(FileDialogsTest, DialogsStartInTheLastFolderUsedElseHomeNeverTheProgramFolder)
+{
+    testsupport::TempDir program, home, chosen;
+    testsupport::EnvGuard env;
+    env.Set("HOME", home.Path());
+    const wxString previous = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(program.Path())));
+
+    ChoosingHook user;          // registered first: asked last
+    FileDialogFolders folders;  // sets the start folder before the user sees the dialog
+    auto show = [](const wxString& start) {
+        wxFileDialog dialog(nullptr, "Select File", start, wxString(), "*.*", wxFD_OPEN);
+        return dialog.ShowModal() == wxID_OK ? ChosenFile(dialog) : wxString();
+    };
+    // No folder given, or the program's own: the home folder.
+    show(wxString());
+    show(wxString::FromUTF8(program.Path()));
+    // A folder the caller chose stays.
+    show(wxString::FromUTF8(chosen.Path()));
+    // After a file was chosen, its folder.
+    user.folder = wxString::FromUTF8(chosen.Path());
+    user.name = "deck.odp";
+    EXPECT_EQ(show(wxString()).utf8_string(), chosen.Path() + "/deck.odp");
+    user.name.clear();
+    show(wxString());
+    wxSetWorkingDirectory(previous);
+
+    const std::vector<std::string> expected = {home.Path(), home.Path(), chosen.Path(), home.Path(), chosen.Path()};
+    EXPECT_EQ(user.startFolders, expected);
+}
+
+}  // namespace
