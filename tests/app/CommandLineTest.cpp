@@ -282,8 +282,9 @@ TEST(AnswerWithoutWindowTest, HelpVersionAndMistakes)
         EXPECT_NE(out.Find(c.out), wxNOT_FOUND) << out;
         EXPECT_EQ(err.empty(), *c.err == '\0') << err;
         EXPECT_NE(err.Find(c.err), wxNOT_FOUND) << err;
-        if (c.code == kCommandLineMistake)
+        if (c.code == kCommandLineMistake) {
             EXPECT_NE(err.Find("Try 'quorvex --help'"), wxNOT_FOUND) << err;
+        }
     }
 }
 

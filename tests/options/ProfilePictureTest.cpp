@@ -263,8 +263,9 @@ TEST_F(ProfilePictureSelect, PictureOfAnOlderBuildMovesOnce)
         std::remove(PictureFile().c_str());
         ASSERT_EQ(RunCommand({"install", "-d", "-m", "700", DataFolder(), TempFolder()}), 0);
         ASSERT_TRUE(WriteBytes(TempFolder() + "mypict.jpg", "old build's picture"));
-        if (c.kept)
+        if (c.kept) {
             ASSERT_TRUE(WriteBytes(PictureFile(), "current picture"));
+        }
         NProfileDlg* dialog = MakeProfileDialog();
         EXPECT_EQ(dialog->GetPicturePath().utf8_string(), PictureFile());
         EXPECT_TRUE(dialog->HasPicture());
