@@ -19,6 +19,7 @@
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
 #include "util/DesktopWindows.h"
+#include "util/DialogKeys.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -112,6 +113,8 @@ bool NApp::Start()
     SetVendorName(info.CompanyName);
     SetAppName(info.InternalName);
     displayName = info.ProductName;
+    // The title of every message box.
+    SetAppDisplayName(displayName);
     version = VersionNumber();
     if (!info.FileVersion.empty())
         version = VersionNumber::FromResourceText(info.FileVersion);
@@ -218,6 +221,13 @@ bool NApp::Start()
         mainFrame->RunStartupTasks(firstStartAfterInstall, initLoaded);
     DestroySplash();
     return true;
+}
+
+int NApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_CHAR_HOOK && HandleDialogKey(static_cast<wxKeyEvent&>(event)))
+        return Event_Processed;
+    return Event_Skip;
 }
 
 int NApp::OnExit()

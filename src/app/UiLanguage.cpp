@@ -2,6 +2,7 @@
 
 #include "util/Files.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -107,10 +108,10 @@ bool UiLanguage::Select(const wxString& folder, const wxString& domain, const wx
     if (info && info->CanonicalName.StartsWith("en"))
         return true;  // the texts are English already
     if (info)
-        wxMessageBox(wxString::Format(_("The language '%s' you selected is not available."), info->Description),
-                     _("Message"), wxOK | wxICON_WARNING);
+        ShowMessageBox(wxString::Format(_("The language '%s' you selected is not available."), info->Description),
+                       wxOK | wxICON_WARNING);
     else
-        wxMessageBox(_("Unknown language selected."), _("Message"), wxOK | wxICON_WARNING);
+        ShowMessageBox(_("Unknown language selected."), wxOK | wxICON_WARNING);
     return false;
 }
 
@@ -222,10 +223,9 @@ bool CheckPoEditor()
 {
     if (!GetAssociatedProgram(".po").empty())
         return true;
-    wxMessageBox(wxString::Format(_("\"%s\" is required to edit language files.\nPlease download and install "
+    ShowMessageBox(wxString::Format(_("\"%s\" is required to edit language files.\nPlease download and install "
                                     "\"%s\" first.\n%s"),
-                                  kPoEditorName, kPoEditorName, kPoEditorDownload),
-                 _("Message"), wxOK | wxICON_INFORMATION);
+                                  kPoEditorName, kPoEditorName, kPoEditorDownload), wxOK | wxICON_INFORMATION);
     OpenUrlOrFile(kPoEditorDownload, true, false);
     return false;
 }

@@ -18,6 +18,7 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "platform/NotebookTabs.h"
 #include "mainframe/MainStatusBar.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PendingDialogs.h"
@@ -25,6 +26,7 @@
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -307,9 +309,9 @@ void NMainFrm::OnNewLanguageFile(wxCommandEvent&)
         return;
     }
     OpenUrlOrFile(target, false, false);
-    wxMessageBox(_("Select \"Catalog/Settings\" in the language editor to set the language for the file.\n"
+    ShowMessageBox(_("Select \"Catalog/Settings\" in the language editor to set the language for the file.\n"
                    "Select \"File/Save\" after editing to create a new language file. (.mo)"),
-                 _("Message"), wxOK | wxICON_INFORMATION, this);
+                   wxOK | wxICON_INFORMATION, this);
 }
 
 void NMainFrm::RelabelControls()
@@ -339,6 +341,7 @@ void NMainFrm::RelabelControls()
         if (notebook->GetPage(i) != livePage)
             notebook->SetPageText(i, wxGetTranslation(kPageTitles[i]));
     }
+    ShowAllTabs(notebook);
 
     SetLabels(meetingsPage, {roomStatusText}, {wxTRANSLATE("Room Address:")});
     SetTip(roomCombo, wxTRANSLATE("Type the Internet address of a meeting room"));

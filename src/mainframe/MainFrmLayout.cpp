@@ -15,6 +15,7 @@
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/TextCtrl.h"
+#include "platform/NotebookTabs.h"
 
 using namespace mainframe_ids;
 
@@ -109,6 +110,7 @@ void NMainFrm::CreateControls()
     notebook->AddPage(CreateRegistrationsPage(), _("Registrations"));
     notebook->AddPage(CreateReportsPage(), _("Reports"));
     notebook->AddPage(CreateLivePage(), wxEmptyString);
+    ShowAllTabs(notebook);
     frameSizer->Add(notebook, 1, wxEXPAND | wxALL, kBorder);
 
     CreateHeaderStrip();

@@ -28,7 +28,7 @@ const Accelerator kAccelerators[] = {
     {ID_NEW_ROOM, " \tCtrl+N"},     {ID_SAVE_ROOM_FILE, " \tCtrl+S"},   {ID_OPEN_ROOM_FILE, " \tCtrl+O"},
     {ID_DELETE, " \tDel"},          {ID_SELECT_ALL, " \tCtrl+A"},       {ID_START_MEETING, " \tF5"},
     {ID_END_MEETING, " \tShift+F5"}, {ID_SHARE_SCREEN, " \tF6"},        {ID_SHARE_WHITEBOARD, " \tF7"},
-    {ID_SEND_SCREENSHOT, " \tF8"},
+    {ID_SEND_SCREENSHOT, " \tF8"},  {ID_EXIT, " \tCtrl+Q"},          {ID_HELP_CONTENTS, " \tF1"},
 };
 
 void AppendEntries(wxMenu* menu, std::initializer_list<MenuEntry> entries)

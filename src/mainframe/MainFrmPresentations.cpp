@@ -22,6 +22,7 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomDialogs.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -328,8 +329,8 @@ void NMainFrm::DeletePresentation(int index, bool confirm, bool fromSite)
         return;
     const wxString name = item->presentationName;
     if (confirm &&
-        wxMessageBox(wxString::Format(_("Do you want to delete the presentation '%s'"), name), _("Confirmation"),
-                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        ShowMessageBox(wxString::Format(_("Do you want to delete the presentation '%s'"), name),
+                       wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, this) != wxOK)
         return;
     DeleteDirectoryTree(item->id, wxString());
     NRoomDlg* room = GetRoom(-1);

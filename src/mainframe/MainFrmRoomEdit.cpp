@@ -18,6 +18,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void NMainFrm::OnUpdateRoom(wxCommandEvent&)
     NRoomDlg* room = GetRoom(-1);
     if (!room || !room->LoginAsHost)
         return;
-    if (wxMessageBox(_("Do you want to update the meeting room?"), _("Message"), wxOK | wxCANCEL, this) != wxOK)
+    if (ShowMessageBox(_("Do you want to update the meeting room?"), wxOK | wxCANCEL, this) != wxOK)
         return;
     // Scripts (forced), the room folder and its files, and every meeting.
     room->UpdateRoom(0x25);
@@ -149,7 +150,7 @@ void NMainFrm::OnOpenRoomFile(wxCommandEvent& event)
         else if (!deployment->roomName.empty())
             refusal = _("This function is not supported.");
         if (!refusal.empty()) {
-            wxMessageBox(refusal, _("Message"), wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(refusal, wxOK | wxICON_INFORMATION, this);
             return;
         }
     }
@@ -174,7 +175,7 @@ void NMainFrm::OnSaveRoomFile(wxCommandEvent&)
         return;
     const DeploymentSwitches* deployment = GetMainFrameHost().GetDeployment();
     if (deployment && !deployment->roomName.empty()) {
-        wxMessageBox(_("This function is not supported."), _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("This function is not supported."), wxOK | wxICON_INFORMATION, this);
         return;
     }
     wxString address = room->RoomURL;

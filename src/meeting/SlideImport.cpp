@@ -9,6 +9,7 @@
 #include "platform/ExecutableSearch.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 #include "util/Shell.h"
 
 #include <ctime>
@@ -199,7 +200,7 @@ int CopySlides(const wxString& path, const wxString& extension, const wxString& 
     const wxFileName file(path);
     const wxString sourceFolder = file.GetPath().empty() ? wxString() : file.GetPathWithSep();
     const wxString prefix = SlideNamePrefix(path);
-    const int answer = GetPresentationDialogs().AskYesNoCancel(ImportQuestion(extension), _("Message"), parent);
+    const int answer = GetPresentationDialogs().AskYesNoCancel(ImportQuestion(extension), MessageBoxTitle(), parent);
     if (answer == wxCANCEL)
         return kImportCancelled;
     record.slideType = extension.Lower() == "jpg" ? wxString("JPG") : extension;

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
+#include "util/MessageBox.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -232,7 +233,7 @@ TEST_F(Selection, LanguagesWithoutCatalog)
         }
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].message, c.message);
-        EXPECT_EQ(boxes_.shown[0].caption, "Message");
+        EXPECT_EQ(boxes_.shown[0].caption, MessageBoxTitle().utf8_string());
         EXPECT_TRUE(boxes_.shown[0].style & wxICON_WARNING);
     }
 }

@@ -26,6 +26,7 @@
 #include "room/RoomSiteFixture.h"
 #include "support/ErrorCapture.h"
 #include "support/WxGuiTest.h"
+#include "util/MessageBox.h"
 
 namespace {
 
@@ -433,9 +434,8 @@ TEST_F(MainFrmPresentationsTest, AFreshWindowLoadsRoomAndSitePresentationsAndDel
     EXPECT_EQ(3u, Choice()->GetCount());
     answer = wxID_OK;
     Tool(10071);
-    EXPECT_EQ((std::vector<std::string>{"Confirmation: Do you want to delete the presentation '" + first + "'",
-                                        "Confirmation: Do you want to delete the presentation '" + first + "'"}),
-              asked);
+    const std::string question = Narrow(MessageBoxTitle()) + ": Do you want to delete the presentation '" + first + "'";
+    EXPECT_EQ((std::vector<std::string>{question, question}), asked);
     EXPECT_EQ((std::vector<std::string>{second, shared}), Labels());
     EXPECT_EQ(0, Choice()->GetSelection());
     std::set<std::string> remaining = secondFiles;
