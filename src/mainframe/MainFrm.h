@@ -252,6 +252,8 @@ private:
     wxPanel* CreatePresentationsPage();
     wxPanel* CreateRegistrationsPage();
     wxPanel* CreateReportsPage();
+    // The request the empty search field shows, and a width that shows it whole.
+    void SetReportSearchHint();
     wxPanel* CreateLivePage();
     void CreateHeaderStrip();
     void CreateInfoPanel();

@@ -365,7 +365,8 @@ void NMainFrm::RelabelControls()
     SetHeaders(registrationsList, {wxTRANSLATE("Name"), wxTRANSLATE("Email"), wxTRANSLATE("Time")});
     SetToolHelp(registrationsToolBar, kRegistrationsToolHelp);
     SetToolHelp(reportsToolBar, kReportsToolHelp);
-    reportSearchText->ChangeValue(_("Enter search words"));
+    SetReportSearchHint();
+    reportsToolBar->Realize();
     SetTip(infoButton, wxTRANSLATE("Show/hide information"));
 
     if (infoPanel->IsShown()) {

@@ -20,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/wizard.h>
 
 #include "app/UiLanguage.h"
@@ -40,6 +41,9 @@
 #include "options/NNetworkDlg.h"
 #include "options/NProfileDlg.h"
 #include "options/OptionsDlg.h"
+#include "options/SplashDlg.h"
+#include "options/TipDlg.h"
+#include "options/HtmWindow.h"
 #include "platform/NotebookTabs.h"
 #include "platform/SettingsStore.h"
 #include "room/NBackgroundDlg.h"
@@ -55,6 +59,8 @@
 #include "support/WxGuiTest.h"
 #include "support/WxTestEnvironment.h"
 #include "util/DialogKeys.h"
+#include "util/Log.h"
+#include "util/MessageBox.h"
 
 using namespace testsupport;
 
@@ -325,7 +331,8 @@ protected:
     {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             messages.push_back({box->GetTitle().utf8_string(), box->GetMessage().utf8_string(), box->GetMessageDialogStyle()});
-            return (box->GetMessageDialogStyle() & wxCANCEL) ? wxID_CANCEL : wxID_NO;
+            const long style = box->GetMessageDialogStyle();
+            return (style & wxCANCEL) ? wxID_CANCEL : (style & wxYES_NO) ? wxID_NO : wxID_OK;
         }
         const std::string name = dialogs.empty() ? name_ : name_ + "-" + std::to_string(dialogs.size() + 1);
         dialogs.push_back(dialog->GetTitle().utf8_string());
@@ -408,10 +415,33 @@ private:
 
 }  // namespace
 
+// A page's line that tells what to do while its list is empty: shown.
+bool ShowsEmptyListHint(wxWindow* page)
+{
+    for (wxWindow* child : page->GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        if (text && text->IsShown() && text->GetLabel().Contains("\n"))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(WindowTour, MainWindowPages)
 {
     NMainFrm* main = Frame();
     ExpectOnScreen(main, "main");
+    // Without a room, the Meetings, Registrations and Reports pages say what to do.
+    auto* book = dynamic_cast<wxNotebook*>(main->FindWindow(mainframe_ids::ID_NOTEBOOK));
+    ASSERT_NE(book, nullptr);
+    for (int id : {mainframe_ids::ID_MEETINGS_PAGE, mainframe_ids::ID_REGISTRATIONS_PAGE,
+                   mainframe_ids::ID_REPORTS_PAGE}) {
+        wxWindow* page = main->FindWindow(id);
+        ASSERT_NE(page, nullptr);
+        book->SetSelection(book->FindPage(page));
+        Settle(main);
+        EXPECT_TRUE(ShowsEmptyListHint(page)) << id;
+    }
+    book->SetSelection(0);
     KeepPages(main, "main");
 }
 
@@ -482,6 +512,70 @@ TEST_F(WindowTour, MeetingDialogs)
 
     NQuestionDlg question(Frame(), wxID_ANY, _("Question"), wxDefaultPosition, wxSize(400, 300));
     Open("question", &question);
+}
+
+TEST_F(WindowTour, PollEditor)
+{
+    Open("poll-editor", Frame()->GetPollDialog());
+}
+
+// Windows that are shown without a modal loop.
+TEST_F(WindowTour, ModelessWindows)
+{
+    auto keep = [](wxWindow* window, const std::string& name) {
+        window->Show();
+        Settle(window);
+        ExpectOnScreen(window, name);
+        Keep(window, name);
+        window->Destroy();
+        PumpEvents();
+    };
+    auto* splash = new NSplashDlg(nullptr, wxID_ANY, wxString());
+    splash->GetHtmlWindow()->LoadPage("res/about.html");
+    splash->GetVersionText()->SetLabel("2.0.31.0");
+    keep(splash, "splash");
+
+    auto* tip = new NTipDlg(Frame(), wxID_ANY, wxString());
+    tip->GetText()->SetLabel(_("Click here to share your screen"));
+    keep(tip, "tip");
+
+    ShowConnectionLog("220 FTP server ready\nUSER host\n331 Password required", _("Connection Logs"), Frame());
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window->GetLabel() == _("Connection Logs")) {
+            Settle(window);
+            ExpectOnScreen(window, "connection-log");
+            Keep(window, "connection-log");
+            window->Destroy();
+            break;
+        }
+    }
+    PumpEvents();
+}
+
+// Every message box: the program's name as title, an icon that fits, and
+// the default the caller chose.
+TEST(MessageBoxes, CarryTheProgramsTitleAndAFittingIcon)
+{
+    const struct {
+        long style;
+        long icon;
+    } cases[] = {
+        {wxOK, wxICON_INFORMATION},
+        {wxYES_NO, wxICON_QUESTION},
+        {wxYES_NO | wxNO_DEFAULT, wxICON_QUESTION},
+        {wxOK | wxCANCEL | wxCANCEL_DEFAULT, wxICON_INFORMATION},
+        {wxOK | wxICON_WARNING, wxICON_WARNING},
+        {wxYES_NO | wxICON_ERROR, wxICON_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        DialogTour tour("message");
+        EXPECT_EQ(ShowMessageBox("Text", c.style), (c.style & wxCANCEL) ? wxCANCEL : (c.style & wxYES_NO) ? wxNO : wxOK);
+        ASSERT_EQ(tour.messages.size(), 1u);
+        EXPECT_EQ(tour.messages[0].title, wxTheApp->GetAppDisplayName().utf8_string());
+        EXPECT_EQ(tour.messages[0].style & wxICON_MASK, c.icon);
+        EXPECT_EQ(tour.messages[0].style & (wxNO_DEFAULT | wxCANCEL_DEFAULT), c.style & (wxNO_DEFAULT | wxCANCEL_DEFAULT));
+    }
 }
 
 TEST_F(WindowTour, SmallDialogs)

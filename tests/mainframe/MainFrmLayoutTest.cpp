@@ -214,7 +214,11 @@ TEST_F(MainFrmTest, PageToolbarsHoldTheirToolsAndChoices)
     EXPECT_EQ(formats->GetCount(), 4u);
     EXPECT_EQ(formats->GetStringSelection(), "html");
     EXPECT_EQ(wxDynamicCast(frame->FindWindow(10121), wxChoice)->GetCount(), 3u);
-    EXPECT_EQ(wxDynamicCast(frame->FindWindow(10036), wxTextCtrl)->GetValue(), "Enter search words");
+    // The search field starts empty and shows its request whole.
+    auto* search = wxDynamicCast(frame->FindWindow(10036), wxTextCtrl);
+    EXPECT_EQ(search->GetValue(), "");
+    EXPECT_EQ(search->GetHint(), "Enter search words");
+    EXPECT_GE(search->GetSize().x, search->GetSizeFromTextSize(search->GetTextExtent("Enter search words")).x);
 }
 
 TEST_F(MainFrmTest, NotebookShowsFourPagesAndKeepsTheOthersAlive)
