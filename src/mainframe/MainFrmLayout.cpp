@@ -254,7 +254,7 @@ wxPanel* NMainFrm::CreatePresentationsPage()
     // shown and laid out, its scrolled area would get a height below what its
     // scroll bars need. It starts as large as the report lists beside it.
     slidesList = new wxListCtrl(presentationsPage, ID_SLIDES_LIST, wxDefaultPosition, kInitialListSize,
-                                wxLC_ICON | wxLC_SINGLE_SEL);
+                                wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL);
     slidesList->SetToolTip(_("Double-click a slide to show"));
     page->Add(slidesList, 1, wxEXPAND | wxALL, kBorder);
 
@@ -439,6 +439,6 @@ void NMainFrm::SetUpLists()
     slideImages->Add(GetBuiltInPicture(BuiltInPicture::Slide));
     // The toolkit keeps list columns only in report view, so the slide
     // list's two columns are made when it is switched to its list view.
-    slidesViewStyle = wxLC_ICON | wxLC_SINGLE_SEL;
+    slidesViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
     slidesList->SetWindowStyleFlag(slidesViewStyle);
 }

@@ -33,7 +33,9 @@ const char kRoomSlides[] = "nslides";
 // Type of the presentations in the site's shared slides folder.
 constexpr int kSharedPresentation = 3;
 
-constexpr long kIconViewStyle = wxLC_ICON | wxLC_SINGLE_SEL;
+// One column, top to bottom: the toolkit's own flow would place the slides
+// down and then across (1, 3, 5 above 2, 4).
+constexpr long kIconViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
 constexpr long kListViewStyle = wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL;
 
 // Points the room's connection at another address while it lives.
