@@ -14,8 +14,9 @@
 
 namespace {
 
-const char* const kPoEditorName = "poEdit";
-const char* const kPoEditorDownload = "https://poedit.net/download";
+const char* const kPoEditorName = "Poedit";
+// The catalog editor's Debian package.
+const char* const kPoEditorPackage = "poedit";
 
 // Every real language of the toolkit's table, in table order.
 template <typename Visit>
@@ -223,9 +224,9 @@ bool CheckPoEditor()
 {
     if (!GetAssociatedProgram(".po").empty())
         return true;
-    ShowMessageBox(wxString::Format(_("\"%s\" is required to edit language files.\nPlease download and install "
-                                    "\"%s\" first.\n%s"),
-                                  kPoEditorName, kPoEditorName, kPoEditorDownload), wxOK | wxICON_INFORMATION);
-    OpenUrlOrFile(kPoEditorDownload, true, false);
+    ShowMessageBox(wxString::Format(_("\"%s\" is required to edit language files.\nPlease install the "
+                                      "package \"%s\" with your system's package manager first."),
+                                    kPoEditorName, kPoEditorPackage),
+                   wxOK | wxICON_INFORMATION);
     return false;
 }

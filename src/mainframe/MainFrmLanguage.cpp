@@ -224,10 +224,10 @@ void NMainFrm::OnSelectLanguage(wxCommandEvent& event)
         name = userLanguageName;
         userFile = userLanguageFile;
     } else if (event.GetId() != ID_LANGUAGE_FIRST) {
-        wxMenuItem* item = languageMenu->FindItem(event.GetId());
-        if (!item)
+        const auto entry = languageDescriptions.find(event.GetId());
+        if (entry == languageDescriptions.end())
             return;
-        name = item->GetItemLabel();
+        name = entry->second;
     }
     ApplyLanguage(name, userFile);
 }
@@ -394,6 +394,7 @@ void NMainFrm::RelabelControls()
         OpenRoomAddress(roomAddress, nullptr, 0);
 
     wxCommandEvent update(wxEVT_MENU, ID_UPDATE_ROOM);
+    update.SetInt(kUpdateAfterLanguageSwitch);
     GetEventHandler()->AddPendingEvent(update);
     RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
 }

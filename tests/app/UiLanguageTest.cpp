@@ -299,13 +299,11 @@ TEST_F(Selection, PoEditorCheck)
 
     EXPECT_FALSE(CheckPoEditor());
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].message, "\"poEdit\" is required to edit language files.\nPlease download and install "
-                                       "\"poEdit\" first.\nhttps://poedit.net/download");
+    // The editor comes from the system's packages: nothing opens a web site.
+    EXPECT_EQ(boxes_.shown[0].message, "\"Poedit\" is required to edit language files.\nPlease install the package "
+                                       "\"poedit\" with your system's package manager first.");
     EXPECT_TRUE(boxes_.shown[0].style & wxICON_INFORMATION);
-    std::string expected = "xdg-open\n[https://poedit.net/download]\n";
-    for (int i = 0; i < 200 && ReadBytes(record) != expected; ++i)
-        wxMilliSleep(20);
-    EXPECT_EQ(ReadBytes(record), expected);
+    EXPECT_EQ(ReadBytes(record), "");
 
     WriteBytes(data + "/applications/poeditor.desktop", "[Desktop Entry]\nExec=poeditor %f\n");
     WriteBytes(data + "/applications/mimeinfo.cache", "[MIME Cache]\ntext/x-gettext-translation=poeditor.desktop;\n");

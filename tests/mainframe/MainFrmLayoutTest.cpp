@@ -283,9 +283,10 @@ TEST_F(MainFrmTest, LanguageMenuChecksTheUserCatalogOverAnInstalledLanguage)
         int checked;
     };
     const Case cases[] = {
-        {"", "", {"(Default language)", "German", "French"}, 17800},
-        {"French", "", {"(Default language)", "German", "French"}, 17802},
-        {"French", "/home/u/my.mo", {"(Default language)", "German", "French", "French [user-defined]"}, 17803},
+        // Each installed language is named in itself.
+        {"", "", {"(Default language)", "Deutsch", "Fran\u00e7ais"}, 17800},
+        {"French", "", {"(Default language)", "Deutsch", "Fran\u00e7ais"}, 17802},
+        {"French", "/home/u/my.mo", {"(Default language)", "Deutsch", "Fran\u00e7ais", "French [user-defined]"}, 17803},
     };
     for (const Case& c : cases) {
         host.languages.clear();
@@ -299,7 +300,7 @@ TEST_F(MainFrmTest, LanguageMenuChecksTheUserCatalogOverAnInstalledLanguage)
         for (size_t i = 0; i < c.labels.size(); ++i) {
             wxMenuItem* item = languages->FindItemByPosition(i + 2);
             EXPECT_EQ(item->GetId(), 17800 + static_cast<int>(i));
-            EXPECT_EQ(item->GetItemLabel(), c.labels[i]);
+            EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(c.labels[i]));
             EXPECT_EQ(item->IsChecked(), item->GetId() == c.checked) << c.labels[i];
         }
         frame->Destroy();
