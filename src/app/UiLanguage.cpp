@@ -4,6 +4,8 @@
 #include "util/Shell.h"
 #include "util/MessageBox.h"
 
+#include <clocale>
+
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -86,6 +88,9 @@ bool UiLanguage::Select(const wxString& folder, const wxString& domain, const wx
         wxLogNull quiet;
         locale_->Init(languageId_, wxLOCALE_LOAD_DEFAULT);
     }
+    // Dates and times follow the user's own locale, whatever language the
+    // interface speaks (an English interface need not mean month/day/year).
+    std::setlocale(LC_TIME, "");
 
     wxString catalog = domain;
     if (!userFile.empty()) {

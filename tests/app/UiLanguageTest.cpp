@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/datetime.h>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/intl.h>
@@ -202,6 +203,28 @@ TEST_F(Selection, ShippedCatalogTranslates)
     EXPECT_EQ(Tr("Message"), "Message");
     EXPECT_EQ(language.GetSourceFile(), Catalogs() + "/en/dravo.po");
     EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// An English interface on a German desktop writes dates the German way.
+TEST_F(Selection, DatesFollowTheUsersLocale)
+{
+    const struct {
+        const char* timeLocale;
+        const char* language;
+        const char* date;
+    } cases[] = {
+        {"de_DE.UTF-8", "English", "15.12.2026"},
+        {"en_GB.UTF-8", "English", "15/12/26"},
+        {"en_US.UTF-8", "German", "12/15/2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeLocale);
+        env_.Unset("LC_ALL");
+        env_.Set("LC_TIME", c.timeLocale);
+        UiLanguage language;
+        language.Select(Catalogs(), "dravo", c.language, "");
+        EXPECT_EQ(wxDateTime(15, wxDateTime::Dec, 2026).Format("%x"), c.date);
+    }
 }
 
 TEST_F(Selection, LanguagesWithoutCatalog)
