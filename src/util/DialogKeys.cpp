@@ -49,14 +49,12 @@ bool HandleDialogKey(wxKeyEvent& event)
         return PressHelpButton(dialog);
     if (event.GetKeyCode() != WXK_ESCAPE)
         return false;
-    // The dialog presses its Escape button itself; one without closes as by its close box.
+    // The dialog presses its Cancel (or escape id) button itself. Without one
+    // it would press OK: it closes as by its close box instead.
     const int id = dialog->GetEscapeId();
     if (id == wxID_NONE)
         return false;
-    const bool hasButton = id != wxID_ANY
-                               ? dialog->FindWindow(id) != nullptr
-                               : dialog->FindWindow(wxID_CANCEL) || dialog->FindWindow(dialog->GetAffirmativeId());
-    if (hasButton)
+    if (dialog->FindWindow(id == wxID_ANY ? int(wxID_CANCEL) : id))
         return false;
     dialog->Close();
     return true;

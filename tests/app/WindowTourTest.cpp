@@ -16,6 +16,7 @@
 #include <wx/bookctrl.h>
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -126,7 +127,12 @@ void WatchGtk()
 // As the program's application: F1 in a dialog presses its Help button.
 class TourApp : public wxApp {
 public:
-    bool OnInit() override { return true; }
+    bool OnInit() override
+    {
+        // The program reads its pictures (backgrounds among them) as JPEG, PNG and GIF.
+        wxInitAllImageHandlers();
+        return true;
+    }
     int FilterEvent(wxEvent& event) override
     {
         if (event.GetEventType() == wxEVT_CHAR_HOOK && HandleDialogKey(static_cast<wxKeyEvent&>(event)))
@@ -403,7 +409,7 @@ protected:
         DialogTour tour(name);
         tour.prepare = std::move(prepare);
         dialog->ShowModal();
-        EXPECT_EQ(tour.answers, std::vector<int>{wxID_CANCEL}) << name;
+        EXPECT_EQ(tour.answers, std::vector<int>{wxID_CANCEL}) << name << ": " << ::testing::PrintToString(tour.dialogs);
         return tour.dialogs;
     }
 
