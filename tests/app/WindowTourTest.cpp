@@ -17,6 +17,7 @@
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -518,6 +519,37 @@ TEST_F(WindowTour, MeetingDialogs)
 
     NQuestionDlg question(Frame(), wxID_ANY, _("Question"), wxDefaultPosition, wxSize(400, 300));
     Open("question", &question);
+}
+
+// The main window's keys, typed for real on its display (xdotool): each
+// reaches its menu command.
+TEST_F(WindowTour, MainWindowKeys)
+{
+    NMainFrm* main = Frame();
+    const struct {
+        const char* keys;
+        int id;
+    } cases[] = {
+        {"shift+F5", mainframe_ids::ID_END_MEETING},
+        {"ctrl+q", mainframe_ids::ID_EXIT},
+        {"F1", mainframe_ids::ID_HELP_CONTENTS},
+    };
+    std::vector<int> reached;
+    for (const auto& c : cases) {
+        // Caught before the window's own handler: nothing ends or quits here.
+        main->Bind(wxEVT_MENU, [&reached, id = c.id](wxCommandEvent&) { reached.push_back(id); }, c.id);
+        main->GetMenuBar()->Enable(c.id, true);
+    }
+    main->Raise();
+    main->SetFocus();
+    Settle(main);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        reached.clear();
+        ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", c.keys}), 0);
+        EXPECT_TRUE(PumpUntil([&] { return !reached.empty(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(reached, std::vector<int>{c.id});
+    }
 }
 
 TEST_F(WindowTour, PollEditor)
