@@ -21,6 +21,7 @@
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
 #include "util/DesktopWindows.h"
+#include "util/DialogKeys.h"
 #include "util/FileDialogs.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
@@ -118,6 +119,8 @@ bool NApp::Start()
     SetVendorName(info.CompanyName);
     SetAppName(info.InternalName);
     displayName = info.ProductName;
+    // The title of every message box.
+    SetAppDisplayName(displayName);
     version = VersionNumber();
     if (!info.FileVersion.empty())
         version = VersionNumber::FromResourceText(info.FileVersion);
@@ -226,6 +229,13 @@ bool NApp::Start()
         mainFrame->RunStartupTasks(firstStartAfterInstall, initLoaded);
     DestroySplash();
     return true;
+}
+
+int NApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_CHAR_HOOK && HandleDialogKey(static_cast<wxKeyEvent&>(event)))
+        return Event_Processed;
+    return Event_Skip;
 }
 
 int NApp::OnExit()

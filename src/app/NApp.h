@@ -41,6 +41,8 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // F1 in a dialog presses its Help button.
+    int FilterEvent(wxEvent& event) override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 

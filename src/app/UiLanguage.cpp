@@ -2,6 +2,9 @@
 
 #include "util/Files.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
+
+#include <clocale>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -13,8 +16,9 @@
 
 namespace {
 
-const char* const kPoEditorName = "poEdit";
-const char* const kPoEditorDownload = "https://poedit.net/download";
+const char* const kPoEditorName = "Poedit";
+// The catalog editor's Debian package.
+const char* const kPoEditorPackage = "poedit";
 
 // Every real language of the toolkit's table, in table order.
 template <typename Visit>
@@ -84,6 +88,9 @@ bool UiLanguage::Select(const wxString& folder, const wxString& domain, const wx
         wxLogNull quiet;
         locale_->Init(languageId_, wxLOCALE_LOAD_DEFAULT);
     }
+    // Dates and times follow the user's own locale, whatever language the
+    // interface speaks (an English interface need not mean month/day/year).
+    std::setlocale(LC_TIME, "");
 
     wxString catalog = domain;
     if (!userFile.empty()) {
@@ -107,10 +114,10 @@ bool UiLanguage::Select(const wxString& folder, const wxString& domain, const wx
     if (info && info->CanonicalName.StartsWith("en"))
         return true;  // the texts are English already
     if (info)
-        wxMessageBox(wxString::Format(_("The language '%s' you selected is not available."), info->Description),
-                     _("Message"), wxOK | wxICON_WARNING);
+        ShowMessageBox(wxString::Format(_("The language '%s' you selected is not available."), info->Description),
+                       wxOK | wxICON_WARNING);
     else
-        wxMessageBox(_("Unknown language selected."), _("Message"), wxOK | wxICON_WARNING);
+        ShowMessageBox(_("Unknown language selected."), wxOK | wxICON_WARNING);
     return false;
 }
 
@@ -230,10 +237,9 @@ bool CheckPoEditor()
 {
     if (!GetAssociatedProgram(".po").empty())
         return true;
-    wxMessageBox(wxString::Format(_("\"%s\" is required to edit language files.\nPlease download and install "
-                                    "\"%s\" first.\n%s"),
-                                  kPoEditorName, kPoEditorName, kPoEditorDownload),
-                 _("Message"), wxOK | wxICON_INFORMATION);
-    OpenUrlOrFile(kPoEditorDownload, true, false);
+    ShowMessageBox(wxString::Format(_("\"%s\" is required to edit language files.\nPlease install the "
+                                      "package \"%s\" with your system's package manager first."),
+                                    kPoEditorName, kPoEditorPackage),
+                   wxOK | wxICON_INFORMATION);
     return false;
 }

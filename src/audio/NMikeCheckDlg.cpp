@@ -109,7 +109,7 @@ void NMikeCheckDlg::CreateControls()
     typeBox->Add(noAudioRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     singleInputRadio = new wxRadioButton(typeParent, ID_SINGLE_INPUT, _("Single input"));
     typeBox->Add(singleInputRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    dualInputRadio = new wxRadioButton(typeParent, ID_DUAL_INPUT, _("Dual input (Windows XP only)"));
+    dualInputRadio = new wxRadioButton(typeParent, ID_DUAL_INPUT, _("Dual input"));
     typeBox->Add(dualInputRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* inputsRow = new wxBoxSizer(wxHORIZONTAL);
@@ -232,6 +232,10 @@ bool NMikeCheckDlg::TransferDataToWindow()
     input1Choice->Clear();
     input2Choice->Clear();
     outputChoice->Clear();
+    // A choice that is greyed out says why.
+    const wxString noInput = _("No audio input device was found.");
+    singleInputRadio->SetToolTip(n == 0 ? noInput : wxString());
+    dualInputRadio->SetToolTip(n == 0 ? noInput : n == 1 ? _("Dual input needs two audio input devices.") : wxString());
     if (n == 0) {
         singleInputRadio->Disable();
         dualInputRadio->Disable();

@@ -119,6 +119,8 @@ void NInviteDlg::CreateControls()
     notebook_->AddPage(CreateSkypePage(), _("Skype"));
     top->Add(notebook_, 1, wxEXPAND | wxALL, kBorder);
     SetSizer(top);
+    // At least as large as both pages need, whatever size the caller asked for.
+    top->SetSizeHints(this);
 }
 
 wxWindow* NInviteDlg::CreateInvitationPage()
@@ -162,7 +164,7 @@ wxWindow* NInviteDlg::CreateInvitationPage()
     verbal->Add(passwordRow, 0, wxEXPAND | wxALL, kBorder);
     column->Add(verbal, 0, wxEXPAND | wxALL, kBorder);
 
-    page->SetSizer(column);
+    page->SetSizerAndFit(column);  // never laid out at a size smaller than its fields
     return page;
 }
 
@@ -208,7 +210,7 @@ wxWindow* NInviteDlg::CreateSkypePage()
     contactGrid_->Add(send_);
     column->Add(contactGrid_, 1, wxEXPAND | wxALL, kBorder);
 
-    page->SetSizer(column);
+    page->SetSizerAndFit(column);
     return page;
 }
 

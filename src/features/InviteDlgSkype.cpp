@@ -6,6 +6,7 @@
 #include "features/SkypeLink.h"
 #include "features/SkypeReplies.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 #include <vector>
 #include <wx/button.h>
@@ -172,9 +173,9 @@ void NInviteDlg::OnSendToContacts(wxCommandEvent&)
             break;
     }
     if (!failed.empty())
-        wxMessageBox(wxString::Format(_("Couldn't send invitation to Skype users: %s"), failed), _("Message"),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(wxString::Format(_("Couldn't send invitation to Skype users: %s"), failed),
+                       wxOK | wxICON_INFORMATION, this);
     else if (!sent.empty())
-        wxMessageBox(wxString::Format(_("Invitation is sent to Skype users: %s"), sent), _("Message"),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(wxString::Format(_("Invitation is sent to Skype users: %s"), sent),
+                       wxOK | wxICON_INFORMATION, this);
 }

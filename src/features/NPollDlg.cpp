@@ -4,6 +4,7 @@
 
 #include "options/OptionsDlg.h"
 #include "options/OptionsHost.h"
+#include "util/MessageBox.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -130,8 +131,9 @@ void NPollDlg::CreateControls()
                                       wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         AtLeastSize(row.radio, wxSize(30, -1));
         row.answer = new wxComboBox(this, ID_POLL_ANSWER_A + i, wxEmptyString, wxDefaultPosition,
-                                    wxSize(i == 0 ? 250 : 220, -1), presets, wxCB_DROPDOWN);
-        answerColumn->Add(row.answer, 0, wxALIGN_LEFT | wxALL, 5);
+                                    wxSize(250, -1), presets, wxCB_DROPDOWN);
+        // All answers alike, as wide as the box.
+        answerColumn->Add(row.answer, 0, wxGROW | wxALL, 5);
         // Each radio row is as high as its combo box row.
         radioColumn->Add(row.radio, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT, 5);
         radioColumn->SetItemMinSize(row.radio, row.radio->GetMinSize().x, row.answer->GetBestSize().y + 10);
@@ -199,10 +201,10 @@ bool NPollDlg::ApplyQuestion()
     const wxString text = questionText->GetValue();
     switch (CheckPollQuestion(text, answerTexts)) {
     case PollCheck::EmptyQuestion:
-        wxMessageBox(_("Question cannot be empty"), _("Message"), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(_("Question cannot be empty"), wxOK | wxICON_EXCLAMATION, this);
         return false;
     case PollCheck::EmptyAnswers:
-        wxMessageBox(_("Answers cannot be empty"), _("Message"), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(_("Answers cannot be empty"), wxOK | wxICON_EXCLAMATION, this);
         return false;
     case PollCheck::Ok:
         break;
@@ -281,8 +283,8 @@ void NPollDlg::OnDeleteQuestion(wxCommandEvent&)
     PollQuestion* question = GetSelectedQuestion();
     if (position <= kSeparatorPosition || !question)
         return;
-    if (wxMessageBox(wxString::Format(_("Do you want to delete '%s'?"), question->name), _("Confirmation"),
-                     wxYES_NO | wxICON_QUESTION, this) != wxYES)
+    if (ShowMessageBox(wxString::Format(_("Do you want to delete '%s'?"), question->name),
+                       wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     const auto index = size_t(position - kFirstQuestionPosition);
     std::unique_ptr<PollQuestion> removed = std::move(questions_[index]);

@@ -2,6 +2,7 @@
 
 #include "features/MessengerBus.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 #include <cerrno>
 #include <chrono>
@@ -450,7 +451,7 @@ bool SkypeLink::ClientRuns()
 
 void SkypeLink::ShowMessage(const wxString& text)
 {
-    wxMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION);
+    ShowMessageBox(text, wxOK | wxICON_INFORMATION);
 }
 
 bool SkypeLink::Connect()

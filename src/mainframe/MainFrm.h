@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -252,6 +253,8 @@ private:
     wxPanel* CreatePresentationsPage();
     wxPanel* CreateRegistrationsPage();
     wxPanel* CreateReportsPage();
+    // The request the empty search field shows, and a width that shows it whole.
+    void SetReportSearchHint();
     wxPanel* CreateLivePage();
     void CreateHeaderStrip();
     void CreateInfoPanel();
@@ -798,6 +801,9 @@ private:
     // none) and the language it was loaded as.
     int userLanguageId = 0;
     wxString userLanguageName;
+    // The toolkit's description ("German") of each installed language's
+    // entry, which shows the language's own name ("Deutsch").
+    std::map<int, wxString> languageDescriptions;
 
     // Meeting audio (MainFrmAudio.cpp): the recorders of the running meeting.
 public:

@@ -17,6 +17,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -131,7 +132,7 @@ bool NMainFrm::ConfirmLinkCommand(const CommandRecord& record)
 bool NMainFrm::AllowLinkAction(const wxString& what)
 {
     const wxString question = what + "\n" + _("Do you want to allow it?");
-    return wxMessageBox(question, _("Message"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    return ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void NMainFrm::ProcessCommand()

@@ -165,4 +165,8 @@ enum : int {
     ID_SHARING_GRANT_CONTROL = 13542,
 };
 
+// The value an Update Meeting Room command carries when a language switch
+// posted it.
+constexpr int kUpdateAfterLanguageSwitch = 2;
+
 }  // namespace mainframe_ids

@@ -18,6 +18,7 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "platform/NotebookTabs.h"
 #include "mainframe/MainStatusBar.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PendingDialogs.h"
@@ -26,6 +27,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -223,10 +225,10 @@ void NMainFrm::OnSelectLanguage(wxCommandEvent& event)
         name = userLanguageName;
         userFile = userLanguageFile;
     } else if (event.GetId() != ID_LANGUAGE_FIRST) {
-        wxMenuItem* item = languageMenu->FindItem(event.GetId());
-        if (!item)
+        const auto entry = languageDescriptions.find(event.GetId());
+        if (entry == languageDescriptions.end())
             return;
-        name = item->GetItemLabel();
+        name = entry->second;
     }
     ApplyLanguage(name, userFile);
 }
@@ -309,9 +311,9 @@ void NMainFrm::OnNewLanguageFile(wxCommandEvent&)
         return;
     }
     OpenUrlOrFile(target, false, false);
-    wxMessageBox(_("Select \"Catalog/Settings\" in the language editor to set the language for the file.\n"
+    ShowMessageBox(_("Select \"Catalog/Settings\" in the language editor to set the language for the file.\n"
                    "Select \"File/Save\" after editing to create a new language file. (.mo)"),
-                 _("Message"), wxOK | wxICON_INFORMATION, this);
+                   wxOK | wxICON_INFORMATION, this);
 }
 
 void NMainFrm::RelabelControls()
@@ -341,6 +343,7 @@ void NMainFrm::RelabelControls()
         if (notebook->GetPage(i) != livePage)
             notebook->SetPageText(i, wxGetTranslation(kPageTitles[i]));
     }
+    ShowAllTabs(notebook);
 
     SetLabels(meetingsPage, {roomStatusText}, {wxTRANSLATE("Room Address:")});
     SetTip(roomCombo, wxTRANSLATE("Type the Internet address of a meeting room"));
@@ -364,7 +367,8 @@ void NMainFrm::RelabelControls()
     SetHeaders(registrationsList, {wxTRANSLATE("Name"), wxTRANSLATE("Email"), wxTRANSLATE("Time")});
     SetToolHelp(registrationsToolBar, kRegistrationsToolHelp);
     SetToolHelp(reportsToolBar, kReportsToolHelp);
-    reportSearchText->ChangeValue(_("Enter search words"));
+    SetReportSearchHint();
+    reportsToolBar->Realize();
     SetTip(infoButton, wxTRANSLATE("Show/hide information"));
 
     if (infoPanel->IsShown()) {
@@ -392,6 +396,7 @@ void NMainFrm::RelabelControls()
         OpenRoomAddress(roomAddress, nullptr, 0);
 
     wxCommandEvent update(wxEVT_MENU, ID_UPDATE_ROOM);
+    update.SetInt(kUpdateAfterLanguageSwitch);
     GetEventHandler()->AddPendingEvent(update);
     RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
 }

@@ -2,10 +2,13 @@
 // information panel.
 #include "mainframe/MainFrm.h"
 
+#include <functional>
+
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -15,6 +18,7 @@
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/TextCtrl.h"
+#include "platform/NotebookTabs.h"
 
 using namespace mainframe_ids;
 
@@ -40,6 +44,27 @@ wxPanel* NewPage(wxWindow* parent, int id, long extraStyle = 0)
     auto* page = new wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | extraStyle);
     page->SetSizer(new wxBoxSizer(wxVERTICAL));
     return page;
+}
+
+// A line under the list that says what to do while the list is empty
+// (empty() tells); the list checks it whenever the window is idle, so the
+// line follows the list's filling and the interface language.
+void AddEmptyListHint(wxWindow* page, wxListCtrl* list, const char* text, std::function<bool()> empty)
+{
+    auto* hint = new wxStaticText(page, wxID_STATIC, wxGetTranslation(text));
+    hint->Hide();
+    page->GetSizer()->Add(hint, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+    list->Bind(wxEVT_UPDATE_UI, [page, hint, text, empty](wxUpdateUIEvent& event) {
+        event.Skip();
+        const wxString label = wxGetTranslation(text);
+        if (hint->GetLabel() != label)
+            hint->SetLabel(label);
+        const bool show = empty();
+        if (hint->IsShown() != show) {
+            hint->Show(show);
+            page->Layout();
+        }
+    });
 }
 
 // A page tool: no text, the quoted help as tooltip, a 20 x 20 picture.
@@ -109,6 +134,7 @@ void NMainFrm::CreateControls()
     notebook->AddPage(CreateRegistrationsPage(), _("Registrations"));
     notebook->AddPage(CreateReportsPage(), _("Reports"));
     notebook->AddPage(CreateLivePage(), wxEmptyString);
+    ShowAllTabs(notebook);
     frameSizer->Add(notebook, 1, wxEXPAND | wxALL, kBorder);
 
     CreateHeaderStrip();
@@ -124,8 +150,10 @@ wxPanel* NMainFrm::CreateMeetingsPage()
     auto* row1 = new wxBoxSizer(wxHORIZONTAL);
     row1->Add(new wxStaticText(meetingsPage, wxID_STATIC, _("Room Address:")), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    // A listed room is chosen from the list; a room's address can be typed and
+    // entered with Enter or the Go button.
     roomCombo = new wxComboBox(meetingsPage, ID_ROOM_COMBO, wxEmptyString, wxDefaultPosition,
-                               wxDefaultSize, 0, nullptr, wxCB_READONLY | wxCB_DROPDOWN);
+                               wxDefaultSize, 0, nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
     row1->Add(roomCombo, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     goButton = PictureButton(meetingsPage, ID_GO_BUTTON, "img/forward.xpm", _("Go to the meeting room"));
     row1->Add(goButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -148,6 +176,10 @@ wxPanel* NMainFrm::CreateMeetingsPage()
     meetingsList = new wxListCtrl(meetingsPage, ID_MEETINGS_LIST, wxDefaultPosition, wxDefaultSize,
                                   wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
     meetingsList->SetToolTip(_("Right-click for options"));
+    AddEmptyListHint(meetingsPage, meetingsList,
+                     wxTRANSLATE("You have no meeting room yet. Create one with File > New Meeting Room,\n"
+                                 "or type the address of an existing room above and press Enter."),
+                     [this] { return roomCombo->GetCount() == 0; });
     page->Add(meetingsList, 1, wxEXPAND | wxALL, kBorder);
     return meetingsPage;
 }
@@ -222,7 +254,7 @@ wxPanel* NMainFrm::CreatePresentationsPage()
     // shown and laid out, its scrolled area would get a height below what its
     // scroll bars need. It starts as large as the report lists beside it.
     slidesList = new wxListCtrl(presentationsPage, ID_SLIDES_LIST, wxDefaultPosition, kInitialListSize,
-                                wxLC_ICON | wxLC_SINGLE_SEL);
+                                wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL);
     slidesList->SetToolTip(_("Double-click a slide to show"));
     page->Add(slidesList, 1, wxEXPAND | wxALL, kBorder);
 
@@ -251,6 +283,10 @@ wxPanel* NMainFrm::CreateRegistrationsPage()
     registrationsList = new wxListCtrl(registrationsPage, ID_REGISTRATIONS_LIST, wxDefaultPosition,
                                        wxDefaultSize, wxLC_REPORT);
     registrationsList->SetToolTip(_("Double-click an item to show"));
+    AddEmptyListHint(registrationsPage, registrationsList,
+                     wxTRANSLATE("No registrations. People who register on a meeting's registration page are\n"
+                                 "listed here: choose the meeting below and click Refresh."),
+                     [this] { return registrationsList->GetItemCount() == 0; });
     page->Add(registrationsList, 1, wxEXPAND | wxALL, kBorder);
 
     registrationsToolBar = NewPageToolBar(registrationsPage, ID_REGISTRATIONS_TOOLBAR);
@@ -279,12 +315,18 @@ wxPanel* NMainFrm::CreateReportsPage()
     reportsList = new wxListCtrl(reportsPage, ID_REPORTS_LIST, wxDefaultPosition, wxDefaultSize,
                                  wxLC_REPORT | wxLC_NO_HEADER);
     reportsList->SetToolTip(_("Double-click an item to show"));
+    AddEmptyListHint(reportsPage, reportsList,
+                     wxTRANSLATE("No meeting logs. Each meeting held in this room leaves a log that is listed\n"
+                                 "here: click Refresh to load them."),
+                     [this] { return reportsList->GetItemCount() == 0; });
     page->Add(reportsList, 1, wxEXPAND | wxALL, kBorder);
 
     reportsToolBar = NewPageToolBar(reportsPage, ID_REPORTS_TOOLBAR);
-    // Enter starts the search, so the field asks for it.
-    reportSearchText = new wxTextCtrl(reportsToolBar, ID_REPORT_SEARCH_TEXT, _("Enter search words"),
-                                      wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    // Enter starts the search; the empty field asks for the words, and is
+    // wide enough to show that request whole.
+    reportSearchText = new wxTextCtrl(reportsToolBar, ID_REPORT_SEARCH_TEXT, wxEmptyString, wxDefaultPosition,
+                                      wxDefaultSize, wxTE_PROCESS_ENTER);
+    SetReportSearchHint();
     reportsToolBar->AddControl(reportSearchText);
     AddPageTool(reportsToolBar, ID_TOOL_SEARCH_REPORTS, "img/search20.gif", _("Search selections"));
     AddPageTool(reportsToolBar, ID_TOOL_SHOW_REPORTS, "img/select20.gif", _("Show selections"));
@@ -297,6 +339,15 @@ wxPanel* NMainFrm::CreateReportsPage()
     reportsToolBar->Realize();
     page->Add(reportsToolBar, 0, wxEXPAND | wxALL, kBorder);
     return reportsPage;
+}
+
+void NMainFrm::SetReportSearchHint()
+{
+    const wxString hint = _("Enter search words");
+    reportSearchText->SetHint(hint);
+    const wxSize size = reportSearchText->GetSizeFromTextSize(reportSearchText->GetTextExtent(hint + "  "));
+    reportSearchText->SetMinSize(size);
+    reportSearchText->SetSize(size);
 }
 
 wxPanel* NMainFrm::CreateLivePage()
@@ -388,6 +439,6 @@ void NMainFrm::SetUpLists()
     slideImages->Add(GetBuiltInPicture(BuiltInPicture::Slide));
     // The toolkit keeps list columns only in report view, so the slide
     // list's two columns are made when it is switched to its list view.
-    slidesViewStyle = wxLC_ICON | wxLC_SINGLE_SEL;
+    slidesViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
     slidesList->SetWindowStyleFlag(slidesViewStyle);
 }

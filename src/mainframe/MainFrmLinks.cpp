@@ -22,6 +22,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -86,8 +87,8 @@ void NMainFrm::OnMainmenuPollClick(wxCommandEvent&)
 
     EndQuestionEvent end;
     end.Send(wxEmptyString, wxEmptyString, wxEmptyString);
-    if (wxMessageBox(_("Do you want to show the polling/quiz results to the attendees?"), _("Message"),
-                     wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+    if (ShowMessageBox(_("Do you want to show the polling/quiz results to the attendees?"),
+                       wxYES_NO | wxICON_QUESTION, this) == wxYES) {
         int32_t counts[SendResultsEvent::kChoices] = {};
         for (int i = 0; i < SendResultsEvent::kChoices && i < NPollResultsDlg::kAnswers; ++i)
             counts[i] = results.GetCounts()[i];

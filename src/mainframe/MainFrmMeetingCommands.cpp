@@ -11,6 +11,7 @@
 #include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -239,8 +240,8 @@ void NMainFrm::DeleteMeeting()
     if (!meeting)
         return;
     if (meetingRunning && meeting == currentMeeting) {
-        wxMessageBox(_("You cannot delete the meeting when it is in progress."), _("Message"),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("You cannot delete the meeting when it is in progress."), wxOK | wxICON_INFORMATION,
+                       this);
         return;
     }
     NRoomDlg* room = GetRoom(-1);
@@ -248,7 +249,7 @@ void NMainFrm::DeleteMeeting()
         return;
     const wxString question =
         wxString::Format(_("Are you sure you want to delete '%s'?"), meeting->GetMeetingTitle());
-    if (wxMessageBox(question, _("Confirmation"), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+    if (ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     const bool published = meeting->publish;
     const wxString folder = meeting->GetFolder();

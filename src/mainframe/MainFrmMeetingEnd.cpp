@@ -23,6 +23,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 void NMainFrm::OnEndMeeting(wxCommandEvent& event)
 {
@@ -42,8 +43,8 @@ bool NMainFrm::EndMeeting(bool ask)
     if (!currentMeeting)
         return true;
     NMeetingInfoDlg* meeting = currentMeeting;
-    if (ask && wxMessageBox(_("Do you want to end the meeting?"), _("Confirmation"),
-                            wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+    if (ask && ShowMessageBox(_("Do you want to end the meeting?"),
+                              wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, this) != wxOK)
         return false;
     wxBusyCursor busy;
     SetSharingMode(0, true);
@@ -112,8 +113,8 @@ bool NMainFrm::EndMeeting(bool ask)
         while (!saved) {
             ReportError(_("Couldn't save meeting '%s'."), meeting->GetMeetingTitle());
             // The live files go only with a saved meeting: the host may try again.
-            if (wxMessageBox(_("Do you want to try to save the meeting again?"), _("Message"),
-                             wxYES_NO | wxICON_QUESTION, this) != wxYES)
+            if (ShowMessageBox(_("Do you want to try to save the meeting again?"),
+                               wxYES_NO | wxICON_QUESTION, this) != wxYES)
                 break;
             saved = meeting->Save();
         }
@@ -157,8 +158,8 @@ bool NMainFrm::EndMeeting(bool ask)
         if (row >= 0)
             meetingsList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        wxMessageBox(wxString::Format(_("Your recording has been saved as\n'%s'"), recording->GetMeetingTitle()),
-                     _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(wxString::Format(_("Your recording has been saved as\n'%s'"), recording->GetMeetingTitle()),
+                       wxOK | wxICON_INFORMATION, this);
     }
     RequestUpdate(UPDATE_MEETINGS);
     if (wxConfigBase* config = wxConfigBase::Get()) {

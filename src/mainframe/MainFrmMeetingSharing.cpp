@@ -29,6 +29,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -231,8 +232,8 @@ bool NMainFrm::SendFile(const wxString& path)
     const wxString extension = wxFileName(path).GetExt().Lower();
     for (const char* blocked : {"dll", "bat", "php", "exe", "asp", "jsp"}) {
         if (extension == blocked) {
-            wxMessageBox(_("You are not allowed to upload this type of files."), _("Message"),
-                         wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(_("You are not allowed to upload this type of files."),
+                           wxOK | wxICON_INFORMATION, this);
             return false;
         }
     }

@@ -32,6 +32,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ bool NMainFrm::StartMeeting()
     const DeploymentSwitches config = Deployment();
     const bool webcast = meeting->webcast && config.canAudio;
     if (webcast && InputCount(audioDevicesDlg) == 0) {
-        wxMessageBox(_("Audio input not enabled."), _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Audio input not enabled."), wxOK | wxICON_INFORMATION, this);
         return quietFailure();
     }
 
@@ -198,8 +199,8 @@ bool NMainFrm::StartMeeting()
     const wxString userId = GetUserID();
     const bool started = meeting->status == MeetingStarted;
     if (started && !meeting->IsHost(userId)) {
-        if (wxMessageBox(_("The meeting is already started by someone else.\nDo you want to join the meeting as an attendee?"),
-                         _("Message"), wxYES_NO | wxICON_QUESTION, this) == wxYES)
+        if (ShowMessageBox(_("The meeting is already started by someone else.\nDo you want to join the meeting as an attendee?"),
+                           wxYES_NO | wxICON_QUESTION, this) == wxYES)
             OpenMeetingPage(false);
         return quietFailure();
     }
@@ -208,8 +209,8 @@ bool NMainFrm::StartMeeting()
     if (!fresh) {
         hostID = meeting->GetHostID();
         progress->Update(3);
-        wxMessageBox(_("You are resuming as the host of a meeting already in progress."), _("Message"),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("You are resuming as the host of a meeting already in progress."),
+                       wxOK | wxICON_INFORMATION, this);
         meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
         // The host script may be gone (an end that could not save the
         // meeting removes it): the host registers again.
@@ -250,8 +251,8 @@ bool NMainFrm::StartMeeting()
     recordingNow = false;
     if (config.canRecord) {
         if (recordChoice == 0)
-            recordingNow = wxMessageBox(_("Do you want to record the meeting?"), _("Message"),
-                                        wxYES_NO | wxICON_QUESTION, this) == wxYES;
+            recordingNow = ShowMessageBox(_("Do you want to record the meeting?"),
+                                          wxYES_NO | wxICON_QUESTION, this) == wxYES;
         else
             recordingNow = recordChoice == 1;
     }
@@ -262,8 +263,8 @@ bool NMainFrm::StartMeeting()
         if (audioDevicesDlg->ShowModal() == wxID_OK)
             audioDevicesDlg->SaveSettings();
         if (InputCount(audioDevicesDlg) == 0)
-            wxMessageBox(_("The meeting will be recorded without audio.\n(Click 'Audio Devices' in the 'Tools' menu to enable audio)"),
-                         _("Message"), wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(_("The meeting will be recorded without audio.\n(Click 'Audio Devices' in the 'Tools' menu to enable audio)"),
+                           wxOK | wxICON_INFORMATION, this);
         progress->Show();
         progress->Raise();
     }
@@ -492,8 +493,8 @@ void NMainFrm::MatchMessengerInputDevice(const NMeetingInfoDlg& meeting)
             adjusted = true;
         }
         if (adjusted)
-            wxMessageBox(_("The Audio Devices settings have been set to match Skype's Sound Devices."),
-                         _("Message"), wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(_("The Audio Devices settings have been set to match Skype's Sound Devices."),
+                           wxOK | wxICON_INFORMATION, this);
     }
     skypeLink->Quit();
 }

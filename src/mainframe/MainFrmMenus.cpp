@@ -1,6 +1,7 @@
 // The main window's menu bar, its keyboard shortcuts and the language menu.
 #include "mainframe/MainFrm.h"
 
+#include <wx/intl.h>
 #include <wx/menu.h>
 
 #include "mainframe/MainFrmIds.h"
@@ -28,7 +29,7 @@ const Accelerator kAccelerators[] = {
     {ID_NEW_ROOM, " \tCtrl+N"},     {ID_SAVE_ROOM_FILE, " \tCtrl+S"},   {ID_OPEN_ROOM_FILE, " \tCtrl+O"},
     {ID_DELETE, " \tDel"},          {ID_SELECT_ALL, " \tCtrl+A"},       {ID_START_MEETING, " \tF5"},
     {ID_END_MEETING, " \tShift+F5"}, {ID_SHARE_SCREEN, " \tF6"},        {ID_SHARE_WHITEBOARD, " \tF7"},
-    {ID_SEND_SCREENSHOT, " \tF8"},
+    {ID_SEND_SCREENSHOT, " \tF8"},  {ID_EXIT, " \tCtrl+Q"},          {ID_HELP_CONTENTS, " \tF1"},
 };
 
 void AppendEntries(wxMenu* menu, std::initializer_list<MenuEntry> entries)
@@ -159,6 +160,21 @@ void NMainFrm::AppendAccelerators()
     }
 }
 
+namespace {
+
+// A language's name in itself, capitalised as a menu entry ("Deutsch" for
+// "German", "Fran\u00e7ais" for "French"), else its description.
+wxString NativeLanguageName(const wxString& description)
+{
+    const wxLanguageInfo* info = wxLocale::FindLanguageInfo(description);
+    if (!info || info->DescriptionNative.empty())
+        return description;
+    const wxString& native = info->DescriptionNative;
+    return native.Left(1).Upper() + native.Mid(1);
+}
+
+}  // namespace
+
 void NMainFrm::BuildLanguageMenu()
 {
     wxMenuItem* item = GetMenuBar()->FindItem(ID_SELECT_LANGUAGE);
@@ -170,10 +186,12 @@ void NMainFrm::BuildLanguageMenu()
     int id = ID_LANGUAGE_FIRST;
     wxMenuItem* checked = languageMenu->AppendRadioItem(id++, _("(Default language)"));
     const wxString current = host.GetLanguageName();
+    languageDescriptions.clear();
     for (const wxString& description : host.ListInstalledLanguages()) {
         if (id > ID_LANGUAGE_LAST)
             break;
-        wxMenuItem* entry = languageMenu->AppendRadioItem(id++, description);
+        languageDescriptions[id] = description;
+        wxMenuItem* entry = languageMenu->AppendRadioItem(id++, NativeLanguageName(description));
         if (description == current && checked->GetId() == ID_LANGUAGE_FIRST)
             checked = entry;
     }

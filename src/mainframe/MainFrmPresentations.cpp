@@ -22,6 +22,7 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomDialogs.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -32,7 +33,9 @@ const char kRoomSlides[] = "nslides";
 // Type of the presentations in the site's shared slides folder.
 constexpr int kSharedPresentation = 3;
 
-constexpr long kIconViewStyle = wxLC_ICON | wxLC_SINGLE_SEL;
+// One column, top to bottom: the toolkit's own flow would place the slides
+// down and then across (1, 3, 5 above 2, 4).
+constexpr long kIconViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
 constexpr long kListViewStyle = wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL;
 
 // Points the room's connection at another address while it lives.
@@ -328,8 +331,8 @@ void NMainFrm::DeletePresentation(int index, bool confirm, bool fromSite)
         return;
     const wxString name = item->presentationName;
     if (confirm &&
-        wxMessageBox(wxString::Format(_("Do you want to delete the presentation '%s'"), name), _("Confirmation"),
-                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        ShowMessageBox(wxString::Format(_("Do you want to delete the presentation '%s'"), name),
+                       wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, this) != wxOK)
         return;
     DeleteDirectoryTree(item->id, wxString());
     NRoomDlg* room = GetRoom(-1);

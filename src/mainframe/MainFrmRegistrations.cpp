@@ -22,6 +22,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -278,8 +279,8 @@ void NMainFrm::DeleteSelectedRegistrations()
 {
     if (!GetRoom(-1))
         return;
-    if (wxMessageBox(_("Are you sure you want to delete the selected registrations?"), _("Confirmation"),
-                     wxYES_NO | wxICON_QUESTION, this) != wxYES)
+    if (ShowMessageBox(_("Are you sure you want to delete the selected registrations?"),
+                       wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     // The rows stay until the site's list is written: after a failure the
     // page still shows what the site holds.

@@ -23,6 +23,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -144,7 +145,7 @@ void NMainFrm::OnSearchReports(wxCommandEvent&)
         return;
     const wxString words = reportSearchText->GetValue();
     if (words.empty() || words == _("Enter search words")) {
-        wxMessageBox(_("Missing search words"), _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Missing search words"), wxOK | wxICON_INFORMATION, this);
         return;
     }
     WriteActivityReport(words);
@@ -193,8 +194,8 @@ void NMainFrm::DeleteSelectedLogs()
     NRoomDlg* room = GetRoom(-1);
     if (!room)
         return;
-    if (wxMessageBox(_("Are you sure you want to delete the selected logs?"), _("Confirmation"),
-                     wxYES_NO | wxICON_QUESTION, this) != wxYES)
+    if (ShowMessageBox(_("Are you sure you want to delete the selected logs?"),
+                       wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     for (long row : SelectedRows(*reportsList)) {
         const wxString path = GetLogPath(row);

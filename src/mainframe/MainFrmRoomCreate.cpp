@@ -16,6 +16,7 @@
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -54,18 +55,17 @@ wxString NMainFrm::AskRoomFolderName(const FtpProfile& profile)
         const wxString name = CleanRoomFolderName(answer);
         if (!name.empty())
             return name;
-        wxMessageBox(wxString::Format(_("'%s' cannot be a folder name. Use up to 64 letters A-Z, digits, '_' and "
+        ShowMessageBox(wxString::Format(_("'%s' cannot be a folder name. Use up to 64 letters A-Z, digits, '_' and "
                                         "'-'."),
-                                      answer),
-                     _("Message"), wxOK | wxICON_INFORMATION, this);
+                                      answer), wxOK | wxICON_INFORMATION, this);
     }
 }
 
 bool NMainFrm::CreateRoom()
 {
     if (meetingRunning) {
-        wxMessageBox(_("Can't create a meeting room when a meeting is in progress."), _("Message"),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Can't create a meeting room when a meeting is in progress."),
+                       wxOK | wxICON_INFORMATION, this);
         return false;
     }
     FtpProfile* profile = optionsDlg->GetCurrentProfile();
@@ -135,8 +135,8 @@ bool NMainFrm::CreateRoom()
             if (exists) {
                 if (preset)
                     return true;
-                wxMessageBox(wxString::Format(_("Folder '%s' already exists on the server."), folder), _("Message"),
-                             wxOK | wxICON_INFORMATION, this);
+                ShowMessageBox(wxString::Format(_("Folder '%s' already exists on the server."), folder),
+                               wxOK | wxICON_INFORMATION, this);
                 return false;
             }
             const int status = http.GetResponseCode();
@@ -190,7 +190,7 @@ void NMainFrm::OnNewRoom(wxCommandEvent&)
         return;
     const DeploymentSwitches* deployment = GetMainFrameHost().GetDeployment();
     if (deployment && deployment->singleRoom && roomCombo->GetCount() > 0) {
-        wxMessageBox(_("You can only have one meeting room."), _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("You can only have one meeting room."), wxOK | wxICON_INFORMATION, this);
         return;
     }
     if (CreateRoom()) {

@@ -2,6 +2,7 @@
 // dialog and the republishing of what changed, updating the whole site, the
 // local room file (saving and opening), the room's page and the room check.
 #include "mainframe/MainFrm.h"
+#include "mainframe/MainFrmIds.h"
 
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
@@ -18,6 +19,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ void NMainFrm::OnRoomProperties(wxCommandEvent&)
         SaveRoom();
 }
 
-void NMainFrm::OnUpdateRoom(wxCommandEvent&)
+void NMainFrm::OnUpdateRoom(wxCommandEvent& event)
 {
     ReentryGuard guard(MainFrameBusy);
     if (!guard.Acquired())
@@ -109,7 +111,13 @@ void NMainFrm::OnUpdateRoom(wxCommandEvent&)
     NRoomDlg* room = GetRoom(-1);
     if (!room || !room->LoginAsHost)
         return;
-    if (wxMessageBox(_("Do you want to update the meeting room?"), _("Message"), wxOK | wxCANCEL, this) != wxOK)
+    // After a language switch the question says why it comes.
+    const wxString question =
+        event.GetInt() == mainframe_ids::kUpdateAfterLanguageSwitch
+            ? _("The meeting room's Web pages still show the former language.\nDo you want to update the meeting "
+                "room now?")
+            : _("Do you want to update the meeting room?");
+    if (ShowMessageBox(question, wxOK | wxCANCEL, this) != wxOK)
         return;
     // Scripts (forced), the room folder and its files, and every meeting.
     room->UpdateRoom(0x25);
@@ -149,7 +157,7 @@ void NMainFrm::OnOpenRoomFile(wxCommandEvent& event)
         else if (!deployment->roomName.empty())
             refusal = _("This function is not supported.");
         if (!refusal.empty()) {
-            wxMessageBox(refusal, _("Message"), wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(refusal, wxOK | wxICON_INFORMATION, this);
             return;
         }
     }
@@ -174,7 +182,7 @@ void NMainFrm::OnSaveRoomFile(wxCommandEvent&)
         return;
     const DeploymentSwitches* deployment = GetMainFrameHost().GetDeployment();
     if (deployment && !deployment->roomName.empty()) {
-        wxMessageBox(_("This function is not supported."), _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("This function is not supported."), wxOK | wxICON_INFORMATION, this);
         return;
     }
     wxString address = room->RoomURL;

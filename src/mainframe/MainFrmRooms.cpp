@@ -20,6 +20,7 @@
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -115,7 +116,7 @@ bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
         // The entry's settings hold the keys to its site: replaced only when the user agrees.
         const wxString question = wxString::Format(
             _("The room address '%s' is already in your list.\nDo you want to replace that room?"), address);
-        if (wxMessageBox(question, _("Confirmation"), wxYES_NO, this) != wxYES) {
+        if (ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT, this) != wxYES) {
             // A room from a file may carry the listed room's id: its group stays.
             if (FindRoomIndex(newRoom->RoomID) == -1)
                 newRoom->DeleteSettings();
@@ -188,7 +189,7 @@ bool NMainFrm::EnterRoom(int)
                 const wxString question = wxString::Format(
                     _("Meeting room not found.\nURL: '%s'\nDo you want to remove it from your Room Address list?"),
                     room->RoomURL);
-                if (wxMessageBox(question, _("Message"), wxYES_NO, this) == wxYES)
+                if (ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT, this) == wxYES)
                     RemoveRoomFromList();
             } else {
                 ReportError("HTTP: status=%d error=%d %s", status, http.GetLastCode(), http.GetErrorText());
@@ -372,8 +373,8 @@ void NMainFrm::RemoveRoomFromList()
 void NMainFrm::DeleteRoomWebsite()
 {
     if (meetingRunning) {
-        wxMessageBox(_("You cannot delete the meeting room when a meeting is in progress."), _("Message"),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("You cannot delete the meeting room when a meeting is in progress."),
+                       wxOK | wxICON_INFORMATION, this);
         return;
     }
     NRoomDlg* room = GetRoom(-1);
@@ -382,7 +383,7 @@ void NMainFrm::DeleteRoomWebsite()
     const wxString question = wxString::Format(
         _("Do you want to delete the meeting room Web site\n'%s'?\nAll the meetings on the Web site will be deleted."),
         room->RoomURL);
-    if (wxMessageBox(question, _("Confirmation"), wxYES_NO, this) != wxYES)
+    if (ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT, this) != wxYES)
         return;
     if (!room->DeleteRoomSite()) {
         // The entry stays: its settings hold the keys to what is left of the site.

@@ -19,6 +19,7 @@
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
 #include "net/WebLinks.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -104,8 +105,8 @@ void NMainFrm::RunStartupTasks(bool, bool)
 void NMainFrm::OfferFirstRoom(const DeploymentSwitches& config)
 {
     if (!config.singleRoom &&
-        wxMessageBox(_("You need to create a meeting room before you can host a meeting.\nDo you want to create a meeting room?\n(You can skip this step if you are attending a meeting in progress.)"),
-                     _("Message"), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        ShowMessageBox(_("You need to create a meeting room before you can host a meeting.\nDo you want to create a meeting room?\n(You can skip this step if you are attending a meeting in progress.)"),
+                       wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
         return;
     if (profileDlg->GetName().empty()) {
         if (const InitFile* init = GetMainFrameHost().GetInitFile()) {
@@ -140,8 +141,8 @@ void NMainFrm::OfferFirstRoom(const DeploymentSwitches& config)
         }
     }
     if (optionsDlg->ChooseProfile)
-        wxMessageBox(_("Select 'Meeting Room Check' in the Tools menu\nto verify the meeting room is set up properly."),
-                     _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Select 'Meeting Room Check' in the Tools menu\nto verify the meeting room is set up properly."),
+                       wxOK | wxICON_INFORMATION, this);
 }
 
 void NMainFrm::SaveSettings()

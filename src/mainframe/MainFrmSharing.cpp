@@ -25,6 +25,7 @@
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -207,10 +208,9 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
         !AllowLinkAction(wxString::Format(linkAsks, session->meetingTitle, ServerOf(wxURI(uploadUrl)))))
         return false;
     if (!session->version.empty() && VersionNumber(session->version) > GetMainFrameHost().GetVersion() &&
-        wxMessageBox(wxString::Format(_("The session requires version %s of the application.\nYour current "
+        ShowMessageBox(wxString::Format(_("The session requires version %s of the application.\nYour current "
                                         "version may not be compatible.\nDo you want to continue?"),
-                                      session->version),
-                     _("Message"), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+                                      session->version), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
         return false;
 
     SetEventContext(&joinedSiteConnection->GetHttp(), userId, JoinPath(session->meetingDir, session->eventScript),

@@ -19,6 +19,7 @@
 #include "util/Shell.h"
 #include "net/WebLinks.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -70,8 +71,8 @@ void NMainFrm::OnOptions(wxCommandEvent&)
         if (after && !after->IsIncomplete() && after != before) {
             const DeploymentSwitches* config = GetMainFrameHost().GetDeployment();
             const bool oneRoomKept = roomCombo->GetCount() > 0 && config && config->singleRoom;
-            if (!oneRoomKept && wxMessageBox(_("Do you want to create a new meeting room?"), _("Message"),
-                                             wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+            if (!oneRoomKept && ShowMessageBox(_("Do you want to create a new meeting room?"),
+                                               wxYES_NO | wxICON_QUESTION, this) == wxYES) {
                 wxCommandEvent newRoom(wxEVT_MENU, ID_NEW_ROOM);
                 GetEventHandler()->AddPendingEvent(newRoom);
             }
@@ -97,8 +98,8 @@ void NMainFrm::OnAudioDevices(wxCommandEvent&)
     if (audioDevicesDlg->ShowModal() == wxID_OK) {
         audioDevicesDlg->SaveSettings();
         if (audioDevicesDlg->InputCount > 0)
-            wxMessageBox(_("To enable live audio webcast for a meeting,\ndouble-click the meeting and set its 'Voice' option."),
-                         _("Message"), wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(_("To enable live audio webcast for a meeting,\ndouble-click the meeting and set its 'Voice' option."),
+                           wxOK | wxICON_INFORMATION, this);
     }
     Raise();
 }
@@ -154,7 +155,7 @@ void NMainFrm::ShowProgramLog(const wxString& fileName)
         if (ShellOpen(path, wxString()) != kShellOpenDone)
             ReportError(_("Couldn't open '%s'."), path);
     } else
-        wxMessageBox(_("Program log is not available."), _("Message"), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Program log is not available."), wxOK | wxICON_INFORMATION, this);
 }
 
 void NMainFrm::OnCurrentLog(wxCommandEvent&)

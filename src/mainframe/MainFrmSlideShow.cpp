@@ -14,6 +14,7 @@
 #include "meeting/PresentationItem.h"
 #include "room/NRoomDlg.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 
@@ -38,8 +39,8 @@ void NMainFrm::ShowSlide(int index)
     NMeetingInfoDlg* meeting = meetingRunning ? currentMeeting.get() : GetSelectedMeeting();
     const bool mayPresent = IsPresenter() || (meeting && meeting->IsHost(GetUserID()));
     if (meeting && meetingRunning && mayPresent && (IsHostSharingShown() || sharingMode == 3)) {
-        wxMessageBox(_("Can't share presentation while screen sharing is in progress."), _("Message"),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Can't share presentation while screen sharing is in progress."),
+                       wxOK | wxICON_INFORMATION, this);
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "meeting/NEditEventDlg.h"
+#include "util/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -132,13 +133,12 @@ bool NEditEventDlg::TransferDataFromWindow()
 {
     wxTimeSpan time;
     if (!ReadTimeCode(time)) {
-        wxMessageBox(_("Invalid time code entered."), _("Message"), wxOK, this);
+        ShowMessageBox(_("Invalid time code entered."), wxOK, this);
         return false;
     }
     if (time < minimum_ || time > maximum_) {
-        wxMessageBox(wxString::Format(_("Time code must be between %s and %s."), minimum_.Format("%H:%M:%S"),
-                                      maximum_.Format("%H:%M:%S")),
-                     _("Message"), wxOK, this);
+        ShowMessageBox(wxString::Format(_("Time code must be between %s and %s."), minimum_.Format("%H:%M:%S"),
+                                      maximum_.Format("%H:%M:%S")), wxOK, this);
         return false;
     }
     return wxDialog::TransferDataFromWindow();

@@ -7,8 +7,10 @@
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
+#include "platform/NotebookTabs.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 #include "util/Shell.h"
 
 #include <wx/button.h>
@@ -301,6 +303,8 @@ void NMeetingInfoDlg::CreateControls()
     eventList_ = new wxListCtrl(labelsBox->GetStaticBox(), ID_MEETING_EVENT_LIST, wxDefaultPosition, wxSize(-1, 150),
                                 wxLC_REPORT | wxLC_SINGLE_SEL);
     labelsBox->Add(eventList_, 1, wxEXPAND | wxALL, 5);
+
+    ShowAllTabs(notebook_);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -631,7 +635,7 @@ void NMeetingInfoDlg::OnStartTimer(wxTimerEvent&)
     wxWindow* mainWindow = GetMeetingHost().GetParentWindow();
     wxMessageDialog question(mainWindow, wxString::Format(_("'%s' is scheduled to start. Do you want to start it now?"),
                                                           title_),
-                             _("Message"), wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP);
+                             MessageBoxTitle(), wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP);
     if (question.ShowModal() != wxID_YES) return;
     if (auto* frame = wxDynamicCast(mainWindow, wxTopLevelWindow)) {
         if (frame->IsIconized()) frame->Iconize(false);

@@ -10,6 +10,7 @@
 #include "platform/ProgramLayout.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 #include "util/Shell.h"
 
 #include <ctime>
@@ -200,7 +201,7 @@ int CopySlides(const wxString& path, const wxString& extension, const wxString& 
     const wxFileName file(path);
     const wxString sourceFolder = file.GetPath().empty() ? wxString() : file.GetPathWithSep();
     const wxString prefix = SlideNamePrefix(path);
-    const int answer = GetPresentationDialogs().AskYesNoCancel(ImportQuestion(extension), _("Message"), parent);
+    const int answer = GetPresentationDialogs().AskYesNoCancel(ImportQuestion(extension), MessageBoxTitle(), parent);
     if (answer == wxCANCEL)
         return kImportCancelled;
     record.slideType = extension.Lower() == "jpg" ? wxString("JPG") : extension;

@@ -1,5 +1,6 @@
 #include "options/AboutDlg.h"
 
+#include <wx/button.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -47,11 +48,23 @@ void NAboutDlg::CreateControls()
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Version:")), 0, wxALIGN_RIGHT | wxALL, 5);
     versionText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     grid->Add(versionText, 0, wxALIGN_LEFT | wxALL, 5);
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Vendor:")), 0, wxALIGN_RIGHT | wxALL, 5);
+    vendorLabel = new wxStaticText(this, wxID_STATIC, _("Vendor:"));
+    grid->Add(vendorLabel, 0, wxALIGN_RIGHT | wxALL, 5);
     vendorText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     grid->Add(vendorText, 0, wxALIGN_LEFT | wxALL, 5);
     layout->Add(grid, 0, wxEXPAND | wxALL, 5);
-    layout->Add(5, 5);
+    // The toolkit presses the Cancel id on Escape and on the close box.
+    auto* close = new wxButton(this, wxID_CANCEL, _("Close"));
+    close->SetDefault();
+    layout->Add(close, 0, wxALIGN_RIGHT | wxALL, 10);
+}
+
+void NAboutDlg::SetVendor(const wxString& vendor)
+{
+    vendorText->SetLabel(vendor);
+    vendorText->Show(!vendor.empty());
+    vendorLabel->Show(!vendor.empty());
+    layout->Layout();
 }
 
 void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString& version,
@@ -61,9 +74,8 @@ void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString&
     if (icon.IsOk())
         about.SetIcon(icon);
     about.GetVersionText()->SetLabel(version);
-    if (!vendor.empty())
-        about.GetVendorText()->SetLabel(vendor);
+    about.SetVendor(vendor);
     about.GetHtmlWindow()->LoadPage("res/about.html");
-    about.Layout();
+    about.GetSizer()->Fit(&about);
     about.ShowModal();
 }

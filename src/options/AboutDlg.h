@@ -21,6 +21,8 @@ public:
     NHtmWindow* GetHtmlWindow() const { return htmlWindow; }
     wxStaticText* GetVersionText() const { return versionText; }
     wxStaticText* GetVendorText() const { return vendorText; }
+    // The vendor line; without a vendor the line is left out.
+    void SetVendor(const wxString& vendor);
 
 private:
     void CreateControls();
@@ -30,6 +32,7 @@ private:
     NHtmWindow* htmlWindow = nullptr;
     wxStaticText* versionText = nullptr;
     wxStaticText* vendorText = nullptr;
+    wxStaticText* vendorLabel = nullptr;
 };
 
 // Shows the About box of the program modally over parent with "res/about.html",

@@ -3,6 +3,8 @@
 #include "util/DialogCancel.h"
 #include "util/Log.h"
 
+#include <initializer_list>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -27,8 +29,6 @@ NNetworkDlg::NNetworkDlg(wxWindow* parent, wxWindowID id, const wxString& title,
 {
     CreateControls();
     BindCancelButton(*this, ID_CANCEL);
-    // Escape presses the Cancel button.
-    SetEscapeId(ID_CANCEL);
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
     Centre();
@@ -43,7 +43,7 @@ void NNetworkDlg::CreateControls()
     top->Add(box, 0, wxGROW | wxALL, 5);
 
     const wxString types[] = {_("Do not use a proxy server"), _("Use a HTTP proxy server"),
-                              _("User a SOCKS5 proxy server")};
+                              _("Use a SOCKS5 proxy server")};
     proxyTypeChoice = new wxChoice(box->GetStaticBox(), ID_PROXY_TYPE, wxDefaultPosition, wxDefaultSize, 3, types,
                                    0, wxGenericValidator(&proxyType));
     box->Add(proxyTypeChoice, 0, wxGROW | wxALL, 5);
@@ -57,8 +57,10 @@ void NNetworkDlg::CreateControls()
     serverRow->Add(serverText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     serverRow->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, _("Port:")), 0,
                    wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    portText = new wxTextCtrl(box->GetStaticBox(), ID_PORT, wxEmptyString, wxDefaultPosition, wxSize(40, -1), 0,
+    portText = new wxTextCtrl(box->GetStaticBox(), ID_PORT, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                               wxGenericValidator(&port));
+    // Wide enough for any port number.
+    portText->SetInitialSize(portText->GetSizeFromTextSize(portText->GetTextExtent("000000")));
     serverRow->Add(portText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     bypassCheck = new wxCheckBox(box->GetStaticBox(), ID_BYPASS, _("Bypass proxy server for local addresses"),
@@ -98,10 +100,11 @@ bool NNetworkDlg::TransferDataToWindow()
 
 void NNetworkDlg::EnableTexts()
 {
+    // Without a proxy server nothing else of the box applies.
     const bool server = proxyTypeChoice->GetSelection() > 0;
-    serverText->Enable(server);
-    portText->Enable(server);
-    const bool login = authenticationCheck->GetValue();
+    for (wxWindow* control : std::initializer_list<wxWindow*>{serverText, portText, bypassCheck, authenticationCheck})
+        control->Enable(server);
+    const bool login = server && authenticationCheck->GetValue();
     userText->Enable(login);
     passwordText->Enable(login);
 }

@@ -7,6 +7,8 @@
 #include "util/Files.h"
 #include "util/Log.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -69,8 +71,9 @@ void NProfileDlg::CreateControls()
     top->Add(required, 0, wxEXPAND | wxALL, kBorder);
     auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
     required->Add(nameRow, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
-    nameRow->Add(new wxStaticText(this, wxID_STATIC, _("Full name:")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
-                 kBorder);
+    auto* nameLabel = new wxStaticText(this, wxID_STATIC, _("Full name:"), wxDefaultPosition, wxDefaultSize,
+                                       wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    nameRow->Add(nameLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     fullNameText = new wxTextCtrl(this, ID_FULL_NAME, wxEmptyString, wxDefaultPosition, wxSize(180, -1), 0,
                                   wxTextValidator(wxFILTER_NONE, &fullName));
     nameRow->Add(fullNameText, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -102,7 +105,7 @@ void NProfileDlg::CreateControls()
 
     grid->Add(new wxStaticText(this, wxID_STATIC, _("VoIP service:")), 0,
               wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, kBorder);
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Service ID")), 0,
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Service ID:")), 0,
               wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, kBorder);
     const wxString services[] = {wxEmptyString, "Skype"};
     voipServiceBox = new wxComboBox(this, ID_VOIP_SERVICE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -129,6 +132,14 @@ void NProfileDlg::CreateControls()
                         kBorder);
     pictureButtons->Add(new wxButton(this, ID_RESET_PICTURE, _("Reset")), 0, wxALIGN_CENTER_HORIZONTAL | wxALL,
                         kBorder);
+
+    // The name field starts where the fields of the box below do.
+    int labelWidth = nameLabel->GetBestSize().x;
+    for (size_t row = 0; row < grid->GetItemCount(); row += 2) {
+        if (wxWindow* label = grid->GetItem(row)->GetWindow())
+            labelWidth = std::max(labelWidth, label->GetBestSize().x);
+    }
+    nameLabel->SetMinSize(wxSize(labelWidth, -1));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);

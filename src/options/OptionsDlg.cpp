@@ -5,6 +5,7 @@
 #include "net/InitFile.h"
 #include "options/OptionRules.h"
 #include "options/OptionsHost.h"
+#include "platform/NotebookTabs.h"
 #include "util/Log.h"
 
 #include <wx/button.h>
@@ -69,6 +70,10 @@ NOptionsDlg::NOptionsDlg(wxWindow* parent, wxWindowID id, const wxString& captio
     ApplyInitFile();
     FillSoundChoices();
     ClampStoredIndices();
+    // Sized for the pages that stayed.
+    ShowAllTabs(notebook);
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
 }
 
 NOptionsDlg::~NOptionsDlg()

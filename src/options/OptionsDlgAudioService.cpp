@@ -10,6 +10,7 @@
 #include "options/OptionsHost.h"
 #include "options/ProfileRules.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -36,8 +37,8 @@ wxString NumbersQuery(const wxString& phone, const wxString& hostCode, const wxS
 
 bool ConfirmDeletion(wxWindow* parent)
 {
-    return wxMessageBox(_("The current phone number and codes will be deleted.\nDo you want to proceed?"),
-                        _("Confirmation"), wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+    return ShowMessageBox(_("The current phone number and codes will be deleted.\nDo you want to proceed?"),
+                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
 }
 
 }  // namespace

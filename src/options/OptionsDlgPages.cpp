@@ -1,6 +1,7 @@
 // The options dialog's controls: the six notebook pages, their layout and the
 // validators that bind controls to the option members.
 #include "options/OptionsDlg.h"
+#include "platform/NotebookTabs.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -78,14 +79,16 @@ void NOptionsDlg::CreateControls()
     notebook->AddPage(CreateSoundsPage(), _("Alert Sounds"));
     notebook->AddPage(CreateNetworkPage(), _("Network"));
     notebook->AddPage(CreateRemoteControlPage(), _("Remote Control"));
+    ShowAllTabs(notebook);
     frame->Add(notebook, 1, wxGROW | wxALL, kBorder);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     frame->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-    // Own ids: Escape is not a press of Cancel.
+    // Own ids; Escape presses Cancel all the same.
     okButton = new wxButton(this, ID_OK, _("OK"));
     buttons->Add(okButton, 0, kCentreAll, kBorder);
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    SetEscapeId(ID_CANCEL);
     buttons->Add(cancelButton, 0, kCentreAll, kBorder);
     buttons->Add(new wxButton(this, ID_HELP, _("Help")), 0, kCentreAll, kBorder);
 }

@@ -10,6 +10,7 @@
 #include "options/ProfileRules.h"
 #include "util/FileDialogs.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -290,8 +291,8 @@ void NOptionsDlg::OnDeleteProfileClick(wxCommandEvent&)
     webSiteStatus->SetLabel(wxString());
     const int index = siteProfileChoice->GetSelection();
     const wxString name = index == wxNOT_FOUND ? wxString() : siteProfileChoice->GetString(index);
-    const int answer = wxMessageBox(wxString::Format(_("Do you want to delete '%s'?"), name), _("Confirmation"),
-                                    wxYES_NO | wxICON_QUESTION, this);
+    const int answer = ShowMessageBox(wxString::Format(_("Do you want to delete '%s'?"), name),
+                                      wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
     if (answer != wxYES)
         return;
     DeleteSelectedProfile();

@@ -6,6 +6,8 @@
 #include "util/Log.h"
 #include "xml/XmlAttribute.h"
 
+#include <algorithm>
+
 #include <wx/dir.h>
 
 using namespace eventxml;
@@ -134,4 +136,8 @@ void LoadBackgroundList(const wxString& folder, std::vector<BackgroundFile*>& li
             delete background;
         }
     }
+    // The folder's own order is arbitrary: the list reads alphabetically.
+    std::sort(list.begin(), list.end(), [](const BackgroundFile* a, const BackgroundFile* b) {
+        return a->name.CmpNoCase(b->name) < 0;
+    });
 }

@@ -10,6 +10,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 #include <climits>
 #include <memory>
@@ -115,12 +116,15 @@ void NRoomCheckDlg::CreateControls()
                               wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     top->Add(results_, 0, wxGROW | wxALL, 5);
     gauge_ = new wxGauge(this, ID_GAUGE, 100, wxDefaultPosition, wxSize(250, 20), wxGA_HORIZONTAL);
-    top->Add(gauge_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    // Its place stays while it is hidden: the dialog is sized once, and the
+    // buttons would otherwise be squeezed when it shows during a run.
+    top->Add(gauge_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     runTests_ = new wxButton(this, ID_RUN_TESTS, _("Run Tests"));
     buttons->Add(runTests_, 0, wxALL, 5);
     close_ = new wxButton(this, ID_CLOSE, _("Close"));
+    SetEscapeId(ID_CLOSE);
     buttons->Add(close_, 0, wxALL, 5);
     buttons->Add(new wxButton(this, ID_HELP, _("Help")), 0, wxALL, 5);
 
@@ -136,7 +140,7 @@ void NRoomCheckDlg::CreateControls()
 void NRoomCheckDlg::OnRunTestsClick(wxCommandEvent&)
 {
     if (!room_) {
-        wxMessageBox(_("Invalid meeting room."), GetTitle(), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Invalid meeting room."), wxOK | wxICON_INFORMATION, this);
         return;
     }
     RunTests(*room_);

@@ -11,6 +11,7 @@
 #include "room/RoomSiteRules.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 #include <memory>
 #include <wx/dir.h>
@@ -77,7 +78,7 @@ bool NRoomDlg::ConnectFtp()
             wxString::Format("Couldn't connect to FTP server '%s'.", server) + "\n" + ftp.GetErrorText();
         const wxString question = text + "\n" + _("Do you want to reconnect in the opposite mode (active/passive)?");
         wxWindow* parent = IsShown() ? static_cast<wxWindow*>(this) : GetMeetingHost().GetParentWindow();
-        if (wxMessageBox(question, _("Message"), wxYES_NO | wxICON_QUESTION, parent) != wxYES) {
+        if (ShowMessageBox(question, wxYES_NO | wxICON_QUESTION, parent) != wxYES) {
             ReportErrorText(text);
             return false;
         }

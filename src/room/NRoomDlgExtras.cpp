@@ -13,6 +13,7 @@
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 #include <cstdlib>
 #include <wx/checkbox.h>
@@ -190,8 +191,8 @@ void NRoomDlg::OnDeleteBackgroundClick(wxCommandEvent&)
 {
     const BackgroundFile* background = SelectedBackground();
     if (!background) return;
-    const int answer = wxMessageBox(wxString::Format(_("Do you want to delete '%s'?"), background->name),
-                                    _("Message"), wxYES_NO | wxICON_QUESTION, this);
+    const int answer = ShowMessageBox(wxString::Format(_("Do you want to delete '%s'?"), background->name),
+                                      wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
     if (answer != wxYES) return;
     // Each background's files are in its own folder; the description's
     // picture names were checked as plain names when it loaded.

@@ -2,6 +2,7 @@
 // transfer in both directions, the colour, attendee-rights and background
 // handlers, OK, Cancel, Help and close.
 #include "meeting/MeetingHost.h"
+#include "platform/NotebookTabs.h"
 #include "room/BackgroundFile.h"
 #include "room/FontLister.h"
 #include "room/NRoomDlg.h"
@@ -141,7 +142,6 @@ void NRoomDlg::CreateControls()
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
     auto* notebook = new wxNotebook(this, ID_NOTEBOOK);
-    notebook->SetMinSize(wxSize(540, -1));  // room for the five tabs
     top->Add(notebook, 1, wxGROW | wxALL, kBorder);
 
     // Info.
@@ -192,7 +192,7 @@ void NRoomDlg::CreateControls()
         grid->Add(*row.control, 1, wxGROW | wxALL, kBorder);
     }
     grid->Add(new wxStaticText(box, wxID_STATIC, _("VoIP service:")), 0, wxALIGN_RIGHT | wxALL, kBorder);
-    grid->Add(new wxStaticText(box, wxID_STATIC, _("Service ID")), 0, wxALL, kBorder);
+    grid->Add(new wxStaticText(box, wxID_STATIC, _("Service ID:")), 0, wxALL, kBorder);
     const wxString services[] = {wxString(), _("Skype")};
     voipServiceBox = new wxComboBox(box, ID_VOIP_SERVICE, wxString(), wxDefaultPosition, wxSize(100, -1), 2,
                                     services, wxCB_DROPDOWN, wxGenericValidator(&hostiphone));
@@ -331,6 +331,9 @@ void NRoomDlg::CreateControls()
                                  PictureButton(templatesBox, row.select, "img/open.xpm", _("Select template"))}),
                        0, wxGROW);
     }
+    // The panel starts at the size of its content: laid out at the toolkit's
+    // default size, its box would give the fields a negative height.
+    templatesSizer->SetSizeHints(templatesPanel);
     notebook->AddPage(webPagesPage, _("Web Pages"));
 
     // Web Site.
@@ -390,10 +393,12 @@ void NRoomDlg::CreateControls()
                wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     siteSizer->Add(embed, 0, wxGROW | wxALL, kBorder);
     notebook->AddPage(sitePage, _("Web Site"));
+    ShowAllTabs(notebook);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     okButton = new wxButton(this, ID_OK, _("OK"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    SetEscapeId(ID_CANCEL);
     buttons->Add(okButton, 0, wxALL, kBorder);
     buttons->Add(cancelButton, 0, wxALL, kBorder);
     buttons->Add(new wxButton(this, ID_HELP, _("Help")), 0, wxALL, kBorder);

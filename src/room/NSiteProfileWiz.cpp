@@ -5,6 +5,7 @@
 #include "room/RoomPictures.h"
 #include "room/SiteProfileWizControls.h"
 #include "util/Shell.h"
+#include "util/MessageBox.h"
 
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -81,12 +82,16 @@ FtpProfile& WizardProfile(wxWindow* page)
 
 wxBitmapButton* AddHelpButton(wxWindow* parent, wxWindowID id)
 {
-    return new wxBitmapButton(parent, id, GetRoomPicture("img/question2.xpm"));
+    auto* button = new wxBitmapButton(parent, id, GetRoomPicture("img/question2.xpm"));
+    // Tab goes from a field straight to the next one; the mouse still reaches the button.
+    button->DisableFocusFromKeyboard();
+    button->SetCanFocus(false);
+    return button;
 }
 
 void ShowHelpText(wxWindow* parent, const wxString& text)
 {
-    wxMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION, parent);
+    ShowMessageBox(text, wxOK | wxICON_INFORMATION, parent);
 }
 
 WSPage::WSPage(wxWizard* parent) : wxWizardPageSimple(parent)

@@ -44,7 +44,7 @@ WSPage1::WSPage1(wxWizard* parent) : wxWizardPageSimple(parent)
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
     top->Add(new wxStaticText(this, wxID_STATIC,
-                              _("2. Enter URL of  the meeting directory:") + "\n" +
+                              _("2. Enter URL of the meeting directory:") + "\n" +
                                   _("(e.g. http://www.example.com/meeting/)")),
              0, wxALIGN_LEFT | wxALL, kWizardBorder);
     folderUrlText = new wxTextCtrl(this, ID_FOLDER_URL);

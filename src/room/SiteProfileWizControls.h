@@ -11,7 +11,7 @@ constexpr int kWizardBorder = 5;
 
 // The profile of the wizard that owns page.
 FtpProfile& WizardProfile(wxWindow* page);
-// A "?" picture button.
+// A "?" picture button, left out of the Tab order.
 wxBitmapButton* AddHelpButton(wxWindow* parent, wxWindowID id);
-// The help box: caption "Message", information icon, OK.
+// The help box: the program's title, information icon, OK.
 void ShowHelpText(wxWindow* parent, const wxString& text);

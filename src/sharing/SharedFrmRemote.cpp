@@ -9,6 +9,7 @@
 #include "util/Log.h"
 #include "util/ProgramEvents.h"
 #include "util/ReentryGuard.h"
+#include "util/MessageBox.h"
 
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -72,7 +73,7 @@ void NSharedFrm::OnRemoteControlOff(wxCommandEvent&)
         return;
     menu_->Check(ID_SHARE_REMOTE_NONE, true);
     RestartServer(false);
-    wxMessageBox(_("You have disabled remote control."), _("Message"), wxOK | wxICON_INFORMATION, this);
+    ShowMessageBox(_("You have disabled remote control."), wxOK | wxICON_INFORMATION, this);
 }
 
 void NSharedFrm::OnGrantControl(wxCommandEvent& event)
@@ -113,8 +114,8 @@ void NSharedFrm::OnGrantControl(wxCommandEvent& event)
     GrantControlEvent grant(session_->GetViewerUrl(relayClient_, wxGetHostName(), screen.x, screen.y));
     if (!SendMeetingEvent(grant, remoteUserId_))
         return;
-    wxMessageBox(wxString::Format(_("You have given remote control to '%s'."), remoteUserName_), _("Message"),
-                 wxOK | wxICON_INFORMATION, this);
+    ShowMessageBox(wxString::Format(_("You have given remote control to '%s'."), remoteUserName_),
+                   wxOK | wxICON_INFORMATION, this);
 }
 
 void NSharedFrm::OnSelectUser(wxCommandEvent&)

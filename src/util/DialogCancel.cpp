@@ -16,4 +16,6 @@ void CancelDialog(wxDialog& dialog)
 void BindCancelButton(wxDialog& dialog, wxWindowID id)
 {
     dialog.Bind(wxEVT_BUTTON, [&dialog](wxCommandEvent&) { CancelDialog(dialog); }, id);
+    // Escape presses the same button.
+    dialog.SetEscapeId(id);
 }

@@ -12,5 +12,6 @@ class wxDialog;
 // GUI thread only.
 void CancelDialog(wxDialog& dialog);
 
-// Makes the button command id of the dialog run CancelDialog.
+// Makes the button command id of the dialog run CancelDialog, and Escape
+// press that button.
 void BindCancelButton(wxDialog& dialog, wxWindowID id);

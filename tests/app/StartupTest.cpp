@@ -185,9 +185,10 @@ protected:
     // shows or raises its window can miss it (the tree is read a level at a
     // time while the window manager moves the window): one window is waited
     // for.
+    // One main window (message boxes, which carry the program's title too, aside).
     bool ShowsOneWindow() const
     {
-        return WaitUntil([&] { return WindowCount() == 1; });
+        return WaitUntil([&] { return WindowCount() - static_cast<int>(MessageBoxes().size()) == 1; });
     }
     int WindowCount() const
     {
@@ -199,17 +200,27 @@ protected:
         return count;
     }
 
-    // The id of a managed window without a title; empty when none.
-    std::string UntitledWindow() const
+    // The ids of the program's message boxes: managed dialog windows with
+    // the program's title.
+    std::vector<std::string> MessageBoxes() const
     {
+        std::vector<std::string> ids;
         std::istringstream lines(X({"wmctrl", "-l"}));
         for (std::string line; std::getline(lines, line);) {
             std::istringstream fields(line);
             std::string id, desktop, machine, title;
-            if (fields >> id >> desktop >> machine && !(fields >> title))
-                return id;
+            if (fields >> id >> desktop >> machine && std::getline(fields >> std::ws, title) &&
+                title == kWindowTitle &&
+                Contains(X({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}), "_NET_WM_WINDOW_TYPE_DIALOG"))
+                ids.push_back(id);
         }
-        return std::string();
+        return ids;
+    }
+    // The first message box; empty when none.
+    std::string MessageBox() const
+    {
+        const std::vector<std::string> ids = MessageBoxes();
+        return ids.empty() ? std::string() : ids.front();
     }
 
     // The id of the first window whose title holds text; empty when none.
@@ -319,13 +330,13 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(first.Pid()) + "/cwd", error);
         EXPECT_EQ(cwd, fs::path(c.appPath ? appFolder : RuntimeDir()));
 
-        // With a deployment and no room the program offers to create one
-        // (in a message box, which has no title); closing it skips that.
+        // With a deployment and no room the program offers to create one (in
+        // a message box with the program's title); closing it skips that.
         if (c.initLoaded) {
             std::string box;
-            EXPECT_TRUE(WaitUntil([&] { return !(box = UntitledWindow()).empty(); })) << X({"wmctrl", "-l"});
+            EXPECT_TRUE(WaitUntil([&] { return !(box = MessageBox()).empty(); })) << X({"wmctrl", "-l"});
             X({"wmctrl", "-i", "-c", box});
-            EXPECT_TRUE(WaitUntil([&] { return UntitledWindow().empty(); })) << X({"wmctrl", "-l"});
+            EXPECT_TRUE(WaitUntil([&] { return MessageBox().empty(); })) << X({"wmctrl", "-l"});
         }
         // A session file that cannot be joined (no user id given) is reported.
         if (!c.args.empty()) {
@@ -354,7 +365,7 @@ TEST_F(StartupTest, AStartRightAfterExitComesUp)
     ASSERT_TRUE(WaitUntil([&] { return WindowViewable() && FileExists(SocketPath()); }, std::chrono::seconds(30)))
         << next.Output();
     EXPECT_TRUE(next.Running());
-    EXPECT_FALSE(Contains(X({"wmctrl", "-l"}), "dravo Information"));
+    EXPECT_FALSE(Contains(X({"wmctrl", "-l"}), "Dravo Information"));
     EXPECT_TRUE(ShowsOneWindow());
     EXPECT_EQ(CloseAndWait(next), 0) << next.Output();
 }
@@ -519,7 +530,7 @@ TEST_F(StartupTest, SecondStartWithoutArgumentsTellsTheUserAndHandsOverAnEmptyCo
     ChildProcess second;
     ASSERT_TRUE(Launch(second, {}));
     // The message comes first; the command goes over once the user has read it.
-    const std::string box = "dravo Information";
+    const std::string box = "Dravo Information";
     ASSERT_TRUE(WaitUntil([&] { return Contains(X({"wmctrl", "-l"}), box); })) << second.Output();
     EXPECT_FALSE(Contains(Log(), "Command line:")) << Log();
     X({"wmctrl", "-c", box});

@@ -2,10 +2,12 @@
 
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
+#include "util/MessageBox.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/datetime.h>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/intl.h>
@@ -211,6 +213,28 @@ TEST_F(Selection, ShippedCatalogTranslates)
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// An English interface on a German desktop writes dates the German way.
+TEST_F(Selection, DatesFollowTheUsersLocale)
+{
+    const struct {
+        const char* timeLocale;
+        const char* language;
+        const char* date;
+    } cases[] = {
+        {"de_DE.UTF-8", "English", "15.12.2026"},
+        {"en_GB.UTF-8", "English", "15/12/26"},
+        {"en_US.UTF-8", "German", "12/15/2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeLocale);
+        env_.Unset("LC_ALL");
+        env_.Set("LC_TIME", c.timeLocale);
+        UiLanguage language;
+        language.Select(Catalogs(), "dravo", c.language, "");
+        EXPECT_EQ(wxDateTime(15, wxDateTime::Dec, 2026).Format("%x"), c.date);
+    }
+}
+
 TEST_F(Selection, LanguagesWithoutCatalog)
 {
     struct Case {
@@ -242,7 +266,7 @@ TEST_F(Selection, LanguagesWithoutCatalog)
         }
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].message, c.message);
-        EXPECT_EQ(boxes_.shown[0].caption, Tr("Message"));
+        EXPECT_EQ(boxes_.shown[0].caption, MessageBoxTitle().utf8_string());
         EXPECT_TRUE(boxes_.shown[0].style & wxICON_WARNING);
     }
 }
@@ -308,13 +332,11 @@ TEST_F(Selection, PoEditorCheck)
 
     EXPECT_FALSE(CheckPoEditor());
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].message, "\"poEdit\" is required to edit language files.\nPlease download and install "
-                                       "\"poEdit\" first.\nhttps://poedit.net/download");
+    // The editor comes from the system's packages: nothing opens a web site.
+    EXPECT_EQ(boxes_.shown[0].message, "\"Poedit\" is required to edit language files.\nPlease install the package "
+                                       "\"poedit\" with your system's package manager first.");
     EXPECT_TRUE(boxes_.shown[0].style & wxICON_INFORMATION);
-    std::string expected = "xdg-open\n[https://poedit.net/download]\n";
-    for (int i = 0; i < 200 && ReadBytes(record) != expected; ++i)
-        wxMilliSleep(20);
-    EXPECT_EQ(ReadBytes(record), expected);
+    EXPECT_EQ(ReadBytes(record), "");
 
     WriteBytes(data + "/applications/poeditor.desktop", "[Desktop Entry]\nExec=poeditor %f\n");
     WriteBytes(data + "/applications/mimeinfo.cache", "[MIME Cache]\ntext/x-gettext-translation=poeditor.desktop;\n");

@@ -202,6 +202,9 @@ TEST_F(MikeCheckTest, ShowingFitsTheStoredChoicesToTheDevicesPresent)
         EXPECT_TRUE(dialog->noAudioRadio->IsEnabled());
         EXPECT_EQ(dialog->singleInputRadio->IsEnabled(), c.single);
         EXPECT_EQ(dialog->dualInputRadio->IsEnabled(), c.dual);
+        // A greyed-out choice says why; an open one says nothing.
+        EXPECT_EQ(dialog->singleInputRadio->GetToolTipText().empty(), c.single);
+        EXPECT_EQ(dialog->dualInputRadio->GetToolTipText().empty(), c.dual);
         EXPECT_TRUE(dialog->okButton->IsEnabled());
         EXPECT_EQ(dialog->input1Choice->GetCount(), c.inputs);
         EXPECT_EQ(dialog->input2Choice->GetCount(), c.inputs);

@@ -1,10 +1,12 @@
-// Answers the program's information boxes (caption "Message") with OK in the
+// Answers the program's information boxes (its own title) with OK in the
 // tests and keeps the text they showed. Header-only.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+
+#include "util/MessageBox.h"
 
 namespace testsupport {
 
@@ -16,7 +18,7 @@ protected:
     int OnInvoked(wxMessageDialog* dialog) const override
     {
         message_ = dialog->GetMessage();
-        EXPECT_EQ(dialog->GetCaption(), "Message");
+        EXPECT_EQ(dialog->GetCaption(), MessageBoxTitle());
         EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxICON_INFORMATION);
         return wxID_OK;
     }

@@ -6,6 +6,7 @@
 #include "features/NQuestionDlg.h"
 #include "net/SettingsFixture.h"
 #include "options/OptionsHost.h"
+#include "util/MessageBox.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -83,7 +84,7 @@ TEST(PollEditorTest, PollRefusesAnEmptyQuestionAndEndsWithOkForAValidOne)
     EXPECT_EQ(wxID_OK, code);
     EXPECT_EQ(1, endedAfterEmpty);  // still open after the refusal
     EXPECT_EQ((std::vector<std::string>{"Question cannot be empty", "Answers cannot be empty"}), answers.messages);
-    EXPECT_EQ((std::vector<std::string>{"Message", "Message"}), answers.captions);
+    EXPECT_EQ((std::vector<std::string>{MessageBoxTitle().utf8_string(), MessageBoxTitle().utf8_string()}), answers.captions);
 
     PollQuestion chosen;
     editor->CopySelectedQuestion(chosen);
@@ -259,7 +260,7 @@ TEST(PollEditorTest, ListHandlingNewSeparatorUpdateAndDelete)
         Click(editor->deleteButton, wxEVT_BUTTON);
         EXPECT_EQ((std::vector<std::string>{"Do you want to delete 'First'?", "Do you want to delete 'First'?"}),
                   answers.messages);
-        EXPECT_EQ("Confirmation", answers.captions.at(0));
+        EXPECT_EQ(MessageBoxTitle().utf8_string(), answers.captions.at(0));
     }
     EXPECT_FALSE(settings.Store().HasGroup("/Polling/" + PollStore::GroupName(firstId)));
     EXPECT_TRUE(settings.Store().HasGroup("/Polling/" + PollStore::GroupName(secondId)));

@@ -13,6 +13,7 @@
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/ReentryGuard.h"
 #include "support/WxGuiTest.h"
+#include "util/MessageBox.h"
 
 using mainframetest::DialogAnswers;
 using namespace mainframe_ids;
@@ -182,8 +183,12 @@ TEST_F(MainFrmCommandRecordTest, LinksAskBeforeTheyAct)
                              (reply == wxID_YES ? " allowed" : " refused"));
                 std::vector<wxString> questions;
                 DialogAnswers answers([&](wxDialog* dialog) {
-                    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+                    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
                         questions.push_back(box->GetMessage());
+                        // A page's question: Enter must not let it through.
+                        EXPECT_TRUE(box->GetMessageDialogStyle() & wxNO_DEFAULT);
+                        EXPECT_EQ(box->GetTitle(), MessageBoxTitle());
+                    }
                     return reply;
                 });
                 frame->ClearPendingCalls();

@@ -31,7 +31,7 @@ const MenuCase kMenus[] = {
     {"File", 10021, "Select Language", "", wxITEM_NORMAL},
     {"File", 10022, "Load Language File...", "", wxITEM_NORMAL},
     {"File", 10023, "New Language File...", "", wxITEM_NORMAL},
-    {"File", 10024, "Exit", "", wxITEM_NORMAL},
+    {"File", 10024, "Exit", "Ctrl+Q", wxITEM_NORMAL},
     {"Edit", 10025, "Delete...", "Del", wxITEM_NORMAL},
     {"Edit", 10028, "Select All", "Ctrl+A", wxITEM_NORMAL},
     {"Edit", 10029, "Meeting Room Properties...", "", wxITEM_NORMAL},
@@ -58,7 +58,7 @@ const MenuCase kMenus[] = {
     {"Tools", 10086, "Don't Record", "", wxITEM_RADIO},
     {"Tools", 10076, "Mute Audio 1", "", wxITEM_CHECK},
     {"Tools", 10078, "Mute Audio 2", "", wxITEM_CHECK},
-    {"Help", 10079, "Help Contents", "", wxITEM_NORMAL},
+    {"Help", 10079, "Help Contents", "F1", wxITEM_NORMAL},
     {"Help", 10087, "FAQ", "", wxITEM_NORMAL},
     {"Help", 10088, "Check for Updates", "", wxITEM_NORMAL},
     {"Help", 10089, "Report a Problem", "", wxITEM_NORMAL},
@@ -214,7 +214,11 @@ TEST_F(MainFrmTest, PageToolbarsHoldTheirToolsAndChoices)
     EXPECT_EQ(formats->GetCount(), 4u);
     EXPECT_EQ(formats->GetStringSelection(), "html");
     EXPECT_EQ(wxDynamicCast(frame->FindWindow(10121), wxChoice)->GetCount(), 3u);
-    EXPECT_EQ(wxDynamicCast(frame->FindWindow(10036), wxTextCtrl)->GetValue(), "Enter search words");
+    // The search field starts empty and shows its request whole.
+    auto* search = wxDynamicCast(frame->FindWindow(10036), wxTextCtrl);
+    EXPECT_EQ(search->GetValue(), "");
+    EXPECT_EQ(search->GetHint(), "Enter search words");
+    EXPECT_GE(search->GetSize().x, search->GetSizeFromTextSize(search->GetTextExtent("Enter search words")).x);
 }
 
 TEST_F(MainFrmTest, NotebookShowsFourPagesAndKeepsTheOthersAlive)
@@ -279,9 +283,10 @@ TEST_F(MainFrmTest, LanguageMenuChecksTheUserCatalogOverAnInstalledLanguage)
         int checked;
     };
     const Case cases[] = {
-        {"", "", {"(Default language)", "German", "French"}, 17800},
-        {"French", "", {"(Default language)", "German", "French"}, 17802},
-        {"French", "/home/u/my.mo", {"(Default language)", "German", "French", "French [user-defined]"}, 17803},
+        // Each installed language is named in itself.
+        {"", "", {"(Default language)", "Deutsch", "Fran\u00e7ais"}, 17800},
+        {"French", "", {"(Default language)", "Deutsch", "Fran\u00e7ais"}, 17802},
+        {"French", "/home/u/my.mo", {"(Default language)", "Deutsch", "Fran\u00e7ais", "French [user-defined]"}, 17803},
     };
     for (const Case& c : cases) {
         host.languages.clear();
@@ -295,7 +300,7 @@ TEST_F(MainFrmTest, LanguageMenuChecksTheUserCatalogOverAnInstalledLanguage)
         for (size_t i = 0; i < c.labels.size(); ++i) {
             wxMenuItem* item = languages->FindItemByPosition(i + 2);
             EXPECT_EQ(item->GetId(), 17800 + static_cast<int>(i));
-            EXPECT_EQ(item->GetItemLabel(), c.labels[i]);
+            EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(c.labels[i]));
             EXPECT_EQ(item->IsChecked(), item->GetId() == c.checked) << c.labels[i];
         }
         frame->Destroy();

@@ -30,6 +30,7 @@
 #include "room/RoomSiteFixture.h"
 #include "support/ErrorCapture.h"
 #include "xml/XmlDocument.h"
+#include "util/MessageBox.h"
 
 namespace {
 
@@ -212,8 +213,8 @@ TEST_F(MainFrmLinksTest, AQuestionIsAnsweredByTwoAttendeesAndItsResultsAreSentOn
 
         EXPECT_EQ("2", responded);
         EXPECT_EQ((std::array<int, 5>{50, 0, 50, 0, 0}), bars);
-        EXPECT_EQ((std::vector<std::string>{
-                      "Message: Do you want to show the polling/quiz results to the attendees?"}),
+        EXPECT_EQ((std::vector<std::string>{Narrow(MessageBoxTitle()) +
+                                            ": Do you want to show the polling/quiz results to the attendees?"}),
                   asked);
         std::vector<std::string> expected = {"SendQuestion", "SendAnswer", "SendAnswer", "EndQuestion"};
         if (answer == wxID_YES)

@@ -26,6 +26,7 @@
 #include "room/RoomSiteFixture.h"
 #include "support/ErrorCapture.h"
 #include "support/WxGuiTest.h"
+#include "util/MessageBox.h"
 
 namespace {
 
@@ -252,6 +253,14 @@ TEST_F(MainFrmPresentationsTest, AnImportedDeckIsUploadedAndShownInBothViewsWith
     EXPECT_EQ(3, Slides()->GetImageList(wxIMAGE_LIST_NORMAL)->GetImageCount());
     EXPECT_TRUE(SlideTools()->GetToolEnabled(10071));
     testsupport::PumpEvents();
+    // The slides come in order: each one after the one before it, to its
+    // right or on a row of its own below.
+    for (int i = 1; i < 3; ++i) {
+        wxRect bounds, previous;
+        ASSERT_TRUE(Slides()->GetItemRect(i - 1, previous, wxLIST_RECT_BOUNDS));
+        ASSERT_TRUE(Slides()->GetItemRect(i, bounds, wxLIST_RECT_BOUNDS));
+        EXPECT_TRUE(bounds.y >= previous.GetBottom() || (bounds.y == previous.y && bounds.x > previous.x)) << i;
+    }
     Screenshot("presentations-icon-view");
 
     // Previous and Next follow the selection; the keys act through them and
@@ -433,9 +442,8 @@ TEST_F(MainFrmPresentationsTest, AFreshWindowLoadsRoomAndSitePresentationsAndDel
     EXPECT_EQ(3u, Choice()->GetCount());
     answer = wxID_OK;
     Tool(10071);
-    EXPECT_EQ((std::vector<std::string>{"Confirmation: Do you want to delete the presentation '" + first + "'",
-                                        "Confirmation: Do you want to delete the presentation '" + first + "'"}),
-              asked);
+    const std::string question = Narrow(MessageBoxTitle()) + ": Do you want to delete the presentation '" + first + "'";
+    EXPECT_EQ((std::vector<std::string>{question, question}), asked);
     EXPECT_EQ((std::vector<std::string>{second, shared}), Labels());
     EXPECT_EQ(0, Choice()->GetSelection());
     std::set<std::string> remaining = secondFiles;

@@ -71,6 +71,28 @@ TEST_F(MainFrmRoomsTest, AStoredRoomIsListedEnteredAndRememberedAsTheLastRoom)
     EXPECT_EQ(last, 0x4d);
 }
 
+// The Room Address box takes a typed address (without its scheme) and Enter
+// goes there as the Go button does.
+TEST_F(MainFrmRoomsTest, ATypedAddressAndEnterEnterTheRoom)
+{
+    PublishRoom("room1", 0x4d, "Typed Room");
+    PublishRoom("room2", 0x4e, "Other Room");
+    LoadAndSelect(0x4e);
+    auto* box = dynamic_cast<wxComboBox*>(frame->FindWindow(10096));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->HasFlag(wxCB_READONLY));
+    const std::string address = site.Url("room1");
+    box->ChangeValue(Wide(address.substr(address.find("://") + 3)));
+    testsupport::MessageCapture messages;
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, 10096);
+    enter.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(enter);
+    NRoomDlg* room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->RoomID, 0x4d);
+    EXPECT_TRUE(room->entered);
+}
+
 TEST_F(MainFrmRoomsTest, AVisitorsRoomKeepsTheHostCommandsOff)
 {
     PublishRoom("room1", 0x4d, "Visited");

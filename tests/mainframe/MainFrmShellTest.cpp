@@ -505,7 +505,7 @@ protected:
     {
         wxMenu* menu = frame->GetMenuBar()->FindItem(10021)->GetSubMenu();
         for (wxMenuItem* item : menu->GetMenuItems())
-            if (item->GetItemLabelText() == label)
+            if (item->GetItemLabelText() == wxString::FromUTF8(label))
                 return item->GetId();
         ADD_FAILURE() << "no entry " << label;
         return 0;
@@ -547,9 +547,9 @@ TEST_F(MainFrmLanguageTest, EachChoiceRelabelsRebuildsTheDialogsAndIsStored)
         const char* language;
         std::string userFile;
     } cases[] = {
-        {"shipped German", [&] { Command(LanguageEntry("German")); }, "Datei",
+        {"shipped German", [&] { Command(LanguageEntry("Deutsch")); }, "Datei",
          "Besprechungsraum in Datei speichern...", "Besprechungen", "Einstellungen", "German", ""},
-        {"second catalog", [&] { Command(LanguageEntry("French")); }, "Fichier", "Enregistrer la salle...",
+        {"second catalog", [&] { Command(LanguageEntry("Fran\xc3\xa7" "ais")); }, "Fichier", "Enregistrer la salle...",
          "R\xc3\xa9unions", "Pr\xc3\xa9" "f\xc3\xa9rences", "French", ""},
         {"user catalog", [&] { EXPECT_TRUE(frame->LoadLanguageFile(Wide(userFile), "")); }, "Archivo",
          "Save Meeting Room to File...", "Reuniones", "Opciones", "Spanish", userFile},
@@ -609,7 +609,7 @@ TEST_F(MainFrmLanguageTest, EachChoiceRelabelsRebuildsTheDialogsAndIsStored)
     NMeetingInfoDlg meeting(nullptr);
     frame->SetCurrentMeeting(&meeting, true);
     frame->ClearPendingCalls();
-    Command(LanguageEntry("German"));
+    Command(LanguageEntry("Deutsch"));
     EXPECT_EQ(Narrow(frame->GetMenuBar()->GetMenuLabelText(0)), "File");
     EXPECT_EQ(Setting("/Language"), "");
     frame->SetCurrentMeeting(nullptr, false);
@@ -734,14 +734,17 @@ TEST_F(MainFrmLanguageRoomTest, TheSelectedRoomIsMadeAgainAndEnteredByItsAddress
     // The switch then asks whether to update the room; Cancel keeps it as it is.
     DialogAnswers answers;
     answers.okCancelAnswer = wxID_CANCEL;
-    Command(LanguageEntry("German"));
+    Command(LanguageEntry("Deutsch"));
     const NRoomDlg* after = frame->GetRoom(-1);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->roomname, "Room One");
     EXPECT_EQ(after->GetRoomURL(), roomUrl_);
     EXPECT_EQ(frame->GetEnteredRoomIndex(), 0);
     testsupport::PumpEvents();
-    EXPECT_EQ(answers.messages, (std::vector<std::string>{Narrow(wxGetTranslation("Do you want to update the meeting room?"))}));
+    // The question says why it comes.
+    EXPECT_EQ(answers.messages,
+              (std::vector<std::string>{Narrow(wxGetTranslation("The meeting room's Web pages still show the former "
+                                                                "language.\nDo you want to update the meeting room now?"))}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/TestMeetingRoom.h"
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
+#include "util/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -667,7 +668,7 @@ TEST_F(StartTimerTest, AskedOnceTheMainWindowIsFree)
     EXPECT_TRUE(hosts.started.empty());
     frame->Iconize(true);
     Fire();
-    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"Message", "Message"}));
+    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{MessageBoxTitle().utf8_string(), MessageBoxTitle().utf8_string()}));
     EXPECT_EQ(dialogs.messages[0], "'Weekly' is scheduled to start. Do you want to start it now?");
     EXPECT_EQ(hosts.started, std::vector<NMeetingInfoDlg*>{meeting.get()});
     EXPECT_FALSE(frame->IsIconized());
@@ -809,7 +810,7 @@ TEST_F(EditEventDialogTest, TimeCodeChecks)
         EXPECT_EQ(ok, *c.message == 0);
         if (*c.message) {
             EXPECT_EQ(boxes.messages, std::vector<std::string>{c.message});
-            EXPECT_EQ(boxes.titles, std::vector<std::string>{"Message"});
+            EXPECT_EQ(boxes.titles, std::vector<std::string>{MessageBoxTitle().utf8_string()});
         } else {
             wxTimeSpan time;
             ASSERT_TRUE(dialog.GetTimeCode(time));

@@ -8,6 +8,7 @@
 #include "options/ProfileRules.h"
 #include "support/PhpServer.h"
 #include "support/WxGuiTest.h"
+#include "util/MessageBox.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -43,7 +44,8 @@ protected:
             return wxID_CANCEL;
         }
         questions.push_back(box->GetMessage().utf8_string());
-        EXPECT_EQ(box->GetTitle(), "Confirmation");
+        EXPECT_EQ(box->GetTitle(), MessageBoxTitle());
+        EXPECT_TRUE(box->GetMessageDialogStyle() & wxNO_DEFAULT);  // a question that deletes
         if (act)
             act();
         return answer_;

@@ -56,10 +56,13 @@ TEST(NNetworkDlg, ShownValuesSetWhichTextsAreEnabled)
             EXPECT_EQ(dialog->proxyTypeChoice->GetSelection(), c.type);
             EXPECT_EQ(dialog->serverText->IsEnabled(), c.type > 0);
             EXPECT_EQ(dialog->portText->IsEnabled(), c.type > 0);
-            EXPECT_EQ(dialog->userText->IsEnabled(), c.authentication);
-            EXPECT_EQ(dialog->passwordText->IsEnabled(), c.authentication);
-            EXPECT_TRUE(dialog->bypassCheck->IsEnabled());
-            EXPECT_TRUE(dialog->authenticationCheck->IsEnabled());
+            // Without a proxy server nothing else of the box applies.
+            EXPECT_EQ(dialog->userText->IsEnabled(), c.type > 0 && c.authentication);
+            EXPECT_EQ(dialog->passwordText->IsEnabled(), c.type > 0 && c.authentication);
+            EXPECT_EQ(dialog->bypassCheck->IsEnabled(), c.type > 0);
+            EXPECT_EQ(dialog->authenticationCheck->IsEnabled(), c.type > 0);
+            // The port field holds a whole port number.
+            EXPECT_GE(dialog->portText->GetClientSize().x, dialog->portText->GetTextExtent("65535").x);
             EXPECT_TRUE(dialog->passwordText->HasFlag(wxTE_PASSWORD));
             EXPECT_EQ(dialog->passwordText->GetValue(), "hidden");
             Click(dialog->FindWindow(NNetworkDlg::ID_CANCEL), wxEVT_BUTTON, NNetworkDlg::ID_CANCEL);
@@ -76,16 +79,17 @@ TEST(NNetworkDlg, OkReturnsWhatWasEnteredAndKeepsDisabledTexts)
     dialog->host = "socks.example";
     dialog->port = "1080";
     const int answer = ShowAndAct(dialog, [&] {
-        dialog->proxyTypeChoice->SetSelection(0);
-        Click(dialog->proxyTypeChoice, wxEVT_CHOICE, NNetworkDlg::ID_PROXY_TYPE);
-        EXPECT_FALSE(dialog->serverText->IsEnabled());
-        EXPECT_EQ(dialog->serverText->GetValue(), "socks.example");
         dialog->authenticationCheck->SetValue(true);
         Click(dialog->authenticationCheck, wxEVT_CHECKBOX, NNetworkDlg::ID_AUTHENTICATION);
         EXPECT_TRUE(dialog->userText->IsEnabled());
         dialog->userText->SetValue("me");
         dialog->passwordText->SetValue("pw");
         dialog->bypassCheck->SetValue(true);
+        dialog->proxyTypeChoice->SetSelection(0);
+        Click(dialog->proxyTypeChoice, wxEVT_CHOICE, NNetworkDlg::ID_PROXY_TYPE);
+        EXPECT_FALSE(dialog->serverText->IsEnabled());
+        EXPECT_FALSE(dialog->userText->IsEnabled());
+        EXPECT_EQ(dialog->serverText->GetValue(), "socks.example");
         Click(dialog->FindWindow(NNetworkDlg::ID_OK), wxEVT_BUTTON, NNetworkDlg::ID_OK);
     });
     EXPECT_EQ(answer, wxID_OK);

@@ -122,25 +122,26 @@ TEST(OptionsDialog, FileNumbersOpenReadOnlyAndBecomeEditableOnRequest)
     dialog->Destroy();
 }
 
-// Sends Escape as the keyboard does; the dialog stays open.
+// Sends Escape as the keyboard does.
 void PressEscape(wxDialog* dialog)
 {
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     escape.SetEventObject(dialog);
     dialog->GetEventHandler()->ProcessEvent(escape);
-    RunPendingEvents();
-    EXPECT_TRUE(dialog->IsModal());
 }
 
 TEST(OptionsDialog, OkTransfersBackWhileCancelAndCloseBoxTransferNothing)
 {
-    enum class End { Ok, Cancel, CloseBox };
+    enum class End { Ok, Cancel, CloseBox, Escape };
     const struct {
         const char* name;
         End end;
         int answer;
-    } cases[] = {{"OK", End::Ok, wxID_OK}, {"Cancel", End::Cancel, wxID_CANCEL}, {"close box", End::CloseBox, wxID_CANCEL}};
+    } cases[] = {{"OK", End::Ok, wxID_OK},
+                 {"Cancel", End::Cancel, wxID_CANCEL},
+                 {"close box", End::CloseBox, wxID_CANCEL},
+                 {"Escape", End::Escape, wxID_CANCEL}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempSettings settings;
@@ -156,11 +157,12 @@ TEST(OptionsDialog, OkTransfersBackWhileCancelAndCloseBoxTransferNothing)
             static_cast<wxTextCtrl*>(dialog->FindWindow(NOptionsDlg::ID_RELAY_PASSWORD))->SetValue("after");
             dialog->startVideoBox->SetSelection(1);
             dialog->relayChoice->SetSelection(2);
-            PressEscape(dialog);
             if (c.end == End::Ok)
                 Click(dialog->okButton, wxEVT_BUTTON);
             else if (c.end == End::Cancel)
                 Click(dialog->cancelButton, wxEVT_BUTTON);
+            else if (c.end == End::Escape)
+                PressEscape(dialog);
             else
                 dialog->Close();
         });

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/testing.h>
 #include <wx/stattext.h>
@@ -119,6 +120,31 @@ TEST_F(OptionsWindowsTest, AboutBoxClosesOnEscAndLinesUpItsRows)
     escape.m_keyCode = WXK_ESCAPE;
     escape.SetEventObject(about->GetHtmlWindow());
     about->GetHtmlWindow()->GetEventHandler()->ProcessEvent(escape);
+    testsupport::PumpEvents();
+    EXPECT_FALSE(about->IsShown());
+    about->Destroy();
+    testsupport::PumpEvents();
+}
+
+// Without a vendor the line is left out; a Close button ends the box as Cancel.
+TEST_F(OptionsWindowsTest, AboutBoxWithoutVendorAndItsCloseButton)
+{
+    auto* about = new NAboutDlg(nullptr, wxID_ANY, "About Dravo");
+    about->SetVendor(wxString());
+    about->Show();
+    testsupport::PumpEvents();
+    EXPECT_FALSE(about->GetVendorText()->IsShown());
+    for (wxWindow* child : about->GetChildren()) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            EXPECT_FALSE(label->GetLabel() == "Vendor:" && label->IsShown());
+        }
+    }
+    auto* close = dynamic_cast<wxButton*>(about->FindWindow(wxID_CANCEL));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetLabel(), "Close");
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(close);
+    close->GetEventHandler()->ProcessEvent(click);
     testsupport::PumpEvents();
     EXPECT_FALSE(about->IsShown());
     about->Destroy();

@@ -118,6 +118,29 @@ TEST_F(Backgrounds, ListSkipsAndLogsAnUnreadableFile)
     EXPECT_TRUE(list.empty());
 }
 
+// The program ships a few backgrounds, listed by name, whose pictures are
+// real JPEG files beside them.
+TEST(RoomBackground, ShippedBackgroundsAreListedWithTheirPictures)
+{
+    const wxString folder = wxString::FromUTF8(RuntimeDir()) + "/" + kShippedBackgroundFolder;
+    std::vector<BackgroundFile*> list;
+    LoadBackgroundList(folder, list);
+    std::vector<std::string> names;
+    for (const BackgroundFile* background : list) {
+        names.push_back(Narrow(background->name));
+        // ImageMagick reads each picture as a JPEG.
+        for (const wxString& picture : {background->waitFile, background->startFile}) {
+            std::string output;
+            EXPECT_EQ(RunCommand({"identify", "-format", "%m", Narrow(folder + picture)}, &output), 0);
+            EXPECT_EQ(output, "JPEG") << Narrow(picture);
+        }
+        EXPECT_EQ(background->slideZoom.scale, 100);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Blue", "Green", "Grey"}));
+    for (BackgroundFile* background : list)
+        delete background;
+}
+
 TEST(RoomBackground, PresetAndFoundByExactName)
 {
     BackgroundFile one(wxString(), "1.xml"), two(wxString(), "2.xml");

@@ -11,6 +11,7 @@
 #include "support/ScriptedSitePrompts.h"
 #include "support/TestSite.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_F(RoomFtpLogin, RetryInTheOtherModeAsAnswered)
             EXPECT_NE(answers.questions[i].find(
                           "\nDo you want to reconnect in the opposite mode (active/passive)?"),
                       std::string::npos);
-            EXPECT_EQ(answers.captions[i], "Message");
+            EXPECT_EQ(answers.captions[i], MessageBoxTitle().utf8_string());
         }
         if (c.connected) {
             EXPECT_TRUE(errors.errors.empty());

@@ -9,6 +9,7 @@
 #include "room/SiteProfileText.h"
 #include "support/FtpServer.h"
 #include "support/PhpServer.h"
+#include "util/MessageBox.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -360,7 +361,7 @@ TEST_F(SiteProfileWizTest, HelpButtonsAnswerWithAnInformationBox)
         SCOPED_TRACE(c.begins);
         std::string shown;
         AnswerDialog<wxDialog> answer([&](wxDialog* box) {
-            EXPECT_EQ(box->GetTitle(), "Message");
+            EXPECT_EQ(box->GetTitle(), MessageBoxTitle());
             if (auto* message = dynamic_cast<wxMessageDialogBase*>(box))
                 shown = message->GetMessage().utf8_string();
             return wxID_OK;

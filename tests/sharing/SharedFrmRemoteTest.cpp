@@ -10,6 +10,7 @@
 #include "support/ErrorCapture.h"
 #include "support/ProgramLogFile.h"
 #include "util/TextUtil.h"
+#include "util/MessageBox.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +58,7 @@ protected:
             ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle().utf8_string() << "\"";
             return wxID_CANCEL;
         }
-        EXPECT_EQ(box->GetTitle(), "Message");
+        EXPECT_EQ(box->GetTitle(), MessageBoxTitle());
         texts.push_back(box->GetMessage().utf8_string());
         return wxID_OK;
     }
