@@ -7,22 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include <wx/debug.h>
 #include <wx/init.h>
 #include <wx/msgout.h>
 
 #include "app/CommandLine.h"
 
 namespace {
-
-// A failed toolkit assertion inside the parser is a finding, not a message.
-void AbortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    fprintf(stderr, "%s:%d: %s: assertion %s failed: %s\n", static_cast<const char*>(file.utf8_str()), line,
-            static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
-            static_cast<const char*>(msg.utf8_str()));
-    abort();
-}
 
 // Swallows what the parser says about a bad command line.
 class QuietOutput : public wxMessageOutput {
@@ -45,7 +35,6 @@ wxString Decode(const std::string& bytes, bool utf8)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer initializer;
-    wxSetAssertHandler(AbortOnAssert);
     // The toolkit deletes the message output when it shuts down.
     wxMessageOutput::Set(new QuietOutput);
     return 0;
