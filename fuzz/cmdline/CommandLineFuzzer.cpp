@@ -7,18 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include <wx/init.h>
-#include <wx/msgout.h>
-
-#include "app/CommandLine.h"
+#include "QuietCommandLine.h"
 
 namespace {
-
-// Swallows what the parser says about a bad command line.
-class QuietOutput : public wxMessageOutput {
-public:
-    void Output(const wxString&) override {}
-};
 
 wxString Decode(const std::string& bytes, bool utf8)
 {
@@ -34,9 +25,7 @@ wxString Decode(const std::string& bytes, bool utf8)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    // The toolkit deletes the message output when it shuts down.
-    wxMessageOutput::Set(new QuietOutput);
+    fuzzcmdline::StartQuietToolkit();
     return 0;
 }
 
@@ -63,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
 
     wxCmdLineParser parser;
-    parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
-    parser.AddSwitch("", "verbose", "generate verbose log messages");
-    AddCommandLineEntries(parser);
+    fuzzcmdline::AddProgramEntries(parser);
     if (ParseCommandText(parser, text) != 0)
         return 0;
 

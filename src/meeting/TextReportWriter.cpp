@@ -14,6 +14,7 @@ wxString AnswerLabel(int index, int correct)
 
 wxString FormatTime(int64_t seconds, const char* format)
 {
+    if (!IsCalendarTime(seconds)) return wxString();
     return wxDateTime(static_cast<time_t>(seconds)).Format(format);
 }
 

@@ -271,6 +271,8 @@ wxString TextFromUtf8(const char* data, size_t length)
 
 wxString TextFromUtf8(const std::string& bytes) { return TextFromUtf8(bytes.data(), bytes.size()); }
 
+bool IsCalendarTime(long long seconds) { return seconds >= -62135596800LL && seconds <= 253402300799LL; }
+
 bool IsUnicodeText(const wxString& text)
 {
     for (const wxUniChar c : text) {

@@ -52,6 +52,10 @@ bool IsExactUtf8(const char* data, size_t length);
 // are not exactly UTF-8.
 wxString TextFromUtf8(const char* data, size_t length);
 wxString TextFromUtf8(const std::string& bytes);
+// True for seconds since 1970 between the years 1 and 9999: a time read from
+// a file or reply outside them is damage (and its milliseconds, or the
+// toolkit's date of it, would not fit 64 bits).
+bool IsCalendarTime(long long seconds);
 // True when every character of the text is a Unicode scalar value (no
 // surrogate, nothing past U+10FFFF), whatever decoder made it.
 bool IsUnicodeText(const wxString& text);
