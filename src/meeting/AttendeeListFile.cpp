@@ -52,7 +52,8 @@ bool AttendeeListFile::CheckAttendee(XmlNode& root)
         attendee->ipAddress = RawText(node, L"userip");
         attendee->userId = RawText(node, L"userid");
         const long long start = wcstoll(RawText(node, L"startTime").wc_str(), nullptr, 10);
-        attendee->startTime = IsCalendarTime(start) ? start : 0;
+        // An attendee joins after 1970; the lists show the time as a date.
+        attendee->startTime = start > 0 && IsCalendarTime(start) ? start : 0;
         bool hand = false, presenter = false;
         ReadBool(node, L"raiseHand", hand);
         ReadBool(node, L"isPresenter", presenter);

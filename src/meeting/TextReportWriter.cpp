@@ -15,7 +15,9 @@ wxString AnswerLabel(int index, int correct)
 wxString FormatTime(int64_t seconds, const char* format)
 {
     if (!IsCalendarTime(seconds)) return wxString();
-    return wxDateTime(static_cast<time_t>(seconds)).Format(format);
+    // The toolkit takes the second before 1970 for "no date".
+    const wxDateTime date(static_cast<time_t>(seconds));
+    return date.IsValid() ? date.Format(format) : wxString();
 }
 
 wxString GenerationDate() { return wxDateTime::Now().Format("%c %z"); }

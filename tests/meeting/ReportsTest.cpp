@@ -235,16 +235,20 @@ TEST(RegistrationListTest, TimesBeyondTheCalendarAreNoTimes)
     delete list[0];
 
     WriteBytes(dir.File("attendees.xml"), "<attendeelist><attendee userid=\"a\" startTime=\"170000012000000240\"/>"
-                                          "<attendee userid=\"b\" startTime=\"1700000000\"/></attendeelist>");
+                                          "<attendee userid=\"b\" startTime=\"1700000000\"/>"
+                                          "<attendee userid=\"c\" startTime=\"-1\"/></attendeelist>");
     std::vector<Attendee*> attendees;
     AttendeeListFile attendeeList(Wide(dir.File("attendees.xml")), nullptr, &attendees, "Dravo");
     ASSERT_TRUE(attendeeList.Load());
-    ASSERT_EQ(2u, attendees.size());
+    ASSERT_EQ(3u, attendees.size());
     EXPECT_EQ(0, attendees[0]->startTime);
     EXPECT_EQ(1700000000, attendees[1]->startTime);
+    EXPECT_EQ(0, attendees[2]->startTime);
     for (Attendee* attendee : attendees) delete attendee;
 
     EXPECT_EQ("", Narrow(reporttext::FormatTime(170000012000000240LL, "%c")));
+    // The toolkit's "no date", which asserted when formatted.
+    EXPECT_EQ("", Narrow(reporttext::FormatTime(-1, "%c")));
     EXPECT_NE("", Narrow(reporttext::FormatTime(1700000000, "%c")));
 }
 
