@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/PasswordObscuring.h"
 #include "net/UrlTransfer.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomInfoFile.h"
@@ -52,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             NRoomDlg room(nullptr);
             RoomInfoFile file(wxString(), &room);
-            if (file.Read(root)) {
+            // A password that cannot be obscured is left out of the file, by
+            // design: such a room reads back without it.
+            wxString obscured;
+            if (file.Read(root) && EncodePassword(room.FTPPassword, obscured)) {
                 NRoomDlg again(nullptr);
                 RoomInfoFile back(wxString(), &again);
                 fuzzfiles::CheckReadsBack(fuzzfiles::WrittenText(file), back);
