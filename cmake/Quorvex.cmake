@@ -86,8 +86,9 @@ endmacro()
 # build tree and the run-time folder through the environment.
 function(quorvex_test name)
   cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${Q_SOURCES})
-  target_link_libraries(${name} PRIVATE quorvex_test_support GTest::gtest GTest::gtest_main)
+  # Every test program fails on a failed toolkit assertion.
+  add_executable(${name} ${Q_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ToolkitAssertions.cpp)
+  target_link_libraries(${name} PRIVATE quorvex_test_support GTest::gtest GTest::gtest_main wx::base)
   quorvex_link(${name} ${Q_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})

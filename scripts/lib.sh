@@ -38,11 +38,21 @@ qv_build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
-# qv_report_skips <folder of GoogleTest XML results>: lists every test case
-# that was skipped and fails when there is one. In CI a skip is a failure
-# hidden as a pass (a missing package shows only as a skip).
+# qv_report_skips <folder of GoogleTest XML results> <test program>...: lists
+# every test case that was skipped and fails when there is one, or when a test
+# program left no results at all (it did not start, crashed before writing
+# them, or wrote them elsewhere). In CI a skip is a failure hidden as a pass
+# (a missing package shows only as a skip).
 qv_report_skips() {
-  local dir=$1 found
+  local dir=$1 found program missing=()
+  shift
+  for program in "$@"; do
+    [ -s "$dir/$program.xml" ] || missing+=("$program")
+  done
+  if [ ${#missing[@]} -gt 0 ] || [ $# -eq 0 ]; then
+    echo "Test programs that left no results: ${missing[*]:-(none ran)}" >&2
+    return 1
+  fi
   found=$(grep -h 'result="skipped"' "$dir"/*.xml 2>/dev/null |
           sed -n 's/.*<testcase name="\([^"]*\)".* classname="\([^"]*\)".*/\2.\1/p' || true)
   [ -z "$found" ] && return 0

@@ -7,28 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include <wx/debug.h>
-#include <wx/init.h>
-#include <wx/msgout.h>
-
-#include "app/CommandLine.h"
+#include "QuietCommandLine.h"
 
 namespace {
-
-// A failed toolkit assertion inside the parser is a finding, not a message.
-void AbortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    fprintf(stderr, "%s:%d: %s: assertion %s failed: %s\n", static_cast<const char*>(file.utf8_str()), line,
-            static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
-            static_cast<const char*>(msg.utf8_str()));
-    abort();
-}
-
-// Swallows what the parser says about a bad command line.
-class QuietOutput : public wxMessageOutput {
-public:
-    void Output(const wxString&) override {}
-};
 
 wxString Decode(const std::string& bytes, bool utf8)
 {
@@ -44,10 +25,7 @@ wxString Decode(const std::string& bytes, bool utf8)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxSetAssertHandler(AbortOnAssert);
-    // The toolkit deletes the message output when it shuts down.
-    wxMessageOutput::Set(new QuietOutput);
+    fuzzcmdline::StartQuietToolkit();
     return 0;
 }
 
@@ -74,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
 
     wxCmdLineParser parser;
-    parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
-    parser.AddSwitch("", "verbose", "generate verbose log messages");
-    AddCommandLineEntries(parser);
+    fuzzcmdline::AddProgramEntries(parser);
     if (ParseCommandText(parser, text) != 0)
         return 0;
 

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Collect(document.GetRoot(), events, 0);
     for (const XmlNode& element : events) {
         if (const XmlAttributeRecord* type = element.FindAttribute(L"type")) {
-            if (auto own = CreateMeetingEvent(type->value ? wxString(type->value) : wxString())) {
+            if (auto own = CreateMeetingEvent(wxString(XmlValueOf(type)))) {
                 own->ReadXml(element);
                 (void)StoredText(*own);
             }

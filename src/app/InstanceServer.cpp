@@ -3,6 +3,7 @@
 #include "app/InstanceThread.h"
 #include "platform/PrivateFolder.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,7 +90,7 @@ bool InstanceConnection::OnExecute(const wxString& topic, const void* data, size
     size_t length = 0;
     while (length < size && bytes[length] != '\0')
         ++length;
-    const wxString text = wxString::FromUTF8(bytes, length);
+    const wxString text = TextFromUtf8(bytes, length);
     if (length > 0 && text.empty()) {
         Log("A forwarded command line that is not UTF-8 was refused.");
         return false;

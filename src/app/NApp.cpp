@@ -86,6 +86,7 @@ NApp::NApp()
 {
     // Nothing is logged until the start-up names the log file.
     SetLogFile(wxString());
+    LogToolkitAssertions();
 }
 
 NApp::~NApp() = default;

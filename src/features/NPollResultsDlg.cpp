@@ -163,7 +163,7 @@ void NPollResultsDlg::OnTimer(wxTimerEvent&)
     }
     size_t size = 0;
     const char* data = http.GetResponseData(size);
-    const wxString reply = data ? wxString::FromUTF8(data, size) : wxString();
+    const wxString reply = data ? TextFromUtf8(data, size) : wxString();
     if (!ParsePollReply(reply, numbers_)) {
         wxLogError("%s", _("Invalid response received. See log file for details."));
         Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);

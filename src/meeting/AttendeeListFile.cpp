@@ -4,6 +4,7 @@
 #include "meeting/MeetingHost.h"
 #include "net/SiteConnection.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 #include "xml/XmlAttribute.h"
 
 #include <cwchar>
@@ -50,7 +51,9 @@ bool AttendeeListFile::CheckAttendee(XmlNode& root)
         const wxString agent = GetText(node, L"useragent");
         attendee->ipAddress = RawText(node, L"userip");
         attendee->userId = RawText(node, L"userid");
-        attendee->startTime = wcstoll(RawText(node, L"startTime").wc_str(), nullptr, 10);
+        const long long start = wcstoll(RawText(node, L"startTime").wc_str(), nullptr, 10);
+        // An attendee joins after 1970; the lists show the time as a date.
+        attendee->startTime = start > 0 && IsCalendarTime(start) ? start : 0;
         bool hand = false, presenter = false;
         ReadBool(node, L"raiseHand", hand);
         ReadBool(node, L"isPresenter", presenter);

@@ -120,7 +120,7 @@ bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, c
     if (posted) {
         size_t count = 0;
         const char* data = transfer.GetResponseData(count);
-        const wxString reply = data ? wxString::FromUTF8(data, count) : wxString();
+        const wxString reply = data ? TextFromUtf8(data, count) : wxString();
         ok = reply == "OK";
         if (!ok) lastReply_ = reply;
         Log("Send event type=%s %s", GetType(), reply);

@@ -5,6 +5,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "platform/VersionInfo.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 #include "xml/XmlAttribute.h"
 
 
@@ -23,16 +24,18 @@ const StatusName kStatusNames[] = {
     {MeetingRecorded, L"recorded"}, {MeetingRecorded, L"archive"},
 };
 
-int64_t ReadLong(const XmlNode& element, const wchar_t* name)
+// A time in seconds as milliseconds; 0 for one beyond the calendar.
+int64_t ReadMilliseconds(const XmlNode& element, const wchar_t* name)
 {
-    return int64_t(XmlAttribute(element.FindAttribute(name)).GetLong());
+    const long long seconds = XmlAttribute(element.FindAttribute(name)).GetLong();
+    return IsCalendarTime(seconds) ? int64_t(seconds) * 1000 : 0;
 }
 
 void ReadTime(const XmlNode& time, NMeetingInfoDlg& meeting)
 {
     // Starts are 64-bit seconds: a date after January 2038 stays a date.
-    meeting.start = ReadLong(time, L"start") * 1000;
-    meeting.duration = ReadLong(time, L"duration") * 1000;
+    meeting.start = ReadMilliseconds(time, L"start");
+    meeting.duration = ReadMilliseconds(time, L"duration");
     meeting.scheduled = true;
     meeting.addToCalendar = GetBool(time, L"addToOutlook");
 }

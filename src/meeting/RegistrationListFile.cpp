@@ -48,7 +48,7 @@ bool RegistrationListFile::Read(XmlNode& root)
             const wxString value = XmlUnescape(it->GetValue(), false);
             if (name == "submittime" || name == "meetingtime") {
                 const long long seconds = wcstoll(value.wc_str(), nullptr, 10);
-                if (seconds > 0) (name == "submittime" ? r->submitTime : r->meetingTime) = seconds * 1000;
+                if (seconds > 0 && IsCalendarTime(seconds)) (name == "submittime" ? r->submitTime : r->meetingTime) = seconds * 1000;
             } else {
                 r->names.Add(name);
                 r->values.Add(value);

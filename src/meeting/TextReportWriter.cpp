@@ -14,7 +14,10 @@ wxString AnswerLabel(int index, int correct)
 
 wxString FormatTime(int64_t seconds, const char* format)
 {
-    return wxDateTime(static_cast<time_t>(seconds)).Format(format);
+    if (!IsCalendarTime(seconds)) return wxString();
+    // The toolkit takes the second before 1970 for "no date".
+    const wxDateTime date(static_cast<time_t>(seconds));
+    return date.IsValid() ? date.Format(format) : wxString();
 }
 
 wxString GenerationDate() { return wxDateTime::Now().Format("%c %z"); }

@@ -1,6 +1,7 @@
 #include "net/ConnectionTrace.h"
 
 #include "util/Log.h"
+#include "util/TextUtil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,7 +93,7 @@ std::string MaskCredentials(const std::string& piece)
 wxString DecodePiece(const std::string& piece)
 {
     for (size_t cut = 0; cut < 4 && cut <= piece.size(); ++cut) {
-        const wxString text = wxString::FromUTF8(piece.data(), piece.size() - cut);
+        const wxString text = TextFromUtf8(piece.data(), piece.size() - cut);
         if (!text.empty() || piece.size() == cut)
             return text;
     }

@@ -1,6 +1,7 @@
 #include "net/DataUploader.h"
 
 #include "util/Log.h"
+#include "util/TextUtil.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ int DataUploader::UploadBlock(size_t size, const void* data, const wxString& upl
     }
     size_t count = 0;
     const char* reply = transfer.GetResponseData(count);
-    const wxString answer = reply ? wxString::FromUTF8(reply, count) : wxString();
+    const wxString answer = reply ? TextFromUtf8(reply, count) : wxString();
     if (answer.Contains("ERROR")) {
         const wxString logged = UrlTransfer::AddressForLog(uploadUrl) + "\n" + answer;
         AppendLog(logged);

@@ -3,6 +3,8 @@
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <string>
+
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/thread.h>
@@ -92,7 +94,7 @@ wxString SiteConnection::GetReplyText() const
 {
     size_t length = 0;
     const char* data = http_.GetResponseData(length);
-    return data ? wxString::FromUTF8(data, length) : wxString();
+    return TextFromUtf8(data, length);
 }
 
 bool SiteConnection::CheckScriptReply(const wxString& url)
@@ -179,11 +181,34 @@ bool SiteConnection::ScriptListDir(wxArrayString& out, const wxString& folder, c
                                                   EncodeUrlText(filter), level),
                                  IsPrivateSitePath(folder));
     if (!http_.Get(url, false)) return false;
-    wxArrayString lines = ReplyLines(GetReplyText());
-    if (lines.empty() || lines[0] != "OK") return false;
-    lines.RemoveAt(0);
-    for (const auto& line : lines) out.Add(line);
-    return true;
+    // Each line is read from the reply's bytes on its own: a name that is not
+    // exactly UTF-8 is passed over, and never reaches a caller altered or
+    // empty, where a deleter would take it for the folder itself.
+    size_t length = 0;
+    const char* data = http_.GetResponseData(length);
+    const std::string reply = data ? std::string(data, length) : std::string();
+    bool first = true;
+    size_t start = 0;
+    while (start < reply.size()) {
+        size_t end = reply.find('\n', start);
+        if (end == std::string::npos) end = reply.size();
+        const std::string bytes = reply.substr(start, end - start);
+        start = end + 1;
+        if (bytes.empty()) continue;
+        if (first) {
+            if (bytes != "OK") return false;
+            first = false;
+            continue;
+        }
+        const wxString line = TextFromUtf8(bytes);
+        if (line.empty()) {
+            Log("The listing of '%s' passed over the line '%s': it is not UTF-8 text", folder,
+                wxString::From8BitData(bytes.data(), bytes.size()));
+            continue;
+        }
+        out.Add(line);
+    }
+    return !first;
 }
 
 bool SiteConnection::ScriptSendHost(const wxString& hostFile, const wxString& hostCode)
@@ -239,7 +264,7 @@ bool SiteConnection::ReadSiteFile(const wxString& path, wxString& out, bool askR
     size_t length = 0;
     const char* data = ReadSiteBytes(path, length, askResume);
     if (!data) return false;
-    out = wxString::FromUTF8(data, length);
+    out = TextFromUtf8(data, length);
     return true;
 }
 

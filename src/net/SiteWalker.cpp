@@ -81,7 +81,7 @@ bool ReadFtpName(const FtpListLine& line, bool linkAsFolder, wxString& name)
     }
     // A listed name holds no "/" at all: "x/" would be walked as the folder x.
     if (bytes.find('/') != std::string::npos) return false;
-    name = wxString::FromUTF8(bytes.data(), bytes.size());
+    name = TextFromUtf8(bytes.data(), bytes.size());
     if (name.empty() || name.utf8_string() != bytes || !IsPlainEntryName(name)) return false;
     if (line.isFolder || (line.isLink && linkAsFolder)) name += "/";
     return true;

@@ -356,7 +356,7 @@ int UrlTransfer::GetResponseCode() const
 
 wxString UrlTransfer::GetResponseHeaders() const
 {
-    return headers_.data ? wxString::FromUTF8(headers_.data, headers_.length) : wxString();
+    return headers_.data ? TextFromUtf8(headers_.data, headers_.length) : wxString();
 }
 
 wxString UrlTransfer::GetErrorText() const
@@ -882,7 +882,7 @@ bool UrlTransfer::FtpListDir(const wxString& url, wxArrayString& entries, bool w
     std::vector<std::string> parsed;
     ParseFtpListing(std::string(response_.data ? response_.data : "", response_.length), withSizes, parsed);
     for (const std::string& entry : parsed)
-        entries.Add(wxString::FromUTF8(entry.data(), entry.size()));
+        entries.Add(TextFromUtf8(entry.data(), entry.size()));
     return true;
 }
 
@@ -909,7 +909,7 @@ bool UrlTransfer::FtpExists(const wxString& url, const wxString& name, bool igno
     std::vector<std::string> parsed;
     ParseFtpListing(std::string(response_.data ? response_.data : "", response_.length), false, parsed);
     for (const std::string& entry : parsed) {
-        const wxString found = wxString::FromUTF8(entry.data(), entry.size());
+        const wxString found = TextFromUtf8(entry.data(), entry.size());
         for (const wxString& candidate : {found, found.EndsWith("/") ? found.Left(found.length() - 1) : found}) {
             if (ignoreCase ? candidate.IsSameAs(name, false) : candidate == name)
                 return true;

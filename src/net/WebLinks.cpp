@@ -100,7 +100,7 @@ bool WebLinks::GetLatestVersion(wxString& version) const
     const char* reply = transfer.GetResponseData(count);
     if (!reply || count == 0 || count > kMaxVersionReply)
         return false;
-    const wxString text = wxString::FromUTF8(reply, count);
+    const wxString text = TextFromUtf8(reply, count);
     if (text.empty())
         return false;
     version = text;

@@ -58,7 +58,7 @@ bool NOptionsDlg::AudioServiceRequest(wxString& reply, const wxString& query)
     const bool ok = transfer.Get(AudioServiceUrl + "?" + query, false);
     size_t length = 0;
     const char* data = transfer.GetResponseData(length);
-    reply = data ? wxString::FromUTF8(data, length) : wxString();
+    reply = data ? TextFromUtf8(data, length) : wxString();
     return ok && reply.StartsWith("RESPONSE");
 }
 

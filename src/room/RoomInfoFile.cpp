@@ -113,8 +113,9 @@ bool RoomInfoFile::Read(XmlNode& root)
         r.FTPPassword = decoded;
     }
     if (hasPasv) r.UsePasv = IsTrueText(pasv);
-    // An empty extension means the default one.
+    // An empty extension or page name means the default one (the writer
+    // leaves both out when empty, so that is what such a room reads back as).
     if (hasExt) r.PhpExt = ext.empty() ? wxString("php") : ext;
-    if (hasPage) r.defaultPage = page;
+    if (hasPage) r.defaultPage = page.empty() ? wxString("index.html") : page;
     return true;
 }

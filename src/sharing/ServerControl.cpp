@@ -317,7 +317,7 @@ bool QueryRelay(const wxString& relayUrl, const wxString& relayPassword, int& re
     }
     size_t count = 0;
     const char* data = transfer.GetResponseData(count);
-    const wxString reply = data ? wxString::FromUTF8(data, count) : wxString();
+    const wxString reply = data ? TextFromUtf8(data, count) : wxString();
     wxString error;
     if (!ParseRelayReply(reply, relayPort, viewerPort, viewerPassword, error)) {
         ReportError(_("%s returns an error:\n%s"), UrlTransfer::AddressForLog(relayUrl), error);

@@ -20,6 +20,7 @@ constexpr size_t kEndSize = 22;
 constexpr size_t kDirectoryEntrySize = 46;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kMaxComment = 0xFFFF;
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const unsigned char* p)
@@ -149,6 +150,12 @@ bool ZipReader::Read(const std::string& name, std::string* bytes) const
     const Entry& entry = found->second;
     // 0xFFFFFFFF marks sizes kept in a ZIP64 record; no part of ours is that large.
     if (entry.size > kMaxPartSize || entry.compressedSize > kMaxPartSize)
+        return false;
+    // Deflate gives at most 1032 bytes for one packed byte (a 258-byte match
+    // in two bits): a larger claim is damage, and no buffer is sized from it.
+    // A small archive thus costs little memory and work, however many
+    // entries it names.
+    if (entry.method == 8 && entry.size > uint64_t{entry.compressedSize} * kMaxDeflateRatio)
         return false;
     unsigned char local[kLocalHeaderSize];
     if (!ReadAt(entry.headerOffset, local, sizeof local) || Get32(local) != kLocalSignature)

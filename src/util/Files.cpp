@@ -3,6 +3,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramLayout.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 
 #include <algorithm>
 #include <vector>
@@ -109,7 +110,10 @@ bool ReadFile(wxInputStream& stream, wxString& out, const wxMBConv& conv)
     if (!ReadFileBytes(stream, data))
         return false;
     wxString text(data.data(), conv, data.size());
-    if (data.size() >= 2 && text.empty()) {
+    // A decoder may let through values that are no character (the toolkit's
+    // UTF-8 takes surrogates and values past U+10FFFF): such text could not
+    // be written back.
+    if ((data.size() >= 2 && text.empty()) || !IsUnicodeText(text)) {
         Log("Error in unicode conversion");
         return false;
     }

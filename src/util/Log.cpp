@@ -59,6 +59,19 @@ void AppendLog(const wxString& text)
     std::fclose(f);
 }
 
+wxAssertHandler_t LogToolkitAssertions()
+{
+    return wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                                 const wxString& msg) {
+        // Writing the line may itself fail an assertion; that one is dropped.
+        static thread_local bool inside = false;
+        if (inside) return;
+        inside = true;
+        AppendLog(wxString::Format("Toolkit assertion \"%s\" failed in %s (%s:%d): %s", cond, func, file, line, msg));
+        inside = false;
+    });
+}
+
 void ReportErrorText(const wxString& text)
 {
     wxLogError("%s", text);

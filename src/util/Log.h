@@ -2,6 +2,7 @@
 // must see, log lines for everything else, and the protocol trace window.
 #pragma once
 
+#include <wx/debug.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -18,6 +19,10 @@ void AppendLog(const wxString& text);
 // Turns LogVerbose on or off.
 void SetVerboseLog(bool on);
 bool IsVerboseLog();
+
+// Makes every failed toolkit assertion, from any thread, a log line instead
+// of the toolkit's dialog in front of the user. Returns the handler it replaced.
+wxAssertHandler_t LogToolkitAssertions();
 
 // The finished-text forms: the text is never read as a format again.
 void ReportErrorText(const wxString& text);

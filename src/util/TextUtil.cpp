@@ -228,6 +228,60 @@ bool NeedsUnicode(const wxString& text)
     return back != text;
 }
 
+bool IsExactUtf8(const char* data, size_t length)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = s + length;
+    while (s < end) {
+        const unsigned lead = *s;
+        if (lead < 0x80) {
+            ++s;
+            continue;
+        }
+        // The second byte's range rules out overlong forms (E0, F0),
+        // surrogates (ED) and values past U+10FFFF (F4).
+        size_t count = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            count = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            count = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            count = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (size_t(end - s) < count || s[1] < low || s[1] > high) return false;
+        for (size_t i = 2; i < count; ++i)
+            if ((s[i] & 0xC0) != 0x80) return false;
+        s += count;
+    }
+    return true;
+}
+
+wxString TextFromUtf8(const char* data, size_t length)
+{
+    if (!data || !IsExactUtf8(data, length)) return wxString();
+    return wxString::FromUTF8(data, length);
+}
+
+wxString TextFromUtf8(const std::string& bytes) { return TextFromUtf8(bytes.data(), bytes.size()); }
+
+bool IsCalendarTime(long long seconds) { return seconds >= -62135596800LL && seconds <= 253402300799LL; }
+
+bool IsUnicodeText(const wxString& text)
+{
+    for (const wxUniChar c : text) {
+        const auto value = static_cast<wxUint32>(c.GetValue());
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
 bool ReadVersionInfo(const wxString& path, VersionInfo& info)
 {
     return ReadExecutableVersion(path, info);

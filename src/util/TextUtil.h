@@ -2,6 +2,7 @@
 // functions on the toolkit's strings, safe on any thread.
 #pragma once
 
+#include <string>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -42,6 +43,22 @@ wxString LinkifyText(const wxString& text);
 wxString NewlinesToBr(const wxString& text);
 // True when the C library's current multibyte encoding cannot carry the text.
 bool NeedsUnicode(const wxString& text);
+
+// True when the bytes are exactly UTF-8: no broken or overlong sequence, no
+// surrogate, no value past U+10FFFF. The toolkit's own decoder lets the last
+// two through, and such a character then cannot be written back.
+bool IsExactUtf8(const char* data, size_t length);
+// The text of UTF-8 bytes from outside the program; the empty text when they
+// are not exactly UTF-8.
+wxString TextFromUtf8(const char* data, size_t length);
+wxString TextFromUtf8(const std::string& bytes);
+// True for seconds since 1970 between the years 1 and 9999: a time read from
+// a file or reply outside them is damage (and its milliseconds, or the
+// toolkit's date of it, would not fit 64 bits).
+bool IsCalendarTime(long long seconds);
+// True when every character of the text is a Unicode scalar value (no
+// surrogate, nothing past U+10FFFF), whatever decoder made it.
+bool IsUnicodeText(const wxString& text);
 
 // Reads an executable's version strings; false, with info unchanged, when it has none.
 bool ReadVersionInfo(const wxString& path, VersionInfo& info);

@@ -801,14 +801,24 @@ private:
     // of the matching ']' or of the terminating NUL. Brackets inside comments,
     // processing instructions and the quoted values of declarations are text;
     // nested brackets outside them (conditional sections) are counted.
-    static Char* MatchBracket(Char* s)
+    // crossed is set for a processing instruction whose quote is still open at
+    // its "?>": its own parse would read on past that end.
+    static Char* MatchBracket(Char* s, bool& crossed)
     {
         int level = 1;
         while (*s) {
             if (s[0] == '<' && s[1] == '!' && s[2] == '-' && s[3] == '-') {
                 s = SkipPast(s + 4, "-->");
             } else if (s[0] == '<' && s[1] == '?') {
-                s = SkipPast(s + 2, "?>");
+                Char* end = SkipPast(s + 2, "?>");
+                Char quote = 0;
+                for (Char* p = s + 2; p < end; ++p) {
+                    if (quote ? *p == quote : XmlIsQuote(*p))
+                        quote = quote ? 0 : *p;
+                }
+                if (quote)
+                    crossed = true;
+                s = end;
             } else if (s[0] == '<' && s[1] == '!' && s[2] != '[') {
                 for (s += 2; *s && *s != '>'; ++s) {
                     if (XmlIsQuote(*s)) {
@@ -855,7 +865,10 @@ private:
                 if (*s == 0)
                     return Fail(s);
                 if (*s == '[') {
-                    s = MatchBracket(s + 1);
+                    bool crossed = false;
+                    s = MatchBracket(s + 1, crossed);
+                    if (crossed)
+                        ok_ = false;
                     if (*s == 0)
                         return Fail(s);
                 } else if (*s == '>') {
@@ -916,7 +929,10 @@ private:
         }
         consume();  // the '['
         Char* subset = s;
-        s = MatchBracket(s);
+        bool crossed = false;
+        s = MatchBracket(s, crossed);
+        if (crossed)
+            ok_ = false;
         node->value = subset;
         if (*s == 0)
             return Fail(s);
@@ -1009,10 +1025,19 @@ private:
                 return Fail(s);
             if (v == '>')
                 break;
-            if (entity && XmlIsQuote(v)) {
-                s = FindChar(s + 1, v);
-                if (*s == 0)
-                    return Fail(s);
+            // A quoted literal is passed over whole in every declaration, as
+            // the subset's end was found: read otherwise, a literal and a
+            // comment or processing instruction could cut across each other.
+            // Only an entity's value may hold markup.
+            if (XmlIsQuote(v)) {
+                Char* close = s + 1;
+                for (; *close && *close != v; ++close) {
+                    if (*close == '<' && !entity)
+                        ok_ = false;
+                }
+                if (*close == 0)
+                    return Fail(close);
+                s = close;
             }
         }
         node->value = TrimValue(value, s, XmlTrimDecls);

@@ -219,6 +219,39 @@ TEST(RegistrationListTest, ReadsTimesAndFieldsAndWritesThemBack)
     }
 }
 
+// Times that the fuzz targets found overflowing on their way to milliseconds
+// or to the toolkit's dates: beyond the calendar they are no time at all.
+TEST(RegistrationListTest, TimesBeyondTheCalendarAreNoTimes)
+{
+    TempDir dir;
+    WriteBytes(dir.File("list.xml"), "<registrationlist><registration submittime=\"17000000000500000\" "
+                                     "meetingtime=\"253402300799\"/></registrationlist>");
+    std::vector<Registration*> list;
+    RegistrationListFile registrations(Wide(dir.File("list.xml")), nullptr, &list);
+    ASSERT_TRUE(registrations.Load());
+    ASSERT_EQ(1u, list.size());
+    EXPECT_EQ(-1, list[0]->submitTime);
+    EXPECT_EQ(253402300799000LL, list[0]->meetingTime);
+    delete list[0];
+
+    WriteBytes(dir.File("attendees.xml"), "<attendeelist><attendee userid=\"a\" startTime=\"170000012000000240\"/>"
+                                          "<attendee userid=\"b\" startTime=\"1700000000\"/>"
+                                          "<attendee userid=\"c\" startTime=\"-1\"/></attendeelist>");
+    std::vector<Attendee*> attendees;
+    AttendeeListFile attendeeList(Wide(dir.File("attendees.xml")), nullptr, &attendees, "Dravo");
+    ASSERT_TRUE(attendeeList.Load());
+    ASSERT_EQ(3u, attendees.size());
+    EXPECT_EQ(0, attendees[0]->startTime);
+    EXPECT_EQ(1700000000, attendees[1]->startTime);
+    EXPECT_EQ(0, attendees[2]->startTime);
+    for (Attendee* attendee : attendees) delete attendee;
+
+    EXPECT_EQ("", Narrow(reporttext::FormatTime(170000012000000240LL, "%c")));
+    // The toolkit's "no date", which asserted when formatted.
+    EXPECT_EQ("", Narrow(reporttext::FormatTime(-1, "%c")));
+    EXPECT_NE("", Narrow(reporttext::FormatTime(1700000000, "%c")));
+}
+
 TEST(RegistrationListTest, ReportsShowEveryValueAsTyped)
 {
     Registration ann;

@@ -5,6 +5,7 @@
 #include "net/SiteDeleter.h"
 #include "net/SiteWalker.h"
 #include "net/UploadTraverser.h"
+#include "site/SiteReplies.h"
 
 #include "support/ProgramLogFile.h"
 #include "support/ScriptedSitePrompts.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <wx/base64.h>
 #include <wx/dir.h>
 
 namespace fs = std::filesystem;
@@ -457,6 +459,38 @@ TEST(SiteWalkerReplies, NamesThatCannotBeReadExactlyArePassedOverWithALogLine)
     const std::string text = log.Text();
     for (const char* passedOver : {"'odd -> a -> b'", "'../up'", "'ctl\x01name'", "'trail/'", "'  ./t/lead 1 2'", "'./t/../up 1 2'",
                                    "'./u/other 1 2'"})
+        EXPECT_NE(text.find(passedOver), std::string::npos) << passedOver << "\n" << text;
+}
+
+// Inputs the site fuzz target found, replayed through its reply source. The
+// first lists "./a.txt" followed by F4 A6 BA AC, which is no UTF-8: the
+// toolkit's decoder made it a value past U+10FFFF, which the walk handed on
+// and which reads back as an empty name, the folder itself to a deleter.
+TEST(SiteWalkerReplies, FoundInputsHandOnOnlyListedNames)
+{
+    const char* const inputs[] = {
+        "AAEBAQAAAAFPSwoxMgoAAQBPSwoxMsoKLS0KAC10ZXh0QAotLQoAAABPMhBPL2EwCgotLQoACi0tCgAAAE9LCkNPqqoKLS0KAAAAT8oKLS0K"
+        "AC10ZQowIDBQLw0KAGZ5bGUgQGV4dAotLQoAAABPSwouLy50ZDAgLzMgMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzM09LCjQKAGZpbGUgdHQK"
+        "AABPSwouL2EudHh09Ka6rC0KZXh9Ci04AC10CgAACi1PSwouL2EudHh09Ka6rC0KAAAAT0tLCjExCi0N",
+    };
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        testsupport::ProgramLogFile log;
+        const wxMemoryBuffer bytes = wxBase64Decode(input);
+        ASSERT_GT(bytes.GetDataLen(), 0u);
+        EXPECT_EQ(sitereplies::RunSiteReplies(static_cast<const uint8_t*>(bytes.GetData()), bytes.GetDataLen()), "");
+    }
+    // The line is passed over with a log line of its own.
+    testsupport::ProgramLogFile log;
+    CannedReplies http({{"arg1=.%2Ft&arg2=&arg3=2", "OK\n./t/a.txt\xF4\xA6\xBA\xAC-\n./t/sur\xED\xA0\x80 1 2\n./t/b 3 4\n"}});
+    SiteConnection connection;
+    connection.GetHttp().SetReplySource(&http);
+    connection.SetSiteUrl("http://h/room");
+    CountingWalker walker;
+    EXPECT_TRUE(walker.WalkScriptFolder(connection, "./t", true));
+    EXPECT_EQ(walker.seen, (std::set<std::string>{"./t/b 3"}));
+    const std::string text = log.Text();
+    for (const char* passedOver : {"'./t/a.txt\xC3\xB4\xC2\xA6\xC2\xBA\xC2\xAC-'", "'./t/sur\xC3\xAD\xC2\xA0\xC2\x80 1 2'"})
         EXPECT_NE(text.find(passedOver), std::string::npos) << passedOver << "\n" << text;
 }
 

@@ -9,3 +9,5 @@ quorvex_test(net_site_tests
   DEPS qv_net qv_xml qv_util qv_platform
   LABELS site
   TIMEOUT 600)
+# The walker's regression inputs replay through the site fuzz target's reply source.
+target_include_directories(net_site_tests PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)

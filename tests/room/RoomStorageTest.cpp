@@ -295,12 +295,16 @@ TEST_F(RoomFile, PlainPasswordWinsAndUnsafeValuesAreRefused)
         EXPECT_NE(Narrow(errors.errors[0]).find(c.why), std::string::npos) << Narrow(errors.errors[0]);
     }
 
-    // An empty extension means the default one; a missing file is false.
-    ASSERT_TRUE(WriteBytes(path, "<roominfo phpext=\"\"/>"));
+    // An empty extension or page means the default one (found by the room
+    // files' fuzz target: an empty page was written back as none, which read
+    // back as the default); a missing file is false.
+    ASSERT_TRUE(WriteBytes(path, "<roominfo phpext=\"\" defpage=\"\"/>"));
     NRoomDlg plain(nullptr);
     plain.PhpExt = "php5";
+    plain.SetDefaultPage("home.htm");
     ASSERT_TRUE(plain.LoadRoomFile(Wide(path)));
     EXPECT_EQ(Narrow(plain.PhpExt), "php");
+    EXPECT_EQ(Narrow(plain.GetDefaultPage()), "index.html");
     EXPECT_FALSE(plain.LoadRoomFile(Wide(dir.File("missing.nrm"))));
 }
 

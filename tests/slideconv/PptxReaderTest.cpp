@@ -267,6 +267,18 @@ TEST_F(PptxReaderTest, ZipReaderSizesNoBufferFromLengthsBeyondTheFile)
         std::string part;
         return reader.Open(path) && !reader.Read("part.xml", &part);
     }));
+    // Five entries of 334 bytes that inflate to 32 bytes but claim 64 MB each
+    // (the fuzz target's slow input: 330 MB and half a second under the
+    // sanitizers).
+    path = testsupport::SourceDir() + "/tests/slideconv/data/inflate-claims.zip";
+    EXPECT_TRUE(InSmallAddressSpace([&] {
+        ZipReader reader;
+        std::string part;
+        if (!reader.Open(path)) return false;
+        for (const char* name : {"part.xml", "p00.xml", "p01.xml", "p02.xml", "p03.xml"})
+            if (!reader.Has(name) || reader.Read(name, &part)) return false;
+        return true;
+    }));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <wx/window.h>
 
 #include "support/TestSupport.h"
+#include "support/ToolkitAssertions.h"
 
 namespace testsupport {
 
@@ -25,11 +26,7 @@ namespace testsupport {
 // test. A fatal test failure when there is no display. name must live for the run.
 inline void StartWxGui(wxApp* app, char* name)
 {
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-        ADD_FAILURE() << "toolkit assertion " << cond << " (" << msg << ") in " << func << " at " << file << ":"
-                      << line;
-    });
+    FailOnToolkitAssertions();
     static char* argv[2] = {nullptr, nullptr};
     argv[0] = name;
     int argc = 1;

@@ -57,6 +57,19 @@ TEST_F(FilesTest, TextRoundTripsAsUtf8)
     EXPECT_EQ(back, text);
 }
 
+// A file that decodes to values that are no character (a surrogate, one past
+// U+10FFFF, which the toolkit's decoder lets through) is refused, out unchanged.
+TEST_F(FilesTest, ReadRefusesWhatIsNoUnicodeText)
+{
+    for (const char* bytes : {"name \xED\xA0\x80", "a.txt\xF4\xA6\xBA\xAC-"}) {
+        const std::string path = dir_.File("bad.txt");
+        WriteBytes(path, bytes);
+        wxString text = "unchanged";
+        EXPECT_FALSE(ReadPath(path, text)) << bytes;
+        EXPECT_EQ(text, "unchanged");
+    }
+}
+
 TEST_F(FilesTest, ReadLimits)
 {
     struct Case {

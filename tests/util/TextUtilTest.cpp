@@ -130,6 +130,36 @@ TEST(TextUtil, EncodeUrlText)
         EXPECT_EQ(EncodeUrlText(wxString::FromUTF8(c.text), c.form), c.encoded) << c.text;
 }
 
+// Bytes from outside are text only when they are exactly UTF-8: the toolkit's
+// own decoder takes surrogates and values past U+10FFFF, which then cannot be
+// written back.
+TEST(TextUtil, TextFromUtf8TakesOnlyExactUtf8)
+{
+    const struct {
+        std::string bytes;
+        bool exact;
+    } cases[] = {
+        {"", true}, {"plain", true}, {"\xC3\xA4", true}, {"\xEF\xBF\xBD", true}, {"\xED\x9F\xBF", true},
+        {"\xF0\x90\x80\x80", true}, {"\xF4\x8F\xBF\xBF", true}, {std::string("a\0b", 3), true},
+        {"\xF4\xA6\xBA\xAC", false}, {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
+        {"\xED\xA0\x80", false}, {"\xED\xBF\xBF", false}, {"\xC0\xAF", false}, {"\xE0\x80\xAF", false},
+        {"\xF0\x80\x80\xAF", false}, {"\xC3", false}, {"\xE2\x82", false}, {"\x80", false}, {"\xFF", false},
+        {"a\xC3\x28", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(IsExactUtf8(c.bytes.data(), c.bytes.size()), c.exact);
+        const wxString text = TextFromUtf8(c.bytes);
+        EXPECT_EQ(text.empty(), !c.exact || c.bytes.empty());
+        EXPECT_TRUE(IsUnicodeText(text));
+        if (c.exact) {
+            EXPECT_EQ(text.utf8_string(), c.bytes);
+        }
+    }
+    EXPECT_FALSE(IsUnicodeText(wxString(static_cast<wchar_t>(0x110000))));
+    EXPECT_FALSE(IsUnicodeText(wxString(static_cast<wchar_t>(0xDC00))));
+}
+
 TEST(TextUtil, IsUrl)
 {
     struct Case {

@@ -65,6 +65,9 @@ TEST(XmlParse, BuildsTheTreeEachConstructGives)
         {L"<!DOCTYPE r [<!ENTITY % p 'x'> %p; ]><r/>", "D{r=r}[ENTITY(%p)''x''],r", true},
         {L"<!DOCTYPE r [<!ENTITY % pe 'x'><!ENTITY a \"[b]\">]><r/>", "D{r=r}[ENTITY(%pe)''x'',ENTITY(a)'\"[b]\"'],r",
          true},
+        // A quoted value is read whole in every declaration; only an entity's may hold markup.
+        {L"<!DOCTYPE r [<!ATTLIST r a CDATA \"x>y\"><!ENTITY e \"<?p x?><!-- c -->\">]><r/>",
+         "D{r=r}[ATTLIST(r)'a CDATA \"x>y\"',ENTITY(e)'\"<?p x?><!-- c -->\"'],r", true},
         // Declarations outside a subset are built but are not well-formed.
         {L"<!ELEMENT x ANY>", "ELEMENT(x)'ANY'", false},
         {L"<!ENTITY % pe 'x'>", "ENTITY(%pe)''x''", false},
@@ -128,6 +131,13 @@ TEST(XmlParse, RefusesMalformedInput)
         L"<!DOCTYPE a [<!ENTITY x 'y]><a/>", L"<a>]]></a>x",
         // The subset ends at its first bracket outside quotes: what follows is stray.
         L"<!DOCTYPE r [<!ENTITY e \"[\">]>]><r/>", L"<!DOCTYPE r [ stray ]><r/>", L"<!DOCTYPE r [<!-- ]>]><r/>",
+        // Quoted literals, comments and processing instructions of the subset
+        // cutting across each other (the first once wrote back as text that
+        // no longer parsed).
+        L"<!DOCTYPE r [<!ELEMENT r A=\"->\n<?1e \"r>\nMPL?>\n]>\n<r a='\"q\"'></r>",
+        L"<!DOCTYPE r [<!ATTLIST r a CDATA \"<?x\">?>]><r/>", L"<!DOCTYPE r [<!ATTLIST r a CDATA '<!--'>-->]><r/>",
+        L"<!DOCTYPE r [<?x \"?>\"]><r/>", L"<!DOCTYPE r [<?x '?><!ENTITY e 'v'>]><r/>",
+        L"<!DOCTYPE r [<!-- ' --><!ENTITY e 'x'>']><r/>", L"<!DOCTYPE r [<!ENTITY e '<!--'>-->]><r/>",
     };
     for (const wchar_t* text : cases) {
         auto result = Parse(text);

@@ -217,8 +217,10 @@ bool RfbProc::Authenticate()
     if (type == rfb::kSecurityInvalid && Receive(word, 4)) {
         const uint32_t length = Get32(word);
         if (length <= rfb::kMaxReasonLength && Receive(readBuffer_.data(), length))
+            // Shown byte for byte: the toolkit's UTF-8 decoder would let
+            // through values that no log line can carry.
             EngineLog("VNC server refused the connection: %s",
-                wxString::FromUTF8(reinterpret_cast<const char*>(readBuffer_.data()), length));
+                wxString::From8BitData(reinterpret_cast<const char*>(readBuffer_.data()), length));
     }
     EngineLog("Error in VNC authentication");
     return false;
