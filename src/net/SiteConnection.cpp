@@ -174,9 +174,11 @@ bool SiteConnection::ScriptUploadData(const wxString& remotePath, const void* da
 bool SiteConnection::ScriptListDir(wxArrayString& out, const wxString& folder, const wxString& filter, int level)
 {
     SiteBusyCursor busy;
+    // Listings always carry the room's id and code: without them the site
+    // leaves out event folders named from a meeting password.
     const wxString url = NftpUrl(wxString::Format("cmd=listdir&arg1=%s&arg2=%s&arg3=%d", EncodeUrlText(folder),
                                                   EncodeUrlText(filter), level),
-                                 IsPrivateSitePath(folder));
+                                 true);
     if (!http_.Get(url, false)) return false;
     wxArrayString lines = ReplyLines(GetReplyText());
     if (lines.empty() || lines[0] != "OK") return false;

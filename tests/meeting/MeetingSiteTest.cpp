@@ -98,13 +98,19 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
               std::string::npos);
     ASSERT_TRUE(meeting->CreateOnSite()) << "renewing an existing folder";
 
+    EXPECT_TRUE(meeting->GetHostKey().empty());
     ASSERT_TRUE(meeting->SetHost("42"));
-    const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='[0-9]{2,12}'; \?>)");
+    // The record keeps the key it registered: the host's secret for the live requests.
+    const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='([0-9]{40})'; \?>)");
     const std::string hostText = ReadBytes(MeetingPath("nmhost.php"));
-    EXPECT_TRUE(std::regex_match(hostText, hostScript)) << hostText;
+    std::smatch key;
+    ASSERT_TRUE(std::regex_match(hostText, key, hostScript)) << hostText;
+    EXPECT_EQ(key[1].str(), Narrow(meeting->GetHostKey()));
+    const wxString firstKey = meeting->GetHostKey();
     meeting->loginMode = LoginRegistration;
     ASSERT_TRUE(meeting->SetHost("42"));
     EXPECT_NE(ReadBytes(MeetingPath("nmhost.php")).find("$registration='1';"), std::string::npos);
+    EXPECT_NE(firstKey, meeting->GetHostKey()) << "every start has a key of its own";
     meeting->loginMode = LoginRegistrationAndPassword;
     ASSERT_TRUE(meeting->SetHost("42"));
     EXPECT_EQ(ReadBytes(MeetingPath("nmhost.php")).find("registration"), std::string::npos);

@@ -144,7 +144,7 @@ protected:
         ASSERT_TRUE(site.Start(options)) << site.Error();
         fs::create_directories(site.Path("room/mt1"));
         ASSERT_TRUE(site.WriteStub("room/mt1"));
-        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
+        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), MeetingHostScript("42")));
     }
 
     void TearDown() override
@@ -177,7 +177,10 @@ protected:
                   0);
     }
 
-    std::string UploadScript() const { return "room/mt1/" + site.StubName() + "?s=nuploadfile"; }
+    std::string UploadScript() const
+    {
+        return "room/mt1/" + site.StubName() + "?s=nuploadfile&key=" + kTestMeetingKey;
+    }
 
     void StartCapture()
     {
