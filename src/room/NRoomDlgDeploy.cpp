@@ -101,7 +101,8 @@ int NRoomDlg::CountScriptFiles()
     UploadTraverser counter;
     counter.SkipName(kScriptsNotes);
     const size_t files = dir.Traverse(counter, "*", kScriptsTraverse);
-    return files == size_t(-1) ? 0 : int(files);
+    // The counter counts the files it passes over: they are not sent.
+    return files == size_t(-1) ? 0 : int(files) - counter.GetCount();
 }
 
 bool NRoomDlg::DeployScripts(bool force)
