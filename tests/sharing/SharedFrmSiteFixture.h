@@ -92,7 +92,8 @@ protected:
     void UseSender(const std::string& id)
     {
         SetEventContext(&http, wxString::FromUTF8(id),
-                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt");
+                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt",
+                        testsupport::kTestMeetingKey);
     }
 
     // The meeting's event list as the site keeps it.
