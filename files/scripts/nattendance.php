@@ -83,10 +83,11 @@ function nat_unlock($locked)
 // The limits record of the event folder: the number of events in its list, the
 // recent posts of each sender other than the host, and the client that first
 // posted under each id. Kept beside the attendee state, under its lock.
-function nat_read_limits($locked)
+function nat_read_limits(&$locked)
 {
     $found = glob($locked['folder'] . '/nlimits_*.json');
-    $limits = $found ? json_decode((string)@file_get_contents($found[0]), true) : null;
+    $locked['limits'] = $found ? $found[0] : $locked['folder'] . '/' . nq_random_name('nlimits_', '.json');
+    $limits = $found && !is_link($found[0]) ? json_decode((string)@file_get_contents($found[0]), true) : null;
     if (!is_array($limits)) {
         $limits = array();
     }
@@ -98,12 +99,18 @@ function nat_read_limits($locked)
     return $limits;
 }
 
+// Written in place under the lock, once per post: a record cut by a crash
+// reads as none, and the list is then counted again.
 function nat_write_limits($locked, $limits)
 {
-    $found = glob($locked['folder'] . '/nlimits_*.json');
-    $name = $found ? basename($found[0]) : nq_random_name('nlimits_', '.json');
     $json = json_encode($limits, JSON_INVALID_UTF8_SUBSTITUTE);
-    return $json !== false && nq_replace_file($locked['folder'], $name, $json);
+    $h = is_link($locked['limits']) || $json === false ? false : @fopen($locked['limits'], 'c');
+    if ($h === false) {
+        return false;
+    }
+    $ok = ftruncate($h, 0) && fwrite($h, $json) === strlen($json);
+    fclose($h);
+    return $ok;
 }
 
 // Index of the attendee with that id who is still in the meeting, or -1.

@@ -14,6 +14,8 @@ $NPE_MAX_BODY = 1048576;
 // rate-limited).
 $NPE_MAX_EVENTS = 100000;
 $NPE_MAX_LIST_BYTES = 268435456;
+// No stored event is shorter: "\t<event time="<10 digits>" type="X" id="0" from="x"/>\n".
+$NPE_MIN_EVENT_BYTES = 48;
 $NPE_RATE_WINDOW = 60;
 $NPE_RATE_EVENTS = 60;
 $NPE_RATE_BYTES = 262144;
@@ -115,20 +117,25 @@ function npe_client()
     return hash('sha256', (string)$_SERVER['REMOTE_ADDR'] . "\n" . $agent);
 }
 
-// Checks a post against the bounds of the list and, for a sender without the
-// host's key, against his rate and the client that first posted under his id:
-// an attendee speaks only for himself. Refuses with an error, or records the post.
-function npe_admit(&$limits, $listFile, $from, $bytes, $isHost)
+// Checks a post against the number of events of the list (when $counting)
+// and, for a sender without the host's key, against his rate and the client
+// that first posted under his id: an attendee speaks only for himself.
+// Refuses with an error, or records the post in the limits.
+function npe_admit(&$limits, $listFile, $size, $from, $bytes, $isHost, $counting)
 {
-    global $NPE_MAX_EVENTS, $NPE_MAX_LIST_BYTES, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS, $NPE_RATE_BYTES;
+    global $NPE_MAX_EVENTS, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS, $NPE_RATE_BYTES;
     $now = time();
-    if (!isset($limits['events'])) {
-        // A list this script did not count: counted once.
-        $limits['events'] = npe_count_events($listFile);
-    }
-    $size = is_file($listFile) ? filesize($listFile) : 0;
-    if ($limits['events'] >= $NPE_MAX_EVENTS || $size + $bytes > $NPE_MAX_LIST_BYTES) {
-        nq_error('the event list is full');
+    if ($counting) {
+        if (!isset($limits['events'], $limits['size']) || $limits['size'] !== $size) {
+            // A list not counted at this size (grown below the bound, or written by another): counted once.
+            $limits['events'] = npe_count_events($listFile);
+        }
+        if ($limits['events'] >= $NPE_MAX_EVENTS) {
+            nq_error('the event list is full');
+        }
+        $limits['events']++;
+    } else {
+        unset($limits['events'], $limits['size']);
     }
     if (!$isHost) {
         $client = npe_client();
@@ -150,7 +157,6 @@ function npe_admit(&$limits, $listFile, $from, $bytes, $isHost)
         $limits['rate'][$from] = $recent;
         $limits['owners'][$from] = $client;
     }
-    $limits['events']++;
     // Senders quiet for a whole window are forgotten from the rate.
     foreach ($limits['rate'] as $sender => $posts) {
         if (!count($posts) || end($posts)[0] <= $now - $NPE_RATE_WINDOW) {
@@ -282,11 +288,29 @@ $state = nat_lock($evtdir);
 if ($state === null) {
     nq_error('cannot open the attendee state');
 }
-$limits = nat_read_limits($state);
-npe_admit($limits, $dir . '/nevents.xml', $from, strlen($event), $isHost);
-npe_append($dir . '/nevents.xml', $event);
-if (!nat_write_limits($state, $limits)) {
-    error_log('npostevent: cannot write the limits of ' . $evtdir);
+$list = $dir . '/nevents.xml';
+$size = is_file($list) ? filesize($list) : 0;
+if ($size + strlen($event) > $NPE_MAX_LIST_BYTES) {
+    nq_error('the event list is full');
+}
+// A list smaller than the bound's number of the shortest events cannot hold
+// too many: it is counted only beyond that size, and the host's posts to it
+// need no limits at all.
+$counting = $size + strlen($event) > $NPE_MAX_EVENTS * $NPE_MIN_EVENT_BYTES;
+$limits = null;
+if ($counting || !$isHost) {
+    $limits = nat_read_limits($state);
+    npe_admit($limits, $list, $size, $from, strlen($event), $isHost, $counting);
+}
+npe_append($list, $event);
+if ($limits !== null) {
+    if ($counting) {
+        clearstatcache(true, $list);
+        $limits['size'] = filesize($list);
+    }
+    if (!nat_write_limits($state, $limits)) {
+        error_log('npostevent: cannot write the limits of ' . $evtdir);
+    }
 }
 nat_track($state, $evtdir, $type, $from, $to, (int)$id, $body, $isHost);
 nat_unlock($state);

@@ -412,8 +412,7 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
         for (const auto& entry : fs::directory_iterator(site.Path(std::string(kRoom) + "/" + f)))
             if (entry.path().filename().string()[0] != '.' && entry.path().filename() != "index.html")
                 files.push_back(f + "/" + entry.path().filename().string());
-    // The registrations, the log, the attendee state and the limits of the event list.
-    ASSERT_EQ(4u, files.size());
+    ASSERT_EQ(3u, files.size());
 
     for (const std::string& f : {std::string("nlogs"), folder + "/nregistrations", attendeeFolder}) {
         SCOPED_TRACE(f);
@@ -436,9 +435,7 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
         EXPECT_GT(size, 0);
         wxString content;
         ASSERT_TRUE(room.site.ReadSiteFile(Wide(f), content, false));
-        if (file.filename().string().rfind("nlimits_", 0) != 0) {
-            EXPECT_TRUE(content.Contains("Private Person")) << Narrow(content);
-        }
+        EXPECT_TRUE(content.Contains("Private Person")) << Narrow(content);
     }
     // The room's own listing names the folders, never what they hold.
     const std::string top = Output({"curl", "-s", RoomNftp("cmd=listdir&arg1=&arg2=&arg3=2")});

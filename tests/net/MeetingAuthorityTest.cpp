@@ -224,13 +224,17 @@ TEST_P(MeetingAuthorityTest, EventListsAndSendersAreBounded)
     EXPECT_EQ(60 + 1 + 1 + 80, CountOf(List(), "<event "));
 
     // A list at its bounds takes nothing more, from anyone.
-    const std::string counted = "{\"events\":100000}";
-    Write(Path("evt2/nattendees/nlimits_0123456789abcdef.json"), counted);
-    Write(Path("evt2/nevents.xml"), "<eventlist>\n</eventlist>\n");
+    std::string full = "<eventlist>\n";
+    for (int i = 0; i < 100000; ++i) full += "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"1\" from=\"x\"/>\n";
+    Write(Path("evt2/nevents.xml"), full + "</eventlist>\n");
     EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<m/>"));
-    Write(Path("evt3/nattendees/nlimits_0123456789abcdef.json"), "{\"events\":1}");
+    full.resize(full.rfind("\t<event"));
+    Write(Path("evt2/nevents.xml"), full + "</eventlist>\n");
+    EXPECT_EQ("OK", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<m/>"));
+    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=2" + kKey, "<m/>"));
     {
         // 256 MiB less a few bytes, mostly a hole in the file.
+        fs::create_directories(Path("evt3"));
         std::ofstream list(Path("evt3/nevents.xml"), std::ios::binary);
         list << "<eventlist>\n";
         list.seekp(268435456 - 40);
