@@ -102,7 +102,7 @@ int main()
     }
     std::filesystem::create_directories(site.Path("room/mt1"));
     site.WriteStub("room/mt1");
-    WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>");
+    WriteBytes(site.Path("room/mt1/nmhost.php"), MeetingHostScript("42"));
 
     TempDir work;
     if (chdir(work.Path().c_str()) != 0)
@@ -117,7 +117,7 @@ int main()
         Painter(xvfb.Name());
 
     SharingSession session;
-    session.Init(wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile")), "", "", nullptr,
+    session.Init(wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile&key=" + kTestMeetingKey)), "", "", nullptr,
                  nullptr, "nframes", "42", true, false);
     if (!session.StartServer({}, true, false) || !WaitForPort(GetServerPort(), std::chrono::seconds(30))) {
         fprintf(stderr, "Tessrel did not start\n");

@@ -86,7 +86,7 @@ int main()
     UrlTransfer::GlobalInit("quorvex-bench");
     testsupport::TestSite site;
     if (!site.Start(false) || !site.WriteStub("mt1") ||
-        !testsupport::WriteBytes(site.Path("mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='7'; ?>") ||
+        !testsupport::WriteBytes(site.Path("mt1/nmhost.php"), testsupport::MeetingHostScript("42")) ||
         !testsupport::WriteBytes(site.Path("ok.php"), "<?php echo 'OK';\n")) {
         std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
         return 1;
@@ -95,9 +95,9 @@ int main()
     const wxString script = wxString::FromUTF8(site.Url("mt1/" + site.StubName() + "?s=npostevent"));
     // A warm-up into another event folder, so that the first window measures
     // the script and not a cold server.
-    SetEventContext(&http, "42", script, "warm");
+    SetEventContext(&http, "42", script, "warm", testsupport::kTestMeetingKey);
     for (int i = 0; i < kWarmUp; ++i) MeetingEventAt(i)->Send("", "", "");
-    SetEventContext(&http, "42", script, "evt");
+    SetEventContext(&http, "42", script, "evt", testsupport::kTestMeetingKey);
 
     std::vector<double> ms;
     ms.reserve(kPosts);

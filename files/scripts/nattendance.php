@@ -38,6 +38,13 @@ function nat_open($folder, $exclusive)
     if ($lock === false || !flock($lock, $exclusive ? LOCK_EX : LOCK_SH)) {
         return null;
     }
+    list($file, $state) = nat_read_state($folder);
+    return array($lock, $file, $state);
+}
+
+// The state file of the folder (named now when there is none yet) and the state it holds.
+function nat_read_state($folder)
+{
     $found = glob($folder . '/nstate_*.json');
     $file = $found ? $found[0] : $folder . '/' . nq_random_name('nstate_', '.json');
     $state = null;
@@ -47,13 +54,63 @@ function nat_open($folder, $exclusive)
     if (!is_array($state) || !isset($state['attendees']) || !is_array($state['attendees'])) {
         $state = array('attendees' => array(), 'run' => null);
     }
-    return array($lock, $file, $state);
+    return array($file, $state);
 }
 
 function nat_close($lock)
 {
     flock($lock, LOCK_UN);
     fclose($lock);
+}
+
+// Locks the attendee state of an event folder (created when missing) for one
+// post: array('folder' => ..., 'lock' => handle), or null.
+function nat_lock($evtdir)
+{
+    $folder = nat_folder($evtdir, true);
+    $lock = $folder === null ? false : @fopen($folder . '/.nlock', 'c');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        return null;
+    }
+    return array('folder' => $folder, 'lock' => $lock);
+}
+
+function nat_unlock($locked)
+{
+    nat_close($locked['lock']);
+}
+
+// The limits record of the event folder: the number of events in its list, the
+// recent posts of each sender other than the host, and the client that first
+// posted under each id. Kept beside the attendee state, under its lock.
+function nat_read_limits(&$locked)
+{
+    $found = glob($locked['folder'] . '/nlimits_*.json');
+    $locked['limits'] = $found ? $found[0] : $locked['folder'] . '/' . nq_random_name('nlimits_', '.json');
+    $limits = $found && !is_link($found[0]) ? json_decode((string)@file_get_contents($found[0]), true) : null;
+    if (!is_array($limits)) {
+        $limits = array();
+    }
+    foreach (array('rate', 'owners') as $key) {
+        if (!isset($limits[$key]) || !is_array($limits[$key])) {
+            $limits[$key] = array();
+        }
+    }
+    return $limits;
+}
+
+// Written in place under the lock, once per post: a record cut by a crash
+// reads as none, and the list is then counted again.
+function nat_write_limits($locked, $limits)
+{
+    $json = json_encode($limits, JSON_INVALID_UTF8_SUBSTITUTE);
+    $h = is_link($locked['limits']) || $json === false ? false : @fopen($locked['limits'], 'c');
+    if ($h === false) {
+        return false;
+    }
+    $ok = ftruncate($h, 0) && fwrite($h, $json) === strlen($json);
+    fclose($h);
+    return $ok;
 }
 
 // Index of the attendee with that id who is still in the meeting, or -1.
@@ -292,22 +349,18 @@ function nat_write_log($state)
     return $logs !== null && nq_replace_file($logs, $state['run']['log'], nat_log_text($state));
 }
 
-// Keeps the attendee state and the log up to date after an event was stored.
-// Failures are logged for the site's owner; the event itself is stored already.
-function nat_track($evtdir, $type, $from, $to, $eventId, $body, $isSender)
+// Keeps the attendee state and the log up to date after an event was stored,
+// with the state locked by nat_lock. Failures are logged for the site's owner;
+// the event itself is stored already.
+function nat_track($locked, $evtdir, $type, $from, $to, $eventId, $body, $isSender)
 {
     $tracked = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'AllowDrawing', 'DenyDrawing',
         'AllowPresenting', 'DenyPresenting', 'RaiseHand', 'UnraiseHand', 'SendQuestion', 'EndQuestion', 'SendAnswer');
     if (!in_array($type, $tracked, true)) {
         return;
     }
-    $folder = nat_folder($evtdir, true);
-    $opened = $folder === null ? null : nat_open($folder, true);
-    if ($opened === null) {
-        error_log('npostevent: cannot open the attendee state of ' . $evtdir);
-        return;
-    }
-    list($lock, $file, $state) = $opened;
+    $folder = $locked['folder'];
+    list($file, $state) = nat_read_state($folder);
     $logChanged = nat_apply($state, $type, $from, $to, $eventId, $body, $isSender);
     if ($logChanged && !nat_write_log($state)) {
         error_log('npostevent: cannot write the meeting log');
@@ -319,5 +372,4 @@ function nat_track($evtdir, $type, $from, $to, $eventId, $body, $isSender)
     if ($json === false || !nq_replace_file($folder, basename($file), $json)) {
         error_log('npostevent: cannot write the attendee state of ' . $evtdir);
     }
-    nat_close($lock);
 }

@@ -3,28 +3,17 @@
 // with "evtdir" and "from": the attendees now in the meeting as an
 // "attendeelist". The list holds addresses and cards, so it goes only to the
 // host or a presenter named in the meeting's "nmhost.php" whose request also
-// carries the room's id and code (sender ids are public in the event list).
+// carries the meeting's key (sender ids are public in the event list).
 require_once __DIR__ . '/ninclude.php';
 require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
-$values = nq_read_values(nq_root() . '/nmhost.php');
-if ($values === null || !isset($values['hostId']) || $values['hostId'] === '') {
+$values = nq_meeting_values();
+if ($values === null) {
     nq_error('no meeting is running');
 }
-$senders = array($values['hostId']);
-if (isset($values['presenters'])) {
-    $senders = array_merge($senders, explode(',', $values['presenters']));
-}
-$from = nq_arg('from');
-$listed = false;
-foreach ($senders as $s) {
-    $listed = $listed || ($s !== '' && hash_equals($s, $from));
-}
-if (!$listed || !nq_room_authorized()) {
-    nq_error('not authorized');
-}
+nq_require_host_key($values, nq_arg('from'));
 $evtdir = nq_arg('evtdir');
-nq_check_folder_name($evtdir);
+nq_check_public_folder_name($evtdir);
 
 $text = "<attendeelist>\n";
 $folder = nat_folder($evtdir, false);

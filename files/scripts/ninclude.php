@@ -327,11 +327,88 @@ function nq_room_authorized()
 function nq_is_private_folder_path($parts)
 {
     foreach ($parts as $p) {
-        if (in_array(strtolower($p), array('nregistrations', 'nattendees', 'nlogs'), true)) {
+        if (in_array(nq_lower_name($p), array('nregistrations', 'nattendees', 'nlogs'), true)) {
             return true;
         }
     }
     return false;
+}
+
+// A folder argument of the live meeting scripts: a name nq_check_folder_name
+// accepts that is neither a folder of personal data nor hidden, so that no
+// request writes into or copies from those.
+function nq_check_public_folder_name($name)
+{
+    nq_check_folder_name($name);
+    if ($name[0] === '.' || nq_is_private_folder_path(array($name))) {
+        nq_error('invalid name');
+    }
+}
+
+// The values of the meeting's host script "nmhost.php" in the folder (the
+// site folder when null): hostId, keyCode and optionally presenters and
+// registration. Null while no meeting runs there.
+function nq_meeting_values($folder = null)
+{
+    $file = ($folder === null ? nq_root() : $folder) . '/nmhost.php';
+    if (!is_file($file) || !nq_inside(realpath($file))) {
+        return null;
+    }
+    $values = nq_read_values($file);
+    if ($values === null || !isset($values['hostId']) || $values['hostId'] === '') {
+        return null;
+    }
+    return $values;
+}
+
+// The ids that post as the meeting's host: the host id and the presenters.
+function nq_meeting_senders($values)
+{
+    $senders = array($values['hostId']);
+    if (isset($values['presenters'])) {
+        $senders = array_merge($senders, explode(',', $values['presenters']));
+    }
+    return $senders;
+}
+
+function nq_is_meeting_sender($values, $from)
+{
+    foreach (nq_meeting_senders($values) as $s) {
+        if ($s !== '' && hash_equals($s, $from)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the request's "key" is the meeting's key code: the host's secret,
+// which his program sends with every request only the host may make.
+// Compared in constant time.
+function nq_has_host_key($values)
+{
+    return nq_key_matches(isset($values['keyCode']) ? $values['keyCode'] : '', nq_arg('key'));
+}
+
+// True when the request's "share" is the meeting's sharing key, which the
+// session file hands to a copy of the program that shares its screen into
+// the meeting: it allows screen uploads and the screen-sharing events only.
+function nq_has_share_key($values)
+{
+    return nq_key_matches(isset($values['shareKey']) ? $values['shareKey'] : '', nq_arg('share'));
+}
+
+function nq_key_matches($stored, $given)
+{
+    return $stored !== '' && $given !== '' && hash_equals(hash('sha256', $stored), hash('sha256', $given));
+}
+
+// Refuses a request that only the meeting's host may make: the sender must be
+// the host or a presenter and the request must carry the meeting's key.
+function nq_require_host_key($values, $from)
+{
+    if (!nq_is_meeting_sender($values, $from) || !nq_has_host_key($values)) {
+        nq_error('not authorized');
+    }
 }
 
 // A file name with a random part: prefix, 16 hexadecimal digits, suffix.
@@ -388,6 +465,21 @@ function nq_replace_file($dir, $name, $text)
         return false;
     }
     return true;
+}
+
+// Puts the access rules of the version folder (its ".htaccess") into a room or
+// meeting folder, so that a web server that honours them serves none of the
+// scripts' private files by name. The text is fixed: the host deployed it.
+function nq_copy_access_rules($folderReal)
+{
+    $rules = @file_get_contents(__DIR__ . '/.htaccess');
+    if (!is_string($rules) || $rules === '') {
+        return;
+    }
+    $target = $folderReal . '/.htaccess';
+    if (!is_link($target) && @file_get_contents($target) !== $rules && !nq_replace_file($folderReal, '.htaccess', $rules)) {
+        error_log('cannot write the access rules of ' . $folderReal);
+    }
 }
 
 function nq_require_auth($folderReal)

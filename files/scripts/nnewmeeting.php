@@ -44,6 +44,7 @@ $view = "<?php\n// View page of a meeting: the attendee viewer of the version fo
 
 nq_write_file($folder, $stubName, $stub, null, $mode);
 nq_write_file($folder, 'dravo.' . $ext, $view, null, $mode);
+nq_copy_access_rules($folder);
 if ($index !== '' && !file_exists($folder . '/' . $index)) {
     nq_write_file($folder, $index, '', null, $mode);
 }

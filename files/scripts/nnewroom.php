@@ -48,6 +48,7 @@ $getVersion = "<?php header('Content-Type: text/plain; charset=utf-8'); echo '" 
 nq_write_file($folder, $stubName, $stub, null, $mode);
 nq_write_file($folder, 'nlogin.' . $roomExt, $login, null, $mode);
 nq_write_file($folder, 'ngetversion.' . $roomExt, $getVersion, null, $mode);
+nq_copy_access_rules($folder);
 
 // The scripts write logs, slides and meetings here, so the server's own
 // user must be able to write: folders made by FTP under another user are

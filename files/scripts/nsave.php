@@ -5,17 +5,6 @@
 // joining the audio pieces into one "naudio.mp3". Answers exactly "OK".
 require_once __DIR__ . '/ninclude.php';
 
-// The host id of the meeting's host script; null while no meeting runs here.
-function nsv_host_id()
-{
-    $file = nq_root() . '/nmhost.php';
-    if (!is_file($file) || !nq_inside(realpath($file))) {
-        return null;
-    }
-    $values = nq_read_values($file);
-    return ($values !== null && isset($values['hostId']) && $values['hostId'] !== '') ? $values['hostId'] : null;
-}
-
 // True when the meeting folder holds a recording's "nmeeting.xml".
 function nsv_is_recording($folder)
 {
@@ -70,16 +59,16 @@ $evtdir = nq_arg('evtdir');
 $from = nq_arg('from');
 $to = nq_arg('to');
 
-if ($evtdir === '' || strlen($evtdir) > 255 || preg_match('/[\x00-\x1f\x7f\/\\\\]/', $evtdir)
-    || $evtdir === '.' || $evtdir === '..' || $evtdir[0] === '.') {
-    nq_error('invalid event folder');
-}
-$host = nsv_host_id();
-if ($host === null) {
+$values = nq_meeting_values();
+if ($values === null) {
     nq_error('no meeting is running');
 }
-if ($from === '' || !hash_equals($host, $from)) {
+if ($from === '' || !hash_equals($values['hostId'], $from) || !nq_has_host_key($values)) {
     nq_error('not authorized');
+}
+if ($evtdir === '' || strlen($evtdir) > 255 || preg_match('/[\x00-\x1f\x7f\/\\\\:;]/', $evtdir)
+    || $evtdir === '.' || $evtdir === '..' || $evtdir[0] === '.' || nq_is_private_folder_path(array($evtdir))) {
+    nq_error('invalid event folder');
 }
 $meeting = nq_root();
 if (!preg_match('/^mt[0-9a-f]{1,8}$/', $to) || $to === basename($meeting)

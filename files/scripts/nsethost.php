@@ -1,7 +1,9 @@
 <?php
 // Registers the host who runs a meeting: writes the meeting's host script
 // "nmhost.php" (host id, key code and, for a meeting with registration, the
-// registration flag), which the live scripts read as text. Replies exactly "OK".
+// registration flag), which the live scripts read as text. The key code is the
+// host's secret for the meeting (39 to 64 digits: at least 128 random bits);
+// the live scripts accept the host's requests only with it. Replies exactly "OK".
 require_once __DIR__ . '/ninclude.php';
 
 $dir = nq_arg('dir');
@@ -14,8 +16,14 @@ if (!preg_match('/^nmeetings\/mt[0-9a-f]{1,8}\/?$/', $dir)) {
 if (!nq_valid_id($hostId)) {
     nq_error('invalid host id');
 }
-if (!preg_match('/^[0-9]{1,32}$/', $keyCode)) {
+if (!preg_match('/^[0-9]{39,64}$/', $keyCode)) {
     nq_error('invalid key code');
+}
+// The sharing key (as long) lets another copy of the program, which reads it
+// from the meeting's session file, share a screen into the meeting; nothing more.
+$shareKey = nq_arg('shareKey');
+if ($shareKey !== '' && !preg_match('/^[0-9]{39,64}$/', $shareKey)) {
+    nq_error('invalid sharing key');
 }
 $ext = nq_arg('ext');
 if ($ext !== '' && !preg_match('/^[A-Za-z0-9]{1,8}$/', $ext)) {
@@ -30,6 +38,9 @@ if ($folder === false || !is_dir($folder)) {
 nq_require_auth($folder);
 
 $text = '<?php $hostId=' . var_export($hostId, true) . '; $keyCode=' . var_export($keyCode, true) . ';';
+if ($shareKey !== '') {
+    $text .= ' $shareKey=' . var_export($shareKey, true) . ';';
+}
 if (nq_arg('registration') === '1') {
     $text .= " \$registration='1';";
 }

@@ -6,33 +6,20 @@ require_once __DIR__ . '/ninclude.php';
 
 // A sender may upload while the meeting runs: the meeting's host script
 // "nmhost.php" (written when the host starts the meeting, removed at its end)
-// names the host and, optionally, the other presenters separated by commas.
-// A request with the room's id and code is accepted as well.
+// of the folder or a folder above it names the host and, optionally, the other
+// presenters, and the request must carry the meeting's key (or its sharing
+// key). A request with the room's id and code is accepted as well.
 function nup_sender_allowed($folderReal, $from)
 {
     if (nq_authorized($folderReal)) {
         return true;
     }
-    if (!preg_match('/^[A-Za-z0-9_.@-]{1,64}$/', $from)) {
-        return false;
-    }
     $dir = $folderReal;
     while (true) {
-        $file = $dir . '/nmhost.php';
-        if (is_file($file) && nq_inside(realpath($file))) {
-            $values = nq_read_values($file);
-            if ($values !== null && isset($values['hostId'])) {
-                $senders = array($values['hostId']);
-                if (isset($values['presenters'])) {
-                    $senders = array_merge($senders, explode(',', $values['presenters']));
-                }
-                foreach ($senders as $s) {
-                    if ($s !== '' && hash_equals($s, $from)) {
-                        return true;
-                    }
-                }
-            }
-            return false;
+        if (is_file($dir . '/nmhost.php')) {
+            $values = nq_meeting_values($dir);
+            return $values !== null && nq_is_meeting_sender($values, $from)
+                && (nq_has_host_key($values) || nq_has_share_key($values));
         }
         if ($dir === nq_root()) {
             return false;
@@ -63,7 +50,11 @@ function nup_is_piece($name)
     return preg_match('/^[0-9]{16}k?s?\.(swf|mp3|dat)$/', $name);
 }
 
-list($base, $rest) = nq_locate(nq_parts(nq_arg('dir')));
+$parts = nq_parts(nq_arg('dir'));
+foreach ($parts as $part) {
+    nq_check_public_folder_name($part);
+}
+list($base, $rest) = nq_locate($parts);
 if (!nup_sender_allowed($base, nq_arg('from'))) {
     nq_error('not authorized');
 }

@@ -147,7 +147,7 @@ wxString NPollResultsDlg::MakeRequestUrl() const
     if (!meeting_)
         return wxString();
     const wxString script =
-        MakeScriptUrl(wxString(), "ngetpolls", wxString()) + "&evtdir=" + EncodeUrlText(meeting_->GetEventFolder());
+        MakeScriptUrl(wxString(), "ngetpolls", meeting_->HostKeyQuery()) + "&evtdir=" + EncodeUrlText(meeting_->GetEventFolder());
     return JoinPath(meeting_->GetFolderURL(), script);
 }
 

@@ -74,7 +74,8 @@ void NMainFrm::StartAudioRecording()
             ReportError(_("Couldn't start audio recording."));
             return;
         }
-        recorder->SetUploadTarget(MakeScriptUrl(currentMeeting->GetFolderURL(), "nuploadfile", wxString()),
+        recorder->SetUploadTarget(MakeScriptUrl(currentMeeting->GetFolderURL(), "nuploadfile",
+                                                currentMeeting->HostKeyQuery()),
                                   wxString::Format("%s/%s", currentMeeting->GetEventFolder(), "nmedia"),
                                   GetUserID(), room->GetLogin(), room->GetPassword());
         recorder->SetLevelTarget(statusBar, EVT_AUDIO_LEVEL);

@@ -203,7 +203,7 @@ NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio
                                                        wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     progress->Update(0);
     const wxString request =
-        MakeScriptUrl(meeting->GetFolder(), "nsave", wxString()) +
+        MakeScriptUrl(meeting->GetFolder(), "nsave", meeting->HostKeyQuery()) +
         wxString::Format("&evtdir=%s&from=%s&to=mt%x", EncodeUrlText(meeting->GetEventFolder()),
                          EncodeUrlText(GetUserID()), static_cast<unsigned>(recording->id));
     wxString reply;

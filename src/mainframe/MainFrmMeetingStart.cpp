@@ -272,7 +272,7 @@ bool NMainFrm::StartMeeting()
 
     SiteConnection& site = room->GetSite();
     SetEventContext(&site.GetHttp(), userId, MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()),
-                    meeting->GetEventFolder());
+                    meeting->GetEventFolder(), meeting->GetHostKey());
     if (fresh) {
         AttendeeInfo card;
         if (profileDlg)

@@ -96,7 +96,7 @@ void NMainFrm::AppendMessageLine(int32_t time, const wxString& senderName, bool 
 void NMainFrm::ReadAttendees(NRoomDlg& room, AttendeeArray& attendees)
 {
     wxBusyCursor busy;
-    const wxString request = MakeScriptUrl(currentMeeting->GetFolder(), "ngetattendees", wxString()) +
+    const wxString request = MakeScriptUrl(currentMeeting->GetFolder(), "ngetattendees", currentMeeting->HostKeyQuery()) +
                              "&evtdir=" + EncodeUrlText(currentMeeting->GetEventFolder()) +
                              "&from=" + EncodeUrlText(userID);
     // A list that cannot be read leaves the attendees read so far.

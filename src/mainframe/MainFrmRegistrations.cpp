@@ -42,13 +42,6 @@ int Directed(int order, int direction)
     return order < 0 ? -direction : order > 0 ? direction : 0;
 }
 
-// One registration as the host chose it for deletion: the same submission.
-bool SameRegistration(const Registration& a, const Registration& b)
-{
-    return a.submitTime == b.submitTime && a.GetValue("email") == b.GetValue("email") &&
-           a.GetValue("fullname") == b.GetValue("fullname");
-}
-
 Registration* RowRegistration(const wxListCtrl& list, long row)
 {
     return reinterpret_cast<Registration*>(list.GetItemData(row));
@@ -253,15 +246,19 @@ void NMainFrm::WriteRegistrationReport()
         ReportError(_("Couldn't write to file '%s'."), file);
         return;
     }
+    std::vector<const Registration*> selected;
+    for (long row : SelectedRows(*registrationsList))
+        selected.push_back(RowRegistration(*registrationsList, row));
+    // Forms may have changed between registrations: the table has a column for every field.
+    const wxArrayString columns = Registration::ReportColumns(selected);
     const Registration* last = nullptr;
     int number = 1;
-    for (long row : SelectedRows(*registrationsList)) {
-        const Registration* registration = RowRegistration(*registrationsList, row);
+    for (const Registration* registration : selected) {
         wxString text;
         if (number == 1)
             text = registration->WriteReportHeader(
-                format, wxString::Format(_("'%s' Registration Report"), meeting->GetMeetingTitle()));
-        text += registration->WriteReportRow(format, number++);
+                format, wxString::Format(_("'%s' Registration Report"), meeting->GetMeetingTitle()), &columns);
+        text += registration->WriteReportRow(format, number++, &columns);
         if (!WriteTextFile(stream, text, wxConvUTF8))
             return;
         last = registration;
@@ -299,37 +296,29 @@ bool NMainFrm::SaveRegistrations(const std::vector<const Registration*>& removed
     if (!meeting || registrationFile.empty())
         return false;
     NRoomDlg* room = GetRoom(-1);
-    const wxString path = JoinPath(JoinPath(meeting->GetFolder(), "nregistrations"), registrationFile);
-
-    // The list as it is now: registrations may have come in since it was shown.
-    std::vector<Registration*> current;
-    if (!RegistrationListFile(path, &room->site, &current).Load()) {
-        for (Registration* registration : current) delete registration;
-        ReportError(_("Couldn't download information from server."));
+    // The site deletes them from its list under the list's lock, so that a
+    // registration that came in since the list was shown stays. One line each:
+    // submit time in seconds, e-mail and full name, as the list holds them.
+    wxString lines;
+    for (const Registration* gone : removed) {
+        const wxString seconds =
+            gone->submitTime >= 0 ? wxString::Format("%lld", static_cast<long long>(gone->submitTime / 1000)) : "";
+        lines += seconds + "\t" + gone->GetValue("email") + "\t" + gone->GetValue("fullname") + "\n";
+    }
+    const wxScopedCharBuffer body = lines.utf8_str();
+    const wxString url = JoinPath(room->site.GetSiteUrl(), MakeScriptUrl(meeting->GetFolder(), "nregdelete", wxString())) +
+                         room->site.GetAuthQuery();
+    UrlTransfer& http = room->site.GetHttp();
+    const bool sent = http.Post(url, body.data(), body.length(), true, false);
+    const wxString reply = sent ? room->site.GetReplyText() : wxString();
+    if (!reply.StartsWith("OK")) {
+        if (!http.WasCancelled())
+            ReportError(_("Couldn't delete the selected registrations."));
+        if (sent)
+            Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
         return false;
     }
-    for (const Registration* gone : removed) {
-        for (auto it = current.begin(); it != current.end(); ++it) {
-            if (SameRegistration(**it, *gone)) {
-                delete *it;
-                current.erase(it);
-                break;
-            }
-        }
-    }
-
-    bool saved;
-    if (!current.empty()) {
-        saved = RegistrationListFile(path, &room->site, &current).Save();
-        if (!saved)
-            ReportError(_("Couldn't upload '%s'"), path);
-    } else {
-        saved = room->site.RmFile(path, false);
-        if (!saved)
-            ReportError(_("Couldn't delete file '%s'."), path);
-    }
-    if (saved)
-        FillRegistrationRows(current);
-    for (Registration* registration : current) delete registration;
-    return saved;
+    // The rows show the list as the site now holds it.
+    LoadRegistrations();
+    return true;
 }

@@ -91,7 +91,7 @@ void NMainFrm::ShareScreen(bool on)
         info.meetingFolderUrl = currentMeeting->GetFolderURL();
         info.eventFolder = currentMeeting->GetEventFolder();
         info.framesFolder = "nframes";
-        info.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", wxString());
+        info.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", currentMeeting->HostKeyQuery());
         info.login = room->GetLogin();
         info.password = room->GetPassword();
         info.relayServer = optionsDlg->GetRelayServer();
@@ -213,8 +213,14 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
                                       session->version), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
         return false;
 
+    // The session file lies open on the site and carries no key: a session of
+    // the meeting this program runs gets the meeting's key from the program.
+    const bool ownMeeting = IsMeetingInProgress() && currentMeeting &&
+                            AddTrailingSlash(session->meetingDir).CmpNoCase(
+                                AddTrailingSlash(currentMeeting->GetFolderURL())) == 0;
+    const wxString hostKey = ownMeeting ? currentMeeting->GetHostKey() : wxString();
     SetEventContext(&joinedSiteConnection->GetHttp(), userId, JoinPath(session->meetingDir, session->eventScript),
-                    session->sessionDir);
+                    session->sessionDir, hostKey);
     SharingSessionInfo info;
     info.title = session->meetingTitle;
     info.meetingId = session->meetingId;
@@ -222,6 +228,8 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
     info.eventFolder = session->sessionDir;
     info.framesFolder = session->frameDir;
     info.uploadScript = session->uploadScript;
+    if (ownMeeting)
+        info.uploadScript += "&" + currentMeeting->HostKeyQuery();
     // The file carries no site password: uploads to a password-protected
     // site go with the login asked for it.
     const bool asked = !joinedLogin.site.empty();

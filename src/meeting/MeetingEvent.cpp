@@ -21,6 +21,7 @@ struct EventContext {
     wxString userId;
     wxString scriptUrl;
     wxString eventFolder;
+    wxString hostKey;
 };
 
 EventContext& Context()
@@ -36,13 +37,14 @@ int SmallRandom() { return std::rand() & 0x7FFF; }
 }  // namespace
 
 void SetEventContext(UrlTransfer* transfer, const wxString& userId, const wxString& scriptUrl,
-                     const wxString& eventFolder)
+                     const wxString& eventFolder, const wxString& hostKey)
 {
     EventContext& context = Context();
     context.transfer = transfer;
     context.userId = userId;
     context.scriptUrl = scriptUrl;
     context.eventFolder = eventFolder;
+    context.hostKey = hostKey;
 }
 
 MeetingEvent::MeetingEvent()
@@ -110,6 +112,7 @@ bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, c
     if (!senderName.empty()) query += "&fromName=" + EncodeUrlText(senderName);
     if (!recipientId.empty()) query += "&to=" + EncodeUrlText(recipientId);
     if (IsKey()) query += "&isKey=1";
+    if (!context.hostKey.empty()) query += "&key=" + EncodeUrlText(context.hostKey);
     // A nameless counter makes every request URL different for caches on the way.
     query += wxString::Format("&%d", SmallRandom());
 

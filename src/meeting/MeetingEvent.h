@@ -78,6 +78,8 @@ std::unique_ptr<MeetingEvent> CreateMeetingEvent(const wxString& type);
 // Where every Send goes: the HTTP transfer of the running meeting's site
 // connection (not owned), the own user id used when a send names no sender,
 // the event script URL (ending in its query separator) and the event folder.
+// hostKey is the running meeting's key code when this program hosts it (sent
+// as "key" with every post), empty for an attendee's posts.
 // The texts are copied; the values stay until the next call. GUI thread only.
 void SetEventContext(UrlTransfer* transfer, const wxString& userId, const wxString& scriptUrl,
-                     const wxString& eventFolder);
+                     const wxString& eventFolder, const wxString& hostKey = wxString());

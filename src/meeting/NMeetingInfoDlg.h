@@ -146,7 +146,16 @@ public:
     // "<room URL>/<nlogin page>?id=<id>".
     wxString GetAttendeeUrl() const;
     bool CreateOnSite();
+    // Writes the host script of the meeting with a fresh key code, which the
+    // record keeps: the host's secret for the requests of the running meeting,
+    // and a fresh sharing key, which the session file hands to a copy of the
+    // program that shares its screen into the meeting.
     bool SetHost(const wxString& hostId);
+    // The key code of the last SetHost (empty before); never logged or shown.
+    const wxString& GetHostKey() const { return hostKey_; }
+    void SetHostKey(const wxString& key) { hostKey_ = key; }
+    // "key=<key code>" for a script query, empty before SetHost.
+    wxString HostKeyQuery() const;
     bool DeleteHostScript();
     // Removes the event folder with its live folders. display (a dialog or a
     // gauge; may be null) shows steps firstStep to firstStep + 7; Cancel there gives false.
@@ -272,6 +281,8 @@ private:
     wxString accessCode_;
     wxString hostID_;
     wxString eventFolder_ = "evt";
+    wxString hostKey_;
+    wxString shareKey_;
     wxString password_;
     wxString voipUserID_;
     wxString voipService_;

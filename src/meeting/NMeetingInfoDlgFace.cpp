@@ -271,6 +271,14 @@ void NMeetingInfoDlg::CreateControls()
     passwordField_ = new wxTextCtrl(authBox->GetStaticBox(), ID_MEETING_PASSWORD_FIELD, wxString(), wxDefaultPosition,
                                     wxDefaultSize, 0, wxTextValidator(wxFILTER_NONE, &password_));
     authBox->Add(passwordField_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // The event folder is named from the password, so the host learns here
+    // what the password does and does not keep from others.
+    wxStaticText* passwordNote =
+        Label(login, _("The password is asked when attendees enter the meeting, and the meeting's files lie in a "
+                       "folder named from it that no listing of the site shows. The files themselves are not "
+                       "locked: whoever guesses the folder name (one of a few thousand) can fetch them."));
+    passwordNote->Wrap(375);
+    sizer->Add(passwordNote, 0, wxALL, 5);
     const wxString registrationChoices[] = {_("Open registration"), _("Close registration")};
     registrationChoice_ = new wxRadioBox(login, ID_MEETING_REGISTRATION_CHOICE, _("Registration"), wxDefaultPosition,
                                          wxSize(375, -1), 2, registrationChoices, 1, wxRA_SPECIFY_COLS,

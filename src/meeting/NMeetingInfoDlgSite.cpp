@@ -66,8 +66,11 @@ bool NMeetingInfoDlg::SetHost(const wxString& hostId)
 {
     if (!room) return false;
     SiteConnection& site = room->GetSite();
-    wxString query = wxString::Format("dir=%s&hostId=%s&keyCode=%s", EncodeUrlText(AddTrailingSlash(folder_), UrlEncoding::Path),
-                                      EncodeUrlText(hostId), wxString::FromUTF8(MakeKeyCode()));
+    const wxString key = wxString::FromUTF8(MakeKeyCode());
+    const wxString shareKey = wxString::FromUTF8(MakeKeyCode());
+    wxString query = wxString::Format("dir=%s&hostId=%s&keyCode=%s&shareKey=%s",
+                                      EncodeUrlText(AddTrailingSlash(folder_), UrlEncoding::Path), EncodeUrlText(hostId),
+                                      key, shareKey);
     const wxString ext = room->GetPhpExt();
     if (!ext.empty()) query += "&ext=" + EncodeUrlText(ext);
     const wxString permission = room->GetFilePermissions();
@@ -83,7 +86,14 @@ bool NMeetingInfoDlg::SetHost(const wxString& hostId)
         ReportError(_("Couldn't set meeting data.\n%s"), reply);
         return false;
     }
+    hostKey_ = key;
+    shareKey_ = shareKey;
     return true;
+}
+
+wxString NMeetingInfoDlg::HostKeyQuery() const
+{
+    return hostKey_.empty() ? wxString() : "key=" + EncodeUrlText(hostKey_);
 }
 
 bool NMeetingInfoDlg::DeleteHostScript()
@@ -209,8 +219,11 @@ bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
     file.login = room->GetLogin();
     // The file lies open in the meeting folder: the site password stays out of it.
     file.password.clear();
-    file.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", wxString());
-    file.eventScript = MakeScriptUrl(wxString(), "npostevent", wxString());
+    // The file gives the sharing key, never the host's: a copy of the program
+    // that reads it may share a screen into the meeting and do nothing else.
+    const wxString share = shareKey_.empty() ? wxString() : "share=" + EncodeUrlText(shareKey_);
+    file.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", share);
+    file.eventScript = MakeScriptUrl(wxString(), "npostevent", share);
     file.recording = recording;
     return file.Save();
 }

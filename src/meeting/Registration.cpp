@@ -35,8 +35,9 @@ wxString Registration::GetValue(const wxString& name) const
     return wxString();
 }
 
-wxString Registration::WriteReportHeader(int format, const wxString& title) const
+wxString Registration::WriteReportHeader(int format, const wxString& title, const wxArrayString* columns) const
 {
+    const wxArrayString& heads = columns ? *columns : names;
     wxString text;
     switch (format) {
     case FormatHtml: {
@@ -44,7 +45,7 @@ wxString Registration::WriteReportHeader(int format, const wxString& title) cons
         text = wxString::Format("<html><head>%s<title>%s</title></head><body><h3>%s</h3>\r\n", kReportHtmlMeta, escaped,
                                 escaped);
         text += "<table border=\"1\"><thead>\r\n<th></th>\r\n";
-        for (const wxString& name : names) text += "<th>" + XmlEscape(name, false) + "</th>\r\n";
+        for (const wxString& name : heads) text += "<th>" + XmlEscape(name, false) + "</th>\r\n";
         text += "</thead>\r\n";
         break;
     }
@@ -56,20 +57,27 @@ wxString Registration::WriteReportHeader(int format, const wxString& title) cons
         text = title + "\r\n";
         break;
     case FormatCsv:
-        text = CsvLine(names);
+        text = CsvLine(heads);
         break;
     }
     return text;
 }
 
-wxString Registration::WriteReportRow(int format, int number) const
+wxString Registration::WriteReportRow(int format, int number, const wxArrayString* columns) const
 {
     wxString text;
     const size_t count = std::min(names.size(), values.size());
+    // The table cells: one per column, empty for a field this record lacks.
+    wxArrayString cells;
+    if (columns) {
+        for (const wxString& column : *columns) cells.Add(GetValue(column));
+    } else {
+        for (size_t i = 0; i < count; ++i) cells.Add(values[i]);
+    }
     switch (format) {
     case FormatHtml:
         text = wxString::Format("<tr>\r\n<td>%d</td>\r\n", number);
-        for (size_t i = 0; i < count; ++i) text += "<td>" + XmlEscape(values[i], false) + "</td>\r\n";
+        for (const wxString& cell : cells) text += "<td>" + XmlEscape(cell, false) + "</td>\r\n";
         text += "</tr>\r\n";
         break;
     case FormatXml:
@@ -82,12 +90,9 @@ wxString Registration::WriteReportRow(int format, int number) const
         text = wxString('-', 50) + "\r\n";
         for (size_t i = 0; i < count; ++i) text += names[i] + "=" + values[i] + "\r\n";
         break;
-    case FormatCsv: {
-        wxArrayString cells;
-        for (size_t i = 0; i < count; ++i) cells.Add(values[i]);
+    case FormatCsv:
         text = CsvLine(cells);
         break;
-    }
     }
     return text;
 }

@@ -18,11 +18,24 @@ public:
     wxString GetValue(const wxString& name) const;
 
     // A report is the header of the first exported record, one row per record
-    // (numbered from 1) and the footer, written as UTF-8. The columns are this
-    // record's field names.
-    wxString WriteReportHeader(int format, const wxString& title) const;
-    wxString WriteReportRow(int format, int number) const;
+    // (numbered from 1) and the footer, written as UTF-8. The table columns
+    // (HTML and CSV) are the given ones (ReportColumns of the exported
+    // records), or this record's field names when there are none.
+    wxString WriteReportHeader(int format, const wxString& title, const wxArrayString* columns = nullptr) const;
+    wxString WriteReportRow(int format, int number, const wxArrayString* columns = nullptr) const;
     wxString WriteReportFooter(int format) const;
+
+    // Every field name of the records, each once, in the order first met: the
+    // table columns of a report of records whose forms differ.
+    template <typename Records>
+    static wxArrayString ReportColumns(const Records& records)
+    {
+        wxArrayString columns;
+        for (const Registration* record : records)
+            for (const wxString& name : record->names)
+                if (columns.Index(name) == wxNOT_FOUND) columns.Add(name);
+        return columns;
+    }
 
     wxArrayString names;   // form field names in file order
     wxArrayString values;  // the value of each field, same index

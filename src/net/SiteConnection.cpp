@@ -177,9 +177,11 @@ bool SiteConnection::ScriptUploadData(const wxString& remotePath, const void* da
 bool SiteConnection::ScriptListDir(wxArrayString& out, const wxString& folder, const wxString& filter, int level)
 {
     SiteBusyCursor busy;
+    // Listings always carry the room's id and code: without them the site
+    // leaves out event folders named from a meeting password.
     const wxString url = NftpUrl(wxString::Format("cmd=listdir&arg1=%s&arg2=%s&arg3=%d", EncodeUrlText(folder),
                                                   EncodeUrlText(filter), level),
-                                 IsPrivateSitePath(folder));
+                                 true);
     if (!http_.Get(url, false)) return false;
     // Each line is read from the reply's bytes on its own: a name that is not
     // exactly UTF-8 is passed over, and never reaches a caller altered or

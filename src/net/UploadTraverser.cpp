@@ -57,7 +57,7 @@ wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
     wxString path = filePath;
     path.Replace("\\", "/");
     const wxFileName name(path, wxPATH_UNIX);
-    if (name.GetFullName().StartsWith("_")) {
+    if (name.GetFullName().StartsWith("_") || skipNames_.Index(name.GetFullName()) != wxNOT_FOUND) {
         ++count_;
         return wxDIR_CONTINUE;
     }

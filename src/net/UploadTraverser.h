@@ -3,6 +3,7 @@
 // GUI thread only; the progress display and connection belong to the caller.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/dir.h>
 #include <wx/string.h>
 
@@ -23,6 +24,8 @@ public:
 
     // Makes this a count-only traverser: nothing is created or sent.
     void InitCounter();
+    // Files of this name (in any folder) are passed over: they are not for the site.
+    void SkipName(const wxString& name) { skipNames_.Add(name); }
 
     wxDirTraverseResult OnFile(const wxString& path) override;
     wxDirTraverseResult OnDir(const wxString& path) override;
@@ -52,4 +55,5 @@ private:
     wxString phpExtension_;
     wxString defaultPage_;
     bool skipScripts_ = false;
+    wxArrayString skipNames_;
 };

@@ -42,7 +42,8 @@ std::string MakeDigitCredential() { return std::to_string(SecureRandomSmall()) +
 
 std::string MakeKeyCode()
 {
-    const std::string first = std::to_string(SecureRandomSmall());
-    const std::string second = std::to_string(SecureRandomSmall());
-    return std::to_string(first.size()) + first + second;
+    constexpr int kDigits = 40;  // 10^40 > 2^132
+    std::string code;
+    for (int i = 0; i < kDigits; ++i) code += char('0' + SecureRandomBelow(10));
+    return code;
 }

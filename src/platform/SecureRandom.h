@@ -17,6 +17,6 @@ int SecureRandomSmall();
 // Host ids, host codes and user ids: two small numbers written one after the
 // other ("12345678").
 std::string MakeDigitCredential();
-// The key code of a meeting's host script: the number of digits of a first
-// small number, that number, then a second one ("5" "12345" "678").
+// The key code of a meeting's host script, the host's secret for the running
+// meeting: 40 decimal digits from the secure source (more than 128 bits).
 std::string MakeKeyCode();

@@ -25,6 +25,10 @@ namespace {
 // Local sources of the deployment, relative to the program folder (the
 // working folder).
 const char kScriptsFolder[] = "files/scripts";
+// What the scripts folder holds for the developers, not for the site.
+const char kScriptsNotes[] = "README.md";
+// The scripts folder's files include its access rules (".htaccess").
+constexpr int kScriptsTraverse = wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN;
 const char kViewerMovie[] = "dravo.swf";
 // Seconds the viewer movie's upload may take, request and FTP reply alike.
 constexpr int kMovieTimeout = 300;
@@ -96,8 +100,10 @@ int NRoomDlg::CountScriptFiles()
     if (!wxDir::Exists(kScriptsFolder)) return 0;
     wxDir dir(kScriptsFolder);
     UploadTraverser counter;
-    const size_t files = dir.Traverse(counter, "*", wxDIR_FILES | wxDIR_DIRS);
-    return files == size_t(-1) ? 0 : int(files);
+    counter.SkipName(kScriptsNotes);
+    const size_t files = dir.Traverse(counter, "*", kScriptsTraverse);
+    // The counter counts the files it passes over: they are not sent.
+    return files == size_t(-1) ? 0 : int(files) - counter.GetCount();
 }
 
 bool NRoomDlg::DeployScripts(bool force)
@@ -160,10 +166,11 @@ bool NRoomDlg::DeployScripts(bool force)
 
     UploadTraverser uploader(&site, kScriptsFolder, remoteVersionFolder, PhpExt, defaultPage, true,
                              GetFilePermissions(), progress.get(), 1, false);
+    uploader.SkipName(kScriptsNotes);
     size_t sent = size_t(-1);
     if (wxDir::Exists(kScriptsFolder)) {
         wxDir dir(kScriptsFolder);
-        sent = dir.Traverse(uploader, "*", wxDIR_FILES | wxDIR_DIRS);
+        sent = dir.Traverse(uploader, "*", kScriptsTraverse);
     }
     if (uploader.IsCancelled()) return false;
     if (uploader.IsFailed() || sent == size_t(-1)) {

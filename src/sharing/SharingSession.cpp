@@ -180,7 +180,7 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
     if (!rfb_->WaitForData(kFirstWaitMs))
         return rfb_->IsConnected() ? 0 : 1;  // no update within the first wait: no movie
 
-    rfb_->BeginFrame(full, deleteOld_, uploadFolder_, senderId_, true);
+    rfb_->BeginFrame(full, deleteOld_, EncodeUrlText(uploadFolder_, UrlEncoding::Path), EncodeUrlText(senderId_), true);
     const int group = kTurnsPerCycle / divisor;
     const int step = (kCycleMs / (kTurnsPerCycle - 1)) * group;
     bool skip = false, failed = false;

@@ -78,12 +78,13 @@ protected:
     {
         ASSERT_TRUE(site.WriteStub(kMeeting));
         ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/nmhost.php"),
-                               "<?php $hostId='42'; $keyCode='7'; ?>"));
+                               testsupport::MeetingHostScript("42")));
         SetEventContext(&events, "42",
                         wxString::FromUTF8(site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npostevent")),
-                        "evt");
+                        "evt", testsupport::kTestMeetingKey);
         meeting.SetFolderURL(wxString::FromUTF8(site.Url(kMeeting)));
         meeting.SetEventFolder("evt");
+        meeting.SetHostKey(testsupport::kTestMeetingKey);
     }
 
     void Post(MeetingEvent&& event, const char* from = "")
@@ -103,7 +104,8 @@ protected:
     {
         UrlTransfer http;
         EXPECT_TRUE(http.Get(wxString::FromUTF8(site.Url(std::string(kMeeting) + "/" + site.StubName() +
-                                                         "?s=ngetpolls&" + query)),
+                                                         "?s=ngetpolls&" + query + "&key=" +
+                                                         testsupport::kTestMeetingKey)),
                              false));
         size_t size = 0;
         const char* data = http.GetResponseData(size);
@@ -268,6 +270,7 @@ echo $replies[min($n, count($replies)) - 1];
         };
         meeting.SetFolderURL(wxString::FromUTF8(site.Url(folder)));
         meeting.SetEventFolder("evt x&y");
+        meeting.SetHostKey(testsupport::kTestMeetingKey);
         std::vector<std::string> answers;
         for (int i = 0; i < c.answers; ++i)
             answers.push_back("Answer " + std::string(1, char('A' + i)));
@@ -295,7 +298,8 @@ echo $replies[min($n, count($replies)) - 1];
         if (c.stops) {
             EXPECT_EQ(int(c.replies.size()), seen);
         }
-        EXPECT_EQ("&evtdir=evt%20x%26y", ReadBytes(site.Path(folder + "/q/1")));
+        EXPECT_EQ(std::string("&key=") + testsupport::kTestMeetingKey + "&evtdir=evt%20x%26y",
+                  ReadBytes(site.Path(folder + "/q/1")));
         EXPECT_EQ(c.responded, Label(results->respondedLine));
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);

@@ -63,10 +63,12 @@ protected:
         EnterRoom(kRoomId);
         ASSERT_TRUE(site.WriteStub(kMeeting));
         ASSERT_TRUE(testsupport::WriteBytes(site.Path(std::string(kMeeting) + "/nmhost.php"),
-                                            std::string("<?php $hostId='") + kHost + "'; $keyCode='7'; ?>"));
+                                            testsupport::MeetingHostScript(kHost)));
         SetEventContext(&events, kHost,
-                        Wide(site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npostevent")), "evt");
+                        Wide(site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npostevent")), "evt",
+                        testsupport::kTestMeetingKey);
         meeting.SetFolderURL(Wide(site.Url(kMeeting)));
+        meeting.SetHostKey(testsupport::kTestMeetingKey);
         meeting.SetEventFolder("evt");
         meeting.SetHostDisplayName("Hostess");
         frame->SetUserID(kHost);

@@ -385,8 +385,8 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
         }
         case 3:
             EXPECT_EQ("", CheckReport("csv", file,
-                                      {"[[\"fullname\", \"email\", \"companyname\"], "
-                                       "[\"Ann, Smith\", \"ann@c-domain.org\", \"C\u00f4te\"], "
+                                      {"[[\"fullname\", \"email\", \"companyname\", \"street\"], "
+                                       "[\"Ann, Smith\", \"ann@c-domain.org\", \"C\u00f4te\", \"\"], "
                                        "[\"" + zoe + "\", \"zed@b-domain.org\", \"Acme, Inc.\", "
                                        "\"Line one line two\"]]"}));
             break;
@@ -406,15 +406,15 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
     EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
     EXPECT_EQ(Column(ID_REGISTRATIONS_LIST, 0), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
 
-    // The list cannot be read again: nothing is deleted, the rows stay.
-    ASSERT_TRUE(site.FailPaths(std::string(kRoom) + "/" + site.StubName()));
+    // The site cannot be reached: nothing is deleted, the rows stay.
+    ASSERT_TRUE(site.FailPaths(std::string(kRoom) + "/nmeetings/"));
     SelectOnly(ID_REGISTRATIONS_LIST, {1});
     {
         testsupport::ErrorCapture errors;
         MessageBoxAnswers answers({wxID_YES});
         frame->DeleteSelectedRegistrations();
         ASSERT_FALSE(errors.errors.empty());
-        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't download information from server.");
+        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't delete the selected registrations.");
     }
     ASSERT_TRUE(site.ClearRoutes());
     EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
@@ -458,7 +458,7 @@ TEST_F(MainFrmPagesTest, ReportsListLogsAndEachRowTouchesItsOwnFile)
     ASSERT_TRUE(meeting->SetHost(kHostId));
     SetEventContext(&room->site.GetHttp(), kHostId,
                     MakeScriptUrl(room->site.GetSiteUrl() + meeting->GetFolder(), "npostevent", wxString()),
-                    meeting->GetEventFolder());
+                    meeting->GetEventFolder(), meeting->GetHostKey());
     AttendeeInfo zoe;
     zoe.fullName = Wide("Zo\u00eb <script>x</script> & Co");
     zoe.email = "zoe@example.org";

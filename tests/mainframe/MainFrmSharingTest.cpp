@@ -154,7 +154,8 @@ protected:
         EXPECT_TRUE(meeting->SetHost(kOtherHost));
         EXPECT_TRUE(meeting->WriteSessionFile(kOtherHost, false));
         SetEventContext(&room_->GetSite().GetHttp(), kOtherHost,
-                        MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()), meeting->GetEventFolder());
+                        MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()), meeting->GetEventFolder(),
+                        meeting->GetHostKey());
         EXPECT_TRUE(StartMeetingEvent().Send("", "", ""));
         SetEventContext(nullptr, wxString(), wxString(), wxString());
         return meeting;

@@ -108,7 +108,7 @@ protected:
     // The attendee script's request as the main window builds it.
     wxString AttendeeRequest(const wxString& from) const
     {
-        return MakeScriptUrl(meeting->GetFolder(), "ngetattendees", wxString()) + "&evtdir=" +
+        return MakeScriptUrl(meeting->GetFolder(), "ngetattendees", meeting->HostKeyQuery()) + "&evtdir=" +
                EncodeUrlText(meeting->GetEventFolder()) + "&from=" + EncodeUrlText(from);
     }
     std::vector<std::unique_ptr<Attendee>> FetchAttendees(bool& loaded)
@@ -155,7 +155,7 @@ TEST_F(AttendanceSiteTest, AMeetingPlayedThroughGivesAttendeesLogAndReports)
     ASSERT_TRUE(meeting->SetHost(kHostId));
     SetEventContext(&room.site.GetHttp(), kHostId,
                     MakeScriptUrl(room.site.GetSiteUrl() + meeting->GetFolder(), "npostevent", wxString()),
-                    meeting->GetEventFolder());
+                    meeting->GetEventFolder(), meeting->GetHostKey());
 
     AttendeeInfo zoe;
     zoe.fullName = Wide("Zo\u00eb & \"Al\" <O'Neil>");
@@ -193,17 +193,20 @@ TEST_F(AttendanceSiteTest, AMeetingPlayedThroughGivesAttendeesLogAndReports)
     EXPECT_EQ(Narrow(zoe.phone), Narrow(attendees[0]->card.phone));
     EXPECT_EQ("Ann Smith", Narrow(attendees[1]->card.fullName));
 
-    // The list holds addresses and cards: the host's id alone, an attendee's id
-    // or a wrong code get nothing.
+    // The list holds addresses and cards: the host's id alone, an attendee's
+    // id, the room's code or a wrong key get nothing; the meeting's key is the host's.
     const std::string query = "evtdir=" + Narrow(meeting->GetEventFolder());
+    const std::string key = "&key=" + Narrow(meeting->GetHostKey());
+    std::string wrongKey = key;
+    wrongKey.back() = wrongKey.back() == '0' ? '1' : '0';
     const struct {
         std::string query;
         std::string reply;
     } refusals[] = {
         {query + "&from=42", "ERROR: not authorized"},
-        {query + "&from=a1&id=h1&code=room-code", "ERROR: not authorized"},
-        {query + "&from=42&id=h1&code=room-cod", "ERROR: not authorized"},
-        {query + "&from=42&id=h2&code=room-code", "ERROR: not authorized"},
+        {query + "&from=a1" + key, "ERROR: not authorized"},
+        {query + "&from=42&id=h1&code=room-code", "ERROR: not authorized"},
+        {query + "&from=42" + wrongKey, "ERROR: not authorized"},
     };
     for (const auto& r : refusals)
         EXPECT_EQ(r.reply, Output({"curl", "-s", "-g", MeetingUrl(site.StubName() + "?s=ngetattendees&" + r.query)}))
@@ -388,7 +391,7 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
     ASSERT_TRUE(meeting->SetHost(kHostId));
     SetEventContext(&room.site.GetHttp(), kHostId,
                     MakeScriptUrl(room.site.GetSiteUrl() + meeting->GetFolder(), "npostevent", wxString()),
-                    meeting->GetEventFolder());
+                    meeting->GetEventFolder(), meeting->GetHostKey());
     AttendeeInfo card;
     card.fullName = "Private Person";
     card.email = "private@example.org";

@@ -1,5 +1,6 @@
-// The event script on its own, driven with curl as any client could: what it
-// refuses, how it extends lists it did not write, and many writers at once.
+// The event script on its own, driven with curl as any client could, under
+// PHP's built-in server and under Apache: what it refuses, how it extends
+// lists it did not write, and many writers at once.
 #include "EventTestText.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
@@ -31,13 +32,15 @@ int CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
-class EventScriptTest : public ::testing::Test {
+const std::string kKey = std::string("&key=") + kTestMeetingKey;
+
+class EventScriptTest : public ::testing::TestWithParam<WebServer> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(site.Start(false)) << site.Error();
+        ASSERT_TRUE(site.Start(ScriptsOnly(GetParam()))) << site.Error();
         for (const char* meeting : {"mt1", "mt2"}) ASSERT_TRUE(site.WriteStub(meeting));
-        ASSERT_TRUE(WriteBytes(site.Path("mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='7'; $presenters='43'; ?>"));
+        ASSERT_TRUE(WriteBytes(site.Path("mt1/nmhost.php"), MeetingHostScript("42", "$presenters='43';")));
     }
 
     std::string Url(const std::string& query, const std::string& meeting = "mt1") const
@@ -49,9 +52,12 @@ protected:
     TestSite site;
 };
 
-TEST_F(EventScriptTest, RefusesWhatItMustNotStore)
+INSTANTIATE_TEST_SUITE_P(Servers, EventScriptTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(EventScriptTest, RefusesWhatItMustNotStore)
 {
-    ASSERT_EQ("OK", PostEvent(Url("evtdir=evt&type=StartMeeting&from=42&id=1"), ""));
+    ASSERT_EQ("OK", PostEvent(Url("evtdir=evt&type=StartMeeting&from=42&id=1" + kKey), ""));
     const std::string before = List();
     const std::string big(1048577, ' ');
     const struct {
@@ -102,7 +108,7 @@ TEST_F(EventScriptTest, RefusesWhatItMustNotStore)
     EXPECT_FALSE(FileExists(site.Path("mt1/x")));
 }
 
-TEST_F(EventScriptTest, ExtendsListsItDidNotWriteAndLeavesDamagedOnesAlone)
+TEST_P(EventScriptTest, ExtendsListsItDidNotWriteAndLeavesDamagedOnesAlone)
 {
     namespace fs = std::filesystem;
     fs::create_directories(site.Path("mt1/saved"));
@@ -117,7 +123,7 @@ TEST_F(EventScriptTest, ExtendsListsItDidNotWriteAndLeavesDamagedOnesAlone)
 
     for (const char* folder : {"saved", "edited"}) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ("OK", PostEvent(Url(std::string("evtdir=") + folder + "&type=SendMessage&from=43&id=5"),
+        EXPECT_EQ("OK", PostEvent(Url(std::string("evtdir=") + folder + "&type=SendMessage&from=43&id=5" + kKey),
                                   "<message>a &amp; b</message>"));
         const std::string list = List(folder);
         std::string lint;
@@ -128,28 +134,35 @@ TEST_F(EventScriptTest, ExtendsListsItDidNotWriteAndLeavesDamagedOnesAlone)
     EXPECT_EQ(0u, List("edited").find(edited.substr(0, edited.find("</eventlist>"))));
 
     EXPECT_EQ("ERROR: the event list is damaged",
-              PostEvent(Url("evtdir=cut&type=SendMessage&from=43&id=5"), "<message/>"));
+              PostEvent(Url("evtdir=cut&type=SendMessage&from=43&id=5" + kKey), "<message/>"));
     EXPECT_EQ(cut, List("cut"));
 }
 
-TEST_F(EventScriptTest, ManyWritersAtOnceLoseNothing)
+TEST_P(EventScriptTest, ManyWritersAtOnceLoseNothing)
 {
-    // A second server on the same site with several workers, so that posts
-    // really run side by side.
+    // Under PHP's built-in server a second server on the same site with
+    // several workers, so that posts really run side by side; Apache has its own.
     const int port = FreeLoopbackPort();
     ChildProcess server;
-    ASSERT_TRUE(server.Start({"php", "-S", "127.0.0.1:" + std::to_string(port), "-t", site.Root()}, site.Root(),
-                             {"PHP_CLI_SERVER_WORKERS=8"}));
-    ASSERT_TRUE(WaitForPort(port));
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/mt1/" + site.StubName() +
-                            "?s=npostevent&evtdir=evt&type=SendMessage&from=99&id=";
+    std::string base = site.Url("");
+    if (GetParam() == WebServer::Php) {
+        ASSERT_TRUE(server.Start({"php", "-S", "127.0.0.1:" + std::to_string(port), "-t", site.Root()}, site.Root(),
+                                 {"PHP_CLI_SERVER_WORKERS=8"}));
+        ASSERT_TRUE(WaitForPort(port));
+        base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    }
+    // Each client posts as an attendee of his own.
+    const auto url = [&](int client) {
+        return base + "mt1/" + site.StubName() + "?s=npostevent&evtdir=evt&type=SendMessage&from=9" +
+               std::to_string(client) + "&id=";
+    };
     const int kClients = 8, kPosts = 25;
     std::vector<std::unique_ptr<ChildProcess>> clients;
     TempDir dir;
     WriteBytes(dir.File("body"), "<message>same length text</message>");
     for (int c = 0; c < kClients; ++c) {
         std::vector<std::string> argv = {"curl", "-s", "-g", "--data-binary", "@" + dir.File("body")};
-        for (int p = 0; p < kPosts; ++p) argv.push_back(url + std::to_string(c * 1000 + p));
+        for (int p = 0; p < kPosts; ++p) argv.push_back(url(c) + std::to_string(c * 1000 + p));
         clients.push_back(std::make_unique<ChildProcess>());
         ASSERT_TRUE(clients.back()->Start(argv));
     }

@@ -68,12 +68,13 @@ protected:
         ASSERT_TRUE(site.Start(false)) << site.Error();
         ASSERT_TRUE(site.WriteStub(kMeeting));
         ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/nmhost.php"),
-                               "<?php $hostId='42'; $keyCode='7'; $presenters='43,44'; ?>"));
+                               MeetingHostScript("42", "$presenters='43,44';")));
         std::string recorder = kRecorder;
         recorder.replace(recorder.find("STUB"), 4, site.StubName());
         ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/nrec.php"), recorder));
         ASSERT_TRUE(WriteBytes(site.Path("reply.php"), kReplier));
-        SetEventContext(&http, kHostId, Wide(site.Url(std::string(kMeeting) + "/nrec.php?s=npostevent")), "evt");
+        SetEventContext(&http, kHostId, Wide(site.Url(std::string(kMeeting) + "/nrec.php?s=npostevent")), "evt",
+                        kTestMeetingKey);
     }
     void TearDown() override { SetEventContext(nullptr, "", "", ""); }
 
@@ -164,7 +165,8 @@ TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
     }
     ASSERT_EQ(int(std::size(posts)), RecordedCount());
 
-    // The query of a few posts, byte for byte; the last key is a counter of 0..32767.
+    // The query of a few posts, byte for byte: the host's posts carry the
+    // meeting's key, and the last key is a counter of 0..32767.
     const std::regex counter("&([0-9]{1,5})$");
     const struct {
         int n;
@@ -179,7 +181,7 @@ TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
         {13, "s=npostevent&evtdir=evt&type=SendDocument&from=42&id=%d"},
     };
     for (const auto& q : queries) {
-        std::string expected = q.query;
+        std::string expected = q.query + "&key=" + kTestMeetingKey;
         expected.replace(expected.find("%d"), 2, std::to_string(sent[q.n - 1]->eventId));
         const std::string got = Recorded(q.n, "q");
         std::smatch m;
@@ -212,7 +214,14 @@ TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
         }
         ASSERT_TRUE(stored);
         stored->ReadXml(element);
-        EXPECT_EQ(SentBody(original), SentBody(*stored));
+        if (wxString(original.GetType()) == "AddAttendee") {
+            // The public list keeps the card's name; the rest stays in the private attendee state.
+            AttendeeInfo shown;
+            shown.fullName = card.fullName;
+            EXPECT_EQ(SentBody(AddAttendeeEvent(shown)), SentBody(*stored));
+        } else {
+            EXPECT_EQ(SentBody(original), SentBody(*stored));
+        }
         EXPECT_EQ(original.eventId, stored->eventId);
         EXPECT_NEAR(double(now), double(stored->time), 120.0);
         const Post& p = posts[i];

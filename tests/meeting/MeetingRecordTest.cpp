@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 
 using namespace testsupport;
 
@@ -74,19 +75,19 @@ TEST(MeetingNames, PasswordFileAndEventFolderFollowTheWeightedSum)
     }
 }
 
-TEST(MeetingNames, KeyCodesHaveTheDigitCountOfTheirFirstNumber)
+TEST(MeetingNames, KeyCodesAreLongRandomDigitStrings)
 {
+    // The host's secret for a running meeting: 40 digits, never the same twice,
+    // and no digit favoured or left out in front.
+    std::set<std::string> seen;
+    std::set<char> firstDigits;
     for (int i = 0; i < 200; ++i) {
         const std::string code = MakeKeyCode();
-        ASSERT_TRUE(std::regex_match(code, std::regex("[1-5][0-9]{2,10}"))) << code;
-        const size_t first = size_t(code[0] - '0');
-        ASSERT_GE(code.size(), 1 + first + 1) << code;
-        // Each number is 0..32767 and has no leading zero unless it is 0.
-        for (const std::string& number : {code.substr(1, first), code.substr(1 + first)}) {
-            ASSERT_LE(std::stol(number), 32767) << code;
-            ASSERT_TRUE(number == "0" || number[0] != '0') << code;
-        }
+        ASSERT_TRUE(std::regex_match(code, std::regex("[0-9]{40}"))) << code;
+        EXPECT_TRUE(seen.insert(code).second) << code;
+        firstDigits.insert(code[0]);
     }
+    EXPECT_EQ(10u, firstDigits.size());
 }
 
 TEST(MeetingNames, FolderAndAddressComeFromTheIdInHex)

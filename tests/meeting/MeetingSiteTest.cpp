@@ -98,13 +98,27 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
               std::string::npos);
     ASSERT_TRUE(meeting->CreateOnSite()) << "renewing an existing folder";
 
+    EXPECT_TRUE(meeting->GetHostKey().empty());
     ASSERT_TRUE(meeting->SetHost("42"));
-    const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='[0-9]{2,12}'; \?>)");
+    // The record keeps the key it registered: the host's secret for the live
+    // requests; the sharing key is another one.
+    const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='([0-9]{40})'; \$shareKey='([0-9]{40})'; \?>)");
     const std::string hostText = ReadBytes(MeetingPath("nmhost.php"));
-    EXPECT_TRUE(std::regex_match(hostText, hostScript)) << hostText;
+    std::smatch key;
+    ASSERT_TRUE(std::regex_match(hostText, key, hostScript)) << hostText;
+    EXPECT_EQ(key[1].str(), Narrow(meeting->GetHostKey()));
+    EXPECT_NE(key[1].str(), key[2].str());
+    // The session file, open on the site, hands out the sharing key only.
+    ASSERT_TRUE(meeting->WriteSessionFile("42", false));
+    const std::string sessionText = ReadBytes(MeetingPath("42.xml"));
+    EXPECT_NE(std::string::npos, sessionText.find("share=" + key[2].str())) << sessionText;
+    EXPECT_EQ(std::string::npos, sessionText.find(key[1].str())) << sessionText;
+    ASSERT_TRUE(meeting->DeleteSessionFile("42"));
+    const wxString firstKey = meeting->GetHostKey();
     meeting->loginMode = LoginRegistration;
     ASSERT_TRUE(meeting->SetHost("42"));
     EXPECT_NE(ReadBytes(MeetingPath("nmhost.php")).find("$registration='1';"), std::string::npos);
+    EXPECT_NE(firstKey, meeting->GetHostKey()) << "every start has a key of its own";
     meeting->loginMode = LoginRegistrationAndPassword;
     ASSERT_TRUE(meeting->SetHost("42"));
     EXPECT_EQ(ReadBytes(MeetingPath("nmhost.php")).find("registration"), std::string::npos);
@@ -134,7 +148,10 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
     ASSERT_TRUE(session.Load());
     EXPECT_EQ(Narrow(session.meetingDir), site.Url(kRoom) + "/nmeetings/mt3e8");
     EXPECT_EQ(Narrow(session.meetingId), "1000");
-    EXPECT_EQ(Narrow(session.eventScript), site.StubName() + "?s=npostevent");
+    EXPECT_TRUE(std::regex_match(Narrow(session.eventScript),
+                                 std::regex(std::regex_replace(site.StubName(), std::regex("\\."), "\\.") +
+                                            "\\?s=npostevent&share=[0-9]{40}")))
+        << Narrow(session.eventScript);
     EXPECT_TRUE(session.recording);
     ASSERT_TRUE(meeting->DeleteSessionFile("1234"));
     EXPECT_FALSE(fs::exists(MeetingPath("1234.xml")));

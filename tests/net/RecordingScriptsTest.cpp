@@ -1,5 +1,5 @@
 // The scripts of a live meeting's end and of the host's page, under the PHP
-// built-in server: the recording copied by nsave and every refusal, the host
+// built-in server and under Apache: the recording copied by nsave and every refusal, the host
 // page's title, its stub written with the host script, and the host's
 // viewer parameter files kept private.
 #include "ScriptRequest.h"
@@ -30,22 +30,23 @@ std::string MeetingRecord(const std::string& status, const std::string& title)
            "\" title=\"" + title + "\"/>";
 }
 
-class RecordingScriptsTest : public ::testing::Test {
+class RecordingScriptsTest : public ::testing::TestWithParam<WebServer> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(site.Start(false)) << site.Error();
+        ASSERT_TRUE(site.Start(ScriptsOnly(GetParam()))) << site.Error();
         ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
         // The running meeting mt10: host script, event folder with its
         // list, media, audio pieces and the attendees' state.
         ASSERT_TRUE(site.WriteStub(Meeting("mt10")));
-        Write(Path("mt10/nmhost.php"), "<?php $hostId='42'; $keyCode='59'; ?>");
+        Write(Path("mt10/nmhost.php"), MeetingHostScript("42"));
         Write(Path("mt10/nmeeting.xml"), MeetingRecord("started", "Plans &amp; Goals"));
         Write(Path("mt10/evt7/nevents.xml"), kEvents);
         Write(Path("mt10/evt7/nframes/0001k.swf"), "FWS");
         Write(Path("mt10/evt7/nmedia/0000000000000002.mp3"), "second");
         Write(Path("mt10/evt7/nmedia/0000000000000001.mp3"), "first-");
         Write(Path("mt10/evt7/nattendees/nstate_ab.json"), "{}");
+        Write(Path("mt10/nregistrations/nreg_0123456789abcdef.xml"), "<registrationlist/>");
         // A fresh recording, a stopped meeting, a recording that has events, a link out.
         Write(Path("mt20/nmeeting.xml"), MeetingRecord("recorded", "Plans Recording"));
         Write(Path("mt30/nmeeting.xml"), MeetingRecord("stopped", "Other"));
@@ -56,16 +57,21 @@ protected:
     }
     static std::string Meeting(const std::string& folder) { return "room/nmeetings/" + folder; }
     std::string Path(const std::string& relative) const { return site.Path("room/nmeetings/" + relative); }
+    // The recording request, with the meeting's key unless the query names one.
     std::string Save(const std::string& query) const
     {
-        return site.Url(Meeting("mt10") + "/" + site.StubName() + "?s=nsave&" + query);
+        const std::string key = query.find("key=") == std::string::npos ? std::string("&key=") + kTestMeetingKey : "";
+        return site.Url(Meeting("mt10") + "/" + site.StubName() + "?s=nsave&" + query + key);
     }
 
     TestSite site;
     TempDir outside;
 };
 
-TEST_F(RecordingScriptsTest, OnlyTheHostMakesARecordingAndOnlyIntoAFreshOneBesideTheMeeting)
+INSTANTIATE_TEST_SUITE_P(Servers, RecordingScriptsTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(RecordingScriptsTest, OnlyTheHostMakesARecordingAndOnlyIntoAFreshOneBesideTheMeeting)
 {
     const struct {
         const char* query;
@@ -73,6 +79,13 @@ TEST_F(RecordingScriptsTest, OnlyTheHostMakesARecordingAndOnlyIntoAFreshOneBesid
     } cases[] = {
         {"evtdir=evt7&from=43&to=mt20", "ERROR: not authorized"},
         {"evtdir=evt7&from=&to=mt20", "ERROR: not authorized"},
+        // The host's id is public: the meeting's key is the host's authority.
+        {"evtdir=evt7&from=42&to=mt20&key=", "ERROR: not authorized"},
+        {"evtdir=evt7&from=42&to=mt20&key=3141592653589793238462643383279502884198", "ERROR: not authorized"},
+        // A folder of personal data is never the copy source.
+        {"evtdir=nregistrations&from=42&to=mt20", "ERROR: invalid event folder"},
+        {"evtdir=NRegistrations.&from=42&to=mt20", "ERROR: invalid event folder"},
+        {"evtdir=nattendees&from=42&to=mt20", "ERROR: invalid event folder"},
         {"evtdir=evt7&from=42&to=mt30", "ERROR: recording not found"},
         {"evtdir=evt7&from=42&to=mt40", "ERROR: the recording is not empty"},
         {"evtdir=evt7&from=42&to=mt50", "ERROR: recording not found"},
@@ -88,13 +101,14 @@ TEST_F(RecordingScriptsTest, OnlyTheHostMakesARecordingAndOnlyIntoAFreshOneBesid
         EXPECT_EQ(r.body, c.reply) << c.query;
     }
     EXPECT_FALSE(fs::exists(Path("mt20/evt7"))) << "nothing was copied";
+    EXPECT_FALSE(fs::exists(Path("mt20/nregistrations")));
     EXPECT_FALSE(fs::exists(outside.File("mt50/evt7")));
 
     fs::remove(Path("mt10/nmhost.php"));
     EXPECT_EQ(Request(Save("evtdir=evt7&from=42&to=mt20")).body, "ERROR: no meeting is running");
 }
 
-TEST_F(RecordingScriptsTest, TheRecordingGetsTheEventsTheMediaAndOneAudioFile)
+TEST_P(RecordingScriptsTest, TheRecordingGetsTheEventsTheMediaAndOneAudioFile)
 {
     const Reply r = Request(Save("evtdir=evt7&from=42&to=mt20"));
     EXPECT_EQ(r.status, 200);
@@ -109,13 +123,14 @@ TEST_F(RecordingScriptsTest, TheRecordingGetsTheEventsTheMediaAndOneAudioFile)
     EXPECT_EQ(Request(Save("evtdir=evt7&from=42&to=mt20")).body, "ERROR: the recording is not empty");
 }
 
-TEST_F(RecordingScriptsTest, TheHostPageIsNamedByMeetingAndHostAndItsParametersStayPrivate)
+TEST_P(RecordingScriptsTest, TheHostPageIsNamedByMeetingAndHostAndItsParametersStayPrivate)
 {
     // The host script's registration writes the page's stub.
     const std::string stub = Path("mt10/nhost.php");
     fs::remove(Path("mt10/nmhost.php"));
     const Reply set = Request(site.Url("room/" + site.StubName() +
-                                       "?s=nsethost&dir=nmeetings/mt10/&hostId=42&keyCode=159&id=host1&code=code1"));
+                                       "?s=nsethost&dir=nmeetings/mt10/&hostId=42&keyCode=" +
+                                       kTestMeetingKey + "&id=host1&code=code1"));
     ASSERT_EQ(set.body, "OK");
     ASSERT_TRUE(fs::exists(stub));
 

@@ -31,20 +31,21 @@ std::string EncodeQueryValue(const std::string& value)
     return out;
 }
 
-class SiteScriptsTest : public ::testing::Test {
+// Every case runs under PHP's built-in server and under Apache with mod_php.
+class SiteScriptsTest : public ::testing::TestWithParam<WebServer> {
 protected:
     void SetUp() override
     {
         if (!HaveProgram("php") || !HaveProgram("curl")) GTEST_SKIP() << "php and curl are needed";
-        ASSERT_TRUE(site.Start(false)) << site.Error();
+        ASSERT_TRUE(site.Start(ScriptsOnly(GetParam()))) << site.Error();
         ASSERT_TRUE(site.WriteHostFile("", "host1", "code1"));
         fs::create_directories(site.Path("room/sub"));
         WriteBytes(site.Path("room/a.txt"), "alpha");
         WriteBytes(site.Path("room/sub/b.xml"), "<b/>");
         WriteBytes(site.Path("room/nh77.php"), "<?php $code='77'; ?>");
-        WriteBytes(site.Path("room/nmhost.php"), "<?php $hostId='42'; $keyCode='9'; ?>");
+        WriteBytes(site.Path("room/nmhost.php"), MeetingHostScript("42"));
         WriteBytes(site.Path("room/pas123.inf"), "dir=evt123");
-        WriteBytes(site.Path("room/.htaccess"), "Deny from all");
+        WriteBytes(site.Path("room/.htaccess"), "# the server's rules\n");
         WriteBytes(outside.File("secret.txt"), "secret");
         fs::create_symlink(outside.Path(), site.Path("room/out"));
         fs::create_symlink(outside.File("secret.txt"), site.Path("room/secret-link.txt"));
@@ -61,7 +62,10 @@ protected:
     TempDir outside;  // a folder beside the site, reachable only through links
 };
 
-TEST_F(SiteScriptsTest, ReadingCommandsAnswerWhatTheProgramExpects)
+INSTANTIATE_TEST_SUITE_P(Servers, SiteScriptsTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(SiteScriptsTest, ReadingCommandsAnswerWhatTheProgramExpects)
 {
     struct Case {
         std::string query;
@@ -89,7 +93,7 @@ TEST_F(SiteScriptsTest, ReadingCommandsAnswerWhatTheProgramExpects)
     }
 }
 
-TEST_F(SiteScriptsTest, LevelTwoListingGivesPathsSizesAndNeverPrivateFilesOrLinksOut)
+TEST_P(SiteScriptsTest, LevelTwoListingGivesPathsSizesAndNeverPrivateFilesOrLinksOut)
 {
     const Reply r = Request(Nftp("cmd=listdir&arg1=room&arg2=&arg3=2"));
     ASSERT_EQ(0u, r.body.rfind("OK\n", 0)) << r.body;
@@ -104,7 +108,7 @@ TEST_F(SiteScriptsTest, LevelTwoListingGivesPathsSizesAndNeverPrivateFilesOrLink
     EXPECT_EQ(std::string::npos, root.body.find("nhhost1")) << root.body;
 }
 
-TEST_F(SiteScriptsTest, PathsOutsideTheSiteFolderAreRefused)
+TEST_P(SiteScriptsTest, PathsOutsideTheSiteFolderAreRefused)
 {
     const char* queries[] = {
         "cmd=get&arg1=../etc/passwd",
@@ -128,7 +132,7 @@ TEST_F(SiteScriptsTest, PathsOutsideTheSiteFolderAreRefused)
     }
 }
 
-TEST_F(SiteScriptsTest, ChangingCommandsNeedTheHostCode)
+TEST_P(SiteScriptsTest, ChangingCommandsNeedTheHostCode)
 {
     const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
     struct Case {
@@ -162,7 +166,7 @@ TEST_F(SiteScriptsTest, ChangingCommandsNeedTheHostCode)
     EXPECT_EQ("ERROR: not authorized", Request(Nftp("cmd=mkdir&arg1=other&arg2=&arg3=&id=77&code=77")).body);
 }
 
-TEST_F(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
+TEST_P(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
 {
     const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
     for (const char* name : {"x.php", "x.PHP", "x.php5", "x.phtml", "x.phar", "x.php.txt", "x.pl", "x.cgi",
@@ -172,7 +176,7 @@ TEST_F(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
         EXPECT_FALSE(FileExists(site.Path(std::string("room/") + name)) && std::string(name) != ".htaccess")
             << name;
     }
-    EXPECT_EQ("Deny from all", ReadBytes(site.Path("room/.htaccess")));
+    EXPECT_EQ("# the server's rules\n", ReadBytes(site.Path("room/.htaccess")));
     // Neither by renaming, nor as the default page of a new folder.
     EXPECT_EQ(0u, Request(Nftp("cmd=rename&arg1=room/a.txt&arg2=room/a.php", true)).body.rfind("ERROR", 0));
     EXPECT_EQ(0u, Request(Nftp("cmd=mkdir&arg1=room/d&arg2=index.php&arg3=", true)).body.rfind("ERROR", 0));
@@ -189,7 +193,7 @@ TEST_F(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
 // What a visitor without a code may learn: files that another application
 // keeps in the site folder are neither served nor listed, and private names
 // answer exactly as missing ones.
-TEST_F(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
+TEST_P(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
 {
     WriteBytes(site.Path("room/config.php"), "<?php $db_password='s3cret'; ?>");
     WriteBytes(site.Path("room/old.PHP5"), "<?php // s3cret");
@@ -233,7 +237,7 @@ TEST_F(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
 
 // Names that a Windows server reads as another file (a stream, or the part
 // before ";") are refused for every created name.
-TEST_F(SiteScriptsTest, CreatedNamesHoldNoColonOrSemicolon)
+TEST_P(SiteScriptsTest, CreatedNamesHoldNoColonOrSemicolon)
 {
     const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
     for (const char* name : {"x.php::$DATA", "x.php;.jpg", "x.txt:stream", "x;.txt"}) {
@@ -251,14 +255,14 @@ TEST_F(SiteScriptsTest, CreatedNamesHoldNoColonOrSemicolon)
 
 // Deleting a meeting after its end removes folders that the end removed
 // already, their parents too: a folder that is not there is removed.
-TEST_F(SiteScriptsTest, RmdirOfAFolderThatIsNotThereAtAnyDepthAnswersOk)
+TEST_P(SiteScriptsTest, RmdirOfAFolderThatIsNotThereAtAnyDepthAnswersOk)
 {
     for (const char* folder : {"room/gone", "room/gone/evt", "room/gone/evt/nevents", "room/a.txt/x"})
         EXPECT_EQ("OK", Request(Nftp(std::string("cmd=rmdir&arg2=500&arg1=") + folder, true)).body) << folder;
     EXPECT_EQ("alpha", ReadBytes(site.Path("room/a.txt")));
 }
 
-TEST_F(SiteScriptsTest, ChangingCommandsDoTheirWork)
+TEST_P(SiteScriptsTest, ChangingCommandsDoTheirWork)
 {
     const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
     EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/m/n&arg2=index.html&arg3=750", true)).body);
@@ -286,7 +290,7 @@ TEST_F(SiteScriptsTest, ChangingCommandsDoTheirWork)
     EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/byroom&arg2=&arg3=&id=host1&code=it's%5C")).body);
 }
 
-TEST_F(SiteScriptsTest, RmdirWorksInBatchesAndNeverLeavesTheSite)
+TEST_P(SiteScriptsTest, RmdirWorksInBatchesAndNeverLeavesTheSite)
 {
     for (int i = 0; i < 6; ++i) WriteBytes(site.Path("room/sub/f" + std::to_string(i)), "x");
     fs::create_directories(site.Path("room/sub/deeper"));
@@ -315,7 +319,7 @@ TEST_F(SiteScriptsTest, RmdirWorksInBatchesAndNeverLeavesTheSite)
     EXPECT_EQ("secret", ReadBytes(outside.File("secret.txt")));
 }
 
-TEST_F(SiteScriptsTest, CombinedEntryAndPlainFormReachTheSameService)
+TEST_P(SiteScriptsTest, CombinedEntryAndPlainFormReachTheSameService)
 {
     EXPECT_EQ("OK\n2.0.31.0/", Request(site.Url(site.StubName())).body);
     for (const char* s : {"ninclude", "nscript", "../nftp", "nnothing", "NFTP"})
@@ -330,7 +334,7 @@ TEST_F(SiteScriptsTest, CombinedEntryAndPlainFormReachTheSameService)
               Request(site.Url("room/nftp.php?&cmd=mkdir&arg1=q&arg2=&arg3=&id=host1&code=code1")).body);
 }
 
-TEST_F(SiteScriptsTest, UploadScriptStoresPiecesOfALiveMeetingOnly)
+TEST_P(SiteScriptsTest, UploadScriptStoresPiecesOfALiveMeetingOnly)
 {
     fs::create_directories(site.Path("room/mt1"));
     ASSERT_TRUE(site.WriteStub("room/mt1"));
@@ -338,21 +342,31 @@ TEST_F(SiteScriptsTest, UploadScriptStoresPiecesOfALiveMeetingOnly)
     const std::string file = "-Fuserfile=@" + site.Path("piece.mp3") + ";filename=temp.tmp";
     const std::string script = site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile");
 
-    EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0&from=42", {file}).body);
-    WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; $presenters='43,44'; ?>");
-    EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0&from=41", {file}).body);
-    EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0&from=", {file}).body);
-    EXPECT_EQ(0u, Request(script + "&dir=../../x&deleteOld=0&from=42", {file}).body.rfind("ERROR", 0));
+    const std::string key = std::string("&key=") + kTestMeetingKey;
+    EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0&from=42" + key, {file}).body);
+    WriteBytes(site.Path("room/mt1/nmhost.php"), MeetingHostScript("42", "$presenters='43,44';"));
+    // The host's id is public: without the meeting's key it uploads nothing.
+    for (const std::string& refused : {std::string("&from=42"), std::string("&from=42&key=1"),
+                                      std::string("&from=42&key="), "&from=41" + key, "&from=" + key}) {
+        EXPECT_EQ("ERROR: not authorized", Request(script + "&dir=evt/nmedia&deleteOld=0" + refused, {file}).body)
+            << refused;
+    }
+    EXPECT_EQ(0u, Request(script + "&dir=../../x&deleteOld=0&from=42" + key, {file}).body.rfind("ERROR", 0));
+    // No upload lands in a folder of personal data, at any depth.
+    for (const char* folder : {"nregistrations", "evt/nattendees", "evt/NLogs/x", "evt/.hidden"})
+        EXPECT_EQ("ERROR: invalid name",
+                  Request(script + "&dir=" + folder + "&deleteOld=0&from=42" + key, {file}).body) << folder;
+    EXPECT_FALSE(fs::exists(site.Path("room/mt1/nregistrations")));
 
-    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=42&silent=1", {file}).body);
-    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=43", {file}).body);
+    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=42&silent=1" + key, {file}).body);
+    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=43" + key, {file}).body);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(site.Path("room/mt1/evt/nmedia")))
         names.push_back(e.path().filename().string());
     ASSERT_EQ(2u, names.size());
     for (const auto& n : names) EXPECT_EQ(".mp3", fs::path(n).extension()) << n;
 
-    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=1&from=42", {file}).body);
+    EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=1&from=42" + key, {file}).body);
     EXPECT_EQ(1, std::distance(fs::directory_iterator(site.Path("room/mt1/evt/nmedia")), fs::directory_iterator()));
 }
 

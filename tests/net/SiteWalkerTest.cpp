@@ -425,7 +425,8 @@ TEST(SiteWalkerReplies, NamesThatCannotBeReadExactlyArePassedOverWithALogLine)
                                  "drwxr-xr-x 1 o g 0 Jan 01 10:00 trail/\r\n"
                                  "-rw-r--r-- 1 o g 7 Jan 01 10:00 ab->c\r\n"},
                       {"ftp://h/", ""}});
-    CannedReplies http({{"arg1=.%2Ft&arg2=&arg3=2", "OK\n./t/x  y.txt 5 9\n  ./t/lead 1 2\n./t/../up 1 2\n./u/other 1 2\n"
+    // Listings carry the room's id and code (none here).
+    CannedReplies http({{"arg1=.%2Ft&arg2=&arg3=2&id=&code=", "OK\n./t/x  y.txt 5 9\n  ./t/lead 1 2\n./t/../up 1 2\n./u/other 1 2\n"
                                         "./t/sub/ 0 0\n./t/sub/ 0 0\n./t/no numbers\n"},
                        });
     SiteConnection connection;

@@ -198,7 +198,10 @@ std::vector<std::pair<std::string, std::string>> ExpectedScripts(const std::stri
     std::vector<std::pair<std::string, std::string>> files;
     const fs::path source = fs::path(SourceDir()) / "files" / "scripts";
     for (const auto& entry : fs::recursive_directory_iterator(source)) {
-        if (!entry.is_regular_file() || entry.path().filename().string()[0] == '_') continue;
+        // The scripts, their access rules and the viewer's texts; the notes stay behind.
+        if (!entry.is_regular_file() || entry.path().filename().string()[0] == '_' ||
+            entry.path().filename() == "README.md")
+            continue;
         std::string name = fs::relative(entry.path(), source).string();
         if (ext != "php" && entry.path().extension() == ".php" && entry.path().filename() != "ninclude.php")
             name = name.substr(0, name.size() - 3) + ext;
@@ -280,17 +283,19 @@ TEST_F(RoomDeployment, FtpFromAnEmptyRootThenNothingThenEverythingWithForce)
         EXPECT_EQ(stored.back(), site.Path(site.StubName())) << "the stub goes last";
         EXPECT_EQ(prompts.openings, (std::vector<std::string>{"Progress: Creating/Updating meeting files..."}));
         EXPECT_EQ(room->CountScriptFiles(), int(scripts.size()));
+        EXPECT_FALSE(FileExists(site.Path(Version() + "/README.md")));
+        EXPECT_TRUE(FileExists(site.Path(Version() + "/.htaccess")));
 
         // Site copies marked: a second call leaves them, force sends them again.
         const std::string movie = site.Path(Version() + "/dravo.swf");
-        const std::string readme = site.Path(Version() + "/README.md");
-        ASSERT_TRUE(WriteBytes(movie, "marked") && WriteBytes(readme, "marked"));
+        const std::string rules = site.Path(Version() + "/.htaccess");
+        ASSERT_TRUE(WriteBytes(movie, "marked") && WriteBytes(rules, "marked"));
         ASSERT_TRUE(room->DeployScripts(false));
         EXPECT_EQ(ReadBytes(movie), "marked") << "a current stub: nothing sent";
-        EXPECT_EQ(ReadBytes(readme), "marked");
+        EXPECT_EQ(ReadBytes(rules), "marked");
         ASSERT_TRUE(room->DeployScripts(true));
         EXPECT_EQ(ReadBytes(movie), ReadBytes(RuntimeDir() + "/dravo.swf")) << "force sends everything again";
-        EXPECT_NE(ReadBytes(readme), "marked");
+        EXPECT_NE(ReadBytes(rules), "marked");
         EXPECT_EQ(StoredOnceLogged(2 * stored.size()).size(), 2 * stored.size());
         EXPECT_TRUE(errors.errors.empty());
     }

@@ -144,7 +144,7 @@ protected:
         ASSERT_TRUE(site.Start(options)) << site.Error();
         fs::create_directories(site.Path("room/mt1"));
         ASSERT_TRUE(site.WriteStub("room/mt1"));
-        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
+        ASSERT_TRUE(WriteBytes(site.Path("room/mt1/nmhost.php"), MeetingHostScript("42")));
     }
 
     void TearDown() override
@@ -170,14 +170,18 @@ protected:
     }
 
     // Old movies are kept (as while recording), so that the test sees them all.
-    void InitSession(const std::string& script, const std::string& sender = "42")
+    void InitSession(const std::string& script, const std::string& sender = "42",
+                     const std::string& folder = "nframes")
     {
-        ASSERT_EQ(session.Init(wxString::FromUTF8(site.Url(script)), "", "", nullptr, nullptr, "nframes",
-                               wxString::FromUTF8(sender), false, false),
+        ASSERT_EQ(session.Init(wxString::FromUTF8(site.Url(script)), "", "", nullptr, nullptr,
+                               wxString::FromUTF8(folder), wxString::FromUTF8(sender), false, false),
                   0);
     }
 
-    std::string UploadScript() const { return "room/mt1/" + site.StubName() + "?s=nuploadfile"; }
+    std::string UploadScript() const
+    {
+        return "room/mt1/" + site.StubName() + "?s=nuploadfile&key=" + kTestMeetingKey;
+    }
 
     void StartCapture()
     {
@@ -427,6 +431,22 @@ TEST_F(CaptureTest, WithoutBudgetTheRateHalvesFromTheThirdPostedMovie)
         divisors.push_back(seen[i].divisor);
     }
     EXPECT_EQ(divisors, (std::vector<int>{10, 10, 10, 5, 2, 1}));
+}
+
+TEST_F(CaptureTest, TheMoviesFolderAndSenderArriveWholeInTheQuery)
+{
+    // A stand-in upload script that writes down the values it was given.
+    ASSERT_TRUE(WriteBytes(site.Path("room/mt1/values.php"),
+                           "<?php file_put_contents(__DIR__ . '/values.txt', $_GET['dir'] . '|' . $_GET['from'] . '|' "
+                           ". (isset($_GET['key']) ? $_GET['key'] : '')); echo 'OK';\n"));
+    StartDesk("320x240x24", "");
+    InitSession("room/mt1/values.php?key=1%262", "Ann & Bob=1 #2 \u00e9", "n frames/a&b=c#d");
+    ASSERT_EQ(session.Connect(4, 8), 0);
+    int size = 0;
+    ASSERT_EQ(session.RunCycle(10, 0, size, false), 0);
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(ReadBytes(site.Path("room/mt1/values.txt")), "n frames/a&b=c#d|Ann & Bob=1 #2 \u00e9|1&2");
+    session.Disconnect();
 }
 
 TEST_F(CaptureTest, StillScreenGivesNoMovieAfterTheFirstWait)

@@ -49,7 +49,7 @@ protected:
         std::filesystem::create_directories(site.Path("room/mt1/evt"));
         ASSERT_TRUE(site.WriteStub("room/mt1"));
         ASSERT_TRUE(
-            testsupport::WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>"));
+            testsupport::WriteBytes(site.Path("room/mt1/nmhost.php"), testsupport::MeetingHostScript("42")));
         ASSERT_TRUE(StartDesk()) << desk.error;
         UseSender("42");
         StartMeetingEvent meeting;
@@ -72,7 +72,8 @@ protected:
         info.title = "Weekly";
         info.meetingId = "mt1";
         info.meetingFolderUrl = wxString::FromUTF8(site.Url("room/mt1"));
-        info.uploadScript = wxString::FromUTF8(script.empty() ? site.StubName() + "?s=nuploadfile" : script);
+        info.uploadScript = wxString::FromUTF8(
+            script.empty() ? site.StubName() + "?s=nuploadfile&key=" + testsupport::kTestMeetingKey : script);
         info.eventFolder = "evt";
         info.framesFolder = "nframes";
         info.recording = true;
@@ -91,7 +92,8 @@ protected:
     void UseSender(const std::string& id)
     {
         SetEventContext(&http, wxString::FromUTF8(id),
-                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt");
+                        wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=npostevent")), "evt",
+                        testsupport::kTestMeetingKey);
     }
 
     // The meeting's event list as the site keeps it.

@@ -21,6 +21,22 @@ std::string VersionWithoutDots(const std::string& version)
 
 }  // namespace
 
+std::string MeetingHostScript(const std::string& hostId, const std::string& extra)
+{
+    return "<?php $hostId='" + hostId + "'; $keyCode='" + kTestMeetingKey + "'; " + (extra.empty() ? "" : extra + " ") +
+           "?>";
+}
+
+TestSiteOptions ScriptsOnly(WebServer server)
+{
+    TestSiteOptions options;
+    options.ftp = false;
+    options.server = server;
+    return options;
+}
+
+const char* WebServerName(WebServer server) { return server == WebServer::Apache ? "apache" : "php"; }
+
 TestSite::~TestSite() { Stop(); }
 
 std::string TestSite::Path(const std::string& relative) const
@@ -30,7 +46,7 @@ std::string TestSite::Path(const std::string& relative) const
 
 std::string TestSite::Url(const std::string& relative) const
 {
-    return "http://127.0.0.1:" + std::to_string(http_.Port()) + "/" + relative;
+    return "http://127.0.0.1:" + std::to_string(HttpPort()) + "/" + relative;
 }
 
 std::string TestSite::FtpUrl() const
@@ -63,6 +79,20 @@ bool TestSite::Start(const Options& options)
         return false;
     }
     if (options_.deploy && !Deploy()) return false;
+    if (options_.server == WebServer::Apache) {
+        if (options_.routed) {
+            error_ = "a routed site runs under php -S only";
+            return false;
+        }
+        apache_ = std::make_unique<ApacheServer>(Root());
+        apache_->SetScriptExtension(options_.phpExt);
+        if (!apache_->Start()) {
+            error_ = "apache2 did not start: " + apache_->Output();
+            apache_.reset();
+            return false;
+        }
+        return StartFtp();
+    }
 
     const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M"};
     std::string router;
@@ -110,6 +140,11 @@ bool TestSite::Start(const Options& options)
         error_ = "php -S did not start: " + http_.Output();
         return false;
     }
+    return StartFtp();
+}
+
+bool TestSite::StartFtp()
+{
     if (options_.ftp) {
         ftp_ = std::make_unique<FtpServer>(root_->Path(), options_.ftpUser, options_.ftpPassword);
         ftp_->SetLoginFolder(options_.ftpLoginFolder);
@@ -126,6 +161,7 @@ bool TestSite::Start(const Options& options)
 void TestSite::Stop()
 {
     ftp_.reset();
+    apache_.reset();
     http_.Stop();
 }
 
@@ -143,8 +179,9 @@ bool TestSite::Deploy()
     for (const auto& entry : fs::directory_iterator(ScriptsSource(), ec)) {
         if (!entry.is_regular_file()) continue;
         std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '_' || entry.path().extension() != ".php") continue;
-        if (options_.phpExt != "php" && name != "ninclude.php")
+        // The scripts and the access rules, as the program deploys them.
+        if (name.empty() || name[0] == '_' || (entry.path().extension() != ".php" && name != ".htaccess")) continue;
+        if (options_.phpExt != "php" && name != "ninclude.php" && name != ".htaccess")
             name = name.substr(0, name.size() - 3) + options_.phpExt;
         fs::copy_file(entry.path(), versionDir + "/" + name, fs::copy_options::overwrite_existing, ec);
         if (ec) {

@@ -4,6 +4,7 @@
 // servers are stopped when the object goes away.
 #pragma once
 
+#include "support/ApacheServer.h"
 #include "support/FtpServer.h"
 #include "support/ServerProcess.h"
 #include "support/TestSupport.h"
@@ -13,7 +14,20 @@
 
 namespace testsupport {
 
+// The key code of the meetings that tests start by hand (40 digits, as the
+// program makes them), and the host script "nmhost.php" of such a meeting:
+// the host id, the key code, then extra assignments ("$presenters='43';").
+inline constexpr char kTestMeetingKey[] = "3141592653589793238462643383279502884197";
+std::string MeetingHostScript(const std::string& hostId, const std::string& extra = {});
+
+// The web server that runs the site's scripts.
+enum class WebServer { Php, Apache };
+
+// "php" or "apache", for test names.
+const char* WebServerName(WebServer server);
+
 struct TestSiteOptions {
+    WebServer server = WebServer::Php;  // Apache serves plain sites only (not routed)
     bool ftp = true;                  // also start the FTP server
     std::string ftpUser = "host";
     std::string ftpPassword = "ftp-secret";
@@ -28,6 +42,9 @@ struct TestSiteOptions {
     // through DelayPaths and FailPaths (it can be changed while the site runs).
     bool routed = false;
 };
+
+// A site of the scripts alone (no FTP server) under the given web server.
+TestSiteOptions ScriptsOnly(WebServer server);
 
 class TestSite {
 public:
@@ -53,7 +70,7 @@ public:
     std::string Url(const std::string& relative = {}) const;
     // "ftp://127.0.0.1:<port>" (no trailing slash), empty without FTP.
     std::string FtpUrl() const;
-    int HttpPort() const { return http_.Port(); }
+    int HttpPort() const { return apache_ ? apache_->Port() : http_.Port(); }
     int FtpPort() const { return ftp_ ? ftp_->Port() : 0; }
     const Options& Settings() const { return options_; }
     // Name of the combined script stub, e.g. "nscript20310.php".
@@ -82,10 +99,11 @@ public:
     // The FTP server's log so far (one line per command or transfer); empty without FTP.
     std::string FtpLog() const;
     // The web server's log so far (one line per request, with its query).
-    std::string HttpLog() const { return http_.Output(); }
+    std::string HttpLog() const { return apache_ ? apache_->Output() : http_.Output(); }
 
 private:
     bool Deploy();
+    bool StartFtp();
     bool AddRoute(const std::string& line);
     std::string RoutesFile() const { return private_.Path() + "/routes.txt"; }
 
@@ -93,7 +111,8 @@ private:
     std::unique_ptr<TempDir> root_ = std::make_unique<TempDir>();  // the FTP account's root
     std::string docRoot_ = root_->Path();
     TempDir private_;  // server files that must not lie in the document root
-    ServerProcess http_;
+    ServerProcess http_;                    // php -S
+    std::unique_ptr<ApacheServer> apache_;  // or Apache, while it runs
     std::unique_ptr<FtpServer> ftp_;  // while the FTP server runs
     std::string error_;
 };

@@ -75,6 +75,7 @@ public:
     // The capture cycle's frame: BeginFrame starts a movie when enabled;
     // FinishFrame finishes and posts it unless it is unchanged, and returns the
     // upload's result (size receives the posted size, 0 when nothing was posted).
+    // folder and sender go into the upload's query as they are: percent-encoded.
     void BeginFrame(bool keyFrame, bool deleteOld, const wxString& folder, const wxString& sender, bool enable);
     int FinishFrame(int& size);
 

@@ -78,7 +78,7 @@ protected:
         ASSERT_TRUE(site.Start(options)) << site.Error();
         fs::create_directories(site.Path("room/mt1"));
         ASSERT_TRUE(site.WriteStub("room/mt1"));
-        WriteBytes(site.Path("room/mt1/nmhost.php"), "<?php $hostId='42'; $keyCode='1'; ?>");
+        WriteBytes(site.Path("room/mt1/nmhost.php"), MeetingHostScript("42"));
     }
 
     // Records the samples as `buffers` buffers and returns the stored pieces in order.
@@ -90,8 +90,8 @@ protected:
         GatedRecorder recorder;
         recorder.limit = buffers;
         recorder.SetLevelTarget(&sink, TEST_AUDIO_LEVEL);
-        recorder.SetUploadTarget(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile"), "evt/nmedia", sender,
-                                 "", "");
+        recorder.SetUploadTarget(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile&key=" + kTestMeetingKey),
+                                 "evt/nmedia", sender, "", "");
         EXPECT_TRUE(recorder.Start(InputId(kMic), keepPieces));
         EXPECT_TRUE(recorder.capture.WaitForBuffers(buffers));
         recorder.StopRecording();

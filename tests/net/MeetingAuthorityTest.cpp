@@ -1,0 +1,381 @@
+// Who may do what in a live meeting, driven with curl as an outsider would,
+// under PHP's built-in server and under Apache with mod_php: the host's key,
+// attendees who speak only for themselves, personal data kept out of the
+// public event list, private folders never used as event folders, the bounds
+// of an event list, what a web server serves by name, and registrations
+// deleted on the site.
+#include "ScriptRequest.h"
+#include "support/TestSite.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+const char kMeeting[] = "room/nmeetings/mt1";
+const std::string kKey = std::string("&key=") + kTestMeetingKey;
+
+const char kCard[] = "<attendeeinfo email=\"ann@example.org\" fullname=\"Ann &amp; Co\" title=\"Boss\" "
+                     "company=\"Acme\" phone=\"+1 555 0100\" ipphone=\"\" ipphoneID=\"\"/>";
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(WriteBytes(path, bytes)) << path;
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class MeetingAuthorityTest : public ::testing::TestWithParam<WebServer> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.Start(ScriptsOnly(GetParam()))) << site.Error();
+        ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
+        ASSERT_TRUE(site.WriteStub(kMeeting));
+        Write(Path("nmhost.php"), MeetingHostScript("42"));
+        Write(Path("nmeeting.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<meeting version=\"2.0.31.0\" "
+                                    "id=\"1\" title=\"Plans\" hostname=\"Host\"><time start=\"1700000000\"/></meeting>");
+    }
+
+    std::string Path(const std::string& relative) const { return site.Path(std::string(kMeeting) + "/" + relative); }
+    std::string Script(const std::string& script, const std::string& query) const
+    {
+        return site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=" + script + "&" + query);
+    }
+
+    // Posts an event as the client with that user agent; the reply body.
+    std::string Post(const std::string& query, const std::string& body = "", const std::string& agent = "A") const
+    {
+        TempDir dir;
+        WriteBytes(dir.File("body"), body);
+        return Request(Script("npostevent", query),
+                       {"-A", agent, "-H", "Content-Type: application/octet-stream", "--data-binary",
+                        "@" + dir.File("body")})
+            .body;
+    }
+
+    // The same post repeated with ids from..from+count-1 in one client: the replies one after the other.
+    std::string PostMany(const std::string& query, int count, const std::string& agent = "A") const
+    {
+        TempDir dir;
+        WriteBytes(dir.File("body"), "<message>hi</message>");
+        std::vector<std::string> argv = {"curl", "-s", "-g", "-A", agent, "--data-binary", "@" + dir.File("body")};
+        for (int i = 0; i < count; ++i) argv.push_back(Script("npostevent", query + "&id=" + std::to_string(i)));
+        std::string out;
+        RunCommand(argv, &out);
+        return out;
+    }
+
+    std::string List(const std::string& folder = "evt") const { return ReadBytes(Path(folder + "/nevents.xml")); }
+    std::string Attendees() const { return Request(Script("ngetattendees", "evtdir=evt&from=42" + kKey)).body; }
+    std::string Register(const std::string& name, const std::string& email) const
+    {
+        return std::to_string(Request(Script("nregister", ""), {"--data-urlencode", "fullname=" + name,
+                                                               "--data-urlencode", "email=" + email})
+                                  .status);
+    }
+
+    TestSite site;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, MeetingAuthorityTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(MeetingAuthorityTest, TheHostsRequestsNeedTheMeetingsKeyAndNeverShowIt)
+{
+    const std::string wrong = "&key=3141592653589793238462643383279502884198";
+    const struct {
+        std::string query;
+        std::string reply;
+    } posts[] = {
+        // The host's id is public in the event list: alone it authorises nothing.
+        {"evtdir=evt&type=StartMeeting&from=42&id=1", "ERROR: not authorized"},
+        {"evtdir=evt&type=StartMeeting&from=42&id=1" + wrong, "ERROR: not authorized"},
+        {"evtdir=evt&type=StartMeeting&from=42&id=1&key=", "ERROR: not authorized"},
+        {"evtdir=evt&type=EndMeeting&from=42&id=1&key=31415926535897932384626433832795028841970", "ERROR: not authorized"},
+        {"evtdir=evt&type=AddAttendee&from=42&id=1", "ERROR: not authorized"},
+        {"evtdir=evt&type=SendMessage&from=42&id=1", "ERROR: not authorized"},
+        {"evtdir=evt&type=SendMessage&from=99&id=1" + wrong, "ERROR: not authorized"},
+        // A host type under another id, even with the key.
+        {"evtdir=evt&type=EndMeeting&from=99&id=1" + kKey, "ERROR: not authorized"},
+        {"evtdir=evt&type=StartMeeting&from=42&id=1" + kKey, "OK"},
+        {"evtdir=evt&type=SendMessage&from=99&id=2", "OK"},
+    };
+    for (const auto& p : posts) EXPECT_EQ(p.reply, Post(p.query, "<message>m</message>")) << p.query;
+    EXPECT_EQ(2, CountOf(List(), "<event "));
+
+    // The attendee list and the poll count answer the host only.
+    for (const std::string& query : {std::string("evtdir=evt&from=42"), "evtdir=evt&from=42" + wrong,
+                                     std::string("evtdir=evt&from=42&id=host1&code=code1"), "evtdir=evt&from=99" + kKey})
+        EXPECT_EQ("ERROR: not authorized", Request(Script("ngetattendees", query)).body) << query;
+    EXPECT_EQ(0u, Attendees().find("<attendeelist>")) << Attendees();
+    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetpolls", "evtdir=evt")).body);
+    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetpolls", "evtdir=evt" + wrong)).body);
+    EXPECT_EQ("total=0&a=0&b=0&c=0&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+
+    // The key is nowhere a caller could read it.
+    for (const auto& entry : fs::recursive_directory_iterator(Path("evt"))) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(std::string::npos, ReadBytes(entry.path().string()).find(kTestMeetingKey)) << entry.path();
+    }
+    EXPECT_EQ(std::string::npos, Attendees().find(kTestMeetingKey));
+}
+
+TEST_P(MeetingAuthorityTest, TheSharingKeyOfTheSessionFileSharesAScreenAndNothingElse)
+{
+    const std::string share = "&share=2718281828459045235360287471352662497757";
+    Write(Path("nmhost.php"), MeetingHostScript("42", "$shareKey='2718281828459045235360287471352662497757';"));
+    for (const char* type : {"StartScreenSharing", "SetView", "PauseScreenSharing", "EndScreenSharing"})
+        EXPECT_EQ("OK", Post(std::string("evtdir=evt&type=") + type + "&from=42&id=1" + share, "", "copy")) << type;
+    for (const char* type : {"EndMeeting", "SendSlide", "AllowPresenting", "SendMessage"})
+        EXPECT_EQ("ERROR: not authorized", Post(std::string("evtdir=evt&type=") + type + "&from=42&id=1" + share, "",
+                                                "copy"))
+            << type;
+    EXPECT_EQ("ERROR: not authorized", Post("evtdir=evt&type=StartScreenSharing&from=99&id=1" + share, "", "copy"));
+    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetattendees", "evtdir=evt&from=42" + share)).body);
+    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetpolls", "evtdir=evt" + share)).body);
+
+    TempDir dir;
+    WriteBytes(dir.File("movie.swf"), "FWS" + std::string(20, 'x'));
+    const std::string movie = "-Fuserfile=@" + dir.File("movie.swf");
+    const std::string upload = Script("nuploadfile", "dir=evt/nframes&deleteOld=0&from=42");
+    EXPECT_EQ("ERROR: not authorized", Request(upload, {movie}).body);
+    EXPECT_EQ("OK", Request(upload + share, {movie}).body);
+}
+
+TEST_P(MeetingAuthorityTest, AnAttendeeSpeaksOnlyForHimselfAndHisCardStaysPrivate)
+{
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=77&id=1", kCard, "Ann's browser"));
+    // Another client under Ann's id: no new card, no message, no leaving, no hand.
+    const std::string forged = "<attendeeinfo email=\"evil@example.org\" fullname=\"Not Ann\"/>";
+    for (const char* type : {"AddAttendee", "SendMessage", "RemoveAttendee", "RaiseHand", "SendAnswer"})
+        EXPECT_EQ("ERROR: not authorized",
+                  Post(std::string("evtdir=evt&type=") + type + "&from=77&id=2", type[0] == 'A' ? forged : "",
+                       "Mallory's browser"))
+            << type;
+    // Ann herself may change her card; the host lowers her hand with his key.
+    EXPECT_EQ("OK", Post("evtdir=evt&type=RaiseHand&from=77&id=3", "", "Ann's browser"));
+    const std::string changed = std::regex_replace(kCard, std::regex("Boss"), "Chief");
+    EXPECT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=77&id=4", changed, "Ann's browser"));
+    EXPECT_EQ("OK", Post("evtdir=evt&type=UnraiseHand&from=77&id=5" + kKey, "", "host program"));
+
+    const std::string attendees = Attendees();
+    EXPECT_NE(std::string::npos, attendees.find("email=\"ann@example.org\"")) << attendees;
+    EXPECT_NE(std::string::npos, attendees.find("title=\"Chief\"")) << attendees;
+    EXPECT_NE(std::string::npos, attendees.find("raiseHand=\"false\"")) << attendees;
+    EXPECT_EQ(std::string::npos, attendees.find("evil@")) << attendees;
+
+    // The public list keeps the name the viewer shows, none of the card's personal fields.
+    const std::string list = List();
+    EXPECT_EQ(2, CountOf(list, "<attendeeinfo fullname=\"Ann &amp; Co\"/>")) << list;
+    for (const char* personal : {"ann@example.org", "Boss", "Chief", "Acme", "555", "Not Ann", "evil"})
+        EXPECT_EQ(std::string::npos, list.find(personal)) << personal << "\n" << list;
+    // Nor does a listing or a read of the file service give it away.
+    const Reply served = Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=get&arg1=nmeetings/mt1/evt/nevents.xml"));
+    EXPECT_EQ(list, served.body);
+}
+
+TEST_P(MeetingAuthorityTest, PrivateFoldersAreNeverEventFoldersOrCopySources)
+{
+    // The registration script keeps working whatever was asked of the event script.
+    ASSERT_EQ("200", Register("First", "first@example.org"));
+    for (const char* folder : {"nregistrations", "NRegistrations", "nregistrations.", "nattendees", "nlogs", ".x"}) {
+        EXPECT_EQ("ERROR: invalid name", Post(std::string("evtdir=") + folder + "&type=SendMessage&from=99&id=1",
+                                              "<message>m</message>"))
+            << folder;
+        EXPECT_EQ("ERROR: invalid name", Request(Script("ngetpolls", std::string("evtdir=") + folder + kKey)).body)
+            << folder;
+        EXPECT_EQ("ERROR: invalid name",
+                  Request(Script("ngetattendees", std::string("evtdir=") + folder + "&from=42" + kKey)).body)
+            << folder;
+    }
+    EXPECT_FALSE(fs::exists(Path("nregistrations/nevents.xml")));
+    EXPECT_FALSE(fs::exists(Path("nlogs")));
+    EXPECT_EQ("200", Register("Second", "second@example.org"));
+}
+
+TEST_P(MeetingAuthorityTest, EventListsAndSendersAreBounded)
+{
+    // An attendee's posts within a minute are bounded in number and bytes; others go on.
+    std::string replies;
+    for (int i = 0; i < 60; ++i) replies += "OK";
+    EXPECT_EQ(replies + "ERROR: too many events, try again later", PostMany("evtdir=evt&type=SendMessage&from=88", 61));
+    EXPECT_EQ("OK", Post("evtdir=evt&type=SendMessage&from=89&id=1", "<message>m</message>", "B"));
+    const std::string big = "<message>" + std::string(200000, 'x') + "</message>";
+    EXPECT_EQ("OK", Post("evtdir=evt&type=SendMessage&from=90&id=1", big, "C"));
+    EXPECT_EQ("ERROR: too many events, try again later", Post("evtdir=evt&type=SendMessage&from=90&id=2", big, "C"));
+    // The host is not rate-limited.
+    replies.clear();
+    for (int i = 0; i < 80; ++i) replies += "OK";
+    EXPECT_EQ(replies, PostMany("evtdir=evt&type=SendSlide&from=42" + kKey, 80, "host program"));
+    EXPECT_EQ(60 + 1 + 1 + 80, CountOf(List(), "<event "));
+
+    // A list at its bounds takes nothing more, from anyone.
+    std::string full = "<eventlist>\n";
+    for (int i = 0; i < 100000; ++i) full += "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"1\" from=\"x\"/>\n";
+    Write(Path("evt2/nevents.xml"), full + "</eventlist>\n");
+    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<m/>"));
+    full.resize(full.rfind("\t<event"));
+    Write(Path("evt2/nevents.xml"), full + "</eventlist>\n");
+    EXPECT_EQ("OK", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<m/>"));
+    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=2" + kKey, "<m/>"));
+    {
+        // 256 MiB less a few bytes, mostly a hole in the file.
+        fs::create_directories(Path("evt3"));
+        std::ofstream list(Path("evt3/nevents.xml"), std::ios::binary);
+        list << "<eventlist>\n";
+        list.seekp(268435456 - 40);
+        list << "<event time=\"1\" type=\"x\" id=\"1\"/>\n</eventlist>\n";
+    }
+    const auto size = fs::file_size(Path("evt3/nevents.xml"));
+    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt3&type=SendMessage&from=91&id=1", "<message>m</message>"));
+    EXPECT_EQ(size, fs::file_size(Path("evt3/nevents.xml")));
+}
+
+TEST_P(MeetingAuthorityTest, ThePollCountReadsOnlyWhatWasAppended)
+{
+    ASSERT_EQ("OK", Post("evtdir=evt&type=SendQuestion&from=42&id=1" + kKey,
+                         "<question id=\"5\" text=\"Which?\"><choice text=\"a\"/><choice text=\"b\"/>"
+                         "<choice text=\"c\"/></question>"));
+    for (int sender = 100; sender < 103; ++sender)
+        ASSERT_EQ("OK", Post("evtdir=evt&type=SendAnswer&from=" + std::to_string(sender) + "&id=2",
+                             "<answer questionid=\"5\" choice=\"" + std::to_string(sender % 2) + "\"/>",
+                             "client " + std::to_string(sender)));
+    EXPECT_EQ("total=3&a=2&b=1&c=0&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+
+    // Whatever lies before the last answer counted is not read again: with
+    // the list's start spoiled, the next answers are still counted.
+    std::string list = List();
+    const size_t question = list.find("type=\"SendQuestion\"");
+    ASSERT_NE(std::string::npos, question);
+    list.replace(question, 4, "<<<<");
+    ASSERT_TRUE(WriteBytes(Path("evt/nevents.xml"), list));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=SendAnswer&from=100&id=3", "<answer questionid=\"5\" choice=\"2\"/>",
+                         "client 100"));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=SendAnswer&from=103&id=3", "<answer questionid=\"5\" choice=\"2\"/>",
+                         "client 103"));
+    EXPECT_EQ("total=4&a=1&b=1&c=2&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+    ASSERT_EQ("OK", Post("evtdir=evt&type=EndQuestion&from=42&id=4" + kKey));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=SendAnswer&from=104&id=5", "<answer questionid=\"5\" choice=\"0\"/>",
+                         "client 104"));
+    EXPECT_EQ("total=4&a=1&b=1&c=2&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+
+    // A list replaced as a whole is read again from its start.
+    fs::remove(Path("evt/nevents.xml"));
+    Write(Path("evt/nevents.xml"), "<eventlist>\n</eventlist>\n");
+    EXPECT_EQ("total=0&a=0&b=0&c=0&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+}
+
+TEST_P(MeetingAuthorityTest, ListingsShowAPasswordsEventFolderOnlyWithTheRoomsCode)
+{
+    Write(Path("evt-12345/nevents.xml"), "<eventlist/>");
+    Write(Path("evt/nevents.xml"), "<eventlist/>");
+    const std::string listing =
+        site.Url("room/" + site.StubName() + "?s=nftp&cmd=listdir&arg1=nmeetings/mt1&arg2=&arg3=2");
+    const std::string open = Request(listing).body;
+    EXPECT_EQ(std::string::npos, open.find("evt-12345")) << open;
+    EXPECT_NE(std::string::npos, open.find("nmeetings/mt1/evt/ ")) << open;
+    EXPECT_NE(std::string::npos, Request(listing + "&id=host1&code=code1").body.find("nmeetings/mt1/evt-12345/"));
+}
+
+TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSelected)
+{
+    for (const char* name : {"Ann", "Bob", "Carl"})
+        ASSERT_EQ("200", Register(name, std::string(name) + "@example.org"));
+    std::vector<std::string> lists;
+    for (const auto& entry : fs::directory_iterator(Path("nregistrations")))
+        if (entry.path().extension() == ".xml") lists.push_back(entry.path().string());
+    ASSERT_EQ(1u, lists.size());
+    std::smatch time;
+    const std::string before = ReadBytes(lists[0]);
+    ASSERT_TRUE(std::regex_search(before, time, std::regex("submittime=\"([0-9]+)\"[^>]*email=\"Bob@")));
+
+    const auto remove = [&](const std::string& lines, const std::string& auth) {
+        TempDir dir;
+        WriteBytes(dir.File("body"), lines);
+        return Request(Script("nregdelete", auth), {"-H", "Content-Type: text/plain", "--data-binary",
+                                                    "@" + dir.File("body")})
+            .body;
+    };
+    const std::string bob = time[1].str() + "\tBob@example.org\tBob\n";
+    EXPECT_EQ("ERROR: not authorized", remove(bob, ""));
+    EXPECT_EQ("ERROR: not authorized", remove(bob, "id=host1&code=wrong"));
+    EXPECT_EQ("ERROR: not authorized", remove(bob, std::string("from=42") + kKey));
+    EXPECT_EQ("ERROR: invalid request", remove("Bob\n", "id=host1&code=code1"));
+    EXPECT_EQ(before, ReadBytes(lists[0]));
+    // A registration that came in after the host read the list stays.
+    ASSERT_EQ("200", Register("Dora", "Dora@example.org"));
+    EXPECT_EQ("OK\n1\n3", remove(bob + time[1].str() + "\tnobody@example.org\tNobody\n", "id=host1&code=code1"));
+    const std::string after = ReadBytes(lists[0]);
+    for (const char* kept : {"Ann", "Carl", "Dora"}) EXPECT_NE(std::string::npos, after.find(kept)) << after;
+    EXPECT_EQ(std::string::npos, after.find("Bob")) << after;
+    EXPECT_EQ(3, CountOf(after, "\t<registration "));
+    EXPECT_EQ(4, CountOf(after, "\n")) << after;
+}
+
+// What Apache serves by name: the access rules that the scripts deploy into
+// the version, room and meeting folders keep the scripts' private files in.
+TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
+{
+    TestSite site;
+    ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Apache))) << site.Error();
+    ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
+    const std::string version = "version=" + site.Settings().version + "&ext=php&id=host1&code=code1";
+    ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nnewroom&dir=room&" + version)).body);
+    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nnewmeeting&dir=nmeetings/mt1&" + version)).body);
+    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=" +
+                                     kTestMeetingKey + "&ext=php&id=host1&code=code1"))
+                        .body);
+    const std::string rules = ReadBytes(site.Path(site.Settings().version + "/.htaccess"));
+    ASSERT_FALSE(rules.empty());
+    EXPECT_EQ(rules, ReadBytes(site.Path("room/.htaccess")));
+    EXPECT_EQ(rules, ReadBytes(site.Path("room/nmeetings/mt1/.htaccess")));
+
+    const std::string meeting = "room/nmeetings/mt1/";
+    using Paths = std::vector<std::string>;
+    Write(site.Path(meeting + "var0123456789abcdef0123456789abcdef.inf"), "MyID=42&Password=secret");
+    for (const std::string& file :
+         Paths{meeting + "pas123.inf", meeting + "evt/nattendees/nstate_0123456789abcdef.json", meeting + "evt/nattendees/index.html",
+          meeting + "nregistrations/nreg_0123456789abcdef.xml", meeting + "NRegistrations/nreg_1.xml",
+          meeting + ".nq0123.tmp", meeting + "x.tmp", "room/nh77.php", "room/nlogs/2026-01-01-0123456789abcdef_1.xml",
+          "room/.git/config"})
+        Write(site.Path(file), "secret");
+    for (const std::string& file : Paths{meeting + "nparams.inf", meeting + "nmeeting.xml", meeting + "evt/nevents.xml",
+                                    meeting + "index.html", "room/index.html"})
+        Write(site.Path(file), "public");
+
+    for (const std::string& file :
+         Paths{meeting + "pas123.inf", meeting + "var0123456789abcdef0123456789abcdef.inf", meeting + "nmhost.php",
+          meeting + "evt/nattendees/nstate_0123456789abcdef.json", meeting + "evt/nattendees/",
+          meeting + "evt/nattendees/index.html", meeting + "nregistrations/nreg_0123456789abcdef.xml",
+          meeting + "nregistrations/", meeting + "NRegistrations/nreg_1.xml", meeting + ".nq0123.tmp",
+          meeting + "x.tmp", meeting + ".htaccess", "room/nh77.php", "room/nlogs/2026-01-01-0123456789abcdef_1.xml",
+          "room/.git/config", site.Settings().version + "/.htaccess"}) {
+        const Reply r = Request(site.Url(file));
+        EXPECT_EQ(403, r.status) << file;
+        EXPECT_EQ(std::string::npos, r.body.find("secret")) << file;
+    }
+    for (const std::string& file : Paths{meeting + "nparams.inf", meeting + "nmeeting.xml", meeting + "evt/nevents.xml",
+                                    meeting + "index.html", "room/index.html"})
+        EXPECT_EQ(200, Request(site.Url(file)).status) << file;
+    // The scripts and the host page still run.
+    EXPECT_EQ(0u, Request(site.Url(meeting + site.StubName())).body.find("OK"));
+    const Reply hostPage = Request(site.Url(meeting + "nhost.php?vars=var0123456789abcdef0123456789abcdef.inf"));
+    EXPECT_EQ(200, hostPage.status);
+    EXPECT_NE(std::string::npos, hostPage.body.find(" - 42</title>")) << hostPage.body;
+}
+
+}  // namespace

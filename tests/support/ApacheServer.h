@@ -1,0 +1,42 @@
+// Apache 2.4 with mod_php on a free loopback port, serving a document root as a
+// host's web server does (".htaccess" files honoured), from a configuration
+// file of its own; stopped on destruction. Run as root, it gives up root for
+// the unprivileged "nobody" and keeps only the right to read and write the
+// test's files, since Apache refuses to serve as root.
+#pragma once
+
+#include "ServerProcess.h"
+#include "TestSupport.h"
+
+#include <string>
+
+namespace testsupport {
+
+class ApacheServer {
+public:
+    explicit ApacheServer(const std::string& docRoot);
+    ~ApacheServer();
+    ApacheServer(const ApacheServer&) = delete;
+    ApacheServer& operator=(const ApacheServer&) = delete;
+
+    // Files with this extension run as PHP besides ".php"; call before Start.
+    void SetScriptExtension(const std::string& ext) { scriptExt_ = ext; }
+    // Starts the server and waits until it accepts connections.
+    bool Start();
+    void Stop();
+
+    int Port() const { return server_.Port(); }
+    std::string Url(const std::string& path = {}) const;
+    // The request log (one "<request line> <status>" per request) and Apache's and PHP's messages.
+    std::string Output() const { return server_.Output(); }
+
+private:
+    std::string Configuration(int port) const;
+
+    std::string root_;
+    std::string scriptExt_ = "php";
+    TempDir private_;  // configuration, pid file and locks: outside the document root
+    ServerProcess server_;
+};
+
+}  // namespace testsupport
