@@ -5,6 +5,8 @@
 #include "meeting/MeetingRoom.h"
 #include "net/PasswordObscuring.h"
 
+#include <ctime>
+
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -118,6 +120,19 @@ wxString NMeetingInfoDlg::GetStartDateText() const
 wxString NMeetingInfoDlg::GetStartTimeText() const
 {
     return scheduled ? wxDateTime(wxLongLong(start)).Format("%H:%M") : wxString();
+}
+
+wxString NMeetingInfoDlg::GetStartZoneText() const
+{
+    if (!scheduled) return wxString();
+    // The offset in force at the start, which a change to summer time since
+    // may have moved away from today's.
+    const std::time_t at = static_cast<std::time_t>(start / 1000);
+    std::tm local{};
+    if (!localtime_r(&at, &local)) return wxString();
+    const long offset = local.tm_gmtoff / 60;
+    const long minutes = offset < 0 ? -offset : offset;
+    return wxString::Format("UTC%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
 }
 
 wxString NMeetingInfoDlg::GetDurationText() const

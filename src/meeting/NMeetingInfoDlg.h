@@ -130,6 +130,8 @@ public:
     wxString GetActionText() const;
     wxString GetStartDateText() const;
     wxString GetStartTimeText() const;
+    // The local time zone at the start, as "UTC+01:00"; "" when not scheduled.
+    wxString GetStartZoneText() const;
     wxString GetDurationText() const;
     wxString GetVoiceText() const;
     // Takes over the other meeting's settings (not its id, folders, room,
