@@ -122,6 +122,7 @@ NSharedFrm::~NSharedFrm()
     if (IsShown())
         EndSharing();
     KeepPointer(false);
+    dialogWatch_.reset();
     StopCaptureThread();
 }
 

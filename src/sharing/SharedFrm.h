@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/longlong.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/pen.h>
 
 class MeetingEvent;
@@ -318,6 +319,9 @@ private:
     wxBitmap strokes_;
     wxRegion strokeRegion_;
     bool holdingPointer_ = false;
+    // Lets go of a held pointer while a modal dialog of the program is up,
+    // so that the dialog takes its clicks.
+    std::unique_ptr<wxModalDialogHook> dialogWatch_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,11 +8,13 @@
 #include "util/ReentryGuard.h"
 
 #include <cstdlib>
+#include <functional>
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/region.h>
 #include <wx/utils.h>
 
@@ -106,6 +108,37 @@ void NSharedFrm::ApplyAnnotationShape()
     SetShape(region);
 }
 
+namespace {
+
+// Modal dialogs of the program now up, as the frames' watches count them.
+int g_dialogsUp = 0;
+
+// Lets the frame's held pointer go when a modal dialog starts; the frame
+// takes it again when idle once the dialog is gone.
+class DialogWatch : public wxModalDialogHook {
+public:
+    explicit DialogWatch(std::function<void()> letGo) : letGo_(std::move(letGo)) { Register(); }
+    ~DialogWatch() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++g_dialogsUp;
+        letGo_();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (g_dialogsUp > 0)
+            --g_dialogsUp;
+    }
+
+private:
+    std::function<void()> letGo_;
+};
+
+}  // namespace
+
 void NSharedFrm::KeepPointer(bool keep)
 {
     if (!keep) {
@@ -114,8 +147,10 @@ void NSharedFrm::KeepPointer(bool keep)
         holdingPointer_ = false;
         return;
     }
+    if (!dialogWatch_)
+        dialogWatch_ = std::make_unique<DialogWatch>([this] { KeepPointer(false); });
     // Not while a dialog or a drag of the program has the input.
-    if (!holdingPointer_ && !wxWindow::GetCapture() && IsShownOnScreen() && IsEnabled())
+    if (!holdingPointer_ && !wxWindow::GetCapture() && IsShownOnScreen() && IsEnabled() && g_dialogsUp == 0)
         holdingPointer_ = HoldPointer(this);
 }
 
