@@ -185,8 +185,9 @@ int main()
     const double n = double(cycles.ends.size());
     printf("capture: %zu cycles on a busy %dx%d display, %zu movies posted, error code %d\n", cycles.ends.size(),
            kWidth, kHeight, posted, int(controls.errorCode));
-    printf("ours   : cycle length p50 %.0f ms, p95 %.0f ms (goal p95 <= 550 ms); CPU %.1f ms a cycle\n",
-           Percentile(lengths, 0.5), Percentile(lengths, 0.95), cpuUsed / n * 1000);
+    printf("ours   : cycle length p50 %.0f ms, p95 %.0f ms (goal p95 <= 550 ms), max %.0f ms (goal <= 1000 ms); "
+           "CPU %.1f ms a cycle\n",
+           Percentile(lengths, 0.5), Percentile(lengths, 0.95), Percentile(lengths, 1.0), cpuUsed / n * 1000);
     printf("         the cycle's own work (request, waits, reads, movie, upload) p50 %.0f ms, p95 %.0f ms, "
            "max %.0f ms\n",
            Percentile(ownWork, 0.5), Percentile(ownWork, 0.95), Percentile(ownWork, 1.0));

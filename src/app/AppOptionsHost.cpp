@@ -39,7 +39,7 @@ bool AppOptionsHost::AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxS
 {
     NLoginDlg dialog(parent, wxID_ANY, _("Login"));
     if (dialog.addressLabel)
-        dialog.addressLabel->SetLabel(siteUrl);
+        dialog.addressLabel->SetLabelText(siteUrl);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     user = dialog.GetUserName();

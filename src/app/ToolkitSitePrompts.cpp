@@ -1,20 +1,44 @@
 #include "app/ToolkitSitePrompts.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <wx/control.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
 namespace {
 
+// The progress dialogs open now, the newest last: a question asked during a
+// site operation belongs on top of its progress, not behind it.
+std::vector<wxWindow*>& OpenProgressDialogs()
+{
+    static std::vector<wxWindow*> dialogs;
+    return dialogs;
+}
+
 class DialogProgress : public SiteProgress {
 public:
+    // Messages name rooms, meetings and files as the user wrote them: an '&'
+    // in them is a character, not the toolkit's mnemonic marker.
     DialogProgress(const wxString& title, const wxString& message, int range)
-        : dialog_(title, message, range, nullptr, wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE)
+        : dialog_(title, wxControl::EscapeMnemonics(message), range, nullptr,
+                  wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE)
     {
+        // The toolkit keeps its progress dialogs from parenting others; the
+        // questions of the operation they show must sit on them.
+        dialog_.SetExtraStyle(dialog_.GetExtraStyle() & ~wxWS_EX_TRANSIENT);
+        OpenProgressDialogs().push_back(&dialog_);
+    }
+    ~DialogProgress() override
+    {
+        auto& open = OpenProgressDialogs();
+        open.erase(std::remove(open.begin(), open.end(), &dialog_), open.end());
     }
     int GetRange() const override { return dialog_.GetRange(); }
     bool Update(int value, const wxString& message) override
     {
-        return dialog_.Update(std::min(value, dialog_.GetRange()), message);
+        return dialog_.Update(std::min(value, dialog_.GetRange()), wxControl::EscapeMnemonics(message));
     }
 
 private:
@@ -25,7 +49,9 @@ private:
 
 bool ToolkitSitePrompts::AskYesNo(const wxString& question, const wxString& caption)
 {
-    return wxMessageBox(question, caption, wxYES_NO | wxICON_QUESTION) == wxYES;
+    const auto& open = OpenProgressDialogs();
+    wxWindow* parent = open.empty() ? nullptr : open.back();
+    return wxMessageBox(question, caption, wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP, parent) == wxYES;
 }
 
 std::unique_ptr<SiteProgress> ToolkitSitePrompts::OpenProgress(const wxString& title, const wxString& message,

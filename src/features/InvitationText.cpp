@@ -7,10 +7,13 @@
 
 wxString InvitationText(const InvitationTexts& texts)
 {
-    wxString text = texts.leadIn + texts.meetingUrl;
+    wxString text = texts.title + "\r\n" + texts.leadIn + texts.meetingUrl;
     if (!texts.password.empty())
         text += "\r\nPassword: " + texts.password;
-    return text + "\r\n";
+    text += "\r\n";
+    if (!texts.details.empty())
+        text += "\r\n" + texts.details;
+    return text;
 }
 
 wxString InvitationMailto(const InvitationTexts& texts)

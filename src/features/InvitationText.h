@@ -12,7 +12,8 @@ struct InvitationTexts {
     wxString details;     // schedule, telephone and VoIP lines, CR LF ended
 };
 
-// Lead-in and address, a "Password: " line when there is a password, CR LF.
+// The title on a line of its own, lead-in and address, a "Password: " line
+// when there is a password, CR LF; then, after an empty line, the details.
 wxString InvitationText(const InvitationTexts& texts);
 
 // "mailto:?subject=...&body=..." with both values percent-encoded as UTF-8

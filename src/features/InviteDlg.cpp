@@ -137,7 +137,7 @@ wxWindow* NInviteDlg::CreateInvitationPage()
         return button;
     };
     addWay(_("Send an invitation from my default e-mail application."), ID_OPEN_EMAIL, _("Open E-mail..."));
-    openPage_ = addWay(_("Send an e-mail invitaton from a Web page."), ID_OPEN_PAGE, _("Open Page..."));
+    openPage_ = addWay(_("Send an e-mail invitation from a Web page."), ID_OPEN_PAGE, _("Open Page..."));
     addWay(_("Copy and paste an invitation to any application."), ID_COPY, _("Copy to Clipboard"));
     column->Add(ways, 0, wxEXPAND | wxALL, kBorder);
 

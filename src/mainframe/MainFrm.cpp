@@ -56,7 +56,7 @@ NMainFrm::NMainFrm(wxWindow* parent, wxWindowID id, const wxString& title, const
     enteredRoomIndex = -1;
     ShowInformation(false);
 
-    userNameText->SetLabel(profileDlg->GetName());
+    userNameText->SetLabelText(profileDlg->GetName());
     headerPanel->Layout();
     messageView->DragAcceptFiles(true);
     userLanguageFile = GetMainFrameHost().GetUserLanguageFile();

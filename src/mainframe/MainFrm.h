@@ -306,6 +306,8 @@ private:
     void UpdateSlideTools(long row);
     void LoadReports();
     void LoadRegistrations();
+    // Whether the meeting's folder on the site holds registrations.
+    static bool HasRegistrations(NRoomDlg& room, const NMeetingInfoDlg& meeting);
     void UpdateInformation(long item, const wxString& pageName);
     void SetSharingMode(int mode, bool announce);
     bool EndMeeting(bool ask);
@@ -412,6 +414,7 @@ private:
     // Meetings page.
     void OnRoomSelected(wxCommandEvent& event);
     void OnGoToRoom(wxCommandEvent& event);
+    void OnRoomAddressTyped(wxCommandEvent& event);
     void OnEditRoomButton(wxCommandEvent& event);
     void OnDeleteRoom(wxCommandEvent& event);
     void OnRefreshMeetings(wxCommandEvent& event);
@@ -619,8 +622,12 @@ public:
     wxString GetJoinURL(const NRoomDlg* room, const NMeetingInfoDlg* meeting) const;
     void ShowMeetingViewer();
     bool UploadViewerParams();
-    // Kills the viewer browser: only the child this window started, while it runs.
+    // Closes the viewer: its window is asked to close, and the child this
+    // window started is killed while it still runs.
     void KillViewer();
+    // Whether the host's viewer shows: the browser child runs, or a window
+    // holds the host page, or a browser handed the page may still be opening it.
+    bool IsViewerOpen();
     // Makes the recording of an ended meeting; null when none could be made.
     NMeetingInfoDlg* SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio);
     bool IsPresenter() const;
@@ -637,8 +644,9 @@ public:
     wxString GetViewerParamsFile() const { return varsFile; }
     wxString GetPictureIdPrefix() const { return pictureIdPrefix; }
     int64_t GetMeetingStartTime() const { return meetingStartTime; }
-    // Called when the viewer browser this window started has ended.
-    void ViewerEnded(long pid);
+    // Called when the viewer browser this window started has ended, with its
+    // exit status.
+    void ViewerEnded(long pid, int status);
 
 private:
     void OpenMeetingPage(bool loginPage);
@@ -653,8 +661,12 @@ private:
     // Audio input 1 follows the messenger's microphone for a meeting held
     // over the messenger.
     void MatchMessengerInputDevice(const NMeetingInfoDlg& meeting);
-    // The host's screen (MainFrmSharing.cpp) and the meeting audio.
-    void ShareScreen(bool on);
+    // The host's screen (MainFrmSharing.cpp) and the meeting audio. Sharing
+    // on answers false when the host's sharing frame cannot be made.
+    bool ShareScreen(bool on);
+    // The host's sharing frame of the meeting in progress, made and prepared
+    // on first use; false (reported) when it cannot be.
+    bool PrepareHostShareFrame();
     // Ends the host's screen sharing with the meeting and destroys its frame,
     // keeping the frame's settings.
     void CloseHostSharing();
@@ -667,6 +679,13 @@ private:
     void StopAudioRecording();
 
     class ViewerProcess* viewerProcess = nullptr;  // the running viewer child, owned until it ends
+    // The window showing the host page: the one the viewer child opened,
+    // else the one whose title holds the host id; 0 when none is found.
+    unsigned long FindViewerWindow();
+    // Forgets the viewer: nothing is followed any more.
+    void ForgetViewer();
+    int64_t viewerLaunchedAt = -1;  // local milliseconds of the launch; -1: no viewer followed
+    bool viewerWindowSeen = false;     // the viewer's window was found since the launch
 
     std::vector<wxString> pendingCalls;
 

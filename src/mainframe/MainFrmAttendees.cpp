@@ -202,7 +202,7 @@ void NMainFrm::FillAttendeeList(AttendeeArray& attendees, const wxString& select
         attendeesList->SetItemState(selectedRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     attendeesList->Thaw();
     const Attendee* selected = RowAttendee(attendeesList, selectedRow);
-    userNameText->SetLabel(selected ? selected->card.fullName : wxString());
+    userNameText->SetLabelText(selected ? selected->card.fullName : wxString());
 }
 
 bool NMainFrm::SetPresenterPermission(bool grant, long row)
@@ -305,7 +305,7 @@ void NMainFrm::OnAttendeeSelected(wxListEvent& event)
     if (infoPanel->IsShown())
         UpdateInformation(row, _("Attendees"));
     const Attendee* attendee = RowAttendee(attendeesList, row);
-    userNameText->SetLabel(attendee ? attendee->card.fullName : wxString());
+    userNameText->SetLabelText(attendee ? attendee->card.fullName : wxString());
     headerPanel->Layout();
 }
 

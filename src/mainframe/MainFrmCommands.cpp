@@ -56,13 +56,17 @@ void NMainFrm::ShowMainWindow(bool show)
 
 void NMainFrm::OnIdle(wxIdleEvent& event)
 {
-    if ((sharingMode == 1 || sharingMode == 2) && viewerPid != 0) {
+    if ((sharingMode == 1 || sharingMode == 2) && viewerLaunchedAt >= 0) {
         const long now = wxDateTime::Now().GetTicks();
         if (viewerWatchTime == -1) {
             viewerWatchTime = now;
         } else if (now - viewerWatchTime > 1) {
-            if (!wxProcess::Exists(static_cast<int>(viewerPid)))
+            // The viewer is followed by its window: a launcher may have
+            // ended long ago.
+            if (!IsViewerOpen()) {
+                ForgetViewer();
                 SetSharingMode(0, true);
+            }
             viewerWatchTime = now;
         }
     }

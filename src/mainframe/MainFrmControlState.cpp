@@ -131,7 +131,7 @@ void NMainFrm::UpdateControls()
             for (wxWindow* button : {deleteRoomButton, refreshButton, viewPageButton})
                 button->Enable();
             EnableItems({ID_ROOM_CHECK}, true);
-            roomStatusText->SetLabel(room->GetRoomName());
+            roomStatusText->SetLabelText(room->GetRoomName());
             SetTitle(room->entered ? displayName + " - " + room->GetRoomName() : displayName);
             EnableItems({ID_VIEW_ROOM_PAGE}, room->entered);
             const bool host = room->LoginAsHost;
@@ -161,14 +161,15 @@ void NMainFrm::UpdateControls()
         wxString tabText;
         if (currentMeeting) {
             liveUrlText->ChangeValue(currentMeeting->GetAttendeeUrl());
-            liveTitleText->SetLabel(currentMeeting->GetMeetingTitle());
+            liveTitleText->SetLabelText(currentMeeting->GetMeetingTitle());
             liveMeetingIdText->ChangeValue(wxString::Format("%d", currentMeeting->id));
             livePage->Layout();
             tabText = currentMeeting->GetMeetingTitle();
             if (tabText.length() > 10)
                 tabText = tabText.Left(10) + "...";
         }
-        notebook->InsertPage(notebook->GetPageCount(), livePage, tabText, false);
+        // A tab's '&' would be taken for the mnemonic marker.
+        notebook->InsertPage(notebook->GetPageCount(), livePage, wxControl::EscapeMnemonics(tabText), false);
         notebook->Refresh();
         notebook->SetSelection(notebook->GetPageCount() - 1);
         QueuePageChanged();

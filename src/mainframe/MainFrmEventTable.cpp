@@ -96,6 +96,7 @@ wxBEGIN_EVENT_TABLE(NMainFrm, wxFrame)
 
     // Meetings page.
     EVT_COMBOBOX(ID_ROOM_COMBO, NMainFrm::OnRoomSelected)
+    EVT_TEXT(ID_ROOM_COMBO, NMainFrm::OnRoomAddressTyped)
     EVT_BUTTON(ID_GO_BUTTON, NMainFrm::OnGoToRoom)
     EVT_TEXT_ENTER(ID_ROOM_COMBO, NMainFrm::OnGoToRoom)
     EVT_BUTTON(ID_EDIT_ROOM_BUTTON, NMainFrm::OnEditRoomButton)

@@ -115,13 +115,15 @@ void NMainFrm::ShowMeetingProperties()
         meeting->EnableOK(!(meetingRunning && meeting == currentMeeting));
         const bool hadPassword = meeting->NeedsPassword();
         const wxString oldPassword = meeting->GetPassword();
+        const bool wasPublished = meeting->publish;
         if (meeting->ShowModal() == wxID_OK) {
             if (hadPassword && !meeting->NeedsPassword())
                 meeting->RemovePassword(oldPassword);
             else if (meeting->NeedsPassword() && (meeting->GetPassword() != oldPassword || !hadPassword))
                 meeting->SetPassword(oldPassword);
             meeting->Save();
-            if (meeting->publish)
+            // A meeting taken off the list leaves the room page as well.
+            if (meeting->publish || wasPublished)
                 room->UpdateRoomFiles(kRoomPageFiles);
             RequestUpdate(UPDATE_MEETINGS);
         }
@@ -247,8 +249,12 @@ void NMainFrm::DeleteMeeting()
     NRoomDlg* room = GetRoom(-1);
     if (!room || !room->LoginAsHost)
         return;
-    const wxString question =
-        wxString::Format(_("Are you sure you want to delete '%s'?"), meeting->GetMeetingTitle());
+    wxString question = wxString::Format(_("Are you sure you want to delete '%s'?"), meeting->GetMeetingTitle());
+    // What goes with the meeting that cannot be made again.
+    if (meeting->status == MeetingRecorded)
+        question += "\n" + _("Its recording will be deleted with it.");
+    if (HasRegistrations(*room, *meeting))
+        question += "\n" + _("The registrations it holds will be deleted with it.");
     if (ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     const bool published = meeting->publish;

@@ -85,9 +85,22 @@ wxString NMainFrm::InvitationDetails(const NMeetingInfoDlg& meeting)
 {
     wxString details;
     if (meeting.scheduled) {
-        details << "Meeting Time: " << meeting.GetStartDateText() << " " << meeting.GetStartTimeText() << "\r\n";
+        details << "Meeting Time: " << meeting.GetStartDateText() << " " << meeting.GetStartTimeText() << " ("
+                << meeting.GetStartZoneText() << ")\r\n";
         details << "Duration: " << meeting.GetDurationText() << "\r\n";
     }
+    // What the attendee must have ready at the door.
+    const bool password = meeting.NeedsPassword();
+    const bool registration =
+        meeting.loginMode == LoginRegistration || meeting.loginMode == LoginRegistrationAndPassword;
+    if (registration && password)
+        details << _("Registration and the meeting password are needed to enter.") << "\r\n";
+    else if (registration)
+        details << _("Registration on the meeting's page is needed to enter.") << "\r\n";
+    else if (password)
+        details << _("The meeting password is needed to enter.") << "\r\n";
+    else
+        details << _("No password or registration is needed to enter.") << "\r\n";
     if (meeting.telephoneOn) {
         details << "Telephone: " << meeting.GetPhone() << "\r\n";
         details << "Telephone Access Code: " << meeting.GetAccessCode() << "\r\n";

@@ -20,6 +20,7 @@
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "room/NRoomDlg.h"
+#include "util/DesktopWindows.h"
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
@@ -177,11 +178,16 @@ bool NMainFrm::EndMeeting(bool ask)
 
 void NMainFrm::KillViewer()
 {
-    // Only the browser this window started, while it still runs: a
-    // remembered process id may belong to another program by now.
+    // The window is asked to close as its close box would (it may belong to
+    // a browser that runs on); only the browser this window started is
+    // killed, while it still runs: a remembered process id may belong to
+    // another program by now.
+    const DesktopWindow window = viewerLaunchedAt >= 0 ? FindViewerWindow() : 0;
+    if (window)
+        CloseDesktopWindow(window);
     if (viewerPid != 0 && viewerProcess && viewerProcess->IsRunning())
         KillProcess(viewerPid, 9);
-    viewerPid = 0;
+    ForgetViewer();
 }
 
 NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio)

@@ -25,6 +25,7 @@
 #include "platform/ScreenCapture.h"
 #include "platform/SecureRandom.h"
 #include "room/NRoomDlg.h"
+#include "sharing/SharedFrm.h"
 #include "util/DesktopWindows.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -86,6 +87,12 @@ void NMainFrm::SetSharingMode(int mode, bool)
         SendToAll(StartWhiteboardEvent());
         break;
     case 3:
+        // What the attendees see stays until the screen can be shared.
+        if (!PrepareHostShareFrame()) {
+            RequestUpdate(UPDATE_SHARING_OFF);
+            UpdateControls();
+            return;
+        }
         if (current == 1)
             SendToAll(EndPresentationEvent());
         else if (current == 2)
@@ -258,8 +265,11 @@ void NMainFrm::SendScreenshot()
 {
     wxRect area;
     DesktopWindow viewer = 0;
-    if (currentMeeting && meetingRunning) {
-        viewer = FindWindowByTitle(currentMeeting->GetHostID());
+    // While the host shares, the attendees get what the frame shows them.
+    if (IsHostSharingShown()) {
+        hostShareFrame->GetShareRect(area);
+    } else if (currentMeeting && meetingRunning) {
+        viewer = FindViewerWindow();
         if (viewer && IsForegroundWindow(viewer))
             area = GetWindowRectangle(viewer);
     }

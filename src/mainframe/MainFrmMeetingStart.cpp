@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 #include "audio/NMikeCheckDlg.h"
@@ -339,7 +340,7 @@ bool NMainFrm::StartMeeting()
         if (!url.empty())
             OpenUrlOrFile(url, true, false);
     }
-    viewerPid = 0;
+    ForgetViewer();
     ShowMeetingViewer();
     progress.reset();
     return true;
@@ -377,13 +378,71 @@ int64_t NMainFrm::FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallbac
     return fallback;
 }
 
+namespace {
+
+// How long a browser handed the host page may take to show it.
+constexpr int64_t kViewerOpeningMs = 30000;
+
+}  // namespace
+
+DesktopWindow NMainFrm::FindViewerWindow()
+{
+    if (!currentMeeting)
+        return viewerWindow && !GetWindowTitle(viewerWindow).empty() ? viewerWindow : 0;
+    // The host page's title ends in " - " and the host id.
+    const wxString mark = " - " + currentMeeting->GetHostID();
+    auto showsPage = [&](DesktopWindow window) {
+        // The id whole: " - 4711" is no mark of the host 47110.
+        const wxString title = GetWindowTitle(window);
+        const int at = title.Find(mark);
+        if (at == wxNOT_FOUND)
+            return false;
+        const size_t end = static_cast<size_t>(at) + mark.length();
+        return end == title.length() || !wxIsdigit(title[end]);
+    };
+    if (viewerWindow && showsPage(viewerWindow))
+        return viewerWindow;
+    DesktopWindow found = 0;
+    if (viewerPid != 0 && viewerProcess && viewerProcess->IsRunning())
+        found = FindWindowOfProcess(viewerPid);
+    if (!found || !showsPage(found)) {
+        // Launchers hand the page to a browser that runs already: its
+        // window is no child of ours.
+        found = FindWindowByTitle(mark);
+        if (found && !showsPage(found))
+            found = 0;
+    }
+    viewerWindow = found;
+    if (found)
+        viewerWindowSeen = true;
+    return found;
+}
+
+bool NMainFrm::IsViewerOpen()
+{
+    if (viewerLaunchedAt < 0)
+        return false;
+    if ((viewerProcess && viewerProcess->IsRunning()) || FindViewerWindow())
+        return true;
+    return !viewerWindowSeen && wxGetLocalTimeMillis().GetValue() - viewerLaunchedAt < kViewerOpeningMs;
+}
+
+void NMainFrm::ForgetViewer()
+{
+    viewerPid = 0;
+    viewerWindow = 0;
+    viewerLaunchedAt = -1;
+    viewerWindowSeen = false;
+}
+
 void NMainFrm::ShowMeetingViewer()
 {
     NRoomDlg* room = GetRoom(-1);
     if (!room || !currentMeeting)
         return;
-    if (viewerPid != 0 && viewerProcess && viewerProcess->IsRunning()) {
-        const DesktopWindow window = FindWindowByTitle(currentMeeting->GetHostID());
+    // One viewer: the one open is brought to the front.
+    if (IsViewerOpen()) {
+        const DesktopWindow window = FindViewerWindow();
         if (window && (IsWindowMinimized(window) || !IsForegroundWindow(window)))
             ActivateWindow(window);
         return;
@@ -400,6 +459,7 @@ void NMainFrm::ShowMeetingViewer()
     UploadViewerParams();
     const wxString url = wxString::Format("%s/%s?vars=%s", currentMeeting->GetFolderURL(),
                                           room->GetScriptFileName("nhost"), varsFile);
+    ForgetViewer();
     auto process = new ViewerProcess(this);
     viewerPid = process->Start(url);
     if (viewerPid == 0) {
@@ -407,17 +467,27 @@ void NMainFrm::ShowMeetingViewer()
         return;
     }
     viewerProcess = process;
+    viewerLaunchedAt = wxGetLocalTimeMillis().GetValue();
 }
 
-void NMainFrm::ViewerEnded(long pid)
+void NMainFrm::ViewerEnded(long pid, int status)
 {
     if (pid != viewerPid)
         return;
     viewerProcess = nullptr;
     viewerPid = 0;
-    // A closed viewer ends what it showed, once the window is idle again.
-    CallAfter([this]() {
-        if (meetingRunning && viewerPid == 0 && (sharingMode == 1 || sharingMode == 2))
+    // A launcher that handed the page to a browser ends at once: the viewer
+    // lives on in that browser's window, which the idle check follows.
+    if (status == 0 || FindViewerWindow())
+        return;
+    const bool started = viewerWindowSeen;
+    ForgetViewer();
+    // A closed viewer ends what it showed, once the window is idle again;
+    // one that never showed is said.
+    CallAfter([this, started]() {
+        if (!started)
+            ReportError(_("Couldn't start the viewer browser '%s'."), ViewerProcess::BrowserCommand());
+        if (meetingRunning && viewerLaunchedAt < 0 && (sharingMode == 1 || sharingMode == 2))
             SetSharingMode(0, true);
     });
 }

@@ -280,9 +280,7 @@ void NMainFrm::OnSlideSent(wxCommandEvent& event)
 
 void NMainFrm::OnCloseViewer(wxCommandEvent&)
 {
-    if (viewerPid > 0)
-        KillProcess(viewerPid, 9);
-    viewerPid = 0;
+    KillViewer();
 }
 
 void NMainFrm::OnAttendeeLeft(wxCommandEvent& event)

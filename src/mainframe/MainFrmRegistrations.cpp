@@ -88,6 +88,15 @@ void NMainFrm::ShowRegistrationsPage()
     EnableItems({ID_SELECT_ALL}, true);
 }
 
+bool NMainFrm::HasRegistrations(NRoomDlg& room, const NMeetingInfoDlg& meeting)
+{
+    wxBusyCursor busy;
+    wxArrayString names;
+    // The site makes the folder with the meeting's first registration.
+    return room.site.ScriptListDir(names, JoinPath(meeting.GetFolder(), "nregistrations"), ".xml", 0) &&
+           !names.empty();
+}
+
 void NMainFrm::ClearRegistrationRows()
 {
     for (long row = 0; row < registrationsList->GetItemCount(); ++row)

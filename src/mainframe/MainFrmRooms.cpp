@@ -291,7 +291,7 @@ bool NMainFrm::EnterRoom(int)
 bool NMainFrm::AskSiteLogin(const wxString& address, wxString& user, wxString& password, bool* remember)
 {
     NLoginDlg login(this, wxID_ANY, _("Login"));
-    login.addressLabel->SetLabel(address);
+    login.addressLabel->SetLabelText(address);
     if (!remember) {
         // Nothing keeps this login beyond the run.
         if (wxWindow* box = login.FindWindow(NLoginDlg::ID_REMEMBER)) {
@@ -362,6 +362,9 @@ void NMainFrm::RemoveRoomFromList()
     else if (index < enteredRoomIndex)
         --enteredRoomIndex;
     roomCombo->SetSelection(wxNOT_FOUND);
+    // The box would still show the removed room, and Go would reach for it.
+    roomCombo->ChangeValue(wxString());
+    goButton->Disable();
     if (room) {
         room->DeleteSettings();
         room->Destroy();
@@ -408,6 +411,14 @@ void NMainFrm::OnRoomSelected(wxCommandEvent& event)
         return;
     }
     GoToRoomAddress();
+}
+
+void NMainFrm::OnRoomAddressTyped(wxCommandEvent& event)
+{
+    // Go needs an address to go to.
+    if (roomCombo->IsEnabled())
+        goButton->Enable(!roomCombo->GetValue().empty());
+    event.Skip();
 }
 
 void NMainFrm::OnGoToRoom(wxCommandEvent&)

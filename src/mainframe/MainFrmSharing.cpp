@@ -74,40 +74,46 @@ bool NMainFrm::PrepareSharingFrame(NSharedFrm*& frame, const SharingSessionInfo&
     return true;
 }
 
-void NMainFrm::ShareScreen(bool on)
+bool NMainFrm::PrepareHostShareFrame()
+{
+    NRoomDlg* room = GetRoom(-1);
+    if (!room || !IsMeetingInProgress())
+        return false;
+    if (hostShareFrame) {
+        // Relay options changed since the last sharing reach the next one.
+        hostShareFrame->SetRelay(optionsDlg->GetRelayServer(), optionsDlg->GetRelayClient(),
+                                 optionsDlg->GetRelayPwd());
+        return true;
+    }
+    SharingSessionInfo info;
+    info.meetingFolderUrl = currentMeeting->GetFolderURL();
+    info.eventFolder = currentMeeting->GetEventFolder();
+    info.framesFolder = "nframes";
+    info.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", currentMeeting->HostKeyQuery());
+    info.login = room->GetLogin();
+    info.password = room->GetPassword();
+    info.relayServer = optionsDlg->GetRelayServer();
+    info.relayClient = optionsDlg->GetRelayClient();
+    info.relayPassword = optionsDlg->GetRelayPwd();
+    info.recording = recordingNow;
+    info.asyncUpload = false;
+    return PrepareSharingFrame(hostShareFrame, info, GetUserID());
+}
+
+bool NMainFrm::ShareScreen(bool on)
 {
     if (!on) {
         // The control update ends the frame's sharing. It runs at once: the
         // idle update waits while the meeting page covers the meetings list.
         RequestUpdate(UPDATE_SHARING_OFF);
         UpdateControls();
-        return;
+        return true;
     }
-    NRoomDlg* room = GetRoom(-1);
-    if (!room || !IsMeetingInProgress())
-        return;
-    if (!hostShareFrame) {
-        SharingSessionInfo info;
-        info.meetingFolderUrl = currentMeeting->GetFolderURL();
-        info.eventFolder = currentMeeting->GetEventFolder();
-        info.framesFolder = "nframes";
-        info.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", currentMeeting->HostKeyQuery());
-        info.login = room->GetLogin();
-        info.password = room->GetPassword();
-        info.relayServer = optionsDlg->GetRelayServer();
-        info.relayClient = optionsDlg->GetRelayClient();
-        info.relayPassword = optionsDlg->GetRelayPwd();
-        info.recording = recordingNow;
-        info.asyncUpload = false;
-        if (!PrepareSharingFrame(hostShareFrame, info, GetUserID())) {
-            // Share Screen shows as off: the next one tries again.
-            RequestUpdate(UPDATE_SHARING_OFF);
-            return;
-        }
-    } else {
-        // Relay options changed since the last sharing reach the next one.
-        hostShareFrame->SetRelay(optionsDlg->GetRelayServer(), optionsDlg->GetRelayClient(),
-                                 optionsDlg->GetRelayPwd());
+    if (!PrepareHostShareFrame()) {
+        // Share Screen shows as off: the next one tries again.
+        RequestUpdate(UPDATE_SHARING_OFF);
+        UpdateControls();
+        return false;
     }
     RequestUpdate(UPDATE_SHARING_ON);
     UpdateControls();
@@ -115,6 +121,7 @@ void NMainFrm::ShareScreen(bool on)
         RequestUpdate(UPDATE_SHARING_OFF);
     else
         hostShareFrame->ShowSharingMenu();
+    return true;
 }
 
 void NMainFrm::KeepJoinedLoginFor(const wxString& siteRoot)
@@ -280,11 +287,11 @@ void NMainFrm::OnSharingStarted(wxCommandEvent&)
     } else if (currentMeeting) {
         text = currentMeeting->GetHostID();
     }
-    // Our own viewer is known by its process; a title that merely holds the
-    // text could be any window.
+    // Our own viewer is known by its process or by the host page's title; a
+    // title that merely holds the text could be any window.
     DesktopWindow viewer = 0;
-    if (!joinedShareFrame && viewerPid != 0)
-        viewer = FindWindowOfProcess(viewerPid);
+    if (!joinedShareFrame)
+        viewer = FindViewerWindow();
     if (!viewer && !text.empty())
         viewer = FindWindowByTitle(text);
     if (viewer) {

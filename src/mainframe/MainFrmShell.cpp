@@ -44,7 +44,7 @@ bool NMainFrm::EnsureProfile()
         else
             SetUserID(NewUserID());
         SaveSettings();
-        userNameText->SetLabel(profileDlg->GetName());
+        userNameText->SetLabelText(profileDlg->GetName());
         headerPanel->Layout();
     }
     return true;

@@ -1,6 +1,9 @@
 #include "mainframe/ViewerProcess.h"
 
+#include <string>
 #include <vector>
+#include <wx/cmdline.h>
+#include <wx/config.h>
 #include <wx/utils.h>
 
 #include "mainframe/MainFrm.h"
@@ -10,21 +13,32 @@
 wxString ViewerProcess::BrowserCommand()
 {
     wxString browser;
-    if (wxGetEnv("BROWSER", &browser))
+    if (wxConfigBase* settings = wxConfigBase::Get(false))
+        browser = settings->Read(kBrowserSetting, wxString()).Trim().Trim(false);
+    if (browser.empty() && wxGetEnv("BROWSER", &browser))
         browser = browser.BeforeFirst(':').Trim().Trim(false);
     return browser.empty() ? wxString("x-www-browser") : browser;
 }
 
 long ViewerProcess::Start(const wxString& url)
 {
+    // The command may carry options of its own; the page comes last.
     const wxString command = BrowserCommand();
-    const std::string program = ExecutableSearch::Find(std::string(command.utf8_str()));
+    const wxArrayString words = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
+    const std::string program =
+        words.empty() ? std::string() : ExecutableSearch::Find(std::string(words[0].utf8_str()));
     if (program.empty()) {
-        ReportError(_("Couldn't open '%s'."), url);
+        ReportError(_("Couldn't start the viewer browser '%s'."), command);
         return 0;
     }
-    const std::string address(url.utf8_str());
-    std::vector<const char*> argv{program.c_str(), address.c_str(), nullptr};
+    std::vector<std::string> arguments{program};
+    for (size_t i = 1; i < words.size(); ++i)
+        arguments.push_back(std::string(words[i].utf8_str()));
+    arguments.push_back(std::string(url.utf8_str()));
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
     const long pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_NODISABLE, this);
     if (pid == 0) {
         Log("Execution of '%s %s' failed.", command, url);
@@ -36,10 +50,10 @@ long ViewerProcess::Start(const wxString& url)
 
 ViewerProcess::ViewerProcess(NMainFrm* frame) : frame_(frame) {}
 
-void ViewerProcess::OnTerminate(int pid, int)
+void ViewerProcess::OnTerminate(int pid, int status)
 {
     running_ = false;
     if (frame_)
-        frame_->ViewerEnded(pid);
+        frame_->ViewerEnded(pid, status);
     delete this;
 }

@@ -15,7 +15,10 @@ public:
     long Start(const wxString& url);
     // True while the child runs.
     bool IsRunning() const { return running_; }
-    // The browser command: $BROWSER (its first entry), else x-www-browser.
+    // The setting that names the viewer's browser command.
+    static constexpr const char* kBrowserSetting = "/Options/ViewerBrowser";
+    // The browser command: the setting, else $BROWSER (its first entry), else
+    // x-www-browser. It may carry options; the page's address follows them.
     static wxString BrowserCommand();
 
 protected:

@@ -6,6 +6,8 @@
 #include "meeting/MeetingRoom.h"
 #include "net/PasswordObscuring.h"
 
+#include <ctime>
+
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -124,6 +126,13 @@ wxString NMeetingInfoDlg::GetStartTimeText() const
 wxString NMeetingInfoDlg::GetStartTextWithZone() const
 {
     return scheduled ? FormatMeetingStart(start) : wxString();
+}
+
+wxString NMeetingInfoDlg::GetStartZoneText() const
+{
+    // The offset in force at the start, which a change to summer time since
+    // may have moved away from today's.
+    return scheduled ? FormatZone(static_cast<std::time_t>(start / 1000)) : wxString();
 }
 
 wxString NMeetingInfoDlg::GetDurationText() const

@@ -133,6 +133,8 @@ public:
     // The start written out with its time zone for attendees ("Thursday 18
     // December 2026, 09:00 UTC+01:00"); empty when not scheduled.
     wxString GetStartTextWithZone() const;
+    // The local time zone at the start, as "UTC+01:00"; "" when not scheduled.
+    wxString GetStartZoneText() const;
     wxString GetDurationText() const;
     wxString GetVoiceText() const;
     // Takes over the other meeting's settings (not its id, folders, room,

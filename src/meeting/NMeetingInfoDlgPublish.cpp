@@ -51,8 +51,12 @@ bool NMeetingInfoDlg::Load()
     // The deployment's switches hold whatever the file says.
     if (const InitFile* init = GetMeetingHost().GetInitFile()) {
         if (!init->canAudio) webcast = false;
-        if (!init->canRegister && (loginMode == LoginRegistration || loginMode == LoginRegistrationAndPassword))
+        // Without registration the password, where there is one, still guards
+        // the meeting (and names its event folder).
+        if (!init->canRegister && loginMode == LoginRegistration)
             loginMode = LoginNameOnly;
+        else if (!init->canRegister && loginMode == LoginRegistrationAndPassword)
+            loginMode = LoginNameAndPassword;
         if (!init->canVoip) voipOn = false;
     }
     if (loaded) {

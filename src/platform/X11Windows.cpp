@@ -282,6 +282,27 @@ bool X11Windows::Activate(DesktopWindow window)
     return true;
 }
 
+bool X11Windows::Close(DesktopWindow window)
+{
+    if (!display_ || !Exists(window))
+        return false;
+    if (HasWindowManager()) {
+        // Source 2: asked for by a pager-like tool on the user's behalf.
+        SendToRoot(window, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0);
+    } else {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = Intern("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+    }
+    XFlush(display_);
+    return true;
+}
+
 bool X11Windows::GetIcon(DesktopWindow window, int wantedSize, int& width, int& height,
                          std::vector<uint32_t>& pixels)
 {

@@ -55,6 +55,8 @@ public:
     bool Minimize(DesktopWindow window);
     // Restores a minimised window, raises it and gives it the focus.
     bool Activate(DesktopWindow window);
+    // Asks the window to close, as its close box would: its program decides.
+    bool Close(DesktopWindow window);
 
     // The window's icon (_NET_WM_ICON) nearest in size to wantedSize, as
     // 0xAARRGGBB pixels row by row. False when the window has none.

@@ -78,6 +78,15 @@ bool NRoomDlg::ConnectFtp()
     ftp.progressDelay = 5;
     const wxString server = GetFtpServerURL();
     while (!site.FtpLogin(server, FTPLogin, FTPPassword, true)) {
+        // The server answered and refused the login (530): the other
+        // transfer mode would meet the same refusal.
+        if (ftp.GetLastCode() == CURLE_LOGIN_DENIED) {
+            ReportErrorText(wxString::Format(_("Couldn't log in to FTP server '%s': the server refused the user "
+                                               "name or password."),
+                                             server) +
+                            "\n" + ftp.GetErrorText());
+            return false;
+        }
         const wxString text =
             wxString::Format("Couldn't connect to FTP server '%s'.", server) + "\n" + ftp.GetErrorText();
         const wxString question = text + "\n" + _("Do you want to reconnect in the opposite mode (active/passive)?");

@@ -45,6 +45,8 @@ bool NRoomDlg::LoadMeetings()
     const int count = int(entries.size());
     std::unique_ptr<SiteProgress> progress =
         GetSitePrompts().OpenProgress(_("Progress"), _("Loading meetings..."), count);
+    wxArrayString unreached;  // meetings the site did not hand over
+    wxString unreachedError;
     for (int i = 0; i < count; ++i) {
         const wxString folder = roomrules::MeetingFolderOfEntry(entries[i]);
         if (folder.empty()) continue;
@@ -54,6 +56,14 @@ bool NRoomDlg::LoadMeetings()
         if (progress) progress->Update(i);
         if (LoadRoomMeeting(*meeting)) {
             meetings.push_back(meeting);
+            continue;
+        }
+        // A slow or failing site is no reason to delete a meeting: it stays
+        // on the site and is reported with the others once.
+        if (!roomrules::IsRecordMissingOrBroken(site.GetHttp().GetResponseCode())) {
+            unreached.push_back(folder);
+            if (unreachedError.empty()) unreachedError = site.GetHttp().GetErrorText();
+            delete meeting;
             continue;
         }
         const wxString question = wxString::Format(
@@ -66,6 +76,12 @@ bool NRoomDlg::LoadMeetings()
         delete meeting;
     }
     if (progress) progress->Update(count);
+    if (!unreached.empty()) {
+        progress.reset();
+        ReportError(_("Couldn't load the meetings '%s' from the site. They are kept there; enter the room again "
+                      "to load them.\n%s"),
+                    wxJoin(unreached, ','), unreachedError);
+    }
     return true;
 }
 

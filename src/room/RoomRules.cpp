@@ -98,6 +98,12 @@ wxString MeetingFolderOfEntry(const wxString& entry)
     return JoinPath("nmeetings", name);
 }
 
+bool IsRecordMissingOrBroken(int httpStatus)
+{
+    constexpr int notFound = 404, gone = 410;
+    return httpStatus == notFound || httpStatus == gone || (httpStatus >= 200 && httpStatus < 300);
+}
+
 int PickMeetingId(const std::vector<int>& ids)
 {
     constexpr int first = 1000, last = 9999;

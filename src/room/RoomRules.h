@@ -33,6 +33,11 @@ long ParseServerTime(const wxString& reply);
 // The folder of a level-2 listing entry ("[nmeetings/]mt<hex>[/] [size mtime]") as
 // "nmeetings/mt<hex>"; empty when the entry names no meeting folder.
 wxString MeetingFolderOfEntry(const wxString& entry);
+// Whether a meeting record that did not load was answered by the site (the
+// HTTP status of its download) as missing or with a body that is no record:
+// only then is its folder broken. A refused login, a server error or no
+// answer at all says nothing about the meeting.
+bool IsRecordMissingOrBroken(int httpStatus);
 
 // A random meeting id from 1000 to 9999 (the program's generator) that ids
 // does not hold; 0 when all 9000 are taken.

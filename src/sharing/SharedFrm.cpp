@@ -62,6 +62,7 @@ wxBEGIN_EVENT_TABLE(NSharedFrm, wxFrame)
     EVT_LEFT_UP(NSharedFrm::OnLeftUp)
     EVT_RIGHT_UP(NSharedFrm::OnRightUp)
     EVT_MOTION(NSharedFrm::OnMotion)
+    EVT_MOUSE_CAPTURE_LOST(NSharedFrm::OnCaptureLost)
     EVT_KEY_DOWN(NSharedFrm::OnKeyDown)
 wxEND_EVENT_TABLE()
 
@@ -120,6 +121,8 @@ NSharedFrm::~NSharedFrm()
 {
     if (IsShown())
         EndSharing();
+    KeepPointer(false);
+    dialogWatch_.reset();
     StopCaptureThread();
 }
 

@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/longlong.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/pen.h>
 
 class MeetingEvent;
@@ -201,6 +202,8 @@ public:
     // State, for the main window and tests.
     State GetState() const { return state_; }
     bool IsAnnotating() const { return annotating_; }
+    // A stroke is being drawn (the left button is down in annotation).
+    bool IsStroking() const;
     bool IsCapturing() const { return !controls_.notCapturing.load(); }
     bool HasCaptureThread() const { return bool(captureThread_); }
     const wxString& GetStatusText() const { return statusText_; }
@@ -232,8 +235,13 @@ private:
     void OnRightUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void DrawStroke(const wxPoint& from, const wxPoint& to);
-    void TakeAreaSnapshot();
+    // The frame's shape in annotation: the ring and the strokes.
+    void ApplyAnnotationShape();
+    // Annotation holds the pointer, so that presses over the live area
+    // beneath the frame reach it; only while the frame can take it.
+    void KeepPointer(bool keep);
     void UpdateZoneCursor(const wxPoint& screenPos);
 
     // Remote control.
@@ -306,8 +314,14 @@ private:
     std::vector<int> restartProgress_;
     // Shared by every sharing frame: a guarded command runs while set.
     static bool busy_;
-    // What lay under the area when annotation started; strokes go onto it.
-    wxBitmap snapshot_;
+    // Annotation: the strokes drawn so far in area coordinates, shown over
+    // the live area (the frame's shape is the ring and strokeRegion_).
+    wxBitmap strokes_;
+    wxRegion strokeRegion_;
+    bool holdingPointer_ = false;
+    // Lets go of a held pointer while a modal dialog of the program is up,
+    // so that the dialog takes its clicks.
+    std::unique_ptr<wxModalDialogHook> dialogWatch_;
 
     wxDECLARE_EVENT_TABLE();
 };

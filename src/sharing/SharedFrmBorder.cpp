@@ -1,17 +1,20 @@
 // The sharing frame's look and handling: the hollow striped ring, the zones
-// and drags of the mouse, and annotation on a picture of the area.
+// and drags of the mouse, and annotation over the live area.
 #include "sharing/SharedFrm.h"
 
+#include "platform/PointerHold.h"
 #include "platform/ScreenPixels.h"
 #include "sharing/ShareToolsDlg.h"
 #include "util/ReentryGuard.h"
 
 #include <cstdlib>
+#include <functional>
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/region.h>
 #include <wx/utils.h>
 
@@ -54,8 +57,9 @@ void NSharedFrm::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     const wxSize size = GetSize();
     const int w = size.x, h = size.y;
-    if (annotating_ && snapshot_.IsOk())
-        dc.DrawBitmap(snapshot_, kBorderWidth, kBorderWidth);
+    // The shape lets only the strokes of the picture show.
+    if (annotating_ && strokes_.IsOk())
+        dc.DrawBitmap(strokes_, kBorderWidth, kBorderWidth);
     const bool capturing = !controls_.notCapturing.load();
     const wxColour base(capturing ? "RED" : "WHITE");
     const wxColour stripes(capturing ? "BLACK" : "RED");
@@ -87,34 +91,97 @@ wxSize NSharedFrm::ScreenSize() const
 void NSharedFrm::OnEraseBackground(wxEraseEvent&)
 {
     // Nothing is cleared: the ring is painted whole, and in annotation the
-    // area's picture covers the rest.
+    // strokes' picture covers the rest of the shape.
 }
 
-void NSharedFrm::TakeAreaSnapshot()
+void NSharedFrm::ApplyAnnotationShape()
 {
-    wxRect area;
-    GetShareRect(area);
-    // The toolkit's screen context reads nothing back under GTK 3, so the
-    // pixels come from the X server itself.
-    std::vector<uint8_t> rgb;
-    wxImage picture(area.width, area.height);
-    if (ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), area.x, area.y, area.width, area.height, rgb))
-        std::copy(rgb.begin(), rgb.end(), picture.GetData());
-    snapshot_ = wxBitmap(picture, 24);
+    const wxSize size = GetSize();
+    wxRegion region(0, 0, size.x, size.y);
+    if (size.x > 2 * kBorderWidth && size.y > 2 * kBorderWidth)
+        region.Subtract(wxRect(kBorderWidth, kBorderWidth, size.x - 2 * kBorderWidth, size.y - 2 * kBorderWidth));
+    if (!strokeRegion_.IsEmpty()) {
+        wxRegion strokes = strokeRegion_;
+        strokes.Offset(kBorderWidth, kBorderWidth);
+        region.Union(strokes);
+    }
+    SetShape(region);
+}
+
+namespace {
+
+// Modal dialogs of the program now up, as the frames' watches count them.
+int g_dialogsUp = 0;
+
+// Lets the frame's held pointer go when a modal dialog starts; the frame
+// takes it again when idle once the dialog is gone.
+class DialogWatch : public wxModalDialogHook {
+public:
+    explicit DialogWatch(std::function<void()> letGo) : letGo_(std::move(letGo)) { Register(); }
+    ~DialogWatch() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++g_dialogsUp;
+        letGo_();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (g_dialogsUp > 0)
+            --g_dialogsUp;
+    }
+
+private:
+    std::function<void()> letGo_;
+};
+
+}  // namespace
+
+void NSharedFrm::KeepPointer(bool keep)
+{
+    if (!keep) {
+        if (holdingPointer_)
+            LetGoOfPointer(this);
+        holdingPointer_ = false;
+        return;
+    }
+    if (!dialogWatch_)
+        dialogWatch_ = std::make_unique<DialogWatch>([this] { KeepPointer(false); });
+    // Not while a dialog or a drag of the program has the input.
+    if (!holdingPointer_ && !wxWindow::GetCapture() && IsShownOnScreen() && IsEnabled() && g_dialogsUp == 0)
+        holdingPointer_ = HoldPointer(this);
+}
+
+void NSharedFrm::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    drag.dragging = false;
+}
+
+bool NSharedFrm::IsStroking() const
+{
+    return annotating_ && drag.dragging;
 }
 
 void NSharedFrm::SetAnnotation(bool on)
 {
     annotating_ = on;
     if (on) {
-        // The window cannot show the pixels beneath it, so it shows a
-        // picture of them, taken before it covers them.
-        TakeAreaSnapshot();
+        // The area stays live beneath the frame, which shows its ring and
+        // the strokes: the attendees keep seeing what changes there.
+        const wxSize size = GetSize();
+        strokes_ = wxBitmap(std::max(1, size.x - 2 * kBorderWidth), std::max(1, size.y - 2 * kBorderWidth), 24);
+        strokeRegion_.Clear();
         SetCursor(cursors_[kPencilCursor]);
-        SetShape(wxRegion(0, 0, GetSize().x, GetSize().y));
+        ApplyAnnotationShape();
         Refresh(true);
+        KeepPointer(true);
     } else {
-        snapshot_ = wxBitmap();
+        KeepPointer(false);
+        drag.dragging = false;
+        strokes_ = wxBitmap();
+        strokeRegion_.Clear();
         SetCursor(*wxSTANDARD_CURSOR);
         SetHollow(true);
     }
@@ -197,14 +264,28 @@ void NSharedFrm::OnLeftDown(wxMouseEvent& event)
         event.Skip();
         return;
     }
-    if (!annotating_) {
+    const wxPoint at = wxGetMousePosition();
+    if (annotating_) {
+        // The pointer is held over the whole screen: a press outside the
+        // area ends annotation, as a press on another window would.
+        wxRect area;
+        GetShareRect(area);
+        if (!area.Contains(at)) {
+            wxCommandEvent off(wxEVT_MENU, ID_SHARE_ANNOTATION);
+            off.SetInt(1);
+            GetEventHandler()->AddPendingEvent(off);
+            return;
+        }
+    } else {
         const wxSize screen = ScreenSize();
         drag.screenWidth = screen.x;
         drag.screenHeight = screen.y;
     }
-    CaptureMouse();
+    // A held pointer comes here anyway; without it the drag takes it.
+    if (!(annotating_ && holdingPointer_) && !HasCapture())
+        CaptureMouse();
     drag.dragging = true;
-    drag.previous = wxGetMousePosition();
+    drag.previous = at;
 }
 
 void NSharedFrm::OnLeftUp(wxMouseEvent& event)
@@ -240,41 +321,61 @@ void NSharedFrm::UpdateZoneCursor(const wxPoint& screenPos)
 
 void NSharedFrm::DrawStroke(const wxPoint& from, const wxPoint& to)
 {
-    if (!snapshot_.IsOk())
+    if (!strokes_.IsOk())
         return;
     const wxPoint a = ScreenToClient(from) - wxPoint(kBorderWidth, kBorderWidth);
     const wxPoint b = ScreenToClient(to) - wxPoint(kBorderWidth, kBorderWidth);
+    // The piece of the area the segment touches.
+    const int reach = pen_.GetWidth() + 1;
+    wxRect box(wxPoint(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach),
+               wxPoint(std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach));
+    box.Intersect(wxRect(0, 0, strokes_.GetWidth(), strokes_.GetHeight()));
+    if (box.IsEmpty())
+        return;
+    // The segment's shape: white on black.
+    wxBitmap shape(box.width, box.height, 24);
+    {
+        wxMemoryDC mask(shape);
+        mask.SetBackground(*wxBLACK_BRUSH);
+        mask.Clear();
+        mask.SetPen(wxPen(*wxWHITE, pen_.GetWidth(), wxPENSTYLE_SOLID));
+        mask.DrawLine(a - box.GetTopLeft(), b - box.GetTopLeft());
+    }
+    const wxColour colour = pen_.GetColour();
+    wxImage piece(box.width, box.height);
     if (penStyle_ == 1) {
-        wxMemoryDC memory(snapshot_);
-        memory.SetPen(pen_);
-        memory.DrawLine(a, b);
+        piece.SetRGB(wxRect(0, 0, box.width, box.height), colour.Red(), colour.Green(), colour.Blue());
     } else {
         // Highlighting keeps dark pixels dark: each pixel under the stroke
-        // becomes the AND of the pen colour and itself. The stroke's shape
-        // comes from a mask, the AND is done on the picture.
-        wxBitmap maskBitmap(snapshot_.GetWidth(), snapshot_.GetHeight(), 24);
-        {
-            wxMemoryDC mask(maskBitmap);
-            mask.SetBackground(*wxBLACK_BRUSH);
-            mask.Clear();
-            mask.SetPen(wxPen(*wxWHITE, pen_.GetWidth(), wxPENSTYLE_SOLID));
-            mask.DrawLine(a, b);
+        // becomes the AND of the pen colour and what the screen shows there.
+        // The toolkit's screen context reads nothing back under GTK 3, so the
+        // pixels come from the X server itself.
+        wxRect area;
+        GetShareRect(area);
+        std::vector<uint8_t> rgb;
+        if (ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), area.x + box.x, area.y + box.y, box.width,
+                          box.height, rgb))
+            std::copy(rgb.begin(), rgb.end(), piece.GetData());
+        unsigned char* pixel = piece.GetData();
+        for (int i = 0; i < box.width * box.height; ++i, pixel += 3) {
+            pixel[0] &= colour.Red();
+            pixel[1] &= colour.Green();
+            pixel[2] &= colour.Blue();
         }
-        const wxImage shape = maskBitmap.ConvertToImage();
-        wxImage picture = snapshot_.ConvertToImage();
-        const wxColour colour = pen_.GetColour();
-        const int half = pen_.GetWidth();
-        const int x0 = std::max(0, std::min(a.x, b.x) - half), x1 = std::min(picture.GetWidth(), std::max(a.x, b.x) + half + 1);
-        const int y0 = std::max(0, std::min(a.y, b.y) - half), y1 = std::min(picture.GetHeight(), std::max(a.y, b.y) + half + 1);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (shape.GetRed(x, y) > 127)
-                    picture.SetRGB(x, y, picture.GetRed(x, y) & colour.Red(), picture.GetGreen(x, y) & colour.Green(),
-                                   picture.GetBlue(x, y) & colour.Blue());
-        snapshot_ = wxBitmap(picture, 24);
     }
-    const wxSize size = GetSize();
-    RefreshRect(wxRect(kBorderWidth, kBorderWidth, size.x - 2 * kBorderWidth, size.y - 2 * kBorderWidth), false);
+    wxBitmap painted(piece, 24);
+    painted.SetMask(new wxMask(shape, *wxBLACK));
+    {
+        wxMemoryDC canvas(strokes_);
+        canvas.DrawBitmap(painted, box.GetTopLeft(), true);
+    }
+    wxRegion segment(shape, *wxBLACK);
+    if (segment.IsEmpty())
+        return;
+    segment.Offset(box.x, box.y);
+    strokeRegion_.Union(segment);
+    ApplyAnnotationShape();
+    RefreshRect(wxRect(box.x + kBorderWidth, box.y + kBorderWidth, box.width, box.height), false);
 }
 
 void NSharedFrm::OnMotion(wxMouseEvent& event)

@@ -197,6 +197,9 @@ void NSharedFrm::OnSharingFailed(wxCommandEvent&)
 void NSharedFrm::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // Annotation takes the pointer back from a menu or dialog that had it.
+    if (annotating_)
+        KeepPointer(true);
     // The window manager may place the frame on its own when it maps it,
     // or push it back onto the screen when the screen changes size (the
     // whole-screen frame is larger than the screen): the frame goes back to

@@ -104,6 +104,8 @@ void NSharedFrm::PopupSharingMenu(int x, int y)
 {
     UpdateMenuStates();
     PopupMenu(menu_.get(), x, y);
+    // The menu took the pointer: annotation takes it back when idle.
+    holdingPointer_ = false;
 }
 
 void NSharedFrm::OnShowToolbar(wxCommandEvent&)

@@ -149,6 +149,7 @@ int SharingSession::Connect(int jpegQuality, int compressionLevel)
 void SharingSession::Disconnect()
 {
     connected_ = false;
+    retargetedAt_ = -1;
     rfb_->ClearOutput();
     rfb_->Close();
 }
@@ -165,20 +166,28 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         Log("RFB not initialized");
         return 1;
     }
+    if (restart_.exchange(false))
+        retargetedAt_ = NowMs();
     bool full = cyclesSinceFull_ == kCyclesBetweenFullUpdates || forceFull;
+    if (retargetedAt_ >= 0) {
+        if (NowMs() - retargetedAt_ < kRetargetPauseMs)
+            return 0;
+        retargetedAt_ = -1;
+        full = true;
+    }
     if (full)
         cyclesSinceFull_ = 0;
-    if (restart_.exchange(false)) {
-        full = true;
-        SleepMs(kRetargetPauseMs);
-        cyclesSinceFull_ = 0;
-    }
 
     int64_t t = NowMs();
     if (!rfb_->RequestUpdate(!full))
         return 1;
-    if (!rfb_->WaitForData(kFirstWaitMs))
-        return rfb_->IsConnected() ? 0 : 1;  // no update within the first wait: no movie
+    if (!rfb_->WaitForData(kFirstWaitMs)) {
+        // No update within the first wait: no movie. A full update still on
+        // its way is asked for again, so that it comes as a key frame.
+        if (full)
+            cyclesSinceFull_ = kCyclesBetweenFullUpdates;
+        return rfb_->IsConnected() ? 0 : 1;
+    }
 
     rfb_->BeginFrame(full, deleteOld_, EncodeUrlText(uploadFolder_, UrlEncoding::Path), EncodeUrlText(senderId_), true);
     const int group = kTurnsPerCycle / divisor;

@@ -35,7 +35,11 @@ public:
     static constexpr int kCycleMs = 500;
     static constexpr int kCompressionLevel = 8;
     static constexpr int kCyclesBetweenFullUpdates = 30;
-    static constexpr int kFirstWaitMs = 3000;
+    // A cycle waits for its first update one cycle length at most: a still
+    // screen must not hold back the change that follows it.
+    static constexpr int kFirstWaitMs = kCycleMs;
+    // After the area changed the server needs a moment; the cycles meanwhile
+    // make no movie, and none of them waits for it.
     static constexpr int kRetargetPauseMs = 1000;
 
     SharingSession();
@@ -80,6 +84,7 @@ private:
     wxString uploadUrl_, login_, password_, uploadFolder_, senderId_;
     bool deleteOld_ = true;
     int cyclesSinceFull_ = 0;
+    int64_t retargetedAt_ = -1;  // capture thread: ms of the last re-target still pausing the cycles
     bool connected_ = false;
     int viewerPort_ = 0;
     wxString viewerPassword_;

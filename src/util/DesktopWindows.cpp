@@ -162,6 +162,19 @@ void ActivateWindow(DesktopWindow window)
     X11Windows().Activate(window);
 }
 
+void CloseDesktopWindow(DesktopWindow window)
+{
+    X11Windows().Close(window);
+}
+
+wxString GetWindowTitle(DesktopWindow window)
+{
+    DesktopWindowInfo info;
+    if (window == 0 || !X11Windows().Describe(window, info))
+        return wxString();
+    return wxString::FromUTF8(info.title.c_str());
+}
+
 void SetMainWindowInfo(wxWindow* window, const wxString& localeName)
 {
     mainWindow = window;

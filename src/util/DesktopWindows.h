@@ -43,6 +43,10 @@ bool IsForegroundWindow(DesktopWindow window);
 void MinimizeWindow(DesktopWindow window);
 // Restores the window when minimised, raises it and gives it the focus.
 void ActivateWindow(DesktopWindow window);
+// Asks the window to close, as its close box would.
+void CloseDesktopWindow(DesktopWindow window);
+// The window's title; empty when it has none or is gone.
+wxString GetWindowTitle(DesktopWindow window);
 
 // The main window and the locale name the rest of the program reads (set
 // once by the start-up).

@@ -4,9 +4,13 @@
 
 #include "support/WxGuiTest.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
 
 namespace {
@@ -34,6 +38,80 @@ private:
     wxString& message_;
     wxString& caption_;
 };
+
+// The progress dialog open now, or null.
+wxProgressDialog* OpenProgressDialog()
+{
+    wxProgressDialog* dialog = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* found = dynamic_cast<wxProgressDialog*>(window))
+            dialog = found;
+    }
+    return dialog;
+}
+
+// The text the dialog's message line shows.
+wxString ShownMessage(wxWindow* dialog)
+{
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            return text->GetLabelText();
+    }
+    return "(no message)";
+}
+
+// Keeps the parent of the message box it answers.
+class ParentOfQuestion : public wxExpectModal<wxMessageDialog> {
+public:
+    explicit ParentOfQuestion(wxWindow*& parent) : wxExpectModal<wxMessageDialog>(wxID_NO), parent_(parent) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        parent_ = dialog->GetParent();
+        return m_id;
+    }
+
+private:
+    wxWindow*& parent_;
+};
+
+// A question asked while a site operation shows its progress sits on that
+// progress, not behind it; without one it has no parent of its own.
+TEST(ToolkitSitePrompts, AQuestionDuringProgressIsParentedToIt)
+{
+    ToolkitSitePrompts prompts;
+    ScopedSitePrompts installed(prompts);
+    std::unique_ptr<SiteProgress> display = prompts.OpenProgress("Progress", "Uploading...", 10);
+    wxProgressDialog* dialog = OpenProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    // A dialog takes a parent that the screen shows.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!dialog->IsShownOnScreen() && std::chrono::steady_clock::now() < end) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    ASSERT_TRUE(dialog->IsShownOnScreen());
+    wxWindow* parent = nullptr;
+    wxTEST_DIALOG(AskResumeTransfer("Timeout was reached", "Confirmation"), ParentOfQuestion(parent));
+    EXPECT_EQ(parent, dialog);
+    display.reset();
+    parent = dialog;
+    wxTEST_DIALOG(AskResumeTransfer("Timeout was reached", "Confirmation"), ParentOfQuestion(parent));
+    EXPECT_NE(parent, dialog);
+}
+
+// Titles of rooms and meetings reach the progress line as written, '&' and all.
+TEST(ToolkitSitePrompts, ProgressShowsAmpersandsAsWritten)
+{
+    ToolkitSitePrompts prompts;
+    std::unique_ptr<SiteProgress> display = prompts.OpenProgress("Progress", "Deleting 'Q&A'...", 10);
+    wxProgressDialog* dialog = OpenProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ShownMessage(dialog), "Deleting 'Q&A'...");
+    EXPECT_TRUE(display->Update(3, "Uploading 'R&&D & Sales'..."));
+    EXPECT_EQ(ShownMessage(dialog), "Uploading 'R&&D & Sales'...");
+}
 
 TEST(ToolkitSitePrompts, ResumeQuestionIsAYesNoMessageBox)
 {

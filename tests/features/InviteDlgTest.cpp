@@ -115,10 +115,12 @@ TEST(InvitationPage, ClipboardHoldsTheInvitationText)
         const char* password;
         const char* text;
     } cases[] = {
-        {"s3cret", "\r\nPlease click on the following link:\r\nhttp://example.com/rooms/sales/m7/dravo.php?user=USER"
-                   "&pass=\r\nPassword: s3cret\r\n"},
-        {"", "\r\nPlease click on the following link:\r\nhttp://example.com/rooms/sales/m7/dravo.php?user=USER"
-             "&pass=\r\n"},
+        {"s3cret", "Weekly review\r\n\r\nPlease click on the following link:\r\n"
+                   "http://example.com/rooms/sales/m7/dravo.php?user=USER&pass=\r\nPassword: s3cret\r\n\r\n"
+                   "Meeting Time: 12/14/26 10:00\r\nDuration: 01:00\r\nTelephone: +1 555 0100\r\n"},
+        {"", "Weekly review\r\n\r\nPlease click on the following link:\r\n"
+             "http://example.com/rooms/sales/m7/dravo.php?user=USER&pass=\r\n\r\n"
+             "Meeting Time: 12/14/26 10:00\r\nDuration: 01:00\r\nTelephone: +1 555 0100\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);

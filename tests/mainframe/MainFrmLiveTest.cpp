@@ -167,6 +167,67 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
     }
 }
 
+// A launcher that hands the host page to a browser and ends at once (the
+// usual case): the viewer is followed by its window. The whiteboard stays,
+// Show Meeting Viewer opens no second page, End closes the window; the
+// browser command comes from its setting before $BROWSER. A browser that
+// cannot start is said when the meeting starts.
+TEST_F(MainFrmLiveTest, TheViewerIsFollowedByItsWindowNotByItsLauncher)
+{
+    const std::string launched = temp.File("launched.log");
+    const std::string launcher = temp.File("launcher.sh");
+    ASSERT_TRUE(testsupport::WriteBytes(
+        launcher, "#!/bin/sh\n"
+                  "echo \"$1\" >> '" + launched + "'\n"
+                  "title=$(curl -s \"$1\" | sed -n 's:.*<title>\\(.*\\)</title>.*:\\1:p')\n"
+                  "setsid xterm -T \"$title\" -e sleep 600 </dev/null >/dev/null 2>&1 &\n"
+                  "exit 0\n"));
+    ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+    env_.Set("BROWSER", "/bin/false");
+    EnterRoom();
+    wxConfigBase::Get()->Write("/Options/ViewerBrowser", Wide(launcher));
+    NMeetingInfoDlg* meeting = AddMeeting("Handed Over");
+    testsupport::ErrorCapture errors;
+    StartSelected();
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetViewerPid() == 0; }, std::chrono::seconds(20)))
+        << "the launcher has ended";
+
+    Menu(10062);
+    ASSERT_EQ(frame->GetSharingMode(), 2);
+    // Several checks of the viewer later the whiteboard still shows.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    testsupport::PumpUntil(
+        [&] { return frame->GetSharingMode() != 2 || std::chrono::steady_clock::now() > later; },
+        std::chrono::seconds(10));
+    EXPECT_EQ(frame->GetSharingMode(), 2);
+    EXPECT_EQ(Count(Events(meeting), "EndWhiteboard"), 0);
+
+    // The one viewer is brought forward: no second page.
+    Menu(10012);
+    testsupport::PumpEvents();
+    const std::string pages = testsupport::ReadBytes(launched);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), '\n'), 1) << pages;
+
+    // End closes the viewer's window.
+    {
+        DialogAnswers answers({Button(wxID_OK)});
+        Menu(10057);
+    }
+    EXPECT_FALSE(frame->IsMeetingRunning());
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !ViewerWindowShown(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+
+    // Without the setting $BROWSER is used: one that fails is said.
+    wxConfigBase::Get()->DeleteEntry("/Options/ViewerBrowser");
+    AddMeeting("Not Shown");
+    StartSelected();
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !errors.errors.empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(Texts(errors), (std::vector<std::string>{"Couldn't start the viewer browser '/bin/false'."}));
+}
+
 // A meeting left running by a window that went away is resumed by the same
 // host in a new window: no opening events again, the start time is the
 // meeting's first StartMeeting, and an external "End" ends it unasked.

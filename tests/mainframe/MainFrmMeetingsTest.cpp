@@ -17,6 +17,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include "MainFrmFixture.h"
@@ -424,28 +425,58 @@ TEST_F(MainFrmMeetingsTest, ExportNamesAreCutByCharactersAndLoseSlashesAndBlanks
         EXPECT_EQ(Narrow(NMainFrm::SuggestExportName(Wide(title))), name) << title;
 }
 
-TEST_F(MainFrmMeetingsTest, InvitationDetailsListScheduleTelephoneAndVoip)
+// The process's time zone for the guard's life.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const std::string& zone)
+    {
+        env_->Set("TZ", zone);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        env_.reset();
+        tzset();
+    }
+
+private:
+    std::unique_ptr<testsupport::EnvGuard> env_ = std::make_unique<testsupport::EnvGuard>();
+};
+
+TEST_F(MainFrmMeetingsTest, InvitationDetailsListScheduleAccessTelephoneAndVoip)
 {
+    // The zone is the one in force at the start: winter and summer differ.
+    ZoneGuard zone("Europe/Berlin");
     NRoomDlg* room = LocalRoom(true);
-    const wxDateTime start(14, wxDateTime::Dec, 2026, 18, 30);
-    const wxString date = start.Format("%x");
+    const wxDateTime winter(14, wxDateTime::Dec, 2026, 18, 30);
+    const wxDateTime summer(2, wxDateTime::Jul, 2027, 9, 5);
+    const std::string open = "No password or registration is needed to enter.\r\n";
     struct Case {
         const char* name;
+        wxDateTime start;
         bool scheduled, telephone, voip;
+        int login;
         std::string details;
     };
     const Case cases[] = {
-        {"nothing", false, false, false, ""},
-        {"scheduled with telephone", true, true, false,
-         "Meeting Time: " + Narrow(date) + " 18:30\r\nDuration: 01:30\r\nTelephone: 555-1\r\n"
-         "Telephone Access Code: 42 & <7>\r\n"},
-        {"voip", false, false, true, "Internet Phone: Skype bob\r\n"},
+        {"nothing", winter, false, false, false, LoginNameOnly, open},
+        {"scheduled in winter with telephone", winter, true, true, false, LoginNameOnly,
+         "Meeting Time: " + Narrow(winter.Format("%x")) + " 18:30 (UTC+01:00)\r\nDuration: 01:30\r\n" + open +
+             "Telephone: 555-1\r\nTelephone Access Code: 42 & <7>\r\n"},
+        {"scheduled in summer with a password", summer, true, false, false, LoginNameAndPassword,
+         "Meeting Time: " + Narrow(summer.Format("%x")) + " 09:05 (UTC+02:00)\r\nDuration: 01:30\r\n"
+         "The meeting password is needed to enter.\r\n"},
+        {"registration", winter, false, false, false, LoginRegistration,
+         "Registration on the meeting's page is needed to enter.\r\n"},
+        {"registration and password, voip", winter, false, false, true, LoginRegistrationAndPassword,
+         "Registration and the meeting password are needed to enter.\r\nInternet Phone: Skype bob\r\n"},
     };
     for (const Case& c : cases) {
         NMeetingInfoDlg* m = AddMeeting(*room, 1001, "x");
         m->scheduled = c.scheduled;
-        m->start = start.GetValue().GetValue();
+        m->start = c.start.GetValue().GetValue();
         m->duration = 90 * 60 * 1000;
+        m->loginMode = c.login;
         m->telephoneOn = c.telephone;
         m->SetPhone("555-1");
         m->SetAccessCode("42 & <7>");
@@ -509,7 +540,7 @@ TEST_F(MainFrmMeetingsTest, InvitationCarriesTheChosenMeetingsTexts)
     EXPECT_EQ(seen.meetingUrl, Narrow(first->GetAttendeeUrl()));
     EXPECT_EQ(seen.password, "p&w d");
     EXPECT_EQ(seen.pageUrl, "");
-    EXPECT_EQ(seen.details, "");
+    EXPECT_EQ(seen.details, "The meeting password is needed to enter.\r\n");
     EXPECT_EQ(seen.meetingId, 1001);
     EXPECT_EQ(seen.pages, 1u) << "no messenger page without VoIP";
 
@@ -538,6 +569,34 @@ TEST_F(MainFrmMeetingsTest, InvitationCarriesTheChosenMeetingsTexts)
         Command(10056);
     }
     EXPECT_EQ(seen.pages, 2u);
+}
+
+// Whether a static text under the window shows the text.
+bool ShowsLabel(const wxWindow& window, const wxString& text)
+{
+    for (const wxWindow* child : window.GetChildren()) {
+        const auto* label = dynamic_cast<const wxStaticText*>(child);
+        if ((label && label->GetLabelText() == text) || ShowsLabel(*child, text))
+            return true;
+    }
+    return false;
+}
+
+// Titles as the user wrote them show whole in labels and on the live tab:
+// their '&' is no mnemonic marker.
+TEST_F(MainFrmMeetingsTest, AmpersandsInTitlesShowAsWritten)
+{
+    NRoomDlg* room = LocalRoom(true);
+    room->roomname = "Board & Co";
+    NMeetingInfoDlg* meeting = AddMeeting(*room, 1001, "Q&A");
+    frame->SetCurrentMeeting(meeting, true);
+    frame->SetUpdateMask(NMainFrm::UPDATE_ROOM | NMainFrm::UPDATE_MEETING_STARTED);
+    frame->UpdateControls();
+    EXPECT_TRUE(ShowsLabel(*frame, "Board & Co"));
+    EXPECT_TRUE(ShowsLabel(*frame, "Q&A"));
+    auto* book = static_cast<wxNotebook*>(frame->FindWindow(10093));
+    EXPECT_EQ(Narrow(book->GetPageText(book->GetPageCount() - 1)), "Q&A");
+    frame->SetCurrentMeeting(nullptr, false);
 }
 
 // A room whose every meeting id is taken.
@@ -801,6 +860,43 @@ TEST_F(MainFrmMeetingSiteTest, DeletionRefusedForRunningMeetingVisitorAndCancel)
     EXPECT_TRUE(std::filesystem::exists(folder));
 }
 
+// The question names what goes with the meeting and cannot be made again.
+TEST_F(MainFrmMeetingSiteTest, DeletionSaysWhenARecordingOrRegistrationsGoToo)
+{
+    testsupport::ErrorCapture errors;
+    NMeetingInfoDlg* meeting = NewMeetingInSiteRoom();
+    ASSERT_NE(meeting, nullptr);
+    const std::string ask = "Are you sure you want to delete '" + Narrow(meeting->GetMeetingTitle()) + "'?";
+    const std::string recording = "\nIts recording will be deleted with it.";
+    const std::string registrations = "\nThe registrations it holds will be deleted with it.";
+    const struct {
+        const char* name;
+        bool recorded, registered;
+        std::string question;
+    } cases[] = {
+        {"plain", false, false, ask},
+        {"recorded", true, false, ask + recording},
+        {"registrations", false, true, ask + registrations},
+        {"both", true, true, ask + recording + registrations},
+    };
+    for (const auto& c : cases) {
+        meeting->status = c.recorded ? MeetingRecorded : MeetingPending;
+        std::filesystem::remove_all(MeetingPath(*meeting, "nregistrations"));
+        if (c.registered) {
+            std::filesystem::create_directories(MeetingPath(*meeting, "nregistrations"));
+            ASSERT_TRUE(testsupport::WriteBytes(MeetingPath(*meeting, "nregistrations/r4711.xml"),
+                                                "<registrations></registrations>"));
+        }
+        Select(0);
+        DialogScript script({Answer(wxID_NO)});
+        Command(10025);
+        ASSERT_EQ(script.titles.size(), 1u) << c.name;
+        EXPECT_EQ(script.titles[0], c.question) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(MeetingPath(*meeting, "nmeeting.xml")));
+    for (const wxString& e : errors.errors) ADD_FAILURE() << Narrow(e);
+}
+
 TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
 {
     testsupport::ErrorCapture errors;
@@ -922,6 +1018,23 @@ TEST_F(MainFrmMeetingSiteTest, APublishedMeetingsTitleStaysValidAndItsDeletionRe
     EXPECT_TRUE(ValidXml(site.Path("room1/nmeetinglist.xml")));
     const std::string page = site.Path("room1/index.html");
     EXPECT_EQ(CheckRoomPage(page, "{\"titles\": [\"Q&A <1> \\\"x\\\" \xF0\x9F\x98\x80\"]}"), "");
+    // Unticking the flag takes the meeting off the list and the page at
+    // once; ticking it again puts it back.
+    const std::string listed = site.Path("room1/nmeetinglist.xml");
+    const std::string entry = "id=\"" + std::to_string(meeting->id) + "\"";
+    for (const bool publish : {false, true}) {
+        DialogScript script({[&](wxDialog*) {
+            meeting->publish = publish;
+            return int(wxID_OK);
+        }});
+        Select(0);
+        Command(10035);
+        EXPECT_EQ(testsupport::ReadBytes(listed).find(entry) != std::string::npos, publish) << publish;
+        EXPECT_EQ(CheckRoomPage(page, publish ? "{\"titles\": [\"Q&A <1> \\\"x\\\" \xF0\x9F\x98\x80\"]}"
+                                              : "{\"titles\": []}"),
+                  "")
+            << publish;
+    }
     // A line break typed into the title keeps the record readable.
     Rename(0, title + "\nline two", true);
     EXPECT_TRUE(ValidXml(MeetingPath(*meeting, "nmeeting.xml")));

@@ -244,6 +244,19 @@ TEST_F(MainFrmRoomsTest, DeletingTheWebsiteRemovesTheEntryOnlyWhenTheFolderWent)
         EXPECT_EQ(HasGroup(0x4d), !c.removed);
         EXPECT_EQ(frame->FindRoomIndex(0x4d) == -1, c.removed);
         EXPECT_EQ(frame->FindRoomIndex(0x4e) == -1, false);
+        // The address box lets go of a deleted room, and Go waits for an address.
+        auto* box = dynamic_cast<wxComboBox*>(frame->FindWindow(10096));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetValue().empty(), c.removed) << Narrow(box->GetValue());
+        EXPECT_EQ(frame->FindWindow(10003)->IsEnabled(), !c.removed);
+        if (c.removed) {
+            // Typing an address: the box's text event.
+            box->ChangeValue("http://example.invalid/other");
+            wxCommandEvent typed(wxEVT_TEXT, 10096);
+            typed.SetEventObject(box);
+            box->GetEventHandler()->ProcessEvent(typed);
+            EXPECT_TRUE(frame->FindWindow(10003)->IsEnabled());
+        }
         frame->Destroy();
         testsupport::PumpEvents();
         store_->DeleteGroup("/MeetingRooms");

@@ -377,29 +377,73 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     decoy.Stop();
 }
 
-// A frame that cannot be prepared is reported and not kept: the next Share
+// A frame that cannot be prepared is reported and not kept: what the
+// attendees saw stays (no mode change, no ending event), and the next Share
 // Screen makes and prepares a new one.
 TEST_F(MainFrmSharingTest, AFrameThatCannotBePreparedIsNotKept)
 {
-    StartMeeting();
+    NMeetingInfoDlg* meeting = StartMeeting();
     failPreparation = true;
     {
         testsupport::ErrorCapture errors;
         ShareScreen();
         EXPECT_EQ(Texts(errors), (std::vector<std::string>{"Couldn't share screen."}));
     }
-    EXPECT_EQ(preparations, 1);
+    EXPECT_EQ(frame->GetSharingMode(), 0);
+    Menu(10062);
+    ASSERT_EQ(frame->GetSharingMode(), 2);
+    {
+        testsupport::ErrorCapture errors;
+        ShareScreen();
+        EXPECT_EQ(Texts(errors), (std::vector<std::string>{"Couldn't share screen."}));
+    }
+    EXPECT_EQ(frame->GetSharingMode(), 2);
+    EXPECT_EQ(Count(Events(meeting), "EndWhiteboard"), 0);
+    EXPECT_EQ(preparations, 2);
     EXPECT_EQ(frame->GetHostShareFrame(), nullptr);
     EXPECT_FALSE(menuShown);
     EXPECT_FALSE(ShareScreenChecked());
 
     failPreparation = false;
     ShareScreen();
-    EXPECT_EQ(preparations, 2);
+    EXPECT_EQ(preparations, 3);
+    EXPECT_EQ(frame->GetSharingMode(), 3);
+    EXPECT_EQ(Count(Events(meeting), "EndWhiteboard"), 1);
     ASSERT_NE(frame->GetHostShareFrame(), nullptr);
     EXPECT_TRUE(frame->GetHostShareFrame()->IsShown());
     EXPECT_TRUE(menuShown);
     EXPECT_TRUE(ShareScreenChecked());
+}
+
+// Send Screenshot while the sharing frame is shown sends what the frame
+// shares, not the whole screen.
+TEST_F(MainFrmSharingTest, AScreenshotWhileSharingHoldsTheSharedAreaOnly)
+{
+    NMeetingInfoDlg* meeting = StartMeeting();
+    ShareScreen();
+    NSharedFrm* shared = frame->GetHostShareFrame();
+    ASSERT_TRUE(shared && shared->IsShown());
+    shared->SetShareArea(120, 90, 320, 200);
+    testsupport::PumpEvents();
+    wxRect area;
+    shared->GetShareRect(area);
+    ASSERT_GT(area.width, 0);
+
+    testsupport::ErrorCapture errors;
+    Menu(10069);
+    std::vector<std::string> shots;
+    const std::string documents = EventFolder(meeting) + "/ndocuments";
+    for (const auto& entry : std::filesystem::directory_iterator(documents))
+        if (entry.path().extension() == ".jpg")
+            shots.push_back(entry.path().string());
+    ASSERT_EQ(shots.size(), 1u);
+    wxImage shot;
+    ASSERT_TRUE(shot.LoadFile(Wide(shots[0]), wxBITMAP_TYPE_JPEG));
+    EXPECT_EQ(shot.GetSize(), area.GetSize());
+    int screenWidth = 0, screenHeight = 0;
+    wxDisplaySize(&screenWidth, &screenHeight);
+    EXPECT_LT(shot.GetWidth(), screenWidth);
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
 }
 
 // The chooser lists the attendees the site knows, never the host, with their

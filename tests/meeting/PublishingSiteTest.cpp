@@ -188,7 +188,7 @@ TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
         {"no initialisation file", true, true, true, LoginRegistrationAndPassword, true, true},
         {"everything allowed", true, true, true, LoginRegistrationAndPassword, true, true},
         {"no audio", false, true, true, LoginRegistrationAndPassword, false, true},
-        {"no registration", true, false, true, LoginNameOnly, true, true},
+        {"no registration", true, false, true, LoginNameAndPassword, true, true},
         {"no VoIP", true, true, false, LoginRegistrationAndPassword, true, false},
     };
     bool first = true;
@@ -208,18 +208,31 @@ TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
         EXPECT_EQ(loaded->voipOn, c.voip) << c.what;
     }
 
-    // Without registration the next save publishes the meeting page.
+    // Without registration the next save publishes the meeting page, still
+    // behind the password and its event folder.
+    ASSERT_TRUE(meeting->SetPassword(""));  // stores "pw" in the settings
     host.UseInitFile().canRegister = false;
     auto cleared = NewMeeting();
     ASSERT_TRUE(cleared->Load());
+    EXPECT_EQ(cleared->GetPassword(), "pw");
+    EXPECT_EQ(cleared->GetEventFolder(), GetEventFolderName("pw"));
     ASSERT_TRUE(cleared->Save());
     EXPECT_EQ(ReadBytes(MeetingPath("index.html")).find("name=\"fullname\""), std::string::npos);
+    auto reread = NewMeeting();
+    ASSERT_TRUE(reread->Load());
+    EXPECT_EQ(reread->loginMode, LoginNameAndPassword);
+    EXPECT_EQ(reread->GetEventFolder(), GetEventFolderName("pw"));
+    // Registration alone becomes the open meeting.
+    meeting->loginMode = LoginRegistration;
+    ASSERT_TRUE(meeting->Save());
+    auto open = NewMeeting();
+    ASSERT_TRUE(open->Load());
+    EXPECT_EQ(open->loginMode, LoginNameOnly);
     host.init.reset();
 
     // Login mode 1 with a stored password: the password and its event folder.
     meeting->loginMode = LoginNameAndPassword;
     ASSERT_TRUE(meeting->Save());
-    ASSERT_TRUE(meeting->SetPassword(""));  // stores "pw" in the settings
     auto withPassword = NewMeeting();
     ASSERT_TRUE(withPassword->Load());
     EXPECT_EQ(withPassword->GetPassword(), "pw");

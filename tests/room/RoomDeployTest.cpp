@@ -82,6 +82,30 @@ TEST_F(RoomFtpLogin, RetryInTheOtherModeAsAnswered)
     }
 }
 
+// A login the server refuses is said as such; switching the transfer mode
+// would not help, so nothing is asked.
+TEST_F(RoomFtpLogin, ARefusedLoginIsSaidWithoutOfferingTheOtherMode)
+{
+    StartSite(TestSiteOptions());
+    room = std::make_unique<NRoomDlg>(nullptr);
+    UseFtp();
+    room->FTPPassword = "not-the-password";
+    room->UsePasv = true;
+    ScriptedSitePrompts prompts;
+    ErrorCapture errors;
+    MessageBoxAnswers answers(std::deque<int>{});
+    EXPECT_FALSE(room->ConnectFtp());
+    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_TRUE(room->UsePasv);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    const std::string shown = Narrow(errors.errors[0]);
+    EXPECT_EQ(shown.rfind("Couldn't log in to FTP server '" + Narrow(room->GetFtpServerURL()) +
+                              "': the server refused the user name or password.\n",
+                          0),
+              0u)
+        << shown;
+}
+
 TEST_F(RoomFtpLogin, FolderBecomesRelativeToTheHomeFolder)
 {
     struct Case {

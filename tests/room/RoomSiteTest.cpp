@@ -40,7 +40,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(site.Start(false)) << site.Error();
+        TestSite::Options options;
+        options.ftp = false;
+        options.routed = true;  // a meeting's record can fail on the way
+        ASSERT_TRUE(site.Start(options)) << site.Error();
         SitePhpExtension = "php";
         SiteScriptVersion = Wide(site.Settings().version);
         CombinedScriptMode = true;
@@ -133,6 +136,37 @@ TEST_F(RoomSiteTest, HostKeepsTheBrokenFolderOnNoAndReloadsFromScratch)
     EXPECT_EQ(room->meetings.size(), 3u) << "a reload replaces the meetings";
     EXPECT_TRUE(fs::exists(RoomPath("nmeetings/mt3e9/nmeeting.xml")));
     EXPECT_EQ(Narrow(room->roomname), "My Meeting Room") << "bit 4 alone leaves the room document";
+}
+
+// Deletion is offered only for a record the site answers as missing or
+// broken; records the site fails to hand over stay there, reported once.
+TEST_F(RoomSiteTest, AFailingSiteNeverOffersToDeleteItsMeetings)
+{
+    PlaceFixture();
+    fs::create_directories(RoomPath("nmeetings/mt3eb"));
+    ASSERT_TRUE(site.FailPaths("mt3ea/nmeeting.xml"));
+    ASSERT_TRUE(site.FailPaths("mt3ec/nmeeting.xml"));
+    ScriptedSitePrompts prompts({false, false});
+    ErrorCapture errors;
+    ASSERT_TRUE(room->LoadFromSite(4));
+    EXPECT_EQ(MeetingIds(), (std::vector<int>{0x3e8}));
+    ASSERT_EQ(prompts.questions.size(), 2u) << "the broken and the empty folder";
+    EXPECT_NE(prompts.questions[0].find("'nmeetings/mt3e9' is invalid"), std::string::npos) << prompts.questions[0];
+    EXPECT_NE(prompts.questions[1].find("'nmeetings/mt3eb' is invalid"), std::string::npos) << prompts.questions[1];
+    ASSERT_EQ(errors.errors.size(), 1u);
+    const std::string error = Narrow(errors.errors[0]);
+    EXPECT_EQ(error.rfind("Couldn't load the meetings 'nmeetings/mt3ea,nmeetings/mt3ec' from the site.", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("500"), std::string::npos) << error;
+    for (const char* kept : {"nmeetings/mt3ea/nmeeting.xml", "nmeetings/mt3ec/nmeeting.xml"})
+        EXPECT_TRUE(fs::exists(RoomPath(kept))) << kept;
+
+    ASSERT_TRUE(site.ClearRoutes());
+    ScriptedSitePrompts again({false, false});
+    ErrorCapture none;
+    ASSERT_TRUE(room->LoadFromSite(4));
+    EXPECT_EQ(MeetingIds(), (std::vector<int>{0x3e8, 0x3ea, 0x3ec}));
+    EXPECT_TRUE(none.errors.empty());
 }
 
 TEST_F(RoomSiteTest, VisitorLoadsThePublishedList)

@@ -449,6 +449,9 @@ TEST_F(CaptureTest, TheMoviesFolderAndSenderArriveWholeInTheQuery)
     session.Disconnect();
 }
 
+// A still screen gives cycles without a movie that wait for an update no
+// longer than a cycle (they used to hold the capture for 3 seconds); the
+// change that follows comes with the next cycle.
 TEST_F(CaptureTest, StillScreenGivesNoMovieAfterTheFirstWait)
 {
     StartDesk("320x240x24", "");
@@ -463,11 +466,17 @@ TEST_F(CaptureTest, StillScreenGivesNoMovieAfterTheFirstWait)
         const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(session.RunCycle(10, 0, size, false), 0);
         if (size == 0) {
-            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
         }
     }
     EXPECT_EQ(size, 0);
     EXPECT_LE(Uploads().size(), uploads + 3);
+    const size_t still = Uploads().size();
+    Type("x");
+    for (int i = 0; i < 10 && size == 0; ++i)
+        ASSERT_EQ(session.RunCycle(10, 0, size, false), 0);
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(Uploads().size(), still + 1);
     session.Disconnect();
 }
 

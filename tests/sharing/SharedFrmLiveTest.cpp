@@ -268,7 +268,7 @@ protected:
         };
         move(points[0]);
         Mouse({"mousedown", "1"});
-        ASSERT_TRUE(Settle([&] { return frame->HasCapture(); }));
+        ASSERT_TRUE(Settle([&] { return frame->IsStroking(); }));
         if (shift)
             Mouse({"keydown", "shift"});
         for (size_t i = 1; i < points.size(); ++i)
@@ -276,7 +276,7 @@ protected:
         Mouse({"mouseup", "1"});
         if (shift)
             Mouse({"keyup", "shift"});
-        ASSERT_TRUE(Settle([&] { return !frame->HasCapture(); }));
+        ASSERT_TRUE(Settle([&] { return !frame->IsStroking(); }));
     }
 
     void Command(int id, int checked = 0)
@@ -631,6 +631,58 @@ TEST_F(SharedFrmLiveTest, MovedWindowIsFollowedAndTheServerRetargetedOnceItRests
     EXPECT_GE(lossless, size_t(moved.width * moved.height) * 9 / 10);
     EXPECT_EQ(desk.Commands().size(), commands + 1);
     EXPECT_EQ(frame->GetSharedWindow(), window);
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+    xterm.Stop();
+}
+
+// A shared window whose colour changes every second, annotated: the
+// window's changes keep reaching the movies while the pen is on, with the
+// stroke over them, and after the pen is off.
+TEST_F(SharedFrmLiveTest, AnAnnotatedWindowKeepsReachingTheMovies)
+{
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "ticking", "-geometry", "60x20+100+100", "-e", "sh", "-c",
+                             "while :; do printf '\\033]11;#c00000\\007'; sleep 1; "
+                             "printf '\\033]11;#0000c0\\007'; sleep 1; done"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "ticking"}, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    const DesktopWindow window = ShareWindow("ticking");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(IdleUntil([&] { return frame->IsCapturing(); }, 10));
+    frame->GetShareRect(area);
+    Mouse({"mousemove", "1270", "1010"});
+    std::unique_ptr<MovieWatcher> movies = Watch();
+    // Both colours in turn at a point of the window, away from the stroke.
+    const wxPoint probe(area.width / 2, area.height - 40);
+    const auto bothColours = [&]() {
+        bool red = false, blue = false;
+        return [&movies, red, blue, probe]() mutable {
+            const uint32_t rgb = movies->At(probe.x, probe.y);
+            red = red || ((rgb >> 16) >= 0x90 && (rgb & 0xFF) <= 0x40);
+            blue = blue || ((rgb >> 16) <= 0x40 && (rgb & 0xFF) >= 0x90);
+            return red && blue;
+        };
+    };
+    ASSERT_TRUE(WaitForMovies(*movies, bothColours(), 60)) << movies->shown << " movies";
+
+    Command(ID_SHARE_ANNOTATION, 0);
+    ASSERT_TRUE(frame->IsAnnotating());
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(Stroke({{20, 30}, {area.width / 2, 30}, {area.width - 20, 30}}));
+    Mouse({"mousemove", std::to_string(area.x + area.width - 10), std::to_string(area.y + 10)});
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return IsPen(movies->At(area.width / 2, 30)); }, 60));
+    const size_t annotated = movies->shown;
+    EXPECT_TRUE(WaitForMovies(*movies, bothColours(), 60))
+        << movies->shown - annotated << " movies since the stroke, the pen on";
+    EXPECT_TRUE(IsPen(movies->At(area.width / 2, 30)));
+
+    Command(ID_SHARE_ANNOTATION, 1);
+    ASSERT_FALSE(frame->IsAnnotating());
+    Pump();
+    const size_t off = movies->shown;
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return !IsPen(movies->At(area.width / 2, 30)); }, 60));
+    EXPECT_TRUE(WaitForMovies(*movies, bothColours(), 60)) << movies->shown - off << " movies since the pen went off";
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
     xterm.Stop();
 }

@@ -288,15 +288,17 @@ uint32_t SWFTranscoder::FinishMovie()
     if (keyFrame_)
         movie_->AddTag(std::make_unique<SwfShowFrame>());
 
+    const uint32_t widthTwips = static_cast<uint32_t>(frameWidth_) * kTwipsPerPixel;
+    const uint32_t heightTwips = static_cast<uint32_t>(frameHeight_) * kTwipsPerPixel;
     SwfStream stream;
-    for (uint32_t i = 0; i < SwfMovie::kHeaderSize; ++i)
+    const uint32_t headerSize = SwfMovie::HeaderSize(widthTwips, heightTwips);
+    for (uint32_t i = 0; i < headerSize; ++i)
         stream.WriteU8(0);  // room for the header
     movie_->WriteTags(stream);
     stream.WriteU8(kEndMark);  // a lone byte without a tag header
     SwfMovie::WriteEnd(stream);
     const uint32_t length = stream.TotalLength();
-    movie_->WriteHeader(stream.Bytes(), length, static_cast<uint32_t>(frameWidth_) * kTwipsPerPixel,
-                        static_cast<uint32_t>(frameHeight_) * kTwipsPerPixel, kFrameRate);
+    movie_->WriteHeader(stream.Bytes(), length, widthTwips, heightTwips, kFrameRate);
 
     const uint32_t needed = GetSize() + length;
     if (GetCapacity() < needed) {

@@ -1,5 +1,7 @@
 #include "sharing/engine/SwfMovie.h"
 
+#include "sharing/engine/SwfShape.h"
+
 #include <cstring>
 
 void SwfMovie::AddTag(std::unique_ptr<SwfTag> tag)
@@ -20,6 +22,24 @@ void SwfMovie::WriteEnd(SwfStream& stream)
     stream.AppendTag(kSwfTagEnd, 0);
 }
 
+namespace {
+
+// The frame RECT of the header: from the origin to the frame's size.
+SwfRect FrameRect(uint32_t widthTwips, uint32_t heightTwips)
+{
+    return SwfRect(0, static_cast<int32_t>(widthTwips), 0, static_cast<int32_t>(heightTwips));
+}
+
+}  // namespace
+
+uint32_t SwfMovie::HeaderSize(uint32_t widthTwips, uint32_t heightTwips)
+{
+    SwfStream rect;
+    FrameRect(widthTwips, heightTwips).Write(rect);
+    // Signature and version, file length; RECT; frame rate and frame count.
+    return 4 + 4 + rect.TotalLength() + 2 + 2;
+}
+
 void SwfMovie::WriteHeader(unsigned char* destination, uint32_t fileLength, uint32_t widthTwips,
                            uint32_t heightTwips, unsigned frameRate) const
 {
@@ -28,19 +48,9 @@ void SwfMovie::WriteHeader(unsigned char* destination, uint32_t fileLength, uint
         header.WriteU8(c);
     header.WriteU8(4);
     header.WriteU32(fileLength);
-    // The frame RECT keeps a fixed width of 15 bits, so a size of 32,768 twips
-    // (1,639 pixels) or more keeps only its low 15 bits. The viewer and other
-    // readers skip the field by its bit count and show the bitmaps at their own
-    // size; the fixed form keeps the header at the 21 bytes it always had.
-    constexpr int kBits = 15;
-    header.WriteBits(kBits, 5);
-    header.WriteBits(0, kBits);
-    header.WriteBits(widthTwips, kBits);
-    header.WriteBits(0, kBits);
-    header.WriteBits(heightTwips, kBits);
-    header.Align();
+    FrameRect(widthTwips, heightTwips).Write(header);
     header.WriteU8(0);  // 8.8 fixed point: no fraction
     header.WriteU8(frameRate);
     header.WriteU16(frameCount_);
-    std::memcpy(destination, header.Bytes(), kHeaderSize);
+    std::memcpy(destination, header.Bytes(), header.TotalLength());
 }

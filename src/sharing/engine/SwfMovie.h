@@ -10,8 +10,6 @@
 
 class SwfMovie {
 public:
-    static constexpr uint32_t kHeaderSize = 21;
-
     SwfMovie() = default;
     SwfMovie(const SwfMovie&) = delete;
     SwfMovie& operator=(const SwfMovie&) = delete;
@@ -23,8 +21,11 @@ public:
     void WriteTags(SwfStream& stream);
     // The End tag.
     static void WriteEnd(SwfStream& stream);
-    // The 21-byte header: file length, frame size in twips, frame rate and the
-    // frame count.
+    // The bytes of the header for a frame of that size: its RECT takes the
+    // bits its largest value needs (21 bytes up to 1,638 pixels).
+    static uint32_t HeaderSize(uint32_t widthTwips, uint32_t heightTwips);
+    // The header of HeaderSize bytes: file length, frame size in twips, frame
+    // rate and the frame count.
     void WriteHeader(unsigned char* destination, uint32_t fileLength, uint32_t widthTwips, uint32_t heightTwips,
                      unsigned frameRate) const;
 

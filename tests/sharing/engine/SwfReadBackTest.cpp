@@ -379,3 +379,48 @@ TEST(SwfReadBack, FillAcrossA4kScreenKeepsItsEdgesWhole)
         EXPECT_LE(std::stoi(bits), 15);
     EXPECT_EQ(FrameCountOf(parsed.header), "2");
 }
+
+// The frame size in the header, as two readers of their own see it: yaswfp
+// reads the RECT's values, ffmpeg skips it by its bit count and must land on
+// the first tag.
+TEST(SwfReadBack, HeaderHoldsTheFrameSizeForEveryScreen)
+{
+    const struct {
+        uint16_t width, height;
+        size_t headerSize;
+    } cases[] = {{640, 480, 21}, {1920, 1080, 22}, {3840, 2160, 22}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TempDir dir;
+        SWFTranscoder t;
+        const unsigned char colour[3] = {9, 8, 7};
+        const std::string movie = RunCycle(t, [&](SWFTranscoder& tr) {
+            tr.SetFrameSize(c.width, c.height);
+            tr.FillRect({0, 0, c.width, c.height}, 3, colour);
+            tr.EndUpdate();
+        });
+        EXPECT_EQ(SwfHeaderSize(movie), c.headerSize);
+        const std::string file = dir.File("size.swf");
+        ASSERT_TRUE(WriteBytes(file, movie));
+
+        std::string header;
+        ASSERT_EQ(RunCommand({"/usr/bin/python3", "-c",
+                              "import sys\nfrom yaswfp import swfparser\n"
+                              "h = swfparser.parsefile(sys.argv[1]).header\n"
+                              "print(h.FrameSize, h.FrameRate, h.FrameCount)",
+                              file},
+                             &header),
+                  0)
+            << header;
+        EXPECT_EQ(header, "(0, " + std::to_string(c.width * 20) + ", 0, " + std::to_string(c.height * 20) +
+                              ") 3072 2\n");
+
+        std::string probe;
+        RunCommand({"ffprobe", "-v", "debug", "-show_format", file}, &probe);
+        EXPECT_NE(probe.find("Before avformat_find_stream_info() pos: " + std::to_string(c.headerSize) + " "),
+                  std::string::npos)
+            << probe;
+        EXPECT_NE(probe.find("Unknown tag: 2\n"), std::string::npos) << "the shape after the header\n" << probe;
+        EXPECT_NE(probe.find("Unknown tag: 0\n"), std::string::npos) << "the End tag reached in step\n" << probe;
+    }
+}

@@ -135,8 +135,9 @@ std::string OneBitmapMovie(const std::string& header, const SwfTestTag& tag)
     movie += {static_cast<char>(kTagShowFrame << 6), 0, 0, 0};  // ShowFrame, End
     for (int shift = 0; shift < 32; shift += 8)
         movie[4 + shift / 8] = static_cast<char>(movie.size() >> shift);
-    movie[19] = 1;
-    movie[20] = 0;
+    const size_t frameCount = header.size() - 2;
+    movie[frameCount] = 1;
+    movie[frameCount + 1] = 0;
     return movie;
 }
 
@@ -242,7 +243,7 @@ bool SwfScreen::Show(const std::string& movie, bool keyFrame)
             if (tag.code == kTagDefineBitsLossless || tag.code == kTagDefineBitsJpeg2)
                 bitmapTags.push_back(&tag);
         std::map<uint16_t, Bitmap> bitmaps;
-        if (!DecodeBitmaps(movie.substr(0, 21), bitmapTags, bitmaps))
+        if (!DecodeBitmaps(movie.substr(0, SwfHeaderSize(movie)), bitmapTags, bitmaps))
             return false;
 
         std::map<uint16_t, Shape> shapes;

@@ -26,18 +26,28 @@ std::vector<const SwfTestTag*> SwfTestMovie::Tags(int code) const
     return found;
 }
 
+size_t SwfHeaderSize(const std::string& bytes)
+{
+    if (bytes.size() < 9)
+        return 0;
+    const unsigned bits = static_cast<unsigned char>(bytes[8]) >> 3;
+    const size_t size = 8 + (5 + 4 * bits + 7) / 8 + 4;
+    return size <= bytes.size() ? size : 0;
+}
+
 SwfTestMovie ParseSwf(const std::string& bytes)
 {
     SwfTestMovie movie;
     movie.bytes = bytes;
-    if (bytes.size() < 21 || bytes.compare(0, 4, std::string("FWS\x04", 4)) != 0) {
+    const size_t headerSize = SwfHeaderSize(bytes);
+    if (headerSize == 0 || bytes.compare(0, 4, std::string("FWS\x04", 4)) != 0) {
         ADD_FAILURE() << "not an uncompressed version 4 movie";
         return movie;
     }
     movie.fileLength = U32At(bytes, 4);
-    movie.frameCount = static_cast<uint16_t>(U16At(bytes, 19));
+    movie.frameCount = static_cast<uint16_t>(U16At(bytes, headerSize - 2));
     EXPECT_EQ(movie.fileLength, bytes.size());
-    size_t pos = 21;
+    size_t pos = headerSize;
     while (pos + 2 <= bytes.size()) {
         if (static_cast<unsigned char>(bytes[pos]) == 0x07 && bytes.size() - pos == 3 &&
             bytes.compare(pos + 1, 2, std::string(2, '\0')) == 0) {

@@ -26,6 +26,10 @@ struct SwfTestMovie {
     int ShowFrames() const { return static_cast<int>(Tags(1).size()); }
 };
 
+// The bytes of a movie's header, found from the bit count of its frame RECT;
+// 0 when the bytes are too short to say.
+size_t SwfHeaderSize(const std::string& bytes);
+
 // Parses a movie; fails the current test on a malformed one.
 SwfTestMovie ParseSwf(const std::string& bytes);
 

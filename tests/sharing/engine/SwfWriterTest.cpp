@@ -37,7 +37,7 @@ std::string Header(uint32_t fileLength, uint32_t width, uint32_t height, uint16_
     SwfMovie movie;
     for (uint16_t i = 0; i < frames; ++i)
         movie.AddTag(std::make_unique<SwfShowFrame>());
-    std::string header(SwfMovie::kHeaderSize, '\0');
+    std::string header(SwfMovie::HeaderSize(width * 20, height * 20), '\0');
     movie.WriteHeader(reinterpret_cast<unsigned char*>(&header[0]), fileLength, width * 20, height * 20, 12);
     return header;
 }
@@ -146,8 +146,13 @@ TEST(SwfWriter, WritesTheFormatsBytes)
         {"63-byte body, long header", [] { return TagWithBody(2, 63); }, "BF 00 3F 00 00 00"},
         {"800 x 600 header", [] { return Header(4660, 800, 600, 10); },
          "46 57 53 04 34 12 00 00 78 00 07 D0 00 00 17 70 00 00 0C 0A 00"},
-        {"1024 x 768 frame size", [] { return Header(100, 1024, 768, 1).substr(8, 9); },
-         "78 00 0A 00 00 00 1E 00 00"},
+        // The frame RECT takes the bits its largest value needs, sign bit included.
+        {"1024 x 768 frame size", [] { return Header(100, 1024, 768, 1).substr(8); },
+         "80 00 02 80 00 00 01 E0 00 00 0C 01 00"},
+        {"1920 x 1080 frame size", [] { return Header(100, 1920, 1080, 1).substr(8); },
+         "88 00 01 2C 00 00 00 2A 30 00 00 0C 01 00"},
+        {"3840 x 2160 frame size", [] { return Header(100, 3840, 2160, 1).substr(8); },
+         "90 00 00 96 00 00 00 05 46 00 00 0C 01 00"},
         {"PlaceObject2 depth 1 character 2", Placement, "85 06 02 01 00 02 00"},
         {"DefineShape 7", SmallShape,
          "9B 00 07 00 48 A0 F0 3C 50 00 01 00 11 22 33 00 10 34 EA 1E 76 14 36 59 36 2C 36 67 00"},
