@@ -483,7 +483,7 @@ TEST(SiteWalkerReplies, FoundInputsHandOnOnlyListedNames)
     }
     // The line is passed over with a log line of its own.
     testsupport::ProgramLogFile log;
-    CannedReplies http({{"arg1=.%2Ft&arg2=&arg3=2", "OK\n./t/a.txt\xF4\xA6\xBA\xAC-\n./t/sur\xED\xA0\x80 1 2\n./t/b 3 4\n"}});
+    CannedReplies http({{"arg1=.%2Ft&arg2=&arg3=2&id=&code=", "OK\n./t/a.txt\xF4\xA6\xBA\xAC-\n./t/sur\xED\xA0\x80 1 2\n./t/b 3 4\n"}});
     SiteConnection connection;
     connection.GetHttp().SetReplySource(&http);
     connection.SetSiteUrl("http://h/room");
