@@ -1,10 +1,11 @@
 // Loading the meetings of a room of 300 meetings from a test site (php -S with
 // the real scripts): the host's LoadFromSite(4) (listing, then each meeting's
 // nmeeting.xml) beside one curl process fetching the same 300 files (the
-// anchor). Prints the best of three runs of each and ours / anchor (goal: at
-// most 1.5). Run under a display (xvfb-run): the room and meetings are dialogs.
+// anchor). Prints the median of interleaved rounds of each (the curl command's
+// start taken off, see CurlAnchors.h) and ours / anchor (goal: at most 1.0).
+// Run under a display (xvfb-run): the room and meetings are dialogs.
 #include "SiteBenchStart.h"
-#include "BestOfRuns.h"
+#include "CurlAnchors.h"
 #include "meeting/MeetingFile.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMeetings = 300;
-constexpr int kRuns = 3;
 const char kRoom[] = "room";
 
 }  // namespace
@@ -59,23 +59,21 @@ int main(int argc, char** argv)
     room->RoomURL = wxString::FromUTF8(site.Url(kRoom));
     room->site.SetSiteUrl(room->RoomURL + "/");
     room->site.SetScriptLogin("host1", "code1");
-    const double ours = bench::BestOfRuns(kRuns, "LoadFromSite(4)", nullptr, [&] {
-        return room->LoadFromSite(4) && room->meetings.size() == size_t(kMeetings);
-    });
+    testsupport::TempDir scratch;
+    const std::string fetched = scratch.File("fetched");
+    std::vector<std::string> curl = urls;
+    const std::vector<bench::Side> sides = {
+        {"LoadFromSite(4)",
+         [&] { return room->LoadFromSite(4) && room->meetings.size() == size_t(kMeetings); }, nullptr},
+        {"curl, one process",
+         [&] {
+             const std::string out = bench::Curl(curl, fetched) ? testsupport::ReadBytes(fetched) : std::string();
+             return std::count(out.begin(), out.end(), '\n') >= kMeetings;
+         },
+         nullptr, true},
+    };
+    bench::PrintRow("load the meetings of a room of 300 meetings", sides, bench::RunRounds(sides), {1.0});
     room->Destroy();
-
-    std::vector<std::string> curl{"curl", "-s", "-S", "--fail"};
-    curl.insert(curl.end(), urls.begin(), urls.end());
-    const double anchor = bench::BestOfRuns(kRuns, "curl", nullptr, [&] {
-        std::string out;
-        return testsupport::RunCommand(curl, &out) == 0 &&
-               std::count(out.begin(), out.end(), '\n') >= kMeetings;
-    });
-
-    std::printf("load the meetings of a room of %d meetings (best of %d)\n", kMeetings, kRuns);
-    std::printf("  LoadFromSite(4)          %8.3f s\n", ours);
-    std::printf("  curl, one process (anchor) %6.3f s\n", anchor);
-    std::printf("  ours / anchor            %8.2f  (goal <= 1.5)\n", ours / anchor);
     UrlTransfer::GlobalCleanup();
     wxEntryCleanup();
     return 0;
