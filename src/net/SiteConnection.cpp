@@ -208,7 +208,7 @@ bool SiteConnection::ScriptMakeDir(const wxString& folder, const wxString& defau
                          askResume);
 }
 
-bool SiteConnection::RmDir(const wxString& folder, bool askResume)
+bool SiteConnection::RmDir(const wxString& folder, bool askResume, const std::function<bool(int)>& beforeRound)
 {
     SiteBusyCursor busy;
     if (folder.empty()) return false;
@@ -217,6 +217,7 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume)
     const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), true);
     // A server that keeps answering CONTINUE would hold the program forever.
     for (int round = 0; round < kMaxRmDirRounds; ++round) {
+        if (beforeRound && !beforeRound(round)) return false;
         if (!http_.Get(url, askResume)) {
             const wxString reply = GetReplyText();
             if (!reply.empty()) ReportErrorText(reply);
