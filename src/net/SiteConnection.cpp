@@ -109,9 +109,19 @@ bool SiteConnection::ScriptCommand(const wxString& query, bool askResume)
     return http_.Get(url, askResume) && CheckScriptReply(url);
 }
 
+wxString SiteConnection::ScriptGetUrl(const wxString& path) const
+{
+    return NftpUrl("cmd=get&arg1=" + EncodeUrlText(path), IsPrivateSitePath(path));
+}
+
+wxString SiteConnection::ScriptUploadUrl(const wxString& remotePath, const wxString& permission) const
+{
+    return NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+}
+
 bool SiteConnection::ScriptGet(const wxString& path, wxOutputStream* out, bool askResume)
 {
-    const wxString url = NftpUrl("cmd=get&arg1=" + EncodeUrlText(path), IsPrivateSitePath(path));
+    const wxString url = ScriptGetUrl(path);
     // The script refuses with an HTTP error status, so a refusal never reaches
     // the stream as if it were the file.
     if (out) return http_.GetToStream(url, out, askResume);
@@ -158,16 +168,14 @@ bool SiteConnection::ScriptGetSize(const wxString& path, int32_t& size)
 bool SiteConnection::ScriptUploadFile(const wxString& localPath, const wxString& remotePath,
                                       const wxString& permission, bool askResume)
 {
-    const wxString url =
-        NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+    const wxString url = ScriptUploadUrl(remotePath, permission);
     return http_.PostFile(url, localPath, askResume) && CheckScriptReply(url);
 }
 
 bool SiteConnection::ScriptUploadData(const wxString& remotePath, const void* data, size_t size,
                                       const wxString& permission, bool askResume)
 {
-    const wxString url =
-        NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+    const wxString url = ScriptUploadUrl(remotePath, permission);
     return http_.PostData(url, data, size, askResume) && CheckScriptReply(url);
 }
 

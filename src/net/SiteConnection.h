@@ -65,6 +65,10 @@ public:
     wxString GetAuthQuery() const;
 
     // File-service commands. Paths are relative to the site URL and use "/".
+    // The URLs of a get and of an mpost upload, for transfers that run beside
+    // the connection's own (TransferBatch).
+    wxString ScriptGetUrl(const wxString& path) const;
+    wxString ScriptUploadUrl(const wxString& remotePath, const wxString& permission) const;
     // GET of a file into out (or into the HTTP client's reply when out is null).
     bool ScriptGet(const wxString& path, wxOutputStream* out, bool askResume);
     bool ScriptIsWritable(const wxString& path, bool& writable);

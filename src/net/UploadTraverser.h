@@ -3,6 +3,8 @@
 // GUI thread only; the progress display and connection belong to the caller.
 #pragma once
 
+#include "net/TransferBatch.h"
+
 #include <wx/dir.h>
 #include <wx/string.h>
 
@@ -23,6 +25,13 @@ public:
 
     // Makes this a count-only traverser: nothing is created or sent.
     void InitCounter();
+    // Through the file service, the files are sent several at once once the
+    // traversal is over (Finish), not each as it is found; folders are still
+    // made as they are found, before any file is sent.
+    void SendTogether() { together_ = !viaFtp_; }
+    // Sends the files the traversal has found, when they are sent together;
+    // false when it failed (reported) or was cancelled.
+    bool Finish();
 
     wxDirTraverseResult OnFile(const wxString& path) override;
     wxDirTraverseResult OnDir(const wxString& path) override;
@@ -52,4 +61,6 @@ private:
     wxString phpExtension_;
     wxString defaultPage_;
     bool skipScripts_ = false;
+    bool together_ = false;
+    TransferBatch batch_;
 };
