@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     testsupport::TempDir local;
     const std::string page = local.File("week.html");
     const std::string copy = local.File("week_files");
-    // The anchor fetches the same files through the same script.
+    // The anchors fetch the same files through the same script.
     const std::string stub = site.Url(std::string(kRoom) + "/" + site.StubName());
     const std::string fetchList = local.File("fetch.cfg");
     {
@@ -111,7 +111,11 @@ int main(int argc, char** argv)
         list << "create-dirs\n";
         for (const auto& file : files) {
             const std::string remote = std::string(kFolder) + "/" + kEvents + "/" + file;
-            list << "url = \"" << stub << "?s=nftp&cmd=get&arg1=" << Encode(remote) << "\"\n";
+            // Attendee records are private: the file service serves them only
+            // with the room's id and code, as it does to ours.
+            const bool withLogin = IsPrivateSitePath(wxString::FromUTF8(remote));
+            list << "url = \"" << stub << "?s=nftp&cmd=get&arg1=" << Encode(remote)
+                 << (withLogin ? "&id=host1&code=code1" : "") << "\"\n";
             list << "output = \"" << local.File("anchor/" + file) << "\"\n";
         }
     }
