@@ -103,7 +103,8 @@ int main(int argc, char** argv)
          [&] { return bench::Curl(rmdirList) && !fs::exists(folder); }, prepare, true},
         {"rm -rf (floor)", [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; }, prepare},
     };
-    bench::PrintRow(("delete a recording of " + std::to_string(kFiles) + " files").c_str(), sides, bench::RunRounds(sides), {1.2});
+    const std::string title = "delete a recording of " + std::to_string(kFiles) + " files";
+    bench::PrintRow(title.c_str(), sides, bench::RunRounds(sides), {1.2});
     UrlTransfer::GlobalCleanup();
     site.Stop();
     wxEntryCleanup();

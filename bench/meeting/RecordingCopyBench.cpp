@@ -125,7 +125,8 @@ int main(int argc, char** argv)
          [&] { fs::remove_all(copy); }},
         {"curl get list, one process", [&] { return bench::Curl({"-K", fetchList}); }, clearAnchor, true},
         {"curl --parallel --parallel-max 8",
-         [&] { return bench::Curl({"--parallel", "--parallel-max", "8", "-K", fetchList}); }, clearAnchor, true},
+         [&] { return bench::Curl({"--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", fetchList}); },
+         clearAnchor, true},
     };
     char title[120];
     std::snprintf(title, sizeof title, "export a recording of %zu files", files.size());
@@ -159,7 +160,8 @@ int main(int argc, char** argv)
          }, clearImported},
         {"curl mpost list, one process", [&] { return bench::Curl({"-K", postList}); }, clearImported, true},
         {"curl --parallel --parallel-max 8",
-         [&] { return bench::Curl({"--parallel", "--parallel-max", "8", "-K", postList}); }, clearImported, true},
+         [&] { return bench::Curl({"--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", postList}); },
+         clearImported, true},
     };
     std::snprintf(title, sizeof title, "import a recording of %zu files", files.size());
     bench::PrintRow(title, importSides, bench::RunRounds(importSides), {0, 1.0});
