@@ -73,14 +73,14 @@ struct TransferBatch::Slot {
     }
 };
 
-void TransferBatch::AddDownload(const wxString& url, const wxString& localPath)
+void TransferBatch::AddDownload(const wxString& url, const wxString& localPath, bool missingIsFine)
 {
-    items_.push_back({url, localPath, false});
+    items_.push_back({url, localPath, false, missingIsFine});
 }
 
 void TransferBatch::AddFormUpload(const wxString& url, const wxString& localPath)
 {
-    items_.push_back({url, localPath, true});
+    items_.push_back({url, localPath, true, false});
 }
 
 bool TransferBatch::Start(Slot& slot, size_t index)
@@ -131,8 +131,13 @@ bool TransferBatch::Finish(Slot& slot, int code)
     slot.file = -1;
     slot.Close();
     if (code == CURLE_OK && closed && (!item.upload || slot.reply.compare(0, 2, "OK") == 0)) return true;
+    long status = 0;
+    curl_easy_getinfo(slot.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (item.missingIsFine && code == CURLE_HTTP_RETURNED_ERROR && status == 404 && closed)
+        return unlink(item.localPath.fn_str()) == 0 || errno == ENOENT;
     const wxString address = UrlTransfer::AddressForLog(item.url);
     failedFile_ = item.localPath;
+    failedStatus_ = status;
     if (slot.writeFailed || !closed) {
         errorText_ = wxString::Format("Couldn't write to file '%s'.", item.localPath);
         Log("%s", errorText_);
@@ -150,6 +155,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
 {
     errorText_.clear();
     failedFile_.clear();
+    failedStatus_ = 0;
     std::deque<size_t> waiting;
     for (size_t i = 0; i < items_.size(); ++i) waiting.push_back(i);
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);

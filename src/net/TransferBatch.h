@@ -18,7 +18,9 @@ public:
     enum Outcome { kDone, kCancelled, kFailed };
 
     // The reply body of url goes into the local file, created or emptied.
-    void AddDownload(const wxString& url, const wxString& localPath);
+    // With missingIsFine, a file the server does not have (404) is no
+    // failure: the local file is removed and the transfer counts as done.
+    void AddDownload(const wxString& url, const wxString& localPath, bool missingIsFine = false);
     // The local file goes to url as the form field "userfile"; the reply must
     // begin with "OK".
     void AddFormUpload(const wxString& url, const wxString& localPath);
@@ -36,12 +38,15 @@ public:
     // of the transfer that failed.
     wxString GetErrorText() const { return errorText_; }
     wxString GetFailedFile() const { return failedFile_; }
+    // Its HTTP status, or 0.
+    long GetFailedStatus() const { return failedStatus_; }
 
 private:
     struct Item {
         wxString url;
         wxString localPath;
         bool upload;
+        bool missingIsFine;
     };
     struct Slot;
 
@@ -51,4 +56,5 @@ private:
     std::vector<Item> items_;
     wxString errorText_;
     wxString failedFile_;
+    long failedStatus_ = 0;
 };

@@ -162,6 +162,21 @@ TEST_F(TransferBatchTest, AFailureAsksToResumeUnlessItWasLocal)
     }
 }
 
+TEST_F(TransferBatchTest, AFileThatMayBeMissingIsNoFailure)
+{
+    PlaceOnSite(3);
+    fs::create_directories(local.File("got"));
+    ASSERT_TRUE(WriteBytes(Got(7), "left from before"));
+    testsupport::ScriptedSitePrompts prompts;  // no question may come
+    batch.AddDownload(connection.ScriptGetUrl("copy/" + Name(1)), wxString::FromUTF8(Got(1)), true);
+    batch.AddDownload(wxString::FromUTF8(site.Url("room/none.jpg")), wxString::FromUTF8(Got(7)), true);
+    int fetched = 0;
+    EXPECT_EQ(batch.Run([&](bool finished) { return fetched += finished, true; }), TransferBatch::kDone);
+    EXPECT_EQ(fetched, 2);
+    EXPECT_EQ(ReadBytes(Got(1)), Content(1));
+    EXPECT_FALSE(fs::exists(Got(7))) << "nothing stands for the missing file";
+}
+
 TEST_F(TransferBatchTest, CancelStopsTheRunningTransfers)
 {
     constexpr int kFiles = 60;
