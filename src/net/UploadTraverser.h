@@ -28,7 +28,7 @@ public:
     // Through the file service, the files are sent several at once once the
     // traversal is over (Finish), not each as it is found; folders are still
     // made as they are found, before any file is sent.
-    void SendTogether() { together_ = !viaFtp_; }
+    void SendTogether() { together_ = site_ && !viaFtp_; }
     // Sends the files the traversal has found, when they are sent together;
     // false when it failed (reported) or was cancelled.
     bool Finish();
