@@ -5,6 +5,7 @@
 // anchor). Prints the median of interleaved rounds of each (the curl command's
 // start taken off, see CurlAnchors.h) and ours / anchor (goal: at most 1.0). Run under a display (xvfb-run): the room and meetings are dialogs.
 #include "CurlAnchors.h"
+#include "SiteReplay.h"
 
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -16,15 +17,12 @@
 
 #include <wx/app.h>
 #include <wx/filefn.h>
-#include <wx/uri.h>
 #include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,33 +32,6 @@ constexpr int kMeetings = 300;
 const char kRoom[] = "room";
 const char kHostId[] = "host1";
 const char kHostCode[] = "code1";
-
-// One curl command line for the requests the server logged: GETs as they
-// were, uploads as forms carrying the file that the site now holds.
-std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std::string& log, size_t* requests)
-{
-    std::vector<std::string> argv{"-o", "/dev/null"};
-    const std::regex line(R"((GET|POST) (/\S+))");
-    const std::regex upload(R"([?&]cmd=mpost&arg1=([^&]*))");
-    std::istringstream lines(log);
-    *requests = 0;
-    for (std::string text; std::getline(lines, text);) {
-        std::smatch found;
-        if (!std::regex_search(text, found, line)) continue;
-        const std::string target = found[2];
-        if (*requests > 0) argv.insert(argv.end(), {"--next", "-s", "-S", "--fail", "-o", "/dev/null"});
-        std::smatch file;
-        if (found[1] == "POST" && std::regex_search(target, file, upload)) {
-            const wxString relative = wxURI::Unescape(wxString::FromUTF8(file[1].str()));
-            argv.push_back("-F");
-            argv.push_back("userfile=@" + site.Path(std::string(kRoom) + "/" + relative.utf8_string()) +
-                           ";type=application/octet-stream");
-        }
-        argv.push_back(site.Url(target.substr(1)));
-        ++*requests;
-    }
-    return argv;
-}
 
 }  // namespace
 
@@ -106,7 +77,7 @@ int main(int argc, char** argv)
     const size_t mark = site.HttpLog().size();
     room->UpdateRoom(0x04);
     size_t requests = 0;
-    const std::vector<std::string> curl = CurlReplay(site, site.HttpLog().substr(mark), &requests);
+    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), &requests);
     if (requests < size_t(2 * kMeetings)) {
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;
