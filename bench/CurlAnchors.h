@@ -155,6 +155,8 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
         if (goal > 0) std::printf("  (goal <= %.1f: %s)", goal, Median(ratios) <= goal ? "met" : "not met");
         std::printf("\n");
     }
+    // A long benchmark's rows show as they end, also when its output goes to a file.
+    std::fflush(stdout);
 }
 
 }  // namespace bench
