@@ -79,8 +79,9 @@ bool NRoomDlg::DeleteRoomFolderByFtp()
 
 // The site folder's file service removes the room folder with everything in
 // it, a batch of entries per request; a folder's own scripts cannot remove it.
-// The number of requests is not known before: the display moves half of its
-// remaining way with each one, and never reaches its end.
+// The number of requests is not known before: after the n-th the display
+// stands at n / (n + 1) of its range (a half, two thirds, ...), never at its
+// end.
 bool NRoomDlg::DeleteRoomFolderByScript()
 {
     constexpr int kRange = 100;
