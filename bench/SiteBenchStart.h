@@ -24,9 +24,10 @@ struct BenchRoomLogin {
     const char* hostCode;
 };
 
-// False, with the reason on standard error, when the display or the site is missing.
+// False, with the reason on standard error, when the display or the site is
+// missing. workers: requests the site's server answers at once.
 inline bool StartSiteBench(int argc, char** argv, const char* agent, testsupport::TestSite& site,
-                           const std::vector<BenchRoomLogin>& rooms)
+                           const std::vector<BenchRoomLogin>& rooms, int workers = 1)
 {
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
@@ -34,7 +35,10 @@ inline bool StartSiteBench(int argc, char** argv, const char* agent, testsupport
         return false;
     }
     UrlTransfer::GlobalInit(agent);
-    bool ready = site.Start(false);
+    testsupport::TestSiteOptions options;
+    options.ftp = false;
+    options.workers = workers;
+    bool ready = site.Start(options);
     for (const BenchRoomLogin& room : rooms)
         ready = ready && site.WriteStub(room.folder) && site.WriteHostFile(room.folder, room.hostId, room.hostCode);
     if (!ready) {

@@ -4,20 +4,24 @@
 // After a warm-up of 500 posts into another event folder:
 // - the mean post of the first and of the last 1,000 posts, and their ratio
 //   (the list grows to 20,000 events; goal: at most 1.5);
-// - the mean of all posts beside the anchor, curl posting the same chat body
-//   1,000 times in one process to a PHP script that only answers "OK" on the
-//   same server (the median of three such runs), and their ratio (goal: at
-//   most 1.5).
+// - the first 1,000 posts into a new event list beside one curl process
+//   posting the same events to the same script, in interleaved rounds (the
+//   curl command's start taken off, see CurlAnchors.h), and their ratio
+//   (goal: at most 1.0).
+#include "CurlAnchors.h"
 #include "meeting/MeetingEvent.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/MeetingEventDrawing.h"
 #include "net/UrlTransfer.h"
+#include "net/XmlFile.h"
+#include "xml/XmlDocument.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,7 +33,6 @@ namespace {
 
 constexpr int kPosts = 20000;
 constexpr int kWindow = 1000;
-constexpr int kAnchorPosts = 1000;
 constexpr int kWarmUp = 500;
 
 // The i-th event of the meeting: mostly chat, a slide every tenth post, the
@@ -58,26 +61,31 @@ double Mean(const std::vector<double>& values, size_t from, size_t count)
     return sum / double(count);
 }
 
-// The anchor: one curl process posting the chat body kAnchorPosts times to a
-// script that only answers "OK"; the mean post in ms, or -1 when it failed.
-double AnchorPost(const testsupport::TestSite& site)
+// One curl process posting the same events as the events from..to-1 of
+// MeetingEventAt make, body for body, to the same script into the event
+// folder folder: its arguments, with the bodies written into dir.
+std::vector<std::string> CurlPosts(const std::string& script, const std::string& folder, int from, int to,
+                                   const testsupport::TempDir& dir)
 {
-    testsupport::TempDir dir;
-    testsupport::WriteBytes(dir.File("body"),
-                            "<message>Message 1: could you go back to the chart on the previous slide, please?"
-                            "</message>\n");
-    std::vector<std::string> argv = {"curl", "-s", "-H", "Content-Type: application/octet-stream", "--data-binary",
-                                     "@" + dir.File("body")};
-    for (int i = 0; i < kAnchorPosts; ++i)
-        argv.push_back(site.Url("ok.php?evtdir=evt&type=SendMessage&from=42&id=" + std::to_string(i)));
-    std::string out;
-    const auto start = Clock::now();
-    const int code = testsupport::RunCommand(argv, &out);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kAnchorPosts;
-    return code == 0 && out.size() == size_t(kAnchorPosts) * 2 ? ms : -1;
+    std::vector<std::string> args;
+    for (int i = from; i < to; ++i) {
+        const auto event = MeetingEventAt(i);
+        XmlDocument document;
+        XmlNode root = document.GetRoot();
+        event->WriteBody(root);
+        wxString body;
+        XmlToString(root, body);
+        const std::string file = dir.File("body" + std::to_string(i));
+        testsupport::WriteBytes(file, body.utf8_string());
+        if (i > from) args.insert(args.end(), {"--next", "-s", "-S", "--fail"});
+        args.insert(args.end(), {"-o", "/dev/null", "-H", "Content-Type: application/octet-stream", "--data-binary",
+                                 "@" + file,
+                                 script + "&evtdir=" + folder + "&type=" + wxString(event->GetType()).utf8_string() +
+                                     "&from=42&id=" + std::to_string(event->eventId) + "&key=" + testsupport::kTestMeetingKey + "&" +
+                                     std::to_string(i)});
+    }
+    return args;
 }
-
-double Median3(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 }  // namespace
 
@@ -86,8 +94,7 @@ int main()
     UrlTransfer::GlobalInit("quorvex-bench");
     testsupport::TestSite site;
     if (!site.Start(false) || !site.WriteStub("mt1") ||
-        !testsupport::WriteBytes(site.Path("mt1/nmhost.php"), testsupport::MeetingHostScript("42")) ||
-        !testsupport::WriteBytes(site.Path("ok.php"), "<?php echo 'OK';\n")) {
+        !testsupport::WriteBytes(site.Path("mt1/nmhost.php"), testsupport::MeetingHostScript("42"))) {
         std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
         return 1;
     }
@@ -112,21 +119,29 @@ int main()
         }
     }
 
-    const double anchor = Median3(AnchorPost(site), AnchorPost(site), AnchorPost(site));
-    if (anchor <= 0) {
-        std::fprintf(stderr, "anchor failed\n");
-        return 1;
-    }
+    // The first 1,000 posts into a new event list, ours beside one curl
+    // process posting the same events to the same script.
+    testsupport::TempDir bodies;
+    const std::vector<std::string> curl = CurlPosts(script.utf8_string(), "curl", 0, kWindow, bodies);
+    const std::vector<bench::Side> sides = {
+        {"1,000 posts", [&] {
+             SetEventContext(&http, "42", script, "ours", testsupport::kTestMeetingKey);
+             for (int i = 0; i < kWindow; ++i)
+                 if (!MeetingEventAt(i)->Send("", "", "")) return false;
+             return true;
+         }, [&] { std::filesystem::remove_all(site.Path("mt1/ours")); }},
+        {"curl, same posts, one process",
+         [&] { return bench::Curl(curl) && testsupport::FileExists(site.Path("mt1/curl/nevents.xml")); },
+         [&] { std::filesystem::remove_all(site.Path("mt1/curl")); }, true},
+    };
+    const bench::RowFigures figures = bench::RunRounds(sides);
 
     const size_t listBytes = testsupport::ReadBytes(site.Path("mt1/evt/nevents.xml")).size();
     const double first = Mean(ms, 0, kWindow);
     const double last = Mean(ms, kPosts - kWindow, kWindow);
-    const double all = Mean(ms, 0, kPosts);
     std::printf("%d posts, final list %zu bytes\n", kPosts, listBytes);
     std::printf("mean post, first %d: %.3f ms; last %d: %.3f ms; last/first %.2f (goal <= 1.5)\n", kWindow, first,
                 kWindow, last, last / first);
-    std::printf("mean post, all: %.3f ms; anchor (curl to a script answering OK): %.3f ms; ours/anchor %.2f "
-                "(goal <= 1.5)\n",
-                all, anchor, all / anchor);
+    bench::PrintRow("post the first 1,000 events of a meeting", sides, figures, {1.0});
     return 0;
 }

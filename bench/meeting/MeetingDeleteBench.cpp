@@ -1,10 +1,11 @@
 // Deleting a recording of 20,000 files from a test site (php -S with the real
-// scripts): the meeting's DeleteFromSite beside curl calling the file service's
-// rmdir until it answers OK on the same tree (the anchor), with rm -rf as the
-// floor. Prints the best of three runs of each, and ours / anchor (goal: at
-// most 1.2). Run under a display (xvfb-run): the meeting is a dialog.
+// scripts): the meeting's DeleteFromSite beside one curl process issuing the
+// file service's rmdir rounds that remove the same tree (the anchor), with
+// rm -rf as the floor. Prints the median of interleaved rounds of each (the
+// curl command's start taken off, see CurlAnchors.h) and ours / anchor (goal:
+// at most 1.2). Run under a display (xvfb-run): the meeting is a dialog.
 #include "SiteBenchStart.h"
-#include "BestOfRuns.h"
+#include "CurlAnchors.h"
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFiles = 20000;
-constexpr int kRuns = 3;
 const char kRoom[] = "room";
 const char kFolder[] = "nmeetings/mt3e8";
 
@@ -80,34 +80,31 @@ int main(int argc, char** argv)
     const std::string folder = site.Path(std::string(kRoom) + "/" + kFolder);
     const auto prepare = [&] { MakeRecording(folder); };
 
-    const double ours = bench::BestOfRuns(kRuns, "DeleteFromSite", prepare, [&] {
-        auto meeting = new NMeetingInfoDlg(nullptr);
-        meeting->room = &room;
-        meeting->id = 1000;
-        meeting->status = MeetingRecorded;
-        meeting->SetFolderFromId();
-        const bool deleted = meeting->DeleteFromSite(nullptr, 0) && !fs::exists(folder);
-        meeting->Destroy();
-        return deleted;
-    });
+    // The anchor issues the rmdir rounds that remove the folder in one curl
+    // process: as many as calling rmdir until "OK" takes on this tree.
     const std::string rmdir = site.Url(std::string(kRoom) + "/" + site.StubName()) +
                               "?s=nftp&cmd=rmdir&arg1=nmeetings%2Fmt3e8&arg2=500&id=host1&code=code1";
-    const double anchor = bench::BestOfRuns(kRuns, "curl rmdir", prepare, [&] {
-        for (int round = 0; round < 10000; ++round) {
-            std::string reply;
-            if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", rmdir}, &reply) != 0) return false;
-            if (reply == "OK") return !fs::exists(folder);
-            if (reply != "OK\nCONTINUE") return false;
-        }
-        return false;
-    });
-    const double floor = bench::BestOfRuns(kRuns, "rm -rf", prepare, [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; });
-
-    std::printf("delete a recording of %d files (best of %d)\n", kFiles, kRuns);
-    std::printf("  DeleteFromSite          %8.3f s\n", ours);
-    std::printf("  curl nftp rmdir (anchor) %7.3f s\n", anchor);
-    std::printf("  rm -rf (floor)          %8.3f s\n", floor);
-    std::printf("  ours / anchor           %8.2f  (goal <= 1.2)\n", ours / anchor);
+    prepare();
+    const int rounds = bench::CountRmdirRounds(rmdir);
+    if (rounds < 1) return 1;
+    const std::vector<std::string> rmdirList(size_t(rounds), rmdir);
+    const std::vector<bench::Side> sides = {
+        {"DeleteFromSite", [&] {
+             auto meeting = new NMeetingInfoDlg(nullptr);
+             meeting->room = &room;
+             meeting->id = 1000;
+             meeting->status = MeetingRecorded;
+             meeting->SetFolderFromId();
+             const bool deleted = meeting->DeleteFromSite(nullptr, 0) && !fs::exists(folder);
+             meeting->Destroy();
+             return deleted;
+         }, prepare},
+        {"curl, " + std::to_string(rounds) + " rmdir rounds, one process",
+         [&] { return bench::Curl(rmdirList) && !fs::exists(folder); }, prepare, true},
+        {"rm -rf (floor)", [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; }, prepare},
+    };
+    const std::string title = "delete a recording of " + std::to_string(kFiles) + " files";
+    bench::PrintRow(title.c_str(), sides, bench::RunRounds(sides), {1.2});
     UrlTransfer::GlobalCleanup();
     site.Stop();
     wxEntryCleanup();

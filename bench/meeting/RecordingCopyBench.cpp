@@ -1,12 +1,15 @@
 // Copying a recording of 20,000 small files (about three hours of frames) off
-// a test site (php -S with the real scripts) and back. Export: the meeting's
-// ExportRecording beside curl fetching the same files through the file
-// service in one process from a URL list (the anchor). Import: the meeting's
-// Import of that copy into a second room beside curl posting the same files
-// to the file service's mpost in one process. Prints the best of two runs of
-// each and ours / anchor (goal: at most 1.5 for both). Run under a display
-// (xvfb-run): the meeting is a dialog.
+// a test site (php -S with the real scripts, answering 8 requests at once as a
+// host's server does) and back. Export: the meeting's ExportRecording beside
+// one curl process fetching the same files through the file service from a
+// URL list, one after the other and 8 at once (the anchors). Import: the
+// meeting's Import of that copy into a second room beside curl posting the
+// same files to the file service's mpost, likewise. Prints the median of
+// interleaved rounds of each (the curl command's start taken off, see
+// CurlAnchors.h) and ours / each anchor (goal: at most 1.0 of the parallel
+// one). Run under a display (xvfb-run): the meeting is a dialog.
 #include "SiteBenchStart.h"
+#include "CurlAnchors.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
@@ -33,7 +36,6 @@ using testsupport::TestMeetingRoom;
 
 namespace {
 
-constexpr int kRuns = 2;
 const char kRoom[] = "room";
 const char kOtherRoom[] = "room2";
 const char kFolder[] = "nmeetings/mt3e8";
@@ -61,30 +63,6 @@ void MakeRecording(const std::string& folder, const std::vector<std::string>& fi
     }
 }
 
-double Best(const char* what, const std::function<void()>& prepare, const std::function<bool()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-// One curl process over a configuration of many transfers.
-bool RunCurl(const std::string& config)
-{
-    std::string output;
-    const int code = testsupport::RunCommand({"curl", "-s", "-S", "--fail", "-K", config}, &output);
-    if (code != 0) std::fprintf(stderr, "curl: %s\n", output.substr(0, 500).c_str());
-    return code == 0;
-}
-
 std::string Encode(const std::string& text)
 {
     return EncodeUrlText(wxString::FromUTF8(text)).utf8_string();
@@ -96,7 +74,7 @@ int main(int argc, char** argv)
 {
     testsupport::TestSite site;
     if (!bench::StartSiteBench(argc, argv, "Olvessa Dravo/bench (Linux)", site,
-                               {{kRoom, "host1", "code1"}, {kOtherRoom, "host2", "code2"}}))
+                               {{kRoom, "host1", "code1"}, {kOtherRoom, "host2", "code2"}}, 8))
         return 1;
     // The program's own files (viewer, templates) are found in its folder.
     wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()));
@@ -125,10 +103,7 @@ int main(int argc, char** argv)
     testsupport::TempDir local;
     const std::string page = local.File("week.html");
     const std::string copy = local.File("week_files");
-    const double exportOurs = Best("ExportRecording", [&] { fs::remove_all(copy); },
-                                   [&] { return meeting->ExportRecording(wxString::FromUTF8(page)); });
-
-    // The anchor fetches the same files through the same script.
+    // The anchors fetch the same files through the same script.
     const std::string stub = site.Url(std::string(kRoom) + "/" + site.StubName());
     const std::string fetchList = local.File("fetch.cfg");
     {
@@ -136,23 +111,28 @@ int main(int argc, char** argv)
         list << "create-dirs\n";
         for (const auto& file : files) {
             const std::string remote = std::string(kFolder) + "/" + kEvents + "/" + file;
-            list << "url = \"" << stub << "?s=nftp&cmd=get&arg1=" << Encode(remote) << "\"\n";
+            // Attendee records are private: the file service serves them only
+            // with the room's id and code, as it does to ours.
+            const bool withLogin = IsPrivateSitePath(wxString::FromUTF8(remote));
+            list << "url = \"" << stub << "?s=nftp&cmd=get&arg1=" << Encode(remote)
+                 << (withLogin ? "&id=host1&code=code1" : "") << "\"\n";
             list << "output = \"" << local.File("anchor/" + file) << "\"\n";
         }
     }
-    const double exportAnchor = Best("curl get", [&] { fs::remove_all(local.File("anchor")); },
-                                     [&] { return RunCurl(fetchList); });
+    const auto clearAnchor = [&] { fs::remove_all(local.File("anchor")); };
+    const std::vector<bench::Side> exportSides = {
+        {"ExportRecording", [&] { return meeting->ExportRecording(wxString::FromUTF8(page)); },
+         [&] { fs::remove_all(copy); }},
+        {"curl get list, one process", [&] { return bench::Curl({"-K", fetchList}); }, clearAnchor, true},
+        {"curl --parallel --parallel-max 8",
+         [&] { return bench::Curl({"--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", fetchList}); },
+         clearAnchor, true},
+    };
+    char title[120];
+    std::snprintf(title, sizeof title, "export a recording of %zu files", files.size());
+    bench::PrintRow(title, exportSides, bench::RunRounds(exportSides), {0, 1.0});
 
     const std::string imported = site.Path(std::string(kOtherRoom) + "/" + kFolder);
-    const double importOurs = Best("Import", [&] { fs::remove_all(imported); }, [&] {
-        auto copyMeeting = new NMeetingInfoDlg(nullptr);
-        copyMeeting->room = &otherRoom;
-        otherRoom.ids.clear();
-        const bool done = copyMeeting->Import(wxString::FromUTF8(page));
-        copyMeeting->Destroy();
-        return done;
-    });
-
     const std::string otherStub = site.Url(std::string(kOtherRoom) + "/" + site.StubName());
     const std::string postList = local.File("post.cfg");
     {
@@ -168,16 +148,23 @@ int main(int argc, char** argv)
             list << "output = \"/dev/null\"\n";
         }
     }
-    const double importAnchor = Best("curl mpost", [&] { fs::remove_all(imported); },
-                                     [&] { return RunCurl(postList); });
-
-    std::printf("copy a recording of %zu files off the site and back (best of %d)\n", files.size(), kRuns);
-    std::printf("  ExportRecording           %8.3f s\n", exportOurs);
-    std::printf("  curl get list (anchor)    %8.3f s\n", exportAnchor);
-    std::printf("  export ours / anchor      %8.2f  (goal <= 1.5)\n", exportOurs / exportAnchor);
-    std::printf("  Import                    %8.3f s\n", importOurs);
-    std::printf("  curl mpost list (anchor)  %8.3f s\n", importAnchor);
-    std::printf("  import ours / anchor      %8.2f  (goal <= 1.5)\n", importOurs / importAnchor);
+    const auto clearImported = [&] { fs::remove_all(imported); };
+    const std::vector<bench::Side> importSides = {
+        {"Import", [&] {
+             auto copyMeeting = new NMeetingInfoDlg(nullptr);
+             copyMeeting->room = &otherRoom;
+             otherRoom.ids.clear();
+             const bool done = copyMeeting->Import(wxString::FromUTF8(page));
+             copyMeeting->Destroy();
+             return done;
+         }, clearImported},
+        {"curl mpost list, one process", [&] { return bench::Curl({"-K", postList}); }, clearImported, true},
+        {"curl --parallel --parallel-max 8",
+         [&] { return bench::Curl({"--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", postList}); },
+         clearImported, true},
+    };
+    std::snprintf(title, sizeof title, "import a recording of %zu files", files.size());
+    bench::PrintRow(title, importSides, bench::RunRounds(importSides), {0, 1.0});
     meeting->Destroy();
     UrlTransfer::GlobalCleanup();
     site.Stop();

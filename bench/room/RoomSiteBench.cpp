@@ -1,15 +1,17 @@
 // The room's site work against a test site (php -S with the real scripts and
 // pyftpdlib on loopback), each beside an anchor on the same tree:
-//  - DeleteRoomSite of a room of 5,000 files in script mode, beside curl
-//    calling the file service's rmdir until it answers OK (goal: at most 1.2);
+//  - DeleteRoomSite of a room of 5,000 files in script mode, beside one curl
+//    process issuing the rmdir rounds that remove the room folder through the
+//    site folder's file service (goal: at most 1.0);
 //  - the same over FTP, beside a Python ftplib recursive delete on the same
 //    FTP server (goal: at most 1.3);
 //  - DeployScripts with force over FTP, beside one curl process sending the
 //    same files with -T --ftp-create-dirs (goal: at most 1.3).
-// Prints the best of three runs of each and ours / anchor. Run under a
+// Prints the median of interleaved rounds of each (the curl command's start
+// taken off, see CurlAnchors.h) and ours / anchor. Run under a
 // display (xvfb-run) from the build's bin folder's parent or anywhere: it
 // works in the program folder the build makes (files/scripts, dravo.swf).
-#include "BestOfRuns.h"
+#include "CurlAnchors.h"
 #include "meeting/MeetingHost.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
@@ -33,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFiles = 5000;
-constexpr int kRuns = 3;
 const char kRoom[] = "room1";
 const char kHostId[] = "4711";
 const char kHostCode[] = "90210";
@@ -59,14 +60,6 @@ void MakeRoom(const testsupport::TestSite& site)
     }
     if (made != kFiles) std::fprintf(stderr, "the room holds %d files, not %d\n", made, kFiles);
     site.MakeRoomFolder(kRoom, kHostId, kHostCode);
-}
-
-void Print(const char* what, double ours, const char* anchorName, double anchor, double goal)
-{
-    std::printf("%s (best of %d)\n", what, kRuns);
-    std::printf("  ours                      %8.3f s\n", ours);
-    std::printf("  %-25s %8.3f s\n", anchorName, anchor);
-    std::printf("  ours / anchor             %8.2f  (goal <= %.1f)\n", ours / anchor, goal);
 }
 
 // A room object of the test site, in FTP or script mode, its connection at the room folder.
@@ -138,35 +131,38 @@ int main(int argc, char** argv)
     const auto prepare = [&] { MakeRoom(site); };
     const auto gone = [&] { return !fs::exists(roomFolder); };
 
-    const double scriptOurs = bench::BestOfRuns(kRuns, "DeleteRoomSite (script mode)", prepare, [&] {
-        return MakeRoomObject(site, false)->DeleteRoomSite() && gone();
-    });
+    // The anchor issues the rmdir rounds that remove the room in one curl
+    // process, keeping its connection where the server allows: as many as
+    // calling rmdir until "OK" takes on this tree.
     const std::string rmdir = site.Url(site.StubName()) + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&arg2=500&id=" +
                               kHostId + "&code=" + kHostCode;
-    const double scriptAnchor = bench::BestOfRuns(kRuns, "curl rmdir", prepare, [&] {
-        for (int round = 0; round < 10000; ++round) {
-            std::string reply;
-            if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", rmdir}, &reply) != 0) return false;
-            if (reply == "OK") return gone();
-            if (reply != "OK\nCONTINUE") return false;
-        }
-        return false;
-    });
-    Print("delete a room of 5000 files, script mode", scriptOurs, "curl nftp rmdir (anchor)", scriptAnchor, 1.2);
+    MakeRoom(site);
+    const int rmdirRounds = bench::CountRmdirRounds(rmdir);
+    if (rmdirRounds < 1) return 1;
+    const std::vector<std::string> rmdirList(size_t(rmdirRounds), rmdir);
+    const std::vector<bench::Side> scriptSides = {
+        {"DeleteRoomSite (script mode)", [&] { return MakeRoomObject(site, false)->DeleteRoomSite() && gone(); },
+         prepare},
+        {"curl, " + std::to_string(rmdirRounds) + " rmdir rounds, one process",
+         [&] { return bench::Curl(rmdirList) && gone(); }, prepare, true},
+    };
+    bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides), {1.0});
 
-    const double ftpOurs = bench::BestOfRuns(kRuns, "DeleteRoomSite (FTP)", prepare, [&] {
-        return MakeRoomObject(site, true)->DeleteRoomSite() && gone();
-    });
-    const double ftpAnchor = bench::BestOfRuns(kRuns, "ftplib delete", prepare, [&] {
-        return testsupport::RunCommand({"/usr/bin/python3", "-c", kFtplibDelete, "127.0.0.1",
-                                        std::to_string(site.FtpPort()), site.Settings().ftpUser,
-                                        site.Settings().ftpPassword, std::string("/") + kRoom}) == 0 &&
-               gone();
-    });
-    Print("delete a room of 5000 files, FTP", ftpOurs, "ftplib recursive (anchor)", ftpAnchor, 1.3);
+    const std::vector<bench::Side> ftpSides = {
+        {"DeleteRoomSite (FTP)", [&] { return MakeRoomObject(site, true)->DeleteRoomSite() && gone(); }, prepare},
+        {"ftplib recursive delete",
+         [&] {
+             return testsupport::RunCommand({"/usr/bin/python3", "-c", kFtplibDelete, "127.0.0.1",
+                                             std::to_string(site.FtpPort()), site.Settings().ftpUser,
+                                             site.Settings().ftpPassword, std::string("/") + kRoom}) == 0 &&
+                    gone();
+         },
+         prepare},
+    };
+    bench::PrintRow("delete a room of 5000 files, FTP", ftpSides, bench::RunRounds(ftpSides), {1.3});
 
     // Deployment: every file of files/scripts, the viewer and the stub.
-    std::vector<std::string> curlArgs = {"curl", "-s", "-S", "--fail", "--ftp-create-dirs", "--user",
+    std::vector<std::string> curlArgs = {"--ftp-create-dirs", "--user",
                                          site.Settings().ftpUser + ":" + site.Settings().ftpPassword};
     const std::string ftpBase = site.FtpUrl() + "/" + site.Settings().version + "/";
     for (const auto& entry : fs::recursive_directory_iterator(testsupport::RuntimeDir() + "/files/scripts")) {
@@ -182,11 +178,11 @@ int main(int argc, char** argv)
     const auto clearVersion = [&] { fs::remove_all(site.Path(site.Settings().version)); };
     const std::string movie = site.Path(site.Settings().version + "/dravo.swf");
     const auto deployed = [&] { return fs::file_size(movie) == fs::file_size(testsupport::RuntimeDir() + "/dravo.swf"); };
-    const double deployOurs =
-        bench::BestOfRuns(kRuns, "DeployScripts", clearVersion, [&] { return deployer->DeployScripts(true) && deployed(); });
-    const double deployAnchor =
-        bench::BestOfRuns(kRuns, "curl -T", clearVersion, [&] { return testsupport::RunCommand(curlArgs) == 0 && deployed(); });
-    Print("deploy the scripts and the viewer over FTP", deployOurs, "curl -T (anchor)", deployAnchor, 1.3);
+    const std::vector<bench::Side> deploySides = {
+        {"DeployScripts", [&] { return deployer->DeployScripts(true) && deployed(); }, clearVersion},
+        {"curl -T, one process", [&] { return bench::Curl(curlArgs) && deployed(); }, clearVersion, true},
+    };
+    bench::PrintRow("deploy the scripts and the viewer over FTP", deploySides, bench::RunRounds(deploySides), {1.3});
 
     deployer.reset();
     UrlTransfer::GlobalCleanup();

@@ -2,9 +2,10 @@
 // (php -S with the real scripts): UpdateRoom(0x04), which renews each
 // meeting's folder and publishes its files, beside one curl process sending
 // the same requests, read back from the server's log, with the same bodies (the
-// anchor). Prints the best of three runs of each and ours / anchor (goal: at
-// most 1.3). Run under a display (xvfb-run): the room and meetings are dialogs.
-#include "BestOfRuns.h"
+// anchor). Prints the median of interleaved rounds of each (the curl command's
+// start taken off, see CurlAnchors.h) and ours / anchor (goal: at most 1.0). Run under a display (xvfb-run): the room and meetings are dialogs.
+#include "CurlAnchors.h"
+#include "SiteReplay.h"
 
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -16,52 +17,21 @@
 
 #include <wx/app.h>
 #include <wx/filefn.h>
-#include <wx/uri.h>
 #include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kMeetings = 300;
-constexpr int kRuns = 3;
 const char kRoom[] = "room";
 const char kHostId[] = "host1";
 const char kHostCode[] = "code1";
-
-// One curl command line for the requests the server logged: GETs as they
-// were, uploads as forms carrying the file that the site now holds.
-std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std::string& log, size_t* requests)
-{
-    std::vector<std::string> argv{"curl", "-s", "-S", "--fail", "-o", "/dev/null"};
-    const std::regex line(R"((GET|POST) (/\S+))");
-    const std::regex upload(R"([?&]cmd=mpost&arg1=([^&]*))");
-    std::istringstream lines(log);
-    *requests = 0;
-    for (std::string text; std::getline(lines, text);) {
-        std::smatch found;
-        if (!std::regex_search(text, found, line)) continue;
-        const std::string target = found[2];
-        if (*requests > 0) argv.insert(argv.end(), {"--next", "-s", "-S", "--fail", "-o", "/dev/null"});
-        std::smatch file;
-        if (found[1] == "POST" && std::regex_search(target, file, upload)) {
-            const wxString relative = wxURI::Unescape(wxString::FromUTF8(file[1].str()));
-            argv.push_back("-F");
-            argv.push_back("userfile=@" + site.Path(std::string(kRoom) + "/" + relative.utf8_string()) +
-                           ";type=application/octet-stream");
-        }
-        argv.push_back(site.Url(target.substr(1)));
-        ++*requests;
-    }
-    return argv;
-}
 
 }  // namespace
 
@@ -100,31 +70,30 @@ int main(int argc, char** argv)
         room->meetings.push_back(meeting);
     }
 
-    size_t mark = 0;
-    std::string lastLog;
-    const double ours = bench::BestOfRuns(kRuns, "UpdateRoom(0x04)", nullptr, [&] {
-        mark = site.HttpLog().size();
-        room->UpdateRoom(0x04);
-        lastLog = site.HttpLog().substr(mark);
-        return testsupport::FileExists(site.Path(std::string(kRoom) + "/nmeetings/mt" +
-                                                 wxString::Format("%x", 1000 + kMeetings - 1).utf8_string() +
-                                                 "/nmeeting.xml"));
-    });
-    room->Destroy();
-
+    // One run of ours gives the requests that the anchor sends.
+    const std::string lastMeeting = site.Path(std::string(kRoom) + "/nmeetings/mt" +
+                                              wxString::Format("%x", 1000 + kMeetings - 1).utf8_string() +
+                                              "/nmeeting.xml");
+    const size_t mark = site.HttpLog().size();
+    room->UpdateRoom(0x04);
     size_t requests = 0;
-    const std::vector<std::string> curl = CurlReplay(site, lastLog, &requests);
+    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), &requests);
     if (requests < size_t(2 * kMeetings)) {
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;
     }
-    const double anchor = bench::BestOfRuns(kRuns, "curl", nullptr, [&] { return testsupport::RunCommand(curl) == 0; });
-
-    std::printf("refresh every meeting of a room of %d meetings, %zu requests (best of %d)\n", kMeetings, requests,
-                kRuns);
-    std::printf("  UpdateRoom(0x04)           %8.3f s\n", ours);
-    std::printf("  curl, one process (anchor) %8.3f s\n", anchor);
-    std::printf("  ours / anchor              %8.2f  (goal <= 1.3)\n", ours / anchor);
+    const std::vector<bench::Side> sides = {
+        {"UpdateRoom(0x04)", [&] {
+             room->UpdateRoom(0x04);
+             return testsupport::FileExists(lastMeeting);
+         }, nullptr},
+        {"curl, one process", [&] { return bench::Curl(curl); }, nullptr, true},
+    };
+    char title[120];
+    std::snprintf(title, sizeof title, "refresh every meeting of a room of %d meetings, %zu requests", kMeetings,
+                  requests);
+    bench::PrintRow(title, sides, bench::RunRounds(sides), {1.0});
+    room->Destroy();
     UrlTransfer::GlobalCleanup();
     wxEntryCleanup();
     return 0;

@@ -157,7 +157,7 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
         _("Progress"), wxString::Format(_("Exporting '%s'..."), meeting.GetMeetingTitle()), files + 3);
     int step = 0;
     SiteDownloadWalker walker(siteRoot, exportFolder, display.get(), &step);
-    const bool walked = walker.WalkScriptFolder(site, siteRoot, true);
+    const bool walked = walker.WalkScriptFolder(site, siteRoot, true) && walker.Finish() == kDownloadDone;
     if (walker.GetOutcome() == kDownloadCancelled) return false;
     if (!walked || walker.GetOutcome() != kDownloadDone) {
         ReportError(_("Couldn't export."));
@@ -265,7 +265,8 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     // the site refuses them anyway. They count as done.
     UploadTraverser upload(&site, localEvents, remoteEvents, room->GetPhpExt(), room->GetDefaultPage(), false,
                            room->GetFilePermissions(), display.get(), 1, true);
-    if (TraverseFolder(localEvents, upload) == count) return true;
+    upload.SendTogether();
+    if (TraverseFolder(localEvents, upload) == count && upload.Finish()) return true;
     if (upload.IsCancelled())
         wxLogMessage("%s", _("Aborted by the user"));
     else

@@ -6,6 +6,7 @@
 #include "meeting/PresentationItem.h"
 #include "meeting/SlideThumbnail.h"
 #include "net/SiteConnection.h"
+#include "net/TransferBatch.h"
 #include "net/TransferProgress.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
@@ -86,26 +87,22 @@ int CountThumbnails(const wxString& folder, const wxString& slideName)
     return count;
 }
 
-// Gets slide i's thumbnail from the site, or makes it from the full JPEG
-// slide; a slide of another type without thumbnail gets nothing.
-bool FetchThumbnail(SiteConnection& connection, const PresentationItem& record, const wxString& remoteFolder,
-                    const wxString& id, const wxString& localFolder, int slide)
+wxString ThumbnailPath(const PresentationItem& record, const wxString& localFolder, int slide)
 {
-    const wxString remoteThumbnail = JoinPath(remoteFolder, wxString::Format("%s_%d.%s", id, slide, kThumbnailType));
-    UrlTransfer& http = connection.GetHttp();
-    http.logErrors = false;  // a missing thumbnail is normal for other slide types
-    size_t length = 0;
-    const char* data = connection.ReadSiteData(remoteThumbnail, &length, false);
-    http.logErrors = true;
-    const wxString thumbnail =
-        wxString::Format("%s/%s%d.%s", localFolder, record.slideName, slide, kThumbnailType);
-    RemoveIfExists(thumbnail);
-    if (data)
-        return WriteBytes(thumbnail, data, length);
+    return wxString::Format("%s/%s%d.%s", localFolder, record.slideName, slide, kThumbnailType);
+}
+
+// Makes slide i's thumbnail from the full JPEG slide, for a slide whose
+// thumbnail the site does not have; a slide of another type gets nothing.
+bool MakeThumbnailFromSlide(SiteConnection& connection, const PresentationItem& record,
+                            const wxString& remoteFolder, const wxString& id, const wxString& localFolder, int slide)
+{
     if (record.slideType.Lower() != "jpg")
         return true;
+    UrlTransfer& http = connection.GetHttp();
     const wxString remoteSlide = JoinPath(remoteFolder, wxString::Format("%s_%d.%s", id, slide, record.slideType));
-    data = connection.ReadSiteData(remoteSlide, &length, false);
+    size_t length = 0;
+    const char* data = connection.ReadSiteData(remoteSlide, &length, false);
     if (!data) {
         ReportError(_("Couldn't download '%s'.\nError code=%d\nError Message=%s"), remoteSlide,
                     http.GetResponseCode(), http.GetErrorText());
@@ -123,10 +120,46 @@ bool FetchThumbnail(SiteConnection& connection, const PresentationItem& record, 
     }
     if (!MakeThumbnail(image))
         return false;
+    const wxString thumbnail = ThumbnailPath(record, localFolder, slide);
     if (!SaveThumbnail(image, thumbnail)) {
         ReportError(_("Couldn't write to file '%s'."), thumbnail);
         return false;
     }
+    return true;
+}
+
+// Gets every slide's thumbnail from the site, several at once, or makes it
+// from the full JPEG slide where the site has none. False on a failure
+// (reported) and on Cancel.
+bool FetchThumbnails(SiteConnection& connection, const PresentationItem& record, const wxString& remoteFolder,
+                     const wxString& id, const wxString& localFolder, int count)
+{
+    auto progress = GetPresentationDialogs().OpenProgress(
+        _("Progress"), wxString::Format(_("Downloading '%s'..."), record.presentationName), count);
+    TransferBatch batch;
+    for (int slide = 1; slide <= count; ++slide) {
+        const wxString remoteThumbnail =
+            JoinPath(remoteFolder, wxString::Format("%s_%d.%s", id, slide, kThumbnailType));
+        // A missing thumbnail is normal for slides of other types.
+        batch.AddDownload(JoinPath(connection.GetSiteUrl(), remoteThumbnail), ThumbnailPath(record, localFolder, slide),
+                          true);
+    }
+    int done = 0;
+    const TransferBatch::Outcome outcome =
+        batch.Run([&](bool fetched) { return progress->Update(done += fetched ? 1 : 0); });
+    if (outcome == TransferBatch::kCancelled)
+        return false;
+    if (outcome == TransferBatch::kFailed) {
+        ReportError(_("Couldn't download '%s'.\nError code=%d\nError Message=%s"), batch.GetFailedFile(),
+                    int(batch.GetFailedStatus()), batch.GetErrorText());
+        return false;
+    }
+    for (int slide = 1; slide <= count; ++slide) {
+        if (!wxFileName::FileExists(ThumbnailPath(record, localFolder, slide)) &&
+            !MakeThumbnailFromSlide(connection, record, remoteFolder, id, localFolder, slide))
+            return false;
+    }
+    progress->Update(count);
     return true;
 }
 
@@ -223,16 +256,8 @@ bool DownloadPresentation(SiteConnection& connection, PresentationItem& record, 
         ReportError(_("Couldn't create directory '%s'."), localFolder);
         return false;
     }
-    if (!complete) {
-        auto progress = GetPresentationDialogs().OpenProgress(
-            _("Progress"), wxString::Format(_("Downloading '%s'..."), record.presentationName), count);
-        for (int slide = 1; slide <= count; ++slide) {
-            progress->Update(slide - 1);
-            if (!FetchThumbnail(connection, record, remoteFolder, id, localFolder, slide))
-                return false;
-        }
-        progress->Update(count);
-    }
+    if (!complete && !FetchThumbnails(connection, record, remoteFolder, id, localFolder, count))
+        return false;
     for (int slide = 1; slide <= count; ++slide)
         AppendSlideThumbnail(record, localFolder, slide);
     return true;

@@ -95,21 +95,20 @@ int SiteDownloadWalker::OnScriptFile(SiteConnection& site, const wxString& path,
         return kGoOn;
     }
 
-    TransferProgress record;
-    TransferProgress* progress = nullptr;
-    if (display_ && counter_) {
-        const int step = *counter_;
-        if (!StepProgress(display_, *counter_)) {
-            outcome_ = kDownloadCancelled;
-            return kStop;
-        }
-        record.display = display_;
-        record.step = step;
-        record.range = display_->GetRange();
-        progress = &record;
-    }
-    outcome_ = DownloadSiteFile(site, path, localFolder_ + relative, progress);
-    return outcome_ == kDownloadDone ? kGoOn : kStop;
+    batch_.AddDownload(site.ScriptGetUrl(path), localFolder_ + relative);
+    return kGoOn;
+}
+
+int SiteDownloadWalker::Finish()
+{
+    if (outcome_ != kDownloadDone) return outcome_;
+    const TransferBatch::Outcome outcome = batch_.Run([this](bool fetched) {
+        if (!display_ || !counter_) return true;
+        return fetched ? StepProgress(display_, *counter_) : ShowProgress(display_, *counter_);
+    });
+    outcome_ = outcome == TransferBatch::kDone ? kDownloadDone
+               : outcome == TransferBatch::kCancelled ? kDownloadCancelled : kDownloadFailed;
+    return outcome_;
 }
 
 int SiteDownloadWalker::OnScriptFolder(SiteConnection&, const wxString& path)
@@ -137,6 +136,8 @@ int SiteDownloadWalker::OnScriptFolderDone(SiteConnection&, const wxString& path
     // The event folder of a password-protected meeting ("evt" and digits):
     // an offline copy keeps its events in "evt".
     if (!IsTopLevelFolder(relative) || !relative.StartsWith("evt") || relative.length() <= 4) return kGoOn;
+    // Its files first, into the folder that is renamed.
+    if (Finish() != kDownloadDone) return kStop;
     const wxString events = localFolder_ + "evt";
     wxLogNull quiet;
     // An "evt" left by an earlier export would keep the old events in place of

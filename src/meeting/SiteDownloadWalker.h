@@ -5,6 +5,7 @@
 #pragma once
 
 #include "net/SiteWalker.h"
+#include "net/TransferBatch.h"
 
 #include <set>
 
@@ -31,18 +32,23 @@ int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString&
 // absolute (no leading "/" or drive) and without a ".." component.
 bool IsPathInsideCopy(const wxString& relative);
 
+// The walk lists the folder and makes the local folders; the files are
+// fetched several at once (TransferBatch) when a folder that is renamed is
+// done and when Finish runs, which the caller calls after the walk.
 class SiteDownloadWalker : public SiteWalker {
 public:
     // siteRoot: the site folder being copied, with a trailing "/" (the walk's
     // start); every path listed below it is written at the same relative path
-    // below localFolder. display (may be null) moves by one step per file,
-    // from *counter (the caller's; may be null).
+    // below localFolder. display (may be null) moves by one step per file
+    // fetched, from *counter (the caller's; may be null).
     SiteDownloadWalker(const wxString& siteRoot, const wxString& localFolder, SiteProgress* display, int* counter);
 
     int OnScriptFile(SiteConnection& site, const wxString& path, unsigned second, unsigned size) override;
     int OnScriptFolder(SiteConnection& site, const wxString& path) override;
     int OnScriptFolderDone(SiteConnection& site, const wxString& path) override;
 
+    // Fetches the files the walk has listed and not fetched yet; the outcome.
+    int Finish();
     // A DownloadResult; once cancelled or failed it stays so.
     int GetOutcome() const { return outcome_; }
 
@@ -55,6 +61,7 @@ private:
     SiteProgress* display_;
     int* counter_;
     int outcome_ = kDownloadDone;
+    TransferBatch batch_;
     // Top-level folders this walk wrote into.
     std::set<wxString> foldersWritten_;
 };

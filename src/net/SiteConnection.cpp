@@ -112,9 +112,19 @@ bool SiteConnection::ScriptCommand(const wxString& query, bool askResume)
     return http_.Get(url, askResume) && CheckScriptReply(url);
 }
 
+wxString SiteConnection::ScriptGetUrl(const wxString& path) const
+{
+    return NftpUrl("cmd=get&arg1=" + EncodeUrlText(path), IsPrivateSitePath(path));
+}
+
+wxString SiteConnection::ScriptUploadUrl(const wxString& remotePath, const wxString& permission) const
+{
+    return NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+}
+
 bool SiteConnection::ScriptGet(const wxString& path, wxOutputStream* out, bool askResume)
 {
-    const wxString url = NftpUrl("cmd=get&arg1=" + EncodeUrlText(path), IsPrivateSitePath(path));
+    const wxString url = ScriptGetUrl(path);
     // The script refuses with an HTTP error status, so a refusal never reaches
     // the stream as if it were the file.
     if (out) return http_.GetToStream(url, out, askResume);
@@ -161,16 +171,14 @@ bool SiteConnection::ScriptGetSize(const wxString& path, int32_t& size)
 bool SiteConnection::ScriptUploadFile(const wxString& localPath, const wxString& remotePath,
                                       const wxString& permission, bool askResume)
 {
-    const wxString url =
-        NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+    const wxString url = ScriptUploadUrl(remotePath, permission);
     return http_.PostFile(url, localPath, askResume) && CheckScriptReply(url);
 }
 
 bool SiteConnection::ScriptUploadData(const wxString& remotePath, const void* data, size_t size,
                                       const wxString& permission, bool askResume)
 {
-    const wxString url =
-        NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+    const wxString url = ScriptUploadUrl(remotePath, permission);
     return http_.PostData(url, data, size, askResume) && CheckScriptReply(url);
 }
 
@@ -236,7 +244,7 @@ bool SiteConnection::ScriptMakeDir(const wxString& folder, const wxString& defau
                          askResume);
 }
 
-bool SiteConnection::RmDir(const wxString& folder, bool askResume)
+bool SiteConnection::RmDir(const wxString& folder, bool askResume, const std::function<bool(int)>& beforeRound)
 {
     SiteBusyCursor busy;
     if (folder.empty()) return false;
@@ -245,6 +253,7 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume)
     const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), true);
     // A server that keeps answering CONTINUE would hold the program forever.
     for (int round = 0; round < kMaxRmDirRounds; ++round) {
+        if (beforeRound && !beforeRound(round)) return false;
         if (!http_.Get(url, askResume)) {
             const wxString reply = GetReplyText();
             if (!reply.empty()) ReportErrorText(reply);

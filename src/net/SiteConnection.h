@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -64,6 +65,10 @@ public:
     wxString GetAuthQuery() const;
 
     // File-service commands. Paths are relative to the site URL and use "/".
+    // The URLs of a get and of an mpost upload, for transfers that run beside
+    // the connection's own (TransferBatch).
+    wxString ScriptGetUrl(const wxString& path) const;
+    wxString ScriptUploadUrl(const wxString& remotePath, const wxString& permission) const;
     // GET of a file into out (or into the HTTP client's reply when out is null).
     bool ScriptGet(const wxString& path, wxOutputStream* out, bool askResume);
     bool ScriptIsWritable(const wxString& path, bool& writable);
@@ -81,7 +86,10 @@ public:
     bool ScriptMakeDir(const wxString& folder, const wxString& defaultPage, const wxString& permission,
                        bool askResume);
     // Removes the folder with everything in it, one batch per request.
-    bool RmDir(const wxString& folder, bool askResume);
+    // beforeRound, when given, runs before each request with the number of
+    // requests made so far; false from it (the user's Cancel) stops the
+    // removal, which then fails quietly.
+    bool RmDir(const wxString& folder, bool askResume, const std::function<bool(int)>& beforeRound = {});
     // True when the HTTP client's reply begins with "OK"; otherwise logs the URL
     // (without its query, which holds the credentials) and the reply.
     bool CheckScriptReply(const wxString& url);

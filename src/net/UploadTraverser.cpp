@@ -81,10 +81,31 @@ wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
         remote.EndsWith(".php"))
         remote = remote.Left(remote.length() - 4) + phpExtension_;
 
+    if (together_) {
+        batch_.AddFormUpload(site_->ScriptUploadUrl(remote, permission_), filePath);
+        return wxDIR_CONTINUE;
+    }
     if (!Step()) return wxDIR_STOP;
     if (!site_) return wxDIR_CONTINUE;
 
     return Send(filePath, input, remote);
+}
+
+bool UploadTraverser::Finish()
+{
+    if (cancelled_ || failed_) return false;
+    const TransferBatch::Outcome outcome =
+        batch_.Run([this](bool sent) { return sent ? Step() : ShowProgress(display_, count_); });
+    if (outcome == TransferBatch::kCancelled) {
+        cancelled_ = true;
+        return false;
+    }
+    if (outcome == TransferBatch::kFailed) {
+        ReportError(_("Couldn't upload '%s'"), wxFileName(batch_.GetFailedFile()).GetFullName());
+        failed_ = true;
+        return false;
+    }
+    return true;
 }
 
 wxDirTraverseResult UploadTraverser::Send(const wxString& filePath, wxInputStream& input, const wxString& remote)

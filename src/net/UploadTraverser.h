@@ -3,6 +3,8 @@
 // GUI thread only; the progress display and connection belong to the caller.
 #pragma once
 
+#include "net/TransferBatch.h"
+
 #include <wx/arrstr.h>
 #include <wx/dir.h>
 #include <wx/string.h>
@@ -26,6 +28,13 @@ public:
     void InitCounter();
     // Files of this name (in any folder) are passed over: they are not for the site.
     void SkipName(const wxString& name) { skipNames_.Add(name); }
+    // Through the file service, the files are sent several at once once the
+    // traversal is over (Finish), not each as it is found; folders are still
+    // made as they are found, before any file is sent.
+    void SendTogether() { together_ = site_ && !viaFtp_; }
+    // Sends the files the traversal has found, when they are sent together;
+    // false when it failed (reported) or was cancelled.
+    bool Finish();
 
     wxDirTraverseResult OnFile(const wxString& path) override;
     wxDirTraverseResult OnDir(const wxString& path) override;
@@ -56,4 +65,6 @@ private:
     wxString defaultPage_;
     bool skipScripts_ = false;
     wxArrayString skipNames_;
+    bool together_ = false;
+    TransferBatch batch_;
 };

@@ -479,19 +479,11 @@ int UrlTransfer::TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t d
 
 // ---- one request ----
 
-bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy)
+void UrlTransfer::ApplyRequestSettings(CURL* h, const wxString& url, bool viaProxy, char* errorText)
 {
-    if (handle_)
-        curl_easy_reset(handle_);
-    else
-        handle_ = curl_easy_init();
-    if (!handle_)
-        return false;
-    CURL* h = handle_;
     const SettingsCopy settings = CopySettings();
-
-    errorText_[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
+    errorText[0] = '\0';
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     // Requests run on worker threads too: time-outs must not rely on signals.
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     if (g_connectionLog) {
@@ -522,6 +514,26 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     }
     if (viaProxy && !settings.proxyLogin.empty())
         curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, settings.proxyLogin.c_str());
+    curl_easy_setopt(h, CURLOPT_URL, Utf8(url).c_str());
+
+    // HTTPS peers are verified: certificate and host name.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caBundle.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundle.c_str());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, settings.userAgent.c_str());
+}
+
+bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy)
+{
+    if (handle_)
+        curl_easy_reset(handle_);
+    else
+        handle_ = curl_easy_init();
+    if (!handle_)
+        return false;
+    CURL* h = handle_;
+    ApplyRequestSettings(h, url, viaProxy, errorText_);
 
     if (progressCallback_) {
         activeProgress_ = progressCallback_;
@@ -540,14 +552,6 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     }
     if (!login_.empty())
         curl_easy_setopt(h, CURLOPT_USERPWD, Utf8(login_).c_str());
-    curl_easy_setopt(h, CURLOPT_URL, Utf8(url).c_str());
-
-    // HTTPS peers are verified: certificate and host name.
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.caBundle.empty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundle.c_str());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, settings.userAgent.c_str());
     return true;
 }
 

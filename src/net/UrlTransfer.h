@@ -71,6 +71,12 @@ public:
     // site's codes, and without a login. Pure; any thread.
     static wxString AddressForLog(const wxString& url);
 
+    // Puts the settings every request shares on a handle fresh from
+    // curl_easy_reset: time-outs, buffers, proxy (for HTTP requests, viaProxy),
+    // peer checks, user agent, connection log, errors to errorText (of
+    // CURL_ERROR_SIZE bytes, emptied here) and the url.
+    static void ApplyRequestSettings(CURL* handle, const wxString& url, bool viaProxy, char* errorText);
+
     // The progress function callers pass to SetProgressCallback with a record of their own.
     static constexpr ProgressFunction DefaultProgress = &::DefaultProgress;
 

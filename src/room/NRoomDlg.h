@@ -396,6 +396,9 @@ private:
     // by the room address's last segment, and holding the room's host file or
     // its nmeetingroom.xml.
     bool IsOwnSiteFolder();
+    // The two ways DeleteRoomSite removes the room folder once its meetings are gone.
+    bool DeleteRoomFolderByFtp();
+    bool DeleteRoomFolderByScript();
 
     wxDECLARE_CLASS(NRoomDlg);
     wxDECLARE_EVENT_TABLE();

@@ -8,10 +8,10 @@
 #include "net/SiteDeleter.h"
 #include "net/SitePrompts.h"
 #include "room/RoomSiteRules.h"
-#include "util/EventPause.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <memory>
 #include <wx/intl.h>
 
@@ -52,6 +52,12 @@ bool NRoomDlg::DeleteRoomSite()
         }
     }
 
+    if (ftpEnabled) return DeleteRoomFolderByFtp();
+    return DeleteRoomFolderByScript();
+}
+
+bool NRoomDlg::DeleteRoomFolderByFtp()
+{
     int entries = 0;
     {
         std::unique_ptr<SiteProgress> counting =
@@ -68,17 +74,26 @@ bool NRoomDlg::DeleteRoomSite()
         _("Progress"), wxString::Format(_("Deleting '%s'..."), roomname) + wxString(' ', 20), entries + 3);
     int counter = 0;
     SiteDeleter deleter(progress.get(), &counter);
-    if (ftpEnabled) return deleter.WalkFtpFolder(site, FTPFolder, true);
+    return deleter.WalkFtpFolder(site, FTPFolder, true);
+}
 
-    if (!deleter.WalkScriptFolder(site, ".", true)) return false;
-    // The folder itself goes through the site folder's scripts: a folder's
-    // own scripts cannot remove it.
+// The site folder's file service removes the room folder with everything in
+// it, a batch of entries per request; a folder's own scripts cannot remove it.
+// The number of requests is not known before: after the n-th the display
+// stands at n / (n + 1) of its range (a half, two thirds, ...), never at its
+// end.
+bool NRoomDlg::DeleteRoomFolderByScript()
+{
+    constexpr int kRange = 100;
+    std::unique_ptr<SiteProgress> progress = GetSitePrompts().OpenProgress(
+        _("Progress"), wxString::Format(_("Deleting '%s'..."), roomname) + wxString(' ', 20), kRange);
     const wxString roomUrl = site.GetSiteUrl();
     const wxString scriptFolder = site.GetScriptFolder();
     site.SetSiteUrl(GetSiteURL());
     site.SetScriptFolder(wxString());
-    PauseWithEvents(1000);
-    const bool removed = site.RmDir(roomrules::RoomFolderNameOf(RoomURL), true);
+    const bool removed = site.RmDir(roomrules::RoomFolderNameOf(RoomURL), true, [&](int round) {
+        return ShowProgress(progress.get(), std::min(kRange - 1, kRange - kRange / (round + 1)));
+    });
     site.SetSiteUrl(roomUrl);
     site.SetScriptFolder(scriptFolder);
     return removed;

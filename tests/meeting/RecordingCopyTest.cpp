@@ -533,11 +533,13 @@ TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheWalk)
     ScriptedSitePrompts answers({false});
     int step = 0;
     SiteDownloadWalker walker(std::string(kMeeting) + "/", Wide(copy), nullptr, &step);
+    // The event folder's files are fetched together when the walk leaves it,
+    // before it is renamed: the failure stops the walk there.
     EXPECT_FALSE(walker.WalkScriptFolder(room.site, std::string(kMeeting) + "/", true));
     EXPECT_EQ(walker.GetOutcome(), kDownloadFailed);
+    EXPECT_EQ(walker.Finish(), kDownloadFailed) << "it stays failed";
     EXPECT_EQ(answers.questions.size(), 1u);
-    EXPECT_FALSE(fs::exists(copy + "/" + events + "/nframes/f1.swf")) << "the walk stopped";
-    EXPECT_FALSE(fs::exists(copy + "/nmedia/evt5/m.swf"));
+    EXPECT_FALSE(fs::exists(copy + "/nmedia/evt5/m.swf")) << "the walk stopped";
 
     // Through the export: its own message.
     AddFault("get", std::string(kMeeting) + "/" + events + "/naudio.mp3", "refuse", 1);
@@ -635,7 +637,7 @@ TEST_F(ExportedRecordingTest, HostileListingWritesNothingOutsideTheCopy)
     fs::create_directories(target);
     SiteDownloadWalker walker(root, Wide(target), nullptr, nullptr);
     EXPECT_TRUE(walker.WalkScriptFolder(room.site, root, true));
-    EXPECT_EQ(walker.GetOutcome(), kDownloadDone);
+    EXPECT_EQ(walker.Finish(), kDownloadDone);
     std::set<std::string> written;
     for (const auto& entry : fs::recursive_directory_iterator(local.Path()))
         written.insert(fs::relative(entry.path(), local.Path()).string());

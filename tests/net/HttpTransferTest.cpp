@@ -2,7 +2,12 @@
 
 #include "net/UrlTransfer.h"
 
+#include "support/ServerProcess.h"
+
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 
 using namespace transfertest;
@@ -39,6 +44,60 @@ TEST_F(HttpTransfer, GetSendsQueryAgentAndLoginAndKeepsTheReply)
     EXPECT_NE(headers.find(std::string("User-Agent: ") + kUserAgent + "\n"), std::string::npos) << headers;
     EXPECT_NE(headers.find("Accept: */*\n"), std::string::npos);
     EXPECT_NE(headers.find("Authorization: Basic aG9zdDpwYTpzcw==\n"), std::string::npos) << headers;
+}
+
+// A web server that keeps connections open (HTTP/1.1, as a host's server
+// does) and answers every request with the port its connection came from.
+const char kKeepAliveServer[] = R"(
+import http.server, sys
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def reply(self):
+        length = int(self.headers.get('Content-Length') or 0)
+        if length:
+            self.rfile.read(length)
+        body = str(self.client_address[1]).encode()
+        self.send_response(200)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    do_GET = reply
+    do_POST = reply
+    def log_message(self, *args):
+        pass
+http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), Handler).serve_forever()
+)";
+
+// A sequence of requests of one object, of every kind, goes over one
+// connection where the server keeps it; another object has its own.
+TEST_F(HttpTransfer, OneObjectKeepsItsConnectionAcrossRequests)
+{
+    testsupport::ServerProcess server;
+    ASSERT_TRUE(server.Start([](int port) {
+        return std::vector<std::string>{"python3", "-c", kKeepAliveServer, std::to_string(port)};
+    })) << server.Output();
+    const wxString url = wxString::Format("http://127.0.0.1:%d/site/nscript.php?s=nftp", server.Port());
+    UrlTransfer t;
+    std::set<std::string> ports;
+    const char data[] = "event body";
+    wxMemoryOutputStream sink;
+    const std::function<bool()> requests[] = {
+        [&] { return t.Get(url, false); },
+        [&] { return t.Post(url, data, sizeof data, false, false); },
+        [&] { return t.PostData(url, data, sizeof data, false); },
+        [&] { return t.GetToStream(url, &sink, false); },
+        [&] { return t.Get(url + "&again", false); },
+    };
+    for (const auto& request : requests) {
+        ASSERT_TRUE(request()) << t.GetErrorText().utf8_string();
+        if (!Body(t).empty()) ports.insert(Body(t));
+    }
+    ports.insert(std::string(static_cast<const char*>(sink.GetOutputStreamBuffer()->GetBufferStart()),
+                             sink.GetSize()));
+    EXPECT_EQ(ports.size(), 1u);
+    UrlTransfer other;
+    ASSERT_TRUE(other.Get(url, false));
+    EXPECT_EQ(ports.count(Body(other)), 0u) << "the server tells connections apart";
 }
 
 TEST_F(HttpTransfer, ErrorStatusesFailAndAreLoggedWithoutTheQuery)

@@ -5,6 +5,7 @@ quorvex_test(net_site_tests
     ${CMAKE_CURRENT_LIST_DIR}/SiteTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SiteConnectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SiteWalkerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TransferBatchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XmlFileTest.cpp
   DEPS qv_net qv_xml qv_util qv_platform
   LABELS site

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -98,35 +99,67 @@ class RoomDeletionInMode : public RoomDeletion, public ::testing::WithParamInter
 
 TEST_P(RoomDeletionInMode, TheRoomFolderGoesItsNeighboursStay)
 {
-    PlaceRooms(GetParam());
+    const bool ftp = GetParam();
+    PlaceRooms(ftp);
     RecordingPrompts prompts;
     ErrorCapture errors;
+    const size_t logMark = site.HttpLog().size();
     ASSERT_TRUE(room->DeleteRoomSite());
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors[0]);
     EXPECT_FALSE(fs::exists(site.Path(kRoom)));
     ExpectNeighboursKept();
     EXPECT_EQ(Narrow(room->site.GetSiteUrl()), Narrow(room->RoomURL) + "/") << "the connection is back at the room";
-    ASSERT_GE(prompts.openings.size(), 2u);
-    EXPECT_EQ(prompts.openings[prompts.openings.size() - 2], "Progress: Calculating sizes...");
+    ASSERT_FALSE(prompts.openings.empty());
     EXPECT_EQ(prompts.openings.back(), "Progress: Deleting 'Board'..." + std::string(20, ' '));
+    const std::string requests = site.HttpLog().substr(logMark);
+    if (ftp) {
+        ASSERT_GE(prompts.openings.size(), 2u);
+        EXPECT_EQ(prompts.openings[prompts.openings.size() - 2], "Progress: Calculating sizes...");
+    } else {
+        // No walk sizes or empties the room folder: the site folder's file
+        // service removes it whole.
+        EXPECT_EQ(std::count(prompts.openings.begin(), prompts.openings.end(), "Progress: Calculating sizes..."), 0);
+        EXPECT_EQ(requests.find("arg1=.&"), std::string::npos) << requests;
+        EXPECT_EQ(requests.find("arg1=.%2F&"), std::string::npos) << requests;
+        EXPECT_NE(requests.find("/" + site.StubName() + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&"), std::string::npos)
+            << requests;
+    }
 }
 
+// Cancel in the counting dialog (FTP mode) or in the deletion's display, at
+// its first step or later: false, nothing shown, the meetings gone (they go
+// first), the room folder there. Script mode removes the folder in batches of
+// 500 entries, so its room holds more: Cancel after the first batch finds the
+// folder half emptied but there.
 TEST_P(RoomDeletionInMode, CancelInEitherDialog)
 {
+    const bool ftp = GetParam();
     struct Case {
         const char* dialog;
         int after;
-    } cases[] = {{"Calculating sizes", 0}, {"Calculating sizes", 1}, {"Deleting 'Board'", 1}};
+        bool ftp;
+    } cases[] = {{"Calculating sizes", 0, true}, {"Calculating sizes", 1, true}, {"Deleting 'Board'", 1, true},
+                 {"Deleting 'Board'", 0, false}, {"Deleting 'Board'", 1, false}};
     for (const Case& c : cases) {
+        if (c.ftp != ftp) continue;
         SCOPED_TRACE(std::string(c.dialog) + " after " + std::to_string(c.after));
         room = std::make_unique<NRoomDlg>(nullptr);
-        PlaceRooms(GetParam());
+        PlaceRooms(ftp);
+        if (!ftp) {
+            fs::create_directories(RoomPath("nslides/many"));
+            for (int i = 0; i < 700; ++i)
+                ASSERT_TRUE(WriteBytes(RoomPath("nslides/many/" + std::to_string(i) + ".jpg"), "slide"));
+        }
         CancellingPrompts prompts(c.dialog, c.after);
         ErrorCapture errors;
         EXPECT_FALSE(room->DeleteRoomSite());
         EXPECT_TRUE(errors.errors.empty()) << "Cancel shows nothing";
         EXPECT_TRUE(fs::exists(RoomPath(std::string("nh") + kHostId + ".php"))) << "the room folder stays";
         EXPECT_FALSE(fs::exists(RoomPath("nmeetings/mt3e8"))) << "meetings go before the counting";
+        if (!ftp) {
+            EXPECT_EQ(fs::exists(RoomPath("nmeetingroom.xml")), c.after == 0) << "a batch goes before the Cancel";
+            EXPECT_EQ(Narrow(room->site.GetSiteUrl()), Narrow(room->RoomURL) + "/") << "the connection is back";
+        }
         ExpectNeighboursKept();
     }
 }

@@ -136,7 +136,9 @@ bool TestSite::Start(const Options& options)
             argv.push_back(router);
         return argv;
     };
-    if (!http_.Start(phpCommand, Root())) {
+    std::vector<std::string> environment;
+    if (options_.workers > 1) environment.push_back("PHP_CLI_SERVER_WORKERS=" + std::to_string(options_.workers));
+    if (!http_.Start(phpCommand, Root(), environment)) {
         error_ = "php -S did not start: " + http_.Output();
         return false;
     }

@@ -41,6 +41,9 @@ struct TestSiteOptions {
     // Every request passes a router that delays or fails the paths chosen
     // through DelayPaths and FailPaths (it can be changed while the site runs).
     bool routed = false;
+    // More than 1: the web server answers that many requests at once, as a
+    // host's server does.
+    int workers = 1;
 };
 
 // A site of the scripts alone (no FTP server) under the given web server.

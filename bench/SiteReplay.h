@@ -1,0 +1,63 @@
+// The anchor of a site benchmark that sends what ours sent: the requests the
+// test site's server logged, replayed by one curl process. Header-only.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/uri.h>
+
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TestSite.h"
+
+namespace bench {
+
+// The curl arguments (for Curl, CurlAnchors.h) for the requests in the
+// server's log: GETs as they were, uploads as forms carrying the file that
+// the site now holds below uploadFolder; each reply is dropped. requests
+// receives their number.
+inline std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std::string& log,
+                                           const std::string& uploadFolder, size_t* requests)
+{
+    std::vector<std::string> argv{"-o", "/dev/null"};
+    const std::regex line(R"((GET|POST) (/\S+))");
+    const std::regex upload(R"([?&]cmd=mpost&arg1=([^&]*))");
+    std::istringstream lines(log);
+    *requests = 0;
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch found;
+        if (!std::regex_search(text, found, line)) continue;
+        const std::string target = found[2];
+        if (*requests > 0) argv.insert(argv.end(), {"--next", "-s", "-S", "--fail", "-o", "/dev/null"});
+        std::smatch file;
+        if (found[1] == "POST" && std::regex_search(target, file, upload)) {
+            const wxString relative = wxURI::Unescape(wxString::FromUTF8(file[1].str()));
+            argv.push_back("-F");
+            argv.push_back("userfile=@" + site.Path(uploadFolder + "/" + relative.utf8_string()) +
+                           ";type=application/octet-stream");
+        }
+        argv.push_back(site.Url(target.substr(1)));
+        ++*requests;
+    }
+    return argv;
+}
+
+// CurlReplay of what the server logged after mark, once it has logged at
+// least `least` requests (its log can trail the replies by a moment).
+inline std::vector<std::string> LoggedRequests(const testsupport::TestSite& site, size_t mark,
+                                               const std::string& uploadFolder, size_t least, size_t* requests)
+{
+    std::vector<std::string> argv;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        argv = CurlReplay(site, site.HttpLog().substr(mark), uploadFolder, requests);
+        if (*requests >= least) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return argv;
+}
+
+}  // namespace bench

@@ -1,0 +1,196 @@
+// Copies of many files several at once against the real site scripts (PHP
+// built-in server answering four requests at once): files arrive whole both
+// ways, failures ask to resume (or not, when the local side failed), Cancel
+// stops the running transfers.
+#include "SiteTestSupport.h"
+
+#include "net/SitePrompts.h"
+#include "net/TransferBatch.h"
+#include "support/ScriptedSitePrompts.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace sitetest;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+namespace {
+
+class TransferBatchTest : public SiteFixture {
+protected:
+    void SetUp() override
+    {
+        testsupport::TestSiteOptions options;
+        options.ftp = false;
+        options.workers = 4;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        ASSERT_TRUE(site.WriteHostFile("room", kHostId, kHostCode));
+        ASSERT_TRUE(site.WriteStub("room"));
+        SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
+        SitePhpExtension = "php";
+        connection.SetSiteUrl(site.Url("room"));
+        connection.SetScriptLogin(kHostId, kHostCode);
+        SetLogFile(logDir.File("site.log"));
+    }
+
+    // Files 0..count-1 of the room's folder "copy" on the site, each of its own bytes.
+    void PlaceOnSite(int count)
+    {
+        fs::create_directories(site.Path("room/copy"));
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteBytes(site.Path("room/copy/" + Name(i)), Content(i)));
+    }
+    // Every file of "copy" on the site, to a download each into local folder "got".
+    void AddDownloads(int count)
+    {
+        fs::create_directories(local.File("got"));
+        for (int i = 0; i < count; ++i)
+            batch.AddDownload(connection.ScriptGetUrl("copy/" + Name(i)), wxString::FromUTF8(Got(i)));
+    }
+    static std::string Name(int i) { return "piece " + std::to_string(i) + ".bin"; }
+    // Sizes from empty to 300 KB; the bytes name the file.
+    static std::string Content(int i)
+    {
+        std::string bytes = i % 7 == 0 ? std::string() : "file " + std::to_string(i) + ":";
+        if (i % 5 == 1) bytes.append(300 * 1024, char('a' + i % 26));
+        return bytes;
+    }
+    std::string Got(int i) const { return local.File("got/" + Name(i)); }
+
+    TransferBatch batch;
+    testsupport::TempDir local;
+};
+
+TEST_F(TransferBatchTest, ManyFilesArriveWholeBothWays)
+{
+    constexpr int kFiles = 40;
+    fs::create_directories(local.File("out"));
+    for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(WriteBytes(local.File("out/" + Name(i)), Content(i)));
+    ASSERT_TRUE(connection.ScriptMakeDir("copy", "", "", false));
+    for (int i = 0; i < kFiles; ++i)
+        batch.AddFormUpload(connection.ScriptUploadUrl("copy/" + Name(i), ""),
+                            wxString::FromUTF8(local.File("out/" + Name(i))));
+    ASSERT_EQ(batch.Size(), size_t(kFiles));
+    int sent = 0;
+    ASSERT_EQ(batch.Run([&](bool finished) { return sent += finished, true; }), TransferBatch::kDone)
+        << batch.GetErrorText().utf8_string();
+    EXPECT_EQ(sent, kFiles);
+    EXPECT_EQ(batch.Size(), 0u) << "a run forgets its transfers";
+    for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadBytes(site.Path("room/copy/" + Name(i))), Content(i)) << i;
+
+    AddDownloads(kFiles);
+    int fetched = 0;
+    ASSERT_EQ(batch.Run([&](bool finished) { return fetched += finished, true; }), TransferBatch::kDone)
+        << batch.GetErrorText().utf8_string();
+    EXPECT_EQ(fetched, kFiles);
+    for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadBytes(Got(i)), Content(i)) << i;
+}
+
+// Answers the resume question with answer, first running what the test gives
+// (which can put right what failed).
+class ResumePrompts : public testsupport::ScriptedSitePrompts {
+public:
+    ResumePrompts(bool answer, std::function<void()> before)
+        : ScriptedSitePrompts({answer}), before_(std::move(before))
+    {
+    }
+    bool AskYesNo(const wxString& question, const wxString& caption) override
+    {
+        if (before_) before_();
+        return ScriptedSitePrompts::AskYesNo(question, caption);
+    }
+
+private:
+    std::function<void()> before_;
+};
+
+TEST_F(TransferBatchTest, AFailureAsksToResumeUnlessItWasLocal)
+{
+    constexpr int kFiles = 20;
+    constexpr int kMissing = 13;
+    struct Case {
+        const char* what;
+        bool mendFirst;   // put right what failed before answering
+        bool answer;      // to the resume question; none is asked for a local failure
+        bool local;       // the local folder of one download is missing
+        bool upload;      // one upload goes onto a folder, which the site refuses
+        TransferBatch::Outcome outcome;
+    } cases[] = {
+        {"a file missing on the site, No", false, false, false, false, TransferBatch::kFailed},
+        {"a file missing on the site, put there, Yes", true, true, false, false, TransferBatch::kDone},
+        {"a local file that cannot be made", false, false, true, false, TransferBatch::kFailed},
+        {"an upload the site refuses, No", false, false, false, true, TransferBatch::kFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(site.Path("room/copy"));
+        fs::remove_all(local.File("got"));
+        PlaceOnSite(kFiles);
+        const std::string missing = site.Path("room/copy/" + Name(kMissing));
+        std::string failedFile = Got(kMissing);
+        if (c.upload) {
+            ASSERT_TRUE(WriteBytes(local.File("up.bin"), "refused"));
+            fs::create_directories(site.Path("room/copy/taken"));
+            batch.AddFormUpload(connection.ScriptUploadUrl("copy/taken", ""), wxString::FromUTF8(local.File("up.bin")));
+            failedFile = local.File("up.bin");
+        } else {
+            fs::remove(missing);
+            AddDownloads(kFiles);
+            if (c.local) {
+                failedFile = local.File("nowhere/x.bin");
+                batch.AddDownload(connection.ScriptGetUrl("copy/" + Name(0)), wxString::FromUTF8(failedFile));
+                ASSERT_TRUE(WriteBytes(missing, Content(kMissing)));
+            }
+        }
+        ResumePrompts prompts(c.answer, [&] {
+            if (c.mendFirst) WriteBytes(missing, Content(kMissing));
+        });
+        const TransferBatch::Outcome outcome = batch.Run([](bool) { return true; });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(prompts.questions.size(), c.local ? 0u : 1u);
+        if (outcome == TransferBatch::kFailed) {
+            EXPECT_FALSE(batch.GetErrorText().empty());
+            EXPECT_EQ(batch.GetFailedFile().utf8_string(), failedFile);
+        }
+        if (outcome == TransferBatch::kDone) {
+            for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadBytes(Got(i)), Content(i)) << i;
+        }
+        if (c.upload) {
+            EXPECT_TRUE(fs::is_directory(site.Path("room/copy/taken"))) << "the folder stays";
+        }
+    }
+}
+
+TEST_F(TransferBatchTest, AFileThatMayBeMissingIsNoFailure)
+{
+    PlaceOnSite(3);
+    fs::create_directories(local.File("got"));
+    ASSERT_TRUE(WriteBytes(Got(7), "left from before"));
+    testsupport::ScriptedSitePrompts prompts;  // no question may come
+    batch.AddDownload(connection.ScriptGetUrl("copy/" + Name(1)), wxString::FromUTF8(Got(1)), true);
+    batch.AddDownload(wxString::FromUTF8(site.Url("room/none.jpg")), wxString::FromUTF8(Got(7)), true);
+    int fetched = 0;
+    EXPECT_EQ(batch.Run([&](bool finished) { return fetched += finished, true; }), TransferBatch::kDone);
+    EXPECT_EQ(fetched, 2);
+    EXPECT_EQ(ReadBytes(Got(1)), Content(1));
+    EXPECT_FALSE(fs::exists(Got(7))) << "nothing stands for the missing file";
+}
+
+TEST_F(TransferBatchTest, CancelStopsTheRunningTransfers)
+{
+    constexpr int kFiles = 60;
+    PlaceOnSite(kFiles);
+    AddDownloads(kFiles);
+    testsupport::ScriptedSitePrompts prompts;  // no question may come
+    int fetched = 0;
+    EXPECT_EQ(batch.Run([&](bool finished) { return (fetched += finished) < 3; }), TransferBatch::kCancelled);
+    EXPECT_EQ(fetched, 3) << "no transfer finishes after the Cancel";
+    int made = 0;
+    for (int i = 0; i < kFiles; ++i) made += fs::exists(Got(i));
+    EXPECT_LE(made, 3 + int(TransferBatch::kMaxParallel)) << "no transfer starts after the Cancel";
+    EXPECT_EQ(batch.Size(), 0u);
+    EXPECT_EQ(batch.Run([](bool) { return false; }), TransferBatch::kDone) << "an empty batch has nothing to do";
+}
+
+}  // namespace
