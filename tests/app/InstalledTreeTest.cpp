@@ -210,7 +210,8 @@ TEST_F(InstalledTreeTest, DebianPackageDeclaresItsNeedsInstallsAndRemovesCleanly
     for (const char* needed : {"libwxgtk3.2-1", "libcurl4", "libasound2", "libmp3lame0", "libdeflate0", "xdg-utils",
                                "x11vnc", "x11-xserver-utils"})
         EXPECT_TRUE(Contains(fields, needed)) << needed << "\n" << fields;
-    EXPECT_TRUE(Contains(fields, "poppler-utils")) << fields;
+    for (const char* wanted : {"poppler-utils", "wx3.2-i18n"})
+        EXPECT_TRUE(Contains(fields, wanted)) << wanted << "\n" << fields;
 
     std::string listing;
     ASSERT_EQ(RunCommand({"dpkg-deb", "-c", package}, &listing), 0);
