@@ -36,11 +36,32 @@ $up = '../../../' . $version . '/';
 $stubName = 'nscript' . ($version === '2.0.24.0' ? '' : str_replace('.', '', $version)) . '.' . $ext;
 $stub = "<?php \$ext='." . $ext . "'; \$gScriptDir=__DIR__ . '/" . $up . "'; require __DIR__ . '/" . $up
     . 'nscript.' . $ext . "'; ?>";
+// The view page speaks the room's language: its notice and language come from
+// the room's own view page, which the program publishes filled; without one,
+// in English.
 $view = "<?php\n// View page of a meeting: the attendee viewer of the version folder.\n"
-    . "header('Content-Type: text/html; charset=utf-8');\n?>\n"
-    . "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Meeting</title></head>\n"
-    . "<body style=\"margin:0\"><object type=\"application/x-shockwave-flash\" data=\"" . $up
-    . "dravo.swf\" width=\"100%\" height=\"100%\"></object></body></html>\n";
+    . "header('Content-Type: text/html; charset=utf-8');\n"
+    . "\$notice = 'Joining a live meeting or playing a recording needs the meeting viewer, which this release does "
+    . "not include.';\n"
+    . "\$lang = 'en';\n"
+    . "\$room = @file_get_contents(__DIR__ . '/../../dravo.html');\n"
+    . "if (is_string(\$room)) {\n"
+    . "    if (preg_match('/<p class=\"notice\">(.*?)<\\/p>/s', \$room, \$m)) {\n"
+    . "        \$notice = html_entity_decode(strip_tags(\$m[1]), ENT_QUOTES | ENT_HTML5, 'UTF-8');\n"
+    . "    }\n"
+    . "    if (preg_match('/<html lang=\"([A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})*)\"/', \$room, \$m)) {\n"
+    . "        \$lang = \$m[1];\n"
+    . "    }\n"
+    . "}\n"
+    . "?>\n"
+    . "<!DOCTYPE html>\n<html lang=\"<?php echo \$lang; ?>\"><head><meta charset=\"utf-8\">\n"
+    . "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Meeting</title>\n"
+    . "<style>html, body { margin: 0; height: 100%; } body { font-family: sans-serif; line-height: 1.4; }\n"
+    . ".notice { max-width: 40em; margin: 0 auto; padding: 2em 1em; }</style></head>\n"
+    . "<body><object type=\"application/x-shockwave-flash\" data=\"" . $up
+    . "dravo.swf\" width=\"100%\" height=\"100%\">\n"
+    . "<p class=\"notice\"><?php echo htmlspecialchars(\$notice, ENT_QUOTES | ENT_HTML5, 'UTF-8'); ?></p>\n"
+    . "</object></body></html>\n";
 
 nq_write_file($folder, $stubName, $stub, null, $mode);
 nq_write_file($folder, 'dravo.' . $ext, $view, null, $mode);

@@ -12,6 +12,7 @@
 #include "support/TestMeetingSite.h"
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
+#include "PublishingTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -164,6 +165,27 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
     ASSERT_TRUE(meeting->DeleteFromSite(nullptr, 0));
     EXPECT_FALSE(fs::exists(MeetingPath()));
     EXPECT_TRUE(fs::is_directory(site.Path(std::string(kRoom) + "/nmeetings")));
+}
+
+// The meeting's view page is an attendee page like the others: valid, readable
+// on a phone, and saying that the viewer is not included, in the language of
+// the room's own view page once the program has published that.
+TEST_F(MeetingSiteTest, TheViewPageSaysTheViewerIsNotIncludedInTheRoomsLanguage)
+{
+    ForbidDialogs noDialogs;
+    ASSERT_TRUE(meeting->CreateOnSite());
+    const std::string view = std::string(kRoom) + "/nmeetings/mt3e8/dravo.php";
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::WriteBytes(dir.File("view.html"), Fetch(view)));
+    EXPECT_EQ(publishingtest::CheckAttendeePage(dir.File("view.html")), "");
+
+    ASSERT_TRUE(testsupport::WriteBytes(
+        site.Path(std::string(kRoom) + "/dravo.html"),
+        "<!DOCTYPE html>\n<html lang=\"de\"><head><title>Besprechung</title></head><body>\n"
+        "<p class=\"notice\">Die Besprechungsansicht &amp; ihr Film sind nicht enthalten.</p></body></html>\n"));
+    const std::string german = Fetch(view);
+    EXPECT_NE(german.find("<html lang=\"de\">"), std::string::npos) << german;
+    EXPECT_NE(german.find("Die Besprechungsansicht &amp; ihr Film sind nicht enthalten."), std::string::npos) << german;
 }
 
 TEST_F(MeetingSiteTest, DocumentsAreCheckedAgainstTheUploadLimit)
