@@ -1,8 +1,10 @@
 // The pictures compiled into the program for the main window and its status
-// bar. They are made once, on first use, and kept until the toolkit ends.
+// bar, each at its own size and drawn again at double size for screens scaled
+// by two. They are made once, on first use, and kept until the toolkit ends.
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/string.h>
 
 enum class BuiltInPicture {
@@ -19,7 +21,11 @@ enum class BuiltInPicture {
 // Number of pictures of the meetings list (48 x 16 each).
 constexpr int kMeetingPictureCount = 16;
 
+// The picture at its own size, for image lists.
 const wxBitmap& GetBuiltInPicture(BuiltInPicture which);
+// Both sizes: the toolkit picks the one that fits the window's scale.
+const wxBitmapBundle& GetBuiltInBundle(BuiltInPicture which);
 const wxBitmap& GetMeetingPicture(int index);
-// The picture registered under an "img/..." key; a null bitmap for other keys.
-wxBitmap FindBuiltInPicture(const wxString& name);
+// The picture registered under an "img/..." key, in both sizes; an empty
+// bundle for other keys.
+wxBitmapBundle FindBuiltInPicture(const wxString& name);

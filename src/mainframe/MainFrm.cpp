@@ -144,7 +144,7 @@ void NMainFrm::QueuePageChanged()
     GetEventHandler()->AddPendingEvent(event);
 }
 
-wxBitmap NMainFrm::GetBitmapResource(const wxString& name)
+wxBitmapBundle NMainFrm::GetBitmapResource(const wxString& name)
 {
     return FindBuiltInPicture(name);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -97,7 +98,7 @@ public:
 
     // The built-in picture registered under an "img/..." name; a null bitmap
     // for any other name. Nothing is read from disk.
-    static wxBitmap GetBitmapResource(const wxString& name);
+    static wxBitmapBundle GetBitmapResource(const wxString& name);
 
     // Appends the keyboard shortcuts to the menu labels that have one.
     void AppendAccelerators();

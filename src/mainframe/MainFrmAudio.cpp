@@ -47,8 +47,8 @@ void NMainFrm::StartAudioRecording()
     const int inputCount = audioDevicesDlg->InputCount;
     // A started input offers its mute button and menu item.
     auto offerMute = [this](int input) {
-        const wxBitmap* microphone = &GetBuiltInPicture(BuiltInPicture::Microphone);
-        const wxBitmap* crossedOut = &GetBuiltInPicture(BuiltInPicture::MicrophoneMuted);
+        const wxBitmapBundle* microphone = &GetBuiltInBundle(BuiltInPicture::Microphone);
+        const wxBitmapBundle* crossedOut = &GetBuiltInBundle(BuiltInPicture::MicrophoneMuted);
         if (input == 0) {
             statusBar->SetMute1Bitmaps(microphone, crossedOut);
             statusBar->EnableMute1(true);

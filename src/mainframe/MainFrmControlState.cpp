@@ -194,8 +194,8 @@ void NMainFrm::UpdateControls()
     }
 
     if (updateMask & UPDATE_MEETING_ENDED) {
-        const wxBitmap& person = GetBuiltInPicture(BuiltInPicture::Person);
-        if (!personButton->GetBitmapLabel().IsSameAs(person))
+        const wxBitmapBundle& person = GetBuiltInBundle(BuiltInPicture::Person);
+        if (!personButton->GetBitmapLabel().IsSameAs(person.GetBitmapFor(personButton)))
             personButton->SetBitmapLabel(person);
         headerPanel->Refresh();
         RemoveTemporaryPresentations();
@@ -300,13 +300,13 @@ void NMainFrm::ShowInformation(bool show)
         frameSizer->Layout();
         infoPanel->Show();
         SetClientSize(client.x, client.y + panelHeight);
-        infoButton->SetBitmapLabel(GetBuiltInPicture(BuiltInPicture::TriangleUp));
+        infoButton->SetBitmapLabel(GetBuiltInBundle(BuiltInPicture::TriangleUp));
     } else {
         frameSizer->Detach(infoPanel);
         frameSizer->Layout();
         infoPanel->Hide();
         SetClientSize(client.x, client.y - panelHeight);
-        infoButton->SetBitmapLabel(GetBuiltInPicture(BuiltInPicture::TriangleDown));
+        infoButton->SetBitmapLabel(GetBuiltInBundle(BuiltInPicture::TriangleDown));
     }
     Refresh();
 }

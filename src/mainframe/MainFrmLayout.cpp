@@ -381,7 +381,7 @@ void NMainFrm::CreateHeaderStrip()
                               wxBORDER_STATIC | wxTAB_TRAVERSAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     headerPanel->SetSizer(row);
-    personButton = new wxBitmapButton(headerPanel, ID_PERSON_BUTTON, GetBuiltInPicture(BuiltInPicture::Person),
+    personButton = new wxBitmapButton(headerPanel, ID_PERSON_BUTTON, GetBuiltInBundle(BuiltInPicture::Person),
                                       wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     row->Add(personButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     headerStatusText = new wxStaticText(headerPanel, wxID_STATIC, wxEmptyString);
@@ -391,7 +391,7 @@ void NMainFrm::CreateHeaderStrip()
     row->Add(userNameText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     row->AddStretchSpacer();
     row->Add(5, 5);
-    infoButton = new wxBitmapButton(headerPanel, ID_INFO_BUTTON, GetBuiltInPicture(BuiltInPicture::TriangleDown));
+    infoButton = new wxBitmapButton(headerPanel, ID_INFO_BUTTON, GetBuiltInBundle(BuiltInPicture::TriangleDown));
     infoButton->SetToolTip(_("Show/hide information"));
     row->Add(infoButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     frameSizer->Add(headerPanel, 0, wxEXPAND | wxALL, kBorder);

@@ -309,7 +309,7 @@ bool NMainFrm::StartMeeting()
     }
     if (recordingNow && !audioRecording && !webcast) {
         // The disabled crossed-out microphone marks a recording without audio.
-        statusBar->SetMute2Bitmaps(&GetBuiltInPicture(BuiltInPicture::MicrophoneMuted), nullptr);
+        statusBar->SetMute2Bitmaps(&GetBuiltInBundle(BuiltInPicture::MicrophoneMuted), nullptr);
         statusBar->EnableMute2(true);
         if (wxWindow* button = statusBar->FindWindow(mainframe_ids::ID_MUTE_2_BUTTON))
             button->Disable();

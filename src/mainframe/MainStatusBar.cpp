@@ -31,7 +31,7 @@ NMainStatusBar::NMainStatusBar(wxWindow* parent, wxWindowID id, long style, cons
     SetFieldsCount(2, widths);
     SetMinHeight(15);
 
-    const wxBitmap& microphone = GetBuiltInPicture(BuiltInPicture::Microphone);
+    const wxBitmapBundle& microphone = GetBuiltInBundle(BuiltInPicture::Microphone);
     levelGauge = new wxGauge(this, ID_LEVEL_GAUGE, kGaugeRange, wxDefaultPosition, wxSize(44, 16),
                              wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
     levelGauge->Hide();
@@ -56,7 +56,7 @@ void NMainStatusBar::EnableMute2(bool enable)
     mute2Button->Show(enable);
 }
 
-void NMainStatusBar::SetMute1Bitmaps(const wxBitmap* normal, const wxBitmap* muted)
+void NMainStatusBar::SetMute1Bitmaps(const wxBitmapBundle* normal, const wxBitmapBundle* muted)
 {
     mute1Normal = normal;
     mute1Muted = muted;
@@ -66,7 +66,7 @@ void NMainStatusBar::SetMute1Bitmaps(const wxBitmap* normal, const wxBitmap* mut
     }
 }
 
-void NMainStatusBar::SetMute2Bitmaps(const wxBitmap* normal, const wxBitmap* muted)
+void NMainStatusBar::SetMute2Bitmaps(const wxBitmapBundle* normal, const wxBitmapBundle* muted)
 {
     mute2Normal = normal;
     mute2Muted = muted;
@@ -88,14 +88,14 @@ int NMainStatusBar::LevelToGaugePosition(int level, int range)
     return position;
 }
 
-void NMainStatusBar::ShowPicture(wxBitmapButton* button, const wxBitmap* picture)
+void NMainStatusBar::ShowPicture(wxBitmapButton* button, const wxBitmapBundle* picture)
 {
-    if (picture && !button->GetBitmapLabel().IsSameAs(*picture))
+    if (picture && !button->GetBitmapLabel().IsSameAs(picture->GetBitmapFor(button)))
         button->SetBitmapLabel(*picture);
 }
 
 void NMainStatusBar::ToggleMute(int input, bool& muted, wxBitmapButton* button,
-                                const wxBitmap* normal, const wxBitmap* mutedPicture)
+                                const wxBitmapBundle* normal, const wxBitmapBundle* mutedPicture)
 {
     muted = !muted;
     if (NMainFrm* frame = wxDynamicCast(GetParent(), NMainFrm))

@@ -4,7 +4,7 @@
 
 #include <wx/statusbr.h>
 
-class wxBitmap;
+class wxBitmapBundle;
 class wxBitmapButton;
 class wxGauge;
 
@@ -22,8 +22,8 @@ public:
     void EnableMute2(bool enable);
     // Stores the normal and the muted picture (either may be null, not owned);
     // a normal picture is shown at once.
-    void SetMute1Bitmaps(const wxBitmap* normal, const wxBitmap* muted);
-    void SetMute2Bitmaps(const wxBitmap* normal, const wxBitmap* muted);
+    void SetMute1Bitmaps(const wxBitmapBundle* normal, const wxBitmapBundle* muted);
+    void SetMute2Bitmaps(const wxBitmapBundle* normal, const wxBitmapBundle* muted);
 
     bool IsMute1() const { return mute1; }
     bool IsMute2() const { return mute2; }
@@ -38,17 +38,17 @@ private:
     void OnMute1(wxCommandEvent& event);
     void OnMute2(wxCommandEvent& event);
     void OnAudioLevel(wxCommandEvent& event);
-    void ToggleMute(int input, bool& muted, wxBitmapButton* button, const wxBitmap* normal,
-                    const wxBitmap* mutedPicture);
-    static void ShowPicture(wxBitmapButton* button, const wxBitmap* picture);
+    void ToggleMute(int input, bool& muted, wxBitmapButton* button, const wxBitmapBundle* normal,
+                    const wxBitmapBundle* mutedPicture);
+    static void ShowPicture(wxBitmapButton* button, const wxBitmapBundle* picture);
 
     wxGauge* levelGauge = nullptr;
     bool mute1 = false;
     bool mute2 = false;
     wxBitmapButton* mute1Button = nullptr;
     wxBitmapButton* mute2Button = nullptr;
-    const wxBitmap* mute1Normal = nullptr;
-    const wxBitmap* mute2Normal = nullptr;
-    const wxBitmap* mute1Muted = nullptr;
-    const wxBitmap* mute2Muted = nullptr;
+    const wxBitmapBundle* mute1Normal = nullptr;
+    const wxBitmapBundle* mute2Normal = nullptr;
+    const wxBitmapBundle* mute1Muted = nullptr;
+    const wxBitmapBundle* mute2Muted = nullptr;
 };

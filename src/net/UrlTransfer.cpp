@@ -686,6 +686,15 @@ bool UrlTransfer::CheckResult(const wxString& url)
         return true;
     if (lastCode_ == CURLE_ABORTED_BY_CALLBACK || !logErrors)
         return false;
+    if (refusalExpected) {
+        long answer = 0;
+        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &answer);
+        if ((lastCode_ == CURLE_HTTP_RETURNED_ERROR && answer == 404) ||
+            (lastCode_ == CURLE_QUOTE_ERROR && answer == 550)) {
+            AppendLog(wxString::Format("Info: %s answered %ld, as it may", AddressForLog(url), answer));
+            return false;
+        }
+    }
     AppendLog(AddressForLog(url) + "\nError=" + GetErrorText());
     AppendLog(GetResponseHeaders());
     return false;

@@ -137,6 +137,10 @@ public:
     int progressDelay = 0;  // seconds before the default progress opens its dialog
     bool passiveFtp = true;
     bool logErrors = true;
+    // A refusal the caller expects (HTTP 404 from a probe for a file that may
+    // be missing, FTP 550 from a command the server may refuse) is logged as
+    // an information line; any other failure is still logged as an error.
+    bool refusalExpected = false;
 
 private:
     enum class Kind { HttpGet, HttpPost, HttpForm, FtpCommands, FtpUpload, FtpList };
@@ -202,4 +206,22 @@ private:
     // The progress function and record of the request being performed.
     ProgressFunction activeProgress_ = nullptr;
     void* activeProgressData_ = nullptr;
+};
+
+// Marks a transfer's refusals as expected answers while it lives.
+class ExpectedRefusal {
+public:
+    explicit ExpectedRefusal(UrlTransfer& transfer)
+        : transfer_(transfer)
+        , old_(transfer.refusalExpected)
+    {
+        transfer.refusalExpected = true;
+    }
+    ~ExpectedRefusal() { transfer_.refusalExpected = old_; }
+    ExpectedRefusal(const ExpectedRefusal&) = delete;
+    ExpectedRefusal& operator=(const ExpectedRefusal&) = delete;
+
+private:
+    UrlTransfer& transfer_;
+    bool old_;
 };

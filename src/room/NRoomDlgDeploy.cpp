@@ -56,14 +56,12 @@ private:
     int ftpResponse_;
 };
 
-// A GET whose failure is expected (a missing file): not logged.
-bool QuietGet(UrlTransfer& http, const wxString& url)
+// A GET that looks for a file which may be missing: its 404 is logged as an
+// answer, any other failure as an error.
+bool ProbeGet(UrlTransfer& http, const wxString& url)
 {
-    const bool logged = http.logErrors;
-    http.logErrors = false;
-    const bool ok = http.Get(url, false);
-    http.logErrors = logged;
-    return ok;
+    ExpectedRefusal expected(http);
+    return http.Get(url, false);
 }
 
 bool IsHttpErrorStatus(const UrlTransfer& transfer) { return transfer.GetLastCode() == CURLE_HTTP_RETURNED_ERROR; }
@@ -143,7 +141,7 @@ bool NRoomDlg::DeployScripts(bool force)
 
     const wxString stubUrl = JoinPath(siteUrl, stubName);
     bool current = false;
-    if (QuietGet(http, stubUrl)) {
+    if (ProbeGet(http, stubUrl)) {
         current = roomrules::IsStubCurrent(site.GetReplyText(), versionFolder);
     } else if (!IsHttpErrorStatus(http)) {
         ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), stubUrl, http.GetLastCode(),
@@ -170,8 +168,10 @@ bool NRoomDlg::DeployScripts(bool force)
     if (!ShowProgress(progress.get(), 0)) return false;
 
     const wxString remoteVersionFolder = siteFtpFolder + versionFolder;
-    if (!QuietGet(http, JoinPath(siteUrl, versionFolder)) && IsHttpErrorStatus(http))
-        site.FtpMakeDir(remoteVersionFolder);  // an existing folder refuses; that is fine
+    if (!ProbeGet(http, JoinPath(siteUrl, versionFolder)) && IsHttpErrorStatus(http)) {
+        ExpectedRefusal existing(site.GetFtp());  // an existing folder refuses; that is fine
+        site.FtpMakeDir(remoteVersionFolder);
+    }
 
     UploadTraverser uploader(&site, kScriptsFolder, remoteVersionFolder, PhpExt, defaultPage, true,
                              GetFilePermissions(), progress.get(), 1, false);

@@ -106,7 +106,10 @@ bool NRoomDlg::CreateRoomFolder(bool create)
     if (ftpEnabled) {
         if (!site.IsFtpLoggedIn() && !ConnectFtp()) return false;
         remoteFolder = FTPFolder + "/";
-        if (create) site.FtpMakeDir(remoteFolder);  // an existing folder refuses; that is fine
+        if (create) {
+            ExpectedRefusal existing(site.GetFtp());  // an existing folder refuses; that is fine
+            site.FtpMakeDir(remoteFolder);
+        }
         if (!SendHostFile(JoinPath(FTPFolder, GetHostFileName())))
             ReportError(_("Couldn't upload file to FTP server '%s'"), FTPServer);
         bool writable = true;
@@ -118,13 +121,16 @@ bool NRoomDlg::CreateRoomFolder(bool create)
             ReportError(_("Couldn't change folder permission with FTP.\nError=%s"), site.GetFtp().GetErrorText());
         }
         if (!siteVersion.IsSet()) {
-            // The room's own version script answers for the scripts the room was made with.
+            // The room's own version script answers for the scripts the room was
+            // made with; a room made with newer scripts has none.
             PointAtRoomFolder();
             wxString reply;
+            ExpectedRefusal missing(site.GetHttp());
             GetSiteVersion(reply);
             PointAtSiteFolder();
         }
         if (siteVersion < VersionNumber(kSharedLoginVersion)) {
+            ExpectedRefusal gone(site.GetFtp());  // either may be gone already
             site.FtpRmFile(JoinPath(FTPFolder, GetScriptFileName("nlogin")));
             site.FtpRmFile(JoinPath(FTPFolder, GetScriptFileName("ngetversion")));
         }

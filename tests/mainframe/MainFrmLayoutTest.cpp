@@ -1,12 +1,15 @@
 // The window as built: menus with their shortcuts, toolbar tools, notebook
 // pages and the built-in pictures.
+#include <set>
 #include <wx/bmpbuttn.h>
+#include <wx/image.h>
 #include <wx/choice.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
 #include "MainFrmFixture.h"
+#include "mainframe/BuiltInPictures.h"
 
 namespace {
 
@@ -251,6 +254,35 @@ TEST_F(MainFrmTest, NotebookShowsFourPagesAndKeepsTheOthersAlive)
     EXPECT_EQ(meetings->GetImageList(wxIMAGE_LIST_SMALL)->GetImageCount(), 16);
 }
 
+namespace {
+
+// At double scale the toolkit takes a picture twice as large, drawn again
+// rather than each pixel made a 2 x 2 block: a picture with a round or slanted
+// edge has pixels there that the blocky copy lacks.
+void ExpectDrawnAtDoubleSize(const wxBitmapBundle& bundle, const std::string& name)
+{
+    const wxSize size = bundle.GetDefaultSize();
+    const wxBitmap doubled = bundle.GetBitmap(size * 2);
+    ASSERT_EQ(doubled.GetSize(), size * 2) << name;
+    const wxImage drawn = doubled.ConvertToImage();
+    const wxImage blocky = bundle.GetBitmap(size).ConvertToImage().Scale(size.x * 2, size.y * 2, wxIMAGE_QUALITY_NEAREST);
+    bool differs = false;
+    for (int y = 0; y < drawn.GetHeight() && !differs; ++y) {
+        for (int x = 0; x < drawn.GetWidth() && !differs; ++x) {
+            const bool seen = !drawn.IsTransparent(x, y), blockSeen = !blocky.IsTransparent(x, y);
+            differs = seen != blockSeen || (seen && (drawn.GetRed(x, y) != blocky.GetRed(x, y) ||
+                                                     drawn.GetGreen(x, y) != blocky.GetGreen(x, y) ||
+                                                     drawn.GetBlue(x, y) != blocky.GetBlue(x, y)));
+        }
+    }
+    // These are drawn from upright rectangles only, which look the same either way.
+    const std::set<std::string> uprightOnly = {"img/viewer.gif",     "img/monitor4.gif",   "img/folder1.gif",
+                                               "img/iconview20.gif", "img/listview20.gif", "microphone"};
+    EXPECT_EQ(differs, uprightOnly.count(name) == 0) << name;
+}
+
+}  // namespace
+
 TEST_F(MainFrmTest, BuiltInPicturesHaveTheirSizesAndNothingElseIsKnown)
 {
     const std::pair<const char*, wxSize> pictures[] = {
@@ -266,9 +298,20 @@ TEST_F(MainFrmTest, BuiltInPicturesHaveTheirSizesAndNothingElseIsKnown)
         {"img/down3.xpm", {16, 16}},
     };
     for (const auto& [name, size] : pictures) {
-        const wxBitmap bitmap = NMainFrm::GetBitmapResource(name);
-        ASSERT_TRUE(bitmap.IsOk()) << name;
-        EXPECT_EQ(bitmap.GetSize(), size) << name;
+        const wxBitmapBundle bundle = NMainFrm::GetBitmapResource(name);
+        ASSERT_TRUE(bundle.IsOk()) << name;
+        EXPECT_EQ(bundle.GetDefaultSize(), size) << name;
+        ExpectDrawnAtDoubleSize(bundle, name);
+    }
+    const std::pair<BuiltInPicture, const char*> kept[] = {
+        {BuiltInPicture::Microphone, "microphone"},      {BuiltInPicture::MicrophoneMuted, "muted"},
+        {BuiltInPicture::TriangleUp, "up"},              {BuiltInPicture::TriangleDown, "down"},
+        {BuiltInPicture::Person, "person"},
+    };
+    for (const auto& [which, name] : kept) {
+        const wxBitmapBundle& bundle = GetBuiltInBundle(which);
+        EXPECT_EQ(bundle.GetDefaultSize(), GetBuiltInPicture(which).GetSize()) << name;
+        ExpectDrawnAtDoubleSize(bundle, name);
     }
     EXPECT_FALSE(NMainFrm::GetBitmapResource("img/unknown.gif").IsOk());
     EXPECT_FALSE(NMainFrm::GetBitmapResource("newmeeting.gif").IsOk());

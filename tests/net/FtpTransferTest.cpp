@@ -117,6 +117,34 @@ TEST_F(FtpTransfer, CommandsChangeTheServerFolder)
     EXPECT_TRUE(FileExists(Home("keep.txt")));
 }
 
+// MKD of a folder that may already be there: its 550 is an expected answer,
+// logged as information; unexpected, the same refusal is an error.
+TEST_F(FtpTransfer, ExpectedRefusalIsLoggedAsInformation)
+{
+    auto t = Client();
+    ASSERT_TRUE(t->FtpMakeDir(Url(), "/there"));
+    for (bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        testsupport::ProgramLogFile log;
+        if (expected) {
+            ExpectedRefusal refusal(*t);
+            EXPECT_FALSE(t->FtpMakeDir(Url(), "/there"));
+        } else {
+            EXPECT_FALSE(t->FtpMakeDir(Url(), "/there"));
+        }
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find("answered 550") != std::string::npos, expected) << text;
+        EXPECT_EQ(text.find("\nError=") != std::string::npos, !expected) << text;
+    }
+    // A refused login is no expected answer, even during a probe.
+    testsupport::ProgramLogFile log;
+    UrlTransfer stranger;
+    stranger.SetLogin("nobody", "wrong");
+    ExpectedRefusal refusal(stranger);
+    EXPECT_FALSE(stranger.FtpMakeDir(Url(), "/other"));
+    EXPECT_NE(log.Text().find("\nError="), std::string::npos) << log.Text();
+}
+
 TEST_F(FtpTransfer, ListingsGiveEntriesInBothModes)
 {
     std::filesystem::create_directories(Home("list/Meeting Files"));

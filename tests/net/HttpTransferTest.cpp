@@ -122,6 +122,39 @@ TEST_F(HttpTransfer, ErrorStatusesFailAndAreLoggedWithoutTheQuery)
     EXPECT_EQ(log.Text(), "");
 }
 
+// A probe's 404 is an answer, not a fault: one information line. Every other
+// failure of the same transfer stays an error.
+TEST_F(HttpTransfer, ExpectedRefusalIsLoggedAsInformation)
+{
+    const struct {
+        const char* path;
+        bool information;
+    } cases[] = {
+        {"record.php?status=404&code=secret123", true},
+        {"record.php?status=500", false},
+        {"record.php?status=403", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        testsupport::ProgramLogFile log;
+        UrlTransfer t;
+        {
+            ExpectedRefusal expected(t);
+            EXPECT_FALSE(t.Get(Url(c.path), false));
+        }
+        EXPECT_FALSE(t.refusalExpected);
+        const std::string text = log.Text();
+        if (c.information) {
+            EXPECT_NE(text.find("Info: " + site->Url("record.php") + " answered 404"), std::string::npos) << text;
+            EXPECT_EQ(text.find("secret123"), std::string::npos) << text;
+            EXPECT_EQ(text.find("\nError="), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("\nError="), std::string::npos) << text;
+            EXPECT_EQ(text.find("Info: "), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(HttpTransfer, ResponseCodeIsZeroBeforeAnyRequest)
 {
     UrlTransfer t;

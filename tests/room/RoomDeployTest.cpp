@@ -290,6 +290,7 @@ TEST_F(RoomDeployment, FtpFromAnEmptyRootThenNothingThenEverythingWithForce)
         UseFtp();
         RecordingPrompts prompts;
         ErrorCapture errors;
+        ProgramLogFile log;
         CombinedScriptMode = false;
         ASSERT_TRUE(room->DeployScripts(false));
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors[0]);
@@ -322,6 +323,12 @@ TEST_F(RoomDeployment, FtpFromAnEmptyRootThenNothingThenEverythingWithForce)
         EXPECT_NE(ReadBytes(rules), "marked");
         EXPECT_EQ(StoredOnceLogged(2 * stored.size()).size(), 2 * stored.size());
         EXPECT_TRUE(errors.errors.empty());
+        // The missing stub and folder at first, the folder that is already
+        // there on the forced round: answers, logged as information.
+        const std::string logged = log.Text();
+        EXPECT_EQ(logged.find("Error="), std::string::npos) << logged;
+        EXPECT_NE(logged.find("answered 404"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("answered 550"), std::string::npos) << logged;
     }
 }
 
