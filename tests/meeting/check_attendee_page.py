@@ -6,9 +6,8 @@ Usage: check_attendee_page.py PAGE [TEXT...]: each TEXT must also be shown
 somewhere on the page (white space collapsed)."""
 import re
 import sys
-import xml.etree.ElementTree as ET
 
-import html5lib
+from page_parse import parse_strict, text_of
 
 NOTICE = "needs the meeting viewer, which this release does not include."
 UNLABELLED_TYPES = {"hidden", "submit", "button", "reset", "image"}
@@ -18,26 +17,11 @@ page, wanted = sys.argv[1], sys.argv[2:]
 problems = []
 
 
-def text_of(element):
-    parts = [element.text or ""]
-    for child in element:
-        if child.tag is not ET.Comment:
-            parts.append(text_of(child))
-        parts.append(child.tail or "")
-    return "".join(parts)
-
-
 def shown(element):
     return " ".join(text_of(element).split())
 
 
-with open(page, "rb") as f:
-    data = f.read()
-try:
-    doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(data)
-except Exception as error:  # a parse error names the position
-    print("not valid HTML5:", error)
-    sys.exit(1)
+doc = parse_strict(page)
 
 root = doc if doc.tag == "html" else doc.find(".//html")
 lang = root.get("lang", "")

@@ -10,35 +10,17 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-import html5lib
+from page_parse import parse_strict, text_of
 
 page, mode, fixture = sys.argv[1:4]
 problems = []
-
-
-def text_of(element):
-    """Visible text, line breaks for <br>."""
-    parts = [element.text or ""]
-    for child in element:
-        if child.tag == "br":
-            parts.append("\n")
-        elif child.tag is not ET.Comment:
-            parts.append(text_of(child))
-        parts.append(child.tail or "")
-    return "".join(parts)
 
 
 def expect(name):
     return os.environ.get("EXPECT_" + name)
 
 
-with open(page, "rb") as f:
-    data = f.read()
-try:
-    doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(data)
-except Exception as error:  # a parse error names the position
-    print("not valid HTML5:", error)
-    sys.exit(1)
+doc = parse_strict(page)
 
 allowed = {"BEGIN_REGISTRATION", "END_REGISTRATION"}
 for element in doc.iter():
