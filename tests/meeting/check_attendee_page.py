@@ -4,10 +4,12 @@ labelled, no link to a plugin download or check and no word of a plugin, and
 the notice that the meeting viewer is not included.
 Usage: check_attendee_page.py PAGE [TEXT...]: each TEXT must also be shown
 somewhere on the page (white space collapsed)."""
+import os
 import re
 import sys
 
-from page_parse import parse_strict, text_of
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from page_parse import read_page, text_of  # noqa: E402
 
 NOTICE = "needs the meeting viewer, which this release does not include."
 UNLABELLED_TYPES = {"hidden", "submit", "button", "reset", "image"}
@@ -21,7 +23,7 @@ def shown(element):
     return " ".join(text_of(element).split())
 
 
-doc = parse_strict(page)
+_, doc = read_page(page)
 
 root = doc if doc.tag == "html" else doc.find(".//html")
 lang = root.get("lang", "")

@@ -10,7 +10,8 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-from page_parse import parse_strict, text_of
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from page_parse import read_page, text_of  # noqa: E402
 
 page, mode, fixture = sys.argv[1:4]
 problems = []
@@ -20,7 +21,7 @@ def expect(name):
     return os.environ.get("EXPECT_" + name)
 
 
-doc = parse_strict(page)
+_, doc = read_page(page)
 
 allowed = {"BEGIN_REGISTRATION", "END_REGISTRATION"}
 for element in doc.iter():

@@ -7,35 +7,19 @@ as "\\n"), link (an address the description links), titles (meeting titles
 in list order) and blank (titles whose date, time and duration cells hold
 only no-break spaces)."""
 import json
+import os
 import re
 import sys
-import xml.etree.ElementTree as ET
 
-import html5lib
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from page_parse import read_page, text_of  # noqa: E402
 
 page, expected = sys.argv[1], json.loads(sys.argv[2])
 problems = []
 KEPT = {"BEGIN_MEETING_LABELS", "END_MEETING_LABELS", "BEGIN_MEETING_LIST", "END_MEETING_LIST", "MESSAGE"}
 
 
-def text_of(element):
-    parts = [element.text or ""]
-    for child in element:
-        if child.tag == "br":
-            parts.append("\n")
-        elif child.tag is not ET.Comment:
-            parts.append(text_of(child))
-        parts.append(child.tail or "")
-    return "".join(parts)
-
-
-with open(page, "rb") as f:
-    data = f.read()
-try:
-    doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(data)
-except Exception as error:
-    print("not valid HTML5:", error)
-    sys.exit(1)
+data, doc = read_page(page)
 
 for marker in re.findall(r"<!--([A-Z_]+)-->", data.decode("utf-8")):
     if marker not in KEPT:

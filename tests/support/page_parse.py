@@ -6,13 +6,13 @@ import xml.etree.ElementTree as ET
 import html5lib
 
 
-def parse_strict(page):
-    """The page's tree; a page that is not valid HTML5 ends the check with
-    the parser's message (it names the position)."""
+def read_page(page):
+    """The page's bytes and tree; a page that is not valid HTML5 ends the
+    check with the parser's message (it names the position)."""
     with open(page, "rb") as f:
         data = f.read()
     try:
-        return html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(data)
+        return data, html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(data)
     except Exception as error:
         print("not valid HTML5:", error)
         sys.exit(1)
