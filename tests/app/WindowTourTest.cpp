@@ -298,7 +298,11 @@ void KeepWizardPages(wxWizard* wizard, const std::string& name)
     wxWizardPage* first = wizard->GetCurrentPage();
     int number = 1;
     for (wxWizardPage* page = first ? first->GetNext() : nullptr; page; page = page->GetNext()) {
-        wizard->ShowPage(page);
+        // A page that refuses to go on would leave the earlier page in the picture.
+        if (!wizard->ShowPage(page)) {
+            ADD_FAILURE() << name << ": page " << number << " does not go on";
+            break;
+        }
         ExpectOnScreen(wizard, name);
         Keep(wizard, name + "-" + std::to_string(++number));
     }
@@ -574,7 +578,7 @@ TEST_F(WindowTour, ModelessWindows)
     keep(splash, "splash");
 
     auto* tip = new NTipDlg(Frame(), wxID_ANY, wxString());
-    tip->GetText()->SetLabel(_("Click here to share your screen"));
+    tip->GetText()->SetLabel(_("Right-click for options"));
     keep(tip, "tip");
 
     ShowConnectionLog("220 FTP server ready\nUSER host\n331 Password required", _("Connection Logs"), Frame());
@@ -633,6 +637,13 @@ TEST_F(WindowTour, SmallDialogs)
 TEST_F(WindowTour, SiteProfileWizardPages)
 {
     auto* wizard = new NSiteProfileWiz(Frame(), NSiteProfileWiz::ID_WIZARD);
+    // Filled in as a host would, so that every page goes on to the next.
+    FtpProfile& profile = wizard->GetProfile();
+    profile.folderUrl = "http://www.example.com/meeting/";
+    profile.server = "ftp.example.com";
+    profile.user = "host";
+    profile.password = "secret";
+    profile.folderPath = "/htdocs/meeting";
     DialogTour tour("site-profile-wizard");
     EXPECT_FALSE(wizard->Run());
     EXPECT_EQ(tour.dialogs.size(), 1u);
