@@ -87,7 +87,7 @@ void NMainFrm::CreateKeptDialogs()
 
 void NMainFrm::Init()
 {
-    slidesViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
+    slidesAsIcons = true;
 }
 
 bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,

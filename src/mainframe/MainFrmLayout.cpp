@@ -18,6 +18,7 @@
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/TextCtrl.h"
+#include "mainframe/ThumbnailGrid.h"
 #include "platform/NotebookTabs.h"
 
 using namespace mainframe_ids;
@@ -250,12 +251,16 @@ wxPanel* NMainFrm::CreatePresentationsPage()
     presentationsPage = NewPage(notebook, ID_PRESENTATIONS_PAGE);
     wxSizer* page = presentationsPage->GetSizer();
 
-    // An empty icon view asks for almost no room; until its page is first
-    // shown and laid out, its scrolled area would get a height below what its
-    // scroll bars need. It starts as large as the report lists beside it.
+    // Until its page is first shown and laid out, an empty view would get a
+    // height below what its scroll bars need: the views start as large as
+    // the lists of the other pages.
+    slidesGrid = new ThumbnailGrid(presentationsPage, ID_SLIDES_GRID, wxDefaultPosition, kInitialListSize);
+    slidesGrid->SetToolTip(_("Double-click a slide to show"));
+    page->Add(slidesGrid, 1, wxEXPAND | wxALL, kBorder);
     slidesList = new wxListCtrl(presentationsPage, ID_SLIDES_LIST, wxDefaultPosition, kInitialListSize,
-                                wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL);
+                                wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     slidesList->SetToolTip(_("Double-click a slide to show"));
+    slidesList->Hide();
     page->Add(slidesList, 1, wxEXPAND | wxALL, kBorder);
 
     slidesToolBar = NewPageToolBar(presentationsPage, ID_SLIDES_TOOLBAR);
@@ -435,10 +440,9 @@ void NMainFrm::SetUpLists()
     reportPictures->Add(GetBuiltInPicture(BuiltInPicture::Report));
     reportsList->AssignImageList(reportPictures, wxIMAGE_LIST_SMALL);
 
+    slidesList->InsertColumn(0, wxEmptyString);
+    slidesList->InsertColumn(1, wxEmptyString);
     slideImages = std::make_unique<wxImageList>(16, 16, true, 1);
     slideImages->Add(GetBuiltInPicture(BuiltInPicture::Slide));
-    // The toolkit keeps list columns only in report view, so the slide
-    // list's two columns are made when it is switched to its list view.
-    slidesViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
-    slidesList->SetWindowStyleFlag(slidesViewStyle);
+    slidesList->SetImageList(slideImages.get(), wxIMAGE_LIST_SMALL);
 }

@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/bookctrl.h>
 #include <wx/config.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -34,10 +35,13 @@
 #include "mainframe/MainFrameHost.h"
 #include "mainframe/MainFrm.h"
 #include "mainframe/MainFrmIds.h"
+#include "mainframe/PresentationChoice.h"
+#include "mainframe/ThumbnailGrid.h"
 #include "meeting/MeetingDialogHost.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/NEditEventDlg.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "meeting/PresentationItem.h"
 #include "net/UrlTransfer.h"
 #include "options/AboutDlg.h"
 #include "options/NNetworkDlg.h"
@@ -450,6 +454,52 @@ TEST_F(WindowTour, MainWindowPages)
     }
     book->SetSelection(0);
     KeepPages(main, "main");
+}
+
+// A deck of eight slides in the Presentations page, as pictures and as rows.
+TEST_F(WindowTour, SlidesView)
+{
+    NMainFrm* main = Frame();
+    auto* choice = dynamic_cast<PresentationChoice*>(main->FindWindow(mainframe_ids::ID_PRESENTATION_CHOICE));
+    auto* grid = dynamic_cast<ThumbnailGrid*>(main->FindWindow(mainframe_ids::ID_SLIDES_GRID));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(grid, nullptr);
+    auto* deck = new PresentationItem;
+    deck->origin = kRoomPresentation;
+    deck->presentationName = "Quarterly review";
+    for (int i = 0; i < 8; ++i) {
+        wxBitmap thumbnail(kThumbnailWidth, kThumbnailHeight);
+        {
+            wxMemoryDC dc(thumbnail);
+            dc.SetBackground(wxBrush(wxColour(40 + 25 * i, 90, 200 - 20 * i)));
+            dc.Clear();
+            dc.SetTextForeground(*wxWHITE);
+            dc.DrawText(wxString::Format("%d", i + 1), 8, 8);
+        }
+        deck->thumbnails.Add(thumbnail);
+        deck->titles.Add(i == 7 ? wxString("A closing slide with a title far too long for its picture")
+                                : wxString::Format("Topic %d", i + 1));
+    }
+    choice->SetSelection(choice->AddPresentation(deck->presentationName, deck));
+    wxCommandEvent chosen(wxEVT_CHOICE, mainframe_ids::ID_PRESENTATION_CHOICE);
+    main->ProcessWindowEvent(chosen);
+    auto* book = dynamic_cast<wxNotebook*>(main->FindWindow(mainframe_ids::ID_NOTEBOOK));
+    ASSERT_NE(book, nullptr);
+    book->SetSelection(book->FindPage(main->FindWindow(mainframe_ids::ID_PRESENTATIONS_PAGE)));
+    grid->SetFocus();
+    grid->Select(1);
+    Keep(main, "slides-icons");
+    // Each label lies under its own picture.
+    for (long item = 0; item < grid->GetItemCount(); ++item) {
+        const wxRect picture = grid->GetPictureRect(item);
+        const wxRect label = grid->GetLabelRect(item);
+        EXPECT_LE(std::abs(label.x + label.width / 2 - (picture.x + picture.width / 2)), 1) << item;
+        EXPECT_GT(label.y, picture.GetBottom()) << item;
+    }
+    Command(mainframe_ids::ID_TOOL_LIST_VIEW);
+    Keep(main, "slides-list");
+    Command(mainframe_ids::ID_TOOL_ICON_VIEW);
+    EXPECT_EQ(1, grid->GetSelection());
 }
 
 TEST_F(WindowTour, DialogsOfTheMenus)
