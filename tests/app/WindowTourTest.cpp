@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/bookctrl.h>
+#include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
@@ -24,6 +25,7 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/wizard.h>
 
 #include "app/UiLanguage.h"
@@ -678,6 +680,49 @@ TEST_F(WindowTour, SmallDialogs)
     NShareMsgDlg hint(Frame(), ID_SHARE_HINT_DIALOG, _("Message"), wxDefaultPosition,
                       wxSize(400, 300));
     Open("share-hint", &hint);
+}
+
+// Tab typed for real (xdotool) in the wizard's FTP page: from a field it goes
+// to the next field, past the "?" button between them; the button stays
+// clickable.
+TEST_F(WindowTour, WizardTabSkipsTheHelpButtons)
+{
+    auto* wizard = new NSiteProfileWiz(Frame(), NSiteProfileWiz::ID_WIZARD);
+    WSPage2* page = nullptr;
+    for (wxWindow* child : wizard->GetChildren()) {
+        if (auto* found = wxDynamicCast(child, WSPage2))
+            page = found;
+    }
+    ASSERT_NE(page, nullptr);
+    // Shown without a modal loop of its own, the test's loop runs the keys.
+    wizard->FitToPage(page);
+    wizard->ShowPage(page);
+    wizard->Show();
+    wizard->Raise();
+    Settle(wizard);
+    const struct {
+        const char* keys;
+        wxWindow* from;
+        wxWindow* to;
+    } cases[] = {
+        {"Tab", page->serverText, page->loginText},
+        {"Tab", page->passiveCheck, page->folderPathText},
+        {"shift+Tab", page->loginText, page->serverText},
+        {"shift+Tab", page->folderPathText, page->passiveCheck},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " from " + c.from->GetName().utf8_string());
+        c.from->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == c.from; }, std::chrono::seconds(10)));
+        ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", c.keys}), 0);
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != c.from; }, std::chrono::seconds(10)));
+        wxWindow* focus = wxWindow::FindFocus();
+        EXPECT_EQ(focus, c.to) << "focus on " << (focus ? focus->GetId() : 0);
+    }
+    wxWindow* help = page->FindWindow(WSPage2::ID_SERVER_HELP);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->IsEnabled());
+    wizard->Destroy();
 }
 
 TEST_F(WindowTour, SiteProfileWizardPages)
