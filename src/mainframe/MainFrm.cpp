@@ -131,7 +131,6 @@ NMainFrm::~NMainFrm()
         delete joinedSiteConnection;
         joinedSiteConnection = nullptr;
     }
-    slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();
     webLinks.reset();

@@ -25,7 +25,6 @@ class wxBitmapButton;
 class wxBoxSizer;
 class wxChoice;
 class wxComboBox;
-class wxImageList;
 class wxMenu;
 class wxPanel;
 class wxStaticText;
@@ -586,7 +585,6 @@ private:
     bool slidesStale = true;
     bool slidesAsIcons = true;
     bool registrationMeetingsStale = true;
-    std::unique_ptr<wxImageList> slideImages;
     unsigned updateMask = 0;
     NQuestionDlg* questionDlg = nullptr;
     PollQuestion* runningPollQuestion = nullptr;

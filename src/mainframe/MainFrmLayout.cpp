@@ -3,6 +3,7 @@
 #include "mainframe/MainFrm.h"
 
 #include <functional>
+#include <initializer_list>
 
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
@@ -26,9 +27,19 @@ using namespace mainframe_ids;
 namespace {
 
 constexpr int kBorder = 5;
-// The size a report list asks for when empty; icon views start with it too.
+// The size a report list asks for when empty; the slides' pictures start with it too.
 const wxSize kInitialListSize(400, 170);
 const long kPageToolBarStyle = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER;
+
+// A list's row pictures in both sizes, as the toolbars': the rows take the one
+// that fits the screen's scale.
+wxVector<wxBitmapBundle> ListPictures(std::initializer_list<BuiltInPicture> pictures)
+{
+    wxVector<wxBitmapBundle> bundles;
+    for (BuiltInPicture picture : pictures)
+        bundles.push_back(GetBuiltInBundle(picture));
+    return bundles;
+}
 
 wxBitmapButton* PictureButton(wxWindow* parent, int id, const char* picture, const wxString& tip,
                               bool framed = true)
@@ -419,30 +430,23 @@ void NMainFrm::SetUpLists()
     meetingsList->InsertColumn(0, _("Meeting Title"), wxLIST_FORMAT_LEFT, 180);
     meetingsList->InsertColumn(1, _("Time"), wxLIST_FORMAT_LEFT, 115);
     meetingsList->InsertColumn(2, _("Status"), wxLIST_FORMAT_LEFT, 115);
-    auto* meetingPictures = new wxImageList(48, 16, true, kMeetingPictureCount);
+    wxVector<wxBitmapBundle> meetingPictures;
     for (int i = 0; i < kMeetingPictureCount; ++i)
-        meetingPictures->Add(GetMeetingPicture(i));
-    meetingsList->AssignImageList(meetingPictures, wxIMAGE_LIST_SMALL);
+        meetingPictures.push_back(GetMeetingPicture(i));
+    meetingsList->SetSmallImages(meetingPictures);
 
     registrationsList->InsertColumn(0, _("Name"), wxLIST_FORMAT_LEFT, 165);
     registrationsList->InsertColumn(1, _("Email"), wxLIST_FORMAT_LEFT, 130);
     registrationsList->InsertColumn(2, _("Time"), wxLIST_FORMAT_LEFT, 120);
     // The row picture, then the header arrows of a sorted column.
-    auto* registrationPictures = new wxImageList(16, 16, true, 3);
-    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::Registration));
-    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleUp));
-    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleDown));
-    registrationsList->AssignImageList(registrationPictures, wxIMAGE_LIST_SMALL);
+    registrationsList->SetSmallImages(
+        ListPictures({BuiltInPicture::Registration, BuiltInPicture::TriangleUp, BuiltInPicture::TriangleDown}));
 
     reportsList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 180);
     reportsList->InsertColumn(1, wxEmptyString, wxLIST_FORMAT_RIGHT, 100);
-    auto* reportPictures = new wxImageList(16, 16, true, 1);
-    reportPictures->Add(GetBuiltInPicture(BuiltInPicture::Report));
-    reportsList->AssignImageList(reportPictures, wxIMAGE_LIST_SMALL);
+    reportsList->SetSmallImages(ListPictures({BuiltInPicture::Report}));
 
     slidesList->InsertColumn(0, wxEmptyString);
     slidesList->InsertColumn(1, wxEmptyString);
-    slideImages = std::make_unique<wxImageList>(16, 16, true, 1);
-    slideImages->Add(GetBuiltInPicture(BuiltInPicture::Slide));
-    slidesList->SetImageList(slideImages.get(), wxIMAGE_LIST_SMALL);
+    slidesList->SetSmallImages(ListPictures({BuiltInPicture::Slide}));
 }

@@ -19,6 +19,7 @@
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -36,6 +37,7 @@
 #include "features/NQuestionDlg.h"
 #include "mainframe/MainFrameHost.h"
 #include "mainframe/MainFrm.h"
+#include "mainframe/BuiltInPictures.h"
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/ThumbnailGrid.h"
@@ -500,6 +502,20 @@ TEST_F(WindowTour, SlidesView)
     }
     Command(mainframe_ids::ID_TOOL_LIST_VIEW);
     Keep(main, "slides-list");
+    // The rows' picture is drawn at the screen's scale (at double scale the
+    // larger picture, not the small one enlarged).
+    auto* list = dynamic_cast<wxListCtrl*>(main->FindWindow(mainframe_ids::ID_SLIDES_LIST));
+    ASSERT_NE(list, nullptr);
+    wxRect icon;
+    ASSERT_TRUE(list->GetItemRect(0, icon, wxLIST_RECT_ICON));
+    const double scale = main->GetContentScaleFactor();
+    const wxPoint at = list->ClientToScreen(icon.GetPosition()) - main->GetScreenPosition();
+    wxRect area(int(at.x * scale), int(at.y * scale), int(icon.width * scale), int(icon.height * scale));
+    area.Inflate(int(4 * scale));
+    const wxSize size(int(16 * scale), int(16 * scale));
+    const wxImage shot = ReadScreenshot(::Run().Folder(), "slides-list");
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_TRUE(ShowsBitmap(shot, area, GetBuiltInBundle(BuiltInPicture::Slide).GetBitmap(size)));
     Command(mainframe_ids::ID_TOOL_ICON_VIEW);
     EXPECT_EQ(1, grid->GetSelection());
 }
