@@ -2,6 +2,7 @@
 #include "mainframe/ThumbnailGrid.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/imaglist.h>
 #include <wx/listbase.h>
 #include <wx/renderer.h>
@@ -145,12 +146,19 @@ wxString ThumbnailGrid::ShownLabel(wxDC& dc, long item) const
 
 wxRect ThumbnailGrid::GetLabelRect(long item) const
 {
-    const wxRect picture = GetPictureRect(item);
-    if (picture.IsEmpty())
+    if (item < 0 || item >= GetItemCount())
         return {};
     wxClientDC dc(const_cast<ThumbnailGrid*>(this));
     dc.SetFont(GetFont());
-    const int width = dc.GetTextExtent(ShownLabel(dc, item)).x + 2 * FromDIP(kLabelInset);
+    return LabelRect(dc, item, ShownLabel(dc, item));
+}
+
+wxRect ThumbnailGrid::LabelRect(wxDC& dc, long item, const wxString& shown) const
+{
+    const wxRect picture = GetPictureRect(item);
+    if (picture.IsEmpty())
+        return {};
+    const int width = dc.GetTextExtent(shown).x + 2 * FromDIP(kLabelInset);
     const int centre = picture.x + picture.width / 2;
     return {centre - width / 2, picture.GetBottom() + 1 + FromDIP(kLabelGap), width, GetCharHeight()};
 }
@@ -221,7 +229,8 @@ void ThumbnailGrid::OnPaint(wxPaintEvent&)
         const bool selected = item == selection_;
         if (pictures_ && item < pictures_->GetImageCount())
             pictures_->Draw(static_cast<int>(item), dc, picture.x, picture.y, wxIMAGELIST_DRAW_TRANSPARENT);
-        const wxRect label = GetLabelRect(item);
+        const wxString shownLabel = ShownLabel(dc, item);
+        const wxRect label = LabelRect(dc, item, shownLabel);
         if (selected) {
             dc.SetBrush(*wxTRANSPARENT_BRUSH);
             dc.SetPen(wxPen(highlight, FromDIP(kFrameWidth)));
@@ -231,7 +240,7 @@ void ThumbnailGrid::OnPaint(wxPaintEvent&)
             dc.DrawRectangle(label);
         }
         dc.SetTextForeground(selected ? highlightText : text);
-        dc.DrawText(ShownLabel(dc, item), label.x + FromDIP(kLabelInset), label.y);
+        dc.DrawText(shownLabel, label.x + FromDIP(kLabelInset), label.y);
         if (item == focused && HasFocus())
             wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(cell).Deflate(1));
     }

@@ -47,8 +47,9 @@ private:
     wxSize CellSize() const;
     // Cell of item in the scrolled area's own coordinates.
     wxRect CellInArea(long item) const;
-    // The label as it fits under the picture.
+    // The label as it fits under the picture, and where it is drawn.
     wxString ShownLabel(wxDC& dc, long item) const;
+    wxRect LabelRect(wxDC& dc, long item, const wxString& shown) const;
     void Relayout();
     void SelectByUser(long item);
     void Activate(long item);
