@@ -94,10 +94,9 @@ void ThumbnailGrid::EnsureVisible(long item)
 
 wxSize ThumbnailGrid::PictureSize() const
 {
-    int width = 0, height = 0;
-    if (pictures_ && pictures_->GetImageCount() > 0)
-        pictures_->GetSize(0, width, height);
-    return {width, height};
+    // The list's own size: slides whose thumbnails could not be read keep
+    // their place.
+    return pictures_ ? pictures_->GetSize() : wxSize();
 }
 
 wxSize ThumbnailGrid::CellSize() const

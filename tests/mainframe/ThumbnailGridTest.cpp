@@ -149,3 +149,17 @@ TEST_F(ThumbnailGridTest, KeysAndMouseSelectAndShow)
     EXPECT_EQ(-1, grid_->GetSelection());
     EXPECT_EQ(-1, grid_->HitTest(wxPoint(10, 10)));
 }
+
+TEST_F(ThumbnailGridTest, SlidesWithoutThumbnailsKeepAPicturesPlace)
+{
+    const wxRect before = grid_->GetItemRect(1);
+    wxImageList unread(kPictureWidth, kPictureHeight, true, 0);
+    wxArrayString labels;
+    labels.Add("Slide 1");
+    labels.Add("Slide 2");
+    grid_->SetItems(&unread, labels);
+    testsupport::PumpEvents();
+    EXPECT_EQ(before, grid_->GetItemRect(1));
+    EXPECT_EQ(wxSize(kPictureWidth, kPictureHeight), grid_->GetPictureRect(1).GetSize());
+    grid_->Clear();
+}
