@@ -500,6 +500,27 @@ TEST_F(WindowTour, SlidesView)
         EXPECT_LE(std::abs(label.x + label.width / 2 - (picture.x + picture.width / 2)), 1) << item;
         EXPECT_GT(label.y, picture.GetBottom()) << item;
     }
+    // Keys and a click for real: the arrows move the selection, the click
+    // selects the picture under it.
+    main->Raise();
+    grid->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == grid; }, std::chrono::seconds(10)));
+    const struct {
+        const char* keys;
+        long selected;
+    } keys[] = {{"Right", 2}, {"Home", 0}, {"Down", grid->GetColumnCount()}, {"End", 7}};
+    ASSERT_LT(grid->GetColumnCount(), 8) << "two rows";
+    for (const auto& k : keys) {
+        ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", k.keys}), 0);
+        EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == k.selected; }, std::chrono::seconds(10)))
+            << k.keys << ": " << grid->GetSelection();
+    }
+    const double scale = main->GetContentScaleFactor();
+    const wxPoint target = grid->ClientToScreen(grid->GetPictureRect(1).GetPosition() + wxSize(20, 20));
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(int(target.x * scale)),
+                          std::to_string(int(target.y * scale)), "click", "1"}),
+              0);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == 1; }, std::chrono::seconds(10)));
     Command(mainframe_ids::ID_TOOL_LIST_VIEW);
     Keep(main, "slides-list");
     // The rows' picture is drawn at the screen's scale (at double scale the
@@ -508,7 +529,6 @@ TEST_F(WindowTour, SlidesView)
     ASSERT_NE(list, nullptr);
     wxRect icon;
     ASSERT_TRUE(list->GetItemRect(0, icon, wxLIST_RECT_ICON));
-    const double scale = main->GetContentScaleFactor();
     const wxPoint at = list->ClientToScreen(icon.GetPosition()) - main->GetScreenPosition();
     wxRect area(int(at.x * scale), int(at.y * scale), int(icon.width * scale), int(icon.height * scale));
     area.Inflate(int(4 * scale));
