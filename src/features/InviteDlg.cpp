@@ -3,13 +3,12 @@
 #include "features/InviteDlg.h"
 
 #include "features/SkypeContacts.h"
+#include "util/DrawnPicture.h"
 #include "util/Shell.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/dcmemory.h>
-#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -80,21 +79,12 @@ NInviteDlg::NInviteDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
     Centre();
 }
 
-NInviteDlg::~NInviteDlg()
-{
-    delete images_;
-}
-
 void NInviteDlg::CreateStatusImages()
 {
-    images_ = new wxImageList(kStatusImageSize, kStatusImageSize, true);
+    images_.clear();
     for (int code = 0; code < 7; ++code) {
         const StatusLook& look = Look(code);
-        wxBitmap bitmap(kStatusImageSize, kStatusImageSize);
-        {
-            wxMemoryDC dc(bitmap);
-            dc.SetBackground(*wxWHITE_BRUSH);
-            dc.Clear();
+        images_.push_back(DrawBothSizes(wxSize(kStatusImageSize, kStatusImageSize), [&look](wxDC& dc) {
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.SetBrush(wxBrush(look.main));
             dc.DrawCircle(10, 10, 8);
@@ -106,8 +96,7 @@ void NInviteDlg::CreateStatusImages()
                 dc.SetBrush(wxBrush(look.dot));
                 dc.DrawCircle(10, 10, 3);
             }
-        }
-        images_->Add(bitmap, *wxWHITE);
+        }));
     }
 }
 
@@ -184,7 +173,7 @@ wxWindow* NInviteDlg::CreateSkypePage()
     contacts_ = new wxListCtrl(page, ID_CONTACTS, wxDefaultPosition, wxSize(180, 180), listStyle);
     recipients_ = new wxListCtrl(page, ID_RECIPIENTS, wxDefaultPosition, wxSize(180, 180), listStyle);
     for (wxListCtrl* list : {contacts_, recipients_}) {
-        list->SetImageList(images_, wxIMAGE_LIST_SMALL);
+        list->SetSmallImages(images_);
         list->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, contacts_->GetClientSize().GetWidth() - 25);
         contactGrid_->Add(list, 1, wxEXPAND);
     }

@@ -6,11 +6,12 @@
 #include "features/InvitationText.h"
 
 #include <wx/arrstr.h>
+#include <wx/bmpbndl.h>
 #include <wx/dialog.h>
+#include <wx/vector.h>
 
 class SkypeLink;
 class wxButton;
-class wxImageList;
 class wxListCtrl;
 class wxListEvent;
 class wxBookCtrlEvent;
@@ -24,7 +25,6 @@ public:
     NInviteDlg();
     NInviteDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    ~NInviteDlg() override;
 
     // Deletes the messenger page when there is one.
     void RemoveSkypePage();
@@ -121,7 +121,7 @@ private:
     wxString invitationPageUrl_;
     SkypeLink* link_ = nullptr;
     wxArrayString recipientNames_;
-    wxImageList* images_ = nullptr;
+    wxVector<wxBitmapBundle> images_;  // one per contact status
 
     wxDECLARE_DYNAMIC_CLASS(NInviteDlg);
     wxDECLARE_EVENT_TABLE();

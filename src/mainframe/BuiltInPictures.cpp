@@ -68,10 +68,13 @@ const TwoSizes kKeptPictures[] = {
     {xpm_slide, xpm_slide_2x},
 };
 
-const char* const* const kMeetingPictures[kMeetingPictureCount] = {
-    xpm_meeting0,  xpm_meeting1,  xpm_meeting2,  xpm_meeting3,  xpm_meeting4,  xpm_meeting5,
-    xpm_meeting6,  xpm_meeting7,  xpm_meeting8,  xpm_meeting9,  xpm_meeting10, xpm_meeting11,
-    xpm_meeting12, xpm_meeting13, xpm_meeting14, xpm_meeting15,
+const TwoSizes kMeetingPictures[kMeetingPictureCount] = {
+    {xpm_meeting0, xpm_meeting0_2x},   {xpm_meeting1, xpm_meeting1_2x},   {xpm_meeting2, xpm_meeting2_2x},
+    {xpm_meeting3, xpm_meeting3_2x},   {xpm_meeting4, xpm_meeting4_2x},   {xpm_meeting5, xpm_meeting5_2x},
+    {xpm_meeting6, xpm_meeting6_2x},   {xpm_meeting7, xpm_meeting7_2x},   {xpm_meeting8, xpm_meeting8_2x},
+    {xpm_meeting9, xpm_meeting9_2x},   {xpm_meeting10, xpm_meeting10_2x}, {xpm_meeting11, xpm_meeting11_2x},
+    {xpm_meeting12, xpm_meeting12_2x}, {xpm_meeting13, xpm_meeting13_2x}, {xpm_meeting14, xpm_meeting14_2x},
+    {xpm_meeting15, xpm_meeting15_2x},
 };
 
 // Bitmaps must go before the toolkit's display does, hence a module rather
@@ -79,7 +82,7 @@ const char* const* const kMeetingPictures[kMeetingPictureCount] = {
 struct PictureStore {
     std::vector<wxBitmapBundle> kept;
     std::vector<wxBitmap> keptBitmaps;
-    std::vector<wxBitmap> meetings;
+    std::vector<wxBitmapBundle> meetings;
 };
 std::unique_ptr<PictureStore> store;
 
@@ -93,8 +96,8 @@ PictureStore& Store()
             store->keptBitmaps.emplace_back(picture.xpm);
             store->kept.push_back(wxBitmapBundle::FromBitmaps(store->keptBitmaps.back(), wxBitmap(picture.xpm2x)));
         }
-        for (const char* const* xpm : kMeetingPictures)
-            store->meetings.emplace_back(xpm);
+        for (const TwoSizes& picture : kMeetingPictures)
+            store->meetings.push_back(BundleOf(picture));
     }
     return *store;
 }
@@ -122,7 +125,7 @@ const wxBitmapBundle& GetBuiltInBundle(BuiltInPicture which)
     return Store().kept.at(static_cast<size_t>(which));
 }
 
-const wxBitmap& GetMeetingPicture(int index)
+const wxBitmapBundle& GetMeetingPicture(int index)
 {
     return Store().meetings.at(static_cast<size_t>(index));
 }

@@ -21,11 +21,11 @@ enum class BuiltInPicture {
 // Number of pictures of the meetings list (48 x 16 each).
 constexpr int kMeetingPictureCount = 16;
 
-// The picture at its own size, for image lists.
+// The picture at its own size alone.
 const wxBitmap& GetBuiltInPicture(BuiltInPicture which);
 // Both sizes: the toolkit picks the one that fits the window's scale.
 const wxBitmapBundle& GetBuiltInBundle(BuiltInPicture which);
-const wxBitmap& GetMeetingPicture(int index);
+const wxBitmapBundle& GetMeetingPicture(int index);
 // The picture registered under an "img/..." key, in both sizes; an empty
 // bundle for other keys.
 wxBitmapBundle FindBuiltInPicture(const wxString& name);

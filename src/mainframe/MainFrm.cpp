@@ -87,7 +87,7 @@ void NMainFrm::CreateKeptDialogs()
 
 void NMainFrm::Init()
 {
-    slidesViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
+    slidesAsIcons = true;
 }
 
 bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -131,7 +131,6 @@ NMainFrm::~NMainFrm()
         delete joinedSiteConnection;
         joinedSiteConnection = nullptr;
     }
-    slideImages.reset();
     meetingPopupMenu.reset();
     attendeePopupMenu.reset();
     webLinks.reset();

@@ -25,7 +25,6 @@ class wxBitmapButton;
 class wxBoxSizer;
 class wxChoice;
 class wxComboBox;
-class wxImageList;
 class wxMenu;
 class wxPanel;
 class wxStaticText;
@@ -35,6 +34,7 @@ class MainToolBar;
 class NMainStatusBar;
 class NTextCtrl;
 class PresentationChoice;
+class ThumbnailGrid;
 struct PresentationItem;
 class wxTextUrlEvent;
 
@@ -326,6 +326,17 @@ private:
     void FillSlideRows(PresentationItem& item);
     // Forgets the slides view's pictures and rows before a presentation goes.
     void ClearSlidesView();
+    // The slides view shows its slides as pictures (slidesGrid) or as rows
+    // (slidesList); both hold every slide, the shown one the selection.
+    // The selected slide's row in the shown view, or -1.
+    long GetSelectedSlide() const;
+    // Selects row (-1: nothing) in the shown view and scrolls to it; the view
+    // reports the selection as a user's would.
+    void SelectSlideRow(long row);
+    // The window of the shown view.
+    wxWindow* GetSlidesView() const;
+    // Shows the pictures (icons true) or the rows; the selection goes along.
+    void ShowSlidesAs(bool icons);
     wxString GetMessageRecipient() const;
     void SendChatMessage();
     // Opens an address clicked in one of the window's texts.
@@ -524,6 +535,7 @@ private:
     wxChoice* recipientChoice = nullptr;
     // Presentations page.
     wxPanel* presentationsPage = nullptr;
+    ThumbnailGrid* slidesGrid = nullptr;
     wxListCtrl* slidesList = nullptr;
     MainToolBar* slidesToolBar = nullptr;
     PresentationChoice* presentationChoice = nullptr;
@@ -571,9 +583,8 @@ private:
     NSharedFrm* hostShareFrame = nullptr;
     long viewerPid = 0;
     bool slidesStale = true;
-    long slidesViewStyle = 0;
+    bool slidesAsIcons = true;
     bool registrationMeetingsStale = true;
-    std::unique_ptr<wxImageList> slideImages;
     unsigned updateMask = 0;
     NQuestionDlg* questionDlg = nullptr;
     PollQuestion* runningPollQuestion = nullptr;

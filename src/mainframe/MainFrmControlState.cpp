@@ -275,7 +275,7 @@ void NMainFrm::OnPageChanged(wxBookCtrlEvent& event)
             RefreshPresentations();
         if (presentationChoice->GetSelection() != wxNOT_FOUND)
             EnableItems({ID_DELETE}, true);
-        UpdateSlideTools(slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+        UpdateSlideTools(GetSelectedSlide());
     } else if (page == _("Reports")) {
         ShowReportsPage();
     } else if (page == _("Registrations")) {

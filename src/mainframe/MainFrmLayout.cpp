@@ -3,6 +3,7 @@
 #include "mainframe/MainFrm.h"
 
 #include <functional>
+#include <initializer_list>
 
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
@@ -18,6 +19,7 @@
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/TextCtrl.h"
+#include "mainframe/ThumbnailGrid.h"
 #include "platform/NotebookTabs.h"
 
 using namespace mainframe_ids;
@@ -25,9 +27,19 @@ using namespace mainframe_ids;
 namespace {
 
 constexpr int kBorder = 5;
-// The size a report list asks for when empty; icon views start with it too.
+// The size a report list asks for when empty; the slides' pictures start with it too.
 const wxSize kInitialListSize(400, 170);
 const long kPageToolBarStyle = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER;
+
+// A list's row pictures in both sizes, as the toolbars': the rows take the one
+// that fits the screen's scale.
+wxVector<wxBitmapBundle> ListPictures(std::initializer_list<BuiltInPicture> pictures)
+{
+    wxVector<wxBitmapBundle> bundles;
+    for (BuiltInPicture picture : pictures)
+        bundles.push_back(GetBuiltInBundle(picture));
+    return bundles;
+}
 
 wxBitmapButton* PictureButton(wxWindow* parent, int id, const char* picture, const wxString& tip,
                               bool framed = true)
@@ -250,12 +262,16 @@ wxPanel* NMainFrm::CreatePresentationsPage()
     presentationsPage = NewPage(notebook, ID_PRESENTATIONS_PAGE);
     wxSizer* page = presentationsPage->GetSizer();
 
-    // An empty icon view asks for almost no room; until its page is first
-    // shown and laid out, its scrolled area would get a height below what its
-    // scroll bars need. It starts as large as the report lists beside it.
+    // Until its page is first shown and laid out, an empty view would get a
+    // height below what its scroll bars need: the views start as large as
+    // the lists of the other pages.
+    slidesGrid = new ThumbnailGrid(presentationsPage, ID_SLIDES_GRID, wxDefaultPosition, kInitialListSize);
+    slidesGrid->SetToolTip(_("Double-click a slide to show"));
+    page->Add(slidesGrid, 1, wxEXPAND | wxALL, kBorder);
     slidesList = new wxListCtrl(presentationsPage, ID_SLIDES_LIST, wxDefaultPosition, kInitialListSize,
-                                wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL);
+                                wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     slidesList->SetToolTip(_("Double-click a slide to show"));
+    slidesList->Hide();
     page->Add(slidesList, 1, wxEXPAND | wxALL, kBorder);
 
     slidesToolBar = NewPageToolBar(presentationsPage, ID_SLIDES_TOOLBAR);
@@ -414,31 +430,23 @@ void NMainFrm::SetUpLists()
     meetingsList->InsertColumn(0, _("Meeting Title"), wxLIST_FORMAT_LEFT, 180);
     meetingsList->InsertColumn(1, _("Time"), wxLIST_FORMAT_LEFT, 115);
     meetingsList->InsertColumn(2, _("Status"), wxLIST_FORMAT_LEFT, 115);
-    auto* meetingPictures = new wxImageList(48, 16, true, kMeetingPictureCount);
+    wxVector<wxBitmapBundle> meetingPictures;
     for (int i = 0; i < kMeetingPictureCount; ++i)
-        meetingPictures->Add(GetMeetingPicture(i));
-    meetingsList->AssignImageList(meetingPictures, wxIMAGE_LIST_SMALL);
+        meetingPictures.push_back(GetMeetingPicture(i));
+    meetingsList->SetSmallImages(meetingPictures);
 
     registrationsList->InsertColumn(0, _("Name"), wxLIST_FORMAT_LEFT, 165);
     registrationsList->InsertColumn(1, _("Email"), wxLIST_FORMAT_LEFT, 130);
     registrationsList->InsertColumn(2, _("Time"), wxLIST_FORMAT_LEFT, 120);
     // The row picture, then the header arrows of a sorted column.
-    auto* registrationPictures = new wxImageList(16, 16, true, 3);
-    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::Registration));
-    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleUp));
-    registrationPictures->Add(GetBuiltInPicture(BuiltInPicture::TriangleDown));
-    registrationsList->AssignImageList(registrationPictures, wxIMAGE_LIST_SMALL);
+    registrationsList->SetSmallImages(
+        ListPictures({BuiltInPicture::Registration, BuiltInPicture::TriangleUp, BuiltInPicture::TriangleDown}));
 
     reportsList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 180);
     reportsList->InsertColumn(1, wxEmptyString, wxLIST_FORMAT_RIGHT, 100);
-    auto* reportPictures = new wxImageList(16, 16, true, 1);
-    reportPictures->Add(GetBuiltInPicture(BuiltInPicture::Report));
-    reportsList->AssignImageList(reportPictures, wxIMAGE_LIST_SMALL);
+    reportsList->SetSmallImages(ListPictures({BuiltInPicture::Report}));
 
-    slideImages = std::make_unique<wxImageList>(16, 16, true, 1);
-    slideImages->Add(GetBuiltInPicture(BuiltInPicture::Slide));
-    // The toolkit keeps list columns only in report view, so the slide
-    // list's two columns are made when it is switched to its list view.
-    slidesViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
-    slidesList->SetWindowStyleFlag(slidesViewStyle);
+    slidesList->InsertColumn(0, wxEmptyString);
+    slidesList->InsertColumn(1, wxEmptyString);
+    slidesList->SetSmallImages(ListPictures({BuiltInPicture::Slide}));
 }

@@ -327,8 +327,7 @@ void NMainFrm::UpdateInformation(long item, const wxString& pageName)
         return;
     }
     if (page == _("Presentations")) {
-        const long slide =
-            item >= 0 ? item : slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        const long slide = item >= 0 ? item : GetSelectedSlide();
         const PresentationItem* presentation = presentationChoice->GetSelectedPresentation();
         if (presentation && slide >= 0 && slide < presentation->GetSlideCount())
             infoText->SetValue(presentation->titles[slide]);

@@ -121,17 +121,10 @@ void NMainFrm::SelectSlide(int number)
     const long row = number - 1;
     if (row < 0 || row >= slidesList->GetItemCount())
         return;
-    const long previous = slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (previous == row)
+    if (GetSelectedSlide() == row)
         return;
-    slidesList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    slidesList->SetFocus();
-    if (previous >= 0) {
-        wxRect from, to;
-        if (slidesList->GetItemRect(previous, from) && slidesList->GetItemRect(row, to))
-            slidesList->ScrollList(to.x - from.x, to.y - from.y);
-    }
+    SelectSlideRow(row);
+    GetSlidesView()->SetFocus();
     if (infoPanel->IsShown())
         UpdateInformation(row, _("Presentations"));
 }

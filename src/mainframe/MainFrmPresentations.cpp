@@ -14,6 +14,7 @@
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/ReentryGuard.h"
+#include "mainframe/ThumbnailGrid.h"
 #include "meeting/PresentationFolder.h"
 #include "meeting/PresentationItem.h"
 #include "meeting/PresentationTransfer.h"
@@ -32,11 +33,6 @@ namespace {
 const char kRoomSlides[] = "nslides";
 // Type of the presentations in the site's shared slides folder.
 constexpr int kSharedPresentation = 3;
-
-// One column, top to bottom: the toolkit's own flow would place the slides
-// down and then across (1, 3, 5 above 2, 4).
-constexpr long kIconViewStyle = wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL;
-constexpr long kListViewStyle = wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL;
 
 // Points the room's connection at another address while it lives.
 class SiteAddressSwitch {
@@ -160,7 +156,7 @@ bool NMainFrm::LoadPresentations(NRoomDlg* room, PresentationChoice* choice)
 void NMainFrm::ClearSlidesView()
 {
     slidesList->DeleteAllItems();
-    slidesList->SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
+    slidesGrid->Clear();
 }
 
 void NMainFrm::FillSlidesView()
@@ -176,29 +172,67 @@ void NMainFrm::FillSlidesView()
     PresentationItem* item = presentationChoice->GetSelectedPresentation();
     if (!item)
         return;
-    slidesList->Freeze();
+    presentationsPage->Freeze();
     FillSlideRows(*item);
-    slidesList->Thaw();
+    presentationsPage->Thaw();
 }
 
 void NMainFrm::FillSlideRows(PresentationItem& item)
 {
     slidesList->DeleteAllItems();
-    slidesList->SetImageList(&item.thumbnails, wxIMAGE_LIST_NORMAL);
-    slidesList->SetImageList(slideImages.get(), wxIMAGE_LIST_SMALL);
-    const bool listView = (slidesViewStyle & wxLC_REPORT) != 0;
-    // The toolkit keeps columns only in report view: the list view makes its
-    // two columns when it first needs them.
-    if (listView) {
-        while (slidesList->GetColumnCount() < 2)
-            slidesList->InsertColumn(slidesList->GetColumnCount(), wxEmptyString);
-    }
+    wxArrayString labels;
     for (int i = 0; i < item.GetSlideCount(); ++i) {
-        slidesList->InsertItem(i, wxString::Format(_("Slide %d"), i + 1));
-        if (listView)
-            slidesList->SetItem(i, 1, item.titles[i]);
-        slidesList->SetItemImage(i, listView ? 0 : i);
+        labels.Add(wxString::Format(_("Slide %d"), i + 1));
+        slidesList->InsertItem(i, labels.Last(), 0);
+        slidesList->SetItem(i, 1, item.titles[i]);
     }
+    slidesGrid->SetItems(&item.thumbnails, labels);
+    for (int column = 0; column < slidesList->GetColumnCount(); ++column)
+        slidesList->SetColumnWidth(column, wxLIST_AUTOSIZE);
+}
+
+long NMainFrm::GetSelectedSlide() const
+{
+    if (slidesAsIcons)
+        return slidesGrid->GetSelection();
+    return slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void NMainFrm::SelectSlideRow(long row)
+{
+    if (slidesAsIcons) {
+        slidesGrid->Select(row);
+        slidesGrid->EnsureVisible(row);
+        return;
+    }
+    if (row < 0) {
+        const long selected = slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (selected >= 0)
+            slidesList->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+        return;
+    }
+    slidesList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    slidesList->EnsureVisible(row);
+}
+
+wxWindow* NMainFrm::GetSlidesView() const
+{
+    if (slidesAsIcons)
+        return slidesGrid;
+    return slidesList;
+}
+
+void NMainFrm::ShowSlidesAs(bool icons)
+{
+    const long selected = GetSelectedSlide();
+    presentationsPage->Freeze();
+    slidesAsIcons = icons;
+    slidesGrid->Show(icons);
+    slidesList->Show(!icons);
+    presentationsPage->Layout();
+    SelectSlideRow(selected);
+    presentationsPage->Thaw();
 }
 
 void NMainFrm::UpdateSlideTools(long row)
@@ -246,16 +280,14 @@ void NMainFrm::OnSlideActivated(wxListEvent& event)
 
 void NMainFrm::MoveSlideSelection(int step)
 {
-    const long row = slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long row = GetSelectedSlide();
     slidesToolBar->EnableTool(ID_TOOL_PREVIOUS_SLIDE, false);
     slidesToolBar->EnableTool(ID_TOOL_NEXT_SLIDE, false);
     const long target = row + step;
     if (target < 0 || target >= slidesList->GetItemCount())
         return;
-    slidesList->SetItemState(target, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    slidesList->SetFocus();
-    slidesList->EnsureVisible(target);
+    SelectSlideRow(target);
+    GetSlidesView()->SetFocus();
 }
 
 void NMainFrm::OnPreviousSlide(wxCommandEvent&)
@@ -293,15 +325,7 @@ void NMainFrm::OnIconView(wxCommandEvent&)
     ReentryGuard guard(MainFrameBusy);
     if (!guard.Acquired())
         return;
-    slidesList->Freeze();
-    slidesViewStyle = kIconViewStyle;
-    slidesList->SetWindowStyleFlag(slidesViewStyle);
-    const long selected = slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (PresentationItem* item = presentationChoice->GetSelectedPresentation())
-        FillSlideRows(*item);
-    if (selected >= 0 && selected < slidesList->GetItemCount())
-        slidesList->SetItemState(selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    slidesList->Thaw();
+    ShowSlidesAs(true);
 }
 
 void NMainFrm::OnListView(wxCommandEvent&)
@@ -309,17 +333,7 @@ void NMainFrm::OnListView(wxCommandEvent&)
     ReentryGuard guard(MainFrameBusy);
     if (!guard.Acquired())
         return;
-    slidesList->Freeze();
-    const long selected = slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    slidesViewStyle = kListViewStyle;
-    slidesList->SetWindowStyleFlag(slidesViewStyle);
-    if (PresentationItem* item = presentationChoice->GetSelectedPresentation())
-        FillSlideRows(*item);
-    if (selected >= 0 && selected < slidesList->GetItemCount())
-        slidesList->SetItemState(selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    for (int column = 0; column < slidesList->GetColumnCount(); ++column)
-        slidesList->SetColumnWidth(column, wxLIST_AUTOSIZE);
-    slidesList->Thaw();
+    ShowSlidesAs(false);
 }
 
 void NMainFrm::DeletePresentation(int index, bool confirm, bool fromSite)

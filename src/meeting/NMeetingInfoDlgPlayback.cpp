@@ -8,11 +8,10 @@
 #include "meeting/MeetingHost.h"
 #include "meeting/NEditEventDlg.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "util/DrawnPicture.h"
 
 #include <wx/bitmap.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
-#include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -23,19 +22,13 @@ namespace {
 constexpr int kCheckImage = 0;
 
 // A green check mark, 16 by 16, on a transparent background.
-wxBitmap MakeCheckMark()
+wxBitmapBundle MakeCheckMark()
 {
-    wxBitmap bitmap(16, 16);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
+    return DrawBothSizes(wxSize(16, 16), [](wxDC& dc) {
         dc.SetPen(wxPen(wxColour(0x21, 0xA1, 0x21), 2));
         dc.DrawLine(3, 8, 6, 12);
         dc.DrawLine(6, 12, 13, 4);
-    }
-    bitmap.SetMask(new wxMask(bitmap, *wxWHITE));
-    return bitmap;
+    });
 }
 
 wxString TimeText(int64_t seconds) { return wxTimeSpan::Seconds(wxLongLong(seconds)).Format("%H:%M:%S"); }
@@ -55,9 +48,9 @@ void NMeetingInfoDlg::PreparePlayback()
     eventList_->InsertColumn(1, _("Label"));
     eventList_->SetColumnWidth(0, 90);
     eventList_->SetColumnWidth(1, 260);
-    auto* images = new wxImageList(16, 16, true, 1);
-    images->Add(MakeCheckMark());
-    eventList_->AssignImageList(images, wxIMAGE_LIST_SMALL);
+    wxVector<wxBitmapBundle> images;
+    images.push_back(MakeCheckMark());
+    eventList_->SetSmallImages(images);
 }
 
 void NMeetingInfoDlg::OpenPlayback()

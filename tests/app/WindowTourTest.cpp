@@ -14,15 +14,19 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/bookctrl.h>
+#include <wx/checkbox.h>
 #include <wx/config.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/wizard.h>
 
 #include "app/UiLanguage.h"
@@ -33,11 +37,15 @@
 #include "features/NQuestionDlg.h"
 #include "mainframe/MainFrameHost.h"
 #include "mainframe/MainFrm.h"
+#include "mainframe/BuiltInPictures.h"
 #include "mainframe/MainFrmIds.h"
+#include "mainframe/PresentationChoice.h"
+#include "mainframe/ThumbnailGrid.h"
 #include "meeting/MeetingDialogHost.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/NEditEventDlg.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "meeting/PresentationItem.h"
 #include "net/UrlTransfer.h"
 #include "options/AboutDlg.h"
 #include "options/NNetworkDlg.h"
@@ -456,6 +464,86 @@ TEST_F(WindowTour, MainWindowPages)
     KeepPages(main, "main");
 }
 
+// A deck of eight slides in the Presentations page, as pictures and as rows.
+TEST_F(WindowTour, SlidesView)
+{
+    NMainFrm* main = Frame();
+    auto* choice = dynamic_cast<PresentationChoice*>(main->FindWindow(mainframe_ids::ID_PRESENTATION_CHOICE));
+    auto* grid = dynamic_cast<ThumbnailGrid*>(main->FindWindow(mainframe_ids::ID_SLIDES_GRID));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(grid, nullptr);
+    auto* deck = new PresentationItem;
+    deck->origin = kRoomPresentation;
+    deck->presentationName = "Quarterly review";
+    for (int i = 0; i < 8; ++i) {
+        wxBitmap thumbnail(kThumbnailWidth, kThumbnailHeight);
+        {
+            wxMemoryDC dc(thumbnail);
+            dc.SetBackground(wxBrush(wxColour(40 + 25 * i, 90, 200 - 20 * i)));
+            dc.Clear();
+            dc.SetTextForeground(*wxWHITE);
+            dc.DrawText(wxString::Format("%d", i + 1), 8, 8);
+        }
+        deck->thumbnails.Add(thumbnail);
+        deck->titles.Add(i == 7 ? wxString("A closing slide with a title far too long for its picture")
+                                : wxString::Format("Topic %d", i + 1));
+    }
+    choice->SetSelection(choice->AddPresentation(deck->presentationName, deck));
+    wxCommandEvent chosen(wxEVT_CHOICE, mainframe_ids::ID_PRESENTATION_CHOICE);
+    main->ProcessWindowEvent(chosen);
+    auto* book = dynamic_cast<wxNotebook*>(main->FindWindow(mainframe_ids::ID_NOTEBOOK));
+    ASSERT_NE(book, nullptr);
+    book->SetSelection(book->FindPage(main->FindWindow(mainframe_ids::ID_PRESENTATIONS_PAGE)));
+    grid->SetFocus();
+    grid->Select(1);
+    Keep(main, "slides-icons");
+    // Each label lies under its own picture.
+    for (long item = 0; item < grid->GetItemCount(); ++item) {
+        const wxRect picture = grid->GetPictureRect(item);
+        const wxRect label = grid->GetLabelRect(item);
+        EXPECT_LE(std::abs(label.x + label.width / 2 - (picture.x + picture.width / 2)), 1) << item;
+        EXPECT_GT(label.y, picture.GetBottom()) << item;
+    }
+    // Keys and a click for real: the arrows move the selection, the click
+    // selects the picture under it.
+    main->Raise();
+    grid->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == grid; }, std::chrono::seconds(10)));
+    const struct {
+        const char* keys;
+        long selected;
+    } keys[] = {{"Right", 2}, {"Home", 0}, {"Down", grid->GetColumnCount()}, {"End", 7}};
+    ASSERT_LT(grid->GetColumnCount(), 8) << "two rows";
+    for (const auto& k : keys) {
+        ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", k.keys}), 0);
+        EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == k.selected; }, std::chrono::seconds(10)))
+            << k.keys << ": " << grid->GetSelection();
+    }
+    const double scale = main->GetContentScaleFactor();
+    const wxPoint target = grid->ClientToScreen(grid->GetPictureRect(1).GetPosition() + wxSize(20, 20));
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(int(target.x * scale)),
+                          std::to_string(int(target.y * scale)), "click", "1"}),
+              0);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == 1; }, std::chrono::seconds(10)));
+    Command(mainframe_ids::ID_TOOL_LIST_VIEW);
+    Keep(main, "slides-list");
+    // The rows' picture is drawn at the screen's scale (at double scale the
+    // larger picture, not the small one enlarged).
+    auto* list = dynamic_cast<wxListCtrl*>(main->FindWindow(mainframe_ids::ID_SLIDES_LIST));
+    ASSERT_NE(list, nullptr);
+    wxRect icon;
+    ASSERT_TRUE(list->GetItemRect(0, icon, wxLIST_RECT_ICON));
+    const wxPoint at = list->ClientToScreen(icon.GetPosition()) - main->GetScreenPosition();
+    wxRect area(int(at.x * scale), int(at.y * scale), int(icon.width * scale), int(icon.height * scale));
+    area.Inflate(int(4 * scale));
+    const wxSize size(int(16 * scale), int(16 * scale));
+    const wxImage shot = ReadScreenshot(::Run().Folder(), "slides-list");
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_TRUE(ShowsBitmap(shot, area, GetBuiltInBundle(BuiltInPicture::Slide).GetBitmap(size)));
+    Command(mainframe_ids::ID_TOOL_ICON_VIEW);
+    EXPECT_EQ(1, grid->GetSelection());
+}
+
 TEST_F(WindowTour, DialogsOfTheMenus)
 {
     struct Case {
@@ -632,6 +720,49 @@ TEST_F(WindowTour, SmallDialogs)
     NShareMsgDlg hint(Frame(), ID_SHARE_HINT_DIALOG, _("Message"), wxDefaultPosition,
                       wxSize(400, 300));
     Open("share-hint", &hint);
+}
+
+// Tab typed for real (xdotool) in the wizard's FTP page: from a field it goes
+// to the next field, past the "?" button between them; the button stays
+// clickable.
+TEST_F(WindowTour, WizardTabSkipsTheHelpButtons)
+{
+    auto* wizard = new NSiteProfileWiz(Frame(), NSiteProfileWiz::ID_WIZARD);
+    WSPage2* page = nullptr;
+    for (wxWindow* child : wizard->GetChildren()) {
+        if (auto* found = wxDynamicCast(child, WSPage2))
+            page = found;
+    }
+    ASSERT_NE(page, nullptr);
+    // Shown without a modal loop of its own, the test's loop runs the keys.
+    wizard->FitToPage(page);
+    wizard->ShowPage(page);
+    wizard->Show();
+    wizard->Raise();
+    Settle(wizard);
+    const struct {
+        const char* keys;
+        wxWindow* from;
+        wxWindow* to;
+    } cases[] = {
+        {"Tab", page->serverText, page->loginText},
+        {"Tab", page->passiveCheck, page->folderPathText},
+        {"shift+Tab", page->loginText, page->serverText},
+        {"shift+Tab", page->folderPathText, page->passiveCheck},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " from " + c.from->GetName().utf8_string());
+        c.from->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == c.from; }, std::chrono::seconds(10)));
+        ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", c.keys}), 0);
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != c.from; }, std::chrono::seconds(10)));
+        wxWindow* focus = wxWindow::FindFocus();
+        EXPECT_EQ(focus, c.to) << "focus on " << (focus ? focus->GetId() : 0);
+    }
+    wxWindow* help = page->FindWindow(WSPage2::ID_SERVER_HELP);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->IsEnabled());
+    wizard->Destroy();
 }
 
 TEST_F(WindowTour, SiteProfileWizardPages)

@@ -91,7 +91,7 @@ public:
     static NPollResultsDlg* PollResults(const NMainFrm& frame) { return frame.pollResultsDlg; }
     static long SelectedSlide(const NMainFrm& frame)
     {
-        return frame.slidesList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        return frame.GetSelectedSlide();
     }
     // The room list holds the room without owning it.
     static void SelectRoom(NMainFrm& frame, NRoomDlg* room)

@@ -52,29 +52,6 @@ private:
     size_t reports_ = 0;
 };
 
-// Whether the picture shows the bitmap's opaque pixels somewhere within area.
-bool ShowsBitmap(const wxImage& picture, const wxRect& area, const wxBitmap& bitmap)
-{
-    const wxImage image = bitmap.ConvertToImage();
-    const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
-    for (int top = area.y; top + image.GetHeight() <= area.GetBottom() + 1; ++top)
-        for (int left = area.x; left + image.GetWidth() <= area.GetRight() + 1; ++left) {
-            bool same = left >= 0 && top >= 0 && left + image.GetWidth() <= picture.GetWidth() &&
-                        top + image.GetHeight() <= picture.GetHeight();
-            for (int y = 0; same && y < image.GetHeight(); ++y)
-                for (int x = 0; same && x < image.GetWidth(); ++x) {
-                    if (image.HasAlpha() ? image.GetAlpha(x, y) < 128 : image.IsTransparent(x, y))
-                        continue;
-                    same = near(image.GetRed(x, y), picture.GetRed(left + x, top + y)) &&
-                           near(image.GetGreen(x, y), picture.GetGreen(left + x, top + y)) &&
-                           near(image.GetBlue(x, y), picture.GetBlue(left + x, top + y));
-                }
-            if (same)
-                return true;
-        }
-    return false;
-}
-
 // The share of a level gauge's bar that the picture shows filled, in percent:
 // on the row with the most of the fill's blue, the blue pixels against all
 // that differ from the bar's background.
@@ -196,7 +173,7 @@ protected:
         ASSERT_TRUE(picture.IsOk());
         ASSERT_EQ(picture.GetSize(), bar->GetSize());
         for (wxWindow* button : {Button1(), Button2()})
-            EXPECT_TRUE(ShowsBitmap(picture, button->GetRect(), GetBuiltInPicture(BuiltInPicture::Microphone)))
+            EXPECT_TRUE(testsupport::ShowsBitmap(picture, button->GetRect(), GetBuiltInPicture(BuiltInPicture::Microphone)))
                 << button->GetId();
         const wxColour background(picture.GetRed(0, 0), picture.GetGreen(0, 0), picture.GetBlue(0, 0));
         EXPECT_NEAR(GaugeFill(picture, Gauge()->GetRect(), background), position, 6);

@@ -251,7 +251,6 @@ TEST_F(MainFrmTest, NotebookShowsFourPagesAndKeepsTheOthersAlive)
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
     auto* meetings = wxDynamicCast(frame->FindWindow(10098), wxListCtrl);
     EXPECT_EQ(meetings->GetColumnCount(), 3);
-    EXPECT_EQ(meetings->GetImageList(wxIMAGE_LIST_SMALL)->GetImageCount(), 16);
 }
 
 namespace {
@@ -307,11 +306,18 @@ TEST_F(MainFrmTest, BuiltInPicturesHaveTheirSizesAndNothingElseIsKnown)
         {BuiltInPicture::Microphone, "microphone"},      {BuiltInPicture::MicrophoneMuted, "muted"},
         {BuiltInPicture::TriangleUp, "up"},              {BuiltInPicture::TriangleDown, "down"},
         {BuiltInPicture::Person, "person"},
+        {BuiltInPicture::Registration, "registration"}, {BuiltInPicture::Report, "report"},
+        {BuiltInPicture::Slide, "slide"},
     };
     for (const auto& [which, name] : kept) {
         const wxBitmapBundle& bundle = GetBuiltInBundle(which);
         EXPECT_EQ(bundle.GetDefaultSize(), GetBuiltInPicture(which).GetSize()) << name;
         ExpectDrawnAtDoubleSize(bundle, name);
+    }
+    // The meetings list's row pictures.
+    for (int i = 0; i < kMeetingPictureCount; ++i) {
+        EXPECT_EQ(GetMeetingPicture(i).GetDefaultSize(), wxSize(48, 16)) << i;
+        ExpectDrawnAtDoubleSize(GetMeetingPicture(i), "meeting " + std::to_string(i));
     }
     EXPECT_FALSE(NMainFrm::GetBitmapResource("img/unknown.gif").IsOk());
     EXPECT_FALSE(NMainFrm::GetBitmapResource("newmeeting.gif").IsOk());

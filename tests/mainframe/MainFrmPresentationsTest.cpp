@@ -18,6 +18,7 @@
 
 #include "MainFrmSiteFixture.h"
 #include "mainframe/PresentationChoice.h"
+#include "mainframe/ThumbnailGrid.h"
 #include "meeting/PresentationDialogs.h"
 #include "meeting/PresentationItem.h"
 #include "meeting/PresentationTransfer.h"
@@ -163,6 +164,7 @@ protected:
 
     PresentationChoice* Choice() const { return dynamic_cast<PresentationChoice*>(frame->FindWindow(10048)); }
     wxListCtrl* Slides() const { return dynamic_cast<wxListCtrl*>(frame->FindWindow(10041)); }
+    ThumbnailGrid* Grid() const { return dynamic_cast<ThumbnailGrid*>(frame->FindWindow(10776)); }
     wxToolBar* SlideTools() const { return dynamic_cast<wxToolBar*>(frame->FindWindow(10043)); }
     std::vector<std::string> Labels() const
     {
@@ -244,34 +246,44 @@ TEST_F(MainFrmPresentationsTest, AnImportedDeckIsUploadedAndShownInBothViewsWith
     EXPECT_EQ("Presentations", Narrow(notebook->GetPageText(notebook->GetSelection())));
     EXPECT_FALSE(Ran("ShowSlide")) << "no meeting runs";
 
-    // Icon view: one row per slide with its own thumbnail.
+    // Icon view: the pictures, one per slide, in order from the left.
+    ASSERT_TRUE(Grid()->IsShown());
+    EXPECT_FALSE(Slides()->IsShown());
+    ASSERT_EQ(3, Grid()->GetItemCount());
     ASSERT_EQ(3, Slides()->GetItemCount());
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ("Slide " + std::to_string(i + 1), Narrow(Slides()->GetItemText(i)));
-        EXPECT_EQ(i, RowImage(i));
-    }
-    EXPECT_EQ(3, Slides()->GetImageList(wxIMAGE_LIST_NORMAL)->GetImageCount());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ("Slide " + std::to_string(i + 1), Narrow(Grid()->GetItemText(i)));
+    EXPECT_GE(Grid()->GetColumnCount(), 3) << "three fit beside each other";
     EXPECT_TRUE(SlideTools()->GetToolEnabled(10071));
     testsupport::PumpEvents();
-    // The slides come in order: each one after the one before it, to its
-    // right or on a row of its own below.
-    for (int i = 1; i < 3; ++i) {
-        wxRect bounds, previous;
-        ASSERT_TRUE(Slides()->GetItemRect(i - 1, previous, wxLIST_RECT_BOUNDS));
-        ASSERT_TRUE(Slides()->GetItemRect(i, bounds, wxLIST_RECT_BOUNDS));
-        EXPECT_TRUE(bounds.y >= previous.GetBottom() || (bounds.y == previous.y && bounds.x > previous.x)) << i;
-    }
+    for (int i = 1; i < 3; ++i)
+        EXPECT_GT(Grid()->GetItemRect(i).x, Grid()->GetItemRect(i - 1).x) << i;
     Screenshot("presentations-icon-view");
 
-    // Previous and Next follow the selection; the keys act through them and
-    // never reach the list.
-    Slides()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    // Previous and Next follow the selection, in the pictures as in the rows.
+    Grid()->Select(0);
     testsupport::PumpEvents();
     EXPECT_FALSE(SlideTools()->GetToolEnabled(10064));
     EXPECT_TRUE(SlideTools()->GetToolEnabled(10065));
     Tool(10065);
     testsupport::PumpEvents();
-    EXPECT_EQ(1, SelectedRow());
+    EXPECT_EQ(1, Grid()->GetSelection());
+    EXPECT_TRUE(SlideTools()->GetToolEnabled(10064));
+    EXPECT_TRUE(SlideTools()->GetToolEnabled(10065));
+    // Enter on a picture shows it as a double click does (outside a meeting:
+    // the slide's address opens).
+    wxKeyEvent enter(wxEVT_KEY_DOWN);
+    enter.m_keyCode = WXK_RETURN;
+    Grid()->ProcessWindowEvent(enter);
+    EXPECT_NE(Opened().find("_2.JPG"), std::string::npos) << Opened();
+    fs::remove(temp.File("opened"));
+
+    // List view: the selection goes along; the keys act through the tools
+    // and never reach the list.
+    Tool(10067);
+    EXPECT_FALSE(Grid()->IsShown());
+    EXPECT_TRUE(Slides()->IsShown());
+    EXPECT_EQ(1, SelectedRow()) << "the selection stays";
     EXPECT_TRUE(SlideTools()->GetToolEnabled(10064));
     EXPECT_FALSE(Key(WXK_DOWN));
     testsupport::PumpEvents();
@@ -290,23 +302,20 @@ TEST_F(MainFrmPresentationsTest, AnImportedDeckIsUploadedAndShownInBothViewsWith
     EXPECT_EQ(0, SelectedRow());
 
     // List view: titles beside the rows, one shared small picture.
-    Tool(10067);
-    EXPECT_TRUE(Slides()->HasFlag(wxLC_REPORT));
     ASSERT_EQ(3, Slides()->GetItemCount());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(0, RowImage(i));
         EXPECT_EQ(Narrow(item->titles[i]), Narrow(Slides()->GetItemText(i, 1)));
     }
-    EXPECT_EQ(0, SelectedRow()) << "the selection stays";
     testsupport::PumpEvents();
     Screenshot("presentations-list-view");
     Tool(10066);
-    EXPECT_FALSE(Slides()->HasFlag(wxLC_REPORT));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(i, RowImage(i));
+    EXPECT_TRUE(Grid()->IsShown());
+    EXPECT_FALSE(Slides()->IsShown());
+    EXPECT_EQ(0, Grid()->GetSelection()) << "back in the pictures, the selection stays";
 
     // Outside a meeting a double click opens the slide's address on the site.
-    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, 10041);
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, 10776);
     activate.m_itemIndex = 2;
     Send(activate);
     const std::string opened = Opened();

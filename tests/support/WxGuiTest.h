@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/init.h>
@@ -101,6 +103,30 @@ inline void SaveScreenArea(const std::string& folder, const std::string& name, c
     command.push_back(ScreenshotPath(folder, name));
     std::string output;
     EXPECT_EQ(0, RunCommand(command, &output)) << output;
+}
+
+// Whether the picture shows the bitmap's opaque pixels (each colour within 8)
+// somewhere within area.
+inline bool ShowsBitmap(const wxImage& picture, const wxRect& area, const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
+    for (int top = area.y; top + image.GetHeight() <= area.GetBottom() + 1; ++top)
+        for (int left = area.x; left + image.GetWidth() <= area.GetRight() + 1; ++left) {
+            bool same = left >= 0 && top >= 0 && left + image.GetWidth() <= picture.GetWidth() &&
+                        top + image.GetHeight() <= picture.GetHeight();
+            for (int y = 0; same && y < image.GetHeight(); ++y)
+                for (int x = 0; same && x < image.GetWidth(); ++x) {
+                    if (image.HasAlpha() ? image.GetAlpha(x, y) < 128 : image.IsTransparent(x, y))
+                        continue;
+                    same = near(image.GetRed(x, y), picture.GetRed(left + x, top + y)) &&
+                           near(image.GetGreen(x, y), picture.GetGreen(left + x, top + y)) &&
+                           near(image.GetBlue(x, y), picture.GetBlue(left + x, top + y));
+                }
+            if (same)
+                return true;
+        }
+    return false;
 }
 
 // A saved screenshot, to look at its pixels; not ok when there is none.
