@@ -14,7 +14,9 @@
 // own; the ratio beside pugixml is the median of the processes' own. No figure
 // hangs on one process's layout or on the machine's spells.
 // Run without arguments; "--cold PARSER FILE" is the child of one cold run,
-// "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1).
+// "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1);
+// "--write BYTES FILE" writes the event list of about BYTES bytes to FILE, for
+// a profile of "--warm ours 0 FILE".
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -378,6 +380,12 @@ int main(int argc, char** argv)
         return ColdChild(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "--warm") == 0)
         return WarmChild(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        const std::string bytes = MakeEventList(std::strtoul(argv[2], nullptr, 10));
+        std::ofstream out(argv[3], std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        return out ? 0 : 1;
+    }
 
     char selfPath[4096] = {};
     if (readlink("/proc/self/exe", selfPath, sizeof selfPath - 1) <= 0)
