@@ -345,7 +345,7 @@ int WarmChild(const char* list, const char* read, const char* path)
     const std::string bytes = ReadFile(path);
     std::printf("1");
     for (double ms : Warm(parsers, bytes, std::strcmp(read, "1") == 0))
-        std::printf(" %.4f", ms);
+        std::printf(" %.6f", ms);
     std::printf("\n");
     return 0;
 }

@@ -129,7 +129,7 @@ inline unsigned NameByteClass(char c)
 }
 
 // The end of a name from s on where it reaches beyond ASCII.
-inline char* SkipWideName(char* s)
+__attribute__((noinline)) char* SkipWideName(char* s)
 {
     for (;;) {
         size_t length = 1;
@@ -163,7 +163,9 @@ inline bool NameCharAt(const char* s)
 }
 
 // The end of the name that starts at s; four bytes a round while it is ASCII.
-inline char* SkipName(char* s)
+// Inline wherever it is used: most names are a few letters, and a call would
+// cost as much as reading them.
+__attribute__((always_inline)) inline char* SkipName(char* s)
 {
     for (;; s += 4) {
         if (!(NameByteClass(s[0]) & kAsciiName))
@@ -547,6 +549,22 @@ private:
 
     bool FlushAttributes(XmlNodeRecord* node, AttributeBatch& batch)
     {
+        // A new record's first batch, as nearly every tag has: its array is
+        // taken from the pool just the batch's size (as XmlAppendAttributes
+        // would make it) and filled here, without a call for each step.
+        if (pool_ && !node->attributes && node->attributeCapacity == 0 && batch.count > 0) {
+            void* memory = pool_->Allocate(batch.count * sizeof(XmlAttributeRecord*));
+            if (memory) {
+                auto** array = static_cast<XmlAttributeRecord**>(memory);
+                for (unsigned i = 0; i < batch.count; ++i)
+                    array[i] = batch.records[i];
+                node->attributes = array;
+                node->attributeCount = node->attributeCapacity = batch.count;
+                node->pooled |= XmlPooledAttributes;
+                batch.count = 0;
+                return true;
+            }
+        }
         bool added = XmlAppendAttributes(node, batch.records, batch.count, step_, pool_);
         batch.count = 0;
         if (!added)
@@ -703,6 +721,19 @@ private:
 
     Char* EndTag(Char* s)
     {
+        // Nearly every end tag is the open element's name and '>': compared
+        // in one pass, without first finding where the name ends.
+        if (!AtTop() && cursor_->type == XmlTypeElement && cursor_->name) {
+            const auto* open = static_cast<const Char*>(cursor_->name);
+            size_t i = 0;
+            while (open[i] && open[i] == s[i])
+                ++i;
+            if (!open[i] && s[i] == '>') {
+                cursor_ = cursor_->parent;
+                --depth_;
+                return Content(s + i + 1);
+            }
+        }
         Char* name = s;
         s = SkipName(s);
         size_t length = s - name;
