@@ -444,11 +444,12 @@ int main(int argc, char** argv)
             read[p] = Median(reads[p]);
         }
 
-        const double limit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
+        const double coldLimit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
+        const double warmLimit = 1.2;
         // Beside pugixml a warm ratio is the median of the processes' own:
         // both parsers of a process ran through the same spells of the machine.
         const double warmRatio = Median(pairRatios[0]), readRatio = Median(pairRatios[1]);
-        met = met && cold[kOurs] / cold[kPugi] <= limit && warmRatio <= limit;
+        met = met && cold[kOurs] / cold[kPugi] <= coldLimit && warmRatio <= warmLimit;
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f %9.0fKB %9.0fKB %9.0fKB\n", size.name, "cold", cold[kOurs],
                     cold[kPugi], cold[kLibxml], cold[kOurs] / cold[kPugi], cold[kOurs] / cold[kLibxml], peak[kOurs],
                     peak[kPugi], peak[kLibxml]);
@@ -459,7 +460,7 @@ int main(int argc, char** argv)
         std::remove(path.c_str());
     }
     rmdir(folder);
-    std::printf("goal (ours / pugixml <= 1.3 at 1 MB and 20 MB, <= 1.5 at 50 KB, cold and warm): %s\n",
+    std::printf("goal (ours / pugixml warm <= 1.2; cold <= 1.3 at 1 MB and 20 MB, <= 1.5 at 50 KB): %s\n",
                 met ? "met" : "not met");
     return 0;
 }
