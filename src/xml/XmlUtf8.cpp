@@ -200,9 +200,12 @@ __attribute__((target("avx2"))) bool Copy(const unsigned char* s, size_t length,
 
 }  // namespace avx2
 
+// Whether the processor and the system (which must save the wide registers)
+// support AVX2; asked once. The features are read first, in case a document is
+// parsed by a constructor of a static object, before the runtime reads them.
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return has;
 }
 #endif
