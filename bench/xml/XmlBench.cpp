@@ -14,7 +14,9 @@
 // own; the ratio beside pugixml is the median of the processes' own. No figure
 // hangs on one process's layout or on the machine's spells.
 // Run without arguments; "--cold PARSER FILE" is the child of one cold run,
-// "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1).
+// "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1);
+// "--write BYTES FILE" writes the event list of about BYTES bytes to FILE, for
+// a profile of "--warm ours 0 FILE".
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -343,7 +345,7 @@ int WarmChild(const char* list, const char* read, const char* path)
     const std::string bytes = ReadFile(path);
     std::printf("1");
     for (double ms : Warm(parsers, bytes, std::strcmp(read, "1") == 0))
-        std::printf(" %.4f", ms);
+        std::printf(" %.6f", ms);
     std::printf("\n");
     return 0;
 }
@@ -378,6 +380,12 @@ int main(int argc, char** argv)
         return ColdChild(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "--warm") == 0)
         return WarmChild(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        const std::string bytes = MakeEventList(std::strtoul(argv[2], nullptr, 10));
+        std::ofstream out(argv[3], std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        return out ? 0 : 1;
+    }
 
     char selfPath[4096] = {};
     if (readlink("/proc/self/exe", selfPath, sizeof selfPath - 1) <= 0)
@@ -436,11 +444,12 @@ int main(int argc, char** argv)
             read[p] = Median(reads[p]);
         }
 
-        const double limit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
+        const double coldLimit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
+        const double warmLimit = 1.2;
         // Beside pugixml a warm ratio is the median of the processes' own:
         // both parsers of a process ran through the same spells of the machine.
         const double warmRatio = Median(pairRatios[0]), readRatio = Median(pairRatios[1]);
-        met = met && cold[kOurs] / cold[kPugi] <= limit && warmRatio <= limit;
+        met = met && cold[kOurs] / cold[kPugi] <= coldLimit && warmRatio <= warmLimit;
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f %9.0fKB %9.0fKB %9.0fKB\n", size.name, "cold", cold[kOurs],
                     cold[kPugi], cold[kLibxml], cold[kOurs] / cold[kPugi], cold[kOurs] / cold[kLibxml], peak[kOurs],
                     peak[kPugi], peak[kLibxml]);
@@ -451,7 +460,7 @@ int main(int argc, char** argv)
         std::remove(path.c_str());
     }
     rmdir(folder);
-    std::printf("goal (ours / pugixml <= 1.3 at 1 MB and 20 MB, <= 1.5 at 50 KB, cold and warm): %s\n",
+    std::printf("goal (ours / pugixml warm <= 1.2; cold <= 1.3 at 1 MB and 20 MB, <= 1.5 at 50 KB): %s\n",
                 met ? "met" : "not met");
     return 0;
 }

@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as an XML document, walks the tree through the handles
 // and writes it back. A document accepted as well-formed must write, parse and
-// write again to the same text.
+// write again to the same text; the check of its bytes as UTF-8 must agree
+// with the decoder's.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "xml/XmlDocument.h"
+#include "xml/XmlUtf8.h"
 
 namespace {
 
@@ -81,5 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (Write(second) != fieldText)
             abort();
     }
+
+    // The block-wise check of a document's bytes takes exactly what the
+    // decoder takes.
+    wchar_t* wide = nullptr;
+    const bool decoded = XmlUtf8ToWide(reinterpret_cast<const char*>(data), size, &wide, nullptr);
+    free(wide);
+    std::vector<char> copy(size + 1);
+    if (XmlUtf8Copy(reinterpret_cast<const char*>(data), size, copy.data()) != decoded)
+        abort();
     return 0;
 }

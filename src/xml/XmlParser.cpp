@@ -129,7 +129,7 @@ inline unsigned NameByteClass(char c)
 }
 
 // The end of a name from s on where it reaches beyond ASCII.
-inline char* SkipWideName(char* s)
+__attribute__((noinline)) char* SkipWideName(char* s)
 {
     for (;;) {
         size_t length = 1;
@@ -163,7 +163,9 @@ inline bool NameCharAt(const char* s)
 }
 
 // The end of the name that starts at s; four bytes a round while it is ASCII.
-inline char* SkipName(char* s)
+// Inline wherever it is used: most names are a few letters, and a call would
+// cost as much as reading them.
+__attribute__((always_inline)) inline char* SkipName(char* s)
 {
     for (;; s += 4) {
         if (!(NameByteClass(s[0]) & kAsciiName))
@@ -398,44 +400,43 @@ private:
     }
 
 #ifdef __SSE2__
-    // ScanData over UTF-8, 16 bytes at a time, with the white space and
-    // marks of a block found as bits. Most values are short and plain: a block
-    // whose first stop is the end, or that has none, is done with at once.
+    // ScanData over UTF-8, 16 bytes at a time, with the ends, white space and
+    // marks of a block found as bits. A block is judged as a whole, without a
+    // branch on which stop comes first: values and text hold white space as
+    // often as not, and a branch on it would be a guess lost every other time.
     template <bool kValue, char kEnd>
     char* ScanDataBytes(char* s, bool& plain)
     {
         const __m128i endChar = _mm_set1_epi8(kEnd);
+        const __m128i blank = _mm_set1_epi8(32);
+        const __m128i zero = _mm_setzero_si128();
         unsigned afterSpace = 1;  // the start counts as coming after white space
+        unsigned runs = 0;        // set where white space follows white space
         for (char* p = s;;) {
             unsigned skip = 0;
             const __m128i v = LoadScan(p, &skip);
             const unsigned count = 16 - skip;
-            const __m128i end = _mm_cmpeq_epi8(v, endChar);
-            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);  // NUL and white space
+            const __m128i nul = _mm_cmpeq_epi8(v, zero);
+            const unsigned ends = Bits(_mm_or_si128(_mm_cmpeq_epi8(v, endChar), nul)) >> skip;
+            // The bytes before the first end, or, with none, the whole block
+            // (all bits set).
+            const unsigned inside = (ends & (0u - ends)) - 1;
+            const __m128i space = _mm_andnot_si128(nul, _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v));
+            const unsigned spaces = (Bits(space) >> skip) & inside;
+            runs |= spaces & ((spaces << 1) | afterSpace);
             __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
             if (kValue)
                 mark = _mm_or_si128(mark, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-            const unsigned stops = Bits(_mm_or_si128(_mm_or_si128(end, low), mark)) >> skip;
-            if (stops == 0) {
-                afterSpace = 0;
-                p += count;
-                continue;
-            }
-            if (p[__builtin_ctz(stops)] == kEnd)
-                return p + __builtin_ctz(stops);
-            const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-            const unsigned ends = Bits(_mm_or_si128(end, nul)) >> skip;
-            const unsigned inside = ends ? (ends & (0u - ends)) - 1 : 0xFFFFu >> skip;
-            const unsigned spaces = (Bits(_mm_andnot_si128(nul, low)) >> skip) & inside;
-            if (spaces & ((spaces << 1) | afterSpace))
-                plain = false;
             for (unsigned marks = (Bits(mark) >> skip) & inside; marks; marks &= marks - 1) {
                 const char* at = p + __builtin_ctz(marks);
                 if (*at == '<' || !AmpersandOk(at))
                     ok_ = false;
             }
-            if (ends)
+            if (ends) {
+                if (runs)
+                    plain = false;
                 return p + __builtin_ctz(ends);
+            }
             afterSpace = (spaces >> (count - 1)) & 1;
             p += count;
         }
@@ -548,6 +549,22 @@ private:
 
     bool FlushAttributes(XmlNodeRecord* node, AttributeBatch& batch)
     {
+        // A new record's first batch, as nearly every tag has: its array is
+        // taken from the pool just the batch's size (as XmlAppendAttributes
+        // would make it) and filled here, without a call for each step.
+        if (pool_ && !node->attributes && node->attributeCapacity == 0 && batch.count > 0) {
+            void* memory = pool_->Allocate(batch.count * sizeof(XmlAttributeRecord*));
+            if (memory) {
+                auto** array = static_cast<XmlAttributeRecord**>(memory);
+                for (unsigned i = 0; i < batch.count; ++i)
+                    array[i] = batch.records[i];
+                node->attributes = array;
+                node->attributeCount = node->attributeCapacity = batch.count;
+                node->pooled |= XmlPooledAttributes;
+                batch.count = 0;
+                return true;
+            }
+        }
         bool added = XmlAppendAttributes(node, batch.records, batch.count, step_, pool_);
         batch.count = 0;
         if (!added)
@@ -704,6 +721,19 @@ private:
 
     Char* EndTag(Char* s)
     {
+        // Nearly every end tag is the open element's name and '>': compared
+        // in one pass, without first finding where the name ends.
+        if (!AtTop() && cursor_->type == XmlTypeElement && cursor_->name) {
+            const auto* open = static_cast<const Char*>(cursor_->name);
+            size_t i = 0;
+            while (open[i] && open[i] == s[i])
+                ++i;
+            if (!open[i] && s[i] == '>') {
+                cursor_ = cursor_->parent;
+                --depth_;
+                return Content(s + i + 1);
+            }
+        }
         Char* name = s;
         s = SkipName(s);
         size_t length = s - name;

@@ -167,8 +167,20 @@ bool XmlGrowChildren(XmlNodeRecord* parent, unsigned step, XmlPool* pool);
 inline XmlNodeRecord* XmlAppendChild(XmlNodeRecord* parent, unsigned step, int type, XmlPool* pool = nullptr,
                                      unsigned char form = XmlTextInPlace)
 {
-    if (!parent || (parent->childCount == parent->childCapacity && !XmlGrowChildren(parent, step, pool)))
+    if (!parent)
         return nullptr;
+    if (parent->childCount == parent->childCapacity) {
+        // A new record's first child, as a parse makes them: an array of one
+        // from the pool, as XmlGrowChildren would make it, without the call.
+        void* first = !parent->children && pool ? pool->Allocate(sizeof(XmlNodeRecord*)) : nullptr;
+        if (first) {
+            parent->children = static_cast<XmlNodeRecord**>(first);
+            parent->childCapacity = 1;
+            parent->pooled |= XmlPooledChildren;
+        } else if (!XmlGrowChildren(parent, step, pool)) {
+            return nullptr;
+        }
+    }
     XmlNodeRecord* child = XmlNewNode(type, pool, form);
     if (!child)
         return nullptr;

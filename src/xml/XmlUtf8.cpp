@@ -8,6 +8,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define XML_UTF8_AVX2 1
+#endif
 
 static_assert(sizeof(wchar_t) == 4, "wide text holds one code point per character");
 
@@ -87,6 +91,125 @@ bool Walk(const unsigned char* s, const unsigned char* end, Out*& d, Block block
     return true;
 }
 
+#ifdef XML_UTF8_AVX2
+// The check of a document's bytes 32 at a time, without a branch for each
+// character, after the table method of Keiser and Lemire ("Validating UTF-8
+// in less than one instruction per byte"): each byte with the one before it
+// is looked up by the high and low halves of the one before and the high half
+// of its own, the three lookups ANDed give the errors of the pair, and the
+// bytes two and three back say where a continuation must stand. Text of any
+// language then costs what ASCII costs; Walk stops at every character beyond
+// ASCII, which in names and messages comes every few bytes.
+namespace avx2 {
+
+// Bits of the lookups: which faults a pair of bytes can show.
+enum : unsigned char {
+    kTooShort = 0x01,      // a lead byte not followed by a continuation
+    kTooLong = 0x02,       // a continuation after ASCII
+    kOverlong3 = 0x04,     // E0 followed by 80..9F
+    kTooLarge = 0x08,      // F4 followed by 90..BF, F5..FF followed by 90..BF
+    kSurrogate = 0x10,     // ED followed by A0..BF
+    kOverlong2 = 0x20,     // C0, C1
+    kTooLarge1000 = 0x40,  // F5..FF followed by 80..8F
+    kOverlong4 = 0x40,     // F0 followed by 80..8F
+    kTwoConts = 0x80,      // a continuation after a continuation
+    kCarry = kTooShort | kTooLong | kTwoConts,
+};
+
+#define XML_UTF8_TABLE(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
+
+__attribute__((target("avx2"))) inline __m256i Lookup(__m256i table, __m256i halves)
+{
+    return _mm256_shuffle_epi8(table, halves);
+}
+
+__attribute__((target("avx2"))) inline __m256i HighHalves(__m256i v)
+{
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The bytes of input with those of previous before them, n back (1 to 3).
+template <int kBack>
+__attribute__((target("avx2"))) inline __m256i Back(__m256i input, __m256i previous)
+{
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - kBack);
+}
+
+// Non-zero bytes where input, after previous, is not UTF-8 or holds a NUL.
+__attribute__((target("avx2"))) inline __m256i Faults(__m256i input, __m256i previous)
+{
+    const __m256i back1 = Back<1>(input, previous);
+    const __m256i firstHigh = Lookup(
+        XML_UTF8_TABLE(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, char(kTwoConts),
+                       char(kTwoConts), char(kTwoConts), char(kTwoConts), kTooShort | kOverlong2, kTooShort,
+                       kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+        HighHalves(back1));
+    const __m256i firstLow = Lookup(
+        XML_UTF8_TABLE(char(kCarry | kOverlong3 | kOverlong2 | kOverlong4), char(kCarry | kOverlong2), char(kCarry),
+                       char(kCarry), char(kCarry | kTooLarge), char(kCarry | kTooLarge | kTooLarge1000),
+                       char(kCarry | kTooLarge | kTooLarge1000), char(kCarry | kTooLarge | kTooLarge1000),
+                       char(kCarry | kTooLarge | kTooLarge1000), char(kCarry | kTooLarge | kTooLarge1000),
+                       char(kCarry | kTooLarge | kTooLarge1000), char(kCarry | kTooLarge | kTooLarge1000),
+                       char(kCarry | kTooLarge | kTooLarge1000), char(kCarry | kTooLarge | kTooLarge1000 | kSurrogate),
+                       char(kCarry | kTooLarge | kTooLarge1000), char(kCarry | kTooLarge | kTooLarge1000)),
+        _mm256_and_si256(back1, _mm256_set1_epi8(0x0F)));
+    const __m256i secondHigh = Lookup(
+        XML_UTF8_TABLE(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                       char(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4),
+                       char(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge),
+                       char(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge),
+                       char(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge), kTooShort, kTooShort,
+                       kTooShort, kTooShort),
+        HighHalves(input));
+    const __m256i pairs = _mm256_and_si256(_mm256_and_si256(firstHigh, firstLow), secondHigh);
+    // A byte two after a lead of three or four bytes, or three after one of
+    // four, must be a continuation (the pair above then says kTwoConts), and
+    // no other continuation may follow a continuation.
+    const __m256i third = _mm256_subs_epu8(Back<2>(input, previous), _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(Back<3>(input, previous), _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i mustFollow = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    const __m256i nul = _mm256_cmpeq_epi8(input, _mm256_setzero_si256());
+    return _mm256_or_si256(_mm256_xor_si256(mustFollow, pairs), nul);
+}
+
+#undef XML_UTF8_TABLE
+
+// XmlUtf8Copy with AVX2. The bytes after the last whole block go through a
+// block padded with blanks, which also ends a sequence cut at the end.
+__attribute__((target("avx2"))) bool Copy(const unsigned char* s, size_t length, unsigned char* d)
+{
+    __m256i previous = _mm256_setzero_si256();
+    __m256i faults = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; length - i >= 32; i += 32) {
+        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), input);
+        faults = _mm256_or_si256(faults, Faults(input, previous));
+        previous = input;
+    }
+    unsigned char last[32];
+    memset(last, ' ', sizeof last);
+    if (length > i) {
+        memcpy(last, s + i, length - i);
+        memcpy(d + i, last, length - i);
+    }
+    const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last));
+    faults = _mm256_or_si256(faults, Faults(input, previous));
+    return _mm256_testz_si256(faults, faults) != 0;
+}
+
+}  // namespace avx2
+
+// Whether the processor and the system (which must save the wide registers)
+// support AVX2; asked once. The features are read first, in case a document is
+// parsed by a constructor of a static object, before the runtime reads them.
+bool HasAvx2()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+#endif
+
 }  // namespace
 
 bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
@@ -123,6 +246,10 @@ bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     auto* d = reinterpret_cast<unsigned char*>(out);
+#ifdef XML_UTF8_AVX2
+    if (HasAvx2())
+        return avx2::Copy(s, length, d);
+#endif
 #ifdef __SSE2__
     const auto copy = [](__m128i v, unsigned char* to) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); };
 #else

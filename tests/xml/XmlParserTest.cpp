@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,96 @@ TEST(XmlParse, Utf8FastPathAgreesWithTheToolkitAtEveryOffset)
         std::vector<char> copy(bytes.size());
         ASSERT_TRUE(XmlUtf8Copy(bytes.data(), bytes.size(), copy.data())) << offset;
         EXPECT_EQ(std::string(copy.begin(), copy.end()), bytes) << offset;
+    }
+}
+
+// The check of a document's bytes reads them in blocks: every fault is
+// refused wherever it falls against the blocks (and against the parts a large
+// file is copied in), in whatever markup holds it, and the check agrees with
+// the decoder's; the same document with a whole character there is taken.
+TEST(XmlParse, Utf8FaultsAreRefusedWhereverTheyStand)
+{
+    const std::string faults[] = {
+        "\x80",              // lone continuation
+        "\xC3\xA9\xA9",      // a continuation too many
+        "\xC1\xBF",          // overlong, two bytes
+        "\xE0\x9F\xBF",      // overlong, three bytes
+        "\xF0\x8F\xBF\xBF",  // overlong, four bytes
+        "\xED\xB0\x80",      // surrogate
+        "\xF4\x90\x80\x80",  // beyond U+10FFFF
+        "\xF5\x80\x80\x80",  // no lead byte
+        "\xFF",
+        "\xC3",              // cut sequences
+        "\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xE2\xC3\xA9",      // a lead where a continuation belongs
+        std::string(1, '\0'),
+    };
+    // @ is where the fault stands (the last place ends the file with it),
+    // and whole what stands there in a good document: in names an ASCII
+    // letter, as what else a name may hold depends on the locale.
+    const struct {
+        std::string text;
+        std::string whole;
+    } places[] = {
+        {"<r>a@b</r>", "\xC3\xA9"},
+        {"<r a=\"@\"/>", "\xE2\x82\xAC"},
+        {"<r@ a=\"1\"/>", "e"},
+        {"<r a@=\"1\"/>", "e"},
+        {"<r><![CDATA[@]]></r>", "\xF0\x9F\x98\x80"},
+        {"<r><!--@--></r>", "\xC3\xA9"},
+        {"<?p @?><r/>", "\xC3\xA9"},
+        {"<r/>@", " "},
+    };
+    for (const auto& entry : places) {
+        const std::string& place = entry.text;
+        const size_t at = place.find('@');
+        for (size_t shift = 0; shift < 70; ++shift) {
+            // White space before the root moves the fault along the blocks.
+            const std::string before = std::string(shift, ' ') + place.substr(0, at);
+            const std::string after = place.substr(at + 1);
+            XmlDocument document;
+            const std::string whole = before + entry.whole + after;
+            EXPECT_TRUE(XmlParseDocumentUtf8(whole.data(), whole.size(), document)) << whole;
+            for (const std::string& fault : faults) {
+                const std::string bytes = before + fault + after;
+                EXPECT_FALSE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document)) << place << " " << shift;
+                EXPECT_EQ(document.GetRoot().GetChildCount(), 0u);
+                wchar_t* wide = nullptr;
+                EXPECT_FALSE(XmlUtf8ToWide(bytes.data(), bytes.size(), &wide, nullptr));
+                std::vector<char> copy(bytes.size());
+                EXPECT_FALSE(XmlUtf8Copy(bytes.data(), bytes.size(), copy.data())) << place << " " << shift;
+            }
+        }
+    }
+    // Strings of whole characters and of bytes that make and break sequences.
+    const std::string pieces[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+                                  "\xED\x9F\xBF", std::string(1, '\0'), "\x7F", "\x80", "\x8F", "\x90",
+                                  "\x9F", "\xA0", "\xBF", "\xC0", "\xC1", "\xC2", "\xDF", "\xE0", "\xED",
+                                  "\xEF", "\xF0", "\xF4", "\xF5", "\xFF"};
+    unsigned long long state = 1;
+    const auto next = [&state](size_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return size_t(state >> 33) % n;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        // Mostly whole characters, so that many strings are good ones.
+        for (size_t n = next(60); n > 0; --n)
+            bytes += pieces[next(8) ? next(6) : next(std::size(pieces))];
+        wchar_t* wide = nullptr;
+        const bool decoded = XmlUtf8ToWide(bytes.data(), bytes.size(), &wide, nullptr);
+        free(wide);
+        std::vector<char> copy(bytes.size() + 1);
+        EXPECT_EQ(XmlUtf8Copy(bytes.data(), bytes.size(), copy.data()), decoded) << round;
+    }
+    // Around the seam of the first two parts of a large file.
+    for (size_t shift = 128 * 1024 - 12; shift < 128 * 1024 + 4; ++shift) {
+        for (const std::string& fault : faults) {
+            const std::string bytes = "<r>" + std::string(shift, 'x') + fault + "</r>";
+            XmlDocument document;
+            EXPECT_FALSE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document)) << shift;
+        }
     }
 }
 
