@@ -1,7 +1,7 @@
 // Parse time and memory of generated event lists (50 KB, 1 MB, 20 MB): ours
 // (UTF-8 checked and parsed; names and values are widened when read) beside
-// pugixml doing the same work (no entity or line-end decoding, text trimmed)
-// and libxml2, all on the same bytes.
+// pugixml doing the same work (no entity or line-end decoding, text trimmed,
+// white space in attribute values trimmed and collapsed) and libxml2, all on the same bytes.
 //  - cold: one parse in a fresh process, as when the program opens a file;
 //    the three parsers take turns, median of kColdRuns, with the peak memory
 //    the parse added to the process;
@@ -45,8 +45,10 @@ namespace {
 constexpr int kRounds = 15;
 constexpr int kColdRuns = 15;
 constexpr int kWarmRuns = 3;
-// The same work as ours: CDATA kept, no entity or line-end decoding, text trimmed.
-constexpr unsigned kPugiFlags = pugi::parse_cdata | pugi::parse_trim_pcdata;
+// The same work as ours: CDATA kept, no entity or line-end decoding, text
+// trimmed, and attribute values trimmed with their runs of white space
+// collapsed to one blank (the program's files are read so).
+constexpr unsigned kPugiFlags = pugi::parse_cdata | pugi::parse_trim_pcdata | pugi::parse_wnorm_attribute;
 
 class Random {
 public:
