@@ -109,7 +109,7 @@ bool MeetingFile::Read(XmlNode& root)
     wxString text;
     if (ReadText(element, L"version", text)) m.fileVersion = VersionNumber(text);
     if (ReadText(element, L"webaudio", text))
-        m.webcast = text == "webcast";
+        m.webcast = text == wxS("webcast");
     else
         m.webcast = GetBool(element, L"webcast");
     m.id = GetNumber(element, L"id");
@@ -135,19 +135,19 @@ bool MeetingFile::Read(XmlNode& root)
     for (unsigned i = 0; i < element.GetChildCount(); ++i) {
         const XmlNode node = element.GetChild(i);
         const wxString name = node.GetName();
-        if (name == "description") {
+        if (name == wxS("description")) {
             if (node.GetChildCount() == 0) continue;
             wxString description = FirstChildText(node);
-            description.Replace("\\n", "\n");
+            description.Replace(wxS("\\n"), wxS("\n"));
             m.SetDescription(description);
-        } else if (name == "time") {
+        } else if (name == wxS("time")) {
             ReadTime(node, m);
             hasTime = true;
-        } else if (name == "telephone") {
+        } else if (name == wxS("telephone")) {
             m.telephoneOn = true;
             m.SetPhone(GetText(node, L"number"));
             m.SetAccessCode(GetText(node, L"accesscode"));
-        } else if (name == "ipphone") {
+        } else if (name == wxS("ipphone")) {
             m.voipOn = true;
             m.SetVoIPService(GetText(node, L"service"));
             m.SetVoIPUserID(GetText(node, L"userid"));

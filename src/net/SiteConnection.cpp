@@ -38,8 +38,9 @@ bool IsPrivateSitePath(const wxString& path)
     wxArrayString parts;
     SplitString(path.BeforeFirst('?'), parts, '/', false, false);
     for (const wxString& part : parts) {
-        const wxString name = part.Lower();
-        if (name == "nregistrations" || name == "nattendees" || name == "nlogs") return true;
+        if (part.IsSameAs(wxS("nregistrations"), false) || part.IsSameAs(wxS("nattendees"), false) ||
+            part.IsSameAs(wxS("nlogs"), false))
+            return true;
     }
     return false;
 }

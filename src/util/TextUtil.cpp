@@ -111,12 +111,12 @@ wxString JoinPath(const wxString& base, const wxString& relative)
         return base;
     if (base.empty())
         return relative;
-    bool baseSlash = base.EndsWith("/");
-    bool relSlash = relative.StartsWith("/");
+    const bool baseSlash = base.Last() == '/';
+    const bool relSlash = relative[0] == '/';
     if (baseSlash && relSlash)
         return base + relative.Mid(1);
     if (!baseSlash && !relSlash)
-        return base + "/" + relative;
+        return base + wxS("/") + relative;
     return base + relative;
 }
 
