@@ -16,9 +16,9 @@ bool CombinedScriptMode = true;
 
 wxString GetSiteScriptName()
 {
-    if (SiteScriptVersion == "2.0.24.0") return "nscript";
-    wxString name = "nscript" + SiteScriptVersion;
-    name.Replace(".", "");
+    if (SiteScriptVersion == wxS("2.0.24.0")) return wxS("nscript");
+    wxString name = wxS("nscript") + SiteScriptVersion;
+    name.Replace(wxS("."), wxString());
     return name;
 }
 
@@ -26,10 +26,10 @@ wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxS
 {
     wxString url;
     if (CombinedScriptMode)
-        url = JoinPath(folder, GetSiteScriptName()) + wxString::Format(".%s?s=%s", SitePhpExtension, script);
+        url = JoinPath(folder, GetSiteScriptName()) + wxS(".") + SitePhpExtension + wxS("?s=") + script;
     else
-        url = JoinPath(folder, script) + wxString::Format(".%s?", SitePhpExtension);
-    if (!query.empty()) url += "&" + query;
+        url = JoinPath(folder, script) + wxS(".") + SitePhpExtension + wxS("?");
+    if (!query.empty()) url += wxS("&") + query;
     return url;
 }
 
