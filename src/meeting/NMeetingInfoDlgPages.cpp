@@ -24,10 +24,11 @@ namespace {
 // Text shown on a public page: typed characters stay characters, never markup.
 wxString HtmlText(const wxString& text) { return XmlEscape(text, false); }
 
-// The whole file as UTF-8 text; false when it cannot be read. Publishing a
-// room reads the same template for every meeting: the text last read is kept
-// while the file (its name, identity, size and change times) stays the same.
-bool ReadTemplate(const wxString& path, wxString& text)
+// The whole file as UTF-8 text; false when it cannot be read, with missing
+// set when there is no such file. Publishing a room reads the same template
+// for every meeting: the text last read is kept while the file (its name,
+// identity, size and change times) stays the same.
+bool ReadTemplate(const wxString& path, wxString& text, bool* missing = nullptr)
 {
     struct Kept {
         wxString path;
@@ -36,7 +37,9 @@ bool ReadTemplate(const wxString& path, wxString& text)
     };
     static Kept kept;
     struct stat status {};
-    if (::stat(path.fn_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const bool found = ::stat(path.fn_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (missing) *missing = !found;
+    if (!found) return false;
     const auto same = [](const struct stat& a, const struct stat& b) {
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
                a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
@@ -284,13 +287,13 @@ void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolde
 
 wxString NMeetingInfoDlg::LoadPageTemplate(const wxString& path, const wxString& viewFolder) const
 {
-    if (!wxFileName::FileExists(path)) {
-        ReportError(_("Couldn't open file '%s'."), path);
+    wxString page;
+    bool missing = false;
+    if (!ReadTemplate(path, page, &missing)) {
+        if (missing) ReportError(_("Couldn't open file '%s'."), path);
         return wxString();
     }
-    wxString page;
-    if (!ReadTemplate(path, page)) return wxString();
-    if (!page.Contains("content=\"MeetingTemplate\"")) {
+    if (!page.Contains(wxS("content=\"MeetingTemplate\""))) {
         ReportError(_("Invalid template file"));
         return wxString();
     }
