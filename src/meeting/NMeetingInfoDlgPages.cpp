@@ -87,16 +87,16 @@ ViewerValues GetViewerValues(const RoomPublishing& publishing, const wxString& f
 wxString ViewerHead(const ViewerValues& values, const RoomPublishing& publishing, const MeetingRoom& room,
                     const wxString& userId)
 {
-    wxString text = wxString::Format("BaseDir=%s/", values.baseUrl);
-    text += "&RoomDir=../../";
-    text += wxString::Format("&HostVcf=../../%s.vcf", userId);
+    wxString text = wxS("BaseDir=") + values.baseUrl + wxS("/");
+    text += wxS("&RoomDir=../../");
+    text += wxS("&HostVcf=../../") + userId + wxS(".vcf");
     const wxString picture = GetMeetingHost().GetProfilePicturePath();
     if (publishing.hostPicture && !picture.empty()) {
         const wxString extension = picture.Contains(".") ? picture.AfterLast('.') : wxString();
-        text += wxString::Format("&HostPict=../../%s.%s", userId, extension);
+        text += wxS("&HostPict=../../") + userId + wxS(".") + extension;
     }
-    text += wxString::Format("&ScriptFile=%s.%s", GetSiteScriptName(), room.GetPhpExt());
-    text += wxString::Format("&LocaleDir=%s%s/", "../../../" + GetMeetingHost().GetVersionText() + "/", "locale");
+    text += wxS("&ScriptFile=") + GetSiteScriptName() + wxS(".") + room.GetPhpExt();
+    text += wxS("&LocaleDir=../../../") + GetMeetingHost().GetVersionText() + wxS("/locale/");
     return text;
 }
 
@@ -172,26 +172,26 @@ wxString NMeetingInfoDlg::GetViewerParams() const
     const InitFile* init = values.init;
 
     wxString text = ViewerHead(values, publishing, *room, GetMeetingHost().GetUserID());
-    text += wxString::Format("&LogoFile=%s", values.logo);
+    text += wxS("&LogoFile=") + values.logo;
     text += SoundRows(options);
-    text += "&ShowVideo=1";
-    if (!values.music.empty()) text += wxString::Format("&WaitMusic=%s", values.music);
-    if (!values.endPage.empty()) text += wxString::Format("&EndPage=%s", values.endPage);
-    if (!values.background.empty()) text += wxString::Format("&Background=%s", values.background);
-    if (publishing.sendAll) text += "&CanSendAll=1";
-    if (publishing.seeAll) text += "&CanSeeAll=1";
-    if (status == MeetingRecorded) text += "&HideWindows=1";
-    text += wxString::Format("&FrameCount=%d", framesPerMovie);
-    text += wxString::Format("&DefLocale=%s", GetViewerLocale());
+    text += wxS("&ShowVideo=1");
+    if (!values.music.empty()) text += wxS("&WaitMusic=") + values.music;
+    if (!values.endPage.empty()) text += wxS("&EndPage=") + values.endPage;
+    if (!values.background.empty()) text += wxS("&Background=") + values.background;
+    if (publishing.sendAll) text += wxS("&CanSendAll=1");
+    if (publishing.seeAll) text += wxS("&CanSeeAll=1");
+    if (status == MeetingRecorded) text += wxS("&HideWindows=1");
+    text << wxS("&FrameCount=") << framesPerMovie;
+    text += wxS("&DefLocale=") + GetViewerLocale();
     if (init) {
         text += InitUrlRow(init, "AboutUrl", init->aboutUrl);
         text += InitUrlRow(init, "HelpUrl", init->helpUrl);
         text += InitUrlRow(init, "DownloadUrl", init->downloadUrl);
     }
     text += MediaRow(init);
-    text += wxString::Format("&AppName=%s", GetMeetingHost().GetDisplayName());
-    text += wxString::Format("&AppVersion=%s", GetMeetingHost().GetVersionText());
-    text += wxString::Format("&%d", std::rand());
+    text += wxS("&AppName=") + GetMeetingHost().GetDisplayName();
+    text += wxS("&AppVersion=") + GetMeetingHost().GetVersionText();
+    text << wxS("&") << std::rand();
     return text;
 }
 
