@@ -10,6 +10,7 @@
 #include "xml/XmlDocument.h"
 
 #include <cstdlib>
+#include <string>
 #include <wx/intl.h>
 
 using namespace eventxml;
@@ -109,13 +110,13 @@ bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, c
     // "&", "=" or "#" stays one value and non-ASCII text arrives whole.
     wxString query = wxS("evtdir=") + EncodeUrlText(context.eventFolder) + wxS("&type=") +
                      EncodeUrlText(GetType()) + wxS("&from=") + EncodeUrlText(from) + wxS("&id=");
-    query << int(eventId);
+    query += std::to_wstring(int(eventId));
     if (!senderName.empty()) query += wxS("&fromName=") + EncodeUrlText(senderName);
     if (!recipientId.empty()) query += wxS("&to=") + EncodeUrlText(recipientId);
     if (IsKey()) query += wxS("&isKey=1");
     if (!context.hostKey.empty()) query += wxS("&key=") + EncodeUrlText(context.hostKey);
     // A nameless counter makes every request URL different for caches on the way.
-    query << wxS("&") << SmallRandom();
+    query += wxS("&") + wxString(std::to_wstring(SmallRandom()));
 
     UrlTransfer& transfer = *context.transfer;
     const bool posted =

@@ -80,8 +80,17 @@ SettingsCopy CopySettings()
 
 std::string Utf8(const wxString& text)
 {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
+    // Addresses are nearly always ASCII, which needs no conversion.
+    std::string ascii;
+    ascii.reserve(text.length());
+    for (const wxUniChar c : text) {
+        if (!c.IsAscii()) {
+            const wxScopedCharBuffer bytes = text.utf8_str();
+            return std::string(bytes.data(), bytes.length());
+        }
+        ascii += char(c.GetValue());
+    }
+    return ascii;
 }
 
 // Bodies announced at this size or more are received into a mapping of their

@@ -133,6 +133,7 @@ wxString EncodeUrlText(const wxString& text, UrlEncoding form)
     const char* kept = form == UrlEncoding::Value ? "-._~" : form == UrlEncoding::Path ? "-._~/" : "-_.!~*()';/?:@&=+$,";
     const wxScopedCharBuffer bytes = text.utf8_str();
     wxString out;
+    out.reserve(bytes.length());
     for (size_t i = 0; i < bytes.length(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
