@@ -56,11 +56,11 @@ wxString GetViewerNotice(AttendeePage page)
 
 void FillAttendeePageMarkers(wxString& page, AttendeePage kind)
 {
-    page.Replace(wxS("<!--PAGE_LANGUAGE-->"), GetPageLanguage(), true);
     const wxString notice = XmlEscape(GetViewerNotice(kind), false);
-    page.Replace(wxS("<!--VIEWER_NOTICE_TEXT-->"), notice, true);
     // Older templates name the notice by the plugin they once asked for.
-    page.Replace(wxS("<!--REQUIRE_FLASH_TEXT-->"), notice, true);
+    FillPageMarkers(page, {{"<!--PAGE_LANGUAGE-->", GetPageLanguage()},
+                           {"<!--VIEWER_NOTICE_TEXT-->", notice},
+                           {"<!--REQUIRE_FLASH_TEXT-->", notice}});
     // Only older templates have the plugin links; the search for them is
     // most of a page's making.
     if (page.find(wxS("_FLASH_TEXT-->")) == wxString::npos) return;

@@ -3,7 +3,6 @@
 #include "meeting/MeetingEventXml.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
-#include "platform/VersionInfo.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 #include "xml/XmlAttribute.h"
@@ -52,8 +51,7 @@ bool MeetingFile::Write(XmlNode& root)
 {
     const NMeetingInfoDlg& m = *meeting_;
     XmlNode element = AppendElement(root, L"meeting");
-    element.AppendAttribute(L"version",
-                            VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText().wc_str());
+    element.AppendAttribute(L"version", ProgramVersionText().wc_str());
     PutNumber(element, L"id", m.id);
     PutBool(element, L"publish", m.publish);
     for (const StatusName& entry : kStatusNames) {
