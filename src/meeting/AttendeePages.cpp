@@ -56,11 +56,14 @@ wxString GetViewerNotice(AttendeePage page)
 
 void FillAttendeePageMarkers(wxString& page, AttendeePage kind)
 {
-    page.Replace("<!--PAGE_LANGUAGE-->", GetPageLanguage(), true);
     const wxString notice = XmlEscape(GetViewerNotice(kind), false);
-    page.Replace("<!--VIEWER_NOTICE_TEXT-->", notice, true);
     // Older templates name the notice by the plugin they once asked for.
-    page.Replace("<!--REQUIRE_FLASH_TEXT-->", notice, true);
+    FillPageMarkers(page, {{"<!--PAGE_LANGUAGE-->", GetPageLanguage()},
+                           {"<!--VIEWER_NOTICE_TEXT-->", notice},
+                           {"<!--REQUIRE_FLASH_TEXT-->", notice}});
+    // Only older templates have the plugin links; the search for them is
+    // most of a page's making.
+    if (page.find(wxS("_FLASH_TEXT-->")) == wxString::npos) return;
     // A link whose text is one of the plugin markers, with the blanks and the
     // bar that parted it from the text before.
     static const wxRegEx pluginLink(
@@ -68,8 +71,8 @@ void FillAttendeePageMarkers(wxString& page, AttendeePage kind)
         "[[:space:]]*</a>",
         wxRE_ADVANCED | wxRE_ICASE);
     pluginLink.ReplaceAll(&page, wxString());
-    page.Replace("<!--CHECK_FLASH_TEXT-->", wxString(), true);
-    page.Replace("<!--DOWNLOAD_FLASH_TEXT-->", wxString(), true);
+    page.Replace(wxS("<!--CHECK_FLASH_TEXT-->"), wxString(), true);
+    page.Replace(wxS("<!--DOWNLOAD_FLASH_TEXT-->"), wxString(), true);
 }
 
 AttendeeInfo GetPageHost(const AttendeeInfo& roomHost)

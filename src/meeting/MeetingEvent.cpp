@@ -10,6 +10,7 @@
 #include "xml/XmlDocument.h"
 
 #include <cstdlib>
+#include <string>
 #include <wx/intl.h>
 
 using namespace eventxml;
@@ -107,26 +108,27 @@ bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, c
 
     // Every value is percent-encoded as UTF-8, so that an id or a name holding
     // "&", "=" or "#" stays one value and non-ASCII text arrives whole.
-    wxString query = "evtdir=" + EncodeUrlText(context.eventFolder) + "&type=" + EncodeUrlText(GetType()) +
-                     "&from=" + EncodeUrlText(from) + wxString::Format("&id=%d", int(eventId));
-    if (!senderName.empty()) query += "&fromName=" + EncodeUrlText(senderName);
-    if (!recipientId.empty()) query += "&to=" + EncodeUrlText(recipientId);
-    if (IsKey()) query += "&isKey=1";
-    if (!context.hostKey.empty()) query += "&key=" + EncodeUrlText(context.hostKey);
+    wxString query = wxS("evtdir=") + EncodeUrlText(context.eventFolder) + wxS("&type=") +
+                     EncodeUrlText(GetType()) + wxS("&from=") + EncodeUrlText(from) + wxS("&id=");
+    query += std::to_wstring(int(eventId));
+    if (!senderName.empty()) query += wxS("&fromName=") + EncodeUrlText(senderName);
+    if (!recipientId.empty()) query += wxS("&to=") + EncodeUrlText(recipientId);
+    if (IsKey()) query += wxS("&isKey=1");
+    if (!context.hostKey.empty()) query += wxS("&key=") + EncodeUrlText(context.hostKey);
     // A nameless counter makes every request URL different for caches on the way.
-    query += wxString::Format("&%d", SmallRandom());
+    query += wxS("&") + wxString(std::to_wstring(SmallRandom()));
 
     UrlTransfer& transfer = *context.transfer;
     const bool posted =
-        transfer.Post(context.scriptUrl + "&" + query, bytes.data(), bytes.length(), false, true);
+        transfer.Post(context.scriptUrl + wxS("&") + query, bytes.data(), bytes.length(), false, true);
     bool ok = false;
     if (posted) {
         size_t count = 0;
         const char* data = transfer.GetResponseData(count);
-        const wxString reply = data ? TextFromUtf8(data, count) : wxString();
-        ok = reply == "OK";
-        if (!ok) lastReply_ = reply;
-        Log("Send event type=%s %s", GetType(), reply);
+        // The script answers exactly "OK"; only another reply needs decoding.
+        ok = data && count == 2 && data[0] == 'O' && data[1] == 'K';
+        if (!ok) lastReply_ = data ? TextFromUtf8(data, count) : wxString();
+        Log("Send event type=%s %s", GetType(), ok ? wxString(wxS("OK")) : lastReply_);
     } else {
         lastReply_ = transfer.GetErrorText();
         Log("Send event type=%s %s", GetType(), lastReply_);

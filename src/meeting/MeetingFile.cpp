@@ -3,7 +3,6 @@
 #include "meeting/MeetingEventXml.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
-#include "platform/VersionInfo.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 #include "xml/XmlAttribute.h"
@@ -52,8 +51,7 @@ bool MeetingFile::Write(XmlNode& root)
 {
     const NMeetingInfoDlg& m = *meeting_;
     XmlNode element = AppendElement(root, L"meeting");
-    element.AppendAttribute(L"version",
-                            VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText().wc_str());
+    element.AppendAttribute(L"version", ProgramVersionText().wc_str());
     PutNumber(element, L"id", m.id);
     PutBool(element, L"publish", m.publish);
     for (const StatusName& entry : kStatusNames) {
@@ -109,7 +107,7 @@ bool MeetingFile::Read(XmlNode& root)
     wxString text;
     if (ReadText(element, L"version", text)) m.fileVersion = VersionNumber(text);
     if (ReadText(element, L"webaudio", text))
-        m.webcast = text == "webcast";
+        m.webcast = text == wxS("webcast");
     else
         m.webcast = GetBool(element, L"webcast");
     m.id = GetNumber(element, L"id");
@@ -135,19 +133,19 @@ bool MeetingFile::Read(XmlNode& root)
     for (unsigned i = 0; i < element.GetChildCount(); ++i) {
         const XmlNode node = element.GetChild(i);
         const wxString name = node.GetName();
-        if (name == "description") {
+        if (name == wxS("description")) {
             if (node.GetChildCount() == 0) continue;
             wxString description = FirstChildText(node);
-            description.Replace("\\n", "\n");
+            description.Replace(wxS("\\n"), wxS("\n"));
             m.SetDescription(description);
-        } else if (name == "time") {
+        } else if (name == wxS("time")) {
             ReadTime(node, m);
             hasTime = true;
-        } else if (name == "telephone") {
+        } else if (name == wxS("telephone")) {
             m.telephoneOn = true;
             m.SetPhone(GetText(node, L"number"));
             m.SetAccessCode(GetText(node, L"accesscode"));
-        } else if (name == "ipphone") {
+        } else if (name == wxS("ipphone")) {
             m.voipOn = true;
             m.SetVoIPService(GetText(node, L"service"));
             m.SetVoIPUserID(GetText(node, L"userid"));

@@ -21,7 +21,11 @@ void SetMeetingHost(MeetingHost* host) { registeredHost = host; }
 
 MeetingHost& GetMeetingHost() { return registeredHost ? *registeredHost : builtInHost; }
 
-wxString MeetingHost::GetVersionText() const
+wxString ProgramVersionText()
 {
-    return VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText();
+    // Made once: files and pages carry it many times a second.
+    static const wxString text = VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText();
+    return text;
 }
+
+wxString MeetingHost::GetVersionText() const { return ProgramVersionText(); }

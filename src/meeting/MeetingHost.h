@@ -76,3 +76,7 @@ public:
 // one). GUI thread only.
 void SetMeetingHost(MeetingHost* host);
 MeetingHost& GetMeetingHost();
+
+// The program's built-in version as "%d.%d.%d.%d", which files, pages and
+// script requests carry.
+wxString ProgramVersionText();

@@ -44,8 +44,14 @@ wxString GetEventFolderName(const wxString& password)
 
 NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
                                  const wxSize& size, long style)
+    : title_(_("My Meeting"))
 {
-    Create(parent, id, caption.empty() ? _("Meeting Properties") : caption, position, size, style);
+    windowArguments_.parent = parent;
+    windowArguments_.id = id;
+    windowArguments_.caption = caption.empty() ? _("Meeting Properties") : caption;
+    windowArguments_.position = position;
+    windowArguments_.size = size;
+    windowArguments_.style = style;
 }
 
 NMeetingInfoDlg::~NMeetingInfoDlg()

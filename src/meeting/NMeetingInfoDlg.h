@@ -14,6 +14,7 @@
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 class MeetingRoom;
 class SiteProgress;
@@ -78,8 +79,9 @@ class NMeetingInfoDlg : public wxDialog {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    // Builds the record and its properties dialog (not shown); an empty
-    // caption stands for "Meeting Properties".
+    // Builds the record. Its properties dialog, a toolkit window, is made when
+    // it is first needed (EnsureWindow): a room holds many records and most
+    // are never opened. An empty caption stands for "Meeting Properties".
     NMeetingInfoDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = wxString(),
                     const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                     long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
@@ -253,8 +255,12 @@ public:
     int framesPerMovie = 10;
 
     // The properties dialog (NMeetingInfoDlgFace.cpp, NMeetingInfoDlgPlayback.cpp).
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
-                const wxSize& size, long style);
+    // EnsureWindow makes the dialog's window with the constructor's arguments
+    // (no parent when that window has gone since); HasWindow tells whether it
+    // is made. A record without one is deleted at once by Destroy.
+    void EnsureWindow();
+    bool HasWindow() const { return GetHandle() != nullptr; }
+    bool Destroy() override;
     void CreateControls();
     // The controls are made at the first showing or transfer: a room holds many
     // meeting records and only the one being edited needs its window filled.
@@ -293,6 +299,15 @@ private:
     bool deleteCancelled_ = false;
 
     // The dialog face.
+    struct WindowArguments {
+        wxWeakRef<wxWindow> parent;
+        wxWindowID id = wxID_ANY;
+        wxString caption;
+        wxPoint position;
+        wxSize size;
+        long style = 0;
+    };
+    WindowArguments windowArguments_;
     void PrepareFace();
     void PreparePlayback();
     void OpenPlayback();

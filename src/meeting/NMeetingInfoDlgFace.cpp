@@ -92,36 +92,32 @@ wxStaticText* Label(wxWindow* parent, const wxString& text) { return new wxStati
 
 }  // namespace
 
-bool NMeetingInfoDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
-                             const wxSize& size, long style)
+void NMeetingInfoDlg::EnsureWindow()
 {
-    description_.clear();
-    publish = false;
-    title_ = _("My Meeting");
-    room = nullptr;
-    this->id = 0;
-    scheduled = false;
-    telephoneOn = false;
-    status = MeetingPending;
-    addToCalendar = false;
-    registration = 0;
-    voipOn = false;
-    webcast = false;
-    loginMode = LoginNameOnly;
-    showHidden_ = false;
-
+    if (HasWindow()) return;
+    const WindowArguments& arguments = windowArguments_;
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY | wxWS_EX_BLOCK_EVENTS);
     // The dialog takes its size from its controls when it is first shown. A
-    // size given here spares the toolkit asking the display for its work
-    // area for every record: a room of 300 meetings loaded in about 0.1 s
-    // instead of 0.2 s.
-    const wxSize initial = size.IsFullySpecified() ? size : wxSize(400, 300);
-    return wxDialog::Create(parent, id, caption, position, initial, style);
+    // size given here spares the toolkit asking the display for its work area.
+    const wxSize initial = arguments.size.IsFullySpecified() ? arguments.size : wxSize(400, 300);
+    wxDialog::Create(arguments.parent.get(), arguments.id, arguments.caption, arguments.position, initial,
+                     arguments.style);
+}
+
+bool NMeetingInfoDlg::Destroy()
+{
+    // Nothing of the toolkit's can still refer to a record that never had a window.
+    if (!HasWindow()) {
+        delete this;
+        return true;
+    }
+    return wxDialog::Destroy();
 }
 
 void NMeetingInfoDlg::EnsureFace()
 {
     if (notebook_) return;
+    EnsureWindow();
     CreateControls();
     if (GetSizer()) {
         GetSizer()->Fit(this);
@@ -139,6 +135,7 @@ int NMeetingInfoDlg::ShowModal()
 
 bool NMeetingInfoDlg::Show(bool show)
 {
+    if (!show && !HasWindow()) return false;
     if (show) EnsureFace();
     return wxDialog::Show(show);
 }

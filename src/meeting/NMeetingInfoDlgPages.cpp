@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/wfstream.h>
@@ -23,12 +24,35 @@ namespace {
 // Text shown on a public page: typed characters stay characters, never markup.
 wxString HtmlText(const wxString& text) { return XmlEscape(text, false); }
 
-// The whole file as UTF-8 text; false when it cannot be read.
-bool ReadTemplate(const wxString& path, wxString& text)
+// The whole file as UTF-8 text; false when it cannot be read, with missing
+// set when there is no such file. Publishing a room reads the same template
+// for every meeting: the text last read is kept while the file (its name,
+// identity, size and change times) stays the same.
+bool ReadTemplate(const wxString& path, wxString& text, bool* missing = nullptr)
 {
-    if (!wxFileName::FileExists(path)) return false;
+    struct Kept {
+        wxString path;
+        struct stat status {};
+        wxString text;
+    };
+    static Kept kept;
+    struct stat status {};
+    const bool found = ::stat(path.fn_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (missing) *missing = !found;
+    if (!found) return false;
+    const auto same = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    };
+    if (kept.path == path && same(kept.status, status)) {
+        text = kept.text;
+        return true;
+    }
     wxFileInputStream stream(path);
-    return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
+    if (!stream.IsOk() || !ReadFile(stream, text, wxConvUTF8)) return false;
+    kept = Kept{path, status, text};
+    return true;
 }
 
 // The values both viewer texts share.
@@ -63,16 +87,16 @@ ViewerValues GetViewerValues(const RoomPublishing& publishing, const wxString& f
 wxString ViewerHead(const ViewerValues& values, const RoomPublishing& publishing, const MeetingRoom& room,
                     const wxString& userId)
 {
-    wxString text = wxString::Format("BaseDir=%s/", values.baseUrl);
-    text += "&RoomDir=../../";
-    text += wxString::Format("&HostVcf=../../%s.vcf", userId);
+    wxString text = wxS("BaseDir=") + values.baseUrl + wxS("/");
+    text += wxS("&RoomDir=../../");
+    text += wxS("&HostVcf=../../") + userId + wxS(".vcf");
     const wxString picture = GetMeetingHost().GetProfilePicturePath();
     if (publishing.hostPicture && !picture.empty()) {
         const wxString extension = picture.Contains(".") ? picture.AfterLast('.') : wxString();
-        text += wxString::Format("&HostPict=../../%s.%s", userId, extension);
+        text += wxS("&HostPict=../../") + userId + wxS(".") + extension;
     }
-    text += wxString::Format("&ScriptFile=%s.%s", GetSiteScriptName(), room.GetPhpExt());
-    text += wxString::Format("&LocaleDir=%s%s/", "../../../" + GetMeetingHost().GetVersionText() + "/", "locale");
+    text += wxS("&ScriptFile=") + GetSiteScriptName() + wxS(".") + room.GetPhpExt();
+    text += wxS("&LocaleDir=../../../") + GetMeetingHost().GetVersionText() + wxS("/locale/");
     return text;
 }
 
@@ -96,7 +120,10 @@ wxString MediaRow(const InitFile* init)
                                     : wxString();
 }
 
-void ReplaceMarker(wxString& page, const char* marker, const wxString& text) { page.Replace(marker, text, true); }
+void ReplaceMarker(wxString& page, const char* marker, const wxString& text)
+{
+    page.Replace(wxString::FromAscii(marker), text, true);
+}
 
 wxString OptionLines(const RegionOption* rows, size_t count)
 {
@@ -145,26 +172,26 @@ wxString NMeetingInfoDlg::GetViewerParams() const
     const InitFile* init = values.init;
 
     wxString text = ViewerHead(values, publishing, *room, GetMeetingHost().GetUserID());
-    text += wxString::Format("&LogoFile=%s", values.logo);
+    text += wxS("&LogoFile=") + values.logo;
     text += SoundRows(options);
-    text += "&ShowVideo=1";
-    if (!values.music.empty()) text += wxString::Format("&WaitMusic=%s", values.music);
-    if (!values.endPage.empty()) text += wxString::Format("&EndPage=%s", values.endPage);
-    if (!values.background.empty()) text += wxString::Format("&Background=%s", values.background);
-    if (publishing.sendAll) text += "&CanSendAll=1";
-    if (publishing.seeAll) text += "&CanSeeAll=1";
-    if (status == MeetingRecorded) text += "&HideWindows=1";
-    text += wxString::Format("&FrameCount=%d", framesPerMovie);
-    text += wxString::Format("&DefLocale=%s", GetViewerLocale());
+    text += wxS("&ShowVideo=1");
+    if (!values.music.empty()) text += wxS("&WaitMusic=") + values.music;
+    if (!values.endPage.empty()) text += wxS("&EndPage=") + values.endPage;
+    if (!values.background.empty()) text += wxS("&Background=") + values.background;
+    if (publishing.sendAll) text += wxS("&CanSendAll=1");
+    if (publishing.seeAll) text += wxS("&CanSeeAll=1");
+    if (status == MeetingRecorded) text += wxS("&HideWindows=1");
+    text << wxS("&FrameCount=") << framesPerMovie;
+    text += wxS("&DefLocale=") + GetViewerLocale();
     if (init) {
         text += InitUrlRow(init, "AboutUrl", init->aboutUrl);
         text += InitUrlRow(init, "HelpUrl", init->helpUrl);
         text += InitUrlRow(init, "DownloadUrl", init->downloadUrl);
     }
     text += MediaRow(init);
-    text += wxString::Format("&AppName=%s", GetMeetingHost().GetDisplayName());
-    text += wxString::Format("&AppVersion=%s", GetMeetingHost().GetVersionText());
-    text += wxString::Format("&%d", std::rand());
+    text += wxS("&AppName=") + GetMeetingHost().GetDisplayName();
+    text += wxS("&AppVersion=") + GetMeetingHost().GetVersionText();
+    text << wxS("&") << std::rand();
     return text;
 }
 
@@ -225,46 +252,48 @@ void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolde
     const wxString timeText = GetStartTimeText();
     // The zone in force when the meeting starts, not the one of today.
     const wxString zone = timeText.empty() ? wxString() : FormatZone(static_cast<std::time_t>(start / 1000));
-    ReplaceMarker(page, "<!--DRAVO_FOOTER-->", GetMeetingHost().GetCreatedWithFooter());
-    ReplaceMarker(page, "<!--STATUS_TEXT-->", _("Status"));
-    ReplaceMarker(page, "<!--MEETING_HOST_TEXT-->", _("Meeting Host"));
-    ReplaceMarker(page, "<!--MEETING_TIME_TEXT-->", _("Date/Time"));
-    ReplaceMarker(page, "<!--MEETING_DURATION_TEXT-->", _("Duration"));
-    ReplaceMarker(page, "<!--MEETING_TITLE-->", HtmlText(title_));
-    ReplaceMarker(page, "<!--MEETING_DESCRIPTION-->", NewlinesToBr(LinkifyText(HtmlText(description_))));
-    ReplaceMarker(page, "<!--MEETING_STATUS-->", HtmlText(GetStatusText()));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_NAME-->", HtmlText(host.fullName));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_TITLE-->", HtmlText(host.title));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_EMAIL-->", HtmlText(host.email));
-    ReplaceMarker(page, "<!--MEETING_ROOM_HOST_COMPANY-->", HtmlText(host.company));
-    ReplaceMarker(page, "<!--MEETING_DATE-->", HtmlText(GetStartDateText()));
-    ReplaceMarker(page, "<!--MEETING_TIME-->", HtmlText(timeText));
-    ReplaceMarker(page, "<!--TIME_ZONE-->", HtmlText(zone));
-    ReplaceMarker(page, "<!--MEETING_START-->", HtmlText(GetStartTextWithZone()));
-    ReplaceMarker(page, "<!--MEETING_DURATION-->", HtmlText(GetDurationText()));
-    ReplaceMarker(page, "<!--TELEPHONE_TEXT-->", _("Telephone"));
-    ReplaceMarker(page, "<!--TELEPHONE_CODE_TEXT-->", _("Telephone Access Code"));
-    ReplaceMarker(page, "<!--MEETING_PHONE_NUMBER-->", telephoneOn ? HtmlText(phone_) : wxString());
-    ReplaceMarker(page, "<!--MEETING_PHONE_CODE-->", telephoneOn ? HtmlText(accessCode_) : wxString());
-    ReplaceMarker(page, "<!--INTERNET_PHONE_TEXT-->", _("Internet Phone"));
-    ReplaceMarker(page, "<!--MEETING_IPPHONE_SERVICE-->", voipOn ? HtmlText(voipService_) : wxString());
-    ReplaceMarker(page, "<!--MEETING_IPPHONE_USERID-->", voipOn ? HtmlText(voipUserID_) : wxString());
-    ReplaceMarker(page, "<!--AUDIO_WEBCAST_TEXT-->", _("Audio Webcast"));
-    ReplaceMarker(page, "<!--MEETING_AUDIO_WEBCAST-->", GetWebcastText());
-    ReplaceMarker(page, "<!--MEETING_ACTION-->", status == MeetingRecorded ? _("Play Recording") : _("Attend Meeting"));
-    ReplaceMarker(page, "<!--MEETING_VIEW_URL-->", viewUrl);
+    FillPageMarkers(page, {
+        {"<!--DRAVO_FOOTER-->", GetMeetingHost().GetCreatedWithFooter()},
+        {"<!--STATUS_TEXT-->", _("Status")},
+        {"<!--MEETING_HOST_TEXT-->", _("Meeting Host")},
+        {"<!--MEETING_TIME_TEXT-->", _("Date/Time")},
+        {"<!--MEETING_DURATION_TEXT-->", _("Duration")},
+        {"<!--MEETING_TITLE-->", HtmlText(title_)},
+        {"<!--MEETING_DESCRIPTION-->", NewlinesToBr(LinkifyText(HtmlText(description_)))},
+        {"<!--MEETING_STATUS-->", HtmlText(GetStatusText())},
+        {"<!--MEETING_ROOM_HOST_NAME-->", HtmlText(host.fullName)},
+        {"<!--MEETING_ROOM_HOST_TITLE-->", HtmlText(host.title)},
+        {"<!--MEETING_ROOM_HOST_EMAIL-->", HtmlText(host.email)},
+        {"<!--MEETING_ROOM_HOST_COMPANY-->", HtmlText(host.company)},
+        {"<!--MEETING_DATE-->", HtmlText(GetStartDateText())},
+        {"<!--MEETING_TIME-->", HtmlText(timeText)},
+        {"<!--TIME_ZONE-->", HtmlText(zone)},
+        {"<!--MEETING_START-->", HtmlText(GetStartTextWithZone())},
+        {"<!--MEETING_DURATION-->", HtmlText(GetDurationText())},
+        {"<!--TELEPHONE_TEXT-->", _("Telephone")},
+        {"<!--TELEPHONE_CODE_TEXT-->", _("Telephone Access Code")},
+        {"<!--MEETING_PHONE_NUMBER-->", telephoneOn ? HtmlText(phone_) : wxString()},
+        {"<!--MEETING_PHONE_CODE-->", telephoneOn ? HtmlText(accessCode_) : wxString()},
+        {"<!--INTERNET_PHONE_TEXT-->", _("Internet Phone")},
+        {"<!--MEETING_IPPHONE_SERVICE-->", voipOn ? HtmlText(voipService_) : wxString()},
+        {"<!--MEETING_IPPHONE_USERID-->", voipOn ? HtmlText(voipUserID_) : wxString()},
+        {"<!--AUDIO_WEBCAST_TEXT-->", _("Audio Webcast")},
+        {"<!--MEETING_AUDIO_WEBCAST-->", GetWebcastText()},
+        {"<!--MEETING_ACTION-->", status == MeetingRecorded ? _("Play Recording") : _("Attend Meeting")},
+        {"<!--MEETING_VIEW_URL-->", viewUrl},
+    });
     FillAttendeePageMarkers(page, AttendeePage::Meeting);
 }
 
 wxString NMeetingInfoDlg::LoadPageTemplate(const wxString& path, const wxString& viewFolder) const
 {
-    if (!wxFileName::FileExists(path)) {
-        ReportError(_("Couldn't open file '%s'."), path);
+    wxString page;
+    bool missing = false;
+    if (!ReadTemplate(path, page, &missing)) {
+        if (missing) ReportError(_("Couldn't open file '%s'."), path);
         return wxString();
     }
-    wxString page;
-    if (!ReadTemplate(path, page)) return wxString();
-    if (!page.Contains("content=\"MeetingTemplate\"")) {
+    if (!page.Contains(wxS("content=\"MeetingTemplate\""))) {
         ReportError(_("Invalid template file"));
         return wxString();
     }

@@ -1,12 +1,12 @@
 // The meeting's operations on the site: creating its folder, registering its
 // host, uploads, the session file and deleting its folders.
+#include "meeting/MeetingHost.h"
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/SessionFile.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
 #include "platform/SecureRandom.h"
-#include "platform/VersionInfo.h"
 #include "util/EventPause.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
@@ -20,8 +20,6 @@ namespace {
 
 // The live folders of an event folder, removed in this order.
 const char* const kLiveFolders[] = {"nevents", "nmedia", "nframes", "nattendees", "nslides", "npolls", "ndocuments"};
-
-wxString ProgramVersionText() { return VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText(); }
 
 }  // namespace
 

@@ -16,9 +16,9 @@ bool CombinedScriptMode = true;
 
 wxString GetSiteScriptName()
 {
-    if (SiteScriptVersion == "2.0.24.0") return "nscript";
-    wxString name = "nscript" + SiteScriptVersion;
-    name.Replace(".", "");
+    if (SiteScriptVersion == wxS("2.0.24.0")) return wxS("nscript");
+    wxString name = wxS("nscript") + SiteScriptVersion;
+    name.Replace(wxS("."), wxString());
     return name;
 }
 
@@ -26,10 +26,10 @@ wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxS
 {
     wxString url;
     if (CombinedScriptMode)
-        url = JoinPath(folder, GetSiteScriptName()) + wxString::Format(".%s?s=%s", SitePhpExtension, script);
+        url = JoinPath(folder, GetSiteScriptName()) + wxS(".") + SitePhpExtension + wxS("?s=") + script;
     else
-        url = JoinPath(folder, script) + wxString::Format(".%s?", SitePhpExtension);
-    if (!query.empty()) url += "&" + query;
+        url = JoinPath(folder, script) + wxS(".") + SitePhpExtension + wxS("?");
+    if (!query.empty()) url += wxS("&") + query;
     return url;
 }
 
@@ -38,8 +38,9 @@ bool IsPrivateSitePath(const wxString& path)
     wxArrayString parts;
     SplitString(path.BeforeFirst('?'), parts, '/', false, false);
     for (const wxString& part : parts) {
-        const wxString name = part.Lower();
-        if (name == "nregistrations" || name == "nattendees" || name == "nlogs") return true;
+        if (part.IsSameAs(wxS("nregistrations"), false) || part.IsSameAs(wxS("nattendees"), false) ||
+            part.IsSameAs(wxS("nlogs"), false))
+            return true;
     }
     return false;
 }
@@ -81,12 +82,12 @@ void SiteConnection::SetScriptLogin(const wxString& id, const wxString& code)
 
 wxString SiteConnection::GetAuthQuery() const
 {
-    return "&id=" + EncodeUrlText(siteId_) + "&code=" + EncodeUrlText(siteCode_);
+    return wxS("&id=") + EncodeUrlText(siteId_) + wxS("&code=") + EncodeUrlText(siteCode_);
 }
 
 wxString SiteConnection::NftpUrl(const wxString& query, bool auth) const
 {
-    const wxString url = MakeScriptUrl(siteUrl_ + scriptFolder_, "nftp", query);
+    const wxString url = MakeScriptUrl(siteUrl_ + scriptFolder_, wxS("nftp"), query);
     return auth ? url + GetAuthQuery() : url;
 }
 
@@ -99,9 +100,11 @@ wxString SiteConnection::GetReplyText() const
 
 bool SiteConnection::CheckScriptReply(const wxString& url)
 {
-    const wxString reply = GetReplyText();
-    if (reply.StartsWith("OK")) return true;
-    AppendLog(UrlTransfer::AddressForLog(url) + "\n" + reply);
+    // The bytes are checked first: most replies are a bare "OK".
+    size_t length = 0;
+    const char* data = http_.GetResponseData(length);
+    if (data && length >= 2 && data[0] == 'O' && data[1] == 'K' && IsExactUtf8(data, length)) return true;
+    AppendLog(UrlTransfer::AddressForLog(url) + "\n" + GetReplyText());
     return false;
 }
 
@@ -119,7 +122,8 @@ wxString SiteConnection::ScriptGetUrl(const wxString& path) const
 
 wxString SiteConnection::ScriptUploadUrl(const wxString& remotePath, const wxString& permission) const
 {
-    return NftpUrl("cmd=mpost&arg1=" + EncodeUrlText(remotePath) + "&arg2=" + EncodeUrlText(permission), true);
+    return NftpUrl(wxS("cmd=mpost&arg1=") + EncodeUrlText(remotePath) + wxS("&arg2=") + EncodeUrlText(permission),
+                   true);
 }
 
 bool SiteConnection::ScriptGet(const wxString& path, wxOutputStream* out, bool askResume)

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <string>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -78,8 +80,17 @@ SettingsCopy CopySettings()
 
 std::string Utf8(const wxString& text)
 {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
+    // Addresses are nearly always ASCII, which needs no conversion.
+    std::string ascii;
+    ascii.reserve(text.length());
+    for (const wxUniChar c : text) {
+        if (!c.IsAscii()) {
+            const wxScopedCharBuffer bytes = text.utf8_str();
+            return std::string(bytes.data(), bytes.length());
+        }
+        ascii += char(c.GetValue());
+    }
+    return ascii;
 }
 
 // Bodies announced at this size or more are received into a mapping of their
@@ -166,6 +177,34 @@ int FileDescriptorOf(wxOutputStream* stream)
         stream = filter ? filter->GetFilterOutputStream() : nullptr;
     }
     return -1;
+}
+
+// Uploads up to this size go as one form body built here; larger ones, and
+// files, are streamed through libcurl's MIME parts.
+constexpr size_t kOneBufferFormBytes = 1024 * 1024;
+
+// The multipart form of one file field "userfile" named "temp.tmp", as
+// libcurl's MIME parts would send it, and its Content-Type header. libcurl
+// asks the random source of its TLS library for every form's boundary, which
+// cost more than building the whole small form; this boundary comes from a
+// generator seeded once per thread and is drawn again if the data holds it.
+std::string OneBufferForm(const char* data, size_t length, std::string& contentType)
+{
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::string boundary;
+    do {
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(generator()));
+        boundary = std::string(24, '-') + digits;
+    } while (length > 0 && std::search(data, data + length, boundary.begin(), boundary.end()) != data + length);
+    contentType = "Content-Type: multipart/form-data; boundary=" + boundary;
+    std::string body = "--" + boundary +
+                       "\r\nContent-Disposition: form-data; name=\"userfile\"; filename=\"temp.tmp\""
+                       "\r\nContent-Type: application/octet-stream\r\n\r\n";
+    body.reserve(body.size() + length + boundary.size() + 8);
+    body.append(data, length);
+    body += "\r\n--" + boundary + "--\r\n";
+    return body;
 }
 
 }  // namespace
@@ -630,6 +669,16 @@ bool UrlTransfer::Perform(const Request& request)
         headerList = curl_slist_append(headerList, "Accept: */*");
         break;
     case Kind::HttpForm: {
+        if (formFile_.empty() && uploadBlock_.length <= kOneBufferFormBytes) {
+            std::string contentType;
+            formBody_ = OneBufferForm(uploadBlock_.data, uploadBlock_.length, contentType);
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, formBody_.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(formBody_.size()));
+            headerList = curl_slist_append(headerList, contentType.c_str());
+            headerList = curl_slist_append(headerList, "Accept: */*");
+            break;
+        }
         form = curl_mime_init(h);
         curl_mimepart* part = curl_mime_addpart(form);
         curl_mime_name(part, "userfile");
@@ -673,6 +722,7 @@ bool UrlTransfer::Perform(const Request& request)
     curl_slist_free_all(headerList);
     curl_slist_free_all(commandList);
     curl_mime_free(form);
+    formBody_.clear();
     return CheckResult(request.url);
 }
 

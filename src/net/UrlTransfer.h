@@ -200,6 +200,8 @@ private:
     bool gatherSink_ = false;
     std::vector<char> sinkPending_;
     wxString formFile_;
+    // The body of a form sent as one buffer, while it is sent.
+    std::string formBody_;
     wxString login_;
     ReplySource* replySource_ = nullptr;
     long long sourcedAnnounced_ = -1;

@@ -1,8 +1,8 @@
 #include "room/RoomInfoFile.h"
 
 #include "meeting/MeetingEventXml.h"
+#include "meeting/MeetingHost.h"
 #include "net/PasswordObscuring.h"
-#include "platform/VersionInfo.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomRules.h"
 #include "util/Log.h"
@@ -47,8 +47,7 @@ bool RoomInfoFile::Write(XmlNode& root)
 {
     const NRoomDlg& r = *room_;
     XmlNode element = eventxml::AppendElement(root, L"roominfo");
-    element.AppendAttribute(L"version",
-                            VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText().wc_str());
+    element.AppendAttribute(L"version", ProgramVersionText().wc_str());
     element.AppendAttribute(L"id", L"").SetLong(r.RoomID);
     PutValue(element, L"url", r.RoomURL);
     PutValue(element, L"ftpserver", r.FTPServer);

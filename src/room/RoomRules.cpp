@@ -88,14 +88,16 @@ wxString MeetingFolderOfEntry(const wxString& entry)
     const int last = entry.Find(' ', true);
     if (last != wxNOT_FOUND) {
         path = entry.Left(last).BeforeLast(' ');
-        if (!path.EndsWith("/")) return wxString();
+        if (!path.EndsWith(wxS("/"))) return wxString();
     }
-    if (path.EndsWith("/")) path.RemoveLast();
+    if (path.EndsWith(wxS("/"))) path.RemoveLast();
     const wxString name = path.AfterLast('/');
-    if (!name.StartsWith("mt") || name.length() < 3 || name.length() > 10) return wxString();
-    for (size_t i = 2; i < name.length(); ++i)
-        if (wxString("0123456789abcdefABCDEF").Find(name[i]) == wxNOT_FOUND) return wxString();
-    return JoinPath("nmeetings", name);
+    if (!name.StartsWith(wxS("mt")) || name.length() < 3 || name.length() > 10) return wxString();
+    for (size_t i = 2; i < name.length(); ++i) {
+        const wxUniChar c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return wxString();
+    }
+    return wxS("nmeetings/") + name;
 }
 
 bool IsRecordMissingOrBroken(int httpStatus)

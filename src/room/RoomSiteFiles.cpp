@@ -5,7 +5,6 @@
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SitePrompts.h"
-#include "platform/VersionInfo.h"
 #include "room/NRoomDlg.h"
 #include "util/TextUtil.h"
 #include "xml/XmlAttribute.h"
@@ -71,8 +70,7 @@ bool MeetingRoomFile::Write(XmlNode& root)
 {
     const NRoomDlg& r = *room_;
     XmlNode element = AppendElement(root, L"meetingroom");
-    element.AppendAttribute(L"version",
-                            VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText().wc_str());
+    element.AppendAttribute(L"version", ProgramVersionText().wc_str());
     PutNumber(element, L"id", r.RoomID);
     PutNumber(element, L"updatetime", r.updatetime);
     PutText(element, L"roomname", r.roomname);

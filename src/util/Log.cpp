@@ -1,5 +1,6 @@
 #include "util/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,7 @@ namespace {
 
 std::mutex g_logMutex;
 wxString g_logPath;
+std::atomic<bool> g_logOn{false};
 int g_verbose = 0;
 
 // Longer texts (a whole server reply, say) are cut here and marked, so one
@@ -22,7 +24,10 @@ void SetLogFile(const wxString& path)
 {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_logPath = path;
+    g_logOn = !path.empty();
 }
+
+bool IsLogOn() { return g_logOn; }
 
 wxString GetLogFile()
 {
@@ -36,6 +41,8 @@ bool IsVerboseLog() { return g_verbose > 0; }
 
 void AppendLog(const wxString& text)
 {
+    if (!IsLogOn())
+        return;
     wxString line = text;
     if (line.length() > kMaxLogLine)
         line = line.Left(kMaxLogLine) + " [...]";

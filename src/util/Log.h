@@ -15,6 +15,8 @@ wxString GetLogFile();
 // Writes one dated line ("MM/DD/YY HH:MM:SS text") to the log file. Lines are
 // written whole; a very long text is cut and marked rather than lost. Any thread.
 void AppendLog(const wxString& text);
+// True while a log file is named.
+bool IsLogOn();
 
 // Turns LogVerbose on or off.
 void SetVerboseLog(bool on);
@@ -29,9 +31,9 @@ void ReportErrorText(const wxString& text);
 [[noreturn]] void FatalErrorText(const wxString& text);
 
 // printf-style forms. ReportError shows the message to the user (the toolkit's
-// error log) and logs it; Log only logs; LogVerbose logs while verbose logging
-// is on and does not even format otherwise; FatalError shows, logs and ends the
-// process at once.
+// error log) and logs it; Log only logs, and does not even format while no log
+// file is named; LogVerbose likewise while verbose logging is off; FatalError
+// shows, logs and ends the process at once.
 template <typename... Args>
 void ReportError(const wxFormatString& format, Args... args)
 {
@@ -41,13 +43,14 @@ void ReportError(const wxFormatString& format, Args... args)
 template <typename... Args>
 void Log(const wxFormatString& format, Args... args)
 {
-    AppendLog(wxString::Format(format, args...));
+    if (IsLogOn())
+        AppendLog(wxString::Format(format, args...));
 }
 
 template <typename... Args>
 void LogVerbose(const wxFormatString& format, Args... args)
 {
-    if (IsVerboseLog())
+    if (IsVerboseLog() && IsLogOn())
         AppendLog(wxString::Format(format, args...));
 }
 

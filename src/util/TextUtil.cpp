@@ -111,12 +111,12 @@ wxString JoinPath(const wxString& base, const wxString& relative)
         return base;
     if (base.empty())
         return relative;
-    bool baseSlash = base.EndsWith("/");
-    bool relSlash = relative.StartsWith("/");
+    const bool baseSlash = base.Last() == '/';
+    const bool relSlash = relative[0] == '/';
     if (baseSlash && relSlash)
         return base + relative.Mid(1);
     if (!baseSlash && !relSlash)
-        return base + "/" + relative;
+        return base + wxS("/") + relative;
     return base + relative;
 }
 
@@ -133,6 +133,7 @@ wxString EncodeUrlText(const wxString& text, UrlEncoding form)
     const char* kept = form == UrlEncoding::Value ? "-._~" : form == UrlEncoding::Path ? "-._~/" : "-_.!~*()';/?:@&=+$,";
     const wxScopedCharBuffer bytes = text.utf8_str();
     wxString out;
+    out.reserve(bytes.length());
     for (size_t i = 0; i < bytes.length(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -175,10 +176,10 @@ wxString MakeFileName(const wxString& text)
 
 bool IsUrl(const wxString& text)
 {
-    static const char* const prefixes[] = {"http://", "www.", "https://", "mailto:",
-                                           "ftp://",  "file://", "callto:", "about://"};
-    wxString lower = text.Lower();
-    for (const char* p : prefixes) {
+    static const wchar_t* const prefixes[] = {L"http://", L"www.", L"https://", L"mailto:",
+                                              L"ftp://",  L"file://", L"callto:", L"about://"};
+    const wxString lower = text.Left(8).Lower();
+    for (const wchar_t* p : prefixes) {
         if (lower.StartsWith(p))
             return true;
     }
@@ -210,6 +211,44 @@ wxString LinkifyText(const wxString& text)
         }
     }
     return result;
+}
+
+void FillPageMarkers(wxString& page, const std::vector<PageMarker>& markers)
+{
+    const wxString open = wxS("<!--");
+    const wxString close = wxS("-->");
+    const auto named = [&page](size_t at, size_t length, const char* marker) {
+        size_t i = 0;
+        for (; i < length && marker[i] != '\0'; ++i)
+            if (page[at + i] != wxUniChar(marker[i])) return false;
+        return i == length && marker[i] == '\0';
+    };
+    wxString filled;
+    size_t done = 0;
+    for (size_t at = page.find(open); at != wxString::npos; at = page.find(open, at)) {
+        const size_t end = page.find(close, at + open.length());
+        if (end == wxString::npos) break;
+        const size_t length = end + close.length() - at;
+        const PageMarker* found = nullptr;
+        for (const PageMarker& marker : markers) {
+            if (named(at, length, marker.marker)) {
+                found = &marker;
+                break;
+            }
+        }
+        if (!found) {
+            at += open.length();
+            continue;
+        }
+        if (filled.empty()) filled.reserve(page.length() + 1024);
+        filled.append(page, done, at - done);
+        filled += found->text;
+        done = at + length;
+        at = done;
+    }
+    if (done == 0) return;
+    filled.append(page, done, wxString::npos);
+    page.swap(filled);
 }
 
 wxString NewlinesToBr(const wxString& text)

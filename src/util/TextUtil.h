@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -41,6 +42,15 @@ bool IsUrl(const wxString& text);
 wxString LinkifyText(const wxString& text);
 // The text with every line feed replaced by "<br>".
 wxString NewlinesToBr(const wxString& text);
+// A page marker such as "<!--MEETING_TITLE-->" (ASCII) and the text put in its place.
+struct PageMarker {
+    const char* marker;
+    wxString text;
+};
+// Puts each listed marker's text in place of every occurrence of the marker,
+// in one pass over the page; the texts put in are not searched again, and
+// markers the list does not name stay.
+void FillPageMarkers(wxString& page, const std::vector<PageMarker>& markers);
 // True when the C library's current multibyte encoding cannot carry the text.
 bool NeedsUnicode(const wxString& text);
 

@@ -176,6 +176,30 @@ protected:
     std::unique_ptr<NMeetingInfoDlg> meeting;
 };
 
+// The record's dialog is made at its first opening, over the window the
+// record was given, or over none when that window has gone since; Hide of a
+// record never opened does nothing.
+TEST_F(PropertiesDialogTest, DialogMadeAtTheFirstOpeningOverItsParent)
+{
+    for (bool parentGone : {false, true}) {
+        SCOPED_TRACE(parentGone ? "parent gone" : "parent there");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
+        auto record = std::make_unique<NMeetingInfoDlg>(frame, wxID_ANY, "Edit the meeting");
+        record->SetMeetingTitle("Weekly");
+        EXPECT_FALSE(record->HasWindow());
+        EXPECT_FALSE(record->Hide());
+        EXPECT_FALSE(record->HasWindow());
+        if (parentGone) delete frame;
+        ASSERT_TRUE(record->TransferDataToWindow());
+        EXPECT_TRUE(record->HasWindow());
+        EXPECT_EQ(record->GetParent(), parentGone ? nullptr : frame);
+        EXPECT_EQ(Narrow(record->GetTitle()), "Edit the meeting");
+        EXPECT_EQ(Narrow(Find<wxTextCtrl>(*record, ID_MEETING_TITLE_FIELD)->GetValue()), "Weekly");
+        record.reset();
+        if (!parentGone) delete frame;
+    }
+}
+
 TEST_F(PropertiesDialogTest, LoginModeShowsAndComesBack)
 {
     struct Case {

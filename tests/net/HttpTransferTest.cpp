@@ -197,17 +197,25 @@ TEST_F(HttpTransfer, FormPostsSendOneUserfilePart)
     const std::string fileData = Pattern(100000);
     const std::string path = dir.File("Slide 1.jpg");
     ASSERT_TRUE(testsupport::WriteBytes(path, fileData));
-    const std::string blockData = std::string("\0\xff\r\n", 4) + Pattern(5000);
+    // Blocks up to 1 MB go as one buffer, larger ones in MIME parts; the
+    // lines inside look like boundaries.
+    const std::string boundaryLike = "\r\n------------------------0123456789abcdef--\r\n";
+    const std::string blockData = std::string("\0\xff\r\n", 4) + Pattern(5000) + boundaryLike;
+    const std::string oneBuffer = boundaryLike + Pattern(1024 * 1024 - 2 * boundaryLike.size()) + boundaryLike;
+    const std::string parts = oneBuffer + "x";
 
     UrlTransfer t;
     ASSERT_TRUE(t.PostFile(Url("record.php?dir=a"), wxString::FromUTF8(path), false));
     ASSERT_TRUE(t.PostData(Url("record.php?dir=b"), blockData.data(), blockData.size(), false));
+    ASSERT_TRUE(t.PostData(Url("record.php?dir=c"), oneBuffer.data(), oneBuffer.size(), false));
+    ASSERT_TRUE(t.PostData(Url("record.php?dir=d"), parts.data(), parts.size(), false));
 
     const struct {
         int n;
         const char* fileName;
         const std::string& content;
-    } expected[] = {{1, "Slide 1.jpg", fileData}, {2, "temp.tmp", blockData}};
+    } expected[] = {{1, "Slide 1.jpg", fileData}, {2, "temp.tmp", blockData}, {3, "temp.tmp", oneBuffer},
+                    {4, "temp.tmp", parts}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.fileName);
         EXPECT_NE(Recorded(*site, e.n, "headers").find("Content-Type: multipart/form-data; boundary="),

@@ -5,6 +5,7 @@
 // Chromium with its style sheet (GUI: the room is a dialog).
 #include "RoomSiteFixture.h"
 
+#include "meeting/MeetingDialogIds.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/PublishingTestSupport.h"
@@ -26,6 +27,8 @@
 #include <tuple>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -499,6 +502,55 @@ TEST_F(RoomPublish, TheFilesTheProgramReadsBackKeepTheirForm)
         text = std::regex_replace(text, std::regex("http://127\\.0\\.0\\.1:[0-9]+/"), "http://SITE/");
         EXPECT_EQ(text, ReadBytes(fixtures + fixture));
     }
+}
+
+// A room holds many meeting records and only the one being edited needs its
+// dialog: loading, publishing and deleting records make no window, and the
+// record opened after all that shows its own fields.
+TEST_F(RoomPublish, MeetingRecordsMakeNoWindowUntilOneIsOpened)
+{
+    StartIn(false);
+    CreateRoom();
+    constexpr int kMeetings = 12;
+    for (int i = 0; i < kMeetings; ++i) AddMeeting(wxString::Format("Meeting %d", i));
+    room->UpdateRoom(0x04);
+
+    const size_t windows = wxTopLevelWindows.size();
+    ASSERT_TRUE(room->LoadFromSite(4));
+    ASSERT_EQ(room->meetings.size(), size_t(kMeetings));
+    EXPECT_EQ(wxTopLevelWindows.size(), windows) << "no window per loaded record";
+
+    // Published and deleted without a window.
+    NMeetingInfoDlg* renamed = room->meetings[0];
+    renamed->SetMeetingTitle("Renamed & <kept>");
+    NMeetingInfoDlg* removed = room->meetings[1];
+    const std::string removedFolder = RoomPath(Narrow(removed->GetFolder()));
+    ErrorCapture errors;
+    room->UpdateRoom(0x04);
+    ASSERT_TRUE(removed->DeleteFromSite(nullptr, 0));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
+    EXPECT_NE(ReadBytes(RoomPath(Narrow(renamed->GetFolder()) + "/nmeeting.xml")).find("Renamed &amp; &lt;kept&gt;"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(removedFolder));
+    room->meetings.erase(room->meetings.begin() + 1);
+    EXPECT_FALSE(removed->HasWindow());
+    removed->Destroy();  // a record without a window goes at once
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+    for (const NMeetingInfoDlg* meeting : room->meetings) EXPECT_FALSE(meeting->HasWindow());
+
+    // The record opened last shows its own fields in a window of its own.
+    NMeetingInfoDlg* opened = room->meetings[0];
+    ASSERT_TRUE(opened->TransferDataToWindow());
+    EXPECT_TRUE(opened->HasWindow());
+    EXPECT_EQ(wxTopLevelWindows.size(), windows + 1);
+    auto* title = dynamic_cast<wxTextCtrl*>(opened->FindWindow(ID_MEETING_TITLE_FIELD));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(Narrow(title->GetValue()), "Renamed & <kept>");
+    auto* number = dynamic_cast<wxTextCtrl*>(opened->FindWindow(ID_MEETING_ID_FIELD));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(Narrow(number->GetValue()), std::to_string(opened->id));
+    room->ClearMeetings();
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
 }
 
 TEST_F(RoomPublish, RoomPageRendersInTheRoomsBackgroundColour)

@@ -191,6 +191,29 @@ TEST(TextUtil, LinkifyAndBreaks)
     EXPECT_EQ(NewlinesToBr("a\nb\n"), "a<br>b<br>");
 }
 
+TEST(TextUtil, PageMarkersFilledInOnePass)
+{
+    const std::vector<PageMarker> markers = {
+        {"<!--TITLE-->", "Weekly & <!--NAME-->"}, {"<!--NAME-->", "Ann"}, {"<!--EMPTY-->", ""}};
+    struct Case {
+        const char *page, *want;
+    } cases[] = {
+        {"<h1><!--TITLE--></h1><p><!--NAME--> <!--NAME--></p>", "<h1>Weekly & <!--NAME--></h1><p>Ann Ann</p>"},
+        {"<!--NAME-->", "Ann"},
+        {"a<!--EMPTY-->b<!--OTHER-->c", "ab<!--OTHER-->c"},
+        {"<!-- note <!--NAME--> -->", "<!-- note Ann -->"},
+        {"<!--NAME--><!--NAME", "Ann<!--NAME"},
+        {"<!--NAM-->, <!--NAMES-->, <!--name-->", "<!--NAM-->, <!--NAMES-->, <!--name-->"},
+        {"no markers", "no markers"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        wxString page = wxString::FromUTF8(c.page);
+        FillPageMarkers(page, markers);
+        EXPECT_EQ(page.utf8_string(), c.want) << c.page;
+    }
+}
+
 TEST(TextUtil, DottedAddress)
 {
     wxString parts[4];
