@@ -5,7 +5,10 @@
 #include "util/Files.h"
 #include "util/Log.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -86,6 +89,33 @@ bool XmlFile::SaveLocal(const XmlNode& root)
     return ok;
 }
 
+// A regular file of 2 bytes or more within the size limit is read straight
+// into the document's buffer and parsed there; anything else is refused, to be
+// read the usual way.
+XmlReadResult XmlFile::ReadLocal(XmlDocument& document) const
+{
+    const int fd = open(path_.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return XmlReadRefused;
+    struct stat status;
+    XmlReadResult result = XmlReadRefused;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 2 &&
+        size_t(status.st_size) <= kMaxTextFileBytes) {
+        const auto fill = [fd](char* into, size_t bytes) {
+            while (bytes > 0) {
+                const ssize_t got = read(fd, into, bytes);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) return false;
+                into += got;
+                bytes -= size_t(got);
+            }
+            return true;
+        };
+        result = XmlReadDocumentUtf8(size_t(status.st_size), fill, document, XmlFieldFileFlags);
+    }
+    close(fd);
+    return result;
+}
+
 bool XmlFile::Load()
 {
     // The bytes are copied and checked straight into the parse's own buffer.
@@ -101,6 +131,20 @@ bool XmlFile::Load()
         }
     } else {
         if (path_.empty() || !wxFileName::FileExists(path_)) return false;
+        XmlDocument document;
+        switch (ReadLocal(document)) {
+        case XmlReadParsed: {
+            XmlNode root = document.GetRoot();
+            return Read(root);
+        }
+        case XmlReadNotWellFormed:
+            Log("Couldn't read '%s': the file is not well-formed XML.", path_);
+            return false;
+        case XmlReadRefused:
+            // Read again below, which reports what went wrong as before and
+            // cuts the text at a NUL.
+            break;
+        }
         wxFileInputStream stream(path_);
         if (!stream.IsOk() || !ReadFileBytes(stream, local)) return false;
         data = local.data();
