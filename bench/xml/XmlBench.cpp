@@ -221,29 +221,39 @@ std::string ReadFile(const char* path)
 bool ParseFile(Parser parser, const char* path, Tree& tree)
 {
     switch (parser) {
-    case kOurs: {
+    case kOurs:
+    case kOursCopy: {
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
         struct stat status;
         if (fd < 0 || fstat(fd, &status) != 0)
             return false;
-        const auto fill = [fd](char* into, size_t bytes) {
-            while (bytes > 0) {
-                const ssize_t got = read(fd, into, bytes);
-                if (got <= 0)
-                    return false;
-                into += got;
-                bytes -= size_t(got);
-            }
-            return true;
-        };
-        tree.ours = new XmlDocument;
-        const bool ok = XmlReadDocumentUtf8(size_t(status.st_size), fill, *tree.ours) == XmlReadParsed;
+        bool ok = false;
+        if (parser == kOurs) {
+            const auto fill = [fd](char* into, size_t bytes) {
+                while (bytes > 0) {
+                    const ssize_t got = read(fd, into, bytes);
+                    if (got <= 0)
+                        return false;
+                    into += got;
+                    bytes -= size_t(got);
+                }
+                return true;
+            };
+            tree.ours = new XmlDocument;
+            ok = XmlReadDocumentUtf8(size_t(status.st_size), fill, *tree.ours) == XmlReadParsed;
+        } else {
+            // As the program's file reader did: pieces of 64 KB appended to a
+            // vector of the file's size.
+            std::vector<char> bytes;
+            bytes.reserve(size_t(status.st_size) + 1);
+            char chunk[65536];
+            for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+                bytes.insert(bytes.end(), chunk, chunk + got);
+            tree.ours = new XmlDocument;
+            ok = XmlParseDocumentUtf8(bytes.data(), bytes.size(), *tree.ours);
+        }
         close(fd);
         return ok;
-    }
-    case kOursCopy: {
-        const std::string bytes = ReadFile(path);
-        return Parse(kOurs, bytes, tree);
     }
     case kPugi:
         tree.pugi = new pugi::xml_document;

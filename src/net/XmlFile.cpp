@@ -118,7 +118,10 @@ XmlReadResult XmlFile::ReadLocal(XmlDocument& document) const
 
 bool XmlFile::Load()
 {
-    // The bytes are copied and checked straight into the parse's own buffer.
+    // A local file is read straight into the parse's own buffer and checked
+    // there; other bytes are copied and checked into it.
+    XmlDocument document;
+    XmlReadResult result = XmlReadRefused;
     std::vector<char> local;
     const char* data = nullptr;
     size_t length = 0;
@@ -131,32 +134,25 @@ bool XmlFile::Load()
         }
     } else {
         if (path_.empty() || !wxFileName::FileExists(path_)) return false;
-        XmlDocument document;
-        switch (ReadLocal(document)) {
-        case XmlReadParsed: {
-            XmlNode root = document.GetRoot();
-            return Read(root);
+        result = ReadLocal(document);
+        // A refused file is read again through a stream, which reports what
+        // went wrong and cuts the text at a NUL.
+        if (result == XmlReadRefused) {
+            wxFileInputStream stream(path_);
+            if (!stream.IsOk() || !ReadFileBytes(stream, local)) return false;
+            data = local.data();
+            length = local.size();
         }
-        case XmlReadNotWellFormed:
-            Log("Couldn't read '%s': the file is not well-formed XML.", path_);
-            return false;
-        case XmlReadRefused:
-            // Read again below, which reports what went wrong as before and
-            // cuts the text at a NUL.
-            break;
-        }
-        wxFileInputStream stream(path_);
-        if (!stream.IsOk() || !ReadFileBytes(stream, local)) return false;
-        data = local.data();
-        length = local.size();
     }
-    if (length < 2) return false;
-    XmlDocument document;
     // A cut or damaged file must not load as a partial record, which a later
     // save would write back without the rest; what files in the field hold
     // where the meaning is plain (a byte-order mark, a bare '&' in a link,
     // text before the root) is read. Bytes that are not UTF-8 are no file of ours.
-    if (!XmlParseDocumentUtf8(data, length, document, XmlFieldFileFlags)) {
+    if (result == XmlReadRefused) {
+        if (length < 2) return false;
+        result = XmlParseDocumentUtf8(data, length, document, XmlFieldFileFlags) ? XmlReadParsed : XmlReadNotWellFormed;
+    }
+    if (result != XmlReadParsed) {
         // A site request's query may hold the room's code.
         Log("Couldn't read '%s': the file is not well-formed XML.", site_ ? UrlTransfer::AddressForLog(path_) : path_);
         return false;
