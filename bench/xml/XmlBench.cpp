@@ -5,6 +5,10 @@
 //  - cold: one parse in a fresh process, as when the program opens a file;
 //    the three parsers take turns, median of kColdRuns, with the peak memory
 //    the parse added to the process;
+//  - file: as cold, with the file's reading in the clock: ours reads it
+//    straight into the document's buffer and checks it there, the others load
+//    it their own way; "copy" is ours reading it into a vector first and
+//    copying it into the buffer, as files were loaded before;
 //  - warm: the median of kRounds rounds of parses (about 4 MB each) in one
 //    process;
 //  - read: as warm, then every name and value read as wide text: ours through
@@ -13,12 +17,15 @@
 // ours and pugixml taking turns round by round in one process, libxml2 in its
 // own; the ratio beside pugixml is the median of the processes' own. No figure
 // hangs on one process's layout or on the machine's spells.
-// Run without arguments; "--cold PARSER FILE" is the child of one cold run,
+// Run without arguments; "--cold PARSER FILE" is the child of one cold run
+// ("--file PARSER FILE" of one with the file's reading in the clock),
 // "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1);
 // "--write BYTES FILE" writes the event list of about BYTES bytes to FILE, for
 // a profile of "--warm ours 0 FILE".
 #include <malloc.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,8 +171,10 @@ long PeakKb()
     return usage.ru_maxrss;
 }
 
-enum Parser { kOurs, kPugi, kLibxml, kParsers };
-const char* const kParserNames[] = {"ours", "pugixml", "libxml2"};
+// kOursCopy, only for files: ours as files were loaded before they were read
+// in place (read into a vector, then copied into the parse's buffer).
+enum Parser { kOurs, kPugi, kLibxml, kParsers, kOursCopy = kParsers };
+const char* const kParserNames[] = {"ours", "pugixml", "libxml2", "ours-copy"};
 
 // Parses bytes once with parser; keep leaves the tree alive for the caller to
 // free (warm rounds free it outside the clock). Returns false when refused.
@@ -196,6 +205,61 @@ bool Parse(Parser parser, const std::string& bytes, Tree& tree)
         return bool(tree.pugi->load_buffer(bytes.data(), bytes.size(), kPugiFlags, pugi::encoding_utf8));
     default:
         tree.libxml = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "events.xml", nullptr, XML_PARSE_NONET);
+        return tree.libxml != nullptr;
+    }
+}
+
+std::string ReadFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Loads the file at path once with parser, its reading included: ours as the
+// program loads its files, read straight into the document's buffer; the
+// others through their own file loads.
+bool ParseFile(Parser parser, const char* path, Tree& tree)
+{
+    switch (parser) {
+    case kOurs:
+    case kOursCopy: {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        struct stat status;
+        if (fd < 0 || fstat(fd, &status) != 0)
+            return false;
+        bool ok = false;
+        if (parser == kOurs) {
+            const auto fill = [fd](char* into, size_t bytes) {
+                while (bytes > 0) {
+                    const ssize_t got = read(fd, into, bytes);
+                    if (got <= 0)
+                        return false;
+                    into += got;
+                    bytes -= size_t(got);
+                }
+                return true;
+            };
+            tree.ours = new XmlDocument;
+            ok = XmlReadDocumentUtf8(size_t(status.st_size), fill, *tree.ours) == XmlReadParsed;
+        } else {
+            // As the program's file reader did: pieces of 64 KB appended to a
+            // vector of the file's size.
+            std::vector<char> bytes;
+            bytes.reserve(size_t(status.st_size) + 1);
+            char chunk[65536];
+            for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+                bytes.insert(bytes.end(), chunk, chunk + got);
+            tree.ours = new XmlDocument;
+            ok = XmlParseDocumentUtf8(bytes.data(), bytes.size(), *tree.ours);
+        }
+        close(fd);
+        return ok;
+    }
+    case kPugi:
+        tree.pugi = new pugi::xml_document;
+        return bool(tree.pugi->load_file(path, kPugiFlags, pugi::encoding_utf8));
+    default:
+        tree.libxml = xmlReadFile(path, nullptr, XML_PARSE_NONET);
         return tree.libxml != nullptr;
     }
 }
@@ -303,28 +367,22 @@ std::vector<double> Warm(const std::vector<Parser>& parsers, const std::string& 
 
 Parser ParserNamed(const char* name)
 {
-    for (int p = 0; p < kParsers; ++p)
+    for (int p = 0; p <= kOursCopy; ++p)
         if (std::strcmp(name, kParserNames[p]) == 0)
             return Parser(p);
     return kOurs;
 }
 
-std::string ReadFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The child of one cold run: prints the parse time in ms and the peak memory
-// the parse added, in KB.
-int ColdChild(const char* parserName, const char* path)
+// the parse added, in KB; with file, of loading the file (read and parse).
+int ColdChild(const char* parserName, const char* path, bool file)
 {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = file ? std::string() : ReadFile(path);
     const Parser parser = ParserNamed(parserName);
     const long before = PeakKb();
     const auto start = std::chrono::steady_clock::now();
     Tree tree;
-    const bool ok = Parse(parser, bytes, tree);
+    const bool ok = file ? ParseFile(parser, path, tree) : Parse(parser, bytes, tree);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d %.4f %ld\n", ok ? 1 : 0, ms, PeakKb() - before);
     return 0;
@@ -379,7 +437,9 @@ std::vector<double> Child(const std::string& self, const std::string& arguments,
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--cold") == 0)
-        return ColdChild(argv[2], argv[3]);
+        return ColdChild(argv[2], argv[3], false);
+    if (argc == 4 && std::strcmp(argv[1], "--file") == 0)
+        return ColdChild(argv[2], argv[3], true);
     if (argc == 5 && std::strcmp(argv[1], "--warm") == 0)
         return WarmChild(argv[2], argv[3], argv[4]);
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
@@ -405,6 +465,8 @@ int main(int argc, char** argv)
     std::printf("cold: one parse per fresh process, median of %d, parsers in turn;\n"
                 "warm: median of %d rounds in one process, ours and pugixml in turn, median of %d fresh processes\n"
                 "(/pugi: median of the processes' own ratios);\n"
+                "file: cold, the file's reading included (ours read into the parse's buffer);\n"
+                "copy: file, ours read into a vector and copied into the parse's buffer (as files were loaded before);\n"
                 "read: warm, then every name and value read as wide text\n",
                 kColdRuns, kRounds, kWarmRuns);
     std::printf("%-6s %-5s %10s %10s %10s %8s %8s %11s %11s %11s\n", "size", "", "ours ms", "pugi ms", "libxml ms",
@@ -416,6 +478,7 @@ int main(int argc, char** argv)
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 
         std::vector<double> times[kParsers], peaks[kParsers], warms[kParsers], reads[kParsers];
+        std::vector<double> fileTimes[kOursCopy + 1], filePeaks[kOursCopy + 1];
         std::vector<double> pairRatios[2];  // ours / pugixml in each warm process, then each read one
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k < kParsers; ++k) {
@@ -424,6 +487,14 @@ int main(int argc, char** argv)
                     Child(selfPath, std::string("--cold ") + kParserNames[parser], path, 2);
                 times[parser].push_back(figure[0]);
                 peaks[parser].push_back(figure[1]);
+            }
+        for (int run = 0; run < kColdRuns; ++run)
+            for (int k = 0; k <= kOursCopy; ++k) {
+                const Parser parser = Parser((k + run) % (kOursCopy + 1));
+                const std::vector<double> figure =
+                    Child(selfPath, std::string("--file ") + kParserNames[parser], path, 2);
+                fileTimes[parser].push_back(figure[0]);
+                filePeaks[parser].push_back(figure[1]);
             }
         // Ours and pugixml share their warm processes; libxml2, ten times
         // slower and far larger, has its own.
@@ -455,6 +526,16 @@ int main(int argc, char** argv)
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f %9.0fKB %9.0fKB %9.0fKB\n", size.name, "cold", cold[kOurs],
                     cold[kPugi], cold[kLibxml], cold[kOurs] / cold[kPugi], cold[kOurs] / cold[kLibxml], peak[kOurs],
                     peak[kPugi], peak[kLibxml]);
+        double file[kOursCopy + 1], filePeak[kOursCopy + 1];
+        for (int p = 0; p <= kOursCopy; ++p) {
+            file[p] = Median(fileTimes[p]);
+            filePeak[p] = Median(filePeaks[p]);
+        }
+        std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f %9.0fKB %9.0fKB %9.0fKB\n", "", "file", file[kOurs],
+                    file[kPugi], file[kLibxml], file[kOurs] / file[kPugi], file[kOurs] / file[kLibxml], filePeak[kOurs],
+                    filePeak[kPugi], filePeak[kLibxml]);
+        std::printf("%-6s %-5s %10.3f %10s %10s %8.2f %8s %9.0fKB\n", "", "copy", file[kOursCopy], "", "",
+                    file[kOursCopy] / file[kPugi], "", filePeak[kOursCopy]);
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "warm", warm[kOurs], warm[kPugi], warm[kLibxml],
                     warmRatio, warm[kOurs] / warm[kLibxml]);
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "read", read[kOurs], read[kPugi], read[kLibxml],

@@ -4,6 +4,7 @@
 // with the decoder's.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     free(wide);
     std::vector<char> copy(size + 1);
     if (XmlUtf8Copy(reinterpret_cast<const char*>(data), size, copy.data()) != decoded)
+        abort();
+    if (XmlUtf8Check(reinterpret_cast<const char*>(data), size) != decoded)
+        abort();
+
+    // A file read straight into its document gives the copy's verdict and tree.
+    XmlDocument read;
+    const auto fill = [data, size](char* into, size_t count) {
+        if (count > size)
+            return false;
+        memcpy(into, data, count);
+        return true;
+    };
+    const XmlReadResult result = XmlReadDocumentUtf8(size, fill, read, XmlFieldFileFlags);
+    if (result != (fieldOk ? XmlReadParsed : decoded ? XmlReadNotWellFormed : XmlReadRefused))
+        abort();
+    if (Write(read) != Write(field))
         abort();
     return 0;
 }

@@ -5,7 +5,10 @@
 #include "util/Files.h"
 #include "util/Log.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -86,9 +89,39 @@ bool XmlFile::SaveLocal(const XmlNode& root)
     return ok;
 }
 
+// A regular file of 2 bytes or more within the size limit is read straight
+// into the document's buffer and parsed there; anything else is refused, to be
+// read the usual way.
+XmlReadResult XmlFile::ReadLocal(XmlDocument& document) const
+{
+    const int fd = open(path_.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return XmlReadRefused;
+    struct stat status;
+    XmlReadResult result = XmlReadRefused;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 2 &&
+        size_t(status.st_size) <= kMaxTextFileBytes) {
+        const auto fill = [fd](char* into, size_t bytes) {
+            while (bytes > 0) {
+                const ssize_t got = read(fd, into, bytes);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) return false;
+                into += got;
+                bytes -= size_t(got);
+            }
+            return true;
+        };
+        result = XmlReadDocumentUtf8(size_t(status.st_size), fill, document, XmlFieldFileFlags);
+    }
+    close(fd);
+    return result;
+}
+
 bool XmlFile::Load()
 {
-    // The bytes are copied and checked straight into the parse's own buffer.
+    // A local file is read straight into the parse's own buffer and checked
+    // there; other bytes are copied and checked into it.
+    XmlDocument document;
+    XmlReadResult result = XmlReadRefused;
     std::vector<char> local;
     const char* data = nullptr;
     size_t length = 0;
@@ -101,18 +134,25 @@ bool XmlFile::Load()
         }
     } else {
         if (path_.empty() || !wxFileName::FileExists(path_)) return false;
-        wxFileInputStream stream(path_);
-        if (!stream.IsOk() || !ReadFileBytes(stream, local)) return false;
-        data = local.data();
-        length = local.size();
+        result = ReadLocal(document);
+        // A refused file is read again through a stream, which reports what
+        // went wrong and cuts the text at a NUL.
+        if (result == XmlReadRefused) {
+            wxFileInputStream stream(path_);
+            if (!stream.IsOk() || !ReadFileBytes(stream, local)) return false;
+            data = local.data();
+            length = local.size();
+        }
     }
-    if (length < 2) return false;
-    XmlDocument document;
     // A cut or damaged file must not load as a partial record, which a later
     // save would write back without the rest; what files in the field hold
     // where the meaning is plain (a byte-order mark, a bare '&' in a link,
     // text before the root) is read. Bytes that are not UTF-8 are no file of ours.
-    if (!XmlParseDocumentUtf8(data, length, document, XmlFieldFileFlags)) {
+    if (result == XmlReadRefused) {
+        if (length < 2) return false;
+        result = XmlParseDocumentUtf8(data, length, document, XmlFieldFileFlags) ? XmlReadParsed : XmlReadNotWellFormed;
+    }
+    if (result != XmlReadParsed) {
         // A site request's query may hold the room's code.
         Log("Couldn't read '%s': the file is not well-formed XML.", site_ ? UrlTransfer::AddressForLog(path_) : path_);
         return false;

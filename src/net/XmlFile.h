@@ -50,6 +50,7 @@ public:
 
 private:
     bool SaveLocal(const XmlNode& root);
+    XmlReadResult ReadLocal(XmlDocument& document) const;
 
     wxString path_;
     SiteConnection* site_;

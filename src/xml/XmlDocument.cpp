@@ -14,22 +14,34 @@ namespace {
 // at a time, each part's pages made present just before it is written, while
 // the kernel's clearing of them is still in the cache. A leading byte-order
 // mark is left out.
+constexpr size_t kPartBytes = 128 * 1024;
+
+bool HasByteOrderMark(const char* bytes, size_t length)
+{
+    return length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
+}
+
+// The end of a part of the bytes that is to end at end: moved back to the
+// first byte of a sequence, not inside one (a run of stray continuation bytes
+// is refused whichever part has it). bytes[end] is read unless end is length.
+size_t PartEnd(const char* bytes, size_t begin, size_t end, size_t length)
+{
+    for (int back = 0; back < 3 && end < length && end - begin > 1 && (bytes[end] & 0xC0) == 0x80; ++back)
+        --end;
+    return end;
+}
+
 bool CopyInParts(const char* bytes, size_t length, char* text, XmlPool& pool)
 {
-    constexpr size_t kPartBytes = 128 * 1024;
     if (!bytes && length > 0)
         return false;
-    if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+    if (HasByteOrderMark(bytes, length)) {
         bytes += 3;
         length -= 3;
     }
     size_t done = 0;
     while (done < length) {
-        size_t part = std::min(kPartBytes, length - done);
-        // A part ends before the first byte of a sequence, not inside one (a
-        // run of stray continuation bytes is refused whichever part has it).
-        for (int back = 0; back < 3 && done + part < length && part > 1 && (bytes[done + part] & 0xC0) == 0x80; ++back)
-            --part;
+        const size_t part = PartEnd(bytes, done, done + std::min(kPartBytes, length - done), length) - done;
         pool.Present(text + done, part + 1);
         if (!XmlUtf8Copy(bytes + done, part, text + done))
             return false;
@@ -90,18 +102,60 @@ bool XmlParseDocument(wchar_t* text, XmlDocument& document, unsigned flags)
 bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document, unsigned flags)
 {
     document.Reset();
-    if (length > SIZE_MAX / 8)
-        return false;
-    // The text and the records of a typical file in one block: event lists take
-    // 2.0 to 2.3 bytes of records for every byte of text; a file with more
-    // records takes another block. The text stays UTF-8: names and values are
-    // widened when they are read.
-    const size_t textBytes = length + 1;
-    document.pool_.Reserve(textBytes + length / 5 * 11);
-    auto* text = static_cast<char*>(document.pool_.AllocateToFill(textBytes));
+    char* text = document.TextBuffer(length);
     if (!text || !CopyInParts(bytes, length, text, document.pool_)) {
         document.Reset();
         return false;
     }
     return document.Parse(text, flags);
+}
+
+XmlReadResult XmlReadDocumentUtf8(size_t length, const std::function<bool(char*, size_t)>& read,
+                                  XmlDocument& document, unsigned flags)
+{
+    document.Reset();
+    char* text = document.TextBuffer(length);
+    if (!text) {
+        document.Reset();
+        return XmlReadRefused;
+    }
+    // Each part is checked once the bytes after it have come, up to where the
+    // copy's parts would end (a mark, when there is one, is left out).
+    size_t done = 0;
+    size_t checked = 0;
+    while (checked < length) {
+        if (done < length) {
+            const size_t part = std::min(kPartBytes, length - done);
+            document.pool_.Present(text + done, part + 1);
+            if (!read(text + done, part)) {
+                document.Reset();
+                return XmlReadRefused;
+            }
+            if (done == 0 && HasByteOrderMark(text, length))
+                checked = 3;
+            done += part;
+        }
+        const size_t end = done < length ? PartEnd(text, checked, std::max(checked + 1, done - 3), length) : length;
+        if (!XmlUtf8Check(text + checked, end - checked)) {
+            document.Reset();
+            return XmlReadRefused;
+        }
+        checked = end;
+    }
+    text[length] = 0;
+    const size_t mark = HasByteOrderMark(text, length) ? 3 : 0;
+    return document.Parse(text + mark, flags) ? XmlReadParsed : XmlReadNotWellFormed;
+}
+
+char* XmlDocument::TextBuffer(size_t length)
+{
+    if (length > SIZE_MAX / 8)
+        return nullptr;
+    // The text and the records of a typical file in one block: event lists take
+    // 2.0 to 2.3 bytes of records for every byte of text; a file with more
+    // records takes another block. The text stays UTF-8: names and values are
+    // widened when they are read.
+    const size_t textBytes = length + 1;
+    pool_.Reserve(textBytes + length / 5 * 11);
+    return static_cast<char*>(pool_.AllocateToFill(textBytes));
 }

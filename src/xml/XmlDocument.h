@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "xml/XmlNode.h"
 #include "xml/XmlPool.h"
 #include "xml/XmlTree.h"
+
+// What XmlReadDocumentUtf8 made of a document.
+enum XmlReadResult { XmlReadParsed, XmlReadNotWellFormed, XmlReadRefused };
 
 class XmlDocument {
 public:
@@ -24,6 +28,12 @@ public:
 private:
     friend bool XmlParseDocument(wchar_t* text, XmlDocument& document, unsigned flags);
     friend bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document, unsigned flags);
+    friend XmlReadResult XmlReadDocumentUtf8(size_t length, const std::function<bool(char*, size_t)>& read,
+                                            XmlDocument& document, unsigned flags);
+
+    // After a Reset: room for length bytes of text and a NUL, and for the
+    // records of a typical file; null when memory runs out.
+    char* TextBuffer(size_t length);
 
     // Frees the tree and the held text and starts a new document node.
     void Reset();
@@ -50,3 +60,15 @@ bool XmlParseDocument(wchar_t* text, XmlDocument& document, unsigned flags = Xml
 // Bytes that are not UTF-8 leave an empty document and give false.
 bool XmlParseDocumentUtf8(const char* bytes, size_t length, XmlDocument& document,
                           unsigned flags = XmlFileFlags);
+
+// The same for a document of length bytes that read puts straight into the
+// document's buffer: read(into, bytes) is called for the parts of the buffer
+// in turn and fills each whole or returns false. Each part is checked in
+// place just after it arrives, and the text is parsed where it was read, so
+// the bytes are touched once before the parse. Gives the verdict and the tree
+// that XmlParseDocumentUtf8 gives for the same bytes: XmlReadParsed when it
+// gives true, XmlReadNotWellFormed when it gives false on UTF-8 text, and
+// XmlReadRefused, with an empty document, for bytes that are not UTF-8, a
+// failed read and when memory runs out.
+XmlReadResult XmlReadDocumentUtf8(size_t length, const std::function<bool(char*, size_t)>& read,
+                                  XmlDocument& document, unsigned flags = XmlFileFlags);

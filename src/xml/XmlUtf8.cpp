@@ -84,7 +84,7 @@ bool Walk(const unsigned char* s, const unsigned char* end, Out*& d, Block block
         } else if (c == 0) {
             return false;
         } else {
-            *d++ = c;
+            d = character(s, 1, d);
             ++s;
         }
     }
@@ -174,8 +174,10 @@ __attribute__((target("avx2"))) inline __m256i Faults(__m256i input, __m256i pre
 
 #undef XML_UTF8_TABLE
 
-// XmlUtf8Copy with AVX2. The bytes after the last whole block go through a
-// block padded with blanks, which also ends a sequence cut at the end.
+// XmlUtf8Copy with AVX2, or XmlUtf8Check without d. The bytes after the last
+// whole block go through a block padded with blanks, which also ends a
+// sequence cut at the end.
+template <bool kCopy>
 __attribute__((target("avx2"))) bool Copy(const unsigned char* s, size_t length, unsigned char* d)
 {
     __m256i previous = _mm256_setzero_si256();
@@ -183,7 +185,8 @@ __attribute__((target("avx2"))) bool Copy(const unsigned char* s, size_t length,
     size_t i = 0;
     for (; length - i >= 32; i += 32) {
         const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), input);
+        if (kCopy)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), input);
         faults = _mm256_or_si256(faults, Faults(input, previous));
         previous = input;
     }
@@ -191,7 +194,8 @@ __attribute__((target("avx2"))) bool Copy(const unsigned char* s, size_t length,
     memset(last, ' ', sizeof last);
     if (length > i) {
         memcpy(last, s + i, length - i);
-        memcpy(d + i, last, length - i);
+        if (kCopy)
+            memcpy(d + i, last, length - i);
     }
     const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last));
     faults = _mm256_or_si256(faults, Faults(input, previous));
@@ -248,7 +252,7 @@ bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
     auto* d = reinterpret_cast<unsigned char*>(out);
 #ifdef XML_UTF8_AVX2
     if (HasAvx2())
-        return avx2::Copy(s, length, d);
+        return avx2::Copy<true>(s, length, d);
 #endif
 #ifdef __SSE2__
     const auto copy = [](__m128i v, unsigned char* to) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); };
@@ -261,6 +265,24 @@ bool XmlUtf8Copy(const char* bytes, size_t length, char* out)
         return to + n;
     };
     return Walk(s, s + length, d, copy, copyCharacter);
+}
+
+bool XmlUtf8Check(const char* bytes, size_t length)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+#ifdef XML_UTF8_AVX2
+    if (HasAvx2())
+        return avx2::Copy<false>(s, length, nullptr);
+#endif
+    // The walk moves a position along the bytes themselves and writes nothing.
+    const unsigned char* d = s;
+#ifdef __SSE2__
+    const auto skip = [](__m128i, const unsigned char*) {};
+#else
+    const int skip = 0;
+#endif
+    const auto skipCharacter = [](const unsigned char*, size_t n, const unsigned char* to) { return to + n; };
+    return Walk(s, s + length, d, skip, skipCharacter);
 }
 
 wchar_t* XmlUtf8Widen(const char* text)

@@ -22,6 +22,10 @@ bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* o
 // part of them. Checked UTF-8 is what the UTF-8 parser and XmlUtf8At read.
 bool XmlUtf8Copy(const char* bytes, size_t length, char* out);
 
+// The same check without a copy, for bytes read straight into the buffer
+// that is parsed.
+bool XmlUtf8Check(const char* bytes, size_t length);
+
 // The code point of the sequence at s, in checked text (or text that ends in
 // a NUL before any cut sequence); *length gets its number of bytes. A
 // continuation byte, where s points into a sequence, gives -1 and length 1.

@@ -161,6 +161,45 @@ TEST_F(XmlFileTest, FilesAsTheFieldHoldsThemLoad)
     EXPECT_NE(std::string::npos, LogText().find("broken.xml': the file is not well-formed XML"));
 }
 
+// A local file is read straight into the parse in parts of 128 KB and its
+// UTF-8 checked there: large files load whole wherever a character meets a
+// seam, bytes that are not UTF-8 are refused, and text after a NUL is left
+// out as before.
+TEST_F(XmlFileTest, LocalFilesLoadWholeAndBrokenOnesAreRefused)
+{
+    std::string large;
+    while (large.size() < 300001)
+        large += "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const std::string note = "<note text=\"" + large + "\"/>";
+    std::string broken = note;
+    broken[128 * 1024 - 1] = '\xC3';
+    broken[128 * 1024] = 'x';
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* read;  // null: refused
+    } cases[] = {
+        {"large.xml", note, ""},
+        {"marked.xml", "\xEF\xBB\xBF" + note, ""},
+        {"broken.xml", broken, nullptr},
+        {"late.xml", note + "<x>\xFF</x>", nullptr},
+        {"nul.xml", std::string("<note text=\"cut\"/>\0<x>\xFF</x>", 27), "cut"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(logDir.File(c.name), c.bytes);
+        NoteFile f(logDir.File(c.name), nullptr, false);
+        f.text = "unchanged";
+        EXPECT_EQ(c.read != nullptr, f.Load());
+        if (!c.read) {
+            EXPECT_EQ("unchanged", f.text);
+            EXPECT_NE(std::string::npos, LogText().find(std::string(c.name) + "': the file is not well-formed XML"));
+        } else {
+            EXPECT_EQ(*c.read ? std::string(c.read) : large, f.text.utf8_string());
+        }
+    }
+}
+
 TEST_F(XmlFileTest, LocalSaveReplacesTheFileWhole)
 {
     const std::string path = logDir.File("whole.xml");

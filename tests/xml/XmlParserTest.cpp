@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -289,6 +290,22 @@ TEST(XmlParse, Utf8FastPathAgreesWithTheToolkitAtEveryOffset)
 // refused wherever it falls against the blocks (and against the parts a large
 // file is copied in), in whatever markup holds it, and the check agrees with
 // the decoder's; the same document with a whole character there is taken.
+// Reads bytes into document as a file is read, a part at a time; the read
+// of part failAt fails.
+XmlReadResult ReadLikeAFile(const std::string& bytes, XmlDocument& document, int failAt = -1)
+{
+    size_t at = 0;
+    int part = 0;
+    const auto read = [&](char* into, size_t count) {
+        if (part++ == failAt || at + count > bytes.size())
+            return false;
+        memcpy(into, bytes.data() + at, count);
+        at += count;
+        return true;
+    };
+    return XmlReadDocumentUtf8(bytes.size(), read, document);
+}
+
 TEST(XmlParse, Utf8FaultsAreRefusedWhereverTheyStand)
 {
     const std::string faults[] = {
@@ -333,6 +350,7 @@ TEST(XmlParse, Utf8FaultsAreRefusedWhereverTheyStand)
             XmlDocument document;
             const std::string whole = before + entry.whole + after;
             EXPECT_TRUE(XmlParseDocumentUtf8(whole.data(), whole.size(), document)) << whole;
+            EXPECT_EQ(XmlReadParsed, ReadLikeAFile(whole, document)) << whole;
             for (const std::string& fault : faults) {
                 const std::string bytes = before + fault + after;
                 EXPECT_FALSE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document)) << place << " " << shift;
@@ -341,6 +359,9 @@ TEST(XmlParse, Utf8FaultsAreRefusedWhereverTheyStand)
                 EXPECT_FALSE(XmlUtf8ToWide(bytes.data(), bytes.size(), &wide, nullptr));
                 std::vector<char> copy(bytes.size());
                 EXPECT_FALSE(XmlUtf8Copy(bytes.data(), bytes.size(), copy.data())) << place << " " << shift;
+                EXPECT_FALSE(XmlUtf8Check(bytes.data(), bytes.size())) << place << " " << shift;
+                EXPECT_EQ(XmlReadRefused, ReadLikeAFile(bytes, document)) << place << " " << shift;
+                EXPECT_EQ(document.GetRoot().GetChildCount(), 0u);
             }
         }
     }
@@ -364,15 +385,59 @@ TEST(XmlParse, Utf8FaultsAreRefusedWhereverTheyStand)
         free(wide);
         std::vector<char> copy(bytes.size() + 1);
         EXPECT_EQ(XmlUtf8Copy(bytes.data(), bytes.size(), copy.data()), decoded) << round;
+        EXPECT_EQ(XmlUtf8Check(bytes.data(), bytes.size()), decoded) << round;
     }
-    // Around the seam of the first two parts of a large file.
-    for (size_t shift = 128 * 1024 - 12; shift < 128 * 1024 + 4; ++shift) {
-        for (const std::string& fault : faults) {
-            const std::string bytes = "<r>" + std::string(shift, 'x') + fault + "</r>";
-            XmlDocument document;
-            EXPECT_FALSE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document)) << shift;
+    // Around the seam of the first two parts of a large file, with and
+    // without a byte-order mark before it.
+    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+        for (size_t shift = 128 * 1024 - 12; shift < 128 * 1024 + 4; ++shift) {
+            for (const std::string& fault : faults) {
+                const std::string bytes = mark + ("<r>" + std::string(shift, 'x') + fault + "</r>");
+                XmlDocument document;
+                EXPECT_FALSE(XmlParseDocumentUtf8(bytes.data(), bytes.size(), document)) << shift;
+                EXPECT_EQ(XmlReadRefused, ReadLikeAFile(bytes, document)) << shift;
+            }
         }
     }
+}
+
+// A document read straight into its buffer, part by part, and checked there
+// gives the tree and the verdict of the copy, whatever its size and wherever
+// characters of two to four bytes meet the seams of the blocks and parts.
+TEST(XmlParse, DocumentReadInPlaceGivesWhatTheCopyGives)
+{
+    const std::string characters = "\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC";
+    for (size_t base : {size_t(0), size_t(128 * 1024 - 16), size_t(256 * 1024 - 16)}) {
+        for (size_t shift = 0; shift < 14; ++shift) {
+            for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+                for (const char* end : {"</r>", "</q>", "</r><"}) {
+                    const std::string body = std::string(base + shift, 'x') + characters + characters;
+                    const std::string bytes = mark + ("<r a=\" " + body + " \">" + body + end);
+                    SCOPED_TRACE(std::to_string(bytes.size()) + end);
+                    XmlDocument copied;
+                    const bool ok = XmlParseDocumentUtf8(bytes.data(), bytes.size(), copied);
+                    XmlDocument read;
+                    EXPECT_EQ(ok ? XmlReadParsed : XmlReadNotWellFormed, ReadLikeAFile(bytes, read));
+                    EXPECT_EQ(xmltest::Describe(copied.GetRoot().GetRecord()),
+                              xmltest::Describe(read.GetRoot().GetRecord()));
+                }
+            }
+        }
+    }
+    // Short files, a mark alone among them.
+    for (const std::string bytes : {"", "<", "\xEF\xBB\xBF", "<a/>", "\xEF\xBB\xBF<a/>", "\xEF\xBB\xBF\xEF\xBB\xBF<a/>"}) {
+        XmlDocument copied;
+        const bool ok = XmlParseDocumentUtf8(bytes.data(), bytes.size(), copied);
+        XmlDocument read;
+        EXPECT_EQ(ok ? XmlReadParsed : XmlReadNotWellFormed, ReadLikeAFile(bytes, read)) << bytes;
+        EXPECT_EQ(xmltest::Describe(copied.GetRoot().GetRecord()), xmltest::Describe(read.GetRoot().GetRecord()));
+    }
+    // A read that fails in the second part leaves an empty document.
+    const std::string large = "<r>" + std::string(300001, 'x') + "</r>";
+    XmlDocument document;
+    ASSERT_EQ(XmlReadParsed, ReadLikeAFile(large, document));
+    EXPECT_EQ(XmlReadRefused, ReadLikeAFile(large, document, 1));
+    EXPECT_EQ(document.GetRoot().GetChildCount(), 0u);
 }
 
 TEST(XmlParse, DocumentFromUtf8HoldsItsBuffer)
