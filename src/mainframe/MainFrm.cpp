@@ -123,7 +123,11 @@ NMainFrm::~NMainFrm()
     delete skypeLink;
     skypeLink = nullptr;
     ClearSkypeContacts();
-    // The joined session's frame sends through the joined connection.
+    // A sharing frame sends its end through a room's connection or the joined
+    // one: it goes before the rooms (child windows, destroyed after this) and
+    // the joined connection.
+    delete hostShareFrame;
+    hostShareFrame = nullptr;
     delete joinedShareFrame;
     joinedShareFrame = nullptr;
     if (joinedSiteConnection) {

@@ -545,6 +545,26 @@ TEST_F(MainFrmSharingTest, AChosenAttendeeIsGrantedControlThroughTheSite)
     EXPECT_EQ(shared->GetRemoteUserId(), "1002");
 }
 
+// The main window closed while the screen is shared: the sharing frame ends
+// first and its end reaches the meeting through the room's connection, which
+// is still there (it had been freed before the frame's end was sent).
+TEST_F(MainFrmSharingTest, TheMainWindowDestroyedWhileSharingSendsTheEndThroughALiveConnection)
+{
+    NMeetingInfoDlg* meeting = StartMeeting();
+    ShareScreen();
+    NSharedFrm* shared = frame->GetHostShareFrame();
+    ASSERT_NE(shared, nullptr);
+    FrameCommand(ID_SHARE_START);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }, std::chrono::seconds(30)));
+    const std::string eventFolder = EventFolder(meeting);
+    const int ends = Count(Events(meeting), "EndScreenSharing");
+
+    frame->Destroy();
+    frame = nullptr;
+    testsupport::PumpEvents();
+    EXPECT_EQ(Count(EventTypes(testsupport::ReadBytes(eventFolder + "/nevents.xml")), "EndScreenSharing"), ends + 1);
+}
+
 // A session file on the meeting's site: the frame comes up with the main
 // window minimised, and the screen reaches that meeting until the frame ends.
 TEST_F(MainFrmSharingTest, AJoinedSessionSharesIntoItsMeeting)
