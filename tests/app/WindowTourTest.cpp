@@ -734,6 +734,8 @@ TEST_F(WindowTour, WizardTabSkipsTheHelpButtons)
             page = found;
     }
     ASSERT_NE(page, nullptr);
+    // FTP mode, whose fields these are.
+    wizard->GetProfile().server = "ftp.example.com";
     // Shown without a modal loop of its own, the test's loop runs the keys.
     wizard->FitToPage(page);
     wizard->ShowPage(page);
