@@ -92,6 +92,8 @@ void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString&
         page->SetMinSize(size);
         page->SetSize(size);
     }
-    about.GetSizer()->Fit(&about);
+    // The box shrinks with the pane: its first size hints were for the empty one.
+    about.SetMinSize(wxDefaultSize);
+    about.GetSizer()->SetSizeHints(&about);
     about.ShowModal();
 }

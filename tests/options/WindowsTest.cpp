@@ -74,6 +74,9 @@ protected:
         // The version follows the page's text: no blank area between them.
         const wxHtmlContainerCell* page = dialog->GetHtmlWindow()->GetInternalRepresentation();
         EXPECT_LE(dialog->GetHtmlWindow()->GetSize().y, page->GetHeight() + 20);
+        // Nor below the Close button.
+        const wxWindow* close = dialog->FindWindow(wxID_CANCEL);
+        EXPECT_LE(dialog->GetClientSize().y - close->GetRect().GetBottom(), 20);
         EXPECT_EQ(dialog->GetVersionText()->GetLabel(), "2.0.31.0");
         EXPECT_EQ(dialog->GetVendorText()->GetLabel(), "Example Reseller");
         return wxID_CANCEL;
