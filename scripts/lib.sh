@@ -65,6 +65,12 @@ qv_report_skips() {
 # write again); one without it is the user's own.
 QV_LOCAL_SITE_MARK="<!-- written by scripts/run -->"
 
+# qv_local_site_password: prints a new password for the local site's login,
+# 128 random bits as 32 hexadecimal digits.
+qv_local_site_password() {
+  od -An -N16 -tx1 /dev/urandom | tr -d ' \n'
+}
+
 # qv_local_site_config <login> <password> <site address>: prints the shipped
 # deployment configuration with the local site's profile added, which the
 # program offers at its first start. The values are letters, digits and the

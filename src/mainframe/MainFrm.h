@@ -403,6 +403,9 @@ private:
     void OnAbout(wxCommandEvent& event);
     // Opens a link to the maker's pages; an empty one opens nothing.
     void OpenWebLink(const wxString& link) const;
+    // Disables the Help menu's items of services that have no address in
+    // this installation, the reason in their help text; enables the others.
+    void ShowServiceAvailability();
     // Context menus.
     void OnEditMeeting(wxCommandEvent& event);
     void OnViewWebPage(wxCommandEvent& event);

@@ -15,6 +15,7 @@
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "platform/OpenDialogs.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
@@ -25,6 +26,11 @@ namespace {
 
 // Local time in seconds of the last check that the meeting viewer still runs.
 long viewerWatchTime = -1;
+
+bool IsLeaveCommand(const wxString& word)
+{
+    return word == "quit" || word == "Quit" || word == "end" || word == "End";
+}
 
 }  // namespace
 
@@ -142,6 +148,13 @@ bool NMainFrm::AllowLinkAction(const wxString& what)
 void NMainFrm::ProcessCommand()
 {
     CommandRecord record = pendingCommand;
+    // A quit or an end does not wait for the user: it answers every open
+    // question as Cancel and is carried out once the dialogs have closed and
+    // the task that asked has ended, as it would have been without them.
+    if (IsLeaveCommand(record.word) && (MainFrameBusy || HasOpenModalDialog())) {
+        CancelOpenModalDialogs();
+        return;
+    }
     pendingCommand = CommandRecord();
     // A link cannot end a meeting or the program unasked.
     if (record.fromLink && record.word == "End")

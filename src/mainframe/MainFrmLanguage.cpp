@@ -331,6 +331,7 @@ void NMainFrm::RelabelControls()
     for (size_t i = 0; i < WXSIZEOF(kMenuTitles) && i < menuBar->GetMenuCount(); ++i)
         menuBar->SetMenuLabel(i, wxGetTranslation(kMenuTitles[i]));
     AppendAccelerators();
+    ShowServiceAvailability();
 
     SetToolHelp(toolBar, kMainToolHelp);
     SetTip(statusBar->FindWindow(ID_MUTE_1_BUTTON), wxTRANSLATE("Mute Audio 1"));

@@ -70,6 +70,7 @@ void NMainFrm::Initialize(bool loadRooms)
         LoadRooms();
     const MainFrameHost& host = GetMainFrameHost();
     webLinks->Setup(kWebLinksAgent, host.GetLocaleName(), host.GetInitFile());
+    ShowServiceAvailability();
     if (!skypeLink) {
         skypeLink = new SkypeLink();
         if (!skypeLink->CreateMessageWindow()) {

@@ -5,6 +5,7 @@
 
 #include <wx/combobox.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -102,6 +103,37 @@ void NMainFrm::OnAudioDevices(wxCommandEvent&)
                            wxOK | wxICON_INFORMATION, this);
     }
     Raise();
+}
+
+void NMainFrm::ShowServiceAvailability()
+{
+    wxMenuBar* menuBar = GetMenuBar();
+    if (!menuBar || !webLinks)
+        return;
+    const InitFile* init = GetMainFrameHost().GetInitFile();
+    const struct {
+        int id;
+        wxString address;
+        const char* help;
+    } services[] = {
+        {ID_HELP_CONTENTS, webLinks->GetHelpUrl(wxString()), wxTRANSLATE("Opens the manual.")},
+        {ID_FAQ, init ? init->faqUrl : wxString(), wxTRANSLATE("Opens the answers to frequent questions.")},
+        {ID_CHECK_UPDATES, webLinks->GetUpdateUrl(wxString()),
+         wxTRANSLATE("Opens the page that tells whether a newer version is available.")},
+        {ID_REPORT_PROBLEM, webLinks->GetReportProblemUrl(wxString(), wxString(), wxString()),
+         wxTRANSLATE("Opens the page for problem reports.")},
+        {ID_SEND_FEEDBACK, init ? init->feedbackUrl : wxString(), wxTRANSLATE("Opens the page for feedback.")},
+    };
+    for (const auto& service : services) {
+        wxMenuItem* item = menuBar->FindItem(service.id);
+        if (!item)
+            continue;
+        const bool available = !service.address.empty();
+        item->Enable(available);
+        item->SetHelp(available ? wxGetTranslation(service.help)
+                                : _("Not available in this installation: no address is configured for this "
+                                    "service (init.xml)."));
+    }
 }
 
 void NMainFrm::OnFaq(wxCommandEvent&)

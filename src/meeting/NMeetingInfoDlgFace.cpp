@@ -7,10 +7,12 @@
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
+#include "net/PasswordObscuring.h"
 #include "platform/NotebookTabs.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/PasswordValidator.h"
 #include "util/Shell.h"
 
 #include <wx/button.h>
@@ -266,7 +268,7 @@ void NMeetingInfoDlg::CreateControls()
     authBox->Add(passwordSwitch_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     authBox->Add(Label(authBox->GetStaticBox(), _("Password:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     passwordField_ = new wxTextCtrl(authBox->GetStaticBox(), ID_MEETING_PASSWORD_FIELD, wxString(), wxDefaultPosition,
-                                    wxDefaultSize, 0, wxTextValidator(wxFILTER_NONE, &password_));
+                                    wxDefaultSize, 0, PasswordValidator(&password_, kObscuredMaxBytes));
     authBox->Add(passwordField_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     // The event folder is named from the password, so the host learns here
     // what the password does and does not keep from others.

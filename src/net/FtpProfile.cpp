@@ -10,7 +10,6 @@
 
 namespace {
 
-const char kServerScriptsOnly[] = "nftp";
 const char kPasswordKey[] = "Password";
 
 }  // namespace
@@ -22,9 +21,11 @@ FtpProfile::FtpProfile(const wxString& profileName)
 {
 }
 
+const char FtpProfile::kScriptsOnly[] = "nftp";
+
 bool FtpProfile::IsFtp() const
 {
-    return !server.empty() && server != kServerScriptsOnly;
+    return !server.empty() && server != kScriptsOnly;
 }
 
 bool FtpProfile::HasFolderAddress() const

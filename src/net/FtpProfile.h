@@ -11,6 +11,9 @@ class FtpInfoFile;
 
 class FtpProfile {
 public:
+    // The server value that marks script mode (the site's scripts only).
+    static const char kScriptsOnly[];
+
     // A profile with the defaults and a fresh random id.
     explicit FtpProfile(const wxString& name);
 
@@ -30,8 +33,8 @@ public:
     // its field as it is. Nothing happens without a store.
     void Load(wxConfigBase* store);
     // Writes the profile into the store's current group, the password obscured.
-    // False when a value could not be stored (a password of 32 bytes or more is
-    // reported and not stored); true without a store.
+    // False when a value could not be stored (a password too long for the
+    // store is reported and not stored); true without a store.
     bool Save(wxConfigBase* store) const;
     // Takes everything but the name, the id and the from-init flag from a
     // profile file.

@@ -80,10 +80,10 @@ wxString Restored(const unsigned char* obscured, size_t length)
 // returns its length, or 0 when no form reads back as the password.
 size_t ObscurePassword(const wxString& password, unsigned char* buffer)
 {
+    if (!PasswordFits(password))
+        return 0;
     const wxScopedCharBuffer utf8 = password.utf8_str();
     const size_t textLength = utf8.length();
-    if (textLength >= kObscuredMaxBytes || std::memchr(utf8.data(), 0, textLength))
-        return 0;
 
     std::memcpy(buffer, utf8.data(), textLength);
     size_t length = textLength;
@@ -170,6 +170,12 @@ bool EncryptWithFixedKey(unsigned char* buffer, size_t& length)
 bool DecryptWithFixedKey(unsigned char* buffer, size_t& length)
 {
     return CryptWithFixedKey(DesDecrypt, buffer, length);
+}
+
+bool PasswordFits(const wxString& password)
+{
+    const wxScopedCharBuffer utf8 = password.utf8_str();
+    return utf8.length() < kObscuredMaxBytes && !std::memchr(utf8.data(), 0, utf8.length());
 }
 
 bool EncodePassword(const wxString& password, wxString& hex)

@@ -16,9 +16,11 @@ class wxConfigBase;
 extern const char kObscuringKeySetting[];
 extern const unsigned char kDefaultObscuringKey[8];
 
-// Obscured forms never exceed this many bytes; texts of 32 UTF-8 bytes or more
-// cannot be obscured.
-constexpr size_t kObscuredMaxBytes = 32;
+// Obscured forms never exceed this many bytes; texts of 128 UTF-8 bytes or
+// more cannot be obscured. Forms of up to 32 bytes are the ones that earlier
+// copies wrote and read; longer ones carry on the same layout (passwords that
+// sites and password managers generate are often 32 characters or more).
+constexpr size_t kObscuredMaxBytes = 128;
 
 // The obscuring key from the application's settings (wxConfigBase::Get), else
 // the built-in one. GUI thread, like every function below that uses it.
@@ -34,11 +36,14 @@ bool EncryptWithFixedKey(unsigned char* buffer, size_t& length);
 bool DecryptWithFixedKey(unsigned char* buffer, size_t& length);
 
 // The hexadecimal form of the password for files. False, with hex unchanged,
-// when the password cannot be obscured so that it reads back (32 UTF-8 bytes or
-// more, or a NUL character).
+// when the password cannot be obscured so that it reads back (kObscuredMaxBytes
+// UTF-8 bytes or more, or a NUL character).
 bool EncodePassword(const wxString& password, wxString& hex);
+// True when the password can be stored: shorter than kObscuredMaxBytes in
+// UTF-8 and without a NUL character. Dialogs refuse other texts up front.
+bool PasswordFits(const wxString& password);
 // The password of a hexadecimal form. False, with an empty password, for a text
-// longer than 64 digits or with a character that is not a hexadecimal digit.
+// longer than 2 * kObscuredMaxBytes digits or with a character that is not a hexadecimal digit.
 bool DecodePassword(const wxString& hex, wxString& password);
 
 // Stores the password under key (relative to the store's current group) as the

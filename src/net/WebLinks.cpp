@@ -17,6 +17,32 @@ void TakeAddress(wxString& field, const wxString& address)
 // The newest-version reply is a short version text, never a page.
 constexpr size_t kMaxVersionReply = 15;
 
+// The page of the shipped manual that describes a dialog's help topic.
+struct ManualTopic {
+    const char* topic;
+    const char* page;
+};
+const ManualTopic kManualTopics[] = {
+    {"EditMeetingRoom", "rooms.html"},
+    {"CheckMeetingRoom", "rooms.html"},
+    {"EditMeeting", "meetings.html"},
+    {"Polling", "meetings.html"},
+    {"AudioDevices", "sharing.html"},
+    {"Options", "site.html"},
+    {"Profile", "index.html#first-start"},
+};
+
+// The manual page of a topic next to a local help page; the help page itself
+// for a topic without a page of its own.
+wxString ManualPageFor(const wxString& helpPage, const wxString& topic)
+{
+    for (const ManualTopic& entry : kManualTopics) {
+        if (topic == entry.topic)
+            return helpPage.BeforeLast('/') + "/" + entry.page;
+    }
+    return helpPage;
+}
+
 }  // namespace
 
 void WebLinks::Setup(const wxString& agent, const wxString& locale, const InitFile* init)
@@ -57,6 +83,8 @@ wxString WebLinks::LinkWith(const wxString& base, const char* key, const wxStrin
 
 wxString WebLinks::GetHelpUrl(const wxString& topic) const
 {
+    if (IsLocalPage(helpUrl_))
+        return ManualPageFor(helpUrl_, topic);
     return LinkWith(helpUrl_, "topic", topic);
 }
 

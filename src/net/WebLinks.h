@@ -20,6 +20,8 @@ public:
     // A local page ("file://") is its own link: it takes no query.
     wxString FormatBase(const wxString& base) const;
     // Each link is empty when its base address is: callers then open nothing.
+    // Help on a local manual opens the manual's page of the topic (a dialog's
+    // name, such as "EditMeeting"); the start page for no or another topic.
     wxString GetHelpUrl(const wxString& topic) const;
     wxString GetUpdateUrl(const wxString& version) const;
     wxString GetReportProblemUrl(const wxString& version, const wxString& resellerId,

@@ -1,6 +1,7 @@
 #include "options/AboutDlg.h"
 
 #include <wx/button.h>
+#include <wx/html/htmlcell.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -9,6 +10,13 @@
 #include "options/HtmWindow.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NAboutDlg, wxDialog);
+
+namespace {
+
+// Pixels below the page's last line.
+constexpr int kPagePadding = 8;
+
+}  // namespace
 
 NAboutDlg::NAboutDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style)
@@ -75,7 +83,17 @@ void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString&
         about.SetIcon(icon);
     about.GetVersionText()->SetLabel(version);
     about.SetVendor(vendor);
-    about.GetHtmlWindow()->LoadPage("res/about.html");
-    about.GetSizer()->Fit(&about);
+    NHtmWindow* page = about.GetHtmlWindow();
+    page->LoadPage("res/about.html");
+    // The pane is as tall as its page, so that the version follows the text
+    // without a blank area between them.
+    if (const wxHtmlContainerCell* cell = page->GetInternalRepresentation()) {
+        const wxSize size(page->GetSize().x, cell->GetHeight() + kPagePadding);
+        page->SetMinSize(size);
+        page->SetSize(size);
+    }
+    // The box shrinks with the pane: its first size hints were for the empty one.
+    about.SetMinSize(wxDefaultSize);
+    about.GetSizer()->SetSizeHints(&about);
     about.ShowModal();
 }

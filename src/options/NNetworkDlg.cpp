@@ -1,7 +1,9 @@
 #include "options/NNetworkDlg.h"
 
+#include "net/PasswordObscuring.h"
 #include "util/DialogCancel.h"
 #include "util/Log.h"
+#include "util/PasswordValidator.h"
 
 #include <initializer_list>
 
@@ -80,7 +82,7 @@ void NNetworkDlg::CreateControls()
     loginRow->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, _("Password:")), 0,
                   wxALIGN_CENTER_VERTICAL | wxALL, 5);
     passwordText = new wxTextCtrl(box->GetStaticBox(), ID_PASSWORD, wxEmptyString, wxDefaultPosition,
-                                  wxDefaultSize, wxTE_PASSWORD, wxGenericValidator(&password));
+                                  wxDefaultSize, wxTE_PASSWORD, PasswordValidator(&password, kObscuredMaxBytes));
     loginRow->Add(passwordText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

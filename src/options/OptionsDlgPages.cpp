@@ -1,7 +1,9 @@
 // The options dialog's controls: the six notebook pages, their layout and the
 // validators that bind controls to the option members.
 #include "options/OptionsDlg.h"
+#include "net/PasswordObscuring.h"
 #include "platform/NotebookTabs.h"
+#include "util/PasswordValidator.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -109,7 +111,7 @@ wxPanel* NOptionsDlg::CreateWebSitePage()
 
     auto* ownSiteRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(ownSiteRow, 0, wxGROW | wxALL, kBorder);
-    ownSiteRadio = StandAloneRadio(page, ID_OWN_SITE_RADIO, _("Use my Web site (FTP account required):"),
+    ownSiteRadio = StandAloneRadio(page, ID_OWN_SITE_RADIO, _("Use my Web site (script mode or FTP mode):"),
                                    &ChooseProfile);
     ownSiteRow->Add(ownSiteRadio, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxRIGHT, kBorder);
     ownSiteRow->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -302,6 +304,8 @@ wxPanel* NOptionsDlg::CreateRemoteControlPage()
     grid->Add(Label(page, _("Client URL:")), 0, labelFlags, kBorder);
     grid->Add(BoundText(page, ID_RELAY_CLIENT_URL, &RelayClient), 0, wxGROW | kCentreAll, kBorder);
     grid->Add(Label(page, _("Password:")), 0, labelFlags, kBorder);
-    grid->Add(BoundText(page, ID_RELAY_PASSWORD, &RelayPwd, wxDefaultSize, wxTE_PASSWORD), 0, kCentreAll, kBorder);
+    wxTextCtrl* relayPassword = BoundText(page, ID_RELAY_PASSWORD, &RelayPwd, wxDefaultSize, wxTE_PASSWORD);
+    relayPassword->SetValidator(PasswordValidator(&RelayPwd, kObscuredMaxBytes));
+    grid->Add(relayPassword, 0, kCentreAll, kBorder);
     return page;
 }

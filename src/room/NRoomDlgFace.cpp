@@ -2,6 +2,7 @@
 // transfer in both directions, the colour, attendee-rights and background
 // handlers, OK, Cancel, Help and close.
 #include "meeting/MeetingHost.h"
+#include "net/PasswordObscuring.h"
 #include "platform/NotebookTabs.h"
 #include "room/BackgroundFile.h"
 #include "room/FontLister.h"
@@ -9,6 +10,7 @@
 #include "room/RoomDlgIds.h"
 #include "room/RoomPictures.h"
 #include "util/Log.h"
+#include "util/PasswordValidator.h"
 #include "util/Shell.h"
 
 #include <wx/bmpbuttn.h>
@@ -371,6 +373,7 @@ void NRoomDlg::CreateControls()
                                       Bound(row.field));
         ftpGrid->Add(*row.control, 1, wxGROW | wxALL, kBorder);
     }
+    ftpPasswordField->SetValidator(PasswordValidator(&FTPPassword, kObscuredMaxBytes));
     passiveBox = new wxCheckBox(ftpGroupBox, ID_PASSIVE, _("Use passive connection"), wxDefaultPosition,
                                 wxDefaultSize, 0, wxGenericValidator(&UsePasv));
     ftpGroupSizer->Add(passiveBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);

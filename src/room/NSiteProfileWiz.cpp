@@ -111,7 +111,9 @@ WSPage::WSPage(wxWizard* parent) : wxWizardPageSimple(parent)
 
 void WSPage::OnHelpClick(wxCommandEvent&)
 {
-    ShowHelpText(this, _("Your Web site needs to support FTP and PHP. See Help Contents for details."));
+    ShowHelpText(this, _("Your Web site needs to support PHP. Files reach it in one of two modes:\n"
+                         "script mode, through the meeting scripts of a site prepared for it (no FTP account);\n"
+                         "FTP mode, with an FTP account. See Help for details."));
 }
 
 namespace {

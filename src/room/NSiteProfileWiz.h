@@ -9,6 +9,8 @@
 
 class wxChoice;
 class wxCheckBox;
+class wxRadioButton;
+class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -73,8 +75,10 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// Page 3: the FTP account and the meeting folder's path on the FTP server,
-// which the user may pick with the remote folder browser.
+// Page 3: how files reach the site. In script mode the site's own scripts
+// take them with the site's login (a site prepared by prepare-site); in FTP
+// mode an FTP account and the meeting folder's path on the FTP server, which
+// the user may pick with the remote folder browser.
 class WSPage2 : public wxWizardPageSimple {
 public:
     enum {
@@ -87,6 +91,8 @@ public:
         ID_BROWSE = 13851,
         ID_FOLDER_HELP = 13852,
         ID_PASSIVE_HELP = 13854,
+        ID_SCRIPT_MODE = 13862,
+        ID_FTP_MODE = 13863,
     };
 
     WSPage2() = default;
@@ -94,6 +100,9 @@ public:
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
 
+    wxRadioButton* scriptModeRadio = nullptr;
+    wxRadioButton* ftpModeRadio = nullptr;
+    wxStaticBox* accountBox = nullptr;
     wxTextCtrl* serverText = nullptr;
     wxTextCtrl* loginText = nullptr;
     wxTextCtrl* passwordText = nullptr;
@@ -104,6 +113,9 @@ public:
 private:
     // The server field without "ftp://", written back into the field.
     wxString TakeServer();
+    // Enables what the chosen mode uses and names the login it asks for.
+    void ShowMode();
+    void OnModeClick(wxCommandEvent& event);
     void ShowFailure(const wxString& text);
     void OnServerHelpClick(wxCommandEvent& event);
     void OnPassiveHelpClick(wxCommandEvent& event);

@@ -1,5 +1,6 @@
 // The site-profile wizard's address page (with its URL check) and FTP page
 // (with the remote folder browser).
+#include "net/PasswordObscuring.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "room/NFtpBrowserDlg.h"
@@ -7,8 +8,10 @@
 #include "room/SiteProfileText.h"
 #include "room/SiteProfileWizControls.h"
 #include "util/Log.h"
+#include "util/PasswordValidator.h"
 
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -28,6 +31,8 @@ wxBEGIN_EVENT_TABLE(WSPage2, wxWizardPageSimple)
     EVT_BUTTON(WSPage2::ID_PASSIVE_HELP, WSPage2::OnPassiveHelpClick)
     EVT_BUTTON(WSPage2::ID_BROWSE, WSPage2::OnBrowseClick)
     EVT_BUTTON(WSPage2::ID_FOLDER_HELP, WSPage2::OnFolderHelpClick)
+    EVT_RADIOBUTTON(WSPage2::ID_SCRIPT_MODE, WSPage2::OnModeClick)
+    EVT_RADIOBUTTON(WSPage2::ID_FTP_MODE, WSPage2::OnModeClick)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -75,25 +80,40 @@ void WSPage1::OnCheckUrlClick(wxCommandEvent&)
 {
     wxBusyCursor busy;
     TransferDataFromWindow();
+    const FtpProfile& profile = WizardProfile(this);
     UrlTransfer transfer;
     // A folder that refuses to be listed still exists: only the reply's own
     // status counts, not digits that an error text may hold.
-    const bool reached =
-        transfer.Get(folderUrlText->GetValue(), false) || transfer.GetResponseCode() == kForbidden;
-    resultLabel->SetLabel(reached ? wxString("OK") : transfer.GetErrorText());
+    bool reached = transfer.Get(profile.folderUrl, false) || transfer.GetResponseCode() == kForbidden;
+    // A folder without an index page (the built-in PHP server lists none) is
+    // there when the meeting scripts in it answer, as the login check asks.
+    const wxString folderError = transfer.GetErrorText();
+    if (!reached) {
+        const wxString extension = profile.phpExtension.empty() ? wxString("php") : profile.phpExtension;
+        SiteConnection site;
+        reached = site.GetHttp().Get(profile.folderUrl + GetSiteScriptName() + "." + extension, false) &&
+                  site.GetReplyText().StartsWith("OK");
+    }
+    resultLabel->SetLabel(reached ? wxString("OK") : folderError);
 }
 
 WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
-    top->Add(new wxStaticText(this, wxID_STATIC,
-                              _("3. Enter an FTP account for uploading files to the meeting directory.")),
-             0, wxALIGN_LEFT | wxALL, kWizardBorder);
+    top->Add(new wxStaticText(this, wxID_STATIC, _("3. Choose how files reach the meeting directory.")), 0,
+             wxALIGN_LEFT | wxALL, kWizardBorder);
+    scriptModeRadio = new wxRadioButton(this, ID_SCRIPT_MODE,
+                                        _("Script mode: the site's scripts take the files (no FTP account)"),
+                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    top->Add(scriptModeRadio, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT, kWizardBorder);
+    ftpModeRadio = new wxRadioButton(this, ID_FTP_MODE, _("FTP mode: upload the files with an FTP account"));
+    top->Add(ftpModeRadio, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT, kWizardBorder);
 
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("FTP account information"));
     top->Add(box, 0, wxGROW | wxALL, kWizardBorder);
-    wxWindow* inBox = box->GetStaticBox();
+    accountBox = box->GetStaticBox();
+    wxWindow* inBox = accountBox;
     auto* grid = new wxFlexGridSizer(3, 0, 0);
     grid->AddGrowableCol(1);
     box->Add(grid, 0, wxGROW | wxALL, kWizardBorder);
@@ -111,7 +131,7 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     grid->AddSpacer(0);
     label(_("Password:"));
     passwordText = new wxTextCtrl(inBox, ID_PASSWORD, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_PASSWORD);
+                                  wxTE_PASSWORD, PasswordValidator(nullptr, kObscuredMaxBytes));
     field(passwordText);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
@@ -140,8 +160,33 @@ bool WSPage2::TransferDataToWindow()
     passwordText->SetValue(profile.password);
     folderPathText->SetValue(profile.folderPath);
     passiveCheck->SetValue(profile.passive);
+    // A profile names its mode by its server; an empty one (a new profile, or
+    // FTP mode without a server yet) keeps the choice on the page, which
+    // starts at script mode.
+    if (profile.IsFtp())
+        ftpModeRadio->SetValue(true);
+    else if (profile.server == FtpProfile::kScriptsOnly)
+        scriptModeRadio->SetValue(true);
+    if (!profile.IsFtp())
+        serverText->Clear();
+    ShowMode();
     resultLabel->SetLabel(wxEmptyString);
     return true;
+}
+
+void WSPage2::ShowMode()
+{
+    const bool ftp = ftpModeRadio->GetValue();
+    accountBox->SetLabel(ftp ? _("FTP account information") : _("Login to the site's scripts"));
+    for (wxWindow* window : {static_cast<wxWindow*>(serverText), static_cast<wxWindow*>(passiveCheck),
+                             static_cast<wxWindow*>(folderPathText), FindWindow(ID_BROWSE),
+                             FindWindow(ID_SERVER_HELP), FindWindow(ID_PASSIVE_HELP), FindWindow(ID_FOLDER_HELP)})
+        window->Enable(ftp);
+}
+
+void WSPage2::OnModeClick(wxCommandEvent&)
+{
+    ShowMode();
 }
 
 wxString WSPage2::TakeServer()
@@ -155,7 +200,7 @@ wxString WSPage2::TakeServer()
 bool WSPage2::TransferDataFromWindow()
 {
     FtpProfile& profile = WizardProfile(this);
-    profile.server = TakeServer();
+    profile.server = ftpModeRadio->GetValue() ? TakeServer() : wxString(FtpProfile::kScriptsOnly);
     const wxString path = NormalizeFolderPath(folderPathText->GetValue());
     folderPathText->SetValue(path);
     profile.user = loginText->GetValue();

@@ -467,6 +467,42 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
     EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
 }
 
+// A link is opened from a browser or the desktop: a link the program does not
+// understand is answered in a window too, not on standard error alone.
+TEST_F(StartupTest, ALinkMistakeIsShownInAWindow)
+{
+    ChildProcess mistaken;
+    ASSERT_TRUE(Launch(mistaken, {"dravo://--bogus/"}));
+    ASSERT_TRUE(WaitUntil([&] { return !MessageBox().empty(); })) << mistaken.Output();
+    EXPECT_TRUE(mistaken.Running());
+    X({"wmctrl", "-i", "-c", MessageBox()});
+    EXPECT_EQ(mistaken.Wait(std::chrono::seconds(20)), 2);
+    EXPECT_TRUE(Contains(mistaken.Output(), "Unknown long option 'bogus'")) << mistaken.Output();
+    EXPECT_FALSE(FileExists(LogPath())) << "the mistake started the program";
+}
+
+// A quit handed over while the first start's room offer waits for an answer
+// answers it as Cancel and ends the program: no room, a clean exit.
+TEST_F(StartupTest, AForwardedQuitCancelsTheOpenQuestionAndEnds)
+{
+    const std::vector<std::string> quits[] = {{"--quit"}, {"dravo://--quit/"}};
+    for (const std::vector<std::string>& quit : quits) {
+        SCOPED_TRACE(quit[0]);
+        fs::remove_all(Dir("config"));
+        fs::remove_all(TempFolder());
+        ChildProcess first;
+        StartFirst(first, {}, false);
+        ASSERT_TRUE(WaitUntil([&] { return !MessageBox().empty(); })) << first.Output() << Log();
+        EXPECT_EQ(RunSecond(quit), 0);
+        EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
+        EXPECT_FALSE(first.Running());
+        EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
+        EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
+        EXPECT_FALSE(Contains(Settings(), "[MeetingRooms/")) << Settings();
+    }
+    WriteNoDeployment();
+}
+
 // Help, the version and mistakes are answered on the terminal without a
 // display and without reaching the running copy.
 TEST_F(StartupTest, HelpVersionAndMistakesAreAnsweredWithoutAWindow)

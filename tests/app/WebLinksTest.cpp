@@ -4,6 +4,7 @@
 #include "net/UrlTransfer.h"
 
 #include "support/PhpServer.h"
+#include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,43 @@ TEST(WebLinks, LinksForVersionsLocalesAndSettings)
     links.Setup("dravop", "en_US", &full);
     EXPECT_EQ(links.GetReportProblemUrl("2.0.31.0", "R-42", "dravo.log"),
               "http://svc.example/report?agent=dravop&locale=en_US&version=2.0.31.0&reseller=R-42&log_file=dravo.log");
+}
+
+// With the shipped manual as help, a dialog's Help button opens the manual's
+// page of that dialog; the menu's Help Contents opens the start page.
+TEST(WebLinks, DialogHelpOpensTheManualPageOfTheDialog)
+{
+    const std::string manual = SourceDir() + "/doc/manual/";
+    InitFile init("");
+    init.getHelpUrl = "index.html";
+    init.ResolveManualPages(wxString::FromUTF8(manual.substr(0, manual.size() - 1)));
+    WebLinks links;
+    links.Setup("dravop", "en_US", &init);
+    const struct {
+        const char* topic;
+        const char* page;
+    } cases[] = {
+        {"", "index.html"},
+        {"EditMeetingRoom", "rooms.html"},
+        {"CheckMeetingRoom", "rooms.html"},
+        {"EditMeeting", "meetings.html"},
+        {"Polling", "meetings.html"},
+        {"AudioDevices", "sharing.html"},
+        {"Options", "site.html"},
+        {"Profile", "index.html#first-start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic);
+        const std::string link = links.GetHelpUrl(c.topic).utf8_string();
+        EXPECT_EQ(link, "file://" + manual + c.page);
+        const std::string page = std::string(c.page).substr(0, std::string(c.page).find('#'));
+        const std::string text = ReadBytes(manual + page);
+        EXPECT_FALSE(text.empty()) << page;
+        const size_t anchor = std::string(c.page).find('#');
+        if (anchor != std::string::npos) {
+            EXPECT_NE(text.find("id=\"" + std::string(c.page).substr(anchor + 1) + "\""), std::string::npos);
+        }
+    }
 }
 
 // A later set-up keeps every address the new initialisation file leaves empty.

@@ -714,8 +714,12 @@ TEST_F(WindowTour, SmallDialogs)
                         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
     Open("proxy", &network);
 
-    NAboutDlg about(Frame(), wxID_ANY, wxString::Format(_("About %s"), "Dravo"));
-    Open("about", &about);
+    {
+        // As the Help menu shows it: the page loaded, the pane fitted to it.
+        DialogTour tour("about");
+        ShowAboutBox(Frame(), "Dravo", "2.0.31.0", wxString(), wxNullIcon);
+        EXPECT_EQ(tour.dialogs.size(), 1u);
+    }
 
     NShareMsgDlg hint(Frame(), ID_SHARE_HINT_DIALOG, _("Message"), wxDefaultPosition,
                       wxSize(400, 300));
@@ -734,6 +738,8 @@ TEST_F(WindowTour, WizardTabSkipsTheHelpButtons)
             page = found;
     }
     ASSERT_NE(page, nullptr);
+    // FTP mode, whose fields these are.
+    wizard->GetProfile().server = "ftp.example.com";
     // Shown without a modal loop of its own, the test's loop runs the keys.
     wizard->FitToPage(page);
     wizard->ShowPage(page);

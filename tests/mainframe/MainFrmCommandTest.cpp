@@ -1,5 +1,6 @@
 // External commands: stored by SetCommand, carried out when the window is
 // idle, answered in the response file.
+#include <wx/app.h>
 #include <wx/menu.h>
 
 #include "MainFrmFixture.h"
@@ -100,19 +101,22 @@ TEST_F(MainFrmTest, QuitClosesTheWindowAndAnswers)
     }
 }
 
-TEST_F(MainFrmTest, QuitWhileBusyLeavesTheWindowAndSaysSo)
+// A quit that arrives while a guarded handler holds the busy flag waits for
+// that task to end and is then carried out, as it would have been without it.
+TEST_F(MainFrmTest, QuitWhileBusyWaitsForTheTaskAndThenQuits)
 {
     Build();
     frame->Show();
-    // The command is taken when idle and Exit queued; it arrives while a
-    // guarded handler holds the busy flag.
+    std::remove(host.responseFile.utf8_str());
     frame->SetCommand("quit", "");
     MainFrameBusy = true;
     testsupport::PumpEvents();
-    MainFrameBusy = false;
-    testsupport::PumpEvents();
     EXPECT_TRUE(frame);
-    EXPECT_EQ(Response(), "ERROR");
+    EXPECT_EQ(Response(), "(none)");
+    MainFrameBusy = false;
+    wxWakeUpIdle();
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return !frame; }));
+    EXPECT_EQ(Response(), "OK");
 }
 
 TEST_F(MainFrmTest, HideMinimisesAndShowBringsTheWindowBack)

@@ -62,6 +62,16 @@ struct RecordedAnswers {
     DialogAnswers hook;
 };
 
+// A start that must ask nothing: any dialog fails the test.
+void RunStartupAskingNothing(NMainFrm& frame)
+{
+    RecordedAnswers answers([](wxDialog* dialog) {
+        ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+        return wxID_CANCEL;
+    });
+    frame.RunStartupTasks(false, false);
+}
+
 using MainFrmStartupTest = MainFrmRoomsTest;
 
 TEST_F(MainFrmStartupTest, TheFirstStartCreatesRoomAndMeetingAndTheNextEntersTheLastRoom)
@@ -131,13 +141,7 @@ TEST_F(MainFrmStartupTest, TheFirstStartCreatesRoomAndMeetingAndTheNextEntersThe
     frame->Initialize(true);
     ASSERT_EQ(frame->FindRoomIndex(1), 0);
     ASSERT_EQ(frame->FindRoomIndex(id), 1);
-    {
-        RecordedAnswers answers([](wxDialog* dialog) {
-            ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
-            return wxID_CANCEL;
-        });
-        frame->RunStartupTasks(false, false);
-    }
+    RunStartupAskingNothing(*frame);
     room = frame->GetRoom(-1);
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->RoomID, id);
@@ -145,9 +149,11 @@ TEST_F(MainFrmStartupTest, TheFirstStartCreatesRoomAndMeetingAndTheNextEntersThe
 }
 
 // The local site of scripts/run: the folder scripts/prepare-site writes,
-// served by php -S, and the configuration with its profile that scripts/run
-// gives the program. The first start offers a room, takes the offered
-// profile without asking for a site, and publishes the room there.
+// served by php -S, and the configuration with its profile and password that
+// scripts/run gives the program. The first start offers a room, takes the
+// offered profile without asking for a site, publishes the room there and
+// keeps the site's password (32 characters), so that the next start enters
+// the room and reaches the site without a question or an error.
 class LocalSiteHost : public OptionsHost {
 public:
     const InitFile* init = nullptr;
@@ -158,7 +164,12 @@ public:
 TEST_F(MainFrmStartupTest, TheFirstStartPublishesItsRoomOnTheLocalSite)
 {
     const std::string root = temp.File("local-site");
-    const std::string password = "5ec0de";
+    std::string password;
+    ASSERT_EQ(testsupport::RunCommand({"bash", "-c", ". \"$0/scripts/lib.sh\"; qv_local_site_password",
+                                       testsupport::SourceDir()},
+                                      &password),
+              0);
+    ASSERT_EQ(password.size(), 32u) << password;
     std::string output;
     ASSERT_EQ(testsupport::RunCommand({"sh", "-c", "printf '%s\\n' \"$1\" | \"$0\" \"$2\" host",
                                        testsupport::SourceDir() + "/scripts/prepare-site", password, root},
@@ -206,6 +217,20 @@ TEST_F(MainFrmStartupTest, TheFirstStartPublishesItsRoomOnTheLocalSite)
     for (const char* file : {"/nmeetingroom.xml", "/index.html", "/nlogin.php"})
         EXPECT_TRUE(testsupport::FileExists(folder + file)) << folder << file;
     EXPECT_EQ(room->meetings.size(), 1u);
+    const int id = room->RoomID;
+    frame->Destroy();
+    testsupport::PumpEvents();
+
+    Build();
+    frame->Initialize(true);
+    RunStartupAskingNothing(*frame);
+    room = frame->GetRoom(-1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->RoomID, id);
+    EXPECT_TRUE(room->entered);
+    EXPECT_EQ(Narrow(room->FTPPassword), password);
+    EXPECT_EQ(room->meetings.size(), 1u);
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
 }
 
 // Rooms are listed by the name of their settings group: id 1 comes first.
@@ -221,13 +246,7 @@ TEST_F(MainFrmStartupTest, ALastRoomThatIsNotListedEntersTheFirst)
         frame->Initialize(true);
         ASSERT_EQ(frame->FindRoomIndex(1), 0);
         testsupport::ErrorCapture errors;
-        {
-            RecordedAnswers answers([](wxDialog* dialog) {
-                ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
-                return wxID_CANCEL;
-            });
-            frame->RunStartupTasks(false, false);
-        }
+        RunStartupAskingNothing(*frame);
         NRoomDlg* room = frame->GetRoom(-1);
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->RoomID, 1);

@@ -3,6 +3,10 @@
 // recording xdg-open first on PATH).
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+#include <wx/menu.h>
+
 #include "MainFrmFixture.h"
 #include "mainframe/ReentryGuard.h"
 #include "net/InitFile.h"
@@ -72,6 +76,41 @@ TEST_F(MainFrmWebLinksTest, HelpUpdateAndReportOpenTheConfiguredLinks)
     ReentryGuard busy(MainFrameBusy);
     EXPECT_EQ(Open(10088, std::chrono::seconds(2)), "(nothing)");
     EXPECT_EQ(Open(10079), cases[0].link);
+}
+
+// The shipped configuration names the manual's pages and no update service:
+// that one item is disabled, its help text saying why; the others lead to a page.
+TEST_F(MainFrmWebLinksTest, ItemsOfServicesWithoutAnAddressAreDisabledWithTheReason)
+{
+    InitFile shipped(testsupport::SourceDir() + "/src/app/init.xml");
+    ASSERT_TRUE(shipped.Load());
+    shipped.ResolveManualPages(wxString::FromUTF8(testsupport::SourceDir() + "/doc/manual"));
+    struct Case {
+        const char* what;
+        InitFile* init;
+        std::vector<int> disabled;
+    } cases[] = {
+        {"shipped", &shipped, {10088}},
+        {"none", nullptr, {10079, 10087, 10088, 10089, 10092}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.initFile = c.init;
+        Build();
+        frame->Initialize(false);
+        for (int id : {10079, 10087, 10088, 10089, 10092}) {
+            SCOPED_TRACE(id);
+            wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+            ASSERT_NE(item, nullptr);
+            const bool disabled = std::find(c.disabled.begin(), c.disabled.end(), id) != c.disabled.end();
+            EXPECT_EQ(item->IsEnabled(), !disabled);
+            EXPECT_EQ(item->GetHelp().StartsWith("Not available in this installation"), disabled)
+                << item->GetHelp();
+        }
+        frame->Destroy();
+        testsupport::PumpEvents();
+        frame = nullptr;
+    }
 }
 
 TEST_F(MainFrmWebLinksTest, WithoutAddressesNothingIsOpenedAndTheUserHearsWhy)

@@ -2,6 +2,7 @@
 
 #include "HexBytes.h"
 #include "SettingsFixture.h"
+#include "util/PasswordValidator.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -65,6 +66,11 @@ TEST_F(PasswordTest, ObscuredBytesAndHexForm)
         {"0123456789abcdefg", 24, 40},
         {"p\xc3\xa4sswort", 16, 24},  // 9 UTF-8 bytes
         {"0123456789abcdef0123456789abcde", 32, 64},
+        // 32 hex digits, as the local site's login gets, and longer texts
+        // that sites and password managers hand out.
+        {"3f9a0c2d5e7b8146a9d0c3e5f7182b4d", 32, 64},
+        {std::string(100, 'x'), 104, 200},
+        {std::string(127, 'y'), 128, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
@@ -161,13 +167,13 @@ TEST_F(PasswordTest, ReadingPrefersPlainValueAndGivesEmptyForNothing)
 // Clearing a password leaves none of the old words behind.
 TEST_F(PasswordTest, EmptyPasswordReplacesOldOne)
 {
-    ASSERT_TRUE(WritePassword(store_, "Password", "a much longer secret"));
+    ASSERT_TRUE(WritePassword(store_, "Password", "a much longer secret, longer than the 32 bytes of old"));
     ASSERT_TRUE(WritePassword(store_, "Password", ""));
     auto reread = settings_.Reopen();
     wxString password = "unchanged";
     ReadPassword(*reread, "Password", password);
     EXPECT_EQ(password, "");
-    for (int i = 2; i < 8; ++i)
+    for (int i = 2; i < int(kObscuredMaxBytes / 4); ++i)
         EXPECT_FALSE(reread->HasEntry(wxString::Format("Password%d", i))) << i;
     EXPECT_EQ(ReadBytes(settings_.FilePath()).find("much longer"), std::string::npos);
 }
@@ -197,10 +203,13 @@ TEST_F(PasswordTest, ZeroByteInCipherBlockStillRoundTrips)
     EXPECT_EQ(password, text);
 }
 
-TEST_F(PasswordTest, PasswordsOf32BytesAreRefusedAndNeverStoredPlain)
+TEST_F(PasswordTest, PasswordsOf128BytesAreRefusedAndNeverStoredPlain)
 {
     testsupport::ErrorCapture errors;
-    const wxString longText = "0123456789abcdef0123456789abcdef";
+    const wxString longText = wxString('z', kObscuredMaxBytes - 3) + "0123456789abcdef";
+    EXPECT_TRUE(PasswordFits(longText.Left(kObscuredMaxBytes - 1)));
+    EXPECT_FALSE(PasswordFits(longText));
+    EXPECT_FALSE(PasswordFits(wxString::FromUTF8("\xc3\xa4") + wxString('a', kObscuredMaxBytes - 2)));
     wxString hex = "kept";
     EXPECT_FALSE(EncodePassword(longText, hex));
     EXPECT_EQ(hex, "kept");
@@ -215,6 +224,33 @@ TEST_F(PasswordTest, PasswordsOf32BytesAreRefusedAndNeverStoredPlain)
     EXPECT_EQ(ReadBytes(settings_.FilePath()).find("0123456789abcdef"), std::string::npos);
 }
 
+// A password field refuses what the store cannot hold before the dialog
+// closes, naming the limit; everything shorter is taken.
+TEST(PasswordValidatorTest, RefusesWhatTheStoreCannotHoldNamingTheLimit)
+{
+    const PasswordValidator validator(nullptr, kObscuredMaxBytes);
+    const struct {
+        wxString text;
+        bool taken;
+    } cases[] = {
+        {"", true},
+        {"3f9a0c2d5e7b8146a9d0c3e5f7182b4d", true},
+        {wxString('x', kObscuredMaxBytes - 1), true},
+        {wxString('x', kObscuredMaxBytes), false},
+        // 64 letters of two UTF-8 bytes each
+        {wxString(wxUniChar(0xe4), kObscuredMaxBytes / 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.length());
+        const wxString refusal = validator.IsValid(c.text);
+        EXPECT_EQ(refusal.empty(), c.taken) << refusal;
+        EXPECT_EQ(PasswordFits(c.text), c.taken);
+        if (!c.taken) {
+            EXPECT_NE(refusal.Find(wxString::Format("%d bytes", int(kObscuredMaxBytes))), wxNOT_FOUND) << refusal;
+        }
+    }
+}
+
 TEST_F(PasswordTest, DecodingDamagedText)
 {
     struct Case {
@@ -222,7 +258,7 @@ TEST_F(PasswordTest, DecodingDamagedText)
         bool result;
     } cases[] = {
         {"", true},
-        {wxString('0', 65), false},
+        {wxString('0', 2 * kObscuredMaxBytes + 1), false},
         {"0000000g", false},
         {"12345678 abc", false},
     };

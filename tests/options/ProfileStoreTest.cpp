@@ -332,6 +332,7 @@ TEST(SiteProfileButtons, AddEditAndDeleteGoThroughTheWizardAndAreSavedAtOnce)
         press();
         static_cast<wxTextCtrl*>(wizard->FindWindow(WSPage1::ID_FOLDER_URL))->SetValue("site.example/rooms");
         press();
+        static_cast<wxRadioButton*>(wizard->FindWindow(WSPage2::ID_FTP_MODE))->SetValue(true);
         static_cast<wxTextCtrl*>(wizard->FindWindow(WSPage2::ID_SERVER))->SetValue("ftp.site.example");
         static_cast<wxTextCtrl*>(wizard->FindWindow(WSPage2::ID_LOGIN))->SetValue("host");
         static_cast<wxTextCtrl*>(wizard->FindWindow(WSPage2::ID_PASSWORD))->SetValue("wizard-secret");
@@ -343,6 +344,7 @@ TEST(SiteProfileButtons, AddEditAndDeleteGoThroughTheWizardAndAreSavedAtOnce)
     ASSERT_EQ(Entries(dialog->siteProfileChoice), std::vector<std::string>{"http://site.example/rooms/"});
     FtpProfile* added = dialog->GetSelectedProfile();
     EXPECT_EQ(added->name, "http://site.example/rooms/");
+    EXPECT_EQ(added->server, "ftp.site.example");
     EXPECT_EQ(added->user, "host");
     EXPECT_EQ(added->password, "wizard-secret");
     EXPECT_EQ(added->folderPath, "/www/rooms/");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/html/htmlcell.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/testing.h>
@@ -70,6 +71,12 @@ protected:
         EXPECT_EQ(dialog->GetTitle(), "About Dravo");
         EXPECT_EQ(dialog->GetHtmlWindow()->GetOpenedPageTitle(), "Dravo");
         EXPECT_TRUE(dialog->GetHtmlWindow()->ToText().Contains("Web conferencing"));
+        // The version follows the page's text: no blank area between them.
+        const wxHtmlContainerCell* page = dialog->GetHtmlWindow()->GetInternalRepresentation();
+        EXPECT_LE(dialog->GetHtmlWindow()->GetSize().y, page->GetHeight() + 20);
+        // Nor below the Close button.
+        const wxWindow* close = dialog->FindWindow(wxID_CANCEL);
+        EXPECT_LE(dialog->GetClientSize().y - close->GetRect().GetBottom(), 20);
         EXPECT_EQ(dialog->GetVersionText()->GetLabel(), "2.0.31.0");
         EXPECT_EQ(dialog->GetVendorText()->GetLabel(), "Example Reseller");
         return wxID_CANCEL;

@@ -6,6 +6,7 @@
 #include "room/NFtpBrowserDlg.h"
 #include "room/NSiteProfileWiz.h"
 #include "room/RoomPictures.h"
+#include "net/SiteConnection.h"
 #include "room/SiteProfileText.h"
 #include "support/FtpServer.h"
 #include "support/PhpServer.h"
@@ -15,6 +16,7 @@
 #include <wx/choice.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -80,6 +82,7 @@ TEST_F(SiteProfileWizTest, PagesTidyWhatWasTyped)
     WSPage2* account = FindPage<WSPage2>(wizard);
     ASSERT_TRUE(address && account);
     const FtpProfile& profile = wizard->GetProfile();
+    account->ftpModeRadio->SetValue(true);
     const struct {
         wxWizardPage* page;
         wxTextCtrl* field;
@@ -242,6 +245,7 @@ TEST_F(SiteProfileWizTest, FinishingANewProfileFillsEveryField)
         address->folderUrlText->SetValue("site.example/meeting");
         Press(wizard, wxID_FORWARD);
         EXPECT_TRUE(account->passiveCheck->GetValue());
+        account->ftpModeRadio->SetValue(true);
         account->serverText->SetValue("ftp://ftp.site.example");
         account->loginText->SetValue("host");
         account->passwordText->SetValue("secret");
@@ -287,6 +291,7 @@ TEST_F(SiteProfileWizTest, NextAndFinishRefuseAProfileWithoutAddressOrServer)
         address->folderUrlText->SetValue("site.example/meeting");
         Press(wizard, wxID_FORWARD);
         EXPECT_EQ(wizard->GetCurrentPage(), account);
+        account->ftpModeRadio->SetValue(true);
         Press(wizard, wxID_FORWARD);  // no server, login or password
         EXPECT_EQ(wizard->GetCurrentPage(), account);
         Press(wizard, wxID_BACKWARD);
@@ -306,6 +311,60 @@ TEST_F(SiteProfileWizTest, NextAndFinishRefuseAProfileWithoutAddressOrServer)
     EXPECT_EQ(messages, expected);
     EXPECT_FALSE(wizard->GetProfile().IsIncomplete());
     EXPECT_EQ(wizard->GetProfile().server, "ftp.site.example");
+}
+
+// A site prepared for script mode, as the README and scripts/run make it:
+// the folder has no index page, yet Check URL finds it by its scripts, and
+// the wizard finishes with the site's login and no FTP server.
+TEST_F(SiteProfileWizTest, ScriptModeTakesAPreparedSiteWithoutAnFtpServer)
+{
+    TempDir dir;
+    const std::string root = dir.File("site");
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand({"sh", "-c", "printf 'secret\\n' | \"$0\" \"$1\" host",
+                                       testsupport::SourceDir() + "/scripts/prepare-site", root},
+                                      &output),
+              0)
+        << output;
+    PhpServer web(root);
+    ASSERT_TRUE(web.Start());
+    const wxString savedVersion = SiteScriptVersion;
+    SiteScriptVersion = "2.0.31.0";
+    testsupport::MessageBoxRecorder boxes;
+    std::string checked;
+    wizard->CallAfter([&] {
+        WSPage1* address = FindPage<WSPage1>(wizard);
+        WSPage2* account = FindPage<WSPage2>(wizard);
+        Press(wizard, wxID_FORWARD);
+        address->folderUrlText->SetValue(web.Url());
+        Click(address, WSPage1::ID_CHECK_URL);
+        checked = address->resultLabel->GetLabel().utf8_string();
+        Press(wizard, wxID_FORWARD);
+        EXPECT_TRUE(account->scriptModeRadio->GetValue());
+        EXPECT_FALSE(account->serverText->IsEnabled());
+        EXPECT_FALSE(account->folderPathText->IsEnabled());
+        account->loginText->SetValue("host");
+        // A password the store cannot hold is refused here, the limit named.
+        account->passwordText->SetValue(wxString('x', 200));
+        Press(wizard, wxID_FORWARD);
+        EXPECT_EQ(wizard->GetCurrentPage(), account);
+        account->passwordText->SetValue("secret");
+        Press(wizard, wxID_FORWARD);
+        Press(wizard, wxID_FORWARD);
+    });
+    const bool finished = wizard->Run();
+    SiteScriptVersion = savedVersion;
+    EXPECT_EQ(checked, "OK");
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_NE(boxes.messages[0].find("shorter than 128 bytes"), std::string::npos) << boxes.messages[0];
+    ASSERT_TRUE(finished);
+    const FtpProfile& p = wizard->GetProfile();
+    EXPECT_EQ(p.folderUrl, web.Url());
+    EXPECT_FALSE(p.IsFtp());
+    EXPECT_EQ(p.server, FtpProfile::kScriptsOnly);
+    EXPECT_EQ(p.user, "host");
+    EXPECT_EQ(p.password, "secret");
+    EXPECT_FALSE(p.IsIncomplete());
 }
 
 TEST_F(SiteProfileWizTest, EditKeepsValuesThatAreNotInTheLists)
@@ -352,7 +411,7 @@ TEST_F(SiteProfileWizTest, HelpButtonsAnswerWithAnInformationBox)
         int id;
         const char* begins;
     } cases[] = {
-        {FindPage<WSPage>(wizard), WSPage::ID_HELP, "Your Web site needs to support FTP and PHP."},
+        {FindPage<WSPage>(wizard), WSPage::ID_HELP, "Your Web site needs to support PHP."},
         {FindPage<WSPage2>(wizard), WSPage2::ID_SERVER_HELP, "Examples of an FTP server address include\n"},
         {FindPage<WSPage2>(wizard), WSPage2::ID_PASSIVE_HELP, "Passive connection is preferred"},
         {FindPage<WSPage2>(wizard), WSPage2::ID_FOLDER_HELP, "Log in to the FTP server"},

@@ -4,6 +4,7 @@
 // answered here, before the toolkit opens the display or a running copy is
 // asked.
 #include "app/CommandLine.h"
+#include "app/LinkMistakeBox.h"
 #include "app/NApp.h"
 #include "platform/VersionInfo.h"
 #include "util/VersionNumber.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv)
     if (answer != kStartProgram) {
         fputs(out.utf8_str(), stdout);
         fputs(err.utf8_str(), stderr);
+        bool fromLink = false;
+        ResolveUrlForm(JoinArguments(args), &fromLink);
+        if (answer == kCommandLineMistake && fromLink)
+            ShowLinkMistake(BuiltInVersionInfo().ProductName, err);
         return answer;
     }
 
