@@ -119,12 +119,14 @@ void NMeetingInfoDlg::EnsureFace()
     if (notebook_) return;
     EnsureWindow();
     CreateControls();
+    // Sized once the lists are filled: the time and duration boxes ask for
+    // the width of their longest entry only then.
+    PrepareFace();
     if (GetSizer()) {
         GetSizer()->Fit(this);
         GetSizer()->SetSizeHints(this);
     }
     Centre(wxBOTH);
-    PrepareFace();
 }
 
 int NMeetingInfoDlg::ShowModal()

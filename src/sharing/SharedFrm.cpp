@@ -84,7 +84,7 @@ NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     menu_.reset(BuildSharingMenu());
     wxMenuItem* annotation = menu_->FindItem(ID_SHARE_ANNOTATION);
-    annotation->SetItemLabel(annotation->GetItemLabel() + "\t&Esc");
+    annotation->SetItemLabel(annotation->GetItemLabel() + "\tEsc");
 
     controls_.notCapturing = true;
     SetAnnotation(false);

@@ -130,10 +130,15 @@ protected:
         return TipWindows();
     }
 
+    // While the screen is captured no button has a tooltip, which would be
+    // recorded into the movies (the toolbar sits on the shared area).
     void ExpectPlayButton(bool sharing)
     {
         wxBitmapButton* play = Toolbar().PlayButton();
-        EXPECT_EQ(play->GetToolTipText(), sharing ? "Pause sharing" : "Start sharing");
+        EXPECT_EQ(play->GetToolTipText(), sharing ? "" : "Start sharing");
+        for (wxBitmapButton* button : {Toolbar().MenuButton(), Toolbar().WindowButton(), Toolbar().PenButton(),
+                                       Toolbar().CloseButton()})
+            EXPECT_EQ(button->GetToolTipText().empty(), sharing) << button->GetId();
         EXPECT_TRUE(SamePicture(play->GetBitmap(),
                                 NShareToolsDlg::GetBitmapResource(sharing ? "img/pause.xpm" : "img/play.gif")));
     }
@@ -250,6 +255,9 @@ TEST_F(SharedFrmToolbarTest, PlayButtonFollowsTheState)
     ExpectPlayButton(true);
     EXPECT_EQ(Toolbar().StatusLabel()->GetLabel(), "Sharing");
     EXPECT_EQ(Toolbar().StatusLabel()->GetBackgroundColour(), wxColour(255, 128, 128));
+    frame->ToggleAnnotation();
+    EXPECT_EQ(Toolbar().PenButton()->GetToolTipText(), "");
+    frame->ToggleAnnotation();
 
     EXPECT_EQ(Tip("a tip").size(), 1u);
     Click(ID_TOOL_PLAY);
