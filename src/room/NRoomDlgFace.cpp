@@ -504,6 +504,18 @@ bool NRoomDlg::TransferDataToWindow()
     for (unsigned int i = 0; i < fontChoice->GetCount(); ++i)
         if (static_cast<wxStringClientData*>(fontChoice->GetClientObject(i))->GetData().IsSameAs(font, false))
             fontChoice->SetSelection(static_cast<int>(i));
+    // The list is as wide as its longest face: the dialog grows to it.
+    if (auto* notebook = wxDynamicCast(FindWindow(ID_NOTEBOOK), wxNotebook)) {
+        ShowAllTabs(notebook);
+        const wxSize fitting = GetSizer()->ComputeFittingWindowSize(this);
+        SetMinSize(fitting);
+        wxSize size = GetSize();
+        size.IncTo(fitting);
+        SetSize(size);
+        notebook->GetCurrentPage()->Layout();
+        if (wxWindow* styles = fontChoice->GetParent())
+            styles->GetParent()->Layout();
+    }
 
     fontColorSwatch->SetBackgroundColour(IntToColour(fontcolor));
     bgColorSwatch->SetBackgroundColour(IntToColour(bgcolor));
