@@ -259,7 +259,11 @@ TEST_F(SharedFrmToolbarTest, PlayButtonFollowsTheState)
     EXPECT_EQ(Toolbar().PenButton()->GetToolTipText(), "");
     frame->ToggleAnnotation();
 
-    EXPECT_EQ(Tip("a tip").size(), 1u);
+    // While the area is captured a tip shows outside the frame, never in
+    // the movies.
+    const std::vector<NTipDlg*> outside = Tip("a tip");
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_FALSE(outside[0]->GetScreenRect().Intersects(frame->GetScreenRect()));
     Click(ID_TOOL_PLAY);
     EXPECT_TRUE(TipWindows().empty());
     EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
