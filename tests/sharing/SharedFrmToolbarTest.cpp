@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <wx/accel.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
@@ -201,6 +203,10 @@ TEST_F(SharedFrmToolbarTest, PenAndCloseButtons)
     Init();
     frame->Show(true);
     wxBitmapButton* pen = Toolbar().PenButton();
+    // The menu names the key that ends annotation as a key the toolkit knows.
+    const std::unique_ptr<wxAcceleratorEntry> key(frame->GetMenu().FindItem(ID_SHARE_ANNOTATION)->GetAccel());
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKeyCode(), WXK_ESCAPE);
 
     // A tip shows beside the toolbar, in one tip window for all tips; the
     // pen button hides it.
