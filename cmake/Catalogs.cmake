@@ -25,9 +25,12 @@ foreach(_po IN LISTS _catalogSources)
     COMMENT "Compiling the ${_language} catalog ${_domain}"
     VERBATIM)
   list(APPEND _catalogOutputs ${_out}/${_domain}.mo ${_out}/${_domain}.po)
-  # Installed where the system keeps catalogs, the source beside it for translators.
-  install(FILES ${_out}/${_domain}.mo ${_out}/${_domain}.po
+  # Installed where the system keeps catalogs; the source, which a translator
+  # starts a new language from, with the program's data.
+  install(FILES ${_out}/${_domain}.mo
           DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${_language}/LC_MESSAGES)
+  install(FILES ${_out}/${_domain}.po
+          DESTINATION ${QUORVEX_INSTALL_DATADIR}/locale/${_language})
 endforeach()
 add_custom_target(quorvex_catalogs ALL DEPENDS ${_catalogOutputs})
 

@@ -1,7 +1,26 @@
-# Shared by scripts/run and scripts/test: package installation and the build.
+# Shared by the scripts: package installation and the build, and the local
+# meeting site. It is also installed (share/quorvex/lib.sh) for the commands
+# quorvex-local-site and quorvex-prepare-site, which are scripts/run and
+# scripts/prepare-site working on the installed tree.
 # shellcheck shell=bash
 
-QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+qv_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ -f "$qv_here/../CMakeLists.txt" ]; then
+  # The source folder: the program is built by the script that needs it.
+  QV_ROOT=$(cd "$qv_here/.." && pwd)
+  QV_INSTALLED=""
+  QV_FILES="$QV_ROOT/files"
+  QV_INIT="$QV_ROOT/src/app/init.xml"
+  QV_VERSION=$(sed -n 's/^project(quorvex VERSION \([0-9.]*\).*/\1/p' "$QV_ROOT/CMakeLists.txt")
+else
+  # The installed tree: <prefix>/share/quorvex/lib.sh beside the data,
+  # the program in <prefix>/bin.
+  QV_ROOT=""
+  QV_INSTALLED=$(cd "$qv_here/../.." && pwd)
+  QV_FILES="$qv_here/files"
+  QV_INIT="$qv_here/init.xml"
+  QV_VERSION=$("$QV_INSTALLED/bin/quorvex" --version | sed -n 's/^quorvex \([0-9.]*\)$/\1/p')
+fi
 
 # Reads package names from the given list files (one per line, "#" comments).
 qv_package_list() {
@@ -81,5 +100,5 @@ qv_local_site_config() {
   profile+=" password=\"$2\" ftpDirURL=\"$3\" phpext=\"php\" defpage=\"index.html\"/>"
   echo '<?xml version="1.0" encoding="UTF-8"?>'
   echo "$QV_LOCAL_SITE_MARK"
-  sed -e '/^<?xml/d' -e "s#^</dravoInit>#$profile\n</dravoInit>#" "$QV_ROOT/src/app/init.xml"
+  sed -e '/^<?xml/d' -e "s#^</dravoInit>#$profile\n</dravoInit>#" "$QV_INIT"
 }

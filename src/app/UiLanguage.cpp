@@ -1,5 +1,6 @@
 #include "app/UiLanguage.h"
 
+#include "platform/ProgramLayout.h"
 #include "util/Files.h"
 #include "util/Shell.h"
 #include "util/MessageBox.h"
@@ -134,12 +135,15 @@ wxString UiLanguage::GetSourceFile() const
         if (wxFileName::FileExists(source))
             return source;
     }
-    // The build keeps "<language>/dravo.po", an installation
-    // "<language>/LC_MESSAGES/dravo.po".
+    // The build keeps "<language>/dravo.po" beside the compiled catalog; an
+    // installation keeps the sources with the program's data
+    // ("share/quorvex/locale/<language>/dravo.po"), as Debian wants only
+    // compiled catalogs in the system's locale folder.
     const wxString locale = GetLocaleName();
+    const wxString sources = wxString::FromUTF8(ProgramLayout::Own().data) + "/locale";
     for (const wxString& language : {locale, locale.Left(2)}) {
-        for (const char* sub : {"", "LC_MESSAGES/"}) {
-            const wxString path = wxString::Format("%s/%s/%s%s.%s", folder_, language, sub, domain_, "po");
+        for (const wxString& folder : {folder_, sources}) {
+            const wxString path = wxString::Format("%s/%s/%s.%s", folder, language, domain_, "po");
             if (wxFileName::FileExists(path))
                 return path;
         }

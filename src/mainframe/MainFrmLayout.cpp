@@ -21,6 +21,7 @@
 #include "mainframe/TextCtrl.h"
 #include "mainframe/ThumbnailGrid.h"
 #include "platform/NotebookTabs.h"
+#include "util/ListColumns.h"
 
 using namespace mainframe_ids;
 
@@ -434,6 +435,7 @@ void NMainFrm::SetUpLists()
     for (int i = 0; i < kMeetingPictureCount; ++i)
         meetingPictures.push_back(GetMeetingPicture(i));
     meetingsList->SetSmallImages(meetingPictures);
+    KeepListColumnsFitted(meetingsList, 0);
 
     registrationsList->InsertColumn(0, _("Name"), wxLIST_FORMAT_LEFT, 165);
     registrationsList->InsertColumn(1, _("Email"), wxLIST_FORMAT_LEFT, 130);

@@ -27,6 +27,7 @@
 #include "room/NRoomDlg.h"
 #include "sharing/SharedFrm.h"
 #include "util/DesktopWindows.h"
+#include "util/FileDialogs.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
@@ -189,9 +190,9 @@ bool NMainFrm::SharePicture()
         path = sharedPicturePaths[chosen - 1];
         address = sharedPictureUrls[chosen - 1];
     } else {
-        wxString filter = _("JPEG files (*.jpg)|*.jpg");
+        wxString filter = JpegFilter();
         if (wxGetKeyState(WXK_CONTROL))
-            filter += _("|FlashPlayer files (*.swf)|*.swf");
+            filter += "|" + FileTypeFilter(_("FlashPlayer files (*.swf)"), {"swf"});
         path = wxFileSelector(_("Select File"), wxString(), wxString(), ".jpg", filter,
                               wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
         if (path.empty())

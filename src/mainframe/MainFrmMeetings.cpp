@@ -17,6 +17,7 @@
 #include "meeting/PresentationItem.h"
 #include "meeting/Registration.h"
 #include "room/NRoomDlg.h"
+#include "util/ListColumns.h"
 #include "util/Log.h"
 
 using namespace mainframe_ids;
@@ -174,6 +175,7 @@ void NMainFrm::FillMeetingsList()
         if (selectedId != 0 && selectedId == meeting.id)
             meetingsList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
+    FitListColumns(meetingsList, 0);
 }
 
 void NMainFrm::OnMeetingSelected(wxListEvent& event)

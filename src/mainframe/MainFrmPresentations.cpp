@@ -22,6 +22,7 @@
 #include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomDialogs.h"
+#include "util/FileDialogs.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
 
@@ -103,17 +104,6 @@ bool IsPresentationSiteFile(const wxString& name, const wxString& id)
             return false;
     }
     return true;
-}
-
-// The patterns of a file dialog filter in both cases ("*.ppt;*.PPT").
-wxString FilterPatterns(std::initializer_list<const char*> extensions)
-{
-    wxString patterns;
-    for (const char* extension : extensions) {
-        const wxString lower = wxString("*.") + extension;
-        patterns += (patterns.empty() ? "" : ";") + lower + ";" + lower.Upper();
-    }
-    return patterns;
 }
 
 }  // namespace
@@ -422,10 +412,12 @@ bool NMainFrm::ImportPresentationFile(const wxString& path)
 
     wxString file = path;
     if (file.empty()) {
+        // Slides are read as a series named by their extension, so JPEG slides are ".jpg" ones.
         const wxString filter =
-            _("Presentations") + " (*.ppt;*.pptx;*.pps;*.ppsx;*.odp)|" +
-            FilterPatterns({"ppt", "pptx", "pps", "ppsx", "odp"}) + "|" + _("JPEG slides (*.jpg)") + "|" +
-            FilterPatterns({"jpg"}) + "|" + _("Flash slides (*.swf)") + "|" + FilterPatterns({"swf"});
+            FileTypeFilter(_("Presentations") + " (*.ppt;*.pptx;*.pps;*.ppsx;*.odp)",
+                           {"ppt", "pptx", "pps", "ppsx", "odp"}) +
+            "|" + FileTypeFilter(_("JPEG slides (*.jpg)"), {"jpg"}) + "|" +
+            FileTypeFilter(_("Flash slides (*.swf)"), {"swf"});
         wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, filter,
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)

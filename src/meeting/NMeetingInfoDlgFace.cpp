@@ -121,12 +121,16 @@ void NMeetingInfoDlg::EnsureFace()
     if (notebook_) return;
     EnsureWindow();
     CreateControls();
+    // Sized once the lists are filled: the time and duration boxes ask for
+    // the width of their longest entry only then (the duration box was cut
+    // until the dialog was maximised).
+    PrepareFace();
+    ShowAllTabs(notebook_);
     if (GetSizer()) {
         GetSizer()->Fit(this);
         GetSizer()->SetSizeHints(this);
     }
     Centre(wxBOTH);
-    PrepareFace();
 }
 
 int NMeetingInfoDlg::ShowModal()
@@ -339,6 +343,9 @@ void NMeetingInfoDlg::PrepareFace()
     for (int i = 1; i <= 16; ++i) durationBox_->Append(SpanText(int64_t(i) * 30 * 60 * 1000));
     startTimeBox_->SetValue("09:00");
     durationBox_->SetValue("01:00");
+    // Their widths follow their new entries.
+    startTimeBox_->InvalidateBestSize();
+    durationBox_->InvalidateBestSize();
 }
 
 void NMeetingInfoDlg::EnableOK(bool enable)

@@ -5,8 +5,13 @@
 #include "xml/XmlNode.h"
 
 #include <limits>
+#include <wx/intl.h>
 
 namespace {
+
+// The name of the profile that scripts/run (quorvex-local-site) gives the
+// local try-it site.
+const char* const kLocalSiteProfile = wxTRANSLATE("Local meeting site");
 
 // One attribute and the field it fills: a text (unescaped or as written), a
 // switch or a number.
@@ -211,6 +216,10 @@ bool InitFile::Read(XmlNode& root)
                 FtpProfile preset("");
                 preset.fromInit = true;
                 ReadFields(child, preset, kPresetProfileFields);
+                // The local try-it site's profile, which scripts/run writes
+                // in English, reads in the user's language.
+                if (preset.name == kLocalSiteProfile)
+                    preset.name = wxGetTranslation(kLocalSiteProfile);
                 profiles.push_back(preset);
             }
         } else if (name == "audioVendors") {

@@ -4,6 +4,7 @@
 #include "options/OptionsHost.h"
 #include "options/ProfilePicture.h"
 #include "util/DialogCancel.h"
+#include "util/FileDialogs.h"
 #include "util/Files.h"
 #include "util/Log.h"
 
@@ -259,7 +260,7 @@ void NProfileDlg::SelectPicture(const wxString& path)
 void NProfileDlg::OnSelectPicture(wxCommandEvent&)
 {
     const wxString path = wxFileSelector(_("Select File"), wxEmptyString, wxEmptyString, ".jpg",
-                                         _("JPEG files (*.jpg)|*.jpg"), wxFD_OPEN | wxFD_FILE_MUST_EXIST, nullptr);
+                                         JpegFilter(), wxFD_OPEN | wxFD_FILE_MUST_EXIST, nullptr);
     if (!path.empty())
         SelectPicture(path);
 }

@@ -1,5 +1,6 @@
 #include "platform/NotebookTabs.h"
 
+#include <algorithm>
 #include <gtk/gtk.h>
 #include <wx/notebook.h>
 
@@ -10,7 +11,11 @@ void ShowAllTabs(wxNotebook* notebook)
     gint minimum = 0;
     gint natural = 0;
     gtk_widget_get_preferred_width(GTK_WIDGET(book), &minimum, &natural);
-    notebook->SetMinSize(wxSize(static_cast<int>(minimum), notebook->GetMinSize().y));
+    // The width its tabs need, or its pages where they need more: a minimum
+    // set here takes the place of the pages' own width.
+    notebook->InvalidateBestSize();
+    const int pages = notebook->GetBestSize().x;
+    notebook->SetMinSize(wxSize(std::max(static_cast<int>(minimum), pages), notebook->GetMinSize().y));
     notebook->InvalidateBestSize();
 }
 

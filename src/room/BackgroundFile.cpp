@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <wx/dir.h>
+#include <wx/intl.h>
 
 using namespace eventxml;
 
@@ -74,6 +75,15 @@ void ReloadViewerBackgrounds()
 BackgroundFile::BackgroundFile(const wxString& folder, const wxString& fileName)
     : XmlFile(folder + fileName, nullptr, false), folder(folder), fileName(fileName)
 {
+}
+
+wxString BackgroundFile::DisplayName() const
+{
+    static const char* const shipped[] = {wxTRANSLATE("Blue"), wxTRANSLATE("Green"), wxTRANSLATE("Grey")};
+    for (const char* known : shipped)
+        if (name == known)
+            return wxGetTranslation(known);
+    return name;
 }
 
 bool BackgroundFile::Write(XmlNode& root)

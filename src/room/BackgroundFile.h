@@ -29,6 +29,11 @@ public:
     // the file unusable, when a picture is not a plain file name of the folder.
     bool Read(XmlNode& root) override;
 
+    // The name as lists show it: the shipped backgrounds' names ("Blue") in
+    // the user's language, every other name as stored. The stored name stays
+    // the background's key in rooms and files.
+    wxString DisplayName() const;
+
     wxString folder;
     wxString fileName;
     wxString name;

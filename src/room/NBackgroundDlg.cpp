@@ -1,6 +1,7 @@
 #include "room/NBackgroundDlg.h"
 
 #include "room/RoomDialogs.h"
+#include "util/FileDialogs.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -73,7 +74,7 @@ bool NBackgroundDlg::TransferDataFromWindow()
 
 void NBackgroundDlg::Browse(int fieldId)
 {
-    wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, _("JPEG files (*.jpg)|*.jpg"),
+    wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, JpegFilter(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     if (auto* field = wxDynamicCast(FindWindow(fieldId), wxTextCtrl)) field->SetValue(dialog.GetPath());

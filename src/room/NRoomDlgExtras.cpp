@@ -9,6 +9,7 @@
 #include "room/RoomDialogs.h"
 #include "room/RoomDlgIds.h"
 #include "room/RoomSiteRules.h"
+#include "util/FileDialogs.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
@@ -33,9 +34,15 @@ using namespace roomdlg;
 
 namespace {
 
-// The file-type names are translated where the file dialog is opened.
-const char* const kPictureFilter = wxTRANSLATE("JPEG files (*.jpg)|*.jpg|GIF files (*.gif)|*.gif");
-const char* const kMusicFilter = wxTRANSLATE("MP3 files (*.mp3)|*.mp3");
+wxString PictureFilter()
+{
+    return JpegFilter() + "|" + FileTypeFilter(_("GIF files (*.gif)"), {"gif"});
+}
+
+wxString MusicFilter()
+{
+    return FileTypeFilter(_("MP3 files (*.mp3)"), {"mp3"});
+}
 
 // prefix, a random number and the local file's extension as written.
 wxString RandomMediaName(const char* prefix, const wxString& path)
@@ -49,7 +56,7 @@ bool NRoomDlg::PickFile(wxTextCtrl* field, const wxString& defaultExtension, con
 {
     const wxString current = field->GetValue();
     const wxString start = !current.empty() && wxFileExists(current) ? current : wxString();
-    wxFileDialog files(nullptr, _("Select File"), wxString(), start, wxGetTranslation(filter),
+    wxFileDialog files(nullptr, _("Select File"), wxString(), start, filter,
                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     (void)defaultExtension;  // the open dialog only shows existing files
     if (files.ShowModal() != wxID_OK) return false;
@@ -80,7 +87,7 @@ void FinishMediaPick(NRoomDlg& room, wxTextCtrl* field, const char* prefix, Medi
 
 void NRoomDlg::OnSelectBannerClick(wxCommandEvent&)
 {
-    if (!PickFile(bannerField, ".jpg", kPictureFilter)) return;
+    if (!PickFile(bannerField, ".jpg", PictureFilter())) return;
     const wxString path = bannerField->GetValue();
     wxImage image;
     if (!wxFileExists(path) || !image.LoadFile(path)) {
@@ -94,18 +101,18 @@ void NRoomDlg::OnSelectBannerClick(wxCommandEvent&)
 
 void NRoomDlg::OnSelectPictureClick(wxCommandEvent&)
 {
-    if (PickFile(pictureField, ".jpg", kPictureFilter))
+    if (PickFile(pictureField, ".jpg", PictureFilter()))
         FinishMediaPick(*this, pictureField, "mypicture", MediaUpload::Plain);
 }
 
 void NRoomDlg::OnSelectMusicClick(wxCommandEvent&)
 {
-    if (PickFile(musicField, ".mp3", kMusicFilter)) FinishMediaPick(*this, musicField, "mymusic", MediaUpload::Plain);
+    if (PickFile(musicField, ".mp3", MusicFilter())) FinishMediaPick(*this, musicField, "mymusic", MediaUpload::Plain);
 }
 
 void NRoomDlg::OnSelectLogoClick(wxCommandEvent&)
 {
-    if (PickFile(logoField, ".jpg", kPictureFilter)) FinishMediaPick(*this, logoField, "mylogo", MediaUpload::Logo);
+    if (PickFile(logoField, ".jpg", PictureFilter())) FinishMediaPick(*this, logoField, "mylogo", MediaUpload::Logo);
 }
 
 void NRoomDlg::OnVerifyLoginClick(wxCommandEvent&)
@@ -180,8 +187,8 @@ void NRoomDlg::OnEditBackgroundClick(wxCommandEvent&)
     const int position = backgroundChoice->GetSelection();
     BackgroundFile* background = SelectedBackground();
     if (!background) return;
-    const wxString answer = wxGetTextFromUser(_("Enter a new name:"), _("Input"), background->name, this);
-    if (answer.empty() || answer == background->name) return;
+    const wxString answer = wxGetTextFromUser(_("Enter a new name:"), _("Input"), background->DisplayName(), this);
+    if (answer.empty() || answer == background->DisplayName()) return;
     background->name = answer;
     background->Save();
     backgroundChoice->SetString(position, answer);
@@ -191,7 +198,7 @@ void NRoomDlg::OnDeleteBackgroundClick(wxCommandEvent&)
 {
     const BackgroundFile* background = SelectedBackground();
     if (!background) return;
-    const int answer = ShowMessageBox(wxString::Format(_("Do you want to delete '%s'?"), background->name),
+    const int answer = ShowMessageBox(wxString::Format(_("Do you want to delete '%s'?"), background->DisplayName()),
                                       wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
     if (answer != wxYES) return;
     // Each background's files are in its own folder; the description's

@@ -67,6 +67,39 @@ namespace {
 
 constexpr int kBorder = 5;
 const wxSize kPreviewSize(128, 96);
+
+// The room's background, kept by its stored name, chosen in a list that shows
+// the names in the user's language (entry 0 is "none"; a stored name no
+// longer listed selects nothing).
+class BackgroundValidator : public wxValidator {
+public:
+    explicit BackgroundValidator(wxString* name) : name_(name) {}
+    wxObject* Clone() const override { return new BackgroundValidator(name_); }
+    bool Validate(wxWindow*) override { return true; }
+    bool TransferToWindow() override
+    {
+        const std::vector<BackgroundFile*>& backgrounds = GetViewerBackgrounds();
+        int selection = name_->empty() ? 0 : wxNOT_FOUND;
+        for (size_t i = 0; i < backgrounds.size(); ++i)
+            if (backgrounds[i]->name.IsSameAs(*name_, false))
+                selection = static_cast<int>(i) + 1;
+        static_cast<wxChoice*>(GetWindow())->SetSelection(selection);
+        return true;
+    }
+    bool TransferFromWindow() override
+    {
+        const std::vector<BackgroundFile*>& backgrounds = GetViewerBackgrounds();
+        const int selection = static_cast<wxChoice*>(GetWindow())->GetSelection();
+        *name_ = selection >= 1 && selection <= static_cast<int>(backgrounds.size())
+                     ? backgrounds[selection - 1]->name
+                     : wxString();
+        return true;
+    }
+
+private:
+    wxString* name_;
+};
+
 const wxSize kSwatchSize(40, 20);
 
 wxTextValidator Bound(wxString* field) { return wxTextValidator(wxFILTER_NONE, field); }
@@ -222,7 +255,7 @@ void NRoomDlg::CreateControls()
     viewer->Add(new wxStaticText(viewerPage, wxID_STATIC, _("Background picture:")), 0, wxALL, kBorder);
     auto* backgroundRow = new wxBoxSizer(wxHORIZONTAL);
     backgroundChoice = new wxChoice(viewerPage, ID_BACKGROUND, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                                    wxGenericValidator(&viewerbg));
+                                    BackgroundValidator(&viewerbg));
     backgroundRow->Add(backgroundChoice, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     backgroundRow->Add(PictureButton(viewerPage, ID_CREATE_BACKGROUND, "img/add.xpm", _("Create new background")), 0,
                        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -276,7 +309,7 @@ void NRoomDlg::CreateControls()
                 0, wxGROW);
     auto* fontRow = new wxBoxSizer(wxHORIZONTAL);
     fontRow->Add(new wxStaticText(stylesBox, wxID_STATIC, _("Font:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    fontChoice = new wxChoice(stylesBox, ID_FONT, wxDefaultPosition, wxSize(125, -1));
+    fontChoice = new wxChoice(stylesBox, ID_FONT);
     fontRow->Add(fontChoice, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     fontSampleLabel = new wxStaticText(stylesBox, wxID_STATIC, _("Example: AaGgWw"));
     fontRow->Add(fontSampleLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -412,7 +445,7 @@ void NRoomDlg::FillBackgroundChoice()
 {
     backgroundChoice->Clear();
     backgroundChoice->Append(wxString());
-    for (const BackgroundFile* background : GetViewerBackgrounds()) backgroundChoice->Append(background->name);
+    for (const BackgroundFile* background : GetViewerBackgrounds()) backgroundChoice->Append(background->DisplayName());
 }
 
 BackgroundFile* NRoomDlg::SelectedBackground() const
@@ -457,17 +490,40 @@ bool NRoomDlg::TransferDataToWindow()
                                                              musicField, redirectBox, redirectField})
         window->Enable();
 
+    // The faces installed here, each entry carrying the face it stands for. A
+    // stored face that is not installed (the default "Arial" on most Linux
+    // systems) keeps an entry of its own, named as such, so the list never
+    // shows a blank choice; the pages name it and browsers fall back on their
+    // own font where it is missing too.
     FontLister lister;
     lister.EnumerateFacenames(wxFONTENCODING_SYSTEM, false);
     fontChoice->Clear();
-    fontChoice->Append(wxString());
-    fontChoice->Append(lister.faces);
-    if (!font.empty()) fontChoice->SetSelection(fontChoice->FindString(font));
+    fontChoice->Append(_("(Browser's default font)"), new wxStringClientData(wxString()));
+    if (!font.empty() && lister.faces.Index(font, false) == wxNOT_FOUND)
+        fontChoice->Append(wxString::Format(_("%s (not installed here)"), font), new wxStringClientData(font));
+    for (const wxString& face : lister.faces)
+        fontChoice->Append(face, new wxStringClientData(face));
+    fontChoice->SetSelection(0);
+    for (unsigned int i = 0; i < fontChoice->GetCount(); ++i)
+        if (static_cast<wxStringClientData*>(fontChoice->GetClientObject(i))->GetData().IsSameAs(font, false))
+            fontChoice->SetSelection(static_cast<int>(i));
+    // The list is as wide as its longest face: the dialog grows to it.
+    if (auto* notebook = wxDynamicCast(FindWindow(ID_NOTEBOOK), wxNotebook)) {
+        ShowAllTabs(notebook);
+        const wxSize fitting = GetSizer()->ComputeFittingWindowSize(this);
+        SetMinSize(fitting);
+        wxSize size = GetSize();
+        size.IncTo(fitting);
+        SetSize(size);
+        notebook->GetCurrentPage()->Layout();
+        if (wxWindow* styles = fontChoice->GetParent())
+            styles->GetParent()->Layout();
+    }
 
     fontColorSwatch->SetBackgroundColour(IntToColour(fontcolor));
     bgColorSwatch->SetBackgroundColour(IntToColour(bgcolor));
     sendAllBox->Enable(seeall);
-    fontSampleLabel->SetFont(wxFont(wxFontInfo().FaceName(font)));
+    fontSampleLabel->SetFont(font.empty() ? GetFont() : wxFont(wxFontInfo().FaceName(font)));
     ShowBackgroundPreview(SelectedBackground());
     okButton->Enable(saveEnabled);
     cancelButton->Enable();
@@ -482,9 +538,9 @@ bool NRoomDlg::TransferDataFromWindow()
         redirecturl = "http://" + redirectField->GetValue();
         redirectField->ChangeValue(redirecturl);
     }
-    // A stored face that is not installed here stays unless another was chosen.
     const int selection = fontChoice->GetSelection();
-    if (selection != wxNOT_FOUND) font = fontChoice->GetString(selection);
+    if (selection != wxNOT_FOUND)
+        font = static_cast<wxStringClientData*>(fontChoice->GetClientObject(static_cast<unsigned int>(selection)))->GetData();
     fontcolor = ColourToInt(fontColorSwatch->GetBackgroundColour());
     bgcolor = ColourToInt(bgColorSwatch->GetBackgroundColour());
     return true;

@@ -205,9 +205,9 @@ void NRoomDlg::OnSelectRegistrationTemplateClick(wxCommandEvent&)
 void NRoomDlg::OnFontSelected(wxCommandEvent& event)
 {
     if (!fontSampleLabel) return;
-    wxFont face = fontSampleLabel->GetFont();
-    face.SetFaceName(event.GetString());
-    fontSampleLabel->SetFont(face);
+    const auto* chosen = dynamic_cast<wxStringClientData*>(event.GetClientObject());
+    const wxString name = chosen ? chosen->GetData() : wxString();
+    fontSampleLabel->SetFont(name.empty() ? GetFont() : wxFont(wxFontInfo().FaceName(name)));
     fontSampleLabel->Refresh();
 }
 

@@ -78,8 +78,17 @@ pid_t StartServerProgram(const std::vector<std::string>& arguments)
     for (std::string& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
+    // The server's and x11vnc's output (a hundred lines at each start) goes
+    // into the program log, never to the terminal the program was started from.
+    const wxString logFile = GetLogFile();
+    const std::string output = logFile.empty() ? std::string("/dev/null") : std::string(logFile.fn_str());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         Log("Couldn't create process: error=%d", error);
         return -1;

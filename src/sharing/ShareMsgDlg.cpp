@@ -48,7 +48,7 @@ void NShareMsgDlg::CreateControls()
     auto* texts = new wxBoxSizer(wxVERTICAL);
     row->Add(texts, 1, wxEXPAND | wxALL, 5);
     text_ = new wxStaticText(this, wxID_STATIC,
-                             _("Click and drag the\nframe to select the\nsharing area.\n\nClick \"Start Sharing\"\n"
+                             _("Click and drag the\nframe to select the\nsharing area.\n\nClick the play button\n"
                                "to start sharing your\nscreen.\n\nClick the upper-left\ncorner button to access\n"
                                "the menu."));
     texts->Add(text_, 1);

@@ -51,6 +51,30 @@ bool NShareToolsDlg::Create(wxWindow* parent, wxWindowID id, const wxString& cap
     return true;
 }
 
+void NShareToolsDlg::SetButtonTip(wxBitmapButton* button, const wxString& tip)
+{
+    auto known = std::find_if(tips_.begin(), tips_.end(), [&](const auto& entry) { return entry.first == button; });
+    if (known == tips_.end())
+        tips_.emplace_back(button, tip);
+    else
+        known->second = tip;
+    if (quiet_)
+        button->UnsetToolTip();
+    else
+        button->SetToolTip(tip);
+}
+
+void NShareToolsDlg::SetQuiet(bool quiet)
+{
+    quiet_ = quiet;
+    for (const auto& [button, tip] : tips_) {
+        if (quiet)
+            button->UnsetToolTip();
+        else
+            button->SetToolTip(tip);
+    }
+}
+
 void NShareToolsDlg::CreateControls()
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -61,7 +85,7 @@ void NShareToolsDlg::CreateControls()
     const auto button = [this](int id, const char* picture, const wxString& tip) {
         auto* b = new wxBitmapButton(this, id, GetBitmapResource(picture), wxDefaultPosition,
                                      wxSize(kButtonSize, kButtonSize), wxBORDER_NONE);
-        b->SetToolTip(tip);
+        SetButtonTip(b, tip);
         row_->Add(b, 0, wxALIGN_CENTER_VERTICAL);
         return b;
     };

@@ -5,6 +5,9 @@
 
 #include <wx/dialog.h>
 
+#include <utility>
+#include <vector>
+
 class NSharedFrm;
 class wxBitmapButton;
 class wxBoxSizer;
@@ -42,6 +45,14 @@ public:
     wxStaticText* StatusLabel() const { return statusLabel_; }
     wxBitmapButton* CloseButton() const { return closeButton_; }
 
+    // Sets a button's tooltip. While the toolbar is quiet no button shows its
+    // tooltip: the toolbar sits on the shared area, so a tooltip shown while
+    // the screen is captured would be recorded into the movies, and one
+    // shown beside the open menu would cover its first entry.
+    void SetButtonTip(wxBitmapButton* button, const wxString& tip);
+    void SetQuiet(bool quiet);
+    bool IsQuiet() const { return quiet_; }
+
 private:
     void OnMenuButton(wxCommandEvent& event);
     void OnWindowButton(wxCommandEvent& event);
@@ -59,6 +70,8 @@ private:
     wxBitmapButton* closeButton_ = nullptr;
     wxSize expandedSize_, collapsedSize_;
     bool expanded_ = true;
+    std::vector<std::pair<wxBitmapButton*, wxString>> tips_;
+    bool quiet_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -84,7 +84,7 @@ NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     menu_.reset(BuildSharingMenu());
     wxMenuItem* annotation = menu_->FindItem(ID_SHARE_ANNOTATION);
-    annotation->SetItemLabel(annotation->GetItemLabel() + "\t&Esc");
+    annotation->SetItemLabel(annotation->GetItemLabel() + "\tEsc");
 
     controls_.notCapturing = true;
     SetAnnotation(false);
@@ -101,8 +101,20 @@ void NSharedFrm::OnSharingTip(wxCommandEvent& event)
         tip_ = new NTipDlg(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, 300), wxSTAY_ON_TOP);
     tip_->GetText()->SetLabel(*text);
     tip_->SetClientSize(tip_->GetSizer()->GetMinSize());
-    const wxPoint at = GetPosition();
-    tip_->Move(at.x + toolbar_->GetSize().x + 8, at.y + 8);
+    const wxRect frame = GetScreenRect();
+    wxPoint at(frame.x + toolbar_->GetSize().x + 8, frame.y + 8);
+    if (state_ == kSharing) {
+        // While the area is captured the tip stays outside the frame, which
+        // holds it, where the screen has room: above, else below. Only a
+        // frame that fills the screen leaves no room.
+        const wxRect screen = wxDisplay(this).GetGeometry();
+        const int height = tip_->GetSize().y;
+        if (frame.y - height - 4 >= screen.y)
+            at.y = frame.y - height - 4;
+        else if (frame.GetBottom() + 4 + height <= screen.GetBottom())
+            at.y = frame.GetBottom() + 4;
+    }
+    tip_->Move(at);
     tip_->Show();
 }
 

@@ -187,7 +187,7 @@ void NSharedFrm::SetAnnotation(bool on)
     }
     wxBitmapButton* pen = toolbar_->PenButton();
     pen->SetBitmap(NShareToolsDlg::GetBitmapResource(on ? "img/pen_pressed.xpm" : "img/pen.xpm"));
-    pen->SetToolTip(on ? _("Press Shift to draw lines") : _("Annotation"));
+    toolbar_->SetButtonTip(pen, on ? _("Press Shift to draw lines") : _("Annotation"));
     toolbar_->WindowButton()->Enable(!on);
     toolbar_->Refresh();
 }

@@ -153,7 +153,8 @@ void NSharedFrm::SetPlayButton(bool sharing)
 {
     wxBitmapButton* play = toolbar_->PlayButton();
     play->SetBitmap(NShareToolsDlg::GetBitmapResource(sharing ? "img/pause.xpm" : "img/play.gif"));
-    play->SetToolTip(sharing ? _("Pause sharing") : _("Start sharing"));
+    toolbar_->SetButtonTip(play, sharing ? _("Pause sharing") : _("Start sharing"));
+    toolbar_->SetQuiet(sharing);
 }
 
 void NSharedFrm::StartOrPause()

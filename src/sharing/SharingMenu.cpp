@@ -103,7 +103,10 @@ void NSharedFrm::UpdateMenuStates()
 void NSharedFrm::PopupSharingMenu(int x, int y)
 {
     UpdateMenuStates();
+    const bool quiet = toolbar_->IsQuiet();
+    toolbar_->SetQuiet(true);
     PopupMenu(menu_.get(), x, y);
+    toolbar_->SetQuiet(quiet);
     // The menu took the pointer: annotation takes it back when idle.
     holdingPointer_ = false;
 }

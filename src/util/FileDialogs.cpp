@@ -5,6 +5,7 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/utils.h>
 
 namespace {
@@ -24,6 +25,26 @@ wxString ChosenFile(const wxFileDialog& files)
     }
     g_lastFolder = wxFileName(path).GetPath();
     return path;
+}
+
+wxString FileTypeFilter(const wxString& description, std::initializer_list<const char*> extensions)
+{
+    wxString patterns;
+    for (const char* extension : extensions) {
+        patterns += patterns.empty() ? "*." : ";*.";
+        for (const wxUniChar c : wxString(extension)) {
+            if (wxIsalpha(c))
+                patterns << '[' << wxTolower(c) << wxToupper(c) << ']';
+            else
+                patterns << c;
+        }
+    }
+    return description + "|" + patterns;
+}
+
+wxString JpegFilter()
+{
+    return FileTypeFilter(_("JPEG files (*.jpg, *.jpeg)"), {"jpg", "jpeg"});
 }
 
 wxString FileDialogFolders::StartFolder()

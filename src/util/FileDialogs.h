@@ -6,6 +6,8 @@
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
+#include <initializer_list>
+
 class wxFileDialog;
 
 // The file a file dialog answered, as a full path; empty when none. A path
@@ -13,6 +15,14 @@ class wxFileDialog;
 // given its answer without being shown (a test's hook) tells it only through
 // its folder and file name. Its folder is where the next dialog starts.
 wxString ChosenFile(const wxFileDialog& files);
+
+// A file dialog filter entry "description|patterns" whose patterns match each
+// extension in any case ("*.[jJ][pP][gG]"): the toolkit's dialog compares
+// names case-sensitively, and cameras name their pictures "IMG_0001.JPG".
+wxString FileTypeFilter(const wxString& description, std::initializer_list<const char*> extensions);
+
+// The filter entry of JPEG pictures: ".jpg" and ".jpeg" in any case.
+wxString JpegFilter();
 
 // Watches every modal file dialog of the program: one that would start in no
 // folder or in the program's folder starts in the folder last chosen in a

@@ -54,10 +54,15 @@ const char* const kTreeFiles[] = {
     "libexec/quorvex/plandrix", "libexec/quorvex/Fennigrab", "share/quorvex/init.xml", "share/quorvex/dravo.swf",
     "share/quorvex/files/scripts/nscript.php", "share/quorvex/files/room/dravo.html",
     "share/quorvex/res/room_template.html", "share/quorvex/img/APP_ICON.png",
-    "share/locale/de/LC_MESSAGES/dravo.mo", "share/doc/quorvex/index.html", "share/doc/quorvex/site.html",
-    "share/doc/quorvex/feedback.html", "share/doc/quorvex/troubleshooting.html", "share/man/man1/quorvex.1",
-    "share/man/man1/slidovar.1", "share/applications/quorvex.desktop", "share/icons/hicolor/48x48/apps/quorvex.png",
+    "share/locale/de/LC_MESSAGES/dravo.mo", "share/quorvex/locale/de/dravo.po", "share/doc/quorvex/index.html",
+    "share/doc/quorvex/site.html", "share/doc/quorvex/feedback.html", "share/doc/quorvex/troubleshooting.html",
+    "share/doc/quorvex/copyright", "share/doc/quorvex/changelog.gz", "share/applications/quorvex.desktop",
+    "share/icons/hicolor/48x48/apps/quorvex.png", "bin/quorvex-local-site", "bin/quorvex-prepare-site",
+    "share/quorvex/lib.sh", "share/man/man1/quorvex.1.gz", "share/man/man1/slidovar.1.gz",
+    "share/man/man1/quorvex-local-site.1.gz", "share/man/man1/quorvex-prepare-site.1.gz",
 };
+const char* const kManPages[] = {"quorvex.1.gz", "slidovar.1.gz", "quorvex-local-site.1.gz",
+                                 "quorvex-prepare-site.1.gz"};
 
 class InstalledTreeTest : public ::testing::Test {
 protected:
@@ -98,9 +103,15 @@ TEST_F(InstalledTreeTest, TreeHoldsEveryPartAndItsCommandsAnswerFromAnyFolder)
 {
     for (const char* file : kTreeFiles)
         EXPECT_TRUE(FileExists(Prefix() + "/" + file)) << file;
-    // Nothing of the build is needed beside the programs.
+    // Nothing of the build is needed beside the programs; the system's
+    // locale folder holds compiled catalogs only, the man pages are
+    // compressed.
     EXPECT_FALSE(fs::exists(Prefix() + "/bin/res"));
     EXPECT_FALSE(fs::exists(Prefix() + "/bin/locale"));
+    for (const auto& entry : fs::recursive_directory_iterator(Prefix() + "/share/locale"))
+        EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".mo") << entry.path();
+    for (const auto& entry : fs::directory_iterator(Prefix() + "/share/man/man1"))
+        EXPECT_EQ(entry.path().extension(), ".gz") << entry.path();
 
     std::string output;
     EXPECT_EQ(RunCommand({Prefix() + "/bin/quorvex", "--version"}, &output, "/"), 0);
@@ -112,10 +123,63 @@ TEST_F(InstalledTreeTest, TreeHoldsEveryPartAndItsCommandsAnswerFromAnyFolder)
     EXPECT_EQ(RunCommand({"desktop-file-validate", entry}, &output), 0) << output;
     EXPECT_TRUE(Contains(ReadBytes(entry), "Exec=env GDK_BACKEND=x11 quorvex %u\n"));
     EXPECT_TRUE(Contains(ReadBytes(entry), "MimeType=x-scheme-handler/dravo;"));
-    for (const char* page : {"quorvex.1", "slidovar.1"}) {
-        EXPECT_EQ(RunCommand({"groff", "-man", "-Tutf8", "-ww", "-z", Prefix() + "/share/man/man1/" + page}, &output), 0);
+    for (const char* page : kManPages) {
+        EXPECT_EQ(RunCommand({"sh", "-c", "gzip -dc \"$0\" | groff -man -Tutf8 -ww -z",
+                              Prefix() + "/share/man/man1/" + page},
+                             &output),
+                  0);
         EXPECT_EQ(output, "") << page;
     }
+    EXPECT_EQ(RunCommand({"gzip", "-t", Prefix() + "/share/doc/quorvex/changelog.gz"}, &output), 0) << output;
+}
+
+// The commands of the local try-it site work from the tree alone: the site
+// preparation writes a script-mode site of this version, and the local site
+// is served while the installed program runs and ends with it.
+TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
+{
+    const std::string version = kVersion;
+    const std::string stub = "nscript" + std::string("20310") + ".php";
+    std::string output;
+    const std::string prepared = Dir("prepared");
+    ASSERT_EQ(RunCommand({"sh", "-c", "printf 'pass word\\n' | \"$0\" \"$1\" host", Prefix() + "/bin/quorvex-prepare-site",
+                          prepared},
+                         &output, "/"),
+              0)
+        << output;
+    for (const std::string& file : {version + "/nscript.php", version + "/.htaccess", version + "/dravo.swf", stub})
+        EXPECT_TRUE(FileExists(prepared + "/" + file)) << file;
+    EXPECT_EQ(ReadBytes(prepared + "/nhhost.php"), "<?php $code='pass word'; ?>");
+    EXPECT_EQ(ReadBytes(prepared + "/" + version + "/dravo.swf"), ReadBytes(Prefix() + "/share/quorvex/dravo.swf"));
+
+    for (const char* sub : {"home", "run", "config", "data", "cache"})
+        fs::create_directories(Dir(sub));
+    fs::permissions(Dir("run"), fs::perms(0700));
+    // The program's arguments pass through: with --version it ends at once,
+    // after the site answered.
+    ChildProcess local;
+    ASSERT_TRUE(local.Start({Prefix() + "/bin/quorvex-local-site", "--version"}, "/", Environment("")));
+    ASSERT_EQ(local.Wait(std::chrono::seconds(60)), 0) << local.Output();
+    const std::string said = local.Output();
+    EXPECT_TRUE(Contains(said, std::string("quorvex ") + kVersion + "\n")) << said;
+    const std::string intro = "Local meeting site: http://127.0.0.1:";
+    const size_t at = said.find(intro);
+    ASSERT_NE(at, std::string::npos) << said;
+    const int port = std::stoi(said.substr(at + intro.size()));
+
+    const std::string data = Dir("data") + "/Olvessa/dravo";
+    for (const std::string& file : {version + "/nscript.php", stub, std::string("nhhost.php")})
+        EXPECT_TRUE(FileExists(data + "/local-site/" + file)) << file;
+    const std::string settings = data + "/local-site.conf";
+    EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(Contains(ReadBytes(settings), "port=" + std::to_string(port) + "\n"));
+    const std::string init = ReadBytes(Dir("config") + "/Olvessa/init.xml");
+    EXPECT_TRUE(Contains(init, "profileName=\"Local meeting site\"")) << init;
+    EXPECT_TRUE(Contains(init, "ftpDirURL=\"http://127.0.0.1:" + std::to_string(port) + "/\"")) << init;
+    EXPECT_TRUE(Contains(init, "</dravoInit>")) << init;
+
+    // The server ended with the program.
+    EXPECT_TRUE(WaitUntil([&] { return !WaitForPort(port, std::chrono::milliseconds(100)); }));
 }
 
 // Started from "/" with a room on a site whose version folder is missing,
@@ -212,6 +276,11 @@ TEST_F(InstalledTreeTest, DebianPackageDeclaresItsNeedsInstallsAndRemovesCleanly
         EXPECT_TRUE(Contains(fields, needed)) << needed << "\n" << fields;
     for (const char* wanted : {"poppler-utils", "wx3.2-i18n"})
         EXPECT_TRUE(Contains(fields, wanted)) << wanted << "\n" << fields;
+
+    // Debian's own checker finds no error in it.
+    std::string report;
+    RunCommand({"lintian", "--tag-display-limit", "0", package}, &report);
+    EXPECT_FALSE(Contains("\n" + report, "\nE: ")) << report;
 
     std::string listing;
     ASSERT_EQ(RunCommand({"dpkg-deb", "-c", package}, &listing), 0);

@@ -16,16 +16,26 @@
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
+#include <wx/statbmp.h>
+#include <wx/radiobut.h>
+#include <wx/combobox.h>
+#include <wx/choice.h>
+#include <wx/button.h>
+#include <wx/datetime.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/textctrl.h>
 #include <wx/wizard.h>
 
@@ -235,6 +245,60 @@ void Settle(wxWindow* window)
     }
 }
 
+// No control of the window's shown pages is cut off: each lies inside its
+// parent, what shows a text or a list of choices (and a notebook, which
+// shows a page) is at least as wide as it asks to be, and each column of a
+// report list is as wide as its longest entry and its header.
+void ExpectNothingCut(wxWindow* window, const std::string& name)
+{
+    const auto sized = [](wxWindow* w) {
+        return dynamic_cast<wxStaticText*>(w) || dynamic_cast<wxButton*>(w) || dynamic_cast<wxCheckBox*>(w) ||
+               dynamic_cast<wxRadioButton*>(w) || dynamic_cast<wxChoice*>(w) || dynamic_cast<wxComboBox*>(w) ||
+               dynamic_cast<wxBookCtrlBase*>(w);
+    };
+    std::function<void(wxWindow*)> look = [&](wxWindow* parent) {
+        const wxRect inside(wxPoint(0, 0), parent->GetClientSize());
+        const bool scrolled = dynamic_cast<wxScrolledWindow*>(parent) || dynamic_cast<wxScrolledCanvas*>(parent);
+        auto* book = dynamic_cast<wxBookCtrlBase*>(parent);
+        for (wxWindow* child : parent->GetChildren()) {
+            // Only a notebook's page in front shows; the frame's bars lie
+            // outside its client area; an empty text shows nothing.
+            if (child->IsTopLevel() || !child->IsShown() || (book && child != book->GetCurrentPage()) ||
+                dynamic_cast<wxStatusBar*>(child) || dynamic_cast<wxToolBar*>(child) ||
+                (dynamic_cast<wxStaticText*>(child) && child->GetLabel().empty()))
+                continue;
+            const std::string what = name + ": " + wxString(child->GetClassInfo()->GetClassName()).utf8_string() +
+                                     " \"" + child->GetLabel().utf8_string() + "\"";
+            const wxRect rect = child->GetRect();
+            if (dynamic_cast<wxControl*>(child) && !dynamic_cast<wxStaticBitmap*>(child) && !scrolled && !book) {
+                EXPECT_TRUE(inside.Contains(rect)) << what << " at " << rect.x << "," << rect.y << " " << rect.width
+                                                   << "x" << rect.height << " leaves its parent " << inside.width
+                                                   << "x" << inside.height;
+            }
+            if (sized(child)) {
+                const int needed = child->GetBestSize().x;
+                EXPECT_GE(rect.width, needed) << what << " is " << rect.width << " wide, it needs " << needed;
+            }
+            if (auto* list = dynamic_cast<wxListCtrl*>(child); list && list->InReportView()) {
+                for (int column = 0; column < list->GetColumnCount(); ++column) {
+                    wxListItem header;
+                    header.SetMask(wxLIST_MASK_TEXT);
+                    list->GetColumn(column, header);
+                    const int width = list->GetColumnWidth(column);
+                    for (long row = -1; row < list->GetItemCount(); ++row) {
+                        const wxString text = row < 0 ? header.GetText() : list->GetItemText(row, column);
+                        EXPECT_GE(width, list->GetTextExtent(text).x)
+                            << what << ": column " << column << " cuts \"" << text.utf8_string() << "\"";
+                    }
+                }
+                continue;
+            }
+            look(child);
+        }
+    };
+    look(window);
+}
+
 // The window lies wholly on the screen (the work area of its display), is
 // not smaller than its content asks and shows every tab of its notebooks.
 void ExpectOnScreen(wxWindow* window, const std::string& name)
@@ -260,6 +324,7 @@ void ExpectOnScreen(wxWindow* window, const std::string& name)
         }
     };
     tabs(window);
+    ExpectNothingCut(window, name);
 }
 
 // Keeps a picture of the window (physical pixels) as <name>.png.
@@ -294,6 +359,8 @@ void KeepPages(wxWindow* window, const std::string& name)
     for (size_t b = 0; b < books.size(); ++b) {
         for (size_t page = 1; page < books[b]->GetPageCount(); ++page) {
             books[b]->SetSelection(page);
+            Settle(window);
+            ExpectNothingCut(window, name + " page " + std::to_string(page + 1));
             Keep(window, name + "-" + std::to_string(b + 1) + "." + std::to_string(page + 1));
         }
         books[b]->SetSelection(0);
@@ -462,6 +529,19 @@ TEST_F(WindowTour, MainWindowPages)
     }
     book->SetSelection(0);
     KeepPages(main, "main");
+
+    // A recorded meeting's row, as the list shows it in the run's language:
+    // its columns follow the list's size and cut nothing.
+    auto* meetings = dynamic_cast<wxListCtrl*>(main->FindWindow(mainframe_ids::ID_MEETINGS_LIST));
+    ASSERT_NE(meetings, nullptr);
+    const long row = meetings->InsertItem(0, "My Meeting Recording");
+    meetings->SetItem(row, 1, wxDateTime(15, wxDateTime::Dec, 2026, 15, 0).Format("%x %H:%M"));
+    meetings->SetItem(row, 2, _("recorded"));
+    main->SetSize(main->GetSize() + wxSize(16, 0));
+    Settle(main);
+    ExpectNothingCut(main, "main with a meeting");
+    Keep(main, "main-meetings");
+    meetings->DeleteAllItems();
 }
 
 // A deck of eight slides in the Presentations page, as pictures and as rows.

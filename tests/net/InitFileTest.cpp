@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <wx/translation.h>
 
 using namespace testsupport;
 
@@ -231,6 +232,34 @@ TEST_F(InitFileTest, EdgeCases)
 }
 
 // A second file empties the lists and keeps every other field it leaves out.
+// The profile that the local try-it site's script writes reads in the user's
+// language; a deployer's own profile names stay as written.
+TEST_F(InitFileTest, LocalSiteProfileReadsInTheUsersLanguage)
+{
+    std::string text;
+    ASSERT_EQ(RunCommand({"bash", "-c", ". \"$0/scripts/lib.sh\"; qv_local_site_config host secret http://127.0.0.1:8080/",
+                          SourceDir()},
+                         &text),
+              0)
+        << text;
+    auto* german = new wxTranslations;
+    wxTranslations::Set(german);  // the program's catalogs, as a German user has them
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(RuntimeDir() + "/locale"));
+    german->SetLanguage("de");
+    const bool catalog = german->AddCatalog("dravo");
+    const bool loaded = LoadText(text);
+    const wxString local = file_.profiles.empty() ? wxString() : file_.profiles[0].name;
+    const bool full = LoadText(kFullFile);
+    wxTranslations::Set(nullptr);
+
+    ASSERT_TRUE(catalog && full);
+
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(local.utf8_string(), "Lokale Besprechungs-Website");
+    ASSERT_EQ(file_.profiles.size(), 1u);
+    EXPECT_EQ(file_.profiles[0].name, "Preset & Co");
+}
+
 TEST_F(InitFileTest, SecondFileKeepsUnmentionedFields)
 {
     ASSERT_TRUE(LoadText(kFullFile));

@@ -23,6 +23,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 using namespace testsupport;
 using namespace roomtest;
@@ -227,23 +228,32 @@ TEST(FontListerTest, OffersOnlyFacesAPageMayName)
     for (const auto& c : cases) EXPECT_EQ(lister.faces.Index(c.face, true) != wxNOT_FOUND, c.offered) << c.face;
 }
 
+// No entry is blank: the browser's default font is named, and a stored face
+// that is not installed keeps an entry that says so, selected.
 TEST_F(RoomDlgFace, FontListSelectsTheStoredFaceAndKeepsOneNotInstalled)
 {
     room->font = "No Such Face 12";
     ASSERT_TRUE(room->TransferDataToWindow());
-    ASSERT_GT(room->fontChoice->GetCount(), 1u) << "no installed faces listed";
-    EXPECT_EQ(Narrow(room->fontChoice->GetString(0)), "");
-    EXPECT_EQ(room->fontChoice->GetSelection(), wxNOT_FOUND);
+    ASSERT_GT(room->fontChoice->GetCount(), 2u) << "no installed faces listed";
+    for (unsigned int i = 0; i < room->fontChoice->GetCount(); ++i)
+        EXPECT_NE(Narrow(room->fontChoice->GetString(i)), "") << i;
+    EXPECT_EQ(Narrow(room->fontChoice->GetString(0)), "(Browser's default font)");
+    EXPECT_EQ(room->fontChoice->GetSelection(), 1);
+    EXPECT_EQ(Narrow(room->fontChoice->GetStringSelection()), "No Such Face 12 (not installed here)");
     ASSERT_TRUE(room->TransferDataFromWindow());
     EXPECT_EQ(Narrow(room->font), "No Such Face 12");
 
-    const wxString installed = room->fontChoice->GetString(1);
+    const wxString installed = room->fontChoice->GetString(2);
     room->font = installed.Upper();
     ASSERT_TRUE(room->TransferDataToWindow());
-    EXPECT_EQ(room->fontChoice->GetSelection(), 1);
-    room->fontChoice->SetSelection(0);  // the empty entry chosen on purpose
+    EXPECT_EQ(room->fontChoice->GetStringSelection(), installed);
+    ASSERT_TRUE(room->TransferDataFromWindow());
+    EXPECT_EQ(room->font, installed);
+    room->fontChoice->SetSelection(0);  // the browser's font chosen on purpose
     ASSERT_TRUE(room->TransferDataFromWindow());
     EXPECT_EQ(Narrow(room->font), "");
+    ASSERT_TRUE(room->TransferDataToWindow());
+    EXPECT_EQ(room->fontChoice->GetSelection(), 0);
 }
 
 TEST_F(RoomDlgFace, WithoutFtpEditingTheFtpGroupStaysHidden)
@@ -312,6 +322,34 @@ TEST_F(RoomDlgFace, BackgroundListAndPreview)
     EXPECT_EQ(PreviewRed(), 0x80);
     ASSERT_TRUE(room->TransferDataFromWindow());
     EXPECT_EQ(Narrow(room->viewerbg), "");
+}
+
+// The shipped backgrounds' names read in the user's language; the room keeps
+// the stored name, which its pages and files use.
+TEST_F(RoomDlgFace, ShippedBackgroundNamesShowTranslatedAndStayStored)
+{
+    auto* german = new wxTranslations;
+    wxTranslations::Set(german);  // the program's catalogs, as a German user has them
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(RuntimeDir() + "/locale"));
+    german->SetLanguage("de");
+    const bool catalog = german->AddCatalog("dravo");
+    AddBackground("Blue", "", "");
+    AddBackground("My blue", "", "");
+
+    room->viewerbg = "Blue";
+    const bool shown = room->TransferDataToWindow();
+    const wxString blue = room->backgroundChoice->GetString(1);
+    wxTranslations::Set(nullptr);
+    ASSERT_TRUE(catalog && shown);
+    EXPECT_EQ(Narrow(blue), "Blau");
+    EXPECT_EQ(Narrow(room->backgroundChoice->GetString(2)), "My blue");
+    EXPECT_EQ(room->backgroundChoice->GetSelection(), 1);
+    room->backgroundChoice->SetSelection(2);
+    ASSERT_TRUE(room->TransferDataFromWindow());
+    EXPECT_EQ(Narrow(room->viewerbg), "My blue");
+    room->backgroundChoice->SetSelection(1);
+    ASSERT_TRUE(room->TransferDataFromWindow());
+    EXPECT_EQ(Narrow(room->viewerbg), "Blue");
 }
 
 TEST_F(RoomDlgFace, OkFollowsTheSaveFlagAndButtonsHavePictures)

@@ -9,3 +9,4 @@ quorvex_test(room_face_extras_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomDlgExtrasTest.cpp
   DEPS qv_room qv_meeting qv_options qv_net qv_xml qv_util qv_platform
   LABELS room gui site)
+add_dependencies(room_face_tests quorvex_catalogs)

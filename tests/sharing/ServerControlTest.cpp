@@ -12,6 +12,8 @@
 #include "support/TestSite.h"
 
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -144,6 +146,38 @@ TEST(ServerControl, ServerListensOnLoopbackPort5999AndEndsWithItsChildren)
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(children[0])));
     ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
     EXPECT_EQ(listening, "");
+}
+
+// What the server and x11vnc say at their start goes into the program log;
+// the terminal the program was started from stays quiet.
+TEST(ServerControl, ServerOutputGoesToTheProgramLogNotTheTerminal)
+{
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("640x480x24", 5999)) << desk.error;
+    ProgramLogFile log;
+    TempDir dir;
+    const std::string terminal = dir.File("terminal");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(STDOUT_FILENO), savedError = dup(STDERR_FILENO);
+    const int file = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDOUT_FILENO);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    const bool launched = LaunchServer({}, true, false);
+    const bool listening = launched && WaitForPort(5999, std::chrono::seconds(30));
+    const bool killed = KillServer();
+    const bool ended = SharingDesk::WaitForNone("Tessrel");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedError, STDERR_FILENO);
+    close(savedOut);
+    close(savedError);
+
+    ASSERT_TRUE(launched && listening && killed && ended) << log.Text();
+    EXPECT_EQ(ReadBytes(terminal), "");
+    EXPECT_NE(log.Text().find("PORT=5999"), std::string::npos) << log.Text();
 }
 
 TEST(ServerControl, AreaCommandsResizeTheServersFrame)

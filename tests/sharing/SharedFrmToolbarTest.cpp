@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <wx/accel.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
@@ -130,10 +132,15 @@ protected:
         return TipWindows();
     }
 
+    // While the screen is captured no button has a tooltip, which would be
+    // recorded into the movies (the toolbar sits on the shared area).
     void ExpectPlayButton(bool sharing)
     {
         wxBitmapButton* play = Toolbar().PlayButton();
-        EXPECT_EQ(play->GetToolTipText(), sharing ? "Pause sharing" : "Start sharing");
+        EXPECT_EQ(play->GetToolTipText(), sharing ? "" : "Start sharing");
+        for (wxBitmapButton* button : {Toolbar().MenuButton(), Toolbar().WindowButton(), Toolbar().PenButton(),
+                                       Toolbar().CloseButton()})
+            EXPECT_EQ(button->GetToolTipText().empty(), sharing) << button->GetId();
         EXPECT_TRUE(SamePicture(play->GetBitmap(),
                                 NShareToolsDlg::GetBitmapResource(sharing ? "img/pause.xpm" : "img/play.gif")));
     }
@@ -196,6 +203,10 @@ TEST_F(SharedFrmToolbarTest, PenAndCloseButtons)
     Init();
     frame->Show(true);
     wxBitmapButton* pen = Toolbar().PenButton();
+    // The menu names the key that ends annotation as a key the toolkit knows.
+    const std::unique_ptr<wxAcceleratorEntry> key(frame->GetMenu().FindItem(ID_SHARE_ANNOTATION)->GetAccel());
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKeyCode(), WXK_ESCAPE);
 
     // A tip shows beside the toolbar, in one tip window for all tips; the
     // pen button hides it.
@@ -250,8 +261,15 @@ TEST_F(SharedFrmToolbarTest, PlayButtonFollowsTheState)
     ExpectPlayButton(true);
     EXPECT_EQ(Toolbar().StatusLabel()->GetLabel(), "Sharing");
     EXPECT_EQ(Toolbar().StatusLabel()->GetBackgroundColour(), wxColour(255, 128, 128));
+    frame->ToggleAnnotation();
+    EXPECT_EQ(Toolbar().PenButton()->GetToolTipText(), "");
+    frame->ToggleAnnotation();
 
-    EXPECT_EQ(Tip("a tip").size(), 1u);
+    // While the area is captured a tip shows outside the frame, never in
+    // the movies.
+    const std::vector<NTipDlg*> outside = Tip("a tip");
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_FALSE(outside[0]->GetScreenRect().Intersects(frame->GetScreenRect()));
     Click(ID_TOOL_PLAY);
     EXPECT_TRUE(TipWindows().empty());
     EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);

@@ -1,12 +1,13 @@
 // Where file dialogs start and what they answer: never the program's own
 // folder (the working folder), the last folder chosen once there is one; a
-// typed path as typed.
+// typed path as typed; their filters match file names in any case.
 #include "util/FileDialogs.h"
 
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/utils.h>
@@ -72,6 +73,51 @@ TEST(FileDialogsTest, DialogsStartInTheLastFolderUsedElseHomeNeverTheProgramFold
 
     const std::vector<std::string> expected = {home.Path(), home.Path(), chosen.Path(), home.Path(), chosen.Path()};
     EXPECT_EQ(user.startFolders, expected);
+}
+
+// Reads, as the toolkit's dialog shows them, which of the names each filter
+// of a file dialog lets through.
+class FilterHook : public wxModalDialogHook {
+public:
+    FilterHook() { Register(); }
+    ~FilterHook() override { Unregister(); }
+    std::vector<std::string> names;
+    std::vector<std::string> shown;  // "filter: name" for each name a filter shows
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog->GetHandle()));
+        for (GSList* item = filters; item; item = item->next) {
+            auto* filter = static_cast<GtkFileFilter*>(item->data);
+            for (const std::string& name : names) {
+                GtkFileFilterInfo info{};
+                info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+                info.display_name = name.c_str();
+                if (gtk_file_filter_filter(filter, &info))
+                    shown.push_back(std::string(gtk_file_filter_get_name(filter)) + ": " + name);
+            }
+        }
+        g_slist_free(filters);
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST(FileDialogsTest, FiltersMatchExtensionsInAnyCase)
+{
+    FilterHook user;
+    user.names = {"photo.JPG", "scan.jpeg", "Beach.Jpg", "old.JPEG", "logo.gif", "Logo.GIF", "notes.txt",
+                  "jpg",       "x.jpgs",   "deck.PPTX", "a.odp"};
+    const wxString filter = JpegFilter() + "|" + FileTypeFilter("GIF", {"gif"}) + "|" +
+                            FileTypeFilter("Presentations", {"pptx", "odp"});
+    wxFileDialog dialog(nullptr, "Select File", wxString(), wxString(), filter, wxFD_OPEN);
+    dialog.ShowModal();
+    const std::string jpeg = JpegFilter().BeforeFirst('|').utf8_string();
+    const std::vector<std::string> expected = {
+        jpeg + ": photo.JPG", jpeg + ": scan.jpeg", jpeg + ": Beach.Jpg", jpeg + ": old.JPEG",
+        "GIF: logo.gif",      "GIF: Logo.GIF",      "Presentations: deck.PPTX", "Presentations: a.odp"};
+    EXPECT_EQ(user.shown, expected);
 }
 
 }  // namespace
