@@ -153,7 +153,7 @@ function nftp_mkdir()
     foreach ($rest as $folder) {
         nq_check_folder_name($folder);
     }
-    $dir = nq_make_folders($base, $rest, $mode);
+    $dir = nq_make_folders($base, $rest, $mode, $page === '' ? 'index.html' : $page);
     if ($page !== '' && !file_exists($dir . '/' . $page) && !is_link($dir . '/' . $page)) {
         nq_write_file($dir, $page, '', null, null);
     }
@@ -326,11 +326,20 @@ function nftp_sendhost()
     nq_ok();
 }
 
+// Tells the program whether its id and code open the site folder: a host
+// file of the folder or of one above it holds the code. The host files
+// themselves are never served, so this is how a login is verified. Changes nothing.
+function nftp_login()
+{
+    nq_require_auth(nq_root());
+    nq_ok();
+}
+
 $commands = array(
     'get' => 'nftp_get', 'getsize' => 'nftp_getsize', 'iswritable' => 'nftp_iswritable',
     'listdir' => 'nftp_listdir', 'mpost' => 'nftp_mpost', 'mkdir' => 'nftp_mkdir',
     'rename' => 'nftp_rename', 'rmfile' => 'nftp_rmfile', 'rmdir' => 'nftp_rmdir',
-    'sendhost' => 'nftp_sendhost');
+    'sendhost' => 'nftp_sendhost', 'login' => 'nftp_login');
 $cmd = nq_arg('cmd');
 if (!isset($commands[$cmd])) {
     nq_error('unknown command');

@@ -417,9 +417,33 @@ function nq_random_name($prefix, $suffix)
     return $prefix . bin2hex(random_bytes(8)) . $suffix;
 }
 
+// Names a web server answers a folder's address with. A folder holding none
+// of them is listed by a server that lists folders (Apache's "Options Indexes").
+$NQ_DEFAULT_PAGES = array('index.html', 'index.htm', 'index.php', 'index.xhtml', 'index.shtml', 'index.cgi',
+    'index.pl', 'default.htm', 'default.html');
+
+// Gives a real folder an empty default page (named $page) unless it has one,
+// so that a server that lists folders shows nothing of it. A host's own page
+// is never replaced, nor is anything written through a link.
+function nq_default_page($dir, $page = 'index.html')
+{
+    global $NQ_DEFAULT_PAGES;
+    if (is_link($dir) || !is_dir($dir)) {
+        return;
+    }
+    foreach (array_merge(array($page), $NQ_DEFAULT_PAGES) as $name) {
+        if (file_exists($dir . '/' . $name) || is_link($dir . '/' . $name)) {
+            return;
+        }
+    }
+    if (@file_put_contents($dir . '/' . $page, '') === false) {
+        error_log('cannot write the default page of ' . $dir);
+    }
+}
+
 // A folder of personal data below an existing real folder: created when
-// missing, never through a link, with an empty index page so that a server
-// that lists folders shows nothing of it. Null when it cannot be had.
+// missing, never through a link, with an empty default page. Null when it
+// cannot be had.
 function nq_private_folder($parent, $name)
 {
     $dir = $parent . '/' . $name;
@@ -429,9 +453,7 @@ function nq_private_folder($parent, $name)
     if (!is_dir($dir) && !@mkdir($dir, 0755) && !is_dir($dir)) {
         return null;
     }
-    if (!file_exists($dir . '/index.html')) {
-        @file_put_contents($dir . '/index.html', '');
-    }
+    nq_default_page($dir);
     return $dir;
 }
 
@@ -509,10 +531,11 @@ function nq_apply_mode($path, $mode)
     }
 }
 
-// Creates the missing folders below an existing one; returns the last folder's real path.
-function nq_make_folders($base, $rest, $mode)
+// Creates the missing folders below an existing one, each with an empty
+// default page (the last one's named $page); returns the last folder's real path.
+function nq_make_folders($base, $rest, $mode, $page = 'index.html')
 {
-    foreach ($rest as $name) {
+    foreach ($rest as $i => $name) {
         nq_check_folder_name($name);
         $next = $base . '/' . $name;
         if (!@mkdir($next, 0755)) {
@@ -521,6 +544,7 @@ function nq_make_folders($base, $rest, $mode)
             }
         } else {
             nq_apply_mode($next, $mode);
+            nq_default_page($next, $i === count($rest) - 1 ? $page : 'index.html');
         }
         $base = $next;
     }

@@ -28,7 +28,7 @@ if ($index !== '') {
 }
 
 list($base, $rest) = nq_locate(nq_parts($dir));
-$folder = nq_make_folders($base, $rest, $mode);
+$folder = nq_make_folders($base, $rest, $mode, $index === '' ? 'index.html' : $index);
 
 // The stub reaches the version folder beside the room folder: meeting folder,
 // nmeetings, room, site.
@@ -69,4 +69,6 @@ nq_copy_access_rules($folder);
 if ($index !== '' && !file_exists($folder . '/' . $index)) {
     nq_write_file($folder, $index, '', null, $mode);
 }
+// A meeting folder made before default pages were written gets one too.
+nq_default_page($folder);
 nq_ok();

@@ -2,10 +2,29 @@
 // Makes a room folder ready for its meetings (or renews it after an update):
 // the stub of the combined script, the attendee entry "nlogin.<ext>", the
 // version script "ngetversion.<ext>", the working folders nlogs, nslides and
-// nmeetings, and the empty default page. Called through the site folder's stub
+// nmeetings, and empty default pages in the room's folders and the site folder
+// where they have none. Called through the site folder's stub
 // with the room folder's name in "dir". The three script files are fixed
 // texts; only a checked version number and extension go into them. Replies "OK".
 require_once __DIR__ . '/ninclude.php';
+
+// Gives the folder and the folders below it, to the given depth, a default
+// page where they have none: the room's working folders and what meetings and
+// recordings made before default pages were written (meeting, event and frame
+// folders). Links are never followed.
+function nnr_default_pages($dir, $depth)
+{
+    nq_default_page($dir);
+    if ($depth <= 0) {
+        return;
+    }
+    foreach (scandir($dir) ?: array() as $name) {
+        $path = $dir . '/' . $name;
+        if ($name !== '.' && $name !== '..' && $name[0] !== '.' && !is_link($path) && is_dir($path)) {
+            nnr_default_pages($path, $depth - 1);
+        }
+    }
+}
 
 $version = nq_arg('version');
 $dir = nq_arg('dir');
@@ -70,4 +89,7 @@ foreach (array('nlogs', 'nslides', 'nmeetings') as $work) {
 if ($index !== '' && !file_exists($folder . '/' . $index)) {
     nq_write_file($folder, $index, '', null, $mode);
 }
+nnr_default_pages($folder, 4);
+// The site folder holds the host files: it gets a page unless the host has one.
+nq_default_page(nq_root());
 nq_ok();

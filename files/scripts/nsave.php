@@ -27,9 +27,9 @@ function nsv_is_recording($folder)
     return false;
 }
 
-// Copies the files and folders below $from into $to (created), never following
-// a link and leaving out hidden names and the folders of personal data (the
-// attendees' state); the audio pieces are collected instead.
+// Copies the files and folders below $from into $to (created, with a default
+// page), never following a link and leaving out hidden names and the folders
+// of personal data (the attendees' state); the audio pieces are collected instead.
 function nsv_copy_tree($from, $to, &$pieces)
 {
     if (!is_dir($to) && !@mkdir($to, 0755) && !is_dir($to)) {
@@ -53,6 +53,7 @@ function nsv_copy_tree($from, $to, &$pieces)
             }
         }
     }
+    nq_default_page($to);
 }
 
 $evtdir = nq_arg('evtdir');

@@ -230,6 +230,8 @@ bool SiteConnection::ScriptSendHost(const wxString& hostFile, const wxString& ho
     return ScriptCommand("cmd=sendhost&arg1=" + EncodeUrlText(hostFile) + "&arg2=" + EncodeUrlText(hostCode), false);
 }
 
+bool SiteConnection::ScriptCheckLogin() { return ScriptCommand("cmd=login", false); }
+
 bool SiteConnection::ScriptRename(const wxString& oldPath, const wxString& newPath, bool askResume)
 {
     return ScriptCommand("cmd=rename&arg1=" + EncodeUrlText(oldPath) + "&arg2=" + EncodeUrlText(newPath), askResume);

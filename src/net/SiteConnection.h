@@ -81,6 +81,9 @@ public:
     // Appends the reply's lines after its "OK" line.
     bool ScriptListDir(wxArrayString& out, const wxString& folder, const wxString& filter, int level);
     bool ScriptSendHost(const wxString& hostFile, const wxString& hostCode);
+    // True when the connection's id and code open the site folder (its host
+    // file, or one above it, holds the code); the host files are never served.
+    bool ScriptCheckLogin();
     bool ScriptRename(const wxString& oldPath, const wxString& newPath, bool askResume);
     bool RmFile(const wxString& path, bool askResume);
     bool ScriptMakeDir(const wxString& folder, const wxString& defaultPage, const wxString& permission,

@@ -157,10 +157,11 @@ BackgroundFile* NRoomDlg::FindViewerBackground() const
 
 bool NRoomDlg::ProbeHostFile(wxString& reply)
 {
-    SiteBusyCursor busy;
-    wxString text;
-    if (!site.ReadSiteFile(GetHostFileName(), text, false)) return false;
-    reply = text;
+    // The host file is private (the site's access rules deny it by name): the
+    // file service says whether it holds the room's code.
+    site.SetScriptLogin(GetHostID(), GetHostCode());
+    if (!site.ScriptCheckLogin()) return false;
+    reply = site.GetReplyText();
     return true;
 }
 

@@ -125,7 +125,9 @@ public:
     wxString GetMusicURL() const;
     wxString GetLogoURL() const;
 
-    // Site queries (busy cursor). False when the GET failed.
+    // Site queries (busy cursor). False when the request failed.
+    // ProbeHostFile: true when the room's host file holds its code, which the
+    // file service checks; the room's host id and code become the connection's login.
     bool ProbeHostFile(wxString& reply);
     bool GetIPAddress(wxString& address);
     bool GetServerTime(long& time);

@@ -133,10 +133,10 @@ void NRoomDlg::OnVerifyLoginClick(wxCommandEvent&)
         // The login being typed is what the button verifies.
         site.SetSiteUrl(AddTrailingSlash(roomAddressField->GetValue()));
         site.SetScriptLogin(login, password);
-        wxString reply;
-        SiteBusyCursor busy;
-        if (!site.ReadSiteFile(wxString::Format("nh%s.php", login), reply, false))
-            result = wxString::Format("Couldn't log in.\n%s", site.GetHttp().GetErrorText());
+        if (!site.ScriptCheckLogin()) {
+            const wxString why = site.GetHttp().GetErrorText();
+            result = wxString::Format("Couldn't log in.\n%s", why.empty() ? site.GetReplyText() : why);
+        }
     }
     verifyResultLabel->SetLabel(result);
 }

@@ -38,7 +38,8 @@ TEST(PrepareSiteTest, PreparedFolderIsAWorkingScriptModeSite)
     std::string output;
     ASSERT_EQ(Prepare(site, "host", password, &output), 0) << output;
     for (const char* file : {kStub, "nhhost.php", "2.0.31.0/nscript.php", "2.0.31.0/nftp.php", "2.0.31.0/dravo.swf",
-                             "2.0.31.0/locale/en.xml", "2.0.31.0/.htaccess"})
+                             "2.0.31.0/locale/en.xml", "2.0.31.0/.htaccess", "2.0.31.0/index.html",
+                             "2.0.31.0/locale/index.html"})
         EXPECT_TRUE(FileExists(site + "/" + file)) << file;
     // What is not for the site stays behind.
     EXPECT_FALSE(FileExists(site + "/2.0.31.0/README.md"));

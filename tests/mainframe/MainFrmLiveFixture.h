@@ -147,6 +147,9 @@ protected:
     static void SetUpTestSuite() { UrlTransfer::GlobalInit("quorvex-test"); }
     static void TearDownTestSuite() { UrlTransfer::GlobalCleanup(); }
 
+    // The test site: PHP's built-in server and an FTP server.
+    virtual testsupport::TestSiteOptions SiteOptions() const { return {}; }
+
     void SetUp() override
     {
         MainFrmTest::SetUp();
@@ -171,8 +174,7 @@ protected:
         env_.Set("BROWSER", browser);
         store_ = SettingsStore::Open("dravo", "Olvessa");
         wxConfigBase::Set(store_.get());
-        testsupport::TestSiteOptions options;
-        ASSERT_TRUE(site.Start(options)) << site.Error();
+        ASSERT_TRUE(site.Start(SiteOptions())) << site.Error();
         SiteScriptVersion = Wide(site.Settings().version);
         CombinedScriptMode = true;
     }

@@ -2,6 +2,7 @@
 // published on it and stored in a private settings file.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,9 @@
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 
 #include "MainFrmFixture.h"
 #include "net/FtpProfile.h"
@@ -34,6 +38,65 @@ inline void WriteVersionScript(const testsupport::TestSite& site, const std::str
     ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/ngetversion.php"),
                                         "<?php header('Content-Type: text/plain'); echo '" + version + "';"));
 }
+
+// A site profile for the site's root, current in the window's options: the
+// FTP account of the site, or (script mode) the site's scripts with a host
+// file in the root.
+inline void UseSiteProfile(NMainFrm& frame, const testsupport::TestSite& site, bool ftp)
+{
+    NOptionsDlg* options = frame.GetOptionsDialog();
+    options->AddProfile("Test site");
+    FtpProfile* profile = options->GetSelectedProfile();
+    if (ftp) {
+        profile->server = wxString::Format("127.0.0.1:%d", site.FtpPort());
+        profile->user = Wide(site.Settings().ftpUser);
+        profile->password = Wide(site.Settings().ftpPassword);
+    } else {
+        ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
+        profile->server = "nftp";
+        profile->user = kHostId;
+        profile->password = kHostCode;
+    }
+    profile->folderUrl = Wide(site.Url(""));
+    profile->folderPath = "/";
+    options->ChooseService = false;
+    options->ChooseProfile = true;
+    options->CurrentProfile = 0;
+    ASSERT_EQ(options->GetCurrentProfile(), profile);
+}
+
+// Answers the folder-name questions with the texts in order and the message
+// boxes with OK, keeping the messages.
+class FolderAnswers : public wxModalDialogHook {
+public:
+    explicit FolderAnswers(std::deque<std::string> names) : names_(std::move(names)) { Register(); }
+    ~FolderAnswers() override { Unregister(); }
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog)) {
+            if (names_.empty()) {
+                ADD_FAILURE() << "asked once too often";
+                return wxID_CANCEL;
+            }
+            entry->SetValue(Wide(names_.front()));
+            names_.pop_front();
+            return wxID_OK;
+        }
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            messages.push_back(Narrow(box->GetMessage()));
+            return wxID_OK;
+        }
+        ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<std::string> names_;
+};
 
 class MainFrmRoomsTest : public MainFrmStoreTest {
 protected:
@@ -88,31 +151,7 @@ protected:
         frame->SelectRoom(index);
     }
     bool MenuEnabled(int id) const { return frame->GetMenuBar()->IsEnabled(id); }
-    // A site profile for the site's root, current in the options: the FTP
-    // account of the site, or (script mode) the site's scripts with a host
-    // file in the root.
-    void UseSiteProfile(bool ftp)
-    {
-        NOptionsDlg* options = frame->GetOptionsDialog();
-        options->AddProfile("Test site");
-        FtpProfile* profile = options->GetSelectedProfile();
-        if (ftp) {
-            profile->server = wxString::Format("127.0.0.1:%d", site.FtpPort());
-            profile->user = Wide(site.Settings().ftpUser);
-            profile->password = Wide(site.Settings().ftpPassword);
-        } else {
-            ASSERT_TRUE(site.WriteHostFile("", kHostId, kHostCode));
-            profile->server = "nftp";
-            profile->user = kHostId;
-            profile->password = kHostCode;
-        }
-        profile->folderUrl = Wide(site.Url(""));
-        profile->folderPath = "/";
-        options->ChooseService = false;
-        options->ChooseProfile = true;
-        options->CurrentProfile = 0;
-        ASSERT_EQ(options->GetCurrentProfile(), profile);
-    }
+    void UseSiteProfile(bool ftp) { mainframetest::UseSiteProfile(*frame, site, ftp); }
     // Another user's settings: a fresh settings file under its own config folder.
     void UseNewHome(const std::string& name)
     {

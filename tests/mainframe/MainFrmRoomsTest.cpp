@@ -299,39 +299,6 @@ TEST(RoomFolderName, ReplacementsThenOnlyPlainNames)
     EXPECT_TRUE(NMainFrm::CleanRoomFolderName(wxString(65, 'a')).empty());
 }
 
-// Answers the folder-name questions with the texts in order and the message
-// boxes with OK, keeping the messages.
-class FolderAnswers : public wxModalDialogHook {
-public:
-    explicit FolderAnswers(std::deque<std::string> names) : names_(std::move(names)) { Register(); }
-    ~FolderAnswers() override { Unregister(); }
-    std::vector<std::string> messages;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog)) {
-            if (names_.empty()) {
-                ADD_FAILURE() << "asked once too often";
-                return wxID_CANCEL;
-            }
-            entry->SetValue(Wide(names_.front()));
-            names_.pop_front();
-            return wxID_OK;
-        }
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
-            messages.push_back(Narrow(box->GetMessage()));
-            return wxID_OK;
-        }
-        ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::deque<std::string> names_;
-};
-
 class MainFrmCreateRoomTest : public MainFrmRoomsTest {};
 
 TEST_F(MainFrmCreateRoomTest, ANewRoomIsPublishedAddedAndEntered)

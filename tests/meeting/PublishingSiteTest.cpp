@@ -161,7 +161,8 @@ TEST_F(PublishingSiteTest, SaveThenLoadGivesTheSameMeeting)
     meeting->eventsChanged = true;
     ASSERT_TRUE(meeting->Save());
     EXPECT_FALSE(meeting->eventsChanged);
-    EXPECT_EQ(MeetingFiles(), (std::set<std::string>{"nparams.inf", "index.html", "nmeeting.xml", "evt/nevents.xml"}));
+    EXPECT_EQ(MeetingFiles(), (std::set<std::string>{"nparams.inf", "index.html", "nmeeting.xml", "evt/index.html",
+                                                      "evt/nevents.xml"}));
     ASSERT_TRUE(loaded->LoadEvents());
     ASSERT_EQ(loaded->events.size(), 2u);
     EXPECT_EQ(loaded->eventsStart, 1000);

@@ -388,7 +388,7 @@ TEST_F(ExportedRecordingTest, OfflineCopyHoldsPageViewerSettingsAndTheMeetingFol
     EXPECT_EQ(Narrow(wxGetCwd()), fs::canonical(RuntimeDir()).string()) << "the working folder stays the program's";
 
     const auto files = FilesBelow(copy);
-    EXPECT_EQ(NamesOf(files), (std::set<std::string>{"locale/en.xml", "dravo.swf", "dravo.html", "nparams.inf",
+    EXPECT_EQ(NamesOf(files), (std::set<std::string>{"locale/en.xml", "locale/index.html", "dravo.swf", "dravo.html", "nparams.inf",
                                                      "nmeeting.xml", "index.html", "evt/nevents.xml",
                                                      "evt/nframes/f1.swf", "evt/naudio.mp3", "a/_b.txt",
                                                      "nmedia/evt5/m.swf"}));

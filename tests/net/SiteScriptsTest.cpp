@@ -360,14 +360,21 @@ TEST_P(SiteScriptsTest, UploadScriptStoresPiecesOfALiveMeetingOnly)
 
     EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=42&silent=1" + key, {file}).body);
     EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=0&from=43" + key, {file}).body);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(site.Path("room/mt1/evt/nmedia")))
-        names.push_back(e.path().filename().string());
-    ASSERT_EQ(2u, names.size());
-    for (const auto& n : names) EXPECT_EQ(".mp3", fs::path(n).extension()) << n;
+    // The pieces, beside the empty default page of the folders the upload made.
+    const auto pieces = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(site.Path("room/mt1/evt/nmedia")))
+            if (e.path().filename() != "index.html") names.push_back(e.path().filename().string());
+        return names;
+    };
+    EXPECT_TRUE(fs::exists(site.Path("room/mt1/evt/nmedia/index.html")));
+    EXPECT_TRUE(fs::exists(site.Path("room/mt1/evt/index.html")));
+    ASSERT_EQ(2u, pieces().size());
+    for (const auto& n : pieces()) EXPECT_EQ(".mp3", fs::path(n).extension()) << n;
 
     EXPECT_EQ("OK", Request(script + "&dir=evt/nmedia&deleteOld=1&from=42" + key, {file}).body);
-    EXPECT_EQ(1, std::distance(fs::directory_iterator(site.Path("room/mt1/evt/nmedia")), fs::directory_iterator()));
+    EXPECT_EQ(1u, pieces().size());
+    EXPECT_TRUE(fs::exists(site.Path("room/mt1/evt/nmedia/index.html")));
 }
 
 TEST(SiteScriptsDeployTest, ScriptsRenamedToTheSiteExtensionStillWork)

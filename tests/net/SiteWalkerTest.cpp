@@ -102,7 +102,8 @@ TEST_F(SiteWalkerTest, UploadByScriptAndByFtpIntoTheSameRoot)
     Upload(byScript);
     EXPECT_FALSE(byScript.IsFailed());
     EXPECT_FALSE(byScript.IsCancelled());
-    EXPECT_EQ((std::set<std::string>{"a.txt", "my file.html", "sub/", "sub/index.html",
+    // Every folder the file service made carries its default page.
+    EXPECT_EQ((std::set<std::string>{"a.txt", "index.html", "my file.html", "sub/", "sub/index.html",
                                      "sub/e.html", "sub/deep/", "sub/deep/index.html", "sub/deep/f.txt"}),
               Tree(site.Path("room/up")));
 
@@ -200,8 +201,12 @@ TEST_F(SiteWalkerTest, UploadFailuresEndWithTheirMessageAndLeaveTheSiteAsSaid)
         wxDir dir(root);
         return dir.Traverse(traverser, "*", wxDIR_FILES | wxDIR_DIRS);
     };
+    // What was sent into the folder, beside the default page the file service gives it.
     const auto filesIn = [&](const std::string& folder) {
-        return fs::exists(site.Path(folder)) ? Tree(site.Path(folder)).size() : 0u;
+        if (!fs::exists(site.Path(folder))) return size_t(0);
+        std::set<std::string> names = Tree(site.Path(folder));
+        names.erase("index.html");
+        return names.size();
     };
 
     {

@@ -113,9 +113,9 @@ protected:
         RoomSiteFixture::TearDown();
     }
     // The room on the test site and the dialog filled from it.
-    void OpenOnSite(bool ftp)
+    void OpenOnSite(bool ftp, WebServer server = WebServer::Php)
     {
-        StartRoomSite(ftp);
+        StartRoomSite(ftp, server);
         ASSERT_TRUE(room->TransferDataToWindow());
     }
     void Click(int id)
@@ -264,19 +264,41 @@ TEST_F(RoomDlgExtras, VerifyLoginOverFtp)
     EXPECT_FALSE(room->ftpEnabled);
 }
 
-TEST_F(RoomDlgExtras, VerifyLoginInScriptModeProbesTheTypedHostFile)
+// The site checks the typed login and password against its host file, which
+// it never serves: the same answers where the access rules deny the host file
+// by name (Apache) as where nothing does (PHP's server).
+class VerifyScriptLogin : public RoomDlgExtras, public ::testing::WithParamInterface<WebServer> {};
+
+TEST_P(VerifyScriptLogin, TheTypedLoginAndPasswordAreCheckedOnTheSite)
 {
-    OpenOnSite(false);
-    room->ftpServerField->SetValue("ftp.example.org");  // still a probe of the host file
-    Click(ID_VERIFY_LOGIN);
-    EXPECT_EQ(Narrow(room->verifyResultLabel->GetLabel()), "OK");
-    // A login whose host file the site does not hold.
-    room->ftpLoginField->SetValue("9999");
-    Click(ID_VERIFY_LOGIN);
-    const std::string result = Narrow(room->verifyResultLabel->GetLabel());
-    EXPECT_EQ(result.rfind("Couldn't log in.\n", 0), 0u) << result;
+    OpenOnSite(false, GetParam());
+    room->ftpServerField->SetValue("ftp.example.org");  // still the site's check
+    const struct {
+        const char* login;
+        const char* password;
+        bool ok;
+    } cases[] = {
+        {kHostId, kHostCode, true},
+        {kHostId, "wrong", false},  // the host file is there, the password is not its code
+        {"9999", kHostCode, false},  // no host file of that login
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + "/" + c.password);
+        room->ftpLoginField->SetValue(c.login);
+        room->ftpPasswordField->SetValue(c.password);
+        Click(ID_VERIFY_LOGIN);
+        const std::string result = Narrow(room->verifyResultLabel->GetLabel());
+        if (c.ok) {
+            EXPECT_EQ(result, "OK");
+        } else {
+            EXPECT_EQ(result.rfind("Couldn't log in.\n", 0), 0u) << result;
+        }
+    }
     EXPECT_EQ(Narrow(room->FTPLogin), kHostId);  // the record waits for OK
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, VerifyScriptLogin, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const ::testing::TestParamInfo<WebServer>& info) { return WebServerName(info.param); });
 
 TEST_F(RoomDlgExtras, CopyFromProfileFillsTheHostPageOnly)
 {

@@ -157,11 +157,13 @@ protected:
         SitePhpExtension = Wide(options.phpExt);
         CombinedScriptMode = true;
     }
-    // The default site with the room folder kRoom and its host file, the room
-    // in FTP or script mode.
-    void StartRoomSite(bool ftp)
+    // The default site (under the web server given) with the room folder kRoom
+    // and its host file, the room in FTP or script mode.
+    void StartRoomSite(bool ftp, testsupport::WebServer server = testsupport::WebServer::Php)
     {
-        StartSite(testsupport::TestSiteOptions());
+        testsupport::TestSiteOptions options;
+        options.server = server;
+        StartSite(options);
         ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
         if (ftp)
             UseFtp();

@@ -212,14 +212,27 @@ TEST_F(RoomSiteTest, QueriesThroughTheRealScripts)
     EXPECT_GT(room->upload_max_filesize, 0);
     EXPECT_GT(room->post_max_size, 0);
 
-    room->HostID = kRoomId;
-    wxString probe = "before";
-    EXPECT_TRUE(room->ProbeHostFile(probe)) << "nhhost1.php was placed";
-    room->ftpEnabled = false;
-    room->FTPLogin = "nobody";
-    probe = "before";
-    EXPECT_FALSE(room->ProbeHostFile(probe));
-    EXPECT_EQ(Narrow(probe), "before");
+    // The site checks the room's login against the host file it never serves.
+    const struct {
+        bool ftp;  // the login is HostID and HostCode, else FTPLogin and FTPPassword
+        const char* id;
+        const char* code;
+        bool ok;
+    } cases[] = {
+        {true, kRoomId, kRoomCode, true},
+        {true, kRoomId, "code-2", false},
+        {false, kRoomId, kRoomCode, true},
+        {false, "nobody", kRoomCode, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + "/" + c.code);
+        room->ftpEnabled = c.ftp;
+        room->HostID = room->FTPLogin = c.id;
+        room->HostCode = room->FTPPassword = c.code;
+        wxString probe = "before";
+        EXPECT_EQ(room->ProbeHostFile(probe), c.ok);
+        EXPECT_EQ(Narrow(probe), c.ok ? "OK" : "before");
+    }
 }
 
 TEST_F(RoomSiteTest, RepliesOfTheQueries)

@@ -7,17 +7,27 @@ namespace testsupport {
 
 namespace {
 
-const char* const kModules = "/usr/lib/apache2/modules";
+const char* const kModulesAvailable = "/etc/apache2/mods-available";
 
-// Debian's mod_php carries the PHP version in its name (libphp8.2.so).
-std::string PhpModule()
+// Debian's PHP module configuration carries the PHP version in its name
+// (php8.2.load, php8.2.conf).
+std::string PhpModuleName()
 {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(kModules, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kModulesAvailable, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("libphp", 0) == 0 && entry.path().extension() == ".so") return entry.path().string();
+        if (name.rfind("php", 0) == 0 && entry.path().extension() == ".load") return entry.path().stem().string();
     }
-    return std::string(kModules) + "/libphp.so";
+    return "php";
+}
+
+// A module as Debian enables it: its ".load" and, when there is one, its ".conf".
+std::string EnableModule(const std::string& module)
+{
+    const std::string base = std::string(kModulesAvailable) + "/" + module;
+    std::string text = "Include " + base + ".load\n";
+    if (std::filesystem::exists(base + ".conf")) text += "Include " + base + ".conf\n";
+    return text;
 }
 
 }  // namespace
@@ -38,18 +48,29 @@ std::string ApacheServer::Configuration(int port) const
                        "LogLevel warn\n"
                        "LogFormat \"%r %>s\" plain\n"
                        "CustomLog /dev/stdout plain\n";
-    for (const char* module : {"mpm_prefork", "authz_core", "authz_host", "mime", "dir"})
-        text += std::string("LoadModule ") + module + "_module " + kModules + "/mod_" + module + ".so\n";
-    text += "LoadModule php_module " + PhpModule() + "\n";
+    // The modules a Debian host has after installing apache2 and
+    // libapache2-mod-php, with Debian's own configuration of each: PHP runs
+    // ".php", ".phtml" and ".phar" through php8.2.conf, and folders without a
+    // default page are listed by mod_autoindex.
+    text += "Include " + std::string(kModulesAvailable) + "/mpm_prefork.load\n";
+    for (const char* module : {"access_compat", "alias", "auth_basic", "authn_core", "authn_file", "authz_core",
+                               "authz_host", "authz_user", "autoindex", "deflate", "dir", "env", "filter", "mime",
+                               "negotiation", "reqtimeout", "setenvif"})
+        text += EnableModule(module);
+    text += EnableModule(PhpModuleName());
     // Several workers, so that posts really run side by side.
     text += "StartServers 4\nMinSpareServers 4\nMaxSpareServers 8\nMaxRequestWorkers 16\n"
-            "TypesConfig /etc/mime.types\n"
             "DocumentRoot " + root_ + "\n"
-            "<Directory />\n  AllowOverride None\n  Require all denied\n</Directory>\n"
-            "<Directory " + root_ + ">\n  AllowOverride All\n  Require all granted\n</Directory>\n"
-            "DirectoryIndex index.html index.php\n"
-            "<FilesMatch \"\\.(php|" + scriptExt_ + ")$\">\n  SetHandler application/x-httpd-php\n</FilesMatch>\n"
-            "php_admin_value upload_max_filesize 64M\n"
+            "<Directory />\n  Options FollowSymLinks\n  AllowOverride None\n  Require all denied\n</Directory>\n"
+            "<Directory " + root_ + ">\n  Options Indexes FollowSymLinks\n  AllowOverride " + allowOverride_ + "\n"
+            "  Require all granted\n</Directory>\n"
+            "AccessFileName .htaccess\n"
+            "<FilesMatch \"^\\.ht\">\n  Require all denied\n</FilesMatch>\n";
+    // A site whose scripts have an extension of their own: the host told the
+    // server to run it as PHP, as Debian's configuration does for its three.
+    if (scriptExt_ != "php" && scriptExt_ != "phtml" && scriptExt_ != "phar")
+        text += "<FilesMatch \"\\." + scriptExt_ + "$\">\n  SetHandler application/x-httpd-php\n</FilesMatch>\n";
+    text += "php_admin_value upload_max_filesize 64M\n"
             "php_admin_value post_max_size 80M\n";
     return text;
 }

@@ -1,8 +1,9 @@
 // Apache 2.4 with mod_php on a free loopback port, serving a document root as a
-// host's web server does (".htaccess" files honoured), from a configuration
-// file of its own; stopped on destruction. Run as root, it gives up root for
-// the unprivileged "nobody" and keeps only the right to read and write the
-// test's files, since Apache refuses to serve as root.
+// Debian host's web server does (Debian's module configuration, PHP's
+// included; "Options Indexes"; ".htaccess" files honoured), from a
+// configuration file of its own; stopped on destruction. Run as root, it gives
+// up root for the unprivileged "nobody" and keeps only the right to read and
+// write the test's files, since Apache refuses to serve as root.
 #pragma once
 
 #include "ServerProcess.h"
@@ -19,8 +20,12 @@ public:
     ApacheServer(const ApacheServer&) = delete;
     ApacheServer& operator=(const ApacheServer&) = delete;
 
-    // Files with this extension run as PHP besides ".php"; call before Start.
+    // Files with this extension run as PHP besides those Debian's PHP
+    // configuration runs; call before Start.
     void SetScriptExtension(const std::string& ext) { scriptExt_ = ext; }
+    // What ".htaccess" files may set ("All" unless told; hosts often leave out
+    // "Options"); call before Start.
+    void SetAllowOverride(const std::string& kinds) { allowOverride_ = kinds; }
     // Starts the server and waits until it accepts connections.
     bool Start();
     void Stop();
@@ -35,6 +40,7 @@ private:
 
     std::string root_;
     std::string scriptExt_ = "php";
+    std::string allowOverride_ = "All";
     TempDir private_;  // configuration, pid file and locks: outside the document root
     ServerProcess server_;
 };

@@ -86,6 +86,7 @@ bool TestSite::Start(const Options& options)
         }
         apache_ = std::make_unique<ApacheServer>(Root());
         apache_->SetScriptExtension(options_.phpExt);
+        apache_->SetAllowOverride(options_.allowOverride);
         if (!apache_->Start()) {
             error_ = "apache2 did not start: " + apache_->Output();
             apache_.reset();
@@ -181,9 +182,10 @@ bool TestSite::Deploy()
     for (const auto& entry : fs::directory_iterator(ScriptsSource(), ec)) {
         if (!entry.is_regular_file()) continue;
         std::string name = entry.path().filename().string();
-        // The scripts and the access rules, as the program deploys them.
-        if (name.empty() || name[0] == '_' || (entry.path().extension() != ".php" && name != ".htaccess")) continue;
-        if (options_.phpExt != "php" && name != "ninclude.php" && name != ".htaccess")
+        // The scripts, the access rules and the default page, as the program deploys them.
+        const bool script = entry.path().extension() == ".php";
+        if (name.empty() || name[0] == '_' || (!script && name != ".htaccess" && name != "index.html")) continue;
+        if (options_.phpExt != "php" && script && name != "ninclude.php")
             name = name.substr(0, name.size() - 3) + options_.phpExt;
         fs::copy_file(entry.path(), versionDir + "/" + name, fs::copy_options::overwrite_existing, ec);
         if (ec) {

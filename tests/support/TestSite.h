@@ -44,6 +44,8 @@ struct TestSiteOptions {
     // More than 1: the web server answers that many requests at once, as a
     // host's server does.
     int workers = 1;
+    // Apache only: what the site's ".htaccess" files may set.
+    std::string allowOverride = "All";
 };
 
 // A site of the scripts alone (no FTP server) under the given web server.
