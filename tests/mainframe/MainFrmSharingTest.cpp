@@ -157,6 +157,12 @@ protected:
                         MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()), meeting->GetEventFolder(),
                         meeting->GetHostKey());
         EXPECT_TRUE(StartMeetingEvent().Send("", "", ""));
+        // The host attends and presents, as his opening events say: the site
+        // takes the sharing key from the presenter's address only.
+        AttendeeInfo card;
+        card.fullName = "Other Host";
+        EXPECT_TRUE(AddAttendeeEvent(card).Send("", "", ""));
+        EXPECT_TRUE(AllowPresentingEvent().Send(kOtherHost, "", ""));
         SetEventContext(nullptr, wxString(), wxString(), wxString());
         return meeting;
     }
