@@ -124,6 +124,57 @@ function nat_present(&$state, $userId)
     return -1;
 }
 
+// The attendee $from of the event folder's state, still in the meeting and
+// posting from the address he joined from (his id is public: his address binds
+// what was granted to him); null otherwise.
+function nat_joined_attendee($evtdir, $from)
+{
+    $folder = $from === '' ? null : nat_folder($evtdir, false);
+    $opened = $folder === null ? null : nat_open($folder, false);
+    if ($opened === null) {
+        return null;
+    }
+    list($lock, , $state) = $opened;
+    nat_close($lock);
+    $i = nat_present($state, $from);
+    if ($i < 0 || !hash_equals((string)$state['attendees'][$i]['ip'], (string)$_SERVER['REMOTE_ADDR'])) {
+        return null;
+    }
+    return $state['attendees'][$i];
+}
+
+// True when the request may use the meeting's sharing key under $from: the
+// meeting runs in the site folder, the key matches, and the host has granted
+// presenting to the attendee $from (an AllowPresenting with his key) who is
+// still in the meeting and joined from the request's address. The session
+// file that carries the key lies open, so the key alone reaches nobody.
+function nat_sharing_allowed($from)
+{
+    $values = nq_meeting_values();
+    $evtdir = nq_meeting_event_folder($values);
+    if ($evtdir === null || !nq_has_share_key($values)) {
+        return false;
+    }
+    $attendee = nat_joined_attendee($evtdir, $from);
+    return $attendee !== null && !empty($attendee['presenter']);
+}
+
+// The address of a remote-control grant as the public event list keeps it:
+// without the value of its "pwd" parameter.
+function nat_control_public_url($url)
+{
+    return preg_replace('/([?&]pwd=)[^&#]*/i', '$1', $url);
+}
+
+// The whole remote-control address last granted to the attendee $from of the
+// event folder, when the request comes from the address he joined from; null
+// otherwise.
+function nat_granted_control($evtdir, $from)
+{
+    $attendee = nat_joined_attendee($evtdir, $from);
+    return $attendee !== null && isset($attendee['control']) && $attendee['control'] !== '' ? $attendee['control'] : null;
+}
+
 // The meeting's title and host name from its file "nmeeting.xml".
 function nat_meeting_names()
 {
@@ -231,6 +282,15 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         $i = $isSender ? nat_present($state, $to) : -1;
         if ($i >= 0) {
             $state['attendees'][$i][strpos($type, 'Drawing') ? 'drawing' : 'presenter'] = strpos($type, 'Allow') === 0;
+        }
+        return false;
+    case 'GrantControl':
+        // The whole address of the grant, password included, for the attendee
+        // named in "to" alone (see nat_granted_control).
+        $info = nat_body_element($body, 'serverinfo');
+        $i = $isSender && $info !== null ? nat_present($state, $to) : -1;
+        if ($i >= 0) {
+            $state['attendees'][$i]['control'] = nq_utf8_cut($info->getAttribute('url'), 2048);
         }
         return false;
     case 'RaiseHand':
@@ -355,7 +415,8 @@ function nat_write_log($state)
 function nat_track($locked, $evtdir, $type, $from, $to, $eventId, $body, $isSender)
 {
     $tracked = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'AllowDrawing', 'DenyDrawing',
-        'AllowPresenting', 'DenyPresenting', 'RaiseHand', 'UnraiseHand', 'SendQuestion', 'EndQuestion', 'SendAnswer');
+        'AllowPresenting', 'DenyPresenting', 'RaiseHand', 'UnraiseHand', 'SendQuestion', 'EndQuestion', 'SendAnswer',
+        'GrantControl');
     if (!in_array($type, $tracked, true)) {
         return;
     }

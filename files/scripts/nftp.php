@@ -45,9 +45,15 @@ function nftp_getsize()
     nq_ok(is_file($real) ? sprintf('%u', filesize($real)) : '0');
 }
 
+// Only for the room's host: the answer tells an existing folder from a
+// missing one, which would lead a guess to a meeting's event folder.
 function nftp_iswritable()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    list($base, $rest) = nq_locate($parts);
+    if (!nq_authorized($base)) {
+        nq_error('not authorized');
+    }
     $real = nq_existing($parts);
     if ($real === false || nq_is_hidden($parts)
         || (count($parts) && nq_is_hidden(array(basename($real))))) {
@@ -87,7 +93,7 @@ function nftp_listdir()
     $lines = array();
     foreach ($names as $name) {
         if ($name === '.' || $name === '..' || nq_is_hidden(array($name))
-            || (!$showEventFolders && preg_match('/^evt-?[0-9]+$/i', $name))
+            || (!$showEventFolders && preg_match('/^evt-?[0-9]+(_[0-9a-f]*)?$/i', $name))
             || preg_match('/[\x00-\x1f\x7f]/', $name)
             || ($filter !== '' && strpos($name, $filter) === false)) {
             continue;
@@ -315,7 +321,9 @@ function nftp_sendhost()
     $parts = nq_parts(nq_arg('arg1'));
     list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
-    $code = nq_arg('arg2');
+    // The code comes in the POST body (the program sends it there) or, from
+    // older peers, in the query.
+    $code = isset($_POST['arg2']) && is_string($_POST['arg2']) ? $_POST['arg2'] : nq_arg('arg2');
     if ($name !== 'nh' . nq_arg('id') . '.php') {
         nq_error('invalid host file name');
     }

@@ -38,8 +38,17 @@ function nq_error($reason, $status = 200)
     exit;
 }
 
+// The room's id and code and the meeting's keys may come as form fields of a
+// POST body, which the server's access log does not keep; the query form stays
+// for the peers that send it there.
+$NQ_BODY_ARGS = array('id', 'code', 'key', 'share', 'keyCode', 'shareKey');
+
 function nq_arg($key)
 {
+    global $NQ_BODY_ARGS;
+    if (in_array($key, $NQ_BODY_ARGS, true) && isset($_POST[$key]) && is_string($_POST[$key])) {
+        return $_POST[$key];
+    }
     $v = isset($_GET[$key]) ? $_GET[$key] : '';
     return is_string($v) ? $v : '';
 }
@@ -359,6 +368,19 @@ function nq_meeting_values($folder = null)
         return null;
     }
     return $values;
+}
+
+// The event folder that the host registered for the running meeting
+// ($eventFolder of "nmhost.php"), or null when there is none or it is not a
+// plain public folder name.
+function nq_meeting_event_folder($values)
+{
+    $name = is_array($values) && isset($values['eventFolder']) ? $values['eventFolder'] : '';
+    if ($name === '' || strlen($name) > 255 || strpbrk($name, "/\\:;") !== false || $name[0] === '.'
+        || preg_match('/[\x00-\x1f\x7f]/', $name) || nq_is_private_folder_path(array($name))) {
+        return null;
+    }
+    return $name;
 }
 
 // The ids that post as the meeting's host: the host id and the presenters.

@@ -85,6 +85,14 @@ function npe_body($bytes, $type, &$public)
             }
         }
         $public = $doc->saveXML($doc->documentElement);
+    } elseif ($type === 'GrantControl') {
+        // The address of a remote-control grant carries the password of the
+        // presenter's screen: the list keeps it without, and only the attendee
+        // it is granted to reads it whole (ncontrol).
+        foreach ($doc->getElementsByTagName('serverinfo') as $info) {
+            $info->setAttribute('url', nat_control_public_url($info->getAttribute('url')));
+        }
+        $public = $doc->saveXML($doc->documentElement);
     }
     return $body;
 }
@@ -231,14 +239,20 @@ if (!preg_match('/^[A-Za-z]{1,64}$/', $type)) {
     nq_error('invalid type');
 }
 $from = npe_value('from');
-if ($from === '' || (!in_array($type, $NPE_ATTENDEE_TYPES, true) && !nq_is_meeting_sender($meeting, $from))) {
+$evtdir = nq_arg('evtdir');
+nq_check_public_folder_name($evtdir);
+// The sharing key posts the screen-sharing types into the meeting's own event
+// folder, and only for the presenter the host granted (see nat_sharing_allowed).
+$sharing = in_array($type, $NPE_SHARING_TYPES, true) && nq_arg('share') !== ''
+    && $evtdir === nq_meeting_event_folder($meeting) && nat_sharing_allowed($from);
+if (!$sharing
+    && ($from === '' || (!in_array($type, $NPE_ATTENDEE_TYPES, true) && !nq_is_meeting_sender($meeting, $from)))) {
     nq_error('not authorized');
 }
 // The host's (and a presenter's) id alone authorises nothing: posts under it,
 // and every type that is not an attendee's, need the meeting's key.
-$isHost = nq_is_meeting_sender($meeting, $from) || !in_array($type, $NPE_ATTENDEE_TYPES, true)
+$isHost = $sharing || nq_is_meeting_sender($meeting, $from) || !in_array($type, $NPE_ATTENDEE_TYPES, true)
     || nq_arg('key') !== '' || nq_arg('share') !== '';
-$sharing = in_array($type, $NPE_SHARING_TYPES, true) && nq_has_share_key($meeting);
 if ($isHost && !$sharing && !nq_has_host_key($meeting)) {
     nq_error('not authorized');
 }
@@ -248,9 +262,6 @@ if (!preg_match('/^-?[0-9]{1,10}$/', $id)) {
 }
 $fromName = npe_value('fromName');
 $to = npe_value('to');
-
-$evtdir = nq_arg('evtdir');
-nq_check_public_folder_name($evtdir);
 
 $input = fopen('php://input', 'rb');
 $bytes = $input === false ? '' : stream_get_contents($input, $NPE_MAX_BODY + 1);

@@ -19,11 +19,18 @@ if (!nq_valid_id($hostId)) {
 if (!preg_match('/^[0-9]{39,64}$/', $keyCode)) {
     nq_error('invalid key code');
 }
-// The sharing key (as long) lets another copy of the program, which reads it
-// from the meeting's session file, share a screen into the meeting; nothing more.
+// The sharing key (as long) lets the presenter the host grants, whose copy of
+// the program reads it from the meeting's session file, share a screen into
+// the meeting's event folder; nothing more.
 $shareKey = nq_arg('shareKey');
 if ($shareKey !== '' && !preg_match('/^[0-9]{39,64}$/', $shareKey)) {
     nq_error('invalid sharing key');
+}
+// The meeting's event folder: the only one into which the sharing key moves
+// anything (one public folder name of the meeting folder).
+$eventFolder = nq_arg('evtdir');
+if ($eventFolder !== '') {
+    nq_check_public_folder_name($eventFolder);
 }
 $ext = nq_arg('ext');
 if ($ext !== '' && !preg_match('/^[A-Za-z0-9]{1,8}$/', $ext)) {
@@ -40,6 +47,9 @@ nq_require_auth($folder);
 $text = '<?php $hostId=' . var_export($hostId, true) . '; $keyCode=' . var_export($keyCode, true) . ';';
 if ($shareKey !== '') {
     $text .= ' $shareKey=' . var_export($shareKey, true) . ';';
+}
+if ($eventFolder !== '') {
+    $text .= ' $eventFolder=' . var_export($eventFolder, true) . ';';
 }
 if (nq_arg('registration') === '1') {
     $text .= " \$registration='1';";

@@ -3,12 +3,15 @@
 // or an audio piece) in a folder below the meeting folder. Replies "OK", or
 // "ERROR: ..." ("ERROR: not authorized" when the sender may not upload).
 require_once __DIR__ . '/ninclude.php';
+// The scripts share one extension, which may not be "php".
+require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
 // A sender may upload while the meeting runs: the meeting's host script
 // "nmhost.php" (written when the host starts the meeting, removed at its end)
 // of the folder or a folder above it names the host and, optionally, the other
-// presenters, and the request must carry the meeting's key (or its sharing
-// key). A request with the room's id and code is accepted as well.
+// presenters, and the request must carry the meeting's key. A request with the
+// room's id and code is accepted as well. The sharing key is handled apart
+// (nup_sharing_upload).
 function nup_sender_allowed($folderReal, $from)
 {
     if (nq_authorized($folderReal)) {
@@ -18,14 +21,23 @@ function nup_sender_allowed($folderReal, $from)
     while (true) {
         if (is_file($dir . '/nmhost.php')) {
             $values = nq_meeting_values($dir);
-            return $values !== null && nq_is_meeting_sender($values, $from)
-                && (nq_has_host_key($values) || nq_has_share_key($values));
+            return $values !== null && nq_is_meeting_sender($values, $from) && nq_has_host_key($values);
         }
         if ($dir === nq_root()) {
             return false;
         }
         $dir = dirname($dir);
     }
+}
+
+// True when the request uploads with the sharing key as the presenter the host
+// granted: the key moves screen movies into the frame folder of the meeting's
+// own event folder, and nothing else.
+function nup_sharing_upload($parts, $from)
+{
+    $evtdir = nq_meeting_event_folder(nq_meeting_values());
+    return nq_arg('share') !== '' && $evtdir !== null && $parts === array($evtdir, 'nframes')
+        && nat_sharing_allowed($from);
 }
 
 // The script names the stored piece itself: the time in microseconds, "k" for a
@@ -55,7 +67,8 @@ foreach ($parts as $part) {
     nq_check_public_folder_name($part);
 }
 list($base, $rest) = nq_locate($parts);
-if (!nup_sender_allowed($base, nq_arg('from'))) {
+$sharing = nup_sharing_upload($parts, nq_arg('from'));
+if (!$sharing && !nup_sender_allowed($base, nq_arg('from'))) {
     nq_error('not authorized');
 }
 $f = isset($_FILES['userfile']) ? $_FILES['userfile'] : null;
@@ -66,12 +79,15 @@ if (!is_array($f) || !isset($f['error']) || is_array($f['error']) || $f['error']
 $dir = nq_make_folders($base, $rest, null);
 $bytes = file_get_contents($f['tmp_name']);
 $name = nup_piece_name($bytes);
+if ($sharing && substr($name, -4) !== '.swf') {
+    nq_error('not authorized');
+}
 while (file_exists($dir . '/' . $name)) {
     $name = nup_piece_name($bytes);
 }
 if (nq_arg('deleteOld') === '1') {
     foreach (scandir($dir) as $old) {
-        if (nup_is_piece($old) && strcmp($old, $name) < 0) {
+        if (nup_is_piece($old) && strcmp($old, $name) < 0 && (!$sharing || substr($old, -4) === '.swf')) {
             @unlink($dir . '/' . $old);
         }
     }

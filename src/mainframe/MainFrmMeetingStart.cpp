@@ -232,13 +232,14 @@ bool NMainFrm::StartMeeting()
         hostID = meeting->GetHostID();
         meeting->SetPresenterID(userId);
         presenterID = meeting->GetPresenterID();
+        // The host script names the event folder: set it first.
+        meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
         if (!meeting->SetHost(userId)) {
             ReportError(_("Couldn't write host file."));
             meeting->status = previousStatus;
             progress.reset();
             return FailStart(meeting, false);
         }
-        meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
         progress->Update(3);
         if (!meeting->Save()) {
             ReportError(_("Couldn't save meeting."));

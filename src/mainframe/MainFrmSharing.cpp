@@ -220,7 +220,8 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
                                       session->version), wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
         return false;
 
-    // The session file lies open on the site and carries no key: a session of
+    // The session file lies open on the site and carries only the sharing key,
+    // which the site takes from the granted presenter alone: a session of
     // the meeting this program runs gets the meeting's key from the program.
     const bool ownMeeting = IsMeetingInProgress() && currentMeeting &&
                             AddTrailingSlash(session->meetingDir).CmpNoCase(

@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include <uuid/uuid.h>
+
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -39,7 +41,18 @@ wxString GetPasswordFileName(const wxString& password)
 wxString GetEventFolderName(const wxString& password)
 {
     if (password.empty()) return "evt";
-    return wxString::Format("%s%d", "evt", int(WeightedCharacterSum(password)));
+    // The sum alone names one of a few thousand folders, which a scan finds:
+    // the name-based UUID of the password (SHA-1 in our own namespace) makes
+    // it one that only the password leads to. The site's password check
+    // derives the same name.
+    static const uuid_t kNamespace = {0x05, 0x8a, 0x6b, 0xab, 0x4f, 0x6c, 0x40, 0x24,
+                                      0xa9, 0x88, 0x7c, 0x8c, 0x35, 0x6e, 0x6a, 0x53};
+    const wxScopedCharBuffer text = password.utf8_str();
+    uuid_t part;
+    uuid_generate_sha1(part, kNamespace, text.data(), text.length());
+    wxString hex;
+    for (unsigned char byte : part) hex += wxString::Format("%02x", unsigned(byte));
+    return wxString::Format("%s%d_%s", "evt", int(WeightedCharacterSum(password)), hex);
 }
 
 NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,

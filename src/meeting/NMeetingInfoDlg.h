@@ -55,7 +55,8 @@ enum MeetingLoginMode : int {
 int32_t WeightedCharacterSum(const wxString& text);
 // "pas<sum>.inf" of the password ("pas0.inf" for an empty one).
 wxString GetPasswordFileName(const wxString& password);
-// "evt<sum>" of the password, "evt" for an empty one.
+// "evt<sum>_<32 hexadecimal digits derived from the password>", "evt" for an
+// empty password.
 wxString GetEventFolderName(const wxString& password);
 
 // Id of a meeting's one-shot start timer.

@@ -41,11 +41,11 @@ bool NMeetingInfoDlg::CreateOnSite()
     if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
     const wxString index = room->GetDefaultPage();
     if (!index.empty()) query += "&index=" + EncodeUrlText(index);
-    const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewmeeting", query) + site.GetAuthQuery();
-    // Messages and the log name the script without its query, which holds the room's code.
+    const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewmeeting", query);
     const wxString shown = UrlTransfer::AddressForLog(url);
     UrlTransfer& http = site.GetHttp();
-    if (!http.Get(url, true)) {
+    // The room's code goes in the body, out of the server's access log.
+    if (!http.PostFields(url, std::string(site.GetAuthQuery().Mid(1).utf8_str()), true)) {
         if (!http.WasCancelled())
             ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), shown, http.GetLastCode(),
                         http.GetErrorText());
@@ -66,20 +66,24 @@ bool NMeetingInfoDlg::SetHost(const wxString& hostId)
     SiteConnection& site = room->GetSite();
     const wxString key = wxString::FromUTF8(MakeKeyCode());
     const wxString shareKey = wxString::FromUTF8(MakeKeyCode());
-    wxString query = wxString::Format("dir=%s&hostId=%s&keyCode=%s&shareKey=%s",
-                                      EncodeUrlText(AddTrailingSlash(folder_), UrlEncoding::Path), EncodeUrlText(hostId),
-                                      key, shareKey);
+    wxString query = wxString::Format("dir=%s&hostId=%s", EncodeUrlText(AddTrailingSlash(folder_), UrlEncoding::Path),
+                                      EncodeUrlText(hostId));
+    // The sharing key moves screen movies into this event folder only.
+    if (!eventFolder_.empty()) query += "&evtdir=" + EncodeUrlText(eventFolder_);
     const wxString ext = room->GetPhpExt();
     if (!ext.empty()) query += "&ext=" + EncodeUrlText(ext);
     const wxString permission = room->GetFilePermissions();
     if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
     if (loginMode == LoginRegistration) query += "&registration=1";
-    query += site.GetAuthQuery();
-    wxString reply;
-    if (!site.ReadSiteFile(MakeScriptUrl(wxString(), "nsethost", query), reply, true)) {
-        if (!site.GetHttp().WasCancelled()) ReportError(_("Couldn't set meeting data."));
+    // The keys and the room's code go in the body: the server writes the
+    // address, query and all, to its access log.
+    const wxString secrets = wxString::Format("keyCode=%s&shareKey=%s", key, shareKey) + site.GetAuthQuery();
+    UrlTransfer& http = site.GetHttp();
+    if (!http.PostFields(MakeScriptUrl(site.GetSiteUrl(), "nsethost", query), std::string(secrets.utf8_str()), true)) {
+        if (!http.WasCancelled()) ReportError(_("Couldn't set meeting data."));
         return false;
     }
+    const wxString reply = site.GetReplyText();
     if (reply != "OK") {
         ReportError(_("Couldn't set meeting data.\n%s"), reply);
         return false;
@@ -217,8 +221,9 @@ bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
     file.login = room->GetLogin();
     // The file lies open in the meeting folder: the site password stays out of it.
     file.password.clear();
-    // The file gives the sharing key, never the host's: a copy of the program
-    // that reads it may share a screen into the meeting and do nothing else.
+    // The file gives the sharing key, never the host's: the site accepts it only
+    // from the presenter the host granted, for screen movies and the sharing
+    // events of this meeting.
     const wxString share = shareKey_.empty() ? wxString() : "share=" + EncodeUrlText(shareKey_);
     file.uploadScript = MakeScriptUrl(wxString(), "nuploadfile", share);
     file.eventScript = MakeScriptUrl(wxString(), "npostevent", share);

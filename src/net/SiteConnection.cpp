@@ -108,11 +108,15 @@ bool SiteConnection::CheckScriptReply(const wxString& url)
     return false;
 }
 
-bool SiteConnection::ScriptCommand(const wxString& query, bool askResume)
+bool SiteConnection::ScriptCommand(const wxString& query, bool askResume, const wxString& secretFields)
 {
     SiteBusyCursor busy;
-    const wxString url = NftpUrl(query, true);
-    return http_.Get(url, askResume) && CheckScriptReply(url);
+    // The room's code and the other secrets go in the body: the server writes
+    // the address, query and all, to its access log.
+    const wxString url = NftpUrl(query, false);
+    wxString fields = GetAuthQuery().Mid(1);
+    if (!secretFields.empty()) fields += "&" + secretFields;
+    return http_.PostFields(url, std::string(fields.utf8_str()), askResume) && CheckScriptReply(url);
 }
 
 wxString SiteConnection::ScriptGetUrl(const wxString& path) const
@@ -144,8 +148,10 @@ bool SiteConnection::ScriptGet(const wxString& path, wxOutputStream* out, bool a
 bool SiteConnection::ScriptIsWritable(const wxString& path, bool& writable)
 {
     SiteBusyCursor busy;
+    // The site answers the room's host only: for others the answer would tell
+    // which folders exist. The code goes in the body, out of the access log.
     const wxString url = NftpUrl("cmd=iswritable&arg1=" + EncodeUrlText(path), false);
-    if (!http_.Get(url, false)) return false;
+    if (!http_.PostFields(url, std::string(GetAuthQuery().Mid(1).utf8_str()), false)) return false;
     const wxString reply = GetReplyText();
     if (!reply.StartsWith("OK")) {
         AppendLog(wxString::Format("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply));
@@ -227,7 +233,7 @@ bool SiteConnection::ScriptListDir(wxArrayString& out, const wxString& folder, c
 
 bool SiteConnection::ScriptSendHost(const wxString& hostFile, const wxString& hostCode)
 {
-    return ScriptCommand("cmd=sendhost&arg1=" + EncodeUrlText(hostFile) + "&arg2=" + EncodeUrlText(hostCode), false);
+    return ScriptCommand("cmd=sendhost&arg1=" + EncodeUrlText(hostFile), false, "arg2=" + EncodeUrlText(hostCode));
 }
 
 bool SiteConnection::ScriptCheckLogin() { return ScriptCommand("cmd=login", false); }
@@ -256,11 +262,12 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume, const std::fu
     if (folder.empty()) return false;
     wxString target = folder;
     if (target.EndsWith("/")) target.RemoveLast();
-    const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), true);
+    const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), false);
+    const std::string auth(GetAuthQuery().Mid(1).utf8_str());
     // A server that keeps answering CONTINUE would hold the program forever.
     for (int round = 0; round < kMaxRmDirRounds; ++round) {
         if (beforeRound && !beforeRound(round)) return false;
-        if (!http_.Get(url, askResume)) {
+        if (!http_.PostFields(url, auth, askResume)) {
             const wxString reply = GetReplyText();
             if (!reply.empty()) ReportErrorText(reply);
             return false;

@@ -125,7 +125,9 @@ public:
 
 private:
     wxString NftpUrl(const wxString& query, bool auth) const;
-    bool ScriptCommand(const wxString& query, bool askResume);
+    // A changing command, posted with the room's id and code (and the
+    // URL-encoded secretFields) in the body; true on an "OK" reply.
+    bool ScriptCommand(const wxString& query, bool askResume, const wxString& secretFields = wxString());
 
     UrlTransfer http_;
     wxString siteUrl_;

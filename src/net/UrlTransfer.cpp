@@ -635,7 +635,8 @@ bool UrlTransfer::Perform(const Request& request)
 {
     if (replySource_)
         return PerformFromSource(request);
-    const bool http = request.kind == Kind::HttpGet || request.kind == Kind::HttpPost || request.kind == Kind::HttpForm;
+    const bool http = request.kind == Kind::HttpGet || request.kind == Kind::HttpPost ||
+                      request.kind == Kind::HttpForm || request.kind == Kind::HttpFields;
     // Closes the display it opened, if any, when the request ends.
     TransferProgress progress(nullptr, -1, 0, ProgressNow(), progressDelay);
     if (!PrepareRequest(request.url, progress, http))
@@ -666,6 +667,13 @@ bool UrlTransfer::Perform(const Request& request)
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(uploadBlock_.length));
         headerList = curl_slist_append(headerList, request.asText ? "Content-Type: text/plain"
                                                                   : "Content-Type: application/octet-stream");
+        headerList = curl_slist_append(headerList, "Accept: */*");
+        break;
+    case Kind::HttpFields:
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, fieldsBody_.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(fieldsBody_.size()));
+        headerList = curl_slist_append(headerList, "Content-Type: application/x-www-form-urlencoded");
         headerList = curl_slist_append(headerList, "Accept: */*");
         break;
     case Kind::HttpForm: {
@@ -851,6 +859,15 @@ bool UrlTransfer::PostData(const wxString& url, const void* data, size_t size, b
     uploadBlock_.length = size;
     const bool ok = Run({Kind::HttpForm, url}, askResume);
     uploadBlock_ = TransferBuffer();
+    return ok;
+}
+
+bool UrlTransfer::PostFields(const wxString& url, const std::string& fields, bool askResume)
+{
+    ClearBuffers();
+    fieldsBody_ = fields;
+    const bool ok = Run({Kind::HttpFields, url}, askResume);
+    fieldsBody_.clear();
     return ok;
 }
 

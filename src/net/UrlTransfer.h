@@ -117,6 +117,9 @@ public:
     bool Post(const wxString& url, const void* data, size_t size, bool asText, bool askResume);
     bool PostFile(const wxString& url, const wxString& path, bool askResume);
     bool PostData(const wxString& url, const void* data, size_t size, bool askResume);
+    // Posts URL-encoded form fields ("a=1&b=2") as the body: secrets travel
+    // there rather than in the address, which servers write to their logs.
+    bool PostFields(const wxString& url, const std::string& fields, bool askResume);
     bool FtpUploadData(const wxString& url, const void* data, size_t size, bool askResume);
     bool FtpUploadFile(const wxString& url, wxInputStream& input, bool askResume);
     // Appends the folder's entries ("name/" for folders; files with a blank and
@@ -143,7 +146,7 @@ public:
     bool refusalExpected = false;
 
 private:
-    enum class Kind { HttpGet, HttpPost, HttpForm, FtpCommands, FtpUpload, FtpList };
+    enum class Kind { HttpGet, HttpPost, HttpForm, HttpFields, FtpCommands, FtpUpload, FtpList };
     struct Request {
         Request(Kind kind_, const wxString& url_, bool asText_ = false, std::vector<std::string> commands_ = {})
             : kind(kind_), url(url_), asText(asText_), commands(std::move(commands_))
@@ -202,6 +205,7 @@ private:
     wxString formFile_;
     // The body of a form sent as one buffer, while it is sent.
     std::string formBody_;
+    std::string fieldsBody_;  // the body of PostFields while it runs
     wxString login_;
     ReplySource* replySource_ = nullptr;
     long long sourcedAnnounced_ = -1;

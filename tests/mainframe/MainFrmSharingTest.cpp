@@ -157,6 +157,12 @@ protected:
                         MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()), meeting->GetEventFolder(),
                         meeting->GetHostKey());
         EXPECT_TRUE(StartMeetingEvent().Send("", "", ""));
+        // The host attends and presents, as his opening events say: the site
+        // takes the sharing key from the presenter's address only.
+        AttendeeInfo card;
+        card.fullName = "Other Host";
+        EXPECT_TRUE(AddAttendeeEvent(card).Send("", "", ""));
+        EXPECT_TRUE(AllowPresentingEvent().Send(kOtherHost, "", ""));
         SetEventContext(nullptr, wxString(), wxString(), wxString());
         return meeting;
     }
@@ -535,7 +541,16 @@ TEST_F(MainFrmSharingTest, AChosenAttendeeIsGrantedControlThroughTheSite)
     EXPECT_NE(granted.find("to=\"1002\""), std::string::npos) << granted;
     EXPECT_NE(granted.find("http://relay.example/view.html?host="), std::string::npos) << granted;
     EXPECT_NE(granted.find("&amp;port=5901&amp;"), std::string::npos) << granted;
-    EXPECT_NE(granted.find("&amp;pwd=v%26w"), std::string::npos) << granted;
+    // The list is public: it keeps the grant without the screen's password,
+    // which the attendee given control reads whole from the site.
+    EXPECT_EQ(granted.find("v%26w"), std::string::npos) << granted;
+    EXPECT_NE(granted.find("&amp;pwd=\""), std::string::npos) << granted;
+    std::string whole;
+    testsupport::RunCommand({"curl", "-s", "-g",
+                             Narrow(MakeScriptUrl(meeting->GetFolderURL(), "ncontrol",
+                                                  "evtdir=" + meeting->GetEventFolder() + "&from=1002"))},
+                            &whole);
+    EXPECT_NE(whole.find("&pwd=v%26w"), std::string::npos) << whole;
     ASSERT_TRUE(viewer.Accept(30)) << viewer.error;
 
     // Cancel: the chooser again, and no grant.

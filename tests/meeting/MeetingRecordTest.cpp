@@ -50,6 +50,8 @@ int64_t UtcMillis(int year, int month, int day, int hour, int minute)
     return int64_t(timegm(&tm)) * 1000;
 }
 
+// The event folder's part after the sum is the name-based (SHA-1) UUID of
+// the password, checked against Python's uuid5: a scan over the sums finds nothing.
 TEST(MeetingNames, PasswordFileAndEventFolderFollowTheWeightedSum)
 {
     struct Case {
@@ -60,12 +62,12 @@ TEST(MeetingNames, PasswordFileAndEventFolderFollowTheWeightedSum)
     };
     const Case cases[] = {
         {L"", 0, "evt", "pas0.inf"},
-        {L"a", 97, "evt97", "pas97.inf"},
-        {L"ab", 97 + 2 * 98, "evt293", "pas293.inf"},
+        {L"a", 97, "evt97_a8c12eca1abf511aa9e1a529521aaa5f", "pas97.inf"},
+        {L"ab", 97 + 2 * 98, "evt293_514175f38f015504a6c5166fd2756262", "pas293.inf"},
         // A character beyond the basic plane counts as its two surrogates.
-        {L"\U0001F600", 0xD83D + 2 * 0xDE00, "evt169021", "pas169021.inf"},
+        {L"\U0001F600", 0xD83D + 2 * 0xDE00, "evt169021_7bf309eac8a45c72bac62f617160874a", "pas169021.inf"},
         // 300 x U+FFFF: 65535 * 45150 wraps past 2^31 into a negative number.
-        {std::wstring(300, L'\xFFFF'), -1336062046, "evt-1336062046", "pas-1336062046.inf"},
+        {std::wstring(300, L'\xFFFF'), -1336062046, "evt-1336062046_15fdbfe839fd55c1ba1352f4857ccbc0", "pas-1336062046.inf"},
     };
     for (const Case& c : cases) {
         const wxString password(c.password);

@@ -103,7 +103,7 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
     ASSERT_TRUE(meeting->SetHost("42"));
     // The record keeps the key it registered: the host's secret for the live
     // requests; the sharing key is another one.
-    const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='([0-9]{40})'; \$shareKey='([0-9]{40})'; \?>)");
+    const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='([0-9]{40})'; \$shareKey='([0-9]{40})'; \$eventFolder='evt'; \?>)");
     const std::string hostText = ReadBytes(MeetingPath("nmhost.php"));
     std::smatch key;
     ASSERT_TRUE(std::regex_match(hostText, key, hostScript)) << hostText;
@@ -270,16 +270,20 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
             EXPECT_TRUE(fs::exists(MeetingPath(Narrow(first) + "/nevents/nevents.xml")));
         }
 
-        // "ab" and "ca" share a sum: the file that both name stays.
+        // "ab" and "ca" share a sum: the file that both name stays and names
+        // the folder of the new password, which is not the old one's.
         meeting->AssignPassword("ab");
         ASSERT_TRUE(meeting->SetPassword("Sesame-42"));
         EXPECT_FALSE(fs::exists(MeetingPath(Narrow(GetPasswordFileName("Sesame-42")))));
         meeting->AssignPassword("ca");
         ASSERT_TRUE(meeting->SetPassword("ab"));
-        EXPECT_EQ(ReadBytes(MeetingPath("pas293.inf")), "dir=evt293");
-        EXPECT_EQ(Narrow(meeting->GetEventFolder()), "evt293");
+        const std::string caFolder = Narrow(GetEventFolderName("ca"));
+        EXPECT_EQ(caFolder.rfind("evt293_", 0), 0u) << caFolder;
+        EXPECT_NE(caFolder, Narrow(GetEventFolderName("ab")));
+        EXPECT_EQ(ReadBytes(MeetingPath("pas293.inf")), "dir=" + caFolder);
+        EXPECT_EQ(Narrow(meeting->GetEventFolder()), caFolder);
         if (!recorded.empty()) {
-            EXPECT_TRUE(fs::exists(MeetingPath("evt293/nevents/nevents.xml")));
+            EXPECT_TRUE(fs::exists(MeetingPath(caFolder + "/nevents/nevents.xml")));
         }
 
         // A password the settings cannot hold is not reported as kept.

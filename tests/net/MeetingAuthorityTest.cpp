@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -134,26 +135,125 @@ TEST_P(MeetingAuthorityTest, TheHostsRequestsNeedTheMeetingsKeyAndNeverShowIt)
     EXPECT_EQ(std::string::npos, Attendees().find(kTestMeetingKey));
 }
 
-TEST_P(MeetingAuthorityTest, TheSharingKeyOfTheSessionFileSharesAScreenAndNothingElse)
+// The session file lies open, and with it the sharing key: the key moves the
+// screen of the presenter the host granted, from that presenter's address,
+// into the meeting's own frame folder, and nothing else. Clients are told
+// apart by their loopback source address (the whole of 127/8 is local).
+TEST_P(MeetingAuthorityTest, TheSharingKeyOfTheSessionFileSharesTheGrantedPresentersScreenOnly)
 {
-    const std::string share = "&share=2718281828459045235360287471352662497757";
-    Write(Path("nmhost.php"), MeetingHostScript("42", "$shareKey='2718281828459045235360287471352662497757';"));
-    for (const char* type : {"StartScreenSharing", "SetView", "PauseScreenSharing", "EndScreenSharing"})
-        EXPECT_EQ("OK", Post(std::string("evtdir=evt&type=") + type + "&from=42&id=1" + share, "", "copy")) << type;
-    for (const char* type : {"EndMeeting", "SendSlide", "AllowPresenting", "SendMessage"})
-        EXPECT_EQ("ERROR: not authorized", Post(std::string("evtdir=evt&type=") + type + "&from=42&id=1" + share, "",
-                                                "copy"))
-            << type;
-    EXPECT_EQ("ERROR: not authorized", Post("evtdir=evt&type=StartScreenSharing&from=99&id=1" + share, "", "copy"));
-    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetattendees", "evtdir=evt&from=42" + share)).body);
-    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetpolls", "evtdir=evt" + share)).body);
-
+    const std::string shareKey = "2718281828459045235360287471352662497757";
+    const std::string share = "&share=" + shareKey;
+    Write(Path("nmhost.php"), MeetingHostScript("42", "$shareKey='" + shareKey + "'; $eventFolder='evt';"));
+    const std::string host = "127.0.0.1", ann = "127.0.0.2", outsider = "127.0.0.3";
+    const auto post = [&](const std::string& from, const std::string& query, const std::string& body = "") {
+        TempDir dir;
+        WriteBytes(dir.File("body"), body);
+        return Request(Script("npostevent", query), {"--interface", from, "-A", "viewer", "--data-binary",
+                                                     "@" + dir.File("body")})
+            .body;
+    };
     TempDir dir;
     WriteBytes(dir.File("movie.swf"), "FWS" + std::string(20, 'x'));
-    const std::string movie = "-Fuserfile=@" + dir.File("movie.swf");
-    const std::string upload = Script("nuploadfile", "dir=evt/nframes&deleteOld=0&from=42");
-    EXPECT_EQ("ERROR: not authorized", Request(upload, {movie}).body);
-    EXPECT_EQ("OK", Request(upload + share, {movie}).body);
+    WriteBytes(dir.File("piece.mp3"), "ID3" + std::string(20, 'x'));
+    const auto upload = [&](const std::string& from, const std::string& query, const std::string& file) {
+        return Request(Script("nuploadfile", query), {"--interface", from, "-Fuserfile=@" + dir.File(file)}).body;
+    };
+    const auto sharingWorks = [&](const std::string& from, const std::string& id) {
+        return post(from, "evtdir=evt&type=StartScreenSharing&id=1&from=" + id + share) == "OK" &&
+               upload(from, "dir=evt/nframes&deleteOld=0&from=" + id + share, "movie.swf") == "OK";
+    };
+
+    // The host opens the meeting; Ann joins from her own address.
+    ASSERT_EQ("OK", post(host, "evtdir=evt&type=StartMeeting&from=42&id=1" + kKey));
+    ASSERT_EQ("OK", post(host, "evtdir=evt&type=AddAttendee&from=42&id=2" + kKey, kCard));
+    ASSERT_EQ("OK", post(host, "evtdir=evt&type=AllowPresenting&from=42&to=42&id=3" + kKey));
+    ASSERT_EQ("OK", post(ann, "evtdir=evt&type=AddAttendee&from=77&id=1", kCard));
+    // Nobody is granted yet but the host, whose program has the key: the
+    // sharing key under the public host id, or Ann's, moves nothing.
+    EXPECT_FALSE(sharingWorks(outsider, "42"));
+    EXPECT_FALSE(sharingWorks(ann, "77"));
+
+    ASSERT_EQ("OK", post(host, "evtdir=evt&type=AllowPresenting&from=42&to=77&id=4" + kKey));
+    EXPECT_TRUE(sharingWorks(ann, "77"));
+    EXPECT_FALSE(sharingWorks(outsider, "77")) << "another address under the presenter's id";
+    EXPECT_FALSE(sharingWorks(outsider, "42"));
+    for (const char* type : {"PauseScreenSharing", "SetView", "GrantControl", "EndScreenSharing"})
+        EXPECT_EQ("OK", post(ann, std::string("evtdir=evt&type=") + type + "&from=77&id=5" + share)) << type;
+    // Nothing but the five sharing events, into nothing but the meeting's event folder.
+    for (const char* query :
+         {"evtdir=evt&type=EndMeeting&from=77&id=6", "evtdir=evt&type=SendSlide&from=77&id=6",
+          "evtdir=evt&type=AllowPresenting&from=77&to=77&id=6", "evtdir=evt&type=SendMessage&from=77&id=6",
+          "evtdir=evt&type=StartScreenSharing&from=42&id=6", "evtdir=evt2&type=StartScreenSharing&from=77&id=6",
+          "evtdir=evtx&type=SetView&from=77&id=6"})
+        EXPECT_EQ("ERROR: not authorized", post(ann, query + share)) << query;
+    EXPECT_FALSE(fs::exists(Path("evt2"))) << "no event folder made with the sharing key";
+    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetattendees", "evtdir=evt&from=77" + share)).body);
+    EXPECT_EQ("ERROR: not authorized", Request(Script("ngetpolls", "evtdir=evt" + share)).body);
+
+    // Uploads: movies into the frame folder only; no audio, no other folder,
+    // no new folder, and old pieces deleted only where they are movies.
+    fs::create_directories(Path("evt/naudio"));
+    ASSERT_TRUE(WriteBytes(Path("evt/naudio/0000000000000001.mp3"), "ID3 host's audio"));
+    ASSERT_TRUE(WriteBytes(Path("evt/nframes/0000000000000001.mp3"), "ID3 host's audio"));
+    for (const auto& [query, file] : std::vector<std::pair<std::string, std::string>>{
+             {"dir=evt/nframes&from=77", "piece.mp3"},
+             {"dir=evt/naudio&deleteOld=1&from=77", "movie.swf"},
+             {"dir=evt/new&from=77", "movie.swf"},
+             {"dir=evt/nframes/deeper&from=77", "movie.swf"},
+             {"dir=evt&from=77", "movie.swf"},
+             {"dir=evt2/nframes&from=77", "movie.swf"},
+             {"dir=evt/nframes&from=42", "movie.swf"}})
+        EXPECT_EQ("ERROR: not authorized", upload(ann, query + share, file)) << query << " " << file;
+    EXPECT_EQ("OK", upload(ann, "dir=evt/nframes&deleteOld=1&from=77" + share, "movie.swf"));
+    EXPECT_TRUE(fs::exists(Path("evt/naudio/0000000000000001.mp3")));
+    EXPECT_TRUE(fs::exists(Path("evt/nframes/0000000000000001.mp3")));
+    for (const char* made : {"evt/new", "evt/nframes/deeper", "evt2"}) EXPECT_FALSE(fs::exists(Path(made))) << made;
+    int movies = 0;
+    for (const auto& entry : fs::directory_iterator(Path("evt/nframes"))) movies += entry.path().extension() == ".swf";
+    EXPECT_EQ(1, movies) << "the older movies are gone";
+    // The host's own uploads are not bound to the frame folder.
+    EXPECT_EQ("OK", upload(host, "dir=evt/naudio&from=42" + kKey, "piece.mp3"));
+
+    // A recording beside the meeting is out of the sharing key's reach.
+    ASSERT_TRUE(site.WriteStub("room/nmeetings/mt2"));
+    fs::create_directories(site.Path("room/nmeetings/mt2/evt"));
+    EXPECT_EQ("ERROR: not authorized",
+              Request(site.Url("room/nmeetings/mt2/" + site.StubName() + "?s=nuploadfile&dir=evt&from=77" + share),
+                      {"--interface", ann, "-Fuserfile=@" + dir.File("piece.mp3")})
+                  .body);
+    EXPECT_EQ("ERROR: not authorized",
+              Request(site.Url("room/" + site.StubName() + "?s=nuploadfile&dir=nmeetings/mt2/evt&from=77" + share),
+                      {"--interface", ann, "-Fuserfile=@" + dir.File("piece.mp3")})
+                  .body);
+
+    // Presenting withdrawn: the key is dead for Ann too.
+    ASSERT_EQ("OK", post(host, "evtdir=evt&type=DenyPresenting&from=42&to=77&id=7" + kKey));
+    EXPECT_FALSE(sharingWorks(ann, "77"));
+}
+
+// A remote-control grant carries the password of the presenter's screen: the
+// public list keeps the grant without it, and only the attendee it went to,
+// from the address he joined from, reads it whole.
+TEST_P(MeetingAuthorityTest, TheRemoteControlPasswordReachesOnlyTheAttendeeGivenControl)
+{
+    const std::string ann = "127.0.0.2", outsider = "127.0.0.3";
+    const std::string url = "http://relay.example.org/viewer?host=desk&amp;port=5500&amp;pwd=s3cr3t&amp;width=800";
+    TempDir dir;
+    WriteBytes(dir.File("card"), kCard);
+    ASSERT_EQ("OK", Request(Script("npostevent", "evtdir=evt&type=AddAttendee&from=77&id=1"),
+                            {"--interface", ann, "--data-binary", "@" + dir.File("card")})
+                        .body);
+    ASSERT_EQ("OK", Post("evtdir=evt&type=GrantControl&from=42&to=77&id=2" + kKey, "<serverinfo url=\"" + url + "\"/>"));
+    const std::string list = List();
+    EXPECT_EQ(std::string::npos, list.find("s3cr3t")) << list;
+    EXPECT_NE(std::string::npos, list.find("port=5500&amp;pwd=&amp;width=800")) << list;
+
+    const auto control = [&](const std::string& from, const std::string& id) {
+        return Request(Script("ncontrol", "evtdir=evt&from=" + id), {"--interface", from}).body;
+    };
+    EXPECT_EQ("OK\nhttp://relay.example.org/viewer?host=desk&port=5500&pwd=s3cr3t&width=800", control(ann, "77"));
+    EXPECT_EQ("ERROR: not authorized", control(outsider, "77"));
+    EXPECT_EQ("ERROR: not authorized", control(ann, "42"));
 }
 
 TEST_P(MeetingAuthorityTest, AnAttendeeSpeaksOnlyForHimselfAndHisCardStaysPrivate)
@@ -277,6 +377,54 @@ TEST_P(MeetingAuthorityTest, ThePollCountReadsOnlyWhatWasAppended)
     fs::remove(Path("evt/nevents.xml"));
     Write(Path("evt/nevents.xml"), "<eventlist>\n</eventlist>\n");
     EXPECT_EQ("total=0&a=0&b=0&c=0&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+}
+
+// A password-protected meeting as the program leaves it: the password file
+// names the event folder, whose name holds a part derived from the password
+// (the program's GetEventFolderName of "Sesame-42"). Nothing leads to it
+// without the password.
+TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword)
+{
+    const std::string folder = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
+    Write(Path("pas3350.inf"), "dir=" + folder);
+    Write(Path(folder + "/nevents.xml"), "<eventlist/>");
+    const auto check = [&](const std::string& password, const std::string& query = "") {
+        return Request(Script("npassword", query), {"--data-urlencode", "password=" + password}).body;
+    };
+    EXPECT_EQ("OK\n" + folder, check("Sesame-42"));
+    // Sums over UTF-16 code units (two for a character beyond the basic
+    // plane), wrapping at 32 bits, as the program counts them.
+    std::string wide;
+    for (int i = 0; i < 300; ++i) wide += "\xEF\xBF\xBF";
+    for (const auto& [password, sum, name] : std::vector<std::array<std::string, 3>>{
+             {"Gr\xC3\xBC\xC3\x9F" "e-\xF0\x9F\x98\x80", "844877", "evt844877_ca9abe59fb4a5b51a6ce0b6159c5aa85"},
+             {wide, "-1336062046", "evt-1336062046_15fdbfe839fd55c1ba1352f4857ccbc0"}}) {
+        Write(Path("pas" + sum + ".inf"), "dir=" + name);
+        EXPECT_EQ("OK\n" + name, check(password)) << name;
+    }
+    // Another password of the same sum, none, or one in the query (it would
+    // reach the access log) does not.
+    for (const std::string& wrong : {std::string("Udsame-42"), std::string("sesame-42"), std::string()})
+        EXPECT_EQ("ERROR: wrong password", check(wrong)) << wrong;
+    EXPECT_EQ("ERROR: wrong password", Request(Script("npassword", "password=Sesame-42")).body);
+
+    // The folder the sum alone names is not there; a scan over the sums finds nothing.
+    EXPECT_EQ(404, Request(site.Url(std::string(kMeeting) + "/evt3350/nevents.xml")).status);
+    EXPECT_EQ(200, Request(site.Url(std::string(kMeeting) + "/" + folder + "/nevents.xml")).status);
+    // The file service does not tell an existing folder from a missing one
+    // without the room's code.
+    const auto writable = [&](const std::string& path, const std::string& auth) {
+        return Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=iswritable&arg1=nmeetings/mt1/" + path +
+                                auth))
+            .body;
+    };
+    for (const std::string& path : {folder, std::string("evt3350"), std::string("evt3351_0")})
+        EXPECT_EQ("ERROR: not authorized", writable(path, "")) << path;
+    EXPECT_EQ("OK\nYES", writable(folder, "&id=host1&code=code1"));
+    EXPECT_EQ("ERROR: not found", writable("evt3350", "&id=host1&code=code1"));
+    const std::string listed =
+        Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=listdir&arg1=nmeetings/mt1&arg2=&arg3=0")).body;
+    EXPECT_EQ(std::string::npos, listed.find("evt3350")) << listed;
 }
 
 TEST_P(MeetingAuthorityTest, ListingsShowAPasswordsEventFolderOnlyWithTheRoomsCode)

@@ -3,6 +3,8 @@
 #include "SiteTestSupport.h"
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <wx/mstream.h>
 
 namespace fs = std::filesystem;
@@ -104,6 +106,19 @@ TEST_P(SiteCommandsTest, EveryCommandAgainstTheSiteScripts)
     EXPECT_FALSE(connection.ScriptMakeDir("again", "", "", false));
     connection.SetScriptLogin(kHostId, "new code");
     EXPECT_TRUE(connection.ScriptMakeDir("again", "", "", false));
+
+    // The room's code and the new host code went in the bodies of the
+    // changing commands, never into an address the access log keeps.
+    std::istringstream log(site.HttpLog());
+    int changing = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (!std::regex_search(line, std::regex("cmd=(mkdir|rename|rmfile|rmdir|sendhost|iswritable)"))) continue;
+        ++changing;
+        EXPECT_EQ(std::string::npos, line.find("code=")) << line;
+        EXPECT_EQ(std::string::npos, line.find("arg2=new")) << line;
+    }
+    EXPECT_GE(changing, 7) << site.HttpLog();
+    EXPECT_EQ(std::string::npos, site.HttpLog().find("new%20code"));
 }
 
 TEST_P(SiteCommandsTest, RefusedCommandsFailAndLogNoCredentials)

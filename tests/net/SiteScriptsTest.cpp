@@ -78,7 +78,9 @@ TEST_P(SiteScriptsTest, ReadingCommandsAnswerWhatTheProgramExpects)
         {"cmd=getsize&arg1=room/a.txt", 200, "OK\n5"},
         {"cmd=getsize&arg1=room/sub", 200, "OK\n0"},
         {"cmd=getsize&arg1=room/none", 200, "ERROR: not found"},
-        {"cmd=iswritable&arg1=room", 200, "OK\nYES"},
+        // Only the room's host learns which folders exist.
+        {"cmd=iswritable&arg1=room", 200, "ERROR: not authorized"},
+        {"cmd=iswritable&arg1=room&id=host1&code=code1", 200, "OK\nYES"},
         {"cmd=listdir&arg1=room/sub&arg2=&arg3=0", 200, "OK\nb.xml"},
         {"cmd=listdir&arg1=room/sub&arg2=&arg3=1", 200, "OK\nb.xml 4"},
         {"cmd=listdir&arg1=room&arg2=xml&arg3=0", 200, "OK"},
@@ -218,15 +220,16 @@ TEST_P(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
     const struct {
         const char* command;
         const char* missing;
+        bool auth;
     } probes[] = {
-        {"cmd=iswritable&arg1=room/", "nothere.php"},
-        {"cmd=getsize&arg1=room/", "nothere.php"},
-        {"cmd=rmdir&arg2=500&arg1=room/", "nothere.php"},
+        {"cmd=iswritable&arg1=room/", "nothere.php", true},
+        {"cmd=getsize&arg1=room/", "nothere.php", false},
+        {"cmd=rmdir&arg2=500&arg1=room/", "nothere.php", false},
     };
     for (const auto& p : probes) {
-        const Reply missing = Request(Nftp(std::string(p.command) + p.missing));
+        const Reply missing = Request(Nftp(std::string(p.command) + p.missing, p.auth));
         for (const char* name : {"nh77.php", "nmhost.php", "pas123.inf", "config.php", ".htaccess"}) {
-            const Reply probed = Request(Nftp(std::string(p.command) + name));
+            const Reply probed = Request(Nftp(std::string(p.command) + name, p.auth));
             EXPECT_EQ(missing.body, probed.body) << p.command << name;
             EXPECT_EQ(missing.status, probed.status) << p.command << name;
         }
