@@ -13,11 +13,11 @@
 #include <wx/wfstream.h>
 
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 
 using namespace mainframe_ids;
 

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "MainFrmFixture.h"
-#include "mainframe/ReentryGuard.h"
 #include "net/InitFile.h"
 #include "support/WxGuiTest.h"
+#include "util/ReentryGuard.h"
 
 namespace {
 
