@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "options/HtmWindow.h"
+#include "util/Files.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NAboutDlg, wxDialog);
 
@@ -75,7 +76,7 @@ void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString&
         about.SetIcon(icon);
     about.GetVersionText()->SetLabel(version);
     about.SetVendor(vendor);
-    about.GetHtmlWindow()->LoadPage("res/about.html");
+    about.GetHtmlWindow()->LoadPage(ShippedFile("res/about.html"));
     about.GetSizer()->Fit(&about);
     about.ShowModal();
 }
