@@ -96,12 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (XmlUtf8Check(reinterpret_cast<const char*>(data), size) != decoded)
         abort();
 
-    // A file read straight into its document gives the copy's verdict and tree.
+    // A file read straight into its document, a part at a time, gives the
+    // copy's verdict and tree.
     XmlDocument read;
-    const auto fill = [data, size](char* into, size_t count) {
-        if (count > size)
+    size_t given = 0;
+    const auto fill = [data, size, &given](char* into, size_t count) {
+        if (count > size - given)
             return false;
-        memcpy(into, data, count);
+        memcpy(into, data + given, count);
+        given += count;
         return true;
     };
     const XmlReadResult result = XmlReadDocumentUtf8(size, fill, read, XmlFieldFileFlags);

@@ -25,11 +25,11 @@ void AddCommandLineEntries(wxCmdLineParser& parser);
 int ParseCommandText(wxCmdLineParser& parser, const wxString& text);
 
 // The arguments with every file they name made absolute against folder (the
-// caller's working folder): input files and the response file. The program
-// works in its own folder and a running copy in whatever folder it was
-// started from, so a relative name would be read there. Blanks of the folder
-// are written "%20", as the program reads file arguments. A link form is
-// left as it is: a web page names no local file.
+// caller's working folder): input files and the response file. A running
+// copy works in whatever folder it was started from, so a relative name would
+// be read there. Blanks of the folder are written "%20", as the program reads
+// file arguments. A link form is left as it is: a web page names no local
+// file.
 wxArrayString AbsoluteFileArguments(const wxArrayString& args, const wxString& folder);
 
 // What the command line is answered with before any window or running copy

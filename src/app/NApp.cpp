@@ -16,7 +16,6 @@
 #include "options/HtmWindow.h"
 #include "options/NetworkSettings.h"
 #include "options/SplashDlg.h"
-#include "platform/ProgramLayout.h"
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
@@ -166,20 +165,11 @@ bool NApp::Start()
         config->DeleteEntry("/Language");
     config->Write("/Version", version.GetText());
 
-    // The program works in its own folder, found from where it runs (an
-    // installed tree's data folder), whatever folder it was started from.
-    wxString appPath;
-    if (config->Read("/AppPath", &appPath) && !appPath.empty())
-        appFolder = AddTrailingSlash(wxFileName(appPath).GetPath());
-    else
-        appFolder = AddTrailingSlash(wxString::FromUTF8(ProgramLayout::Own().data.c_str()));
-    if (!wxSetWorkingDirectory(appFolder))
-        wxLogWarning("Couldn't enter the program folder '%s'.", appFolder);
-
     SelectLanguage();
 
-    if (wxFileName::FileExists("img/APP_ICON.png")) {
-        icon = new wxIcon("img/APP_ICON.png", wxBITMAP_TYPE_PNG);
+    const wxString iconFile = ShippedFile("img/APP_ICON.png");
+    if (wxFileName::FileExists(iconFile)) {
+        icon = new wxIcon(iconFile, wxBITMAP_TYPE_PNG);
         if (!icon->IsOk())
             wxDELETE(icon);
     }
@@ -338,9 +328,10 @@ void NApp::ShowSplash()
 {
     splash_ = new NSplashDlg(nullptr, kSplashId, wxString(), wxDefaultPosition, wxSize(350, 300),
                              wxSTAY_ON_TOP);
-    if (wxFileName::FileExists("res/about.html")) {
+    const wxString about = ShippedFile("res/about.html");
+    if (wxFileName::FileExists(about)) {
         wxLogNull quiet;
-        splash_->GetHtmlWindow()->LoadPage("res/about.html");
+        splash_->GetHtmlWindow()->LoadPage(about);
     }
     splash_->GetVersionText()->SetLabel(version.GetText());
     splash_->GetStatusText()->SetLabel(_("Starting..."));
@@ -404,7 +395,7 @@ wxString DeploymentFilePath(const wxString& vendorName)
     const wxString own = SettingsStore::UserFolder(vendorName) + "/init.xml";
     if (wxFileName::FileExists(own))
         return own;
-    const wxString shipped = wxString::FromUTF8(ProgramLayout::Own().data.c_str()) + "/init.xml";
+    const wxString shipped = ShippedFile("init.xml");
     return wxFileName::FileExists(shipped) ? shipped : wxString();
 }
 

@@ -98,8 +98,6 @@ public:
     // link opener reports a failed start to the browser).
     static inline bool commandHandedOver = false;
 
-    // Folder the program runs in, with a trailing "/".
-    wxString appFolder;
     // The main window; owned by the toolkit, none until the start-up builds it.
     NMainFrm* mainFrame = nullptr;
     // The interface language.

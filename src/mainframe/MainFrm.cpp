@@ -7,22 +7,22 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "features/SkypeContacts.h"
+#include "features/SkypeLink.h"
 #include "mainframe/BuiltInPictures.h"
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainStatusBar.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PendingDialogs.h"
-#include "mainframe/ReentryGuard.h"
 #include "mainframe/TextCtrl.h"
-#include "features/SkypeContacts.h"
-#include "features/SkypeLink.h"
 #include "meeting/MeetingEvent.h"
+#include "meeting/PollQuestion.h"
 #include "net/SiteConnection.h"
 #include "net/WebLinks.h"
-#include "meeting/PollQuestion.h"
 #include "room/BackgroundFile.h"
 #include "sharing/SharedFrm.h"
 #include "util/Log.h"
+#include "util/ReentryGuard.h"
 
 using namespace mainframe_ids;
 

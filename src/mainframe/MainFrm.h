@@ -300,7 +300,8 @@ private:
     // The meeting and room texts of the information panel.
     wxString DescribeMeeting(const NMeetingInfoDlg& meeting) const;
 
-    // Operations of later Parts, stand-ins for now.
+    // The slides, reports and registrations pages, the information panel,
+    // the sharing mode and the meeting's end.
     void FillSlidesView();
     void RemoveTemporaryPresentations();
     void RefreshPresentations();

@@ -13,11 +13,11 @@
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/MeetingNotice.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "util/Log.h"
+#include "util/ReentryGuard.h"
 #include "util/Shell.h"
 
 using namespace mainframe_ids;

@@ -13,12 +13,12 @@
 #include <wx/wfstream.h>
 
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "platform/OpenDialogs.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 
 using namespace mainframe_ids;
 

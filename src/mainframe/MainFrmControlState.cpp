@@ -14,10 +14,10 @@
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "room/NRoomDlg.h"
 #include "sharing/SharedFrm.h"
+#include "util/ReentryGuard.h"
 
 using namespace mainframe_ids;
 

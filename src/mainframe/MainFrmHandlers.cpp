@@ -5,14 +5,14 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
-#include "mainframe/MainFrmIds.h"
 #include "mainframe/MainFrameHost.h"
+#include "mainframe/MainFrmIds.h"
 #include "mainframe/MainStatusBar.h"
-#include "mainframe/ReentryGuard.h"
 #include "net/InitFile.h"
 #include "net/WebLinks.h"
 #include "options/AboutDlg.h"
 #include "util/Log.h"
+#include "util/ReentryGuard.h"
 #include "util/Shell.h"
 
 using namespace mainframe_ids;

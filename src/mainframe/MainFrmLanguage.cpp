@@ -18,16 +18,16 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
-#include "platform/NotebookTabs.h"
 #include "mainframe/MainStatusBar.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PendingDialogs.h"
-#include "mainframe/ReentryGuard.h"
+#include "platform/NotebookTabs.h"
 #include "room/NRoomDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
-#include "util/Shell.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/Shell.h"
 
 using namespace mainframe_ids;
 

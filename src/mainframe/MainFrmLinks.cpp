@@ -10,9 +10,8 @@
 
 #include "features/NPollResultsDlg.h"
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/TextCtrl.h"
 #include "mainframe/PendingDialogs.h"
-#include "mainframe/ReentryGuard.h"
+#include "mainframe/TextCtrl.h"
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -20,9 +19,10 @@
 #include "meeting/PollQuestion.h"
 #include "room/NRoomDlg.h"  // GetUrlFromEvent
 #include "util/Log.h"
+#include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
-#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 

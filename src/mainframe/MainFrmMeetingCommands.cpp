@@ -6,12 +6,12 @@
 #include <wx/msgdlg.h>
 
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 
 using namespace mainframe_ids;
 

@@ -8,10 +8,10 @@
 #include "features/InviteDlg.h"
 #include "features/SkypeLink.h"
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
 #include "room/NRoomDlg.h"
+#include "util/ReentryGuard.h"
 #include "util/TextUtil.h"
 
 using namespace mainframe_ids;

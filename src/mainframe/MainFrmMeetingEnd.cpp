@@ -14,7 +14,6 @@
 
 #include "mainframe/MainStatusBar.h"
 #include "mainframe/TextCtrl.h"
-#include "mainframe/ReentryGuard.h"
 #include "mainframe/ViewerProcess.h"
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEventBodiless.h"
@@ -22,9 +21,10 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
-#include "util/MessageBox.h"
 
 void NMainFrm::OnEndMeeting(wxCommandEvent& event)
 {

@@ -15,7 +15,6 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainToolBar.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -30,8 +29,9 @@
 #include "util/FileDialogs.h"
 #include "util/Files.h"
 #include "util/Log.h"
-#include "util/Shell.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/Shell.h"
 
 using namespace mainframe_ids;
 

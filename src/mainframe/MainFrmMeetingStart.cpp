@@ -19,7 +19,6 @@
 #include "mainframe/BuiltInPictures.h"
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainStatusBar.h"
-#include "mainframe/ReentryGuard.h"
 #include "mainframe/ViewerProcess.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -31,9 +30,10 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
-#include "util/MessageBox.h"
 
 namespace {
 

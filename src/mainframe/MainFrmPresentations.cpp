@@ -13,7 +13,6 @@
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainToolBar.h"
 #include "mainframe/PresentationChoice.h"
-#include "mainframe/ReentryGuard.h"
 #include "mainframe/ThumbnailGrid.h"
 #include "meeting/PresentationFolder.h"
 #include "meeting/PresentationItem.h"
@@ -25,6 +24,7 @@
 #include "util/FileDialogs.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 
 using namespace mainframe_ids;
 

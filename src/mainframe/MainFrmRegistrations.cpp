@@ -12,7 +12,6 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainToolBar.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/Registration.h"
 #include "meeting/RegistrationListFile.h"
@@ -20,9 +19,10 @@
 #include "room/NRoomDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
-#include "util/MessageBox.h"
 
 using namespace mainframe_ids;
 

@@ -15,15 +15,15 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/MainToolBar.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/HtmlReportWriter.h"
 #include "meeting/TextReportWriter.h"
 #include "meeting/XmlReportWriter.h"
 #include "room/NRoomDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
-#include "util/Shell.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/Shell.h"
 
 using namespace mainframe_ids;
 

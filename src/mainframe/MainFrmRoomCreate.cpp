@@ -10,13 +10,13 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/PendingDialogs.h"
-#include "mainframe/ReentryGuard.h"
 #include "net/FtpProfile.h"
 #include "platform/SecureRandom.h"
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
-#include "util/TextUtil.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/TextUtil.h"
 
 using namespace mainframe_ids;
 
@@ -129,9 +129,11 @@ bool NMainFrm::CreateRoom()
             return false;
         for (;;) {
             int32_t size = 0;
-            http.logErrors = false;
-            const bool exists = site.ScriptGetSize(folder, size);
-            http.logErrors = true;
+            bool exists;
+            {
+                ExpectedRefusal missing(http);
+                exists = site.ScriptGetSize(folder, size);
+            }
             if (exists) {
                 if (preset)
                     return true;

@@ -11,15 +11,15 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "mainframe/ReentryGuard.h"
 #include "net/WebLinks.h"
 #include "room/NRoomCheckDlg.h"
-#include "room/RoomDialogs.h"
 #include "room/NRoomDlg.h"
+#include "room/RoomDialogs.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
-#include "util/MessageBox.h"
 
 namespace {
 

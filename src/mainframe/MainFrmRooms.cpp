@@ -13,14 +13,14 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "platform/SecureRandom.h"
 #include "room/NDeleteRoomDlg.h"
 #include "room/NLoginDlg.h"
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
-#include "util/TextUtil.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/TextUtil.h"
 
 using namespace mainframe_ids;
 

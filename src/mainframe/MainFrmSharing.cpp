@@ -12,7 +12,6 @@
 #include <wx/uri.h>
 
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEvent.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -24,8 +23,9 @@
 #include "sharing/SharedFrm.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
-#include "util/TextUtil.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/TextUtil.h"
 
 using namespace mainframe_ids;
 
@@ -221,8 +221,9 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
         return false;
 
     // The session file lies open on the site and carries only the sharing key,
-    // which the site takes from the granted presenter alone: a session of
-    // the meeting this program runs gets the meeting's key from the program.
+    // which the site takes from the granted presenter alone; a session of the
+    // meeting this program runs also gets the host's key, which only the
+    // program holds.
     const bool ownMeeting = IsMeetingInProgress() && currentMeeting &&
                             AddTrailingSlash(session->meetingDir).CmpNoCase(
                                 AddTrailingSlash(currentMeeting->GetFolderURL())) == 0;
@@ -288,8 +289,10 @@ void NMainFrm::OnSharingStarted(wxCommandEvent&)
     } else if (currentMeeting) {
         text = currentMeeting->GetHostID();
     }
-    // Our own viewer is known by its process or by the host page's title; a
-    // title that merely holds the text could be any window.
+    // Our own viewer is known by its process or by the host page's title.
+    // Without one (a joined session has none) the first window whose title
+    // holds the meeting's id or title is taken: a guess, as another window may
+    // hold that text too.
     DesktopWindow viewer = 0;
     if (!joinedShareFrame)
         viewer = FindViewerWindow();

@@ -12,15 +12,15 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/PendingDialogs.h"
-#include "mainframe/ReentryGuard.h"
 #include "net/FtpProfile.h"
 #include "net/InitFile.h"
+#include "net/WebLinks.h"
 #include "util/Files.h"
 #include "util/Log.h"
-#include "util/Shell.h"
-#include "net/WebLinks.h"
-#include "util/TextUtil.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/Shell.h"
+#include "util/TextUtil.h"
 
 using namespace mainframe_ids;
 

@@ -1,7 +1,7 @@
 #include "mainframe/TextCtrl.h"
 
 #include "mainframe/MainFrm.h"
-#include "mainframe/ReentryGuard.h"
+#include "util/ReentryGuard.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NTextCtrl, wxTextCtrl);
 

@@ -14,10 +14,7 @@ wxString Html(const wxString& text) { return XmlEscape(text, false); }
 
 wxString HtmlReportWriter::BarPictureUrl()
 {
-    wxString folder = GetProgramFolder();
-    folder.Replace("\\", "/");
-    if (folder.EndsWith("/")) folder.RemoveLast();
-    return "file://" + EncodeUrlText(folder, UrlEncoding::Path) + "/res/1ptrans.gif";
+    return "file://" + EncodeUrlText(ShippedFile("res/1ptrans.gif"), UrlEncoding::Path);
 }
 
 void HtmlReportWriter::WriteHeader()

@@ -26,7 +26,7 @@
 
 namespace {
 
-// The program's own files an offline copy takes, relative to the program's folder.
+// The program's own files an offline copy takes, relative to its data folder.
 const char kViewerMovie[] = "dravo.swf";
 const char kViewerLocaleFolder[] = "files/scripts/locale";
 
@@ -101,12 +101,12 @@ bool CopyViewer(const wxString& exportFolder)
         ReportError(_("Couldn't create directory '%s'."), locale);
         return false;
     }
-    if (!CopyFolder(kViewerLocaleFolder, locale)) {
+    if (!CopyFolder(ShippedFile(kViewerLocaleFolder), locale)) {
         ReportError(_("Couldn't copy %s to %s"), "locale", locale);
         return false;
     }
     wxLogNull quiet;
-    if (!wxCopyFile(kViewerMovie, exportFolder + kViewerMovie, true)) {
+    if (!wxCopyFile(ShippedFile(kViewerMovie), exportFolder + kViewerMovie, true)) {
         ReportError(_("Couldn't copy %s "), kViewerMovie);
         return false;
     }
@@ -198,9 +198,8 @@ bool NMeetingInfoDlg::ExportRecording(const wxString& path)
     const wxFileName chosen(path);
     if (chosen.GetExt().Lower() == "mp3") return ExportAudio(*this, path);
 
-    // Everything is written below the chosen file's folder, named in full:
-    // the process's working folder stays the program's, where the viewer
-    // files and the page templates are found.
+    // Everything is written below the chosen file's folder, named in full,
+    // whatever the process's working folder.
     const wxString copyName = chosen.GetName() + "_files";
     const wxString exportFolder = chosen.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + copyName + "/";
     if (!MakeFolder(exportFolder)) {

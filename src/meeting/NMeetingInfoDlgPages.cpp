@@ -25,11 +25,13 @@ namespace {
 wxString HtmlText(const wxString& text) { return XmlEscape(text, false); }
 
 // The whole file as UTF-8 text; false when it cannot be read, with missing
-// set when there is no such file. Publishing a room reads the same template
+// set when there is no such file. A relative name ("res/meeting_template.html")
+// is one of the program's files. Publishing a room reads the same template
 // for every meeting: the text last read is kept while the file (its name,
 // identity, size and change times) stays the same.
-bool ReadTemplate(const wxString& path, wxString& text, bool* missing = nullptr)
+bool ReadTemplate(const wxString& name, wxString& text, bool* missing = nullptr)
 {
+    const wxString path = ShippedFile(name);
     struct Kept {
         wxString path;
         struct stat status {};
@@ -373,15 +375,16 @@ wxString NMeetingInfoDlg::GetPageUrl() const
 
 wxString NMeetingInfoDlg::GetEmbedHtml() const
 {
-    const wxString path = "res/embed.html";
+    const wxString name = "res/embed.html";
+    const wxString path = ShippedFile(name);
     if (!wxFileName::FileExists(path)) {
-        ReportError(_("Couldn't open file '%s'."), path);
+        ReportError(_("Couldn't open file '%s'."), name);
         return wxString();
     }
     wxFileInputStream stream(path);
     wxString text;
     if (!ReadFile(stream, text, wxConvUTF8)) {
-        ReportError(_("Couldn't read file '%s'."), path);
+        ReportError(_("Couldn't read file '%s'."), name);
         return wxString();
     }
     if (!room) return wxString();

@@ -6,7 +6,6 @@
 #include "meeting/PresentationItem.h"
 #include "meeting/SlideTextFile.h"
 #include "meeting/SlideThumbnail.h"
-#include "platform/ExecutableSearch.h"
 #include "platform/ProgramLayout.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -85,21 +84,6 @@ wxString NewPresentationFolder(PresentationItem& record)
     }
 }
 
-// Beside this program, else in the program folder; else the user is asked
-// to find it.
-wxString FindConverter()
-{
-    for (const std::string& folder : {ProgramLayout::Own().programs, std::string(GetProgramFolder().utf8_str())}) {
-        if (folder.empty())
-            continue;
-        const std::string path = (folder.back() == '/' ? folder : folder + "/") + kSlideConverterName;
-        if (ExecutableSearch::IsExecutable(path))
-            return wxString::FromUTF8(path.c_str());
-    }
-    return GetPresentationDialogs().FindProgram(wxString::Format(_("Find %s"), kSlideConverterName),
-                                                GetProgramFolder(), kSlideConverterName);
-}
-
 // Polls the converter once a second, the dialog cycling through 1..9, 0.
 int WaitForConverter(long pid, SiteProgress& progress)
 {
@@ -120,7 +104,12 @@ int Convert(const wxString& path, const wxString& extension, const wxString& fol
     const wxString copy = wxString::Format("%s%s.%s", GetTempFolder(), record.id, extension);
     if (!CopyReplacing(path, copy))
         return kImportFailed;
-    const wxString converter = FindConverter();
+    // Beside this program, else along the path; else the user is asked to find it.
+    wxString converter = wxString::FromUTF8(FindHelperProgram(kSlideConverterName).c_str());
+    if (converter.empty())
+        converter = GetPresentationDialogs().FindProgram(wxString::Format(_("Find %s"), kSlideConverterName),
+                                                         wxString::FromUTF8(ProgramLayout::Own().programs.c_str()),
+                                                         kSlideConverterName);
     if (converter.empty()) {
         ReportError(_("Couldn't find '%s'"), kSlideConverterName);
         return kImportFailed;

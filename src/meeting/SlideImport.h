@@ -16,8 +16,8 @@ enum ImportResult {
     kImportFailed = 2,  // already reported
 };
 
-// The slide converter's program name, looked for beside this program and in
-// the working folder.
+// The slide converter's program name, looked for beside this program and
+// along the path.
 extern const char* const kSlideConverterName;
 
 // parent is the window of the questions; the progress displays are the site

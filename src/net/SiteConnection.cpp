@@ -320,10 +320,11 @@ bool SiteConnection::FtpLogin(const wxString& serverUrl, const wxString& user, c
     if (serverUrl.empty()) return true;
     ftp_.SetLogin(user, password);
     wxArrayString entries;
-    const bool logged = ftp_.logErrors;
-    ftp_.logErrors = false;
-    bool ok = ftp_.FtpListDir(serverUrl, entries, false);
-    ftp_.logErrors = logged;
+    bool ok;
+    {
+        ExpectedRefusal refused(ftp_);
+        ok = ftp_.FtpListDir(serverUrl, entries, false);
+    }
     wxString home;
     ok = ok && ftp_.FtpGetHomeDir(AddTrailingSlash(serverUrl), home);
     if (!ok) {

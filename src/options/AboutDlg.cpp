@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "options/HtmWindow.h"
+#include "util/Files.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NAboutDlg, wxDialog);
 
@@ -84,7 +85,7 @@ void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString&
     about.GetVersionText()->SetLabel(version);
     about.SetVendor(vendor);
     NHtmWindow* page = about.GetHtmlWindow();
-    page->LoadPage("res/about.html");
+    page->LoadPage(ShippedFile("res/about.html"));
     // The pane is as tall as its page, so that the version follows the text
     // without a blank area between them.
     if (const wxHtmlContainerCell* cell = page->GetInternalRepresentation()) {

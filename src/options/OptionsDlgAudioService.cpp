@@ -3,14 +3,14 @@
 // its codes, check the shown ones or delete them.
 #include "options/OptionsDlg.h"
 
-#include "mainframe/ReentryGuard.h"
 #include "net/InitFile.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "options/OptionsHost.h"
 #include "options/ProfileRules.h"
-#include "util/TextUtil.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
+#include "util/TextUtil.h"
 
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>

@@ -4,7 +4,6 @@
 // HTTP and removes what it made.
 #include "options/OptionsDlg.h"
 
-#include "mainframe/ReentryGuard.h"
 #include "net/FtpProfile.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
@@ -12,6 +11,7 @@
 #include "options/OptionsHost.h"
 #include "options/ProfileRules.h"
 #include "util/Log.h"
+#include "util/ReentryGuard.h"
 #include "util/TextUtil.h"
 
 #include <wx/app.h>

@@ -28,6 +28,12 @@ std::string PrefixBefore(const std::string& folder, const std::string& tail)
     return folder.substr(0, folder.size() - end.size());
 }
 
+ProgramLayout& OwnLayout()
+{
+    static ProgramLayout layout = ProgramLayout::Around(ExecutableSearch::OwnFolder());
+    return layout;
+}
+
 }  // namespace
 
 ProgramLayout ProgramLayout::Around(const std::string& executableFolder)
@@ -53,8 +59,12 @@ ProgramLayout ProgramLayout::Around(const std::string& executableFolder)
 
 const ProgramLayout& ProgramLayout::Own()
 {
-    static const ProgramLayout layout = Around(ExecutableSearch::OwnFolder());
-    return layout;
+    return OwnLayout();
+}
+
+void ProgramLayout::SetOwn(const ProgramLayout& layout)
+{
+    OwnLayout() = layout;
 }
 
 std::string FindHelperProgram(const std::string& name)

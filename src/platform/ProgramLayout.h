@@ -24,6 +24,11 @@ struct ProgramLayout {
 
     // The layout of the running program, found once. Any thread.
     static const ProgramLayout& Own();
+
+    // Takes layout as the running program's own from now on, for programs
+    // that run apart from the files they read (the test programs). Call it
+    // before other threads ask Own().
+    static void SetOwn(const ProgramLayout& layout);
 };
 
 // The path of a helper program (Tessrel, trovamel, plandrix, Fennigrab,

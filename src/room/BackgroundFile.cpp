@@ -61,7 +61,7 @@ wxString GetUserBackgroundFolder(bool create) { return GetUserDataFolder("backgr
 
 void LoadAllBackgrounds(std::vector<BackgroundFile*>& list)
 {
-    LoadBackgroundList(kShippedBackgroundFolder, list);
+    LoadBackgroundList(ShippedFile(kShippedBackgroundFolder), list);
     std::vector<BackgroundFile*> own;
     LoadBackgroundList(GetUserBackgroundFolder(false), own);
     list.insert(list.end(), own.begin(), own.end());

@@ -29,12 +29,8 @@ bool NRoomDlg::IsOwnSiteFolder()
                site.GetFtp().FtpExists(url, "nmeetingroom.xml", false);
     }
     wxString reply;
-    UrlTransfer& http = site.GetHttp();
-    const bool logged = http.logErrors;
-    http.logErrors = false;
-    const bool room = ProbeHostFile(reply) || site.ReadSiteFile("nmeetingroom.xml", reply, false);
-    http.logErrors = logged;
-    return room;
+    ExpectedRefusal missing(site.GetHttp());
+    return ProbeHostFile(reply) || site.ReadSiteFile("nmeetingroom.xml", reply, false);
 }
 
 bool NRoomDlg::DeleteRoomSite()

@@ -9,6 +9,7 @@
 #include "net/UploadTraverser.h"
 #include "room/RoomRules.h"
 #include "room/RoomSiteRules.h"
+#include "util/Files.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 #include "util/MessageBox.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-// Local sources of the deployment, relative to the program folder (the
-// working folder).
+// Local sources of the deployment, relative to the program's data folder.
 const char kScriptsFolder[] = "files/scripts";
 // What the scripts folder holds for the developers, not for the site.
 const char kScriptsNotes[] = "README.md";
@@ -104,8 +104,9 @@ bool NRoomDlg::ConnectFtp()
 
 int NRoomDlg::CountScriptFiles()
 {
-    if (!wxDir::Exists(kScriptsFolder)) return 0;
-    wxDir dir(kScriptsFolder);
+    const wxString scripts = ShippedFile(kScriptsFolder);
+    if (!wxDir::Exists(scripts)) return 0;
+    wxDir dir(scripts);
     UploadTraverser counter;
     counter.SkipName(kScriptsNotes);
     const size_t files = dir.Traverse(counter, "*", kScriptsTraverse);
@@ -173,12 +174,13 @@ bool NRoomDlg::DeployScripts(bool force)
         site.FtpMakeDir(remoteVersionFolder);
     }
 
-    UploadTraverser uploader(&site, kScriptsFolder, remoteVersionFolder, PhpExt, defaultPage, true,
+    const wxString scripts = ShippedFile(kScriptsFolder);
+    UploadTraverser uploader(&site, scripts, remoteVersionFolder, PhpExt, defaultPage, true,
                              GetFilePermissions(), progress.get(), 1, false);
     uploader.SkipName(kScriptsNotes);
     size_t sent = size_t(-1);
-    if (wxDir::Exists(kScriptsFolder)) {
-        wxDir dir(kScriptsFolder);
+    if (wxDir::Exists(scripts)) {
+        wxDir dir(scripts);
         sent = dir.Traverse(uploader, "*", kScriptsTraverse);
     }
     if (uploader.IsCancelled()) return false;
@@ -194,7 +196,7 @@ bool NRoomDlg::DeployScripts(bool force)
         std::unique_ptr<wxFileInputStream> movie;
         {
             wxLogNull quiet;  // the missing file gets the message below, not the toolkit's
-            movie = std::make_unique<wxFileInputStream>(kViewerMovie);
+            movie = std::make_unique<wxFileInputStream>(ShippedFile(kViewerMovie));
         }
         if (!movie->IsOk()) {
             ReportError(_("Couldn't open file '%s'."), kViewerMovie);

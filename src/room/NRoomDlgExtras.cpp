@@ -217,7 +217,7 @@ void NRoomDlg::OnDeleteBackgroundClick(wxCommandEvent&)
 void NRoomDlg::OnShowHtmlClick(wxCommandEvent&)
 {
     const wxString source = "res/embed_login.html";
-    wxFFileInputStream input(source, "rb");
+    wxFFileInputStream input(ShippedFile(source), "rb");
     if (!input.IsOk()) {
         ReportError(_("Couldn't open file '%s'."), source);
         return;

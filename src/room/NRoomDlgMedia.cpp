@@ -176,10 +176,10 @@ bool NRoomDlg::UploadMedia()
             }
             // The pictures can be large: a copy of the same size is taken as the same file.
             int32_t siteSize = 0;
-            const bool logged = site.GetHttp().logErrors;
-            site.GetHttp().logErrors = false;
-            if (!site.ScriptGetSize(name, siteSize)) siteSize = 0;
-            site.GetHttp().logErrors = logged;
+            {
+                ExpectedRefusal missing(site.GetHttp());
+                if (!site.ScriptGetSize(name, siteSize)) siteSize = 0;
+            }
             if (wxFileName::GetSize(local) != wxULongLong(static_cast<uint32_t>(siteSize)) && !UploadFile(local, name))
                 return false;
         }

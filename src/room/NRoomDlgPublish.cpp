@@ -23,7 +23,7 @@
 
 namespace {
 
-// The room's default files, relative to the program folder.
+// The room's default files, relative to the program's data folder.
 const char kRoomFilesFolder[] = "files/room";
 const char kStyleSheet[] = "res/template.css";
 // The room's view page among its default files; published filled in.
@@ -35,8 +35,9 @@ const char kSharedLoginVersion[] = "2.0.31.0";
 wxString NewCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
 
 // A text file of the program's own, read as UTF-8; false when it cannot be read.
-bool ReadProgramText(const char* path, wxString& text)
+bool ReadProgramText(const char* name, wxString& text)
 {
+    const wxString path = ShippedFile(name);
     if (!wxFileName::FileExists(path)) return false;
     wxFileInputStream stream(path);
     return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
@@ -79,8 +80,8 @@ void NRoomDlg::PointAtRoomFolder()
 int NRoomDlg::CountRoomFiles()
 {
     int files = 0;
-    if (wxDir::Exists(kRoomFilesFolder)) {
-        wxDir dir(kRoomFilesFolder);
+    if (wxDir::Exists(ShippedFile(kRoomFilesFolder))) {
+        wxDir dir(ShippedFile(kRoomFilesFolder));
         UploadTraverser counter;
         const size_t found = dir.Traverse(counter, "*", wxDIR_FILES | wxDIR_DIRS);
         if (found != size_t(-1)) files = int(found);
@@ -160,13 +161,14 @@ bool NRoomDlg::CreateRoomFolder(bool create)
     const wxString reply = site.GetReplyText();
     if (reply != "OK") ReportError(_("Couldn't create room files on server.\n%s"), reply);
 
-    if (!wxDir::Exists(kRoomFilesFolder)) {
+    const wxString roomFiles = ShippedFile(kRoomFilesFolder);
+    if (!wxDir::Exists(roomFiles)) {
         ReportError(_("Couldn't upload '%s'"), kRoomFilesFolder);
         return false;
     }
-    UploadTraverser uploader(&site, kRoomFilesFolder, remoteFolder, wxString(), defaultPage, ftpEnabled, permission,
+    UploadTraverser uploader(&site, roomFiles, remoteFolder, wxString(), defaultPage, ftpEnabled, permission,
                              progress.get(), 0, true);
-    wxDir dir(kRoomFilesFolder);
+    wxDir dir(roomFiles);
     const size_t sent = dir.Traverse(uploader, "*", wxDIR_FILES | wxDIR_DIRS);
     if (uploader.IsCancelled()) return false;
     if (uploader.IsFailed() || sent == size_t(-1)) {

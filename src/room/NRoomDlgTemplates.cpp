@@ -30,9 +30,11 @@ namespace {
 
 const InitFile* DeploymentFile() { return GetMeetingHost().GetInitFile(); }
 
-// The whole file as UTF-8 text; false when it cannot be opened or read.
-bool ReadUtf8File(const wxString& path, wxString& text)
+// The whole file as UTF-8 text; false when it cannot be opened or read. A
+// relative name ("res/room_template.html") is one of the program's files.
+bool ReadUtf8File(const wxString& name, wxString& text)
 {
+    const wxString path = ShippedFile(name);
     if (!wxFileName::FileExists(path)) return false;
     wxFileInputStream stream(path);
     return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);

@@ -322,6 +322,7 @@ private:
     // Lets go of a held pointer while a modal dialog of the program is up,
     // so that the dialog takes its clicks.
     std::unique_ptr<wxModalDialogHook> dialogWatch_;
+    int dialogsUp_ = 0;  // modal dialogs up that the watch saw start
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -110,30 +110,36 @@ void NSharedFrm::ApplyAnnotationShape()
 
 namespace {
 
-// Modal dialogs of the program now up, as the frames' watches count them.
-int g_dialogsUp = 0;
-
-// Lets the frame's held pointer go when a modal dialog starts; the frame
-// takes it again when idle once the dialog is gone.
+// Lets go of the frame's held pointer when a modal dialog starts and counts the
+// dialogs that are up in the frame's own counter; the frame takes the pointer
+// again when idle once none is up. A frame destroyed under a dialog takes its
+// count with it, so no later frame is held back.
 class DialogWatch : public wxModalDialogHook {
 public:
-    explicit DialogWatch(std::function<void()> letGo) : letGo_(std::move(letGo)) { Register(); }
+    DialogWatch(int& up, std::function<void()> letGo)
+        : up_(up)
+        , letGo_(std::move(letGo))
+    {
+        Register();
+    }
     ~DialogWatch() override { Unregister(); }
 
 protected:
     int Enter(wxDialog*) override
     {
-        ++g_dialogsUp;
+        ++up_;
         letGo_();
         return wxID_NONE;
     }
     void Exit(wxDialog*) override
     {
-        if (g_dialogsUp > 0)
-            --g_dialogsUp;
+        // A dialog that was up before the watch began ends without an Enter.
+        if (up_ > 0)
+            --up_;
     }
 
 private:
+    int& up_;
     std::function<void()> letGo_;
 };
 
@@ -148,9 +154,9 @@ void NSharedFrm::KeepPointer(bool keep)
         return;
     }
     if (!dialogWatch_)
-        dialogWatch_ = std::make_unique<DialogWatch>([this] { KeepPointer(false); });
+        dialogWatch_ = std::make_unique<DialogWatch>(dialogsUp_, [this] { KeepPointer(false); });
     // Not while a dialog or a drag of the program has the input.
-    if (!holdingPointer_ && !wxWindow::GetCapture() && IsShownOnScreen() && IsEnabled() && g_dialogsUp == 0)
+    if (!holdingPointer_ && !wxWindow::GetCapture() && IsShownOnScreen() && IsEnabled() && dialogsUp_ == 0)
         holdingPointer_ = HoldPointer(this);
 }
 

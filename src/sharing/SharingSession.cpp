@@ -43,12 +43,14 @@ void SleepMs(int64_t milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-}  // namespace
-
+// Sockets need no library start-up on this system, so this cannot fail; the
+// session's start keeps the step where a failed start would end it with 1.
 bool StartWinSock()
 {
     return true;
 }
+
+}  // namespace
 
 int KeyFrameParam::Format(int number)
 {

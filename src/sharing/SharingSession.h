@@ -89,6 +89,3 @@ private:
     int viewerPort_ = 0;
     wxString viewerPassword_;
 };
-
-// Starting the network: nothing to do here; kept for the session's start.
-bool StartWinSock();

@@ -2,7 +2,7 @@
 
 #include "slideconv/SlideXml.h"
 #include "slideconv/Utf8Bytes.h"
-#include "slideconv/XmlTree.h"
+#include "slideconv/NamespacedXml.h"
 #include "slideconv/ZipReader.h"
 
 #include <map>

@@ -60,8 +60,7 @@ int FileDialogFolders::Enter(wxDialog* dialog)
     if (!files)
         return wxID_NONE;
     const wxString folder = files->GetDirectory();
-    const wxString program = GetProgramFolder();
-    if (folder.empty() || wxFileName::DirName(folder).SameAs(wxFileName::DirName(program)))
+    if (folder.empty() || wxFileName::DirName(folder).SameAs(wxFileName::DirName(GetDataFolder())))
         files->SetDirectory(StartFolder());
     return wxID_NONE;
 }

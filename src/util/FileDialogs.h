@@ -1,6 +1,6 @@
 // File dialogs as users expect them: the file chosen, as a full path, and the
 // folder a dialog starts in (the last one used, else the home folder, never
-// the program's own folder, which is its working folder).
+// the program's own data folder nor the working folder it was started in).
 #pragma once
 
 #include <wx/modalhook.h>
@@ -25,7 +25,7 @@ wxString FileTypeFilter(const wxString& description, std::initializer_list<const
 wxString JpegFilter();
 
 // Watches every modal file dialog of the program: one that would start in no
-// folder or in the program's folder starts in the folder last chosen in a
+// folder or in the program's data folder starts in the folder last chosen in a
 // file dialog, else in the home folder. GUI thread; one object lives while
 // the program runs.
 class FileDialogFolders : public wxModalDialogHook {

@@ -34,9 +34,14 @@ wxString GetUserDataFolder(const wxString& sub, bool create)
     return folder;
 }
 
-wxString GetProgramFolder()
+wxString GetDataFolder()
 {
-    return wxGetCwd() + "/";
+    return wxString::FromUTF8(ProgramLayout::Own().data.c_str()) + "/";
+}
+
+wxString ShippedFile(const wxString& path)
+{
+    return path.StartsWith("/") ? path : GetDataFolder() + path;
 }
 
 wxString GetLocaleFolder()

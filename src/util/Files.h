@@ -1,5 +1,5 @@
 // Files and folders shared by the whole program: the private temp folder, the
-// program folder, whole text files and folder copies.
+// program's shipped data, whole text files and folder copies.
 #pragma once
 
 #include <vector>
@@ -25,9 +25,15 @@ wxString GetTempFolder();
 // read-only.
 wxString GetUserDataFolder(const wxString& sub = wxString(), bool create = true);
 
-// The current working folder with a trailing "/" (just "/" when it is unknown):
-// the start-up makes the program's own folder the working folder.
-wxString GetProgramFolder();
+// The folder of the program's shipped data (res/, img/, files/, dravo.swf),
+// with a trailing "/", found from where the program runs and never from the
+// working folder. Any thread.
+wxString GetDataFolder();
+
+// The path of a shipped file or folder named relative to the data folder
+// ("res/about.html", "files/scripts"); a path that is already absolute (a
+// file the user chose) is returned unchanged. Any thread.
+wxString ShippedFile(const wxString& path);
 
 // The folder of the program's language catalogs (no trailing "/"), found from
 // where the program runs.

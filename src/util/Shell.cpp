@@ -4,6 +4,7 @@
 #include "platform/ProgramLayout.h"
 #include "platform/FileAssociations.h"
 #include "platform/SoundPlayer.h"
+#include "util/Files.h"
 #include "util/Log.h"
 
 #include <memory>
@@ -146,14 +147,13 @@ void PlaySoundFile(const wxString& path)
     if (path.empty())
         return;
     std::string error;
-    if (!SoundPlayer::PlayFile(std::string(path.fn_str()), error))
+    if (!SoundPlayer::PlayFile(std::string(ShippedFile(path).fn_str()), error))
         Log("Couldn't play the sound '%s': %s", path, wxString::FromUTF8(error.c_str()));
 }
 
 bool TakeDesktopSnapshot(const wxString& file, int x, int y, int width, int height)
 {
-    // Searched for as a launcher would: beside this program, in the working
-    // folder, then along the path.
+    // Searched for beside this program, then along the path.
     std::string program = FindHelperProgram("Fennigrab");
     wxArrayString args = Args({program.empty() ? wxString("Fennigrab") : wxString::FromUTF8(program.c_str()),
                                wxString::Format("%d,%d,%d,%d,%s", x, y, width, height, file)});

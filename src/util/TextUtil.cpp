@@ -1,6 +1,7 @@
 #include "util/TextUtil.h"
 
 #include "platform/VersionInfo.h"
+#include "xml/XmlUtf8.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -269,35 +270,15 @@ bool NeedsUnicode(const wxString& text)
 
 bool IsExactUtf8(const char* data, size_t length)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(data);
-    const auto* const end = s + length;
-    while (s < end) {
-        const unsigned lead = *s;
-        if (lead < 0x80) {
-            ++s;
-            continue;
-        }
-        // The second byte's range rules out overlong forms (E0, F0),
-        // surrogates (ED) and values past U+10FFFF (F4).
-        size_t count = 0;
-        unsigned low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            count = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            count = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            count = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size_t(end - s) < count || s[1] < low || s[1] > high) return false;
-        for (size_t i = 2; i < count; ++i)
-            if ((s[i] & 0xC0) != 0x80) return false;
-        s += count;
+    // The XML checker refuses NUL, as its parser reads NUL-terminated text;
+    // here a NUL is a character like any other, so the pieces between NULs
+    // are checked one by one (a sequence cut by a NUL is then cut).
+    const char* const end = data + length;
+    while (data < end) {
+        const auto* nul = static_cast<const char*>(memchr(data, 0, end - data));
+        const char* stop = nul ? nul : end;
+        if (!XmlUtf8Check(data, stop - data)) return false;
+        data = nul ? nul + 1 : end;
     }
     return true;
 }

@@ -55,7 +55,8 @@ void FillPageMarkers(wxString& page, const std::vector<PageMarker>& markers);
 bool NeedsUnicode(const wxString& text);
 
 // True when the bytes are exactly UTF-8: no broken or overlong sequence, no
-// surrogate, no value past U+10FFFF. The toolkit's own decoder lets the last
+// surrogate, no value past U+10FFFF; a NUL byte is a character here. The same
+// check as XmlUtf8Check, which refuses NUL. The toolkit's own decoder lets the last
 // two through, and such a character then cannot be written back.
 bool IsExactUtf8(const char* data, size_t length);
 // The text of UTF-8 bytes from outside the program; the empty text when they

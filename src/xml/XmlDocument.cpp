@@ -10,10 +10,9 @@
 
 namespace {
 
-// The input copied into text and checked (room for length + 1 bytes) a part
-// at a time, each part's pages made present just before it is written, while
-// the kernel's clearing of them is still in the cache. A leading byte-order
-// mark is left out.
+// Input is copied or read into the parsed text a part of this size at a time,
+// each part's pages made present just before it is written, while the
+// kernel's clearing of them is still in the cache.
 constexpr size_t kPartBytes = 128 * 1024;
 
 bool HasByteOrderMark(const char* bytes, size_t length)
@@ -31,6 +30,9 @@ size_t PartEnd(const char* bytes, size_t begin, size_t end, size_t length)
     return end;
 }
 
+// Copies the input into text (room for length + 1 bytes) and checks it, a part
+// at a time, and ends it with a NUL; a leading byte-order mark is left out.
+// False at the first bytes that are not UTF-8.
 bool CopyInParts(const char* bytes, size_t length, char* text, XmlPool& pool)
 {
     if (!bytes && length > 0)

@@ -207,14 +207,26 @@ __attribute__((target("avx2"))) bool Copy(const unsigned char* s, size_t length,
 // Whether the processor and the system (which must save the wide registers)
 // support AVX2; asked once. The features are read first, in case a document is
 // parsed by a constructor of a static object, before the runtime reads them.
+// QUORVEX_UTF8_SSE2 in the environment keeps the SSE2 path, which the tests
+// run as well, since a machine with AVX2 never takes it otherwise.
 bool HasAvx2()
 {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    static const bool has =
+        (__builtin_cpu_init(), __builtin_cpu_supports("avx2")) && !getenv("QUORVEX_UTF8_SSE2");
     return has;
 }
 #endif
 
 }  // namespace
+
+bool XmlUtf8UsesAvx2()
+{
+#ifdef XML_UTF8_AVX2
+    return HasAvx2();
+#else
+    return false;
+#endif
+}
 
 bool XmlUtf8DecodePart(const char* bytes, size_t length, wchar_t* out, size_t* outLength)
 {

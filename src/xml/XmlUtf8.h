@@ -26,6 +26,10 @@ bool XmlUtf8Copy(const char* bytes, size_t length, char* out);
 // that is parsed.
 bool XmlUtf8Check(const char* bytes, size_t length);
 
+// Whether the checks above run on AVX2 (else on SSE2): the processor has it
+// and QUORVEX_UTF8_SSE2 is not set in the environment. Any thread.
+bool XmlUtf8UsesAvx2();
+
 // The code point of the sequence at s, in checked text (or text that ends in
 // a NUL before any cut sequence); *length gets its number of bytes. A
 // continuation byte, where s points into a sequence, gives -1 and length 1.

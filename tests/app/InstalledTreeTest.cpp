@@ -184,7 +184,7 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
 
 // Started from "/" with a room on a site whose version folder is missing,
 // the installed program deploys the site's scripts and the viewer placeholder
-// from its tree, and enters the room.
+// from its tree, and enters the room, without leaving the folder "/".
 TEST_F(InstalledTreeTest, StartedFromRootItPublishesItsRoom)
 {
     TestSiteOptions options;
@@ -239,6 +239,9 @@ TEST_F(InstalledTreeTest, StartedFromRootItPublishesItsRoom)
         return FileExists(site.Path(site.StubName())) || !program.Running();
     });
     EXPECT_TRUE(deployed && program.Running()) << Log() << program.Output();
+    // Its files are found from where it lies: it never moves into its tree.
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program.Pid()) + "/cwd", error), fs::path("/"));
     EXPECT_TRUE(Contains(Log(), "Loaded '" + Prefix() + "/share/quorvex/init.xml'")) << Log();
     for (const char* file : {"nscript.php", "nftp.php", "ninclude.php", "dravo.swf", "locale/en.xml"})
         EXPECT_TRUE(FileExists(site.Path(version + "/" + file))) << file;

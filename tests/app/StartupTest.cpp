@@ -326,9 +326,11 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         EXPECT_EQ(Contains(log, "Loaded '" + loaded + "'"), c.initLoaded) << log;
         EXPECT_FALSE(Contains(log, "Loaded '" + TempFolder())) << log;
 
+        // The program stays in the folder it was started in; a program folder
+        // stored by an old version is not followed.
         std::error_code error;
         const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(first.Pid()) + "/cwd", error);
-        EXPECT_EQ(cwd, fs::path(c.appPath ? appFolder : RuntimeDir()));
+        EXPECT_EQ(cwd, fs::path(Dir("home")));
 
         // With a deployment and no room the program offers to create one (in
         // a message box with the program's title); closing it skips that.

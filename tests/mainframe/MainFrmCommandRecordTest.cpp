@@ -11,9 +11,9 @@
 #include "MainFrmFixture.h"
 #include "MainFrmSiteFixture.h"
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "support/WxGuiTest.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 
 using mainframetest::DialogAnswers;
 using namespace mainframe_ids;

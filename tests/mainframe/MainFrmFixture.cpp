@@ -5,8 +5,8 @@
 #include <wx/config.h>
 #include <wx/utils.h>
 
-#include "mainframe/ReentryGuard.h"
 #include "net/UrlTransfer.h"
+#include "util/ReentryGuard.h"
 
 namespace {
 const bool registered = testsupport::RegisterWxEnvironment(true);

@@ -23,7 +23,6 @@
 
 #include "MainFrmFixture.h"
 #include "mainframe/MainFrmIds.h"
-#include "mainframe/ReentryGuard.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/NMeetingInfoDlg.h"
@@ -37,6 +36,7 @@
 #include "support/ErrorCapture.h"
 #include "support/TestSite.h"
 #include "util/Files.h"
+#include "util/ReentryGuard.h"
 
 namespace fs = std::filesystem;
 using namespace mainframe_ids;

@@ -85,7 +85,8 @@ protected:
         // its address; the viewer browser of a meeting starts nothing.
         fs::create_directories(temp.File("bin"));
         ASSERT_TRUE(testsupport::WriteArgumentRecorder(temp.File("bin/xdg-open"), temp.File("opened"), false));
-        env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
+        // The test program does not lie beside the slide converter: the path finds it.
+        env_.Set("PATH", temp.File("bin") + ":" + testsupport::RuntimeDir() + ":" + getenv("PATH"));
         env_.Set("BROWSER", "/bin/true");
     }
     // The address the opener was last given, once it has arrived.

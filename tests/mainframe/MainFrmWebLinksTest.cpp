@@ -8,9 +8,9 @@
 #include <wx/menu.h>
 
 #include "MainFrmFixture.h"
-#include "mainframe/ReentryGuard.h"
 #include "net/InitFile.h"
 #include "support/WxGuiTest.h"
+#include "util/ReentryGuard.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "support/TestSite.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <wx/filefn.h>
@@ -140,13 +141,12 @@ TEST_F(PresentationSiteTest, DeckThroughTheConverterUpAndDownAgain)
 {
     const std::string deck = FixtureDeck();
     ASSERT_FALSE(deck.empty());
-    // The converter is found in the working folder, as in an installed copy.
-    const wxString old = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir().c_str())));
+    // The test program does not lie beside the converter: the path finds it.
+    testsupport::EnvGuard env;
+    env.Set("PATH", testsupport::RuntimeDir() + ":" + std::getenv("PATH"));
     PresentationItem record;
     wxString folder;
     const int imported = ImportPresentation(wxString::FromUTF8(deck.c_str()), folder, record, nullptr);
-    wxSetWorkingDirectory(old);
     ASSERT_EQ(kImportDone, imported) << (errors.errors.empty() ? "" : Utf8(errors.errors[0]));
     EXPECT_EQ("fixture.odp", record.presentationName);
     ASSERT_EQ(kImportDone, ProcessPresentationSlides(folder, record, nullptr));

@@ -11,6 +11,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "PropertiesTestSupport.h"
 #include "support/ErrorCapture.h"
+#include "support/ShippedFiles.h"
 #include "support/TestMeetingRoom.h"
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
@@ -720,16 +721,14 @@ TEST_F(PropertiesDialogTest, ViewWebPageWritesAFreshFileInThePrivateFolder)
     ASSERT_EQ(symlink(victim.c_str(), (folder + "/viewer.html").c_str()), 0);
 
     // The embed template is read from the program's folder.
-    const wxString previous = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(SourceDir())));
     Open();
     {
+        ShippedFolder program(SourceDir());
         LogCapture errors;
         Command(Control<wxWindow>(ID_MEETING_VIEW_WEB_PAGE), wxEVT_BUTTON);
         Command(Control<wxWindow>(ID_MEETING_SHOW_HTML), wxEVT_BUTTON);
         EXPECT_TRUE(errors.Errors().empty());
     }
-    wxSetWorkingDirectory(previous);
     EXPECT_EQ(ReadBytes(victim), "keep");
     struct stat info {};
     ASSERT_EQ(lstat((folder + "/viewer.html").c_str(), &info), 0);
@@ -891,10 +890,10 @@ TEST_F(PropertiesDialogTest, PicturesOfTheSixPages)
     meeting->Show();
     auto* notebook = Find<wxNotebook>(*meeting, ID_MEETING_NOTEBOOK);
     ASSERT_EQ(notebook->GetPageCount(), 6u);
-    const wxString previous = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(SourceDir())));
-    Command(Control<wxWindow>(ID_MEETING_SHOW_HTML), wxEVT_BUTTON);
-    wxSetWorkingDirectory(previous);
+    {
+        ShippedFolder program(SourceDir());
+        Command(Control<wxWindow>(ID_MEETING_SHOW_HTML), wxEVT_BUTTON);
+    }
     for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
         notebook->SetSelection(page);
         // The page is read back from the screen once it has been drawn: an

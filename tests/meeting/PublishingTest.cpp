@@ -11,6 +11,7 @@
 #include "PublishingTestSupport.h"
 #include "support/ErrorCapture.h"
 #include "support/ProgramLogFile.h"
+#include "support/ShippedFiles.h"
 #include "support/TestMeetingRoom.h"
 #include "support/WxGuiTest.h"
 #include "util/Files.h"
@@ -715,10 +716,11 @@ TEST_F(MeetingPages, AddressesHandedOut)
                   std::string("http://example.org/room/nmeetings/mt3e8/dravo.php") + c.expected);
     }
 
-    const wxString previous = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(Wide(SourceDir())));
-    const wxString embed = meeting->GetEmbedHtml();
-    wxSetWorkingDirectory(previous);
+    wxString embed;
+    {
+        ShippedFolder program(SourceDir());
+        embed = meeting->GetEmbedHtml();
+    }
     EXPECT_TRUE(embed.Contains("data=\"http://example.org/room/dravo.swf?VarsFile="
                                "http://example.org/room/nmeetings/mt3e8/nparams.inf\""))
         << Narrow(embed);
@@ -726,9 +728,8 @@ TEST_F(MeetingPages, AddressesHandedOut)
     {
         ErrorCapture errors;
         TempDir elsewhere;
-        wxSetWorkingDirectory(Wide(elsewhere.Path()));
+        ShippedFolder program(elsewhere.Path());
         EXPECT_TRUE(meeting->GetEmbedHtml().empty());
-        wxSetWorkingDirectory(previous);
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_EQ(errors.errors[0], "Couldn't open file 'res/embed.html'.");
     }

@@ -16,6 +16,7 @@
 
 namespace fs = std::filesystem;
 using namespace presentationtest;
+using testsupport::EnvGuard;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
@@ -206,33 +207,28 @@ TEST(ConverterFormatTest, PresentationsGoThroughTheConverter)
         EXPECT_FALSE(IsConverterFormat(extension)) << extension;
 }
 
-// A stand-in converter in a working folder of its own: it notes its argument,
-// writes one slide and then waits, ending only when it is asked to.
+// A stand-in converter in a folder of its own, the only one on the path: it
+// notes its argument, writes one slide and then waits, ending only when it is
+// asked to.
 class ConverterStandInTest : public SlideImportTest {
 protected:
     void SetUp() override
     {
         SlideImportTest::SetUp();
-        old_ = wxGetCwd();
         fs::create_directories(work_);
-        ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(work_.c_str())));
+        path_.Set("PATH", work_);
         WriteBytes(runtime.File("Talk.PPT"), "presentation");
-    }
-    void TearDown() override
-    {
-        wxSetWorkingDirectory(old_);
-        SlideImportTest::TearDown();
     }
     void WriteConverter(const std::string& body)
     {
         const std::string path = work_ + "/" + kSlideConverterName;
-        WriteBytes(path, "#!/bin/sh\nprintf '%s' \"$1\" > '" + runtime.File("argument") + "'\n" +
+        WriteBytes(path, "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s' \"$1\" > '" + runtime.File("argument") + "'\n" +
                              "folder=\"${1%%,*}\"\n" + body);
         fs::permissions(path, fs::perms::owner_all);
     }
 
     std::string work_ = runtime.File("work");
-    wxString old_;
+    EnvGuard path_;
 };
 
 TEST_F(ConverterStandInTest, ConvertsWithOneArgument)
@@ -283,7 +279,7 @@ TEST_F(ConverterStandInTest, MissingConverterIsLookedForThenReported)
     // A converter the user points at elsewhere is used.
     const std::string elsewhere = runtime.File("tools");
     fs::create_directories(elsewhere);
-    WriteBytes(elsewhere + "/slidovar", "#!/bin/sh\nfolder=\"${1%%,*}\"\ntouch \"$folder/Slide1.JPG\"\n");
+    WriteBytes(elsewhere + "/slidovar", "#!/bin/sh\nfolder=\"${1%%,*}\"\n/usr/bin/touch \"$folder/Slide1.JPG\"\n");
     fs::permissions(elsewhere + "/slidovar", fs::perms::owner_all);
     dialogs.programChoice = wxString::FromUTF8((elsewhere + "/slidovar").c_str());
     PresentationItem second;

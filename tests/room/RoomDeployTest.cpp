@@ -9,6 +9,7 @@
 #include "support/ErrorCapture.h"
 #include "support/ProgramLogFile.h"
 #include "support/ScriptedSitePrompts.h"
+#include "support/ShippedFiles.h"
 #include "support/TestSite.h"
 #include "util/TextUtil.h"
 #include "util/MessageBox.h"
@@ -456,7 +457,7 @@ TEST_F(RoomDeployment, MissingViewerAndCancelLeaveNoStub)
     // A program folder without the viewer movie.
     TempDir program;
     fs::create_directory_symlink(fs::path(SourceDir()) / "files", program.File("files"));
-    ASSERT_TRUE(wxSetWorkingDirectory(Wide(program.Path())));
+    auto shipped = std::make_unique<ShippedFolder>(program.Path());
     UrlTransfer::SetTotalTimeout(61);
     UrlTransfer::SetFtpResponseTimeout(31);
     {
@@ -472,7 +473,7 @@ TEST_F(RoomDeployment, MissingViewerAndCancelLeaveNoStub)
     UrlTransfer::SetTotalTimeout(60);
     UrlTransfer::SetFtpResponseTimeout(30);
 
-    ASSERT_TRUE(wxSetWorkingDirectory(Wide(RuntimeDir())));
+    shipped.reset();
     {
         RecordingPrompts prompts;
         prompts.cancelOpenedAfter = 3;  // in the middle of files/scripts

@@ -11,6 +11,7 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomDlgIds.h"
 #include "support/ErrorCapture.h"
+#include "support/ShippedFiles.h"
 #include "support/TestSupport.h"
 #include "util/Files.h"
 
@@ -321,12 +322,11 @@ TEST_F(RoomDlgExtras, BackgroundsCreateRenameDelete)
     TempDir data;
     env.Set("XDG_DATA_HOME", data.Path());
     const std::string folder = data.File("Olvessa/dravo/backgrounds/");
-    // A working folder with one shipped background.
+    // A program folder with one shipped background.
     TempDir work;
     ASSERT_TRUE(fs::create_directories(work.File("res/backgrounds")));
-    const wxString previous = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(Wide(work.Path())));
-    BackgroundFile shipped("res/backgrounds/", "1.xml");
+    ShippedFolder program(work.Path());
+    BackgroundFile shipped(Wide(work.File("res/backgrounds/")), "1.xml");
     shipped.name = "Shipped";
     ASSERT_TRUE(shipped.Save());
     LoadAllBackgrounds(backgrounds);
@@ -390,7 +390,6 @@ TEST_F(RoomDlgExtras, BackgroundsCreateRenameDelete)
     EXPECT_EQ(Narrow(room->viewerbg), "Sunset");  // until OK
     ASSERT_TRUE(room->TransferDataFromWindow());
     EXPECT_EQ(Narrow(room->viewerbg), "");
-    wxSetWorkingDirectory(previous);
 }
 
 // The login snippet: the three markers filled, written to the user's data
@@ -415,12 +414,12 @@ TEST_F(RoomDlgExtras, ShowHtmlWritesTheFilledSnippetToTheUserDataFolder)
 
     // Without the template: reported, nothing written.
     TempDir elsewhere;
-    const wxString previous = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(Wide(elsewhere.Path())));
     fs::remove(written);
     ErrorCapture errors;
-    Click(ID_SHOW_HTML);
-    wxSetWorkingDirectory(previous);
+    {
+        ShippedFolder program(elsewhere.Path());
+        Click(ID_SHOW_HTML);
+    }
     ASSERT_FALSE(errors.errors.empty());
     EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't open file 'res/embed_login.html'.");
     EXPECT_FALSE(fs::exists(written));

@@ -9,7 +9,9 @@
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/utils.h>
 #include <wx/frame.h>
 
@@ -28,6 +30,21 @@ wxColour ScreenPixel(int x, int y)
     std::vector<uint8_t> rgb;
     EXPECT_TRUE(ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), x, y, 1, 1, rgb));
     return wxColour(rgb[0], rgb[1], rgb[2]);
+}
+
+// Whether a client of the display holds the pointer: a grab by a connection
+// of our own is then refused.
+bool PointerHeld()
+{
+    Display* other = XOpenDisplay(DisplayString(static_cast<Display*>(wxGetX11Display())));
+    if (!other) {
+        ADD_FAILURE() << "no second connection to the display";
+        return false;
+    }
+    const int result = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    XCloseDisplay(other);  // lets go of a grab it got
+    return result == AlreadyGrabbed;
 }
 
 class SharedFrmBorderTest : public ::testing::Test {
@@ -144,6 +161,43 @@ TEST_F(SharedFrmBorderTest, DragsResizeAndMoveWithinTheScreen)
     Mouse({"mouseup", "1"});
     EXPECT_TRUE(Settle([&] { return frame->GetPosition() == wxPoint(1280 - 240, 1024 - 240); }))
         << frame->GetPosition().x << "," << frame->GetPosition().y;
+}
+
+}  // namespace
+
+namespace {
+
+// The pen holds the pointer and lets it go while a modal dialog is up; a frame
+// destroyed under a dialog must leave the next frame free to hold it.
+TEST_F(SharedFrmBorderTest, APenFrameDestroyedUnderADialogLeavesTheNextOneThePointer)
+{
+    const auto penOn = [&](NSharedFrm& pen) {
+        pen.Show(true);
+        pen.CenterShareArea(400, 300);
+        wxCommandEvent on(wxEVT_MENU, ID_SHARE_ANNOTATION);
+        pen.GetEventHandler()->ProcessEvent(on);
+        return Settle([] {
+            wxTheApp->ProcessIdle();
+            return PointerHeld();
+        });
+    };
+    ASSERT_TRUE(penOn(*frame));
+
+    wxDialog dialog(parent, wxID_ANY, "question");
+    bool heldUnderDialog = true;
+    dialog.CallAfter([&] {
+        wxTheApp->ProcessIdle();
+        heldUnderDialog = PointerHeld();
+        delete frame;
+        frame = nullptr;
+        dialog.EndModal(wxID_OK);
+    });
+    dialog.ShowModal();
+    EXPECT_FALSE(heldUnderDialog) << "the dialog takes the clicks";
+
+    frame = new NSharedFrm(parent);
+    HideHint(*frame);
+    EXPECT_TRUE(penOn(*frame)) << "the next frame's pen takes the pointer again";
 }
 
 }  // namespace

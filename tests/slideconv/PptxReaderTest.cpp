@@ -1,7 +1,7 @@
 // Reading presentation packages: ZIP parts, relationships, slide order, shapes
 // and their texts, on small packages written by the test.
 #include "slideconv/PptxReader.h"
-#include "slideconv/XmlTree.h"
+#include "slideconv/NamespacedXml.h"
 #include "slideconv/ZipReader.h"
 
 #include "support/TestSupport.h"

@@ -1,8 +1,9 @@
 // Where file dialogs start and what they answer: never the program's own
-// folder (the working folder), the last folder chosen once there is one; a
+// folder (its shipped data), the last folder chosen once there is one; a
 // typed path as typed; their filters match file names in any case.
 #include "util/FileDialogs.h"
 
+#include "support/ShippedFiles.h"
 #include "support/TestSupport.h"
 #include "support/WxGuiTest.h"
 
@@ -49,8 +50,7 @@ TEST(FileDialogsTest, DialogsStartInTheLastFolderUsedElseHomeNeverTheProgramFold
     testsupport::TempDir program, home, chosen;
     testsupport::EnvGuard env;
     env.Set("HOME", home.Path());
-    const wxString previous = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(program.Path())));
+    testsupport::ShippedFolder shipped(program.Path());
 
     ChoosingHook user;          // registered first: asked last
     FileDialogFolders folders;  // sets the start folder before the user sees the dialog
@@ -69,7 +69,6 @@ TEST(FileDialogsTest, DialogsStartInTheLastFolderUsedElseHomeNeverTheProgramFold
     EXPECT_EQ(show(wxString()).utf8_string(), chosen.Path() + "/deck.odp");
     user.name.clear();
     show(wxString());
-    wxSetWorkingDirectory(previous);
 
     const std::vector<std::string> expected = {home.Path(), home.Path(), chosen.Path(), home.Path(), chosen.Path()};
     EXPECT_EQ(user.startFolders, expected);

@@ -144,7 +144,9 @@ TEST(TextUtil, TextFromUtf8TakesOnlyExactUtf8)
         {"\xF4\xA6\xBA\xAC", false}, {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
         {"\xED\xA0\x80", false}, {"\xED\xBF\xBF", false}, {"\xC0\xAF", false}, {"\xE0\x80\xAF", false},
         {"\xF0\x80\x80\xAF", false}, {"\xC3", false}, {"\xE2\x82", false}, {"\x80", false}, {"\xFF", false},
-        {"a\xC3\x28", false},
+        {"a\xC3\x28", false}, {std::string("\xC3\0\xA4", 3), false}, {std::string("\0\0", 2), true},
+        {std::string(40, 'a') + std::string("\0", 1) + std::string(40, '\xC3'), false},
+        {std::string(40, 'a') + std::string("\0", 1) + "\xE2\x82\xAC" + std::string(40, 'b'), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));

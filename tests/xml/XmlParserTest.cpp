@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -230,6 +231,15 @@ TEST(XmlParse, EntitiesAreNeverExpanded)
     EXPECT_TRUE(result.ok);
     EXPECT_NE(result.tree.find("lolz['&lol10;']"), std::string::npos) << result.tree;
     EXPECT_LT(result.tree.size(), 2 * text.size());
+}
+
+// The program registers this test program twice, once with the SSE2 path
+// forced; a switch that stopped working would test one path twice.
+TEST(XmlParse, Utf8CheckRunsOnThePathTheEnvironmentAsks)
+{
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && !std::getenv("QUORVEX_UTF8_SSE2");
+    EXPECT_EQ(XmlUtf8UsesAvx2(), avx2);
 }
 
 TEST(XmlParse, Utf8DecodingIsStrict)

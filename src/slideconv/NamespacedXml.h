@@ -1,6 +1,8 @@
 // A small read-only element tree over one XML part of a package, with
 // namespaces resolved, so readers match elements by namespace URI and local
-// name whatever prefixes the writer chose.
+// name whatever prefixes the writer chose. The program's own XML tree
+// (xml/XmlTree.h) is not used here: it resolves no namespaces and needs the
+// toolkit's base library, which slidovar does not link.
 #pragma once
 
 #include <memory>

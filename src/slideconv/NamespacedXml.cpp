@@ -1,4 +1,4 @@
-#include "slideconv/XmlTree.h"
+#include "slideconv/NamespacedXml.h"
 
 #include <algorithm>
 #include <cstring>
