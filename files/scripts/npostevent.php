@@ -238,20 +238,29 @@ function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
         }
         $limits['public'] = array($limits['public'][0] + 1, $limits['public'][1] + $bytes);
 
+        // The address's posts of the window, one entry a second: array(time, events, bytes).
         $bucket = ($kind === 'share' ? 's' : 'a') . npe_address_key();
         $recent = array();
+        $recentEvents = 0;
         $recentBytes = 0;
-        foreach (isset($limits['rate'][$bucket]) ? $limits['rate'][$bucket] : array() as $post) {
-            if ($post[0] > $now - $NPE_RATE_WINDOW) {
-                $recent[] = $post;
-                $recentBytes += $post[1];
+        foreach (isset($limits['rate'][$bucket]) ? $limits['rate'][$bucket] : array() as $second) {
+            if (count($second) === 3 && $second[0] > $now - $NPE_RATE_WINDOW) {
+                $recent[] = $second;
+                $recentEvents += $second[1];
+                $recentBytes += $second[2];
             }
         }
         $events = $kind === 'share' ? $NPE_SHARE_RATE_EVENTS : $NPE_RATE_EVENTS;
-        if (count($recent) >= $events || $recentBytes + $bytes > $NPE_RATE_BYTES) {
+        if ($recentEvents >= $events || $recentBytes + $bytes > $NPE_RATE_BYTES) {
             nq_error('too many events, try again later');
         }
-        $recent[] = array($now, $bytes);
+        $last = count($recent) - 1;
+        if ($last >= 0 && $recent[$last][0] === $now) {
+            $recent[$last][1]++;
+            $recent[$last][2] += $bytes;
+        } else {
+            $recent[] = array($now, 1, $bytes);
+        }
         $limits['rate'][$bucket] = $recent;
     }
     // Addresses quiet for a whole window are forgotten from the rate.

@@ -532,4 +532,61 @@ TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
     EXPECT_NE(std::string::npos, hostPage.body.find(" - 42</title>")) << hostPage.body;
 }
 
+// A browser that opens the public event list or an uploaded piece from the
+// host's site runs nothing that an attendee or an uploader put there.
+TEST(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
+{
+    TestSite site;
+    ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Apache))) << site.Error();
+    ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
+    const std::string version = "version=" + site.Settings().version + "&ext=php&id=host1&code=code1";
+    ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nnewroom&dir=room&" + version)).body);
+    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nnewmeeting&dir=nmeetings/mt1&" + version)).body);
+    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=" +
+                                     kTestMeetingKey + "&ext=php&id=host1&code=code1"))
+                        .body);
+    const std::string meeting = "room/nmeetings/mt1/";
+    const std::string ran = "document.documentElement.setAttribute('data-ran','yes')";
+    const auto post = [&](const std::string& query, const std::string& body) {
+        TempDir dir;
+        WriteBytes(dir.File("body"), body);
+        return Request(site.Url(meeting + site.StubName() + "?s=npostevent&evtdir=evt&id=1&" + query),
+                       {"--data-binary", "@" + dir.File("body")})
+            .body;
+    };
+    ASSERT_EQ("OK", post(std::string("type=StartMeeting&from=42") + kKey, ""));
+    ASSERT_EQ("OK", post("type=SendMessage&from=77", "<message>hi<h:script xmlns:h=\"http://www.w3.org/1999/xhtml\">" +
+                                                         ran + "</h:script></message>"));
+    Write(site.Path(meeting + "evt/nframes/piece.dat"), "<html><body><script>" + ran + "</script></body></html>");
+    Write(site.Path(meeting + "evt/nframes/frame1.swf"), "FWS" + std::string(20, 'x'));
+    Write(site.Path(meeting + "naudio/naudio1.mp3"), "<html><script>" + ran + "</script></html>");
+
+    // Each piece carries its own type, whatever its bytes look like.
+    const struct {
+        std::string file;
+        std::string type;
+    } pieces[] = {{"evt/nframes/piece.dat", "application/octet-stream"},
+                  {"evt/nframes/frame1.swf", "application/x-shockwave-flash"},
+                  {"naudio/naudio1.mp3", "audio/mpeg"}};
+    for (const auto& p : pieces) {
+        std::string headers;
+        RunCommand({"curl", "-s", "-o", "/dev/null", "-D", "-", site.Url(meeting + p.file)}, &headers);
+        EXPECT_NE(std::string::npos, headers.find("Content-Type: " + p.type + "\r\n")) << p.file << "\n" << headers;
+    }
+
+    for (const std::string& file : {std::string("evt/nevents.xml"), std::string("evt/nframes/piece.dat"),
+                                    std::string("naudio/naudio1.mp3")}) {
+        TempDir browser;
+        std::string dom;
+        RunCommand({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                    "--disable-component-update", "--no-first-run", "--user-data-dir=" + browser.File("profile"),
+                    "--dump-dom", site.Url(meeting + file)},
+                   &dom);
+        EXPECT_EQ(std::string::npos, dom.find("data-ran")) << file << "\n" << dom;
+        if (file == "evt/nevents.xml") {
+            EXPECT_NE(std::string::npos, dom.find("<eventlist")) << dom;
+        }
+    }
+}
+
 }  // namespace
