@@ -480,11 +480,11 @@ TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSe
     EXPECT_EQ(4, CountOf(after, "\n")) << after;
 }
 
-// What Apache serves by name: the access rules that the scripts deploy into
-// the version, room and meeting folders keep the scripts' private files in.
-TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
+// Under Apache, a room "room" and its meeting "nmeetings/mt1" made by the
+// scripts as the program makes them (with their access rules), the meeting
+// running with host id 42.
+void StartDeployedMeeting(TestSite& site)
 {
-    TestSite site;
     ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Apache))) << site.Error();
     ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
     const std::string version = "version=" + site.Settings().version + "&ext=php&id=host1&code=code1";
@@ -493,6 +493,14 @@ TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
     ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=" +
                                      kTestMeetingKey + "&ext=php&id=host1&code=code1"))
                         .body);
+}
+
+// What Apache serves by name: the access rules that the scripts deploy into
+// the version, room and meeting folders keep the scripts' private files in.
+TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
+{
+    TestSite site;
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site));
     const std::string rules = ReadBytes(site.Path(site.Settings().version + "/.htaccess"));
     ASSERT_FALSE(rules.empty());
     EXPECT_EQ(rules, ReadBytes(site.Path("room/.htaccess")));
@@ -537,14 +545,7 @@ TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
 TEST(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
 {
     TestSite site;
-    ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Apache))) << site.Error();
-    ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
-    const std::string version = "version=" + site.Settings().version + "&ext=php&id=host1&code=code1";
-    ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nnewroom&dir=room&" + version)).body);
-    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nnewmeeting&dir=nmeetings/mt1&" + version)).body);
-    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=" +
-                                     kTestMeetingKey + "&ext=php&id=host1&code=code1"))
-                        .body);
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site));
     const std::string meeting = "room/nmeetings/mt1/";
     const std::string ran = "document.documentElement.setAttribute('data-ran','yes')";
     const auto post = [&](const std::string& query, const std::string& body) {
