@@ -80,31 +80,58 @@ function nat_unlock($locked)
     nat_close($locked['lock']);
 }
 
-// The limits record of the event folder: the number of events in its list, the
-// recent posts of each sender other than the host, and the client that first
-// posted under each id. Kept beside the attendee state, under its lock.
+// The limits record of the event folder: the number of events in its list and
+// the part of it that keyless posts made, and the recent posts of each client
+// address. Kept beside the attendee state, under its lock, and written once per
+// post that needs it.
 function nat_read_limits(&$locked)
 {
-    $found = glob($locked['folder'] . '/nlimits_*.json');
-    $locked['limits'] = $found ? $found[0] : $locked['folder'] . '/' . nq_random_name('nlimits_', '.json');
-    $limits = $found && !is_link($found[0]) ? json_decode((string)@file_get_contents($found[0]), true) : null;
-    if (!is_array($limits)) {
-        $limits = array();
-    }
-    foreach (array('rate', 'owners') as $key) {
-        if (!isset($limits[$key]) || !is_array($limits[$key])) {
-            $limits[$key] = array();
-        }
+    $limits = nat_read_record($locked, 'limits', 'nlimits_');
+    if (!isset($limits['rate']) || !is_array($limits['rate'])) {
+        $limits['rate'] = array();
     }
     return $limits;
 }
 
-// Written in place under the lock, once per post: a record cut by a crash
-// reads as none, and the list is then counted again.
 function nat_write_limits($locked, $limits)
 {
-    $json = json_encode($limits, JSON_INVALID_UTF8_SUBSTITUTE);
-    $h = is_link($locked['limits']) || $json === false ? false : @fopen($locked['limits'], 'c');
+    return nat_write_record($locked, 'limits', $limits);
+}
+
+// The senders record of the event folder: the client to which each attendee
+// id is bound, and how many ids each client address holds. Written only when
+// an id is new.
+function nat_read_senders(&$locked)
+{
+    $senders = nat_read_record($locked, 'senders', 'nsenders_');
+    foreach (array('owners', 'ids') as $key) {
+        if (!isset($senders[$key]) || !is_array($senders[$key])) {
+            $senders[$key] = array();
+        }
+    }
+    return $senders;
+}
+
+function nat_write_senders($locked, $senders)
+{
+    return nat_write_record($locked, 'senders', $senders);
+}
+
+// One JSON record of the locked folder, "<prefix><random>.json"; its file is
+// remembered under $slot for writing. An unreadable record reads as empty.
+function nat_read_record(&$locked, $slot, $prefix)
+{
+    $found = glob($locked['folder'] . '/' . $prefix . '*.json');
+    $locked[$slot] = $found ? $found[0] : $locked['folder'] . '/' . nq_random_name($prefix, '.json');
+    $record = $found && !is_link($found[0]) ? json_decode((string)@file_get_contents($found[0]), true) : null;
+    return is_array($record) ? $record : array();
+}
+
+// Written in place under the lock: a record cut by a crash reads as none.
+function nat_write_record($locked, $slot, $record)
+{
+    $json = json_encode($record, JSON_INVALID_UTF8_SUBSTITUTE);
+    $h = is_link($locked[$slot]) || $json === false ? false : @fopen($locked[$slot], 'c');
     if ($h === false) {
         return false;
     }

@@ -9,16 +9,24 @@ require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 // The largest body an event may have; the program's bodies are a few hundred bytes.
 $NPE_MAX_BODY = 1048576;
 
-// Bounds of an event folder's list, and of what one sender other than the
-// host posts within a minute (the host's program sends its key and is not
-// rate-limited).
+// Bounds of an event folder's list. Keyless posts (attendees, and a screen
+// shared with the sharing key) fill at most half of it, so that the host's
+// own posts always find room.
 $NPE_MAX_EVENTS = 100000;
 $NPE_MAX_LIST_BYTES = 268435456;
+$NPE_PUBLIC_EVENTS = 50000;
+$NPE_PUBLIC_BYTES = 134217728;
 // No stored event is shorter: "\t<event time="<10 digits>" type="X" id="0" from="x"/>\n".
 $NPE_MIN_EVENT_BYTES = 48;
+// What one client address posts within a minute without the host's key, as
+// an attendee and with the sharing key (counted apart), and how many attendee
+// ids it may hold: an office behind one address shares these.
 $NPE_RATE_WINDOW = 60;
-$NPE_RATE_EVENTS = 60;
-$NPE_RATE_BYTES = 262144;
+$NPE_RATE_EVENTS = 120;
+$NPE_RATE_BYTES = 524288;
+$NPE_SHARE_RATE_EVENTS = 60;
+$NPE_CLIENT_IDS = 32;
+$NPE_MAX_SENDERS = 5000;
 
 // Types that any attendee posts (the host posts "UnraiseHand" under the
 // attendee's id). Every other type comes from the host or a listed presenter.
@@ -27,6 +35,46 @@ $NPE_ATTENDEE_TYPES = array('SendMessage', 'SendAnswer', 'RaiseHand', 'UnraiseHa
 // Types that a copy of the program sharing its screen posts with the sharing key.
 $NPE_SHARING_TYPES = array('StartScreenSharing', 'PauseScreenSharing', 'SetView', 'GrantControl',
     'EndScreenSharing');
+
+// The body element of each type that has one. The list is served to browsers,
+// so a body keeps only these elements, attributes and texts, in no namespace;
+// other types are stored without a body.
+$NPE_BODY_OF_TYPE = array(
+    'SendMessage' => 'message', 'SendDocument' => 'documentinfo', 'SendSlide' => 'slide', 'SendURL' => 'url',
+    'StartAudio' => 'audioinfo', 'AddAttendee' => 'attendeeinfo', 'SendQuestion' => 'question',
+    'SendAnswer' => 'answer', 'SendResults' => 'results', 'StartWhiteboard' => 'whiteboard',
+    'DeleteWhiteboard' => 'whiteboard', 'DrawShape' => 'lines', 'DrawCircle' => 'circle',
+    'MoveSelection' => 'moveSelection', 'DeleteSelection' => 'deleteSelection', 'DrawText' => 'drawText',
+    'SetView' => 'setView', 'StartStream' => 'startStream', 'EndStream' => 'endStream', 'PlayMedia' => 'media',
+    'PauseMedia' => 'media', 'SetMedia' => 'media', 'GrantControl' => 'serverinfo');
+// Each body element: its attributes, its child elements and whether it holds text.
+$NPE_STYLE = array('alpha', 'fillColor', 'width', 'color');
+$NPE_ELEMENTS = array(
+    'message' => array(array(), array(), true),
+    'documentinfo' => array(array('filename', 'filesize', 'fileurl', 'inplace'), array(), false),
+    'slide' => array(array('slideurl', 'presentationid', 'count', 'title'), array(), false),
+    'url' => array(array('inplace'), array(), true),
+    'audioinfo' => array(array('webcast'), array(), false),
+    'attendeeinfo' => array($NAT_CARD, array(), false),
+    'question' => array(array('id', 'text', 'correct'), array('choice'), false),
+    'choice' => array(array('text'), array(), false),
+    'answer' => array(array('questionid', 'choice'), array(), false),
+    'results' => array(array('questionid', 'total', 'choice0', 'choice1', 'choice2', 'choice3', 'choice4', 'correct'),
+        array(), false),
+    'whiteboard' => array(array('index'), array(), false),
+    'lines' => array($NPE_STYLE, array('m', 'l'), false),
+    'm' => array(array('x', 'y'), array(), false),
+    'l' => array(array('x', 'y'), array(), false),
+    'circle' => array(array_merge($NPE_STYLE, array('x0', 'y0', 'x1', 'y1')), array(), false),
+    'moveSelection' => array(array('selectionX', 'selectionY', 'moveToX', 'moveToY'), array(), false),
+    'deleteSelection' => array(array('selectionX', 'selectionY'), array(), false),
+    'drawText' => array(array('text', 'color', 'x', 'y'), array(), false),
+    'setView' => array(array('scale', 'ox', 'oy'), array(), false),
+    'startStream' => array(array('channel', 'streamName', 'streamUrl', 'streamTitle', 'width', 'height',
+        'maxWindows'), array(), false),
+    'endStream' => array(array('channel'), array(), false),
+    'media' => array(array('url', 'time', 'autoSize', 'x', 'y'), array(), false),
+    'serverinfo' => array(array('url'), array(), false));
 
 // A header value: UTF-8 without control characters, at most 1024 bytes.
 function npe_value($key)
@@ -49,14 +97,17 @@ function npe_escape($text)
     return htmlspecialchars($text, ENT_XML1 | ENT_QUOTES, 'UTF-8');
 }
 
-// The posted body as one element, or '' for an empty body. Refuses a body that
-// is not one well-formed element, and any document type declaration.
+// The posted body as one element, or '' for an empty body or a type without
+// one. Refuses a body that is not one well-formed element of the type's body
+// element, and any document type declaration; of the element it keeps only
+// what the type defines ($NPE_ELEMENTS).
 // $public: the element that the list keeps (an attendee card without its
 // personal fields), or null when it is the body itself.
 function npe_body($bytes, $type, &$public)
 {
+    global $NPE_BODY_OF_TYPE;
     $public = null;
-    if (trim($bytes) === '') {
+    if (trim($bytes) === '' || !isset($NPE_BODY_OF_TYPE[$type])) {
         return '';
     }
     if (!npe_is_utf8($bytes) || stripos($bytes, '<!DOCTYPE') !== false) {
@@ -70,31 +121,62 @@ function npe_body($bytes, $type, &$public)
     if (!$ok || $doc->doctype !== null || $doc->documentElement === null) {
         nq_error('invalid event body');
     }
-    // Written back as UTF-8 text, not as character references, for readers
-    // that decode only the five named entities.
-    $doc->encoding = 'UTF-8';
-    $body = $doc->saveXML($doc->documentElement);
+    $clean = new DOMDocument('1.0', 'UTF-8');
+    $root = npe_clean_element($doc->documentElement, $clean, array($NPE_BODY_OF_TYPE[$type]));
+    if ($root === null) {
+        nq_error('invalid event body');
+    }
+    $clean->appendChild($root);
+    $body = $clean->saveXML($root);
     if ($type === 'AddAttendee') {
         // The list lies open to anyone who knows the event folder: of a card it
         // keeps the name the viewer shows; the attendee state keeps the rest.
-        foreach ($doc->getElementsByTagName('attendeeinfo') as $card) {
-            foreach (iterator_to_array($card->attributes) as $attribute) {
-                if ($attribute->nodeName !== 'fullname') {
-                    $card->removeAttribute($attribute->nodeName);
-                }
+        foreach (iterator_to_array($root->attributes) as $attribute) {
+            if ($attribute->nodeName !== 'fullname') {
+                $root->removeAttribute($attribute->nodeName);
             }
         }
-        $public = $doc->saveXML($doc->documentElement);
+        $public = $clean->saveXML($root);
     } elseif ($type === 'GrantControl') {
         // The address of a remote-control grant carries the password of the
         // presenter's screen: the list keeps it without, and only the attendee
         // it is granted to reads it whole (ncontrol).
-        foreach ($doc->getElementsByTagName('serverinfo') as $info) {
-            $info->setAttribute('url', nat_control_public_url($info->getAttribute('url')));
-        }
-        $public = $doc->saveXML($doc->documentElement);
+        $root->setAttribute('url', nat_control_public_url($root->getAttribute('url')));
+        $public = $clean->saveXML($root);
     }
     return $body;
+}
+
+// A copy of the element in the document $into holding only the attributes,
+// child elements and text that its kind defines; null when the element is
+// not one of $allowed or lies in a namespace.
+function npe_clean_element($element, $into, $allowed)
+{
+    global $NPE_ELEMENTS;
+    $name = $element->nodeName;
+    if ($element->namespaceURI !== null || !in_array($name, $allowed, true)) {
+        return null;
+    }
+    list($attributes, $children, $text) = $NPE_ELEMENTS[$name];
+    $copy = $into->createElement($name);
+    foreach ($element->attributes as $attribute) {
+        if ($attribute->namespaceURI === null && in_array($attribute->nodeName, $attributes, true)) {
+            $copy->setAttribute($attribute->nodeName, $attribute->value);
+        }
+    }
+    foreach ($element->childNodes as $child) {
+        if ($child->nodeType === XML_ELEMENT_NODE) {
+            $part = npe_clean_element($child, $into, $children);
+            if ($part !== null) {
+                $copy->appendChild($part);
+            }
+        } elseif ($text && $child->nodeType === XML_TEXT_NODE) {
+            $copy->appendChild($into->createTextNode($child->nodeValue));
+        } elseif ($text && $child->nodeType === XML_CDATA_SECTION_NODE) {
+            $copy->appendChild($into->createCDATASection($child->nodeValue));
+        }
+    }
+    return $copy;
 }
 
 // The number of events in a list, read piece by piece (a list may be large).
@@ -117,21 +199,28 @@ function npe_count_events($file)
     return $count;
 }
 
-// The client a post comes from, as the limits record it.
-function npe_client()
+// The client address of a post, which the caps count, and the client (its
+// address and user agent) to which an attendee's id is bound; both hashed.
+function npe_address_key()
+{
+    return substr(hash('sha256', (string)$_SERVER['REMOTE_ADDR']), 0, 20);
+}
+
+function npe_client_key()
 {
     $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
         ? $_SERVER['HTTP_USER_AGENT'] : '';
-    return hash('sha256', (string)$_SERVER['REMOTE_ADDR'] . "\n" . $agent);
+    return substr(hash('sha256', (string)$_SERVER['REMOTE_ADDR'] . "\n" . $agent), 0, 20);
 }
 
 // Checks a post against the number of events of the list (when $counting)
-// and, for a sender without the host's key, against his rate and the client
-// that first posted under his id: an attendee speaks only for himself.
+// and, for a keyless post ($kind 'attendee' or 'share'), against the part of
+// the list that such posts may fill and the rate of its client address.
 // Refuses with an error, or records the post in the limits.
-function npe_admit(&$limits, $listFile, $size, $from, $bytes, $isHost, $counting)
+function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
 {
-    global $NPE_MAX_EVENTS, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS, $NPE_RATE_BYTES;
+    global $NPE_MAX_EVENTS, $NPE_PUBLIC_EVENTS, $NPE_PUBLIC_BYTES, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS,
+        $NPE_RATE_BYTES, $NPE_SHARE_RATE_EVENTS;
     $now = time();
     if ($counting) {
         if (!isset($limits['events'], $limits['size']) || $limits['size'] !== $size) {
@@ -145,32 +234,73 @@ function npe_admit(&$limits, $listFile, $size, $from, $bytes, $isHost, $counting
     } else {
         unset($limits['events'], $limits['size']);
     }
-    if (!$isHost) {
-        $client = npe_client();
-        if (isset($limits['owners'][$from]) && !hash_equals($limits['owners'][$from], $client)) {
-            nq_error('not authorized');
+    if ($kind !== 'host') {
+        if (!isset($limits['public'][0], $limits['public'][1])) {
+            // Without a record, the whole list counts as keyless.
+            $limits['public'] = array(npe_count_events($listFile), $size);
         }
+        if ($limits['public'][0] >= $NPE_PUBLIC_EVENTS || $limits['public'][1] + $bytes > $NPE_PUBLIC_BYTES) {
+            nq_error('the event list is full');
+        }
+        $limits['public'] = array($limits['public'][0] + 1, $limits['public'][1] + $bytes);
+
+        // The address's posts of the window, one entry a second: array(time, events, bytes).
+        $bucket = ($kind === 'share' ? 's' : 'a') . npe_address_key();
         $recent = array();
+        $recentEvents = 0;
         $recentBytes = 0;
-        foreach (isset($limits['rate'][$from]) ? $limits['rate'][$from] : array() as $post) {
-            if ($post[0] > $now - $NPE_RATE_WINDOW) {
-                $recent[] = $post;
-                $recentBytes += $post[1];
+        foreach (isset($limits['rate'][$bucket]) ? $limits['rate'][$bucket] : array() as $second) {
+            if (count($second) === 3 && $second[0] > $now - $NPE_RATE_WINDOW) {
+                $recent[] = $second;
+                $recentEvents += $second[1];
+                $recentBytes += $second[2];
             }
         }
-        if (count($recent) >= $NPE_RATE_EVENTS || $recentBytes + $bytes > $NPE_RATE_BYTES) {
+        $events = $kind === 'share' ? $NPE_SHARE_RATE_EVENTS : $NPE_RATE_EVENTS;
+        if ($recentEvents >= $events || $recentBytes + $bytes > $NPE_RATE_BYTES) {
             nq_error('too many events, try again later');
         }
-        $recent[] = array($now, $bytes);
-        $limits['rate'][$from] = $recent;
-        $limits['owners'][$from] = $client;
+        $last = count($recent) - 1;
+        if ($last >= 0 && $recent[$last][0] === $now) {
+            $recent[$last][1]++;
+            $recent[$last][2] += $bytes;
+        } else {
+            $recent[] = array($now, 1, $bytes);
+        }
+        $limits['rate'][$bucket] = $recent;
     }
-    // Senders quiet for a whole window are forgotten from the rate.
-    foreach ($limits['rate'] as $sender => $posts) {
+    // Addresses quiet for a whole window are forgotten from the rate.
+    foreach ($limits['rate'] as $bucket => $posts) {
         if (!count($posts) || end($posts)[0] <= $now - $NPE_RATE_WINDOW) {
-            unset($limits['rate'][$sender]);
+            unset($limits['rate'][$bucket]);
         }
     }
+}
+
+// Binds an attendee id to the client that first posts under it: an attendee
+// speaks only for himself. A client address holds a bounded number of ids,
+// and the folder a bounded number in all. True when the senders record changed.
+function npe_claim_sender(&$senders, $from)
+{
+    global $NPE_CLIENT_IDS, $NPE_MAX_SENDERS;
+    $client = npe_client_key();
+    if (isset($senders['owners'][$from])) {
+        if (!hash_equals((string)$senders['owners'][$from], $client)) {
+            nq_error('not authorized');
+        }
+        return false;
+    }
+    $address = npe_address_key();
+    $held = isset($senders['ids'][$address]) ? (int)$senders['ids'][$address] : 0;
+    if ($held >= $NPE_CLIENT_IDS) {
+        nq_error('too many attendees from this address');
+    }
+    if (count($senders['owners']) >= $NPE_MAX_SENDERS) {
+        nq_error('too many attendees');
+    }
+    $senders['owners'][$from] = $client;
+    $senders['ids'][$address] = $held + 1;
+    return true;
 }
 
 // Appends the event text to the list, creating the list when it is missing.
@@ -250,11 +380,19 @@ if (!$sharing
     nq_error('not authorized');
 }
 // The host's (and a presenter's) id alone authorises nothing: posts under it,
-// and every type that is not an attendee's, need the meeting's key.
-$isHost = $sharing || nq_is_meeting_sender($meeting, $from) || !in_array($type, $NPE_ATTENDEE_TYPES, true)
+// and every type that is not an attendee's, need the meeting's key, or the
+// sharing key for the screen-sharing events.
+$keyed = $sharing || nq_is_meeting_sender($meeting, $from) || !in_array($type, $NPE_ATTENDEE_TYPES, true)
     || nq_arg('key') !== '' || nq_arg('share') !== '';
-if ($isHost && !$sharing && !nq_has_host_key($meeting)) {
-    nq_error('not authorized');
+$kind = 'attendee';
+if ($keyed) {
+    if (nq_has_host_key($meeting)) {
+        $kind = 'host';
+    } elseif ($sharing) {
+        $kind = 'share';
+    } else {
+        nq_error('not authorized');
+    }
 }
 $id = nq_arg('id');
 if (!preg_match('/^-?[0-9]{1,10}$/', $id)) {
@@ -270,12 +408,9 @@ if ($bytes === false || strlen($bytes) > $NPE_MAX_BODY) {
 }
 $body = npe_body($bytes, $type, $publicBody);
 
+// The client's user agent stays in the attendee state: with the address it
+// binds an attendee to his id.
 $event = "\t<event time=\"" . time() . '" type="' . $type . '" id="' . (int)$id . '"';
-$agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
-    ? preg_replace('/[\x00-\x1f\x7f]/', ' ', substr($_SERVER['HTTP_USER_AGENT'], 0, 256)) : '';
-if ($agent !== '' && npe_is_utf8($agent)) {
-    $event .= ' useragent="' . npe_escape($agent) . '"';
-}
 $event .= ' from="' . npe_escape($from) . '"';
 if ($fromName !== '') {
     $event .= ' fromname="' . npe_escape($fromName) . '"';
@@ -286,10 +421,14 @@ if ($to !== '') {
 $stored = $publicBody !== null ? $publicBody : $body;
 $event .= $stored === '' ? "/>\n" : ">\n\t\t" . $stored . "\n\t</event>\n";
 
-// The event folder is one checked name below the site folder: a plain folder
-// there is used as it is; a link or a missing folder goes through the checks.
+// The event folder is one checked name below the site folder. Only the host
+// starts an event list: other posts go into a plain folder that holds one.
 $dir = nq_root() . '/' . $evtdir;
-if (is_link($dir) || !is_dir($dir)) {
+if ($kind !== 'host') {
+    if (is_link($dir) || !is_file($dir . '/nevents.xml') || is_link($dir . '/nevents.xml')) {
+        nq_error('no meeting is running');
+    }
+} elseif (is_link($dir) || !is_dir($dir)) {
     list($base, $rest) = nq_locate(array($evtdir));
     $dir = nq_make_folders($base, $rest, null);
 }
@@ -309,9 +448,23 @@ if ($size + strlen($event) > $NPE_MAX_LIST_BYTES) {
 // need no limits at all.
 $counting = $size + strlen($event) > $NPE_MAX_EVENTS * $NPE_MIN_EVENT_BYTES;
 $limits = null;
-if ($counting || !$isHost) {
+if ($counting || $kind !== 'host') {
     $limits = nat_read_limits($state);
-    npe_admit($limits, $list, $size, $from, strlen($event), $isHost, $counting);
+    npe_admit($limits, $list, $size, strlen($event), $kind, $counting);
+}
+$senders = null;
+if ($kind === 'attendee') {
+    $senders = nat_read_senders($state);
+    if (!npe_claim_sender($senders, $from)) {
+        $senders = null;
+    }
+    // An answer counts once per attendee: only one who joined the meeting answers.
+    if ($type === 'SendAnswer') {
+        list($stateFile, $attendance) = nat_read_state($state['folder']);
+        if (nat_present($attendance, $from) < 0) {
+            nq_error('not authorized');
+        }
+    }
 }
 npe_append($list, $event);
 if ($limits !== null) {
@@ -323,6 +476,9 @@ if ($limits !== null) {
         error_log('npostevent: cannot write the limits of ' . $evtdir);
     }
 }
-nat_track($state, $evtdir, $type, $from, $to, (int)$id, $body, $isHost);
+if ($senders !== null && !nat_write_senders($state, $senders)) {
+    error_log('npostevent: cannot write the senders of ' . $evtdir);
+}
+nat_track($state, $evtdir, $type, $from, $to, (int)$id, $body, $kind === 'host');
 nat_unlock($state);
 nq_ok();

@@ -102,6 +102,8 @@ TEST_P(EventScriptTest, RefusesWhatItMustNotStore)
     TempDir outside;
     std::filesystem::create_symlink(outside.Path(), site.Path("mt1/out"));
     EXPECT_EQ("ERROR: path leads out of the site folder",
+              PostEvent(Url("evtdir=out&type=SendMessage&from=42&id=1" + kKey), "<message>hi</message>"));
+    EXPECT_EQ("ERROR: no meeting is running",
               PostEvent(Url("evtdir=out&type=SendMessage&from=99&id=1"), "<message>hi</message>"));
     EXPECT_FALSE(FileExists(outside.File("nevents.xml")));
     EXPECT_FALSE(FileExists(site.Path("x")));
@@ -151,7 +153,8 @@ TEST_P(EventScriptTest, ManyWritersAtOnceLoseNothing)
         ASSERT_TRUE(WaitForPort(port));
         base = "http://127.0.0.1:" + std::to_string(port) + "/";
     }
-    // Each client posts as an attendee of his own.
+    ASSERT_EQ("OK", PostEvent(Url("evtdir=evt&type=StartMeeting&from=42&id=-1" + kKey), ""));
+    // Each client posts as an attendee of his own, from an address of his own.
     const auto url = [&](int client) {
         return base + "mt1/" + site.StubName() + "?s=npostevent&evtdir=evt&type=SendMessage&from=9" +
                std::to_string(client) + "&id=";
@@ -161,7 +164,8 @@ TEST_P(EventScriptTest, ManyWritersAtOnceLoseNothing)
     TempDir dir;
     WriteBytes(dir.File("body"), "<message>same length text</message>");
     for (int c = 0; c < kClients; ++c) {
-        std::vector<std::string> argv = {"curl", "-s", "-g", "--data-binary", "@" + dir.File("body")};
+        std::vector<std::string> argv = {"curl", "-s", "-g", "--interface", "127.0.0." + std::to_string(10 + c),
+                                         "--data-binary", "@" + dir.File("body")};
         for (int p = 0; p < kPosts; ++p) argv.push_back(url(c) + std::to_string(c * 1000 + p));
         clients.push_back(std::make_unique<ChildProcess>());
         ASSERT_TRUE(clients.back()->Start(argv));

@@ -228,7 +228,9 @@ TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
         EXPECT_EQ(p.from.empty() ? std::string(kHostId) : p.from, Narrow(stored->senderId));
         EXPECT_EQ(p.name, Narrow(stored->senderName));
         EXPECT_EQ(!p.name.empty(), (stored->presentFlags & EventHasSenderName) != 0);
-        EXPECT_EQ("quorvex-test", Narrow(stored->userAgent));
+        // The sender's user agent stays in the private attendee state.
+        EXPECT_EQ(0u, stored->presentFlags & EventHasUserAgent);
+        EXPECT_EQ("", Narrow(stored->userAgent));
     }
 }
 

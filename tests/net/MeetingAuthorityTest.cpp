@@ -49,6 +49,8 @@ protected:
         Write(Path("nmhost.php"), MeetingHostScript("42"));
         Write(Path("nmeeting.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<meeting version=\"2.0.31.0\" "
                                     "id=\"1\" title=\"Plans\" hostname=\"Host\"><time start=\"1700000000\"/></meeting>");
+        // The event list that the host's program started.
+        Write(Path("evt/nevents.xml"), "<eventlist>\n</eventlist>\n");
     }
 
     std::string Path(const std::string& relative) const { return site.Path(std::string(kMeeting) + "/" + relative); }
@@ -57,26 +59,40 @@ protected:
         return site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=" + script + "&" + query);
     }
 
-    // Posts an event as the client with that user agent; the reply body.
-    std::string Post(const std::string& query, const std::string& body = "", const std::string& agent = "A") const
+    // Posts an event as the client with that user agent, from that loopback
+    // address (the server listens on 127.0.0.1; every 127.x address reaches it); the reply body.
+    std::string Post(const std::string& query, const std::string& body = "", const std::string& agent = "A",
+                     const std::string& address = "127.0.0.1") const
     {
         TempDir dir;
         WriteBytes(dir.File("body"), body);
         return Request(Script("npostevent", query),
-                       {"-A", agent, "-H", "Content-Type: application/octet-stream", "--data-binary",
-                        "@" + dir.File("body")})
+                       {"--interface", address, "-A", agent, "-H", "Content-Type: application/octet-stream",
+                        "--data-binary", "@" + dir.File("body")})
             .body;
     }
 
-    // The same post repeated with ids from..from+count-1 in one client: the replies one after the other.
-    std::string PostMany(const std::string& query, int count, const std::string& agent = "A") const
+    // Posts of one client, one after the other: the query with "&id=<i>" for
+    // i in 0..count-1, and "<i>" in the query replaced by i. The replies in a row.
+    std::string PostMany(const std::string& query, int count, const std::string& agent = "A",
+                         const std::string& body = "<message>hi</message>",
+                         const std::string& address = "127.0.0.1") const
     {
         TempDir dir;
-        WriteBytes(dir.File("body"), "<message>hi</message>");
-        std::vector<std::string> argv = {"curl", "-s", "-g", "-A", agent, "--data-binary", "@" + dir.File("body")};
-        for (int i = 0; i < count; ++i) argv.push_back(Script("npostevent", query + "&id=" + std::to_string(i)));
+        WriteBytes(dir.File("body"), body);
+        std::vector<std::string> argv = {"curl", "-s",          "-g", "--interface", address,
+                                         "-A",   agent,         "--data-binary", "@" + dir.File("body")};
+        for (int i = 0; i < count; ++i)
+            argv.push_back(Script("npostevent", std::regex_replace(query, std::regex("<i>"), std::to_string(i)) +
+                                                    "&id=" + std::to_string(i)));
         std::string out;
         RunCommand(argv, &out);
+        return out;
+    }
+    static std::string Repeat(const std::string& text, int count)
+    {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += text;
         return out;
     }
 
@@ -281,8 +297,12 @@ TEST_P(MeetingAuthorityTest, AnAttendeeSpeaksOnlyForHimselfAndHisCardStaysPrivat
     // The public list keeps the name the viewer shows, none of the card's personal fields.
     const std::string list = List();
     EXPECT_EQ(2, CountOf(list, "<attendeeinfo fullname=\"Ann &amp; Co\"/>")) << list;
-    for (const char* personal : {"ann@example.org", "Boss", "Chief", "Acme", "555", "Not Ann", "evil"})
+    // Nor the user agent, which with the address binds an attendee to his id:
+    // the attendee state keeps it for the host.
+    for (const char* personal : {"ann@example.org", "Boss", "Chief", "Acme", "555", "Not Ann", "evil", "useragent",
+                                 "browser"})
         EXPECT_EQ(std::string::npos, list.find(personal)) << personal << "\n" << list;
+    EXPECT_NE(std::string::npos, attendees.find("useragent=\"Ann&apos;s browser\"")) << attendees;
     // Nor does a listing or a read of the file service give it away.
     const Reply served = Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=get&arg1=nmeetings/mt1/evt/nevents.xml"));
     EXPECT_EQ(list, served.body);
@@ -309,29 +329,31 @@ TEST_P(MeetingAuthorityTest, PrivateFoldersAreNeverEventFoldersOrCopySources)
 
 TEST_P(MeetingAuthorityTest, EventListsAndSendersAreBounded)
 {
-    // An attendee's posts within a minute are bounded in number and bytes; others go on.
-    std::string replies;
-    for (int i = 0; i < 60; ++i) replies += "OK";
-    EXPECT_EQ(replies + "ERROR: too many events, try again later", PostMany("evtdir=evt&type=SendMessage&from=88", 61));
-    EXPECT_EQ("OK", Post("evtdir=evt&type=SendMessage&from=89&id=1", "<message>m</message>", "B"));
-    const std::string big = "<message>" + std::string(200000, 'x') + "</message>";
-    EXPECT_EQ("OK", Post("evtdir=evt&type=SendMessage&from=90&id=1", big, "C"));
-    EXPECT_EQ("ERROR: too many events, try again later", Post("evtdir=evt&type=SendMessage&from=90&id=2", big, "C"));
+    // What one client address posts within a minute is bounded in number and
+    // bytes, whatever ids and user agents it names; another address goes on.
+    EXPECT_EQ(Repeat("OK", 100), PostMany("evtdir=evt&type=SendMessage&from=88", 100, "A"));
+    EXPECT_EQ(Repeat("OK", 20) + "ERROR: too many events, try again later",
+              PostMany("evtdir=evt&type=SendMessage&from=a<i>", 21, "A"));
+    EXPECT_EQ("ERROR: too many events, try again later",
+              Post("evtdir=evt&type=SendMessage&from=900&id=1", "<message>m</message>", "B"));
+    EXPECT_EQ("OK", Post("evtdir=evt&type=SendMessage&from=89&id=1", "<message>m</message>", "B", "127.0.0.2"));
+    const std::string big = "<message>" + std::string(300000, 'x') + "</message>";
+    EXPECT_EQ("OK", Post("evtdir=evt&type=SendMessage&from=90&id=1", big, "C", "127.0.0.3"));
+    EXPECT_EQ("ERROR: too many events, try again later",
+              Post("evtdir=evt&type=SendMessage&from=91&id=2", big, "D", "127.0.0.3"));
     // The host is not rate-limited.
-    replies.clear();
-    for (int i = 0; i < 80; ++i) replies += "OK";
-    EXPECT_EQ(replies, PostMany("evtdir=evt&type=SendSlide&from=42" + kKey, 80, "host program"));
-    EXPECT_EQ(60 + 1 + 1 + 80, CountOf(List(), "<event "));
+    EXPECT_EQ(Repeat("OK", 130), PostMany("evtdir=evt&type=SendSlide&from=42" + kKey, 130, "host program", "<slide slideurl=\"u\"/>"));
+    EXPECT_EQ(120 + 1 + 1 + 130, CountOf(List(), "<event "));
 
     // A list at its bounds takes nothing more, from anyone.
     std::string full = "<eventlist>\n";
     for (int i = 0; i < 100000; ++i) full += "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"1\" from=\"x\"/>\n";
     Write(Path("evt2/nevents.xml"), full + "</eventlist>\n");
-    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<m/>"));
+    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<message/>"));
     full.resize(full.rfind("\t<event"));
     Write(Path("evt2/nevents.xml"), full + "</eventlist>\n");
-    EXPECT_EQ("OK", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<m/>"));
-    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=2" + kKey, "<m/>"));
+    EXPECT_EQ("OK", Post("evtdir=evt2&type=SendMessage&from=42&id=1" + kKey, "<message/>"));
+    EXPECT_EQ("ERROR: the event list is full", Post("evtdir=evt2&type=SendMessage&from=42&id=2" + kKey, "<message/>"));
     {
         // 256 MiB less a few bytes, mostly a hole in the file.
         fs::create_directories(Path("evt3"));
@@ -345,11 +367,143 @@ TEST_P(MeetingAuthorityTest, EventListsAndSendersAreBounded)
     EXPECT_EQ(size, fs::file_size(Path("evt3/nevents.xml")));
 }
 
+TEST_P(MeetingAuthorityTest, AttendeesNeverLockTheHostOutOfHisList)
+{
+    // Half the list's bounds are the host's own: a list that keyless posts
+    // filled that far (in bytes, or in events) refuses them and takes the host's.
+    const struct {
+        std::string folder;
+        size_t hole;
+        int events;
+    } lists[] = {{"evt4", 134217728, 1}, {"evt5", 0, 50000}};
+    for (const auto& l : lists) {
+        {
+            fs::create_directories(Path(l.folder));
+            std::ofstream list(Path(l.folder + "/nevents.xml"), std::ios::binary);
+            list << "<eventlist>\n";
+            if (l.hole) list.seekp(std::streamoff(l.hole));
+            for (int i = 0; i < l.events; ++i)
+                list << "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"1\" from=\"x" << i << "\"/>\n";
+            list << "</eventlist>\n";
+        }
+        const std::string at = "evtdir=" + l.folder + "&type=SendMessage&from=";
+        EXPECT_EQ("ERROR: the event list is full", Post(at + "77&id=1", "<message>m</message>")) << l.folder;
+        EXPECT_EQ("ERROR: the event list is full", Post(at + "78&id=1", "<message>m</message>", "B", "127.0.0.2"));
+        EXPECT_EQ("OK", Post(at + "42&id=1" + kKey, "<message>host</message>", "host program")) << l.folder;
+        EXPECT_EQ("OK", Post(at + "42&id=2" + kKey, "<message>host</message>", "host program")) << l.folder;
+    }
+}
+
+TEST_P(MeetingAuthorityTest, OnlyTheHostStartsAnEventListAndAnAddressHoldsFewIds)
+{
+    Write(Path("nmhost.php"), MeetingHostScript("42", "$shareKey='2718281828459045235360287471352662497757';"));
+    const std::string share = "&share=2718281828459045235360287471352662497757";
+    // Neither an attendee nor the sharing key makes a new event folder, nor a list in an existing folder.
+    fs::create_directories(Path("plain"));
+    for (const std::string& query :
+         {std::string("evtdir=evtnew&type=SendMessage&from=77&id=1"), "evtdir=evtnew&type=SetView&from=42&id=1" + share,
+          std::string("evtdir=plain&type=AddAttendee&from=77&id=1")}) {
+        EXPECT_EQ("ERROR: no meeting is running", Post(query)) << query;
+    }
+    EXPECT_FALSE(fs::exists(Path("evtnew")));
+    EXPECT_FALSE(fs::exists(Path("plain/nevents.xml")));
+    EXPECT_FALSE(fs::exists(Path("plain/nattendees")));
+    EXPECT_EQ("OK", Post("evtdir=evtnew&type=StartMeeting&from=42&id=1" + kKey));
+    EXPECT_EQ("OK", Post("evtdir=evtnew&type=SendMessage&from=77&id=2", "<message>m</message>"));
+
+    // One client address holds 32 attendee ids, whatever user agents it names:
+    // a flood of made-up attendees leaves room for the real ones.
+    const std::string card = "<attendeeinfo fullname=\"Fake\"/>";
+    EXPECT_EQ(Repeat("OK", 32) + Repeat("ERROR: too many attendees from this address", 8),
+              PostMany("evtdir=evt&type=AddAttendee&from=fake<i>", 40, "A", card));
+    EXPECT_EQ("ERROR: too many attendees from this address",
+              Post("evtdir=evt&type=AddAttendee&from=fake99&id=1", card, "another agent"));
+    EXPECT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=77&id=1", kCard, "Ann's browser", "127.0.0.2"));
+    const std::string attendees = Attendees();
+    EXPECT_EQ(33, CountOf(attendees, "<attendee ")) << attendees;
+    EXPECT_NE(std::string::npos, attendees.find("userid=\"77\"")) << attendees;
+
+    // The sharing key's posts are rate-capped too.
+    EXPECT_EQ(Repeat("OK", 60) + "ERROR: too many events, try again later",
+              PostMany("evtdir=evt&type=SetView&from=42" + share, 61, "copy", "<setView scale=\"1\"/>"));
+}
+
+TEST_P(MeetingAuthorityTest, OneAnswerPerAttendeeCounts)
+{
+    ASSERT_EQ("OK", Post("evtdir=evt&type=StartMeeting&from=42&id=1" + kKey));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=SendQuestion&from=42&id=2" + kKey,
+                         "<question id=\"5\" text=\"Which?\"><choice text=\"a\"/><choice text=\"b\"/></question>"));
+    // Answers under made-up ids, who never joined, count nothing.
+    EXPECT_EQ(Repeat("ERROR: not authorized", 50),
+              PostMany("evtdir=evt&type=SendAnswer&from=v<i>", 50, "A", "<answer questionid=\"5\" choice=\"1\"/>"));
+    EXPECT_EQ("total=0&a=0&b=0&c=0&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+    // An attendee who joined counts once, with his last answer.
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=77&id=3", kCard, "Ann", "127.0.0.2"));
+    for (const char* choice : {"1", "0"})
+        ASSERT_EQ("OK", Post("evtdir=evt&type=SendAnswer&from=77&id=4",
+                             std::string("<answer questionid=\"5\" choice=\"") + choice + "\"/>", "Ann", "127.0.0.2"));
+    EXPECT_EQ("total=1&a=1&b=0&c=0&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+}
+
+// Bodies of attendees' (and the host's) events keep what their type defines:
+// nothing that a browser opening the public list would run.
+TEST_P(MeetingAuthorityTest, BodiesKeepOnlyWhatTheirTypeDefines)
+{
+    const std::string xhtml = "xmlns:h=\"http://www.w3.org/1999/xhtml\"";
+    const std::string script = "<h:script " + xhtml + ">document.title='ran'</h:script>";
+    const struct {
+        std::string query;
+        std::string body;
+        std::string stored;  // the event's body in the list, or a refusal
+    } posts[] = {
+        {"type=AddAttendee&from=77", "<attendeeinfo fullname=\"Ann\" email=\"a@x\">" + script + "</attendeeinfo>",
+         "<attendeeinfo fullname=\"Ann\"/>"},
+        {"type=SendMessage&from=77", "<message>a &lt;b&gt; c" + script + "<b>bold</b></message>",
+         "<message>a &lt;b&gt; c</message>"},
+        {"type=SendMessage&from=77", "<message><![CDATA[x < y]]></message>", "<message><![CDATA[x < y]]></message>"},
+        {"type=SendAnswer&from=77",
+         "<answer " + xhtml + " questionid=\"5\" choice=\"1\" h:onload=\"x()\" style=\"s\">" + script + "</answer>",
+         "<answer questionid=\"5\" choice=\"1\"/>"},
+        {"type=RaiseHand&from=77", script, ""},
+        {"type=SendMessage&from=77", "<h:html " + xhtml + "><message>m</message></h:html>",
+         "ERROR: invalid event body"},
+        {"type=SendMessage&from=77", "<answer questionid=\"5\" choice=\"1\"/>", "ERROR: invalid event body"},
+        {"type=SendQuestion&from=42" + kKey,
+         "<question id=\"5\" text=\"Q\" correct=\"1\" onclick=\"x\"><choice text=\"a\">" + script +
+             "</choice><h:choice " + xhtml + " text=\"b\"/><choice text=\"c\"/></question>",
+         "<question id=\"5\" text=\"Q\" correct=\"1\"><choice text=\"a\"/><choice text=\"c\"/></question>"},
+        {"type=SendSlide&from=42" + kKey,
+         "<slide slideurl=\"u\" presentationid=\"p\" count=\"3\" title=\"T\" " + xhtml + " h:href=\"x\"/>",
+         "<slide slideurl=\"u\" presentationid=\"p\" count=\"3\" title=\"T\"/>"},
+    };
+    for (const auto& p : posts) {
+        const std::string before = List();
+        const std::string reply = Post("evtdir=evt&id=1&" + p.query, p.body, "Ann");
+        if (p.stored.rfind("ERROR", 0) == 0) {
+            EXPECT_EQ(p.stored, reply) << p.body;
+            EXPECT_EQ(before, List());
+            continue;
+        }
+        ASSERT_EQ("OK", reply) << p.body;
+        const std::string added = List().substr(before.size() - std::string("</eventlist>\n").size());
+        if (p.stored.empty())
+            EXPECT_NE(std::string::npos, added.find("/>\n</eventlist>")) << added;
+        else
+            EXPECT_NE(std::string::npos, added.find(">\n\t\t" + p.stored + "\n\t</event>")) << added;
+    }
+    const std::string list = List();
+    for (const char* foreign : {"script", "xhtml", "xmlns", "onload", "onclick", "href", "style", "a@x"})
+        EXPECT_EQ(std::string::npos, list.find(foreign)) << foreign << "\n" << list;
+}
+
 TEST_P(MeetingAuthorityTest, ThePollCountReadsOnlyWhatWasAppended)
 {
     ASSERT_EQ("OK", Post("evtdir=evt&type=SendQuestion&from=42&id=1" + kKey,
                          "<question id=\"5\" text=\"Which?\"><choice text=\"a\"/><choice text=\"b\"/>"
                          "<choice text=\"c\"/></question>"));
+    for (int sender = 100; sender < 105; ++sender)
+        ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=" + std::to_string(sender) + "&id=1", kCard,
+                             "client " + std::to_string(sender)));
     for (int sender = 100; sender < 103; ++sender)
         ASSERT_EQ("OK", Post("evtdir=evt&type=SendAnswer&from=" + std::to_string(sender) + "&id=2",
                              "<answer questionid=\"5\" choice=\"" + std::to_string(sender % 2) + "\"/>",
@@ -474,11 +628,11 @@ TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSe
     EXPECT_EQ(4, CountOf(after, "\n")) << after;
 }
 
-// What Apache serves by name: the access rules that the scripts deploy into
-// the version, room and meeting folders keep the scripts' private files in.
-TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
+// Under Apache, a room "room" and its meeting "nmeetings/mt1" made by the
+// scripts as the program makes them (with their access rules), the meeting
+// running with host id 42.
+void StartDeployedMeeting(TestSite& site)
 {
-    TestSite site;
     ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Apache))) << site.Error();
     ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
     const std::string version = "version=" + site.Settings().version + "&ext=php&id=host1&code=code1";
@@ -487,6 +641,14 @@ TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
     ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nsethost&dir=nmeetings/mt1/&hostId=42&keyCode=" +
                                      kTestMeetingKey + "&ext=php&id=host1&code=code1"))
                         .body);
+}
+
+// What Apache serves by name: the access rules that the scripts deploy into
+// the version, room and meeting folders keep the scripts' private files in.
+TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
+{
+    TestSite site;
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site));
     const std::string rules = ReadBytes(site.Path(site.Settings().version + "/.htaccess"));
     ASSERT_FALSE(rules.empty());
     EXPECT_EQ(rules, ReadBytes(site.Path("room/.htaccess")));
@@ -524,6 +686,56 @@ TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
     const Reply hostPage = Request(site.Url(meeting + "nhost.php?vars=var0123456789abcdef0123456789abcdef.inf"));
     EXPECT_EQ(200, hostPage.status);
     EXPECT_NE(std::string::npos, hostPage.body.find(" - 42</title>")) << hostPage.body;
+}
+
+// A browser that opens the public event list or an uploaded piece from the
+// host's site runs nothing that an attendee or an uploader put there.
+TEST(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
+{
+    TestSite site;
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site));
+    const std::string meeting = "room/nmeetings/mt1/";
+    const std::string ran = "document.documentElement.setAttribute('data-ran','yes')";
+    const auto post = [&](const std::string& query, const std::string& body) {
+        TempDir dir;
+        WriteBytes(dir.File("body"), body);
+        return Request(site.Url(meeting + site.StubName() + "?s=npostevent&evtdir=evt&id=1&" + query),
+                       {"--data-binary", "@" + dir.File("body")})
+            .body;
+    };
+    ASSERT_EQ("OK", post(std::string("type=StartMeeting&from=42") + kKey, ""));
+    ASSERT_EQ("OK", post("type=SendMessage&from=77", "<message>hi<h:script xmlns:h=\"http://www.w3.org/1999/xhtml\">" +
+                                                         ran + "</h:script></message>"));
+    Write(site.Path(meeting + "evt/nframes/piece.dat"), "<html><body><script>" + ran + "</script></body></html>");
+    Write(site.Path(meeting + "evt/nframes/frame1.swf"), "FWS" + std::string(20, 'x'));
+    Write(site.Path(meeting + "naudio/naudio1.mp3"), "<html><script>" + ran + "</script></html>");
+
+    // Each piece carries its own type, whatever its bytes look like.
+    const struct {
+        std::string file;
+        std::string type;
+    } pieces[] = {{"evt/nframes/piece.dat", "application/octet-stream"},
+                  {"evt/nframes/frame1.swf", "application/x-shockwave-flash"},
+                  {"naudio/naudio1.mp3", "audio/mpeg"}};
+    for (const auto& p : pieces) {
+        std::string headers;
+        RunCommand({"curl", "-s", "-o", "/dev/null", "-D", "-", site.Url(meeting + p.file)}, &headers);
+        EXPECT_NE(std::string::npos, headers.find("Content-Type: " + p.type + "\r\n")) << p.file << "\n" << headers;
+    }
+
+    for (const std::string& file : {std::string("evt/nevents.xml"), std::string("evt/nframes/piece.dat"),
+                                    std::string("naudio/naudio1.mp3")}) {
+        TempDir browser;
+        std::string dom;
+        RunCommand({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                    "--disable-component-update", "--no-first-run", "--user-data-dir=" + browser.File("profile"),
+                    "--dump-dom", site.Url(meeting + file)},
+                   &dom);
+        EXPECT_EQ(std::string::npos, dom.find("data-ran")) << file << "\n" << dom;
+        if (file == "evt/nevents.xml") {
+            EXPECT_NE(std::string::npos, dom.find("<eventlist")) << dom;
+        }
+    }
 }
 
 }  // namespace
