@@ -43,6 +43,20 @@ bool ProcessList::ExecutableName(int pid, std::string& name)
     return !name.empty();
 }
 
+bool ProcessList::EnvironmentValue(int pid, const std::string& variable, std::string& value)
+{
+    if (pid <= 0)
+        return false;
+    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string prefix = variable + "=";
+    for (std::string entry; std::getline(environ, entry, '\0');)
+        if (entry.compare(0, prefix.size(), prefix) == 0) {
+            value = entry.substr(prefix.size());
+            return true;
+        }
+    return false;
+}
+
 int ProcessList::ParentId(int pid)
 {
     if (pid <= 0)

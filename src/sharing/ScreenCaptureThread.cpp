@@ -69,11 +69,16 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
     int quality = controls_.imageQuality;
     int code = session_.Connect(JpegQuality(quality), SharingSession::kCompressionLevel);
     int64_t t = NowMs();
+    bool held = false;
     while (code == 0 && !stopRequested_ && !TestDestroy()) {
         if (controls_.notCapturing) {
+            if (!held && observer_)
+                observer_(observerData_, CaptureCycleReport{0, 0, divisor, 0, true});
+            held = true;
             Sleep(kHeldSleepMs);
             continue;
         }
+        held = false;
         const int rate = controls_.refreshRate;
         bool forceFull = false;
         const int newQuality = controls_.imageQuality;
@@ -89,7 +94,7 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
         if (code != 0)
             break;
         if (observer_)
-            observer_(observerData_, CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start)});
+            observer_(observerData_, CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start), false});
         AdaptRate(movieSize, budget, divisor, streak);
         const int64_t elapsed = NowMs() - t;
         if (elapsed < SharingSession::kCycleMs) {

@@ -22,12 +22,13 @@ struct CaptureControls {
     std::atomic<int> errorCode{0};
 };
 
-// One movie's upload record, for watching the cycle (tests, benchmarks).
+// One cycle's record, for watching the capture (tests, benchmarks).
 struct CaptureCycleReport {
     int movieSize = 0;
     int budget = 0;
     int divisor = 0;
-    int cycleMs = 0;  // how long the cycle itself took, without the pause after it
+    int cycleMs = 0;    // how long the cycle itself took, without the pause after it
+    bool held = false;  // no cycle: the capture is held from now on, until released
 };
 
 class ScreenCaptureThread : public wxThread {
@@ -44,7 +45,8 @@ public:
     // a thread that has already ended is only joined.
     void Stop();
 
-    // Called on the capture thread after every cycle that ran (tests).
+    // Called on the capture thread after every cycle that ran, and once when
+    // a hold begins (tests).
     void SetCycleObserver(void (*observer)(void* data, const CaptureCycleReport& report), void* data)
     {
         observer_ = observer;

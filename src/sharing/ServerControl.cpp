@@ -4,10 +4,10 @@
 #include "platform/ProgramLayout.h"
 #include "util/Files.h"
 #include "platform/ListeningSockets.h"
+#include "platform/ProcessList.h"
 #include "platform/SecureRandom.h"
 #include "platform/tessrel/TessrelOptions.h"
 #include "util/Log.h"
-#include "util/Processes.h"
 #include "util/TextUtil.h"
 
 #include <algorithm>
@@ -114,6 +114,23 @@ bool WaitForEnd(pid_t pid, int milliseconds, int* exitCode = nullptr)
     }
 }
 
+// The server processes on our X display. x11vnc takes remote commands, the
+// end among them, through its display: a server on another display (another
+// session's) cannot be ended by ours and is not waited for.
+int CountOurServers()
+{
+    const char* ours = getenv("DISPLAY");
+    int count = 0;
+    std::string name, display;
+    for (int pid : ProcessList::Ids()) {
+        if (!ProcessList::ExecutableName(pid, name) || name != kServerName)
+            continue;
+        const bool hasDisplay = ProcessList::EnvironmentValue(pid, "DISPLAY", display);
+        count += ours ? hasDisplay && display == ours : !hasDisplay;
+    }
+    return count;
+}
+
 // Waits up to milliseconds until no server process runs.
 bool WaitForNoServer(int milliseconds)
 {
@@ -121,7 +138,7 @@ bool WaitForNoServer(int milliseconds)
     for (;;) {
         if (g_serverPid > 0 && WaitForEnd(g_serverPid, 0))
             g_serverPid = -1;
-        if (CountProcesses(kServerName, 0) == 0)
+        if (CountOurServers() == 0)
             return true;
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -209,7 +226,7 @@ bool RunServerCommand(const wxString& name, const wxString& argument)
 
 bool LaunchServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl)
 {
-    if (CountProcesses(kServerName, 0) > 0) {
+    if (CountOurServers() > 0) {
         Log("%s is running. Killing it...", kServerName);
         if (KillServer() && !WaitForNoServer(kKillPauseMs)) {
             bool gone = false;

@@ -183,7 +183,7 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
     int64_t t = NowMs();
     if (!rfb_->RequestUpdate(!full))
         return 1;
-    if (!rfb_->WaitForData(kFirstWaitMs)) {
+    if (!rfb_->WaitForData(full ? kFullWaitMs : kFirstWaitMs)) {
         // No update within the first wait: no movie. A full update still on
         // its way is asked for again, so that it comes as a key frame.
         if (full)

@@ -38,6 +38,10 @@ public:
     // A cycle waits for its first update one cycle length at most: a still
     // screen must not hold back the change that follows it.
     static constexpr int kFirstWaitMs = kCycleMs;
+    // The server always answers a request for the full area, a busy one
+    // late: a full cycle waits longer for it. Given up early, it would be
+    // asked for again and the whole area would come twice.
+    static constexpr int kFullWaitMs = 3000;
     // After the area changed the server needs a moment; the cycles meanwhile
     // make no movie, and none of them waits for it.
     static constexpr int kRetargetPauseMs = 1000;

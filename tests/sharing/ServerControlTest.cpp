@@ -5,6 +5,7 @@
 #include "RfbViewer.h"
 #include "SharingDesk.h"
 
+#include "platform/ProcessList.h"
 #include "sharing/ServerControl.h"
 #include "sharing/SharingSession.h"
 #include "support/ErrorCapture.h"
@@ -115,13 +116,47 @@ TEST(ServerControl, LaunchHandsPrivateSettingsToTheServerAndReplacesARunningOne)
     EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
 }
 
+// A server of another display (another session, another test program)
+// cannot take our commands: a launch neither asks it to end nor waits for it.
+TEST(ServerControl, LaunchLeavesTheServerOfAnotherDisplayAlone)
+{
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("320x240x24", 0, true)) << desk.error;
+    TempDir folder;
+    const std::string stranger = folder.File("Tessrel");
+    fs::copy_file("/bin/sleep", stranger);
+    ChildProcess other;
+    ASSERT_TRUE(other.Start({stranger, "600"}, {}, {"DISPLAY=:4242"}));
+    std::string name, display;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ProcessList::ExecutableName(other.Pid(), name) && name == "Tessrel" &&
+                   ProcessList::EnvironmentValue(other.Pid(), "DISPLAY", display) && display == ":4242";
+        },
+        30));
+
+    ProgramLogFile log;
+    ASSERT_TRUE(LaunchServer({}, true, false));
+    ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+    EXPECT_EQ(log.Text().find("is running"), std::string::npos) << log.Text();
+    EXPECT_TRUE(desk.Commands().empty());
+    EXPECT_TRUE(other.Running());
+    EXPECT_EQ(SharingDesk::Processes("Tessrel").size(), 1u);
+
+    EXPECT_TRUE(KillServer());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+    EXPECT_TRUE(other.Running());
+}
+
 TEST(ServerControl, ServerListensOnLoopbackPort5999AndEndsWithItsChildren)
 {
     SharingDesk desk;
     ASSERT_TRUE(desk.Start("640x480x24", 5999)) << desk.error;
+    // Another test program on the machine may hold the port for a while.
     std::string listening;
-    ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
-    ASSERT_EQ(listening, "") << "port 5999 is taken on this machine";
+    ASSERT_TRUE(WaitFor([&] { return RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening) == 0 && listening.empty(); },
+                        300))
+        << "port 5999 is taken on this machine: " << listening;
 
     ASSERT_TRUE(LaunchServer({}, true, false));
     ASSERT_TRUE(WaitForPort(5999, std::chrono::seconds(30)));

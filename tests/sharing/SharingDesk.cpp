@@ -82,10 +82,12 @@ bool SharingDesk::Prepare(int wantedPort, bool recorder)
 
 std::vector<int> SharingDesk::Processes(const std::string& name)
 {
+    const char* ours = getenv("DISPLAY");
     std::vector<int> found;
     for (int pid : ProcessList::Ids()) {
-        std::string exe;
-        if (ProcessList::ExecutableName(pid, exe) && exe == name)
+        std::string exe, display;
+        if (ProcessList::ExecutableName(pid, exe) && exe == name &&
+            ProcessList::EnvironmentValue(pid, "DISPLAY", display) && ours && display == ours)
             found.push_back(pid);
     }
     return found;

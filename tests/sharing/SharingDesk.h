@@ -32,7 +32,8 @@ public:
     // test program's windows are on.
     bool StartOn(const std::string& display, int port = 0, bool recorder = false);
 
-    // Process ids of running processes with that executable name.
+    // Process ids of running processes with that executable name on our
+    // display (other test programs on the machine have displays of their own).
     static std::vector<int> Processes(const std::string& name);
     // The children of a process.
     static std::vector<int> Children(int pid);
