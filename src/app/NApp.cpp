@@ -17,6 +17,7 @@
 #include "options/NetworkSettings.h"
 #include "options/SplashDlg.h"
 #include "platform/ProgramLayout.h"
+#include "platform/SessionEnd.h"
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
@@ -26,6 +27,7 @@
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <wx/filefn.h>
@@ -149,6 +151,8 @@ bool NApp::Start()
 
     if (!ClaimSingleInstance())
         return false;
+    // The session's end is carried out as a quit handed over by a second start.
+    WatchSessionEnd([this](int signal) { CallAfter([this, signal] { QuitForSessionEnd(signal); }); });
 
     instanceServer = new InstanceServer(this);
     if (!instanceServer->Register())
@@ -456,6 +460,22 @@ wxArrayString NApp::ListInstalledLanguages() const
     wxArrayString languages;
     ::ListInstalledLanguages(GetLocaleFolder(), "dravo", languages);
     return languages;
+}
+
+void NApp::QuitForSessionEnd(int signal)
+{
+    Log("The session ends (%s): quitting", signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+    // Nobody is left to answer a question: a running meeting is ended unasked.
+    if (!mainFrame) {
+        // The start-up hands it to the window once there is one.
+        commandFields.command = "Quit";
+        commandFields.commandArgument.clear();
+        commandFields.responseFile.clear();
+        commandFields.fromLink = false;
+        return;
+    }
+    mainFrame->SetCommand("Quit", wxString(), wxString(), false);
+    WakeUpIdle();
 }
 
 void NApp::MainFrameDestroyed(NMainFrm* frame)
