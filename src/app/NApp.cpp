@@ -13,6 +13,7 @@
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "net/WebLinks.h"
+#include "options/AboutDlg.h"
 #include "options/HtmWindow.h"
 #include "options/NetworkSettings.h"
 #include "options/SplashDlg.h"
@@ -342,10 +343,7 @@ void NApp::ShowSplash()
 {
     splash_ = new NSplashDlg(nullptr, kSplashId, wxString(), wxDefaultPosition, wxSize(350, 300),
                              wxSTAY_ON_TOP);
-    if (wxFileName::FileExists("res/about.html")) {
-        wxLogNull quiet;
-        splash_->GetHtmlWindow()->LoadPage("res/about.html");
-    }
+    LoadAboutPage(splash_->GetHtmlWindow());
     splash_->GetVersionText()->SetLabel(version.GetText());
     splash_->GetStatusText()->SetLabel(_("Starting..."));
     splash_->Show();

@@ -4,10 +4,14 @@
 #include <wx/html/htmlcell.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wfstream.h>
 
 #include "options/HtmWindow.h"
+#include "util/Files.h"
+#include "util/TextUtil.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NAboutDlg, wxDialog);
 
@@ -15,6 +19,8 @@ namespace {
 
 // Pixels below the page's last line.
 constexpr int kPagePadding = 8;
+
+const char kAboutPage[] = "res/about.html";
 
 }  // namespace
 
@@ -75,6 +81,19 @@ void NAboutDlg::SetVendor(const wxString& vendor)
     layout->Layout();
 }
 
+bool LoadAboutPage(NHtmWindow* pane)
+{
+    wxString page;
+    {
+        wxLogNull quiet;  // a missing page leaves the pane empty, as the box shows it
+        wxFileInputStream stream(kAboutPage);
+        if (!stream.IsOk() || !ReadFile(stream, page, wxConvUTF8))
+            return false;
+    }
+    FillPageMarkers(page, {{"<!--PRODUCT_DESCRIPTION_TEXT-->", XmlEscape(_("Web conferencing for meeting hosts."), false)}});
+    return pane->SetPage(page);
+}
+
 void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString& version,
                   const wxString& vendor, const wxIcon& icon)
 {
@@ -84,7 +103,7 @@ void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString&
     about.GetVersionText()->SetLabel(version);
     about.SetVendor(vendor);
     NHtmWindow* page = about.GetHtmlWindow();
-    page->LoadPage("res/about.html");
+    LoadAboutPage(page);
     // The pane is as tall as its page, so that the version follows the text
     // without a blank area between them.
     if (const wxHtmlContainerCell* cell = page->GetInternalRepresentation()) {
