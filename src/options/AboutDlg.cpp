@@ -90,7 +90,8 @@ bool LoadAboutPage(NHtmWindow* pane)
         if (!stream.IsOk() || !ReadFile(stream, page, wxConvUTF8))
             return false;
     }
-    FillPageMarkers(page, {{"<!--PRODUCT_DESCRIPTION_TEXT-->", XmlEscape(_("Web conferencing for meeting hosts."), false)}});
+    const wxString description = _("Web conferencing for meeting hosts.");
+    FillPageMarkers(page, {{"<!--PRODUCT_DESCRIPTION_TEXT-->", XmlEscape(description, false)}});
     return pane->SetPage(page);
 }
 
