@@ -13,9 +13,11 @@
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "net/WebLinks.h"
+#include "options/AboutDlg.h"
 #include "options/HtmWindow.h"
 #include "options/NetworkSettings.h"
 #include "options/SplashDlg.h"
+#include "platform/SessionEnd.h"
 #include "platform/SettingsStore.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
@@ -25,6 +27,7 @@
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <wx/filefn.h>
@@ -148,6 +151,8 @@ bool NApp::Start()
 
     if (!ClaimSingleInstance())
         return false;
+    // The session's end is carried out as a quit handed over by a second start.
+    WatchSessionEnd([this](int signal) { CallAfter([this, signal] { QuitForSessionEnd(signal); }); });
 
     instanceServer = new InstanceServer(this);
     if (!instanceServer->Register())
@@ -328,11 +333,7 @@ void NApp::ShowSplash()
 {
     splash_ = new NSplashDlg(nullptr, kSplashId, wxString(), wxDefaultPosition, wxSize(350, 300),
                              wxSTAY_ON_TOP);
-    const wxString about = ShippedFile("res/about.html");
-    if (wxFileName::FileExists(about)) {
-        wxLogNull quiet;
-        splash_->GetHtmlWindow()->LoadPage(about);
-    }
+    LoadAboutPage(splash_->GetHtmlWindow());
     splash_->GetVersionText()->SetLabel(version.GetText());
     splash_->GetStatusText()->SetLabel(_("Starting..."));
     splash_->Show();
@@ -447,6 +448,22 @@ wxArrayString NApp::ListInstalledLanguages() const
     wxArrayString languages;
     ::ListInstalledLanguages(GetLocaleFolder(), "dravo", languages);
     return languages;
+}
+
+void NApp::QuitForSessionEnd(int signal)
+{
+    Log("The session ends (%s): quitting", signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+    // Nobody is left to answer a question: a running meeting is ended unasked.
+    if (!mainFrame) {
+        // The start-up hands it to the window once there is one.
+        commandFields.command = "Quit";
+        commandFields.commandArgument.clear();
+        commandFields.responseFile.clear();
+        commandFields.fromLink = false;
+        return;
+    }
+    mainFrame->SetCommand("Quit", wxString(), wxString(), false);
+    WakeUpIdle();
 }
 
 void NApp::MainFrameDestroyed(NMainFrm* frame)

@@ -129,6 +129,9 @@ private:
     // holds the lock); false when it handed its command line over, or could
     // not, and must end.
     bool ClaimSingleInstance();
+    // GUI thread: the desktop session ends (the signal that said so); the
+    // program quits as on a forwarded "Quit".
+    void QuitForSessionEnd(int signal);
     void ShowAlreadyRunning() const;
     void SelectLanguage();
     void ShowSplash();

@@ -4,11 +4,14 @@
 #include <wx/html/htmlcell.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wfstream.h>
 
 #include "options/HtmWindow.h"
 #include "util/Files.h"
+#include "util/TextUtil.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NAboutDlg, wxDialog);
 
@@ -16,6 +19,8 @@ namespace {
 
 // Pixels below the page's last line.
 constexpr int kPagePadding = 8;
+
+const char kAboutPage[] = "res/about.html";
 
 }  // namespace
 
@@ -76,6 +81,20 @@ void NAboutDlg::SetVendor(const wxString& vendor)
     layout->Layout();
 }
 
+bool LoadAboutPage(NHtmWindow* pane)
+{
+    wxString page;
+    {
+        wxLogNull quiet;  // a missing page leaves the pane empty, as the box shows it
+        wxFileInputStream stream(ShippedFile(kAboutPage));
+        if (!stream.IsOk() || !ReadFile(stream, page, wxConvUTF8))
+            return false;
+    }
+    const wxString description = _("Web conferencing for meeting hosts.");
+    FillPageMarkers(page, {{"<!--PRODUCT_DESCRIPTION_TEXT-->", XmlEscape(description, false)}});
+    return pane->SetPage(page);
+}
+
 void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString& version,
                   const wxString& vendor, const wxIcon& icon)
 {
@@ -85,7 +104,7 @@ void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString&
     about.GetVersionText()->SetLabel(version);
     about.SetVendor(vendor);
     NHtmWindow* page = about.GetHtmlWindow();
-    page->LoadPage(ShippedFile("res/about.html"));
+    LoadAboutPage(page);
     // The pane is as tall as its page, so that the version follows the text
     // without a blank area between them.
     if (const wxHtmlContainerCell* cell = page->GetInternalRepresentation()) {

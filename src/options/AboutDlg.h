@@ -35,6 +35,11 @@ private:
     wxStaticText* vendorLabel = nullptr;
 };
 
+// Shows "res/about.html" in pane, in the interface language: the page's
+// "<!--..._TEXT-->" markers are filled from the catalog. False, with the pane
+// left empty, when the page cannot be read.
+bool LoadAboutPage(NHtmWindow* pane);
+
 // Shows the About box of the program modally over parent with "res/about.html",
 // the version text and the vendor (empty when there is none). GUI thread only.
 void ShowAboutBox(wxWindow* parent, const wxString& displayName, const wxString& version,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -501,6 +502,48 @@ TEST_F(StartupTest, AForwardedQuitCancelsTheOpenQuestionAndEnds)
         EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
         EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
         EXPECT_FALSE(Contains(Settings(), "[MeetingRooms/")) << Settings();
+    }
+    WriteNoDeployment();
+}
+
+// The desktop session's end reaches the program as SIGTERM (the session's
+// scope is stopped) or SIGHUP (its terminal went away). While the first
+// start's room offer waits for an answer, one signal answers it as Cancel and
+// ends the program cleanly. A copy started under nohup keeps ignoring SIGHUP.
+TEST_F(StartupTest, TheSessionsEndCancelsTheOpenQuestionAndEnds)
+{
+    struct Case {
+        std::vector<int> signals;
+        bool underNohup;
+        const char* logged;
+        const char* notLogged;
+    };
+    const Case cases[] = {
+        {{SIGTERM}, false, "The session ends (SIGTERM): quitting", "(SIGHUP)"},
+        {{SIGHUP}, false, "The session ends (SIGHUP): quitting", "(SIGTERM)"},
+        {{SIGHUP, SIGTERM}, true, "The session ends (SIGTERM): quitting", "(SIGHUP)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        fs::remove_all(Dir("config"));
+        fs::remove_all(TempFolder());
+        ChildProcess first;
+        if (c.underNohup)
+            ASSERT_TRUE(Launch(first, {Program()}, "/usr/bin/nohup"));
+        else
+            ASSERT_TRUE(Launch(first, {}));
+        ASSERT_TRUE(WaitUntil([&] { return !MessageBox().empty(); })) << first.Output() << Log();
+        for (int signal : c.signals)
+            ASSERT_EQ(kill(first.Pid(), signal), 0);
+        EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0) << first.Output() << Log();
+        EXPECT_FALSE(first.Running());
+        const std::string log = Log();
+        EXPECT_TRUE(Contains(log, c.logged)) << log;
+        EXPECT_FALSE(Contains(log, c.notLogged)) << log;
+        EXPECT_TRUE(Contains(log, "Exit OK")) << log;
+        EXPECT_FALSE(Contains(log, "rror")) << log;
+        EXPECT_FALSE(Contains(Settings(), "[MeetingRooms/")) << Settings();
+        ExpectNoToolkitWarnings(first.Output());
     }
     WriteNoDeployment();
 }

@@ -741,7 +741,7 @@ TEST_F(WindowTour, ModelessWindows)
         PumpEvents();
     };
     auto* splash = new NSplashDlg(nullptr, wxID_ANY, wxString());
-    splash->GetHtmlWindow()->LoadPage("res/about.html");
+    LoadAboutPage(splash->GetHtmlWindow());
     splash->GetVersionText()->SetLabel("2.0.31.0");
     keep(splash, "splash");
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/html/htmlcell.h>
 #include <wx/button.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
+#include <wx/translation.h>
 #include <wx/testing.h>
 #include <wx/stattext.h>
 
@@ -43,8 +45,9 @@ TEST_F(OptionsWindowsTest, SplashShowsTheProductPage)
 {
     auto* splash = new NSplashDlg(nullptr, 13680, wxEmptyString);
     EXPECT_EQ(splash->GetId(), 13680);
-    EXPECT_TRUE(splash->GetHtmlWindow()->LoadPage("res/about.html"));
+    EXPECT_TRUE(LoadAboutPage(splash->GetHtmlWindow()));
     EXPECT_EQ(splash->GetHtmlWindow()->GetOpenedPageTitle(), "Dravo");
+    EXPECT_TRUE(splash->GetHtmlWindow()->ToText().Contains("Web conferencing"));
     EXPECT_EQ(splash->GetHtmlWindow()->GetName(), "htmlWindow");
     EXPECT_EQ(splash->GetHtmlWindow()->GetSize(), wxSize(350, 320));
     EXPECT_TRUE(splash->HasFlag(wxSTAY_ON_TOP));
@@ -62,15 +65,19 @@ namespace {
 // Checks what the About box shows, then closes it.
 class AboutContents : public wxExpectModalBase<NAboutDlg, AboutContents> {
 public:
-    explicit AboutContents(bool& shown) : shown_(shown) {}
+    AboutContents(bool& shown, const char* title = "About Dravo", const char* text = "Web conferencing")
+        : shown_(shown), title_(title), text_(text)
+    {
+    }
 
 protected:
     int OnInvoked(NAboutDlg* dialog) const override
     {
         shown_ = true;
-        EXPECT_EQ(dialog->GetTitle(), "About Dravo");
+        EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8(title_));
         EXPECT_EQ(dialog->GetHtmlWindow()->GetOpenedPageTitle(), "Dravo");
-        EXPECT_TRUE(dialog->GetHtmlWindow()->ToText().Contains("Web conferencing"));
+        const wxString text = dialog->GetHtmlWindow()->ToText();
+        EXPECT_TRUE(text.Contains(wxString::FromUTF8(text_))) << text;
         // The version follows the page's text: no blank area between them.
         const wxHtmlContainerCell* page = dialog->GetHtmlWindow()->GetInternalRepresentation();
         EXPECT_LE(dialog->GetHtmlWindow()->GetSize().y, page->GetHeight() + 20);
@@ -84,6 +91,8 @@ protected:
 
 private:
     bool& shown_;
+    const char* title_;
+    const char* text_;
 };
 
 }  // namespace
@@ -92,6 +101,24 @@ TEST_F(OptionsWindowsTest, AboutBoxShowsPageVersionAndVendor)
 {
     bool shown = false;
     wxTEST_DIALOG(ShowAboutBox(nullptr, "Dravo", "2.0.31.0", "Example Reseller", wxNullIcon), AboutContents(shown));
+    EXPECT_TRUE(shown);
+}
+
+// A German user reads the page in German, as the rest of the box.
+TEST_F(OptionsWindowsTest, AboutBoxSpeaksTheInterfaceLanguage)
+{
+    auto* german = new wxTranslations;
+    wxTranslations::Set(german);  // the program's catalogs, as a German user has them
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxGetCwd() + "/locale");  // the run-time folder's
+    german->SetLanguage("de");
+    const bool catalog = german->AddCatalog("dravo");
+    bool shown = false;
+    if (catalog) {
+        wxTEST_DIALOG(ShowAboutBox(nullptr, "Dravo", "2.0.31.0", "Example Reseller", wxNullIcon),
+                      AboutContents(shown, "Über Dravo", "Webkonferenzen für Gastgeber von Besprechungen."));
+    }
+    wxTranslations::Set(nullptr);
+    ASSERT_TRUE(catalog);
     EXPECT_TRUE(shown);
 }
 
