@@ -22,21 +22,11 @@ namespace {
 
 const bool registered = testsupport::RegisterWxEnvironment(false);
 
-// Runs each test from the run-time folder, where "res/about.html" lies.
+// Shipped pages are found through the program's layout, whatever the
+// working folder.
 class OptionsWindowsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(registered);
-        char* previous = getcwd(nullptr, 0);
-        folder_ = previous;
-        free(previous);
-        ASSERT_EQ(chdir(testsupport::RuntimeDir().c_str()), 0);
-    }
-    void TearDown() override { ASSERT_EQ(chdir(folder_.c_str()), 0); }
-
-private:
-    std::string folder_;
+    void SetUp() override { ASSERT_TRUE(registered); }
 };
 
 }  // namespace
