@@ -38,7 +38,8 @@ std::string ApacheServer::Configuration(int port) const
                        "LogLevel warn\n"
                        "LogFormat \"%r %>s\" plain\n"
                        "CustomLog /dev/stdout plain\n";
-    for (const char* module : {"mpm_prefork", "authz_core", "authz_host", "mime", "dir"})
+    for (const char* module : {"mpm_prefork", "authz_core", "authz_host", "authn_core", "authn_file", "authz_user",
+                               "auth_basic", "mime", "dir"})
         text += std::string("LoadModule ") + module + "_module " + kModules + "/mod_" + module + ".so\n";
     text += "LoadModule php_module " + PhpModule() + "\n";
     // Several workers, so that posts really run side by side.
@@ -46,12 +47,23 @@ std::string ApacheServer::Configuration(int port) const
             "TypesConfig /etc/mime.types\n"
             "DocumentRoot " + root_ + "\n"
             "<Directory />\n  AllowOverride None\n  Require all denied\n</Directory>\n"
-            "<Directory " + root_ + ">\n  AllowOverride All\n  Require all granted\n</Directory>\n"
+            "<Directory " + root_ + ">\n  AllowOverride All\n" +
+            (passwordFile_.empty() ? std::string("  Require all granted\n")
+                                   : "  AuthType Basic\n  AuthName \"Meeting site\"\n  AuthUserFile " +
+                                         passwordFile_ + "\n  Require valid-user\n") +
+            "</Directory>\n"
             "DirectoryIndex index.html index.php\n"
             "<FilesMatch \"\\.(php|" + scriptExt_ + ")$\">\n  SetHandler application/x-httpd-php\n</FilesMatch>\n"
             "php_admin_value upload_max_filesize 64M\n"
             "php_admin_value post_max_size 80M\n";
     return text;
+}
+
+bool ApacheServer::RequireLogin(const std::string& user, const std::string& password)
+{
+    passwordFile_ = private_.File("passwords");
+    // bcrypt, as hosts' control panels write it.
+    return RunCommand({"htpasswd", "-cbB", passwordFile_, user, password}) == 0;
 }
 
 bool ApacheServer::Start()

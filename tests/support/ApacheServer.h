@@ -21,6 +21,10 @@ public:
 
     // Files with this extension run as PHP besides ".php"; call before Start.
     void SetScriptExtension(const std::string& ext) { scriptExt_ = ext; }
+    // Every request must carry this login (HTTP basic authentication, as a
+    // host protects a site with a password file); call before Start. False
+    // when the password file could not be written.
+    bool RequireLogin(const std::string& user, const std::string& password);
     // Starts the server and waits until it accepts connections.
     bool Start();
     void Stop();
@@ -35,6 +39,7 @@ private:
 
     std::string root_;
     std::string scriptExt_ = "php";
+    std::string passwordFile_;  // empty: no login asked
     TempDir private_;  // configuration, pid file and locks: outside the document root
     ServerProcess server_;
 };
