@@ -57,12 +57,19 @@ foreach ($list->childNodes as $child) {
         $entries[] = $child;
     }
 }
+// The program reads the list with white space collapsed ("Anna  Berg" comes
+// back as "Anna Berg"): names and addresses are compared as it reads them.
+function nrd_collapsed($text)
+{
+    return trim(preg_replace('/[\x01-\x20]+/', ' ', $text), ' ');
+}
 // Each line deletes the first registration it matches that no earlier line took.
 $deleted = 0;
 foreach ($wanted as $w) {
     foreach ($entries as $i => $entry) {
-        if ($entry->getAttribute('submittime') === $w[0] && $entry->getAttribute('email') === $w[1]
-            && $entry->getAttribute('fullname') === $w[2]) {
+        if ($entry->getAttribute('submittime') === $w[0]
+            && nrd_collapsed($entry->getAttribute('email')) === nrd_collapsed($w[1])
+            && nrd_collapsed($entry->getAttribute('fullname')) === nrd_collapsed($w[2])) {
             // Its line goes with it: the line end and indent before it.
             $before = $entry->previousSibling;
             if ($before instanceof DOMText && trim($before->data) === '') {

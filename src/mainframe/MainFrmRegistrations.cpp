@@ -3,6 +3,7 @@
 // deleted on the site and written into a report that opens at once.
 #include "mainframe/MainFrm.h"
 
+#include <wx/arrstr.h>
 #include <wx/choice.h>
 #include <wx/datetime.h>
 #include <wx/filefn.h>
@@ -327,7 +328,20 @@ bool NMainFrm::SaveRegistrations(const std::vector<const Registration*>& removed
             Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
         return false;
     }
+    // "OK", the number deleted and the number left. A selected row that the
+    // site's list no longer holds as shown (changed or deleted meanwhile) is
+    // not deleted: the user hears of it.
+    wxArrayString parts = wxSplit(reply, '\n');
+    long deleted = -1;
+    const bool counted = parts.size() >= 2 && parts[1].Trim().ToLong(&deleted) && deleted >= 0;
+    if (!counted) Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
     // The rows show the list as the site now holds it.
     LoadRegistrations();
+    if (counted && size_t(deleted) < removed.size()) {
+        ReportError(_("%d of %d selected registrations were not deleted: the site's list no longer holds them as "
+                      "shown."),
+                    int(removed.size() - size_t(deleted)), int(removed.size()));
+        return false;
+    }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "meeting/SizeCountWalker.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
+#include "net/TransferBatch.h"
 #include "net/TransferProgress.h"
 #include "net/UploadTraverser.h"
 #include "util/Files.h"
@@ -29,6 +30,8 @@ namespace {
 // The program's own files an offline copy takes, relative to its data folder.
 const char kViewerMovie[] = "dravo.swf";
 const char kViewerLocaleFolder[] = "files/scripts/locale";
+// The room's style sheet, in the room's folder on the site.
+const char kStyleSheet[] = "template.css";
 
 // The completion question of an export; Yes opens the file with its program.
 void OfferToOpen(const wxString& path)
@@ -140,6 +143,63 @@ bool WriteOfflineSettings(NMeetingInfoDlg& meeting, const wxString& exportFolder
     return saved;
 }
 
+// The outcome of a batch as a DownloadResult; a failure is reported as the export's.
+int BatchResult(TransferBatch::Outcome outcome, const TransferBatch& batch)
+{
+    if (outcome == TransferBatch::kCancelled) return kDownloadCancelled;
+    if (outcome == TransferBatch::kDone) return kDownloadDone;
+    ReportError("%s", _("Couldn't export.") + "\n" + batch.GetErrorMessage());
+    return kDownloadFailed;
+}
+
+// The room's style sheet in the export folder, and the pictures it shows from
+// the room's folder (the banner) beside it under their own names, so that the
+// copy's page keeps its look offline. A room without a sheet gives none.
+// Reports its failures; quiet on Cancel.
+int CopyRoomStyle(const MeetingRoom& room, SiteConnection& site, const wxString& exportFolder, SiteProgress* display,
+                  int step)
+{
+    const auto keepGoing = [&](bool) { return ShowProgress(display, step); };
+    const wxString sheetPath = exportFolder + kStyleSheet;
+    TransferBatch batch;
+    batch.AddDownload(site.GetHttp(), site.ScriptGetUrl(kStyleSheet), kStyleSheet, sheetPath, true);
+    int result = BatchResult(batch.Run(keepGoing), batch);
+    if (result != kDownloadDone || !wxFileName::FileExists(sheetPath)) return result;
+
+    wxString sheet;
+    {
+        wxFileInputStream stream(sheetPath);
+        if (!stream.IsOk() || !ReadFile(stream, sheet, wxConvUTF8)) {
+            ReportError(_("Couldn't read file '%s'."), sheetPath);
+            return kDownloadFailed;
+        }
+    }
+    const wxString roomFolder = AddTrailingSlash(room.GetRoomURL());
+    bool changed = false;
+    for (size_t at = sheet.find(roomFolder); at != wxString::npos; at = sheet.find(roomFolder, at)) {
+        size_t end = at + roomFolder.length();
+        while (end < sheet.length() && (wxIsalnum(sheet[end]) || wxString("._-").Contains(sheet[end]))) ++end;
+        const wxString name = sheet.Mid(at + roomFolder.length(), end - at - roomFolder.length());
+        // A plain file of the room's folder; anything else keeps its address.
+        if (name.empty() || name.StartsWith(".") || (end < sheet.length() && sheet[end] == '/')) {
+            at = end;
+            continue;
+        }
+        batch.AddDownload(site.GetHttp(), site.ScriptGetUrl(name), name, exportFolder + name, true);
+        sheet.replace(at, end - at, name);
+        at += name.length();
+        changed = true;
+    }
+    if (!changed) return kDownloadDone;
+    result = BatchResult(batch.Run(keepGoing), batch);
+    if (result != kDownloadDone) return result;
+    if (!WriteUtf8File(sheetPath, sheet)) {
+        ReportError(_("Couldn't write to file '%s'."), sheetPath);
+        return kDownloadFailed;
+    }
+    return kDownloadDone;
+}
+
 // Everything after the viewer files: the meeting folder, the room's view page,
 // the settings and the meeting page. Reports its failures; quiet on Cancel.
 bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxString& exportFolder,
@@ -160,7 +220,8 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
     const bool walked = walker.WalkScriptFolder(site, siteRoot, true) && walker.Finish() == kDownloadDone;
     if (walker.GetOutcome() == kDownloadCancelled) return false;
     if (!walked || walker.GetOutcome() != kDownloadDone) {
-        ReportError(_("Couldn't export."));
+        const wxString why = walker.GetErrorMessage();
+        ReportError("%s", why.empty() ? _("Couldn't export.") : _("Couldn't export.") + "\n" + why);
         return false;
     }
     if (!StepProgress(display.get(), step)) return false;
@@ -174,12 +235,18 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
     }
     if (!StepProgress(display.get(), step)) return false;
 
+    const int style = CopyRoomStyle(*meeting.room, site, exportFolder, display.get(), step);
+    if (style != kDownloadDone) return false;
+
     if (!WriteOfflineSettings(meeting, exportFolder)) {
         ReportError(_("Couldn't export."));
         return false;
     }
     if (display) display->Update(step);
-    const wxString page = meeting.LoadPageTemplate(meeting.GetMeetingTemplatePath(), copyName);
+    wxString page = meeting.LoadPageTemplate(meeting.GetMeetingTemplatePath(), copyName);
+    // On the site the page lies two folders below the room's sheet; the copy's
+    // page lies beside its folder, which holds the sheet.
+    page.Replace(wxString("\"../../") + kStyleSheet + "\"", "\"" + copyName + "/" + kStyleSheet + "\"");
     if (page.empty() || !WriteUtf8File(path, page)) {
         ReportError(_("Couldn't export."));
         return false;

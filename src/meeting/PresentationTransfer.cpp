@@ -8,6 +8,7 @@
 #include "net/SiteConnection.h"
 #include "net/TransferBatch.h"
 #include "net/TransferProgress.h"
+#include "net/UrlTransfer.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -141,8 +142,9 @@ bool FetchThumbnails(SiteConnection& connection, const PresentationItem& record,
         const wxString remoteThumbnail =
             JoinPath(remoteFolder, wxString::Format("%s_%d.%s", id, slide, kThumbnailType));
         // A missing thumbnail is normal for slides of other types.
-        batch.AddDownload(JoinPath(connection.GetSiteUrl(), remoteThumbnail), ThumbnailPath(record, localFolder, slide),
-                          true);
+        const wxString url = JoinPath(connection.GetSiteUrl(), remoteThumbnail);
+        batch.AddDownload(connection.GetHttp(), url, UrlTransfer::AddressForLog(url),
+                          ThumbnailPath(record, localFolder, slide), true);
     }
     int done = 0;
     const TransferBatch::Outcome outcome =
@@ -150,7 +152,7 @@ bool FetchThumbnails(SiteConnection& connection, const PresentationItem& record,
     if (outcome == TransferBatch::kCancelled)
         return false;
     if (outcome == TransferBatch::kFailed) {
-        ReportError(_("Couldn't download '%s'.\nError code=%d\nError Message=%s"), batch.GetFailedFile(),
+        ReportError(_("Couldn't download '%s'.\nError code=%d\nError Message=%s"), batch.GetFailedName(),
                     int(batch.GetFailedStatus()), batch.GetErrorText());
         return false;
     }

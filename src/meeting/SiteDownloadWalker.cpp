@@ -4,6 +4,7 @@
 #include "net/SitePrompts.h"
 #include "net/TransferProgress.h"
 #include "util/Log.h"
+#include "util/PartFile.h"
 #include "util/TextUtil.h"
 
 #include <wx/file.h>
@@ -38,29 +39,38 @@ int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString&
                      TransferProgress* progress)
 {
     UrlTransfer& http = site.GetHttp();
+    PartFile part;
+    if (!part.Create(localPath)) {
+        Log("Couldn't create file '%s'.", localPath);
+        return kDownloadFailed;
+    }
     while (true) {
-        wxFile file;
-        {
-            // The caller tells the user; the toolkit's own message would be a second one.
-            wxLogNull quiet;
-            if (!file.Create(localPath, true)) {
-                Log("Couldn't create file '%s'.", localPath);
-                return kDownloadFailed;
-            }
+        // Each attempt starts from an empty file.
+        if (!part.Truncate()) {
+            Log("Couldn't write to file '%s'.", localPath);
+            return kDownloadFailed;
         }
+        bool fetched = false;
         bool written = false;
         {
-            wxFileOutputStream out(file);
-            if (progress) http.SetProgressCallback(UrlTransfer::DefaultProgress, progress);
-            const bool fetched = site.ScriptGet(path, &out, false);
-            http.SetProgressCallback(nullptr, nullptr);
-            if (fetched) written = out.IsOk();
-            if (fetched && !written) Log("Couldn't write to file '%s'.", localPath);
-            if (fetched) return written && file.Close() ? kDownloadDone : kDownloadFailed;
+            wxFile file(part.Descriptor());
+            {
+                wxFileOutputStream out(file);
+                if (progress) http.SetProgressCallback(UrlTransfer::DefaultProgress, progress);
+                fetched = site.ScriptGet(path, &out, false);
+                http.SetProgressCallback(nullptr, nullptr);
+                written = fetched && out.IsOk();
+            }
+            file.Detach();  // the part closes it
+        }
+        if (fetched) {
+            if (written && part.Commit()) return kDownloadDone;
+            Log("Couldn't write to file '%s'.", localPath);
+            return kDownloadFailed;
         }
         if (http.WasCancelled()) return kDownloadCancelled;
-        // Yes: a new attempt from the first byte, into an emptied file.
-        if (!AskResumeTransfer(http.GetErrorText(), _("Message"))) return kDownloadFailed;
+        const wxString failure = wxString::Format(_("Couldn't download '%s'."), path) + "\n" + http.GetErrorText();
+        if (!AskResumeTransfer(failure, _("Message"))) return kDownloadFailed;
     }
 }
 
@@ -95,7 +105,7 @@ int SiteDownloadWalker::OnScriptFile(SiteConnection& site, const wxString& path,
         return kGoOn;
     }
 
-    batch_.AddDownload(site.ScriptGetUrl(path), localFolder_ + relative);
+    batch_.AddDownload(site.GetHttp(), site.ScriptGetUrl(path), path, localFolder_ + relative);
     return kGoOn;
 }
 

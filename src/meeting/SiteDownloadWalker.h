@@ -21,10 +21,11 @@ enum DownloadResult {
 };
 
 // Downloads the site-relative path through the file service into the local
-// file, created or emptied; after a failed transfer asks whether to resume,
-// and a new attempt starts again from an empty file. progress, when given, is
-// the progress record of every attempt. Returns a DownloadResult; a partial
-// file stays on disk after a failure.
+// file, which takes the download's name only once it arrived whole; after a
+// failed transfer asks whether to resume, and a new attempt starts again from
+// an empty file. progress, when given, is the progress record of every
+// attempt. Returns a DownloadResult; after a failure or Cancel the local file
+// is as it was before.
 int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString& localPath,
                      TransferProgress* progress = nullptr);
 
@@ -51,6 +52,8 @@ public:
     int Finish();
     // A DownloadResult; once cancelled or failed it stays so.
     int GetOutcome() const { return outcome_; }
+    // What failed and why, when a download failed; empty otherwise.
+    wxString GetErrorMessage() const { return outcome_ == kDownloadFailed ? batch_.GetErrorMessage() : wxString(); }
 
 private:
     // The listed path below the site root; empty when it is not below it.

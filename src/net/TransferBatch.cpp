@@ -3,6 +3,7 @@
 #include "net/SitePrompts.h"
 #include "net/UrlTransfer.h"
 #include "util/Log.h"
+#include "util/PartFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +30,7 @@ constexpr auto kWaitStep = std::chrono::milliseconds(100);
 struct TransferBatch::Slot {
     CURL* handle = nullptr;
     size_t item = 0;
-    int file = -1;           // a download's local file
+    PartFile part;           // a download's local file while it arrives
     bool writeFailed = false;
     std::string reply;       // an upload's reply
     curl_mime* form = nullptr;
@@ -40,10 +41,10 @@ struct TransferBatch::Slot {
         Close();
         if (handle) curl_easy_cleanup(handle);
     }
+    // Ends the transfer's local side; a download not committed is removed.
     void Close()
     {
-        if (file >= 0) close(file);
-        file = -1;
+        part.Discard();
         curl_mime_free(form);
         form = nullptr;
     }
@@ -54,7 +55,7 @@ struct TransferBatch::Slot {
         auto* slot = static_cast<Slot*>(self);
         const size_t length = size * count;
         for (size_t done = 0; done < length;) {
-            const ssize_t written = write(slot->file, bytes + done, length - done);
+            const ssize_t written = write(slot->part.Descriptor(), bytes + done, length - done);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
                 slot->writeFailed = true;
@@ -73,14 +74,23 @@ struct TransferBatch::Slot {
     }
 };
 
-void TransferBatch::AddDownload(const wxString& url, const wxString& localPath, bool missingIsFine)
+void TransferBatch::AddDownload(const UrlTransfer& client, const wxString& url, const wxString& shown,
+                                const wxString& localPath, bool missingIsFine)
 {
-    items_.push_back({url, localPath, false, missingIsFine});
+    items_.push_back({&client, url, shown, localPath, false, missingIsFine});
 }
 
-void TransferBatch::AddFormUpload(const wxString& url, const wxString& localPath)
+void TransferBatch::AddFormUpload(const UrlTransfer& client, const wxString& url, const wxString& localPath)
 {
-    items_.push_back({url, localPath, true, false});
+    items_.push_back({&client, url, wxFileName(localPath).GetFullName(), localPath, true, false});
+}
+
+wxString TransferBatch::GetErrorMessage() const
+{
+    if (failedName_.empty()) return errorText_;
+    const wxString what = failedUpload_ ? wxString::Format(_("Couldn't upload '%s'."), failedName_)
+                                        : wxString::Format(_("Couldn't download '%s'."), failedName_);
+    return errorText_.empty() ? what : what + "\n" + errorText_;
 }
 
 bool TransferBatch::Start(Slot& slot, size_t index)
@@ -89,23 +99,23 @@ bool TransferBatch::Start(Slot& slot, size_t index)
     slot.item = index;
     slot.reply.clear();
     slot.writeFailed = false;
+    failedName_ = item.shown;
+    failedUpload_ = item.upload;
     if (!slot.handle) slot.handle = curl_easy_init();
     if (!slot.handle) {
-        errorText_ = "Couldn't start a transfer";
+        errorText_ = _("Couldn't start a transfer.");
+        Log("Couldn't start a transfer.");
         return false;
     }
     curl_easy_reset(slot.handle);
-    if (!item.upload) {
-        slot.file = open(item.localPath.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (slot.file < 0) {
-            failedFile_ = item.localPath;
-            Log("Couldn't create file '%s'.", item.localPath);
-            errorText_ = wxString::Format("Couldn't create file '%s'.", item.localPath);
-            return false;
-        }
+    if (!item.upload && !slot.part.Create(item.localPath)) {
+        failedFile_ = item.localPath;
+        Log("Couldn't create file '%s'.", item.localPath);
+        errorText_ = wxString::Format(_("Couldn't create file '%s'."), item.localPath);
+        return false;
     }
     CURL* h = slot.handle;
-    UrlTransfer::ApplyRequestSettings(h, item.url, true, slot.errorText);
+    item.client->ApplyRequestSettings(h, item.url, true, slot.errorText);
     curl_easy_setopt(h, CURLOPT_PRIVATE, &slot);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &slot);
     if (item.upload) {
@@ -127,20 +137,26 @@ bool TransferBatch::Start(Slot& slot, size_t index)
 bool TransferBatch::Finish(Slot& slot, int code)
 {
     const Item& item = items_[slot.item];
-    const bool closed = slot.file < 0 || close(slot.file) == 0;
-    slot.file = -1;
+    const bool received = code == CURLE_OK && !slot.writeFailed;
+    bool stored = true;
+    if (!item.upload && received) stored = slot.part.Commit();
     slot.Close();
-    if (code == CURLE_OK && closed && (!item.upload || slot.reply.compare(0, 2, "OK") == 0)) return true;
+    if (received && stored && (!item.upload || slot.reply.compare(0, 2, "OK") == 0)) return true;
     long status = 0;
     curl_easy_getinfo(slot.handle, CURLINFO_RESPONSE_CODE, &status);
-    if (item.missingIsFine && code == CURLE_HTTP_RETURNED_ERROR && status == 404 && closed)
+    if (item.missingIsFine && code == CURLE_HTTP_RETURNED_ERROR && status == 404)
         return unlink(item.localPath.fn_str()) == 0 || errno == ENOENT;
     const wxString address = UrlTransfer::AddressForLog(item.url);
     failedFile_ = item.localPath;
+    failedName_ = item.shown;
+    failedUpload_ = item.upload;
     failedStatus_ = status;
-    if (slot.writeFailed || !closed) {
-        errorText_ = wxString::Format("Couldn't write to file '%s'.", item.localPath);
-        Log("%s", errorText_);
+    if (slot.writeFailed || !stored) {
+        errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
+        Log("Couldn't write to file '%s'.", item.localPath);
+    } else if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400) {
+        errorText_ = wxString::Format(_("The server answered with status %ld."), status);
+        AppendLog(address + wxString::Format("\nError=HTTP status %ld", status));
     } else if (code != CURLE_OK) {
         errorText_ = wxString::FromUTF8(slot.errorText[0] ? slot.errorText : curl_easy_strerror(CURLcode(code)));
         AppendLog(address + "\nError=" + errorText_);
@@ -155,6 +171,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
 {
     errorText_.clear();
     failedFile_.clear();
+    failedName_.clear();
     failedStatus_ = 0;
     std::deque<size_t> waiting;
     for (size_t i = 0; i < items_.size(); ++i) waiting.push_back(i);
@@ -185,7 +202,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
         if (running == 0) {
             if (broken) break;
             if (failed.empty()) break;  // everything is done
-            if (!AskResumeTransfer(errorText_, _("Message"))) break;
+            if (!AskResumeTransfer(GetErrorMessage(), _("Message"))) break;
             waiting.insert(waiting.begin(), failed.begin(), failed.end());
             failed.clear();
             errorText_.clear();

@@ -2,9 +2,9 @@
 // once: with small files one request after the other waits mostly on the
 // network and the server. Up to kMaxParallel transfers run together over
 // libcurl's multi interface, each on a handle kept for the whole batch (and
-// with it its connection, where the server keeps connections open). The
-// requests take the settings every request shares (see UrlTransfer). GUI
-// thread only.
+// with it its connection, where the server keeps connections open). Each
+// request is prepared by the client it stands for (UrlTransfer), so it carries
+// that client's login, proxy and time-outs. GUI thread only.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +12,25 @@
 #include <vector>
 #include <wx/string.h>
 
+class UrlTransfer;
+
 class TransferBatch {
 public:
     static constexpr size_t kMaxParallel = 8;
     enum Outcome { kDone, kCancelled, kFailed };
 
-    // The reply body of url goes into the local file, created or emptied.
-    // With missingIsFine, a file the server does not have (404) is no
-    // failure: the local file is removed and the transfer counts as done.
-    void AddDownload(const wxString& url, const wxString& localPath, bool missingIsFine = false);
-    // The local file goes to url as the form field "userfile"; the reply must
-    // begin with "OK".
-    void AddFormUpload(const wxString& url, const wxString& localPath);
+    // The reply body of url, a request with client's settings and login
+    // (client must outlive Run), becomes the local file once it arrived whole:
+    // until then it is written under a hidden name beside it, removed when the
+    // transfer fails or is stopped. shown names the file in messages (its site
+    // path or address). With missingIsFine, a file the server does not have
+    // (404) is no failure: the local file is removed and the transfer counts
+    // as done.
+    void AddDownload(const UrlTransfer& client, const wxString& url, const wxString& shown,
+                     const wxString& localPath, bool missingIsFine = false);
+    // The local file goes to url as the form field "userfile", a request with
+    // client's settings and login; the reply must begin with "OK".
+    void AddFormUpload(const UrlTransfer& client, const wxString& url, const wxString& localPath);
     size_t Size() const { return items_.size(); }
 
     // Runs every transfer added and forgets them. keepGoing runs after each
@@ -32,18 +39,26 @@ public:
     // Cancel, which stops the running transfers. After a failed transfer the
     // running ones finish, no new one starts, and the user is asked whether
     // to resume: Yes tries the failed ones again and goes on with the rest.
-    // The file of a failed or stopped download stays on disk, as far as it came.
+    // No file of a failed or stopped download is left, under its name or another.
     Outcome Run(const std::function<bool(bool finished)>& keepGoing);
-    // The error of the failure that ended the last run, and the local file
-    // of the transfer that failed.
+    // Why the transfer that ended the last run failed, in the interface
+    // language where the text is the program's own (libcurl's and the site's
+    // texts are passed on as they came).
     wxString GetErrorText() const { return errorText_; }
+    // The message for the user: what failed ("Couldn't download '<shown>'.")
+    // and why.
+    wxString GetErrorMessage() const;
+    // The local file of the transfer that failed, and its name in messages.
     wxString GetFailedFile() const { return failedFile_; }
+    wxString GetFailedName() const { return failedName_; }
     // Its HTTP status, or 0.
     long GetFailedStatus() const { return failedStatus_; }
 
 private:
     struct Item {
+        const UrlTransfer* client;
         wxString url;
+        wxString shown;
         wxString localPath;
         bool upload;
         bool missingIsFine;
@@ -56,5 +71,7 @@ private:
     std::vector<Item> items_;
     wxString errorText_;
     wxString failedFile_;
+    wxString failedName_;
+    bool failedUpload_ = false;
     long failedStatus_ = 0;
 };

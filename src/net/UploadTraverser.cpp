@@ -82,7 +82,7 @@ wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
         remote = remote.Left(remote.length() - 4) + phpExtension_;
 
     if (together_) {
-        batch_.AddFormUpload(site_->ScriptUploadUrl(remote, permission_), filePath);
+        batch_.AddFormUpload(site_->GetHttp(), site_->ScriptUploadUrl(remote, permission_), filePath);
         return wxDIR_CONTINUE;
     }
     if (!Step()) return wxDIR_STOP;
@@ -101,7 +101,7 @@ bool UploadTraverser::Finish()
         return false;
     }
     if (outcome == TransferBatch::kFailed) {
-        ReportError(_("Couldn't upload '%s'"), wxFileName(batch_.GetFailedFile()).GetFullName());
+        ReportError("%s", batch_.GetErrorMessage());
         failed_ = true;
         return false;
     }
@@ -124,8 +124,9 @@ wxDirTraverseResult UploadTraverser::Send(const wxString& filePath, wxInputStrea
             cancelled_ = true;
             return wxDIR_STOP;
         }
-        if (!AskResumeTransfer(client.GetErrorText(), _("Message"))) {
-            const wxString name = wxFileName(filePath).GetFullName();
+        const wxString name = wxFileName(filePath).GetFullName();
+        const wxString failure = wxString::Format(_("Couldn't upload '%s'."), name) + "\n" + client.GetErrorText();
+        if (!AskResumeTransfer(failure, _("Message"))) {
             if (viaFtp_)
                 ReportError(_("Couldn't upload file '%s' with FTP."), name);
             else

@@ -518,7 +518,7 @@ int UrlTransfer::TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t d
 
 // ---- one request ----
 
-void UrlTransfer::ApplyRequestSettings(CURL* h, const wxString& url, bool viaProxy, char* errorText)
+void UrlTransfer::ApplyRequestSettings(CURL* h, const wxString& url, bool viaProxy, char* errorText) const
 {
     const SettingsCopy settings = CopySettings();
     errorText[0] = '\0';
@@ -561,6 +561,8 @@ void UrlTransfer::ApplyRequestSettings(CURL* h, const wxString& url, bool viaPro
     if (!settings.caBundle.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundle.c_str());
     curl_easy_setopt(h, CURLOPT_USERAGENT, settings.userAgent.c_str());
+    if (!login_.empty())
+        curl_easy_setopt(h, CURLOPT_USERPWD, Utf8(login_).c_str());
 }
 
 bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy)
@@ -589,8 +591,6 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
-    if (!login_.empty())
-        curl_easy_setopt(h, CURLOPT_USERPWD, Utf8(login_).c_str());
     return true;
 }
 

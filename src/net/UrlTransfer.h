@@ -71,11 +71,6 @@ public:
     // site's codes, and without a login. Pure; any thread.
     static wxString AddressForLog(const wxString& url);
 
-    // Puts the settings every request shares on a handle fresh from
-    // curl_easy_reset: time-outs, buffers, proxy (for HTTP requests, viaProxy),
-    // peer checks, user agent, connection log, errors to errorText (of
-    // CURL_ERROR_SIZE bytes, emptied here) and the url.
-    static void ApplyRequestSettings(CURL* handle, const wxString& url, bool viaProxy, char* errorText);
 
     // The progress function callers pass to SetProgressCallback with a record of their own.
     static constexpr ProgressFunction DefaultProgress = &::DefaultProgress;
@@ -84,6 +79,14 @@ public:
     virtual ~UrlTransfer();
     UrlTransfer(const UrlTransfer&) = delete;
     UrlTransfer& operator=(const UrlTransfer&) = delete;
+
+    // Puts on a handle fresh from curl_easy_reset what every request of this
+    // client carries: time-outs, buffers, proxy (for HTTP requests, viaProxy),
+    // peer checks, user agent, connection log, this client's login, errors to
+    // errorText (of CURL_ERROR_SIZE bytes, emptied here) and the url. The one
+    // place that prepares a handle, for this client's own requests and for
+    // those it hands to a TransferBatch.
+    void ApplyRequestSettings(CURL* handle, const wxString& url, bool viaProxy, char* errorText) const;
 
     // "user:password" for the following requests; two empty texts keep the old login.
     void SetLogin(const wxString& user, const wxString& password);

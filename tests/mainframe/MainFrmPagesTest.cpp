@@ -5,6 +5,7 @@
 // deletion touching exactly the chosen entries on the site.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -428,10 +429,50 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
     }
     EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
 
+    // A name typed with a run of blanks is listed with one, and deleted all the same.
+    ASSERT_EQ("200", post({"fullname=Dora   Berg ", "email=dora@e-domain.org"}));
+    Send(chosen);
+    const auto rowOf = [&](const std::string& name) {
+        const auto names = Column(ID_REGISTRATIONS_LIST, 0);
+        return long(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    ASSERT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late", "Dora Berg"}));
+    SelectOnly(ID_REGISTRATIONS_LIST, {rowOf("Dora Berg")});
+    {
+        testsupport::ErrorCapture errors;
+        MessageBoxAnswers answers({wxID_YES});
+        frame->DeleteSelectedRegistrations();
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    }
+    EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
+
+    // A selected row the site's list no longer holds as shown: reported, and
+    // the rows show the list as the site holds it.
+    SelectOnly(ID_REGISTRATIONS_LIST, {rowOf("Bob"), rowOf("Carl Late")});
+    {
+        const std::string list = RegistrationFolder(*meeting) + "/" + RegistrationFiles(*meeting).at(0);
+        std::string text = testsupport::ReadBytes(list);
+        const std::string bob = "fullname=\"Bob\"";
+        const size_t at = text.find(bob);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, bob.size(), "fullname=\"Rob\"");
+        ASSERT_TRUE(testsupport::WriteBytes(list, text));
+    }
+    {
+        testsupport::ErrorCapture errors;
+        MessageBoxAnswers answers({wxID_YES});
+        frame->DeleteSelectedRegistrations();
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(Narrow(errors.errors[0]),
+                  "1 of 2 selected registrations were not deleted: the site's list no longer holds them as shown.");
+    }
+    EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Rob"}));
+    EXPECT_EQ(Column(ID_REGISTRATIONS_LIST, 0).size(), 2u);
+
     // Select All and delete: the list file is gone from the site.
     wxCommandEvent selectAll(wxEVT_MENU, ID_SELECT_ALL);
     Send(selectAll);
-    EXPECT_EQ(List(ID_REGISTRATIONS_LIST)->GetSelectedItemCount(), 3);
+    EXPECT_EQ(List(ID_REGISTRATIONS_LIST)->GetSelectedItemCount(), 2);
     {
         MessageBoxAnswers answers({wxID_YES});
         frame->DeleteSelectedRegistrations();

@@ -262,6 +262,57 @@ TEST_F(PresentationSiteTest, SiteCopiesWithoutThumbnails)
     EXPECT_TRUE(errors.errors.empty());
 }
 
+// Thumbnails from a site behind a password (Apache, basic authentication):
+// they come with the connection's login; one that failed leaves nothing, so
+// the next download fetches it again instead of showing an empty picture.
+TEST_F(PresentationSiteTest, ThumbnailsComeWithTheLoginAndWhole)
+{
+    PresentationItem record;
+    wxString folder;
+    ImportJpegSeries("t", 3, 320, 240, 60, record, folder);
+    bool cancelled = false;
+    ASSERT_EQ(4, Upload(record, folder, cancelled));
+    const std::string id = Utf8(record.id);
+    const auto thumbnail = [&](int slide) { return id + "_" + std::to_string(slide) + ".prv.JPG"; };
+    std::set<std::string> whole;
+    for (int i = 1; i <= 3; ++i) whole.insert(ReadBytes(OnSite(thumbnail(i))));
+
+    testsupport::TestSiteOptions options = testsupport::ScriptsOnly(testsupport::WebServer::Apache);
+    options.httpUser = "host";
+    options.httpPassword = "pass word";
+    ASSERT_TRUE(site.Start(options)) << site.Error();
+    connection.SetSiteUrl(site.Url("room"));
+    connection.GetHttp().SetLogin("host", "pass word");
+
+    // Slide 2's thumbnail is refused (403); the resume question is answered No.
+    ASSERT_TRUE(WriteBytes(OnSite(".htaccess"), "<Files \"" + thumbnail(2) + "\">\n  Require all denied\n</Files>\n"));
+    FreshTempFolder();
+    PresentationItem failed;
+    EXPECT_FALSE(Download(failed, record.id));
+    ASSERT_EQ(1u, errors.errors.size());
+    EXPECT_NE(Utf8(errors.errors[0]).find("Couldn't download '" + site.Url("room/" + thumbnail(2)) + "'"),
+              std::string::npos)
+        << Utf8(errors.errors[0]);
+    errors.errors.clear();
+    const std::string local = TempFolder() + id + "/";
+    for (const auto& entry : fs::directory_iterator(local)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find(".prv.JPG") == std::string::npos || whole.count(ReadBytes(entry.path().string())))
+            << "only whole thumbnails stay: " << name;
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    }
+
+    fs::remove(OnSite(".htaccess"));
+    PresentationItem copy;
+    ASSERT_TRUE(Download(copy, record.id));
+    EXPECT_TRUE(errors.errors.empty()) << Utf8(errors.errors.front());
+    ASSERT_EQ(3, copy.thumbnails.GetImageCount());
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(ReadBytes(OnSite(thumbnail(i))),
+                  ReadBytes(local + Utf8(copy.slideName) + std::to_string(i) + ".prv.JPG"))
+            << i;
+}
+
 TEST_F(PresentationSiteTest, UploadCancelFailureAndNoSlides)
 {
     PresentationItem record;

@@ -415,6 +415,48 @@ TEST_F(ExportedRecordingTest, OfflineCopyHoldsPageViewerSettingsAndTheMeetingFol
     EXPECT_NE(pageText.find("Week 1"), std::string::npos);
 }
 
+TEST_F(ExportedRecordingTest, OfflinePageKeepsTheRoomsStyleAndBanner)
+{
+    const std::string roomUrl = site.Url(kRoom);
+    PutFile("template.css", "body { color: #123456; }\n#header { background-image: url(\"" + roomUrl +
+                                "/myheader.png\"); }\n.far { background: url(\"https://example.org/x.png\"); }\n");
+    PutFile("myheader.png", "banner bytes");
+    ASSERT_TRUE(Export(page));
+    EXPECT_EQ(ReadBytes(copy + "/template.css"),
+              "body { color: #123456; }\n#header { background-image: url(\"myheader.png\"); }\n"
+              ".far { background: url(\"https://example.org/x.png\"); }\n");
+    EXPECT_EQ(ReadBytes(copy + "/myheader.png"), "banner bytes");
+    const std::string pageText = ReadBytes(page);
+    EXPECT_NE(pageText.find("href=\"week1_files/template.css\""), std::string::npos) << pageText;
+    EXPECT_EQ(pageText.find("../"), std::string::npos) << "no link leads out of the copy";
+}
+
+// A site behind a password (Apache, basic authentication): the export and
+// the import make every request with the room's login.
+TEST_F(ExportedRecordingTest, ExportAndImportBehindTheSitesLogin)
+{
+    TestSiteOptions options = ScriptsOnly(WebServer::Apache);
+    options.httpUser = "host";
+    options.httpPassword = "site pass";
+    ASSERT_TRUE(site.Start(options)) << site.Error();
+    room.site.SetSiteUrl(Wide(site.Url(kRoom)));
+    otherRoom.site.SetSiteUrl(Wide(site.Url(kOtherRoom)));
+    room.site.GetHttp().SetLogin("host", "site pass");
+    otherRoom.site.GetHttp().SetLogin("host", "site pass");
+
+    ErrorCapture errors;
+    ASSERT_TRUE(Export(page)) << (errors.errors.empty() ? "" : Narrow(errors.errors.front()));
+    EXPECT_EQ(ReadBytes(copy + "/evt/nframes/f1.swf"), ReadBytes(MeetingPath(events + "/nframes/f1.swf")));
+    EXPECT_EQ(ReadBytes(copy + "/evt/naudio.mp3"), std::string(3000, 'a'));
+
+    NMeetingInfoDlg imported(nullptr);
+    imported.room = &otherRoom;
+    ASSERT_TRUE(imported.Import(Wide(page))) << (errors.errors.empty() ? "" : Narrow(errors.errors.front()));
+    EXPECT_EQ(ReadBytes(MeetingPath("evt/nframes/f1.swf", kOtherRoom)), ReadBytes(copy + "/evt/nframes/f1.swf"));
+    EXPECT_EQ(ReadBytes(MeetingPath("evt/naudio.mp3", kOtherRoom)), std::string(3000, 'a'));
+    EXPECT_TRUE(errors.errors.empty());
+}
+
 TEST_F(ExportedRecordingTest, ReusedExportFolderGetsTheNewEvents)
 {
     // Left by an earlier export: old events, and a page of the meeting folder.
@@ -540,6 +582,11 @@ TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheWalk)
     EXPECT_EQ(walker.Finish(), kDownloadFailed) << "it stays failed";
     EXPECT_EQ(answers.questions.size(), 1u);
     EXPECT_FALSE(fs::exists(copy + "/nmedia/evt5/m.swf")) << "the walk stopped";
+    // Whatever arrived is whole; the cut audio left nothing, under its name or another.
+    for (const auto& file : FilesBelow(copy)) {
+        EXPECT_EQ(file.first.find("naudio"), std::string::npos) << file.first;
+        EXPECT_EQ(file.second, ReadBytes(MeetingPath(file.first))) << file.first;
+    }
 
     // Through the export: its own message.
     AddFault("get", std::string(kMeeting) + "/" + events + "/naudio.mp3", "refuse", 1);
@@ -547,29 +594,34 @@ TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheWalk)
     ScriptedSitePrompts exportAnswers({false});
     EXPECT_FALSE(meeting->ExportRecording(Wide(page)));
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't export.");
+    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't export.\nCouldn't download '" + std::string(kMeeting) + "/" +
+                                            events + "/naudio.mp3'.\nThe server answered with status 500.");
 }
 
 TEST_F(ExportedRecordingTest, DownloadOfOneFileAnswersItsOutcome)
 {
     const std::string remote = std::string(kMeeting) + "/" + events + "/nframes/f1.swf";
     const std::string target = local.File("f1.swf");
+    // Yes fetches the whole file; No leaves the local file as it was (here
+    // the whole one of the first case), never the cut one.
     const struct {
         bool answer;
         int result;
-        std::string content;
     } cases[] = {
-        {true, kDownloadDone, std::string(5000, 'f')},
-        {false, kDownloadFailed, std::string()},
+        {true, kDownloadDone},
+        {false, kDownloadFailed},
     };
     for (const auto& c : cases) {
         AddFault("get", remote, "cut", 1);
         ScriptedSitePrompts answers({c.answer});
         EXPECT_EQ(DownloadSiteFile(room.site, Wide(remote), Wide(target)), c.result) << c.answer;
-        EXPECT_EQ(answers.questions.size(), 1u);
-        if (c.result == kDownloadDone) {
-            EXPECT_EQ(ReadBytes(target), c.content);
-        }
+        ASSERT_EQ(answers.questions.size(), 1u);
+        EXPECT_NE(answers.questions[0].find("Couldn't download '" + remote + "'."), std::string::npos)
+            << answers.questions[0];
+        EXPECT_EQ(ReadBytes(target), std::string(5000, 'f')) << c.answer;
+        std::set<std::string> names = NamesOf(FilesBelow(local.Path()));
+        names.erase("settings.ini");
+        EXPECT_EQ(names, std::set<std::string>{"f1.swf"}) << "no part of the cut download stays";
     }
     // A local file that cannot be made: failed, without a question.
     ScriptedSitePrompts none;
@@ -587,6 +639,15 @@ TEST_F(ExportedRecordingTest, CancelInAProgressDisplayEndsQuietly)
         EXPECT_TRUE(errors.errors.empty()) << updates;
         EXPECT_TRUE(answers.questions.empty()) << updates;
         EXPECT_EQ(answers.opened.size(), 2u) << "the count's display and the export's";
+        // What a cancelled export leaves: the viewer files and the files that
+        // arrived whole, no part of one that was under way, and no page.
+        EXPECT_FALSE(fs::exists(page)) << updates;
+        for (const auto& file : FilesBelow(copy)) {
+            EXPECT_EQ(file.first.find(".part"), std::string::npos) << file.first;
+            if (fs::exists(MeetingPath(file.first))) {
+                EXPECT_EQ(file.second, ReadBytes(MeetingPath(file.first))) << file.first;
+            }
+        }
     }
     ASSERT_TRUE(Export(page));
 

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <wx/mstream.h>
 
 namespace fs = std::filesystem;
 using namespace sitetest;
@@ -46,7 +48,8 @@ protected:
     {
         fs::create_directories(local.File("got"));
         for (int i = 0; i < count; ++i)
-            batch.AddDownload(connection.ScriptGetUrl("copy/" + Name(i)), wxString::FromUTF8(Got(i)));
+            batch.AddDownload(connection.GetHttp(), connection.ScriptGetUrl("copy/" + Name(i)),
+                              wxString::FromUTF8("copy/" + Name(i)), wxString::FromUTF8(Got(i)));
     }
     static std::string Name(int i) { return "piece " + std::to_string(i) + ".bin"; }
     // Sizes from empty to 300 KB; the bytes name the file.
@@ -57,6 +60,18 @@ protected:
         return bytes;
     }
     std::string Got(int i) const { return local.File("got/" + Name(i)); }
+    // Every file in "got" is one of the site's files, whole: no part of a
+    // transfer that failed or was stopped, under its name or another.
+    void ExpectOnlyWholeFiles(int count) const
+    {
+        std::map<std::string, std::string> expected;
+        for (int i = 0; i < count; ++i) expected[Name(i)] = Content(i);
+        for (const auto& entry : fs::directory_iterator(local.File("got"))) {
+            const std::string name = entry.path().filename().string();
+            ASSERT_EQ(expected.count(name), 1u) << "a stray file: " << name;
+            EXPECT_EQ(ReadBytes(entry.path().string()), expected[name]) << "cut: " << name;
+        }
+    }
 
     TransferBatch batch;
     testsupport::TempDir local;
@@ -69,7 +84,7 @@ TEST_F(TransferBatchTest, ManyFilesArriveWholeBothWays)
     for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(WriteBytes(local.File("out/" + Name(i)), Content(i)));
     ASSERT_TRUE(connection.ScriptMakeDir("copy", "", "", false));
     for (int i = 0; i < kFiles; ++i)
-        batch.AddFormUpload(connection.ScriptUploadUrl("copy/" + Name(i), ""),
+        batch.AddFormUpload(connection.GetHttp(), connection.ScriptUploadUrl("copy/" + Name(i), ""),
                             wxString::FromUTF8(local.File("out/" + Name(i))));
     ASSERT_EQ(batch.Size(), size_t(kFiles));
     int sent = 0;
@@ -132,14 +147,16 @@ TEST_F(TransferBatchTest, AFailureAsksToResumeUnlessItWasLocal)
         if (c.upload) {
             ASSERT_TRUE(WriteBytes(local.File("up.bin"), "refused"));
             fs::create_directories(site.Path("room/copy/taken"));
-            batch.AddFormUpload(connection.ScriptUploadUrl("copy/taken", ""), wxString::FromUTF8(local.File("up.bin")));
+            batch.AddFormUpload(connection.GetHttp(), connection.ScriptUploadUrl("copy/taken", ""),
+                                wxString::FromUTF8(local.File("up.bin")));
             failedFile = local.File("up.bin");
         } else {
             fs::remove(missing);
             AddDownloads(kFiles);
             if (c.local) {
                 failedFile = local.File("nowhere/x.bin");
-                batch.AddDownload(connection.ScriptGetUrl("copy/" + Name(0)), wxString::FromUTF8(failedFile));
+                batch.AddDownload(connection.GetHttp(), connection.ScriptGetUrl("copy/" + Name(0)), "copy/0",
+                                  wxString::FromUTF8(failedFile));
                 ASSERT_TRUE(WriteBytes(missing, Content(kMissing)));
             }
         }
@@ -152,6 +169,10 @@ TEST_F(TransferBatchTest, AFailureAsksToResumeUnlessItWasLocal)
         if (outcome == TransferBatch::kFailed) {
             EXPECT_FALSE(batch.GetErrorText().empty());
             EXPECT_EQ(batch.GetFailedFile().utf8_string(), failedFile);
+            if (!c.upload) {
+                EXPECT_FALSE(fs::exists(failedFile)) << "nothing stands for the file that failed";
+                ExpectOnlyWholeFiles(kFiles);
+            }
         }
         if (outcome == TransferBatch::kDone) {
             for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadBytes(Got(i)), Content(i)) << i;
@@ -168,8 +189,10 @@ TEST_F(TransferBatchTest, AFileThatMayBeMissingIsNoFailure)
     fs::create_directories(local.File("got"));
     ASSERT_TRUE(WriteBytes(Got(7), "left from before"));
     testsupport::ScriptedSitePrompts prompts;  // no question may come
-    batch.AddDownload(connection.ScriptGetUrl("copy/" + Name(1)), wxString::FromUTF8(Got(1)), true);
-    batch.AddDownload(wxString::FromUTF8(site.Url("room/none.jpg")), wxString::FromUTF8(Got(7)), true);
+    batch.AddDownload(connection.GetHttp(), connection.ScriptGetUrl("copy/" + Name(1)), "copy/1",
+                      wxString::FromUTF8(Got(1)), true);
+    batch.AddDownload(connection.GetHttp(), wxString::FromUTF8(site.Url("room/none.jpg")), "none.jpg",
+                      wxString::FromUTF8(Got(7)), true);
     int fetched = 0;
     EXPECT_EQ(batch.Run([&](bool finished) { return fetched += finished, true; }), TransferBatch::kDone);
     EXPECT_EQ(fetched, 2);
@@ -188,9 +211,76 @@ TEST_F(TransferBatchTest, CancelStopsTheRunningTransfers)
     EXPECT_EQ(fetched, 3) << "no transfer finishes after the Cancel";
     int made = 0;
     for (int i = 0; i < kFiles; ++i) made += fs::exists(Got(i));
-    EXPECT_LE(made, 3 + int(TransferBatch::kMaxParallel)) << "no transfer starts after the Cancel";
+    EXPECT_EQ(made, 3) << "only the finished transfers leave a file";
+    ExpectOnlyWholeFiles(kFiles);
     EXPECT_EQ(batch.Size(), 0u);
     EXPECT_EQ(batch.Run([](bool) { return false; }), TransferBatch::kDone) << "an empty batch has nothing to do";
 }
 
 }  // namespace
+
+// A site behind a password (Apache, basic authentication): the login set on
+// the connection's client goes with its own requests and with every request
+// of a batch, downloads and uploads alike; without it the site refuses both.
+class LoginSiteTransferTest : public TransferBatchTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::TestSiteOptions options = testsupport::ScriptsOnly(testsupport::WebServer::Apache);
+        options.httpUser = "host";
+        options.httpPassword = "s3cret pass";
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        ASSERT_TRUE(site.WriteHostFile("room", kHostId, kHostCode));
+        ASSERT_TRUE(site.WriteStub("room"));
+        SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
+        SitePhpExtension = "php";
+        connection.SetSiteUrl(site.Url("room"));
+        connection.SetScriptLogin(kHostId, kHostCode);
+        SetLogFile(logDir.File("site.log"));
+    }
+};
+
+TEST_F(LoginSiteTransferTest, EveryRequestCarriesTheSitesLogin)
+{
+    constexpr int kFiles = 12;
+    PlaceOnSite(kFiles);
+    fs::create_directories(local.File("out"));
+    ASSERT_TRUE(WriteBytes(local.File("out/up.bin"), "sent up"));
+    const struct {
+        const char* what;
+        const char* password;  // the connection's login: user "host" and this
+        bool accepted;
+    } cases[] = {
+        {"no login", nullptr, false},
+        {"a wrong password", "guess", false},
+        {"the site's login", "s3cret pass", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connection.GetHttp().ClearLogin();
+        if (c.password) connection.GetHttp().SetLogin("host", c.password);
+        fs::remove_all(local.File("got"));
+        fs::remove(site.Path("room/copy/up.bin"));
+
+        // The refused download and upload each ask to resume: No.
+        testsupport::ScriptedSitePrompts prompts(c.accepted ? std::deque<bool>{} : std::deque<bool>{false, false});
+        wxMemoryOutputStream single;
+        EXPECT_EQ(connection.ScriptGet("copy/" + Name(1), &single, false), c.accepted) << "one request";
+
+        AddDownloads(kFiles);
+        EXPECT_EQ(batch.Run([](bool) { return true; }), c.accepted ? TransferBatch::kDone : TransferBatch::kFailed);
+        if (c.accepted) {
+            for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadBytes(Got(i)), Content(i)) << i;
+        } else {
+            EXPECT_EQ(batch.GetFailedStatus(), 401);
+            EXPECT_NE(batch.GetErrorMessage().utf8_string().find("copy/"), std::string::npos)
+                << "the message names the file: " << batch.GetErrorMessage().utf8_string();
+            ExpectOnlyWholeFiles(kFiles);
+        }
+
+        batch.AddFormUpload(connection.GetHttp(), connection.ScriptUploadUrl("copy/up.bin", ""),
+                            wxString::FromUTF8(local.File("out/up.bin")));
+        EXPECT_EQ(batch.Run([](bool) { return true; }), c.accepted ? TransferBatch::kDone : TransferBatch::kFailed);
+        EXPECT_EQ(fs::exists(site.Path("room/copy/up.bin")), c.accepted);
+    }
+}

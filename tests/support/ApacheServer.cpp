@@ -62,8 +62,11 @@ std::string ApacheServer::Configuration(int port) const
     text += "StartServers 4\nMinSpareServers 4\nMaxSpareServers 8\nMaxRequestWorkers 16\n"
             "DocumentRoot " + root_ + "\n"
             "<Directory />\n  Options FollowSymLinks\n  AllowOverride None\n  Require all denied\n</Directory>\n"
-            "<Directory " + root_ + ">\n  Options Indexes FollowSymLinks\n  AllowOverride " + allowOverride_ + "\n"
-            "  Require all granted\n</Directory>\n"
+            "<Directory " + root_ + ">\n  Options Indexes FollowSymLinks\n  AllowOverride " + allowOverride_ + "\n" +
+            (passwordFile_.empty() ? std::string("  Require all granted\n")
+                                   : "  AuthType Basic\n  AuthName \"Meeting site\"\n  AuthUserFile " +
+                                         passwordFile_ + "\n  Require valid-user\n") +
+            "</Directory>\n"
             "AccessFileName .htaccess\n"
             "<FilesMatch \"^\\.ht\">\n  Require all denied\n</FilesMatch>\n";
     // A site whose scripts have an extension of their own: the host told the
@@ -73,6 +76,13 @@ std::string ApacheServer::Configuration(int port) const
     text += "php_admin_value upload_max_filesize 64M\n"
             "php_admin_value post_max_size 80M\n";
     return text;
+}
+
+bool ApacheServer::RequireLogin(const std::string& user, const std::string& password)
+{
+    passwordFile_ = private_.File("passwords");
+    // bcrypt, as hosts' control panels write it.
+    return RunCommand({"htpasswd", "-cbB", passwordFile_, user, password}) == 0;
 }
 
 bool ApacheServer::Start()

@@ -26,6 +26,10 @@ public:
     // What ".htaccess" files may set ("All" unless told; hosts often leave out
     // "Options"); call before Start.
     void SetAllowOverride(const std::string& kinds) { allowOverride_ = kinds; }
+    // Every request must carry this login (HTTP basic authentication, as a
+    // host protects a site with a password file); call before Start. False
+    // when the password file could not be written.
+    bool RequireLogin(const std::string& user, const std::string& password);
     // Starts the server and waits until it accepts connections.
     bool Start();
     void Stop();
@@ -41,6 +45,7 @@ private:
     std::string root_;
     std::string scriptExt_ = "php";
     std::string allowOverride_ = "All";
+    std::string passwordFile_;  // empty: no login asked
     TempDir private_;  // configuration, pid file and locks: outside the document root
     ServerProcess server_;
 };

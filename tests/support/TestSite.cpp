@@ -87,6 +87,11 @@ bool TestSite::Start(const Options& options)
         apache_ = std::make_unique<ApacheServer>(Root());
         apache_->SetScriptExtension(options_.phpExt);
         apache_->SetAllowOverride(options_.allowOverride);
+        if (!options_.httpUser.empty() && !apache_->RequireLogin(options_.httpUser, options_.httpPassword)) {
+            error_ = "htpasswd could not write the password file";
+            apache_.reset();
+            return false;
+        }
         if (!apache_->Start()) {
             error_ = "apache2 did not start: " + apache_->Output();
             apache_.reset();
@@ -95,6 +100,10 @@ bool TestSite::Start(const Options& options)
         return StartFtp();
     }
 
+    if (!options_.httpUser.empty()) {
+        error_ = "a site behind a login runs under Apache only";
+        return false;
+    }
     const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M"};
     std::string router;
     if (options_.phpExt != "php" || options_.routed) {

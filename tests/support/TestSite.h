@@ -41,6 +41,10 @@ struct TestSiteOptions {
     // Every request passes a router that delays or fails the paths chosen
     // through DelayPaths and FailPaths (it can be changed while the site runs).
     bool routed = false;
+    // Non-empty: every request must carry this login (HTTP basic
+    // authentication); Apache only, as a host protects a site.
+    std::string httpUser;
+    std::string httpPassword;
     // More than 1: the web server answers that many requests at once, as a
     // host's server does.
     int workers = 1;
