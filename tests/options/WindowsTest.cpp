@@ -99,7 +99,7 @@ TEST_F(OptionsWindowsTest, AboutBoxSpeaksTheInterfaceLanguage)
 {
     auto* german = new wxTranslations;
     wxTranslations::Set(german);  // the program's catalogs, as a German user has them
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxGetCwd() + "/locale");  // the run-time folder's
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(testsupport::RuntimeDir() + "/locale");  // the run-time folder's
     german->SetLanguage("de");
     const bool catalog = german->AddCatalog("dravo");
     bool shown = false;
