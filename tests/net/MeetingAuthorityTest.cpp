@@ -396,15 +396,16 @@ TEST_P(MeetingAuthorityTest, AttendeesNeverLockTheHostOutOfHisList)
 
 TEST_P(MeetingAuthorityTest, OnlyTheHostStartsAnEventListAndAnAddressHoldsFewIds)
 {
-    Write(Path("nmhost.php"), MeetingHostScript("42", "$shareKey='2718281828459045235360287471352662497757';"));
+    Write(Path("nmhost.php"),
+          MeetingHostScript("42", "$shareKey='2718281828459045235360287471352662497757'; $eventFolder='evt';"));
     const std::string share = "&share=2718281828459045235360287471352662497757";
     // Neither an attendee nor the sharing key makes a new event folder, nor a list in an existing folder.
     fs::create_directories(Path("plain"));
     for (const std::string& query :
-         {std::string("evtdir=evtnew&type=SendMessage&from=77&id=1"), "evtdir=evtnew&type=SetView&from=42&id=1" + share,
-          std::string("evtdir=plain&type=AddAttendee&from=77&id=1")}) {
+         {std::string("evtdir=evtnew&type=SendMessage&from=77&id=1"), std::string("evtdir=plain&type=AddAttendee&from=77&id=1")}) {
         EXPECT_EQ("ERROR: no meeting is running", Post(query)) << query;
     }
+    EXPECT_EQ("ERROR: not authorized", Post("evtdir=evtnew&type=SetView&from=42&id=1" + share));
     EXPECT_FALSE(fs::exists(Path("evtnew")));
     EXPECT_FALSE(fs::exists(Path("plain/nevents.xml")));
     EXPECT_FALSE(fs::exists(Path("plain/nattendees")));
@@ -423,9 +424,11 @@ TEST_P(MeetingAuthorityTest, OnlyTheHostStartsAnEventListAndAnAddressHoldsFewIds
     EXPECT_EQ(33, CountOf(attendees, "<attendee ")) << attendees;
     EXPECT_NE(std::string::npos, attendees.find("userid=\"77\"")) << attendees;
 
-    // The sharing key's posts are rate-capped too.
+    // The sharing key's posts, from the presenter the host granted, are rate-capped too.
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AllowPresenting&from=42&to=77&id=3" + kKey));
     EXPECT_EQ(Repeat("OK", 60) + "ERROR: too many events, try again later",
-              PostMany("evtdir=evt&type=SetView&from=42" + share, 61, "copy", "<setView scale=\"1\"/>"));
+              PostMany("evtdir=evt&type=SetView&from=77" + share, 61, "Ann's browser", "<setView scale=\"1\"/>",
+                       "127.0.0.2"));
 }
 
 TEST_P(MeetingAuthorityTest, OneAnswerPerAttendeeCounts)
@@ -723,8 +726,10 @@ TEST(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
         EXPECT_NE(std::string::npos, headers.find("Content-Type: " + p.type + "\r\n")) << p.file << "\n" << headers;
     }
 
-    for (const std::string& file : {std::string("evt/nevents.xml"), std::string("evt/nframes/piece.dat"),
-                                    std::string("naudio/naudio1.mp3")}) {
+    // A piece served as application/octet-stream is a download to a browser,
+    // never a page (headless Chromium waits on it without end): its type above
+    // is what keeps it from running. The list and an audio piece are opened.
+    for (const std::string& file : {std::string("evt/nevents.xml"), std::string("naudio/naudio1.mp3")}) {
         TempDir browser;
         std::string dom;
         RunCommand({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
