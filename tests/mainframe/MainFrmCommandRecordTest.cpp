@@ -98,11 +98,13 @@ TEST_F(MainFrmCommandRecordTest, EachCommandIsAnsweredOnceIntoItsOwnFile)
     };
     // Words whose handler never answers are answered "OK" once it ran; a
     // handler that leaves early answers "ERROR" instead of leaving the
-    // answer to whatever the user does next.
+    // answer to whatever the user does next. An end waits for the task that
+    // holds the window and is answered when carried out (MainFrmTest), so
+    // nothing is answered while the window is busy.
     const Case cases[] = {
         {"snapshot", false, "OK"}, {"picture", false, "OK"}, {"file", false, "OK"},
         {"poll", false, "OK"},     {"whiteboard", true, "ERROR"}, {"screen", true, "ERROR"},
-        {"end", true, "ERROR"},    {"whiteboard", false, "OK"},
+        {"end", true, "(none)"},    {"whiteboard", false, "OK"},
     };
     SetMeetingRunning(true);
     DialogAnswers answers(CancelPoll);

@@ -117,10 +117,10 @@ protected:
         DialogAnswers answers([&](wxDialog* dialog) {
             if (auto* open = dynamic_cast<wxFileDialog*>(dialog)) {
                 EXPECT_EQ("Select File", Narrow(open->GetMessage()));
-                // Every kind the import takes is offered.
+                // Every kind the import takes is offered, its extension in any case.
                 const std::string wildcard = Narrow(open->GetWildcard());
-                for (const char* kind : {"*.ppt;", "*.pptx;", "*.pps;", "*.ppsx;", "*.odp;", "*.ODP", "*.jpg;",
-                                         "*.swf;"})
+                for (const char* kind : {"*.[pP][pP][tT];", "*.[pP][pP][tT][xX];", "*.[pP][pP][sS];",
+                                         "*.[pP][pP][sS][xX];", "*.[oO][dD][pP]", "*.[jJ][pP][gG]", "*.[sS][wW][fF]"})
                     EXPECT_NE(std::string::npos, wildcard.find(kind)) << kind << " in " << wildcard;
                 open->SetPath(Wide(path));
                 return static_cast<int>(wxID_OK);

@@ -4,6 +4,7 @@
 // password-protected site, and the single-room deployment.
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -386,6 +387,19 @@ namespace {
 
 std::string Added(const std::string& now, size_t before) { return now.size() > before ? now.substr(before) : ""; }
 
+// The lines of a server log that post something other than a login check (the
+// file service's "login" command reads the host file; it is posted so that the
+// code stays out of the address).
+std::string WritingPosts(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line, posts;
+    while (std::getline(lines, line))
+        if (line.find("POST") != std::string::npos && line.find("cmd=login") == std::string::npos)
+            posts += line + "\n";
+    return posts;
+}
+
 // The whole life of a room, in FTP mode from an empty document root (the
 // program deploys the scripts) and in script mode: created, listed by a
 // fresh window and entered without uploads, edited, updated, its site deleted.
@@ -438,8 +452,7 @@ TEST_F(MainFrmRoomEditTest, ARoomIsCreatedReopenedEditedUpdatedAndDeleted)
         room = frame->GetRoom(-1);
         EXPECT_TRUE(room->entered);
         EXPECT_EQ(Added(site.FtpLog(), ftpBefore).find("STOR"), std::string::npos) << Added(site.FtpLog(), ftpBefore);
-        EXPECT_EQ(Added(site.HttpLog(), httpBefore).find("POST"), std::string::npos)
-            << Added(site.HttpLog(), httpBefore);
+        EXPECT_EQ(WritingPosts(Added(site.HttpLog(), httpBefore)), "") << Added(site.HttpLog(), httpBefore);
         frame->UpdateControls();
         EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
 

@@ -289,10 +289,10 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         // A password the settings cannot hold is not reported as kept.
         {
             LogCapture log;
-            meeting->AssignPassword(std::string(40, 'x'));
+            meeting->AssignPassword(std::string(128, 'x'));
             EXPECT_FALSE(meeting->SetPassword("ca"));
             meeting->AssignPassword("ca");
-            ASSERT_TRUE(meeting->SetPassword(std::string(40, 'x')));
+            ASSERT_TRUE(meeting->SetPassword(std::string(128, 'x')));
         }
 
         auto reloaded = std::make_unique<NMeetingInfoDlg>(nullptr);

@@ -170,7 +170,7 @@ TEST_F(ProfileTest, UnstorablePasswordLeavesOldFile)
     ASSERT_TRUE(file.Save());
     const std::string before = ReadBytes(nfi_);
 
-    file.password = "0123456789abcdef0123456789abcdef";
+    file.password = std::string(128, 'p');  // one byte past what the store holds
     EXPECT_FALSE(file.Save());
     EXPECT_EQ(ReadBytes(nfi_), before);
     ASSERT_EQ(errors.errors.size(), 1u);
