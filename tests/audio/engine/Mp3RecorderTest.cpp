@@ -103,7 +103,8 @@ protected:
         names.clear();
         if (fs::exists(site.Path("room/mt1/evt/nmedia")))
             for (const auto& e : fs::directory_iterator(site.Path("room/mt1/evt/nmedia")))
-                names.push_back(e.path().filename().string());
+                if (e.path().extension() == ".mp3")  // the folder's default page is no piece
+                    names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         std::vector<std::string> pieces;
         for (const auto& n : names)
