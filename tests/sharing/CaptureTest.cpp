@@ -214,7 +214,8 @@ protected:
         const fs::path folder = site.Path("room/mt1/nframes");
         if (fs::exists(folder))
             for (const auto& e : fs::directory_iterator(folder))
-                names.push_back(e.path().filename().string());
+                if (e.path().extension() == ".swf")  // the folder's default page is no movie
+                    names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

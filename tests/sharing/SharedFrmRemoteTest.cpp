@@ -167,7 +167,10 @@ TEST_F(SharedFrmRemoteTest, GrantWhileSharingThenSameUserThenNone)
     const std::string host = EncodeUrlText(wxGetHostName()).utf8_string();
     EXPECT_NE(list.find(std::string(kViewerPage) + "?host=" + host + "&amp;port=5901&amp;"), std::string::npos)
         << list;
-    EXPECT_NE(list.find("&amp;pwd=v%26w"), std::string::npos) << list;
+    // The public list keeps the address without its password (the attendee
+    // given control reads it whole from the site).
+    EXPECT_NE(list.find("&amp;pwd=\"/>"), std::string::npos) << list;
+    EXPECT_EQ(list.find("v%26w"), std::string::npos) << list;
     EXPECT_NE(list.find("to=\"7\""), std::string::npos) << list;
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"You have given remote control to 'Ann & Bob'."}));
     EXPECT_TRUE(frame->GetMenu().IsChecked(ID_SHARE_REMOTE_USER));
