@@ -27,6 +27,13 @@ protected:
         testsupport::TestSiteOptions options;
         options.ftp = false;
         options.workers = 4;
+        StartRoomSite(options);
+    }
+
+    // Starts the site with a room's host file and stub, and points the
+    // connection at the room with the host's login.
+    void StartRoomSite(const testsupport::TestSiteOptions& options)
+    {
         ASSERT_TRUE(site.Start(options)) << site.Error();
         ASSERT_TRUE(site.WriteHostFile("room", kHostId, kHostCode));
         ASSERT_TRUE(site.WriteStub("room"));
@@ -229,14 +236,7 @@ protected:
         testsupport::TestSiteOptions options = testsupport::ScriptsOnly(testsupport::WebServer::Apache);
         options.httpUser = "host";
         options.httpPassword = "s3cret pass";
-        ASSERT_TRUE(site.Start(options)) << site.Error();
-        ASSERT_TRUE(site.WriteHostFile("room", kHostId, kHostCode));
-        ASSERT_TRUE(site.WriteStub("room"));
-        SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
-        SitePhpExtension = "php";
-        connection.SetSiteUrl(site.Url("room"));
-        connection.SetScriptLogin(kHostId, kHostCode);
-        SetLogFile(logDir.File("site.log"));
+        StartRoomSite(options);
     }
 };
 
