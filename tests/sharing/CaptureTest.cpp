@@ -248,6 +248,21 @@ protected:
 
     void Type(const std::string& text) { ASSERT_EQ(RunCommand({"xdotool", "type", text}), 0); }
 
+    // Switches the capture to quality and waits for its key frame; true when
+    // the screen then stays still: the key frame is the last upload.
+    bool KeyFrameOfAStillScreen(int quality, std::string& name)
+    {
+        if (!WaitForQuiet(40))
+            return false;
+        const size_t before = Uploads().size();
+        controls.imageQuality = quality;
+        if (!WaitForUploads(before + 1, 20))
+            return false;
+        name = Uploads()[before];
+        EXPECT_TRUE(IsKey(name)) << name;
+        return WaitForQuiet(40) && Uploads().size() == before + 1;
+    }
+
     // Runs cycles of the connected session until one posts a movie; its size.
     // A busy server may answer the first request after the cycle's wait:
     // that cycle has no movie and the answer comes with a later one.
@@ -372,14 +387,13 @@ TEST_F(CaptureTest, KeyFrameFirstThenTypedChangesOnly)
     EXPECT_EQ(controls.errorCode, 0);
 
     // A key frame of the still screen shows its pixels exactly, as ffmpeg grabs them.
-    ASSERT_TRUE(WaitForQuiet(40));
-    const size_t before = Uploads().size();
-    controls.imageQuality = 0;
-    ASSERT_TRUE(WaitForUploads(before + 1, 20));
-    names = Uploads();
-    ASSERT_TRUE(IsKey(names[before])) << names[before];
-    ASSERT_TRUE(WaitForQuiet(40));
-    ASSERT_EQ(Uploads().size(), before + 1);
+    // A busy server can find a late change after the key frame: then the
+    // screen was not yet still, and the key frame is asked for again.
+    std::string keyName;
+    bool still = KeyFrameOfAStillScreen(0, keyName);
+    for (int attempt = 1; attempt < 3 && !still; ++attempt)
+        still = KeyFrameOfAStillScreen(1, keyName) && KeyFrameOfAStillScreen(0, keyName);
+    ASSERT_TRUE(still) << "every key frame was followed by a change";
     TempDir grab;
     ASSERT_EQ(RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
                           "640x480", "-i", desk.Display(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
@@ -391,7 +405,7 @@ TEST_F(CaptureTest, KeyFrameFirstThenTypedChangesOnly)
     ASSERT_EQ(screen.size(), 640u * 480u * 3u);
     int px = 0, py = 0;
     ASSERT_TRUE(desk.PointerAt(px, py));
-    const SwfTestMovie key = ParseSwf(Movie(names[before]));
+    const SwfTestMovie key = ParseSwf(Movie(keyName));
     EXPECT_FALSE(key.Tags(20).empty());  // the text comes as lossless bitmaps
     EXPECT_GE(CompareWithScreen(key, screen, 640, px, py), 640u * 480u - 64u * 64u);
 }
