@@ -145,9 +145,11 @@ public:
 
     // Compares what the movies show with the screen's rectangle r now,
     // leaving out the square around pointer (area coordinates) where the
-    // server paints the pointer: the pixels that came without loss, and how
-    // many of them differ. False while the movies cover no area of r's size.
-    bool Compare(const wxRect& r, const wxPoint& pointer, size_t& lossless, size_t& differing) const
+    // server paints the pointer, and, when within is given, all outside it
+    // (area coordinates): the pixels that came without loss, and how many of
+    // them differ. False while the movies cover no area of r's size.
+    bool Compare(const wxRect& r, const wxPoint& pointer, size_t& lossless, size_t& differing,
+                 const wxRect& within = wxRect()) const
     {
         lossless = differing = 0;
         if (screen.width != r.width || screen.height != r.height || !screen.Covered())
@@ -155,6 +157,7 @@ public:
         const std::vector<uint32_t> now = ScreenPixels(r);
         for (size_t i = 0; i < now.size(); ++i)
             if (screen.sources[i] == rfbtest::kLossless &&
+                (within.IsEmpty() || within.Contains(int(i % r.width), int(i / r.width))) &&
                 (std::abs(int(i % r.width) - pointer.x) >= 32 || std::abs(int(i / r.width) - pointer.y) >= 32)) {
                 ++lossless;
                 differing += screen.pixels[i] != now[i];
@@ -297,12 +300,14 @@ TEST_F(SharedFrmLiveTest, StrokesReachTheMoviesInsideTheArea)
     backdrop = new Backdrop(wxRect(200, 180, 880, 660), 640);
     backdrop->Show();
     ASSERT_NO_FATAL_FAILURE(StartSharing());
+    // Watched from the start, so that the first key frame is seen however
+    // soon it comes.
+    std::unique_ptr<MovieWatcher> movies = Watch();
     const auto backdropShown = [&] {
         return IsLight(ScreenPixels(wxRect(area.x + 200, area.y + 300, 1, 1))[0]) &&
                IsDark(ScreenPixels(wxRect(area.x + 600, area.y + 300, 1, 1))[0]);
     };
     ASSERT_TRUE(Settle(backdropShown));
-    std::unique_ptr<MovieWatcher> movies = Watch();
     ASSERT_TRUE(WaitForMovies(*movies, [&] { return IsLight(movies->At(200, 300)) && IsDark(movies->At(600, 300)); }));
 
     Command(ID_SHARE_ANNOTATION, 0);
@@ -594,16 +599,18 @@ TEST_F(SharedFrmLiveTest, MovedWindowIsFollowedAndTheServerRetargetedOnceItRests
     std::string out;
     ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "followed"}, &out), 0) << out;
     ASSERT_NO_FATAL_FAILURE(StartSharing());
+    // The server paints the pointer: it stays out of the area.
+    Mouse({"mousemove", "1270", "1010"});
+    const wxPoint noPointer(-1000, -1000);
+    // Watched from before the choice, so that the window's first key frame
+    // is seen however soon it comes.
+    std::unique_ptr<MovieWatcher> movies = Watch();
     const DesktopWindow window = ShareWindow("followed");
     ASSERT_NE(window, 0u);
     wxRect first;
     frame->GetShareRect(first);
     ASSERT_FALSE(desk.Commands().empty());
     EXPECT_EQ(desk.Commands().back(), ShareRectCommand(first)) << "the chooser re-targets at once";
-    // The server paints the pointer: it stays out of the area.
-    Mouse({"mousemove", "1270", "1010"});
-    const wxPoint noPointer(-1000, -1000);
-    std::unique_ptr<MovieWatcher> movies = Watch();
     size_t lossless = 0, differing = 0;
     ASSERT_TRUE(WaitForMovies(*movies, [&] { return movies->Compare(first, noPointer, lossless, differing); }));
     const size_t commands = desk.Commands().size();
@@ -624,11 +631,17 @@ TEST_F(SharedFrmLiveTest, MovedWindowIsFollowedAndTheServerRetargetedOnceItRests
     EXPECT_EQ(frame->GetStatusText(), "Sharing");
 
     // What the server sends now is the window at its new place: every pixel
-    // that comes without loss as the screen has it there, where the old
-    // place shows the empty desktop.
-    const auto same = [&] { return movies->Compare(moved, noPointer, lossless, differing) && differing == 0; };
+    // of the window that comes without loss as the screen has it there, where
+    // the old place shows the empty desktop. The window manager may take a
+    // pixel or two off the window's edge as it moves it (the area keeps its
+    // size); the desktop it uncovers there reaches the server in its own time.
+    const wxRect placed = GetWindowRectangle(window);
+    const wxRect inside = wxRect(placed.GetPosition() - moved.GetPosition(), placed.GetSize()).Deflate(2);
+    const auto same = [&] {
+        return movies->Compare(moved, noPointer, lossless, differing, inside) && differing == 0;
+    };
     EXPECT_TRUE(WaitForMovies(*movies, same)) << differing << " of " << lossless << " pixels differ from the screen";
-    EXPECT_GE(lossless, size_t(moved.width * moved.height) * 9 / 10);
+    EXPECT_GE(lossless, size_t(inside.width * inside.height) * 9 / 10);
     EXPECT_EQ(desk.Commands().size(), commands + 1);
     EXPECT_EQ(frame->GetSharedWindow(), window);
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
