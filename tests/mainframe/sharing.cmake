@@ -1,8 +1,8 @@
 # The host's screen sharing from the main window in a live meeting (GUI, under
 # Xvfb with a window manager): Tessrel and x11vnc capture the test display
 # into the test site's meeting; remote control from the chooser to the grant,
-# with a viewer the server connects out to. Tessrel ends any
-# server already running, so these never run beside the other sharing tests.
+# with a viewer the server connects out to. It takes its turn with the other
+# sharing programs (see tests/sharing/capture.cmake).
 quorvex_test(mainframe_sharing_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MainFrmSharingTest.cpp

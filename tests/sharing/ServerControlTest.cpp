@@ -126,12 +126,12 @@ TEST(ServerControl, LaunchLeavesTheServerOfAnotherDisplayAlone)
     const std::string stranger = folder.File("Tessrel");
     fs::copy_file("/bin/sleep", stranger);
     ChildProcess other;
-    ASSERT_TRUE(other.Start({stranger, "600"}, {}, {"DISPLAY=:4242"}));
+    ASSERT_TRUE(other.Start({stranger, "600"}, {}, {"DISPLAY=elsewhere:0"}));
     std::string name, display;
     ASSERT_TRUE(WaitFor(
         [&] {
             return ProcessList::ExecutableName(other.Pid(), name) && name == "Tessrel" &&
-                   ProcessList::EnvironmentValue(other.Pid(), "DISPLAY", display) && display == ":4242";
+                   ProcessList::EnvironmentValue(other.Pid(), "DISPLAY", display) && display == "elsewhere:0";
         },
         30));
 

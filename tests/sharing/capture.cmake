@@ -1,7 +1,8 @@
 # VNC server control and the capture cycle: Tessrel and x11vnc on private
-# Xvfb displays, uploads to the test site's upload script. The programs share
-# the machine's process list (a launch ends any running Tessrel), so they
-# never run at the same time.
+# Xvfb displays, uploads to the test site's upload script. A launch ends only
+# the servers of its own display, so these programs could run side by side;
+# the sharing programs still take turns (RESOURCE_LOCK tessrel), so that
+# ctest does not start a capture, an Xvfb and an x11vnc on every core at once.
 add_executable(tessrel_recorder ${CMAKE_CURRENT_LIST_DIR}/TessrelRecorder.cpp)
 set_target_properties(tessrel_recorder PROPERTIES
   OUTPUT_NAME Tessrel
