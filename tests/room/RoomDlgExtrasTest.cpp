@@ -124,6 +124,17 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, id);
         room->GetEventHandler()->ProcessEvent(click);
     }
+    // Clicks the login check: its answer is "OK", or else the refusal.
+    void ExpectLoginCheck(bool ok)
+    {
+        Click(ID_VERIFY_LOGIN);
+        const std::string result = Narrow(room->verifyResultLabel->GetLabel());
+        if (ok) {
+            EXPECT_EQ(result, "OK");
+        } else {
+            EXPECT_EQ(result.rfind("Couldn't log in.\n", 0), 0u) << result;
+        }
+    }
     std::string Local(const std::string& name) const { return media.File(name); }
     // The one file of the room folder whose name matches, or "".
     std::string SiteFileLike(const std::string& pattern) const
@@ -248,13 +259,7 @@ TEST_F(RoomDlgExtras, VerifyLoginOverFtp)
     } cases[] = {{site.Settings().ftpPassword, true}, {"wrong", false}};
     for (const auto& c : cases) {
         room->ftpPasswordField->SetValue(Wide(c.password));
-        Click(ID_VERIFY_LOGIN);
-        const std::string result = Narrow(room->verifyResultLabel->GetLabel());
-        if (c.ok) {
-            EXPECT_EQ(result, "OK");
-        } else {
-            EXPECT_EQ(result.rfind("Couldn't log in.\n", 0), 0u) << result;
-        }
+        ExpectLoginCheck(c.ok);
         EXPECT_TRUE(room->ftpEnabled);
     }
     // An empty server switches the room to script mode at once, Cancel or not.
@@ -287,13 +292,7 @@ TEST_P(VerifyScriptLogin, TheTypedLoginAndPasswordAreCheckedOnTheSite)
         SCOPED_TRACE(std::string(c.login) + "/" + c.password);
         room->ftpLoginField->SetValue(c.login);
         room->ftpPasswordField->SetValue(c.password);
-        Click(ID_VERIFY_LOGIN);
-        const std::string result = Narrow(room->verifyResultLabel->GetLabel());
-        if (c.ok) {
-            EXPECT_EQ(result, "OK");
-        } else {
-            EXPECT_EQ(result.rfind("Couldn't log in.\n", 0), 0u) << result;
-        }
+        ExpectLoginCheck(c.ok);
     }
     EXPECT_EQ(Narrow(room->FTPLogin), kHostId);  // the record waits for OK
 }
