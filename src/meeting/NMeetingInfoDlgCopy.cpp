@@ -17,6 +17,7 @@
 #include "util/Shell.h"
 #include "util/TextUtil.h"
 
+#include <set>
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -175,6 +176,7 @@ int CopyRoomStyle(const MeetingRoom& room, SiteConnection& site, const wxString&
         }
     }
     const wxString roomFolder = AddTrailingSlash(room.GetRoomURL());
+    std::set<wxString> fetched;  // a picture the sheet shows twice comes once
     bool changed = false;
     for (size_t at = sheet.find(roomFolder); at != wxString::npos; at = sheet.find(roomFolder, at)) {
         size_t end = at + roomFolder.length();
@@ -185,7 +187,8 @@ int CopyRoomStyle(const MeetingRoom& room, SiteConnection& site, const wxString&
             at = end;
             continue;
         }
-        batch.AddDownload(site.GetHttp(), site.ScriptGetUrl(name), name, exportFolder + name, true);
+        if (fetched.insert(name).second)
+            batch.AddDownload(site.GetHttp(), site.ScriptGetUrl(name), name, exportFolder + name, true);
         sheet.replace(at, end - at, name);
         at += name.length();
         changed = true;

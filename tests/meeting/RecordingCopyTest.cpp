@@ -419,13 +419,21 @@ TEST_F(ExportedRecordingTest, OfflinePageKeepsTheRoomsStyleAndBanner)
 {
     const std::string roomUrl = site.Url(kRoom);
     PutFile("template.css", "body { color: #123456; }\n#header { background-image: url(\"" + roomUrl +
-                                "/myheader.png\"); }\n.far { background: url(\"https://example.org/x.png\"); }\n");
+                                "/myheader.png\"); }\n.far { background: url(\"https://example.org/x.png\"); }\n"
+                                "#footer { background-image: url(\"" + roomUrl + "/myheader.png\"); }\n");
     PutFile("myheader.png", "banner bytes");
     ASSERT_TRUE(Export(page));
     EXPECT_EQ(ReadBytes(copy + "/template.css"),
               "body { color: #123456; }\n#header { background-image: url(\"myheader.png\"); }\n"
-              ".far { background: url(\"https://example.org/x.png\"); }\n");
+              ".far { background: url(\"https://example.org/x.png\"); }\n"
+              "#footer { background-image: url(\"myheader.png\"); }\n");
     EXPECT_EQ(ReadBytes(copy + "/myheader.png"), "banner bytes");
+    // The picture the sheet shows twice was fetched once.
+    const std::string log = site.HttpLog();
+    size_t fetches = 0;
+    for (size_t at = log.find("myheader.png"); at != std::string::npos; at = log.find("myheader.png", at + 1))
+        ++fetches;
+    EXPECT_EQ(fetches, 1u) << log;
     const std::string pageText = ReadBytes(page);
     EXPECT_NE(pageText.find("href=\"week1_files/template.css\""), std::string::npos) << pageText;
     EXPECT_EQ(pageText.find("../"), std::string::npos) << "no link leads out of the copy";
