@@ -14,8 +14,9 @@ $NAT_MAX_ATTENDEES = 5000;
 $NAT_MAX_POLLS = 500;
 $NAT_MAX_ANSWERS = 5000;
 
-// Card attributes in the order the program writes them.
+// Card attributes in the order the program writes them, and the bytes of each that are kept.
 $NAT_CARD = array('email', 'fullname', 'title', 'company', 'phone', 'ipphone', 'ipphoneID');
+$NAT_CARD_VALUE_BYTES = 256;
 
 // The folder of the attendee state of an event folder (created when $create), or null.
 function nat_folder($evtdir, $create)
@@ -127,17 +128,12 @@ function nat_read_record(&$locked, $slot, $prefix)
     return is_array($record) ? $record : array();
 }
 
-// Written in place under the lock: a record cut by a crash reads as none.
+// Written whole under the lock (a new file, then renamed), so that a cut
+// write leaves the previous record, never an empty one.
 function nat_write_record($locked, $slot, $record)
 {
     $json = json_encode($record, JSON_INVALID_UTF8_SUBSTITUTE);
-    $h = is_link($locked[$slot]) || $json === false ? false : @fopen($locked[$slot], 'c');
-    if ($h === false) {
-        return false;
-    }
-    $ok = ftruncate($h, 0) && fwrite($h, $json) === strlen($json);
-    fclose($h);
-    return $ok;
+    return $json !== false && nq_replace_file($locked['folder'], basename($locked[$slot]), $json);
 }
 
 // Index of the attendee with that id who is still in the meeting, or -1.
@@ -193,13 +189,25 @@ function nat_control_public_url($url)
     return preg_replace('/([?&]pwd=)[^&#]*/i', '$1', $url);
 }
 
+// The request's user agent as the attendee state keeps it: at most 256 bytes
+// of UTF-8, else empty.
+function nat_request_agent()
+{
+    $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
+        ? nq_utf8_cut($_SERVER['HTTP_USER_AGENT'], 256) : '';
+    return preg_match('//u', $agent) ? $agent : '';
+}
+
 // The whole remote-control address last granted to the attendee $from of the
-// event folder, when the request comes from the address he joined from; null
-// otherwise.
+// event folder, when the request comes from the client he joined with (his
+// address and user agent, as the event script binds his id); null otherwise.
 function nat_granted_control($evtdir, $from)
 {
     $attendee = nat_joined_attendee($evtdir, $from);
-    return $attendee !== null && isset($attendee['control']) && $attendee['control'] !== '' ? $attendee['control'] : null;
+    if ($attendee === null || !isset($attendee['agent']) || !hash_equals((string)$attendee['agent'], nat_request_agent())) {
+        return null;
+    }
+    return isset($attendee['control']) && $attendee['control'] !== '' ? $attendee['control'] : null;
 }
 
 // The meeting's title and host name from its file "nmeeting.xml".
@@ -249,7 +257,7 @@ function nat_body_element($body, $name)
 // Applies one posted event to the state; true when the log shows the change.
 function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
 {
-    global $NAT_MAX_ATTENDEES, $NAT_MAX_POLLS, $NAT_MAX_ANSWERS, $NAT_CARD;
+    global $NAT_MAX_ATTENDEES, $NAT_MAX_POLLS, $NAT_MAX_ANSWERS, $NAT_CARD, $NAT_CARD_VALUE_BYTES;
     $now = time();
     switch ($type) {
     case 'StartMeeting':
@@ -277,10 +285,9 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         $card = array();
         $info = nat_body_element($body, 'attendeeinfo');
         foreach ($NAT_CARD as $name) {
-            $card[$name] = $info !== null ? nq_utf8_cut($info->getAttribute($name), 256) : '';
+            $card[$name] = $info !== null ? nq_utf8_cut($info->getAttribute($name), $NAT_CARD_VALUE_BYTES) : '';
         }
-        $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
-            ? substr($_SERVER['HTTP_USER_AGENT'], 0, 256) : '';
+        $agent = nat_request_agent();
         $i = nat_present($state, $from);
         if ($i >= 0) {
             $state['attendees'][$i]['card'] = $card;
@@ -291,7 +298,7 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
             return false;
         }
         $state['attendees'][] = array('userid' => $from, 'ip' => (string)$_SERVER['REMOTE_ADDR'],
-            'agent' => preg_match('//u', $agent) ? $agent : '', 'start' => $now, 'end' => 0, 'present' => true,
+            'agent' => $agent, 'start' => $now, 'end' => 0, 'present' => true,
             'card' => $card, 'drawing' => false, 'presenter' => false, 'hand' => false);
         return true;
     case 'RemoveAttendee':

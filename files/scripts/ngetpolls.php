@@ -12,54 +12,107 @@ function ngp_fresh()
     return array('question' => null, 'choices' => 0, 'ended' => false, 'last' => array());
 }
 
-// Parses a text of whole "event" elements (wrapped in one root); null when it is not well-formed.
-function ngp_events($xml)
+// Reads list text piece by piece with a streaming parser, so that a list of
+// any size costs a piece of memory: each "event" element below the root is
+// reduced to what the count needs (its type and sender, the first question
+// with its number of choices, the first answer) and applied in list order.
+function ngp_parser(&$poll)
 {
-    $doc = new DOMDocument();
-    $previous = libxml_use_internal_errors(true);
-    $ok = $doc->loadXML($xml, LIBXML_NONET);
-    libxml_clear_errors();
-    libxml_use_internal_errors($previous);
-    if (!$ok || $doc->doctype !== null || $doc->documentElement === null) {
-        return null;
-    }
-    $events = array();
-    foreach ($doc->documentElement->childNodes as $node) {
-        if ($node instanceof DOMElement && $node->tagName === 'event') {
-            $events[] = $node;
-        }
-    }
-    return $events;
+    $parser = xml_parser_create('UTF-8');
+    xml_parser_set_option($parser, XML_OPTION_CASE_FOLDING, 0);
+    $depth = 0;
+    $event = null;
+    $inQuestion = 0;
+    xml_set_element_handler($parser,
+        function ($p, $name, $attributes) use (&$depth, &$event, &$inQuestion) {
+            $depth++;
+            if ($depth === 2 && $name === 'event') {
+                $event = array('type' => isset($attributes['type']) ? $attributes['type'] : '',
+                    'from' => isset($attributes['from']) ? $attributes['from'] : '',
+                    'question' => null, 'choices' => 0, 'answer' => null);
+            } elseif ($event !== null && $name === 'question' && $event['question'] === null) {
+                $event['question'] = isset($attributes['id']) ? $attributes['id'] : '';
+                $inQuestion = $depth;
+            } elseif ($event !== null && $name === 'choice' && $inQuestion > 0) {
+                $event['choices']++;
+            } elseif ($event !== null && $name === 'answer' && $event['answer'] === null) {
+                $event['answer'] = $attributes;
+            }
+        },
+        function ($p, $name) use (&$depth, &$event, &$inQuestion, &$poll) {
+            if ($depth === $inQuestion) {
+                $inQuestion = 0;
+            }
+            if ($depth === 2 && $event !== null) {
+                ngp_apply($poll, $event);
+                $event = null;
+            }
+            $depth--;
+        });
+    return $parser;
 }
 
-// Counts the events in list order: a SendQuestion starts a new count, an
-// EndQuestion ends it; one answer per sender, his last one; answers to
-// another question or outside its choices are not counted.
-function ngp_apply(&$poll, $events)
+// Counts one event: a SendQuestion starts a new count, an EndQuestion ends it;
+// one answer per sender, his last one; answers to another question or outside
+// its choices are not counted.
+function ngp_apply(&$poll, $event)
 {
-    foreach ($events as $event) {
-        $type = $event->getAttribute('type');
-        if ($type === 'SendQuestion') {
-            $poll = ngp_fresh();
-            $question = $event->getElementsByTagName('question')->item(0);
-            if ($question !== null) {
-                $poll['question'] = $question->getAttribute('id');
-                $poll['choices'] = min(5, $question->getElementsByTagName('choice')->length);
-            }
-        } elseif ($type === 'EndQuestion') {
-            $poll['ended'] = true;
-        } elseif ($type === 'SendAnswer' && $poll['question'] !== null && !$poll['ended']) {
-            $answer = $event->getElementsByTagName('answer')->item(0);
-            $from = $event->getAttribute('from');
-            if ($answer === null || $from === '' || $answer->getAttribute('questionid') !== $poll['question']) {
-                continue;
-            }
-            $choice = $answer->getAttribute('choice');
-            if (preg_match('/^[0-9]$/', $choice) && (int)$choice < $poll['choices']) {
-                $poll['last'][$from] = (int)$choice;
-            }
+    $type = $event['type'];
+    if ($type === 'SendQuestion') {
+        $poll = ngp_fresh();
+        if ($event['question'] !== null) {
+            $poll['question'] = $event['question'];
+            $poll['choices'] = min(5, $event['choices']);
+        }
+    } elseif ($type === 'EndQuestion') {
+        $poll['ended'] = true;
+    } elseif ($type === 'SendAnswer' && $poll['question'] !== null && !$poll['ended']) {
+        $answer = $event['answer'];
+        $from = $event['from'];
+        if ($answer === null || $from === '' || !isset($answer['questionid'])
+            || $answer['questionid'] !== $poll['question']) {
+            return;
+        }
+        $choice = isset($answer['choice']) ? $answer['choice'] : '';
+        if (preg_match('/^[0-9]$/', $choice) && (int)$choice < $poll['choices']) {
+            $poll['last'][$from] = (int)$choice;
         }
     }
+}
+
+// Feeds the bytes of the list from $from to $to through the parser, between
+// $before and $after; false when the text is not well-formed.
+function ngp_feed($h, $from, $to, $before, $after, &$poll)
+{
+    $parser = ngp_parser($poll);
+    $ok = $before === '' || xml_parse($parser, $before, false);
+    fseek($h, $from);
+    for ($at = $from; $ok && $at < $to; $at += strlen($piece)) {
+        $piece = fread($h, min(1048576, $to - $at));
+        if (!is_string($piece) || $piece === '') {
+            $ok = false;
+            break;
+        }
+        // Lists hold no document type: one would bring entities into the count.
+        if ($at === $from && stripos($piece, '<!DOCTYPE') !== false) {
+            $ok = false;
+            break;
+        }
+        $ok = xml_parse($parser, $piece, false) === 1;
+    }
+    $ok = $ok && xml_parse($parser, $after, true) === 1;
+    xml_parser_free($parser);
+    return $ok;
+}
+
+// The offset of the list's closing tag "</eventlist", found in its last bytes; false without one.
+function ngp_end($h, $size)
+{
+    $length = min($size, 256);
+    fseek($h, $size - $length);
+    $tail = (string)fread($h, $length);
+    $at = strrpos($tail, '</eventlist');
+    return $at === false ? false : $size - $length + $at;
 }
 
 // Brings the counting state up to the end of the list, reading only what was
@@ -69,30 +122,26 @@ function ngp_apply(&$poll, $events)
 function ngp_update(&$cache, $h)
 {
     $stat = fstat($h);
-    $fresh = !isset($cache['inode']) || $cache['inode'] !== $stat['ino'] || $cache['offset'] > $stat['size'];
-    if (!$fresh) {
-        fseek($h, $cache['offset']);
-        $tail = stream_get_contents($h);
-        $end = strrpos($tail, '</eventlist');
-        $events = $end === false ? null : ngp_events('<events>' . substr($tail, 0, $end) . '</events>');
-        if ($events !== null) {
-            ngp_apply($cache['poll'], $events);
-            $cache['offset'] += $end;
+    $size = $stat['size'];
+    $end = ngp_end($h, $size);
+    $fresh = !isset($cache['inode']) || $cache['inode'] !== $stat['ino'] || $cache['offset'] > $size;
+    if (!$fresh && $end !== false && $end >= $cache['offset']) {
+        $poll = $cache['poll'];
+        if (ngp_feed($h, $cache['offset'], $end, '<events>', '</events>', $poll)) {
+            $cache['poll'] = $poll;
+            $cache['offset'] = $end;
             return;
         }
     }
-    rewind($h);
-    $text = stream_get_contents($h);
     $cache = array('inode' => $stat['ino'], 'offset' => 0, 'poll' => ngp_fresh());
-    if (trim((string)$text) === '') {
+    fseek($h, 0);
+    if (trim((string)fread($h, 4096)) === '') {
+        $cache['inode'] = -1;  // nothing yet: read whole next time
         return;
     }
-    $events = ngp_events($text);
-    if ($events === null) {
+    if (!ngp_feed($h, 0, $size, '', '', $cache['poll'])) {
         nq_error('the event list is damaged');
     }
-    ngp_apply($cache['poll'], $events);
-    $end = strrpos($text, '</eventlist');
     $cache['offset'] = $end === false ? 0 : $end;
     if ($end === false) {
         $cache['inode'] = -1;  // an empty "<eventlist/>": read whole again next time

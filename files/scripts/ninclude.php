@@ -433,6 +433,30 @@ function nq_require_host_key($values, $from)
     }
 }
 
+// The network a client address stands for in per-client counts: an IPv4
+// address itself, an IPv6 address by its /64 prefix (one subscriber gets a
+// whole /64 and may use any address in it), an IPv4 address mapped into IPv6
+// as that IPv4 address. Text that is no address is taken as it is.
+function nq_client_network($address)
+{
+    $address = (string)$address;
+    $bytes = @inet_pton($address);
+    if ($bytes === false || strlen($bytes) !== 16) {
+        return $address;
+    }
+    if (substr($bytes, 0, 12) === str_repeat("\0", 10) . "\xff\xff") {
+        return inet_ntop(substr($bytes, 12));
+    }
+    return inet_ntop(substr($bytes, 0, 8) . str_repeat("\0", 8)) . '/64';
+}
+
+// The key under which the request's client is counted (rates, caps, guesses):
+// a digest of its network, so that records keep no address.
+function nq_client_key()
+{
+    return substr(hash('sha256', nq_client_network(isset($_SERVER['REMOTE_ADDR']) ? $_SERVER['REMOTE_ADDR'] : '')), 0, 20);
+}
+
 // A file name with a random part: prefix, 16 hexadecimal digits, suffix.
 function nq_random_name($prefix, $suffix)
 {

@@ -9,13 +9,20 @@ require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 // The largest body an event may have; the program's bodies are a few hundred bytes.
 $NPE_MAX_BODY = 1048576;
 
-// Bounds of an event folder's list. Keyless posts (attendees, and a screen
-// shared with the sharing key) fill at most half of it, so that the host's
-// own posts always find room.
+// Bounds of an event folder's list. Keyless posts have shares of their own
+// (attendees' posts, and a screen shared with the sharing key), so that the
+// host's posts always find room and neither share crowds out the other. The
+// attendees' share is four times what a large meeting writes (see README).
 $NPE_MAX_EVENTS = 100000;
 $NPE_MAX_LIST_BYTES = 268435456;
 $NPE_PUBLIC_EVENTS = 50000;
-$NPE_PUBLIC_BYTES = 134217728;
+$NPE_PUBLIC_BYTES = 33554432;
+$NPE_SHARE_EVENTS = 10000;
+$NPE_SHARE_BYTES = 4194304;
+// One client address holds at most this part of what is left of the
+// attendees' share: however many addresses flood the list, the last part of
+// the share stays open to those who have written little.
+$NPE_FAIR_PART = 32;
 // No stored event is shorter: "\t<event time="<10 digits>" type="X" id="0" from="x"/>\n".
 $NPE_MIN_EVENT_BYTES = 48;
 // What one client address posts within a minute without the host's key, as
@@ -105,7 +112,7 @@ function npe_escape($text)
 // personal fields), or null when it is the body itself.
 function npe_body($bytes, $type, &$public)
 {
-    global $NPE_BODY_OF_TYPE;
+    global $NPE_BODY_OF_TYPE, $NAT_CARD_VALUE_BYTES;
     $public = null;
     if (trim($bytes) === '' || !isset($NPE_BODY_OF_TYPE[$type])) {
         return '';
@@ -130,11 +137,15 @@ function npe_body($bytes, $type, &$public)
     $body = $clean->saveXML($root);
     if ($type === 'AddAttendee') {
         // The list lies open to anyone who knows the event folder: of a card it
-        // keeps the name the viewer shows; the attendee state keeps the rest.
+        // keeps the name the viewer shows, as long as the attendee state keeps
+        // it; the attendee state keeps the rest.
         foreach (iterator_to_array($root->attributes) as $attribute) {
             if ($attribute->nodeName !== 'fullname') {
                 $root->removeAttribute($attribute->nodeName);
             }
+        }
+        if ($root->hasAttribute('fullname')) {
+            $root->setAttribute('fullname', nq_utf8_cut($root->getAttribute('fullname'), $NAT_CARD_VALUE_BYTES));
         }
         $public = $clean->saveXML($root);
     } elseif ($type === 'GrantControl') {
@@ -199,13 +210,8 @@ function npe_count_events($file)
     return $count;
 }
 
-// The client address of a post, which the caps count, and the client (its
-// address and user agent) to which an attendee's id is bound; both hashed.
-function npe_address_key()
-{
-    return substr(hash('sha256', (string)$_SERVER['REMOTE_ADDR']), 0, 20);
-}
-
+// The client (its address and user agent) to which an attendee's id is
+// bound, hashed; the caps count the client's network (nq_client_key).
 function npe_client_key()
 {
     $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
@@ -219,8 +225,7 @@ function npe_client_key()
 // Refuses with an error, or records the post in the limits.
 function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
 {
-    global $NPE_MAX_EVENTS, $NPE_PUBLIC_EVENTS, $NPE_PUBLIC_BYTES, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS,
-        $NPE_RATE_BYTES, $NPE_SHARE_RATE_EVENTS;
+    global $NPE_MAX_EVENTS, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS, $NPE_RATE_BYTES, $NPE_SHARE_RATE_EVENTS;
     $now = time();
     if ($counting) {
         if (!isset($limits['events'], $limits['size']) || $limits['size'] !== $size) {
@@ -235,17 +240,10 @@ function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
         unset($limits['events'], $limits['size']);
     }
     if ($kind !== 'host') {
-        if (!isset($limits['public'][0], $limits['public'][1])) {
-            // Without a record, the whole list counts as keyless.
-            $limits['public'] = array(npe_count_events($listFile), $size);
-        }
-        if ($limits['public'][0] >= $NPE_PUBLIC_EVENTS || $limits['public'][1] + $bytes > $NPE_PUBLIC_BYTES) {
-            nq_error('the event list is full');
-        }
-        $limits['public'] = array($limits['public'][0] + 1, $limits['public'][1] + $bytes);
+        npe_admit_share($limits, $listFile, $size, $bytes, $kind);
 
         // The address's posts of the window, one entry a second: array(time, events, bytes).
-        $bucket = ($kind === 'share' ? 's' : 'a') . npe_address_key();
+        $bucket = ($kind === 'share' ? 's' : 'a') . nq_client_key();
         $recent = array();
         $recentEvents = 0;
         $recentBytes = 0;
@@ -277,6 +275,39 @@ function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
     }
 }
 
+// Checks a keyless post against its share of the list: the attendees' share
+// as a whole and the part of it that the client's network may hold, or the
+// share of the screen shared with the sharing key. Refuses with an error, or
+// records the post.
+function npe_admit_share(&$limits, $listFile, $size, $bytes, $kind)
+{
+    global $NPE_PUBLIC_EVENTS, $NPE_PUBLIC_BYTES, $NPE_SHARE_EVENTS, $NPE_SHARE_BYTES, $NPE_FAIR_PART;
+    if ($kind === 'share') {
+        $shared = isset($limits['shared'][0], $limits['shared'][1]) ? $limits['shared'] : array(0, 0);
+        if ($shared[0] >= $NPE_SHARE_EVENTS || $shared[1] + $bytes > $NPE_SHARE_BYTES) {
+            nq_error('the event list is full');
+        }
+        $limits['shared'] = array($shared[0] + 1, $shared[1] + $bytes);
+        return;
+    }
+    if (!isset($limits['public'][0], $limits['public'][1])) {
+        // Without a record, the whole list counts as the attendees'.
+        $limits['public'] = array(npe_count_events($listFile), $size);
+    }
+    list($events, $total) = $limits['public'];
+    if ($events >= $NPE_PUBLIC_EVENTS || $total + $bytes > $NPE_PUBLIC_BYTES) {
+        nq_error('the event list is full');
+    }
+    $client = nq_client_key();
+    $held = isset($limits['held'][$client][0], $limits['held'][$client][1]) ? $limits['held'][$client] : array(0, 0);
+    if (($held[0] + 1) * $NPE_FAIR_PART > $NPE_PUBLIC_EVENTS - $events
+        || ($held[1] + $bytes) * $NPE_FAIR_PART > $NPE_PUBLIC_BYTES - $total) {
+        nq_error('too many events from this address');
+    }
+    $limits['public'] = array($events + 1, $total + $bytes);
+    $limits['held'][$client] = array($held[0] + 1, $held[1] + $bytes);
+}
+
 // Binds an attendee id to the client that first posts under it: an attendee
 // speaks only for himself. A client address holds a bounded number of ids,
 // and the folder a bounded number in all. True when the senders record changed.
@@ -290,7 +321,7 @@ function npe_claim_sender(&$senders, $from)
         }
         return false;
     }
-    $address = npe_address_key();
+    $address = nq_client_key();
     $held = isset($senders['ids'][$address]) ? (int)$senders['ids'][$address] : 0;
     if ($held >= $NPE_CLIENT_IDS) {
         nq_error('too many attendees from this address');
@@ -422,10 +453,13 @@ $stored = $publicBody !== null ? $publicBody : $body;
 $event .= $stored === '' ? "/>\n" : ">\n\t\t" . $stored . "\n\t</event>\n";
 
 // The event folder is one checked name below the site folder. Only the host
-// starts an event list: other posts go into a plain folder that holds one.
+// starts an event list: other posts go into the running meeting's own event
+// folder (any plain folder holding a list when the host script names none).
 $dir = nq_root() . '/' . $evtdir;
 if ($kind !== 'host') {
-    if (is_link($dir) || !is_file($dir . '/nevents.xml') || is_link($dir . '/nevents.xml')) {
+    $own = nq_meeting_event_folder($meeting);
+    if (($own !== null && $evtdir !== $own)
+        || is_link($dir) || !is_file($dir . '/nevents.xml') || is_link($dir . '/nevents.xml')) {
         nq_error('no meeting is running');
     }
 } elseif (is_link($dir) || !is_dir($dir)) {
@@ -479,6 +513,8 @@ if ($limits !== null) {
 if ($senders !== null && !nat_write_senders($state, $senders)) {
     error_log('npostevent: cannot write the senders of ' . $evtdir);
 }
-nat_track($state, $evtdir, $type, $from, $to, (int)$id, $body, $kind === 'host');
+// The granted presenter's posts carry the meeting's authority as far as they
+// reach: his remote-control grant goes to the attendee it names.
+nat_track($state, $evtdir, $type, $from, $to, (int)$id, $body, $kind !== 'attendee');
 nat_unlock($state);
 nq_ok();

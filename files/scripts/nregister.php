@@ -9,6 +9,10 @@ require_once __DIR__ . '/ninclude.php';
 $NRG_MAX_FIELDS = 32;
 $NRG_MAX_VALUE = 1024;
 $NRG_MAX_REGISTRATIONS = 2000;
+// One client address (an IPv6 network by its /64) holds at most this part of
+// the places left, and always one while any is left: an office registers its
+// people, and nobody fills the meeting from one address.
+$NRG_CLIENT_PART = 16;
 // Names the list's own attributes use, and the form's message fields, which are
 // never stored as fields.
 $NRG_RESERVED = array('submittime', 'meetingtime');
@@ -42,6 +46,24 @@ function nrg_fail($detail = '')
 {
     nrg_page(nrg_message('errmessage', "Couldn't submit meeting registration.")
         . ($detail === '' ? '' : ' ' . htmlspecialchars($detail, ENT_QUOTES | ENT_HTML5, 'UTF-8')), false);
+}
+
+// The registrations each client address made, kept beside the list under its
+// lock: array(file, counts by client key).
+function nrg_read_clients($folder)
+{
+    $found = glob($folder . '/nclients_*.json');
+    $file = $found ? $found[0] : $folder . '/' . nq_random_name('nclients_', '.json');
+    $counts = $found && !is_link($file) ? json_decode((string)@file_get_contents($file), true) : null;
+    return array($file, is_array($counts) ? $counts : array());
+}
+
+// True when the client may take one more of the places left.
+function nrg_client_may_register($counts, $left)
+{
+    global $NRG_CLIENT_PART;
+    $held = isset($counts[nq_client_key()]) ? (int)$counts[nq_client_key()] : 0;
+    return $held < max(1, intdiv($left, $NRG_CLIENT_PART));
 }
 
 // The meeting's file: its start in seconds (-1 when not set) and whether it takes registrations.
@@ -137,6 +159,10 @@ foreach ($list->childNodes as $child) {
 if ($count >= $NRG_MAX_REGISTRATIONS) {
     nrg_fail('The meeting has no more places.');
 }
+list($clientsFile, $clients) = nrg_read_clients($folder);
+if (!nrg_client_may_register($clients, $NRG_MAX_REGISTRATIONS - $count)) {
+    nrg_fail('Too many registrations from this address.');
+}
 $entry = $doc->createElement('registration');
 $entry->setAttribute('submittime', (string)time());
 if ($meeting['start'] > 0) {
@@ -149,6 +175,12 @@ $list->appendChild($doc->createTextNode("\t"));
 $list->appendChild($entry);
 $list->appendChild($doc->createTextNode("\n"));
 $ok = nq_replace_file($folder, $name, $doc->saveXML($list) . "\n");
+if ($ok) {
+    $clients[nq_client_key()] = (isset($clients[nq_client_key()]) ? (int)$clients[nq_client_key()] : 0) + 1;
+    if (!nq_replace_file($folder, basename($clientsFile), json_encode($clients))) {
+        error_log('nregister: cannot write the registrations per address');
+    }
+}
 flock($lock, LOCK_UN);
 fclose($lock);
 if (!$ok) {

@@ -40,6 +40,61 @@ function nup_sharing_upload($parts, $from)
         && nat_sharing_allowed($from);
 }
 
+// What the sharing key uploads: at most this many bytes of movies within any
+// 60 seconds (a shared screen's key movies and changes), and at most this many
+// bytes of movies in the frame folder, so that the open session file's key
+// cannot fill the site's disk.
+$NUP_SHARE_WINDOW = 60;
+$NUP_SHARE_WINDOW_BYTES = 50331648;
+$NUP_SHARE_FOLDER_BYTES = 268435456;
+
+// Checks a movie of $bytes bytes uploaded with the sharing key into $dir
+// against the bounds above and records it; under the attendee state's lock of
+// the event folder, which the caller holds. Refuses with an error.
+function nup_admit_movie(&$locked, $dir, $bytes, $replaced)
+{
+    global $NUP_SHARE_WINDOW, $NUP_SHARE_WINDOW_BYTES, $NUP_SHARE_FOLDER_BYTES;
+    $now = time();
+    $record = nat_read_record($locked, 'movies', 'nmovies_');
+    $recent = array();
+    $recentBytes = 0;
+    foreach (isset($record['recent']) && is_array($record['recent']) ? $record['recent'] : array() as $second) {
+        if (is_array($second) && count($second) === 2 && $second[0] > $now - $NUP_SHARE_WINDOW) {
+            $recent[] = $second;
+            $recentBytes += $second[1];
+        }
+    }
+    if ($recentBytes + $bytes > $NUP_SHARE_WINDOW_BYTES) {
+        nq_error('too many movies, try again later');
+    }
+    $stored = 0;
+    foreach (scandir($dir) as $name) {
+        if (nup_is_piece($name) && !in_array($name, $replaced, true)) {
+            $stored += (int)@filesize($dir . '/' . $name);
+        }
+    }
+    if ($stored + $bytes > $NUP_SHARE_FOLDER_BYTES) {
+        nq_error('the frame folder is full');
+    }
+    $recent[] = array($now, $bytes);
+    if (!nat_write_record($locked, 'movies', array('recent' => $recent))) {
+        nq_error('cannot write the movie limits');
+    }
+}
+
+// The older pieces of the folder that an upload named $name deletes: movies
+// only for the sharing key.
+function nup_older_pieces($dir, $name, $sharing)
+{
+    $older = array();
+    foreach (scandir($dir) as $old) {
+        if (nup_is_piece($old) && strcmp($old, $name) < 0 && (!$sharing || substr($old, -4) === '.swf')) {
+            $older[] = $old;
+        }
+    }
+    return $older;
+}
+
 // The script names the stored piece itself: the time in microseconds, "k" for a
 // key movie, "s" for a silent piece, and an extension from the content.
 function nup_piece_name($bytes)
@@ -85,12 +140,20 @@ if ($sharing && substr($name, -4) !== '.swf') {
 while (file_exists($dir . '/' . $name)) {
     $name = nup_piece_name($bytes);
 }
-if (nq_arg('deleteOld') === '1') {
-    foreach (scandir($dir) as $old) {
-        if (nup_is_piece($old) && strcmp($old, $name) < 0 && (!$sharing || substr($old, -4) === '.swf')) {
-            @unlink($dir . '/' . $old);
-        }
+$older = nq_arg('deleteOld') === '1' ? nup_older_pieces($dir, $name, $sharing) : array();
+$locked = null;
+if ($sharing) {
+    $locked = nat_lock($parts[0]);
+    if ($locked === null) {
+        nq_error('cannot open the attendee state');
     }
+    nup_admit_movie($locked, $dir, strlen($bytes), $older);
+}
+foreach ($older as $old) {
+    @unlink($dir . '/' . $old);
 }
 nq_write_file($dir, $name, $bytes, null, null);
+if ($locked !== null) {
+    nat_unlock($locked);
+}
 nq_ok();

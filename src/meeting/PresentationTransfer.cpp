@@ -23,7 +23,8 @@
 
 namespace {
 
-const char* const kUploadPermission = "777";
+// Owner writes, others read: on a shared host no other account may rewrite an uploaded file.
+const char* const kUploadPermission = "644";
 const char* const kThumbnailType = "prv.JPG";
 
 // The site name of a local slide file: the slide name replaced by "{id}_".

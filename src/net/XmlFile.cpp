@@ -59,7 +59,7 @@ bool XmlFile::Save()
         if (!site_ || path_.empty()) return true;
         const wxScopedCharBuffer bytes = lastText_.utf8_str();
         return viaFtp_ ? site_->FtpUploadData(path_, bytes.data(), bytes.length(), true)
-                       : site_->ScriptUploadData(path_, bytes.data(), bytes.length(), "777", true);
+                       : site_->ScriptUploadData(path_, bytes.data(), bytes.length(), "644", true);
     }
     return SaveLocal(root);
 }
