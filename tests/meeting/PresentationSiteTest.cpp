@@ -239,6 +239,10 @@ TEST_F(PresentationSiteTest, SiteCopiesWithoutThumbnails)
     ASSERT_EQ(3, Upload(swf, swfFolder, cancelled));
     EXPECT_EQ((std::set<std::string>{Utf8(swf.id) + ".xml", Utf8(swf.id) + "_1.swf", Utf8(swf.id) + "_2.swf"}),
               SiteFiles(swf.id));
+    // Uploaded files are not world-writable: on a shared host nobody else rewrites a slide.
+    for (const std::string& name : SiteFiles(swf.id))
+        EXPECT_EQ(fs::perms::none, fs::status(OnSite(name)).permissions() & (fs::perms::group_write | fs::perms::others_write))
+            << name;
 
     for (int i = 1; i <= 3; ++i)
         fs::remove(OnSite(Utf8(jpeg.id) + "_" + std::to_string(i) + ".prv.JPG"));

@@ -32,6 +32,13 @@ void Write(const std::string& path, const std::string& bytes)
     ASSERT_TRUE(WriteBytes(path, bytes)) << path;
 }
 
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 int CountOf(const std::string& text, const std::string& part)
 {
     int n = 0;
@@ -87,12 +94,6 @@ protected:
                                                     "&id=" + std::to_string(i)));
         std::string out;
         RunCommand(argv, &out);
-        return out;
-    }
-    static std::string Repeat(const std::string& text, int count)
-    {
-        std::string out;
-        for (int i = 0; i < count; ++i) out += text;
         return out;
     }
 
@@ -270,6 +271,70 @@ TEST_P(MeetingAuthorityTest, TheRemoteControlPasswordReachesOnlyTheAttendeeGiven
     EXPECT_EQ("OK\nhttp://relay.example.org/viewer?host=desk&port=5500&pwd=s3cr3t&width=800", control(ann, "77"));
     EXPECT_EQ("ERROR: not authorized", control(outsider, "77"));
     EXPECT_EQ("ERROR: not authorized", control(ann, "42"));
+    // Another browser at Ann's address is another client, as for her posts.
+    EXPECT_EQ("ERROR: not authorized",
+              Request(Script("ncontrol", "evtdir=evt&from=77"), {"--interface", ann, "-A", "other browser"}).body);
+}
+
+// The presenter the host granted shares his screen and gives its control to
+// an attendee: the grant reaches that attendee as one of the host's would.
+TEST_P(MeetingAuthorityTest, TheGrantedPresenterGivesControlOfHisScreen)
+{
+    const std::string shareKey = "2718281828459045235360287471352662497757";
+    Write(Path("nmhost.php"), MeetingHostScript("42", "$shareKey='" + shareKey + "'; $eventFolder='evt';"));
+    const std::string ann = "127.0.0.2", bob = "127.0.0.4";
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=77&id=1", kCard, "Ann", ann));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=88&id=1", "<attendeeinfo fullname=\"Bob\"/>", "Bob", bob));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AllowPresenting&from=42&to=77&id=2" + kKey));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=GrantControl&from=77&to=88&id=3&share=" + shareKey,
+                         "<serverinfo url=\"http://relay.example.org/viewer?host=ann&amp;pwd=p4ss\"/>", "Ann", ann));
+    EXPECT_EQ("OK\nhttp://relay.example.org/viewer?host=ann&pwd=p4ss",
+              Request(Script("ncontrol", "evtdir=evt&from=88"), {"--interface", bob, "-A", "Bob"}).body);
+    EXPECT_EQ(std::string::npos, List().find("p4ss"));
+    // An attendee is no presenter: his grant gives nothing.
+    EXPECT_EQ("ERROR: not authorized", Post("evtdir=evt&type=GrantControl&from=88&to=77&id=4&share=" + shareKey,
+                                           "<serverinfo url=\"http://evil.example.org/\"/>", "Bob", bob));
+    EXPECT_EQ("ERROR: not authorized",
+              Request(Script("ncontrol", "evtdir=evt&from=77"), {"--interface", ann, "-A", "Ann"}).body);
+}
+
+// The presenter's movies are bounded in bytes, within a minute and in the
+// frame folder: the sharing key of the open session file cannot fill the disk.
+TEST_P(MeetingAuthorityTest, ThePresentersMoviesAreBoundedInBytes)
+{
+    const std::string shareKey = "2718281828459045235360287471352662497757";
+    Write(Path("nmhost.php"), MeetingHostScript("42", "$shareKey='" + shareKey + "'; $eventFolder='evt';"));
+    const std::string ann = "127.0.0.2";
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=77&id=1", kCard, "Ann", ann));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AllowPresenting&from=42&to=77&id=2" + kKey));
+    TempDir dir;
+    WriteBytes(dir.File("movie.swf"), "FWS" + std::string(1900000, 'm'));
+    const auto upload = [&](bool deleteOld, const std::string& auth) {
+        return Request(Script("nuploadfile", std::string("dir=evt/nframes&from=") + (auth == kKey ? "42" : "77") +
+                                                 "&deleteOld=" + (deleteOld ? "1" : "0") + auth),
+                       {"--interface", ann, "-Fuserfile=@" + dir.File("movie.swf")})
+            .body;
+    };
+    const std::string share = "&share=" + shareKey;
+
+    // Movies kept in the frame folder: 256 MiB at most (an old one, mostly a hole).
+    {
+        fs::create_directories(Path("evt/nframes"));
+        std::ofstream old(Path("evt/nframes/0000000000000001.swf"), std::ios::binary);
+        old << "FWS";
+        old.seekp(268435456 - 1000000);
+        old << "end";
+    }
+    EXPECT_EQ("ERROR: the frame folder is full", upload(false, share));
+    EXPECT_EQ("OK", upload(true, share)) << "the old movie makes room";
+    EXPECT_FALSE(fs::exists(Path("evt/nframes/0000000000000001.swf")));
+
+    // 48 MiB within a minute: 25 more movies of 1.9 MB, then no more.
+    std::string replies;
+    for (int i = 0; i < 27; ++i) replies += upload(true, share) + "\n";
+    EXPECT_EQ(Repeat("OK\n", 25) + Repeat("ERROR: too many movies, try again later\n", 2), replies);
+    // The host's own uploads are not counted.
+    EXPECT_EQ("OK", upload(true, kKey));
 }
 
 TEST_P(MeetingAuthorityTest, AnAttendeeSpeaksOnlyForHimselfAndHisCardStaysPrivate)
@@ -303,9 +368,16 @@ TEST_P(MeetingAuthorityTest, AnAttendeeSpeaksOnlyForHimselfAndHisCardStaysPrivat
                                  "browser"})
         EXPECT_EQ(std::string::npos, list.find(personal)) << personal << "\n" << list;
     EXPECT_NE(std::string::npos, attendees.find("useragent=\"Ann&apos;s browser\"")) << attendees;
+
     // Nor does a listing or a read of the file service give it away.
     const Reply served = Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=get&arg1=nmeetings/mt1/evt/nevents.xml"));
     EXPECT_EQ(list, served.body);
+
+    // A name is kept as the attendee state keeps it: 256 bytes, not the 300 KB posted.
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=79&id=6",
+                         "<attendeeinfo fullname=\"" + std::string(300000, 'n') + "\"/>", "Bob's browser", "127.0.0.5"));
+    EXPECT_NE(std::string::npos, List().find("<attendeeinfo fullname=\"" + std::string(256, 'n') + "\"/>"));
+    EXPECT_LT(List().size(), list.size() + 1024);
 }
 
 TEST_P(MeetingAuthorityTest, PrivateFoldersAreNeverEventFoldersOrCopySources)
@@ -369,13 +441,13 @@ TEST_P(MeetingAuthorityTest, EventListsAndSendersAreBounded)
 
 TEST_P(MeetingAuthorityTest, AttendeesNeverLockTheHostOutOfHisList)
 {
-    // Half the list's bounds are the host's own: a list that keyless posts
+    // The attendees' share of the list is bounded: a list that keyless posts
     // filled that far (in bytes, or in events) refuses them and takes the host's.
     const struct {
         std::string folder;
         size_t hole;
         int events;
-    } lists[] = {{"evt4", 134217728, 1}, {"evt5", 0, 50000}};
+    } lists[] = {{"evt4", 33554432, 1}, {"evt5", 0, 50000}};
     for (const auto& l : lists) {
         {
             fs::create_directories(Path(l.folder));
@@ -391,6 +463,72 @@ TEST_P(MeetingAuthorityTest, AttendeesNeverLockTheHostOutOfHisList)
         EXPECT_EQ("ERROR: the event list is full", Post(at + "78&id=1", "<message>m</message>", "B", "127.0.0.2"));
         EXPECT_EQ("OK", Post(at + "42&id=1" + kKey, "<message>host</message>", "host program")) << l.folder;
         EXPECT_EQ("OK", Post(at + "42&id=2" + kKey, "<message>host</message>", "host program")) << l.folder;
+    }
+}
+
+// Many client addresses, each within its own rate, flood the attendees'
+// share of the list together, in bytes or in events. Each address holds only
+// a part of what is left, so the share keeps room for a newcomer, and the
+// granted presenter and the host are not touched by it.
+TEST_P(MeetingAuthorityTest, ManyAddressesTogetherLeaveRoomForAttendeesThePresenterAndTheHost)
+{
+    const std::string shareKey = "2718281828459045235360287471352662497757";
+    const std::string longLine = "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"1\" from=\"x\">\n\t\t<message>" +
+                                 std::string(950, 'x') + "</message>\n\t</event>\n";
+    const std::string shortLine = "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"1\" from=\"x\"/>\n";
+    const struct {
+        std::string folder;
+        std::string line;   // the share taken before the flood: count times this event
+        int count;
+        std::string flood;  // what each flooding address posts, 40 times
+    } cases[] = {
+        {"evtbytes", longLine, int((30 << 20) / longLine.size()), "<message>" + std::string(8000, 'f') + "</message>"},
+        {"evtcount", shortLine, 49000, "<message>f</message>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Write(Path("nmhost.php"),
+              MeetingHostScript("42", "$shareKey='" + shareKey + "'; $eventFolder='" + c.folder + "';"));
+        {
+            fs::create_directories(Path(c.folder));
+            std::ofstream list(Path(c.folder + "/nevents.xml"), std::ios::binary);
+            list << "<eventlist>\n";
+            for (int i = 0; i < c.count; ++i) list << c.line;
+            list << "</eventlist>\n";
+        }
+        const std::string at = "evtdir=" + c.folder + "&type=";
+        ASSERT_EQ("OK", Post(at + "StartMeeting&from=42&id=1" + kKey, "", "host program"));
+        ASSERT_EQ("OK", Post(at + "AddAttendee&from=77&id=1", kCard, "Ann", "127.0.0.2"));
+        ASSERT_EQ("OK", Post(at + "AllowPresenting&from=42&to=77&id=2" + kKey, "", "host program"));
+
+        int refused = 0;
+        for (int address = 1; address <= 24; ++address) {
+            const std::string replies = PostMany(at + "SendMessage&from=flood" + std::to_string(address), 40,
+                                                 "flood", c.flood, "127.0.1." + std::to_string(address));
+            const std::string refusal = "ERROR: too many events from this address";
+            ASSERT_EQ(0u, replies.find("OK")) << "every address gets its part: " << address;
+            refused += replies.size() >= refusal.size() &&
+                       replies.compare(replies.size() - refusal.size(), refusal.size(), refusal) == 0;
+        }
+        EXPECT_EQ(24, refused) << "every flooding address was stopped at its part";
+
+        // A newcomer joins, chats and answers; the presenter shares; the host goes on.
+        const std::string carl = "127.0.0.9";
+        EXPECT_EQ("OK", Post(at + "AddAttendee&from=99&id=1", "<attendeeinfo fullname=\"Carl\"/>", "Carl", carl));
+        EXPECT_EQ("OK", Post(at + "SendMessage&from=99&id=2", "<message>Hello from Carl</message>", "Carl", carl));
+        EXPECT_EQ("OK", Post(at + "SendQuestion&from=42&id=3" + kKey,
+                             "<question id=\"5\" text=\"Q\"><choice text=\"a\"/><choice text=\"b\"/></question>"));
+        EXPECT_EQ("OK", Post(at + "SendAnswer&from=99&id=4", "<answer questionid=\"5\" choice=\"1\"/>", "Carl", carl));
+        EXPECT_EQ(Repeat("OK", 30),
+                  PostMany(at + "SetView&from=77&share=" + shareKey, 30, "Ann", "<setView scale=\"1\"/>", "127.0.0.2"));
+        EXPECT_EQ(Repeat("OK", 30), PostMany(at + "SendSlide&from=42" + kKey, 30, "host program", "<slide slideurl=\"u\"/>"));
+        EXPECT_EQ("total=1&a=0&b=1&c=0&d=0&e=0",
+                  Request(Script("ngetpolls", "evtdir=" + c.folder + kKey)).body);
+
+        // The share as a whole was never passed.
+        const std::string list = List(c.folder);
+        EXPECT_LE(CountOf(list, "from=\"flood"), 50000 - c.count);
+        EXPECT_LE(list.size(), size_t(32 << 20) + 30 * 200 + 4096);
     }
 }
 
@@ -410,7 +548,9 @@ TEST_P(MeetingAuthorityTest, OnlyTheHostStartsAnEventListAndAnAddressHoldsFewIds
     EXPECT_FALSE(fs::exists(Path("plain/nevents.xml")));
     EXPECT_FALSE(fs::exists(Path("plain/nattendees")));
     EXPECT_EQ("OK", Post("evtdir=evtnew&type=StartMeeting&from=42&id=1" + kKey));
-    EXPECT_EQ("OK", Post("evtdir=evtnew&type=SendMessage&from=77&id=2", "<message>m</message>"));
+    // A list the host started elsewhere is not the running meeting's: attendees post into "evt" only.
+    EXPECT_EQ("ERROR: no meeting is running", Post("evtdir=evtnew&type=SendMessage&from=77&id=2", "<message>m</message>"));
+    EXPECT_EQ("OK", Post("evtdir=evt&type=SendMessage&from=76&id=2", "<message>m</message>", "A", "127.0.0.7"));
 
     // One client address holds 32 attendee ids, whatever user agents it names:
     // a flood of made-up attendees leaves room for the real ones.
@@ -631,6 +771,47 @@ TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSe
     EXPECT_EQ(4, CountOf(after, "\n")) << after;
 }
 
+// One client address takes at most a part of the places left, and always one:
+// an office registers its people, one person is never refused, and nobody
+// fills the meeting from one address.
+TEST_P(MeetingAuthorityTest, RegistrationsFromOneAddressLeavePlacesToOthers)
+{
+    const auto registerFrom = [&](const std::string& address, int count) {
+        std::vector<std::string> argv = {"curl", "-s", "-g", "--interface", address};
+        for (int i = 0; i < count; ++i) {
+            if (i) argv.push_back("--next");
+            argv.insert(argv.end(), {"-o", "/dev/null", "-w", "%{http_code}\n", "--interface", address,
+                                     "--data-urlencode", "fullname=Person " + std::to_string(i), "--data-urlencode",
+                                     "email=p" + std::to_string(i) + "@example.org", Script("nregister", "")});
+        }
+        std::string out;
+        RunCommand(argv, &out);
+        return out;
+    };
+    const std::string office = registerFrom("127.0.0.2", 130);
+    EXPECT_EQ(0u, office.find(Repeat("200\n", 100))) << "an office of 100 registers";
+    EXPECT_NE(std::string::npos, office.find("400")) << "one address takes no more than its part";
+    EXPECT_EQ(Repeat("200\n", 3), registerFrom("127.0.0.3", 3));
+    const Reply refused = Request(Script("nregister", ""), {"--interface", "127.0.0.2", "--data-urlencode",
+                                                           "fullname=One more", "--data-urlencode", "email=m@x.org"});
+    EXPECT_EQ(400, refused.status);
+    EXPECT_NE(std::string::npos, refused.body.find("Too many registrations from this address.")) << refused.body;
+
+    // Two places left: each address that has none gets one, until none is left.
+    std::string list;
+    for (const auto& entry : fs::directory_iterator(Path("nregistrations")))
+        if (entry.path().extension() == ".xml") list = entry.path().string();
+    ASSERT_FALSE(list.empty());
+    std::string full = "<registrationlist>\n";
+    for (int i = 0; i < 1998; ++i) full += "\t<registration fullname=\"R\" email=\"r@example.org\"/>\n";
+    ASSERT_TRUE(WriteBytes(list, full + "</registrationlist>\n"));
+    EXPECT_EQ("400\n", registerFrom("127.0.0.3", 1));
+    EXPECT_EQ("200\n400\n", registerFrom("127.0.0.4", 2));
+    EXPECT_EQ("200\n", registerFrom("127.0.0.5", 1));
+    EXPECT_EQ("400\n", registerFrom("127.0.0.6", 1)) << "the meeting is full";
+    EXPECT_EQ(2000, CountOf(ReadBytes(list), "<registration "));
+}
+
 // Under Apache, a room "room" and its meeting "nmeetings/mt1" made by the
 // scripts as the program makes them (with their access rules), the meeting
 // running with host id 42.
@@ -741,6 +922,89 @@ TEST(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
             EXPECT_NE(std::string::npos, dom.find("<eventlist")) << dom;
         }
     }
+}
+
+// The event list at its largest (256 MiB) under Apache with Debian's mod_php
+// (memory_limit 128M): the scripts that read it stream it. The poll count
+// reads it whole and then what was appended; the event script takes the
+// host's post and refuses the attendees'; the recording copies it whole.
+TEST(MeetingListAtItsLargestTest, TheScriptsThatReadTheListStayWithinPhpsMemory)
+{
+    TestSite site;
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site));
+    const std::string meeting = "room/nmeetings/mt1/";
+    const std::string script = site.Url(meeting + site.StubName() + "?s=");
+    // Events of 2.8 KB: 256 MiB hold fewer than the list's 100000 events.
+    const std::string filler = "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"7\" from=\"a1\" fromname=\"A\">\n"
+                               "\t\t<message>" + Repeat("Could you go back to the chart on the previous slide? ", 50) +
+                               "</message>\n\t</event>\n";
+    const std::string answer = "\t<event time=\"1700000000\" type=\"SendAnswer\" id=\"9\" from=\"%\">\n"
+                               "\t\t<answer questionid=\"5\" choice=\"%\"/>\n\t</event>\n";
+    const size_t bound = 268435456;
+    {
+        fs::create_directories(site.Path(meeting + "evt"));
+        std::ofstream list(site.Path(meeting + "evt/nevents.xml"), std::ios::binary);
+        list << "<eventlist>\n\t<event time=\"1700000000\" type=\"SendQuestion\" id=\"1\" from=\"42\">\n\t\t"
+                "<question id=\"5\" text=\"Which?\"><choice text=\"a\"/><choice text=\"b\"/></question>\n\t</event>\n";
+        std::string block;
+        while (block.size() < (1 << 20)) block += filler;
+        while (size_t(list.tellp()) + block.size() < bound - 4096) list << block;
+        while (size_t(list.tellp()) + filler.size() < bound - 4096) list << filler;
+        for (const char* sender : {"b1", "b2", "b3"})
+            list << std::regex_replace(std::regex_replace(answer, std::regex("from=\"%\""), std::string("from=\"") + sender + "\""),
+                                       std::regex("choice=\"%\""), sender[1] == '1' ? "choice=\"0\"" : "choice=\"1\"");
+        list << "</eventlist>\n";
+    }
+    const auto size = fs::file_size(site.Path(meeting + "evt/nevents.xml"));
+    ASSERT_GT(size, bound - 8192);
+
+    const Reply poll = Request(script + "ngetpolls&evtdir=evt" + kKey);
+    EXPECT_EQ(200, poll.status);
+    EXPECT_EQ("total=3&a=1&b=2&c=0&d=0&e=0", poll.body);
+    TempDir dir;
+    WriteBytes(dir.File("answer"), "<answer questionid=\"5\" choice=\"0\"/>");
+    const auto post = [&](const std::string& query) {
+        return Request(script + "npostevent&evtdir=evt&" + query,
+                       {"-H", "Content-Type: application/octet-stream", "--data-binary", "@" + dir.File("answer")})
+            .body;
+    };
+    EXPECT_EQ("ERROR: the event list is full", post("type=SendAnswer&from=b4&id=10"));
+    EXPECT_EQ("OK", post("type=SendAnswer&from=b2&id=11" + kKey));
+    EXPECT_EQ("total=3&a=2&b=1&c=0&d=0&e=0", Request(script + "ngetpolls&evtdir=evt" + kKey).body);
+
+    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nnewmeeting&dir=nmeetings/mt2&version=" +
+                                     site.Settings().version + "&ext=php&id=host1&code=code1"))
+                        .body);
+    Write(site.Path("room/nmeetings/mt2/nmeeting.xml"), "<meeting id=\"2\" status=\"recorded\"/>");
+    EXPECT_EQ("OK", Request(script + "nsave&evtdir=evt&from=42&to=mt2" + kKey).body);
+    EXPECT_EQ(fs::file_size(site.Path(meeting + "evt/nevents.xml")),
+              fs::file_size(site.Path("room/nmeetings/mt2/evt/nevents.xml")));
+}
+
+// Clients are counted by their network: an IPv4 address, an IPv6 address by
+// its /64 (any address of it is the same subscriber's).
+TEST(ClientNetworkTest, IPv6AddressesCountByTheirSlash64)
+{
+    TestSite site;
+    ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Php))) << site.Error();
+    const std::string include = site.Path(site.Settings().version + "/ninclude.php");
+    const auto network = [&](const std::string& address) {
+        std::string out;
+        RunCommand({"php", "-r", "require $argv[1]; echo nq_client_network($argv[2]);", include, address}, &out);
+        return out;
+    };
+    const struct {
+        std::string address, network;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+        {"2001:0DB8:0001:0002:a::b", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"::1", "::/64"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.network, network(c.address)) << c.address;
 }
 
 }  // namespace

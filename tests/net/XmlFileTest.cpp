@@ -64,6 +64,12 @@ TEST_F(XmlFileTest, RoundTripsThroughEveryPlace)
         const std::string bytes = ReadBytes(c.onDisk);
         EXPECT_EQ(0u, bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0)) << c.name << bytes;
         EXPECT_NE(std::string::npos, bytes.find("caf\xC3\xA9")) << c.name;
+        // On a shared host no other account may rewrite what the program uploads.
+        if (c.site && !c.viaFtp) {
+            EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                      fs::status(c.onDisk).permissions())
+                << c.name;
+        }
         if (c.viaFtp) {
             // FTP stores at the account's home; the room's web folder sits below it.
             fs::create_directories(site.Path("room/notes"));

@@ -3,4 +3,4 @@
 quorvex_test(net_meeting_authority_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeetingAuthorityTest.cpp
   LABELS site
-  TIMEOUT 300)
+  TIMEOUT 900)
