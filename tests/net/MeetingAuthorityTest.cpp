@@ -312,7 +312,8 @@ TEST_P(MeetingAuthorityTest, ThePresentersMoviesAreBoundedInBytes)
     const auto upload = [&](bool deleteOld, const std::string& auth) {
         return Request(Script("nuploadfile", std::string("dir=evt/nframes&from=") + (auth == kKey ? "42" : "77") +
                                                  "&deleteOld=" + (deleteOld ? "1" : "0") + auth),
-                       {"--interface", ann, "-Fuserfile=@" + dir.File("movie.swf")})
+                       // Without "Expect: 100-continue", which PHP's server leaves unanswered.
+                       {"--interface", ann, "-H", "Expect:", "-Fuserfile=@" + dir.File("movie.swf")})
             .body;
     };
     const std::string share = "&share=" + shareKey;
