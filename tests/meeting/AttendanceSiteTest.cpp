@@ -412,7 +412,8 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
         for (const auto& entry : fs::directory_iterator(site.Path(std::string(kRoom) + "/" + f)))
             if (entry.path().filename().string()[0] != '.' && entry.path().filename() != "index.html")
                 files.push_back(f + "/" + entry.path().filename().string());
-    ASSERT_EQ(3u, files.size());
+    // The log, the registrations with their count per address, the attendee state.
+    ASSERT_EQ(4u, files.size());
 
     for (const std::string& f : {std::string("nlogs"), folder + "/nregistrations", attendeeFolder}) {
         SCOPED_TRACE(f);
@@ -435,7 +436,10 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
         EXPECT_GT(size, 0);
         wxString content;
         ASSERT_TRUE(room.site.ReadSiteFile(Wide(f), content, false));
-        EXPECT_TRUE(content.Contains("Private Person")) << Narrow(content);
+        if (file.filename().string().rfind("nclients_", 0) == 0)
+            EXPECT_FALSE(content.Contains("127.0.0.1")) << "addresses are kept as digests: " << Narrow(content);
+        else
+            EXPECT_TRUE(content.Contains("Private Person")) << Narrow(content);
     }
     // The room's own listing names the folders, never what they hold.
     const std::string top = Output({"curl", "-s", RoomNftp("cmd=listdir&arg1=&arg2=&arg3=2")});
