@@ -12,7 +12,8 @@ $NPE_MAX_BODY = 1048576;
 // Bounds of an event folder's list. Keyless posts have shares of their own
 // (attendees' posts, and a screen shared with the sharing key), so that the
 // host's posts always find room and neither share crowds out the other. The
-// attendees' share is four times what a large meeting writes (see README).
+// attendees' share holds about five times the bytes a large meeting writes
+// (see README).
 $NPE_MAX_EVENTS = 100000;
 $NPE_MAX_LIST_BYTES = 268435456;
 $NPE_PUBLIC_EVENTS = 50000;
@@ -137,8 +138,8 @@ function npe_body($bytes, $type, &$public)
     $body = $clean->saveXML($root);
     if ($type === 'AddAttendee') {
         // The list lies open to anyone who knows the event folder: of a card it
-        // keeps the name the viewer shows, as long as the attendee state keeps
-        // it; the attendee state keeps the rest.
+        // keeps the name the viewer shows, cut as the attendee state cuts it;
+        // the attendee state keeps the rest.
         foreach (iterator_to_array($root->attributes) as $attribute) {
             if ($attribute->nodeName !== 'fullname') {
                 $root->removeAttribute($attribute->nodeName);
