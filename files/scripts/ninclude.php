@@ -369,33 +369,44 @@ $NQ_GUESS_FREE = 10;
 $NQ_GUESS_WINDOW = 900;
 
 // Runs one check of a guessed secret ($check returns true for the right one)
-// for the client, one check of the client at a time; a refused client is
-// answered "too many wrong attempts" before anything is compared. A request
-// counts as one guess however often it is checked.
+// for the client; a refused client is answered "too many wrong attempts"
+// before anything is compared. Only wrong guesses are written down (a client
+// that never guessed wrong has no record), each request once however often
+// it is checked.
 function nq_guess($check)
 {
     global $NQ_GUESS_FREE, $NQ_GUESS_WINDOW;
     static $counted = false;
-    $record = nq_guess_open();
     $now = time();
-    $guesses = $record === null ? array() : $record[1];
-    if (!isset($guesses['since'], $guesses['wrong']) || $guesses['since'] <= $now - $NQ_GUESS_WINDOW) {
-        $guesses = array('since' => $now, 'wrong' => 0);
-    }
+    $record = nq_guess_open(false);
+    $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
+    nq_guess_close($record, null);
     if ($guesses['wrong'] >= $NQ_GUESS_FREE) {
-        nq_guess_close($record, null);
         nq_error('too many wrong attempts, try again in '
             . max(1, (int)ceil(($guesses['since'] + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
     }
     $right = (bool)$check();
     if (!$right && !$counted) {
         $counted = true;
-        $guesses['wrong']++;
-        nq_guess_close($record, $guesses);
-    } else {
-        nq_guess_close($record, null);
+        // Counted under the record's lock, so that guesses sent side by side all count.
+        $record = nq_guess_open(true);
+        if ($record !== null) {
+            $guesses = nq_guess_window($record[1], $now);
+            $guesses['wrong']++;
+            nq_guess_close($record, $guesses);
+        }
     }
     return $right;
+}
+
+// The record's count of the window running at $now (a new one when it has passed).
+function nq_guess_window($guesses, $now)
+{
+    global $NQ_GUESS_WINDOW;
+    if (!isset($guesses['since'], $guesses['wrong']) || $guesses['since'] <= $now - $NQ_GUESS_WINDOW) {
+        return array('since' => $now, 'wrong' => 0);
+    }
+    return array('since' => (int)$guesses['since'], 'wrong' => (int)$guesses['wrong']);
 }
 
 // The client's key for counting guesses: its address, an IPv6 address by its
@@ -413,11 +424,11 @@ function nq_guess_client()
 // The private folder of the guess records: a folder of the scripts' own folder
 // with a random name beginning with a dot (denied by the folder's access
 // rules) and an empty default page, so that no web server lists or serves it.
-// Null when it cannot be had.
-function nq_guess_folder()
+// Created only when $create; null when it cannot be had.
+function nq_guess_folder($create)
 {
-    static $dir = false;
-    if ($dir !== false) {
+    static $dir = null;
+    if ($dir !== null) {
         return $dir;
     }
     $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
@@ -425,29 +436,36 @@ function nq_guess_folder()
         $dir = is_link($found[0]) ? null : $found[0];
         return $dir;
     }
-    $dir = __DIR__ . '/' . nq_random_name('.nguard_', '');
-    if (!@mkdir($dir, 0700)) {
-        error_log('cannot create the folder of the guess records in ' . __DIR__);
-        $dir = null;
-        return $dir;
+    if (!$create) {
+        return null;
     }
-    nq_default_page($dir);
+    $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
+    if (!@mkdir($made, 0700)) {
+        error_log('cannot create the folder of the guess records in ' . __DIR__);
+        return null;
+    }
+    nq_default_page($made);
+    $dir = $made;
     return $dir;
 }
 
-// The client's record, locked: array(handle, record), or null when no record
-// can be kept (then guesses are checked uncounted, and the log says why).
-function nq_guess_open()
+// The client's record, locked: array(handle, record), or null when there is
+// none and $create is false, or it cannot be had (then guesses go uncounted,
+// and the log says why).
+function nq_guess_open($create)
 {
     global $NQ_GUESS_WINDOW;
-    $dir = nq_guess_folder();
+    $dir = nq_guess_folder($create);
     if ($dir === null) {
         return null;
     }
     $file = $dir . '/' . nq_guess_client() . '.json';
+    if (is_link($file) || (!$create && !is_file($file))) {
+        return null;
+    }
     $new = !file_exists($file);
-    $h = is_link($file) ? false : @fopen($file, 'c+');
-    if ($h === false || !flock($h, LOCK_EX)) {
+    $h = @fopen($file, $create ? 'c+' : 'r');
+    if ($h === false || !flock($h, $create ? LOCK_EX : LOCK_SH)) {
         error_log('cannot open the guess record ' . $file);
         return null;
     }
