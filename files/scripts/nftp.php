@@ -330,7 +330,7 @@ function nftp_sendhost()
     if ($code === '' || strlen($code) > 256 || preg_match('/[\x00-\x1f\x7f]/', $code)) {
         nq_error('invalid code');
     }
-    nq_write_file($dir, $name, '<?php $code=' . var_export($code, true) . '; ?>', null, 0644);
+    nq_write_file($dir, $name, nq_host_file_text($code), null, 0644);
     nq_ok();
 }
 

@@ -246,14 +246,41 @@ function nq_valid_id($id)
     return is_string($id) && preg_match('/^[A-Za-z0-9_@-][A-Za-z0-9_.@-]{0,63}$/', $id);
 }
 
+// What a host file adds after its assignments: run by a direct request, it
+// answers as the web server answers for a file that is not there (Apache's
+// page, with the server's signature when it shows one), so that an outsider
+// cannot tell a login's host file from a missing one. The scripts read host
+// files as text and never run them.
+$NQ_HOST_FILE_TRAILER = "<?php header_remove('X-Powered-By'); "
+    . "header('Content-Type: text/html; charset=iso-8859-1', true, 404); "
+    . "echo \"<!DOCTYPE HTML PUBLIC \\\"-//W3C//DTD HTML 4.01//EN\\\" \\\"http://www.w3.org/TR/html4/strict.dtd\\\">\\n"
+    . "<html><head>\\n<title>404 Not Found</title>\\n</head><body>\\n<h1>Not Found</h1>\\n"
+    . "<p>The requested URL was not found on this server.</p>\\n\", "
+    . "empty(\$_SERVER['SERVER_SIGNATURE']) ? '' : \"<hr>\\n\" . \$_SERVER['SERVER_SIGNATURE'], "
+    . "\"</body></html>\\n\"; ?>";
+
+// The text of a host file holding the code.
+function nq_host_file_text($code)
+{
+    global $NQ_HOST_FILE_TRAILER;
+    return '<?php $code=' . var_export((string)$code, true) . '; ?>' . $NQ_HOST_FILE_TRAILER;
+}
+
 // The values of a settings script that holds nothing but assignments of quoted
-// texts (a host file assigns $code), read as text and never run; null when the
-// file has another form.
+// texts (a host file assigns $code, and may end in the fixed answer above),
+// read as text and never run; null when the file has another form.
 function nq_read_values($file)
 {
     $text = @file_get_contents($file, false, null, 0, 65536);
+    return is_string($text) ? nq_parse_values($text) : null;
+}
+
+function nq_parse_values($text)
+{
+    global $NQ_HOST_FILE_TRAILER;
     $item = '\$([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\'((?:[^\'\\\\]|\\\\.)*)\'\s*;\s*';
-    if (!is_string($text) || !preg_match('/^\s*<\?php\s+(?:' . $item . ')+\?>\s*$/s', $text)) {
+    $trailer = '(?:' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . ')?';
+    if (!preg_match('/^\s*<\?php\s+(?:' . $item . ')+\?>' . $trailer . '\s*$/s', $text)) {
         return null;
     }
     preg_match_all('/' . $item . '/s', $text, $m, PREG_SET_ORDER);
@@ -264,14 +291,9 @@ function nq_read_values($file)
     return $values;
 }
 
-function nq_read_host_code($file)
-{
-    $values = nq_read_values($file);
-    return isset($values['code']) ? $values['code'] : null;
-}
-
 // True when the request's id and code match the host file "nh<id>.php" of the
-// folder or of a folder above it up to the site folder. Compared in constant time.
+// folder or of a folder above it up to the site folder. Compared in constant
+// time; a wrong code counts as a guess of the client (nq_guess).
 function nq_authorized($folderReal)
 {
     $id = nq_arg('id');
@@ -279,6 +301,15 @@ function nq_authorized($folderReal)
     if (!nq_valid_id($id) || $code === '' || !nq_inside($folderReal)) {
         return false;
     }
+    return nq_guess(function () use ($folderReal, $id, $code) {
+        return nq_host_files_match($folderReal, $id, $code);
+    });
+}
+
+// True when a host file of the folder or of one above it up to the site folder
+// holds the code; every folder on the way is checked alike.
+function nq_host_files_match($folderReal, $id, $code)
+{
     $dir = $folderReal;
     while (true) {
         if (nq_host_file_matches($dir, $id, $code)) {
@@ -293,16 +324,179 @@ function nq_authorized($folderReal)
 
 // True when the host file "nh<id>.php" of the folder holds the code (compared
 // in constant time). The folder must be a real path the caller has checked; the
-// file may be a link only to a file inside the site folder.
+// file may be a link only to a file inside the site folder. A missing login
+// costs the same work as a wrong code, so the time of the answer tells neither.
 function nq_host_file_matches($dir, $id, $code)
 {
-    $file = $dir . '/nh' . $id . '.php';
-    $real = realpath($file);
-    if (!is_file($file) || !(nq_inside($real) || $real === $file)) {
-        return false;
+    static $dummy = null;
+    if ($dummy === null) {
+        $dummy = nq_host_file_text(str_repeat('-', 32));
     }
-    $stored = nq_read_host_code($file);
-    return $stored !== null && $stored !== '' && hash_equals(hash('sha256', $stored), hash('sha256', $code));
+    $file = $dir . '/nh' . $id . '.php';
+    $exists = is_file($file);
+    $real = realpath($exists ? $file : nq_secret_decoy());
+    $usable = (nq_inside($real) || $real === $file) && $exists;
+    $text = nq_read_secret_file($usable ? $file : null, 65536);
+    $values = nq_parse_values($text === false ? $dummy : $text);
+    $stored = isset($values['code']) ? $values['code'] : '';
+    $same = hash_equals(hash('sha256', $stored), hash('sha256', $code));
+    return $text !== false && $stored !== '' && $same;
+}
+
+// Up to $bytes of a private file, or false when it is missing ($file null or
+// not a plain file). A missing file costs the same reading as a present one
+// (a small file of the scripts is read instead), so that the time of a reply
+// does not tell whether it exists.
+function nq_read_secret_file($file, $bytes)
+{
+    $exists = $file !== null && is_file($file) && !is_link($file);
+    $text = @file_get_contents($exists ? $file : nq_secret_decoy(), false, null, 0, $bytes);
+    return $exists && is_string($text) ? $text : false;
+}
+
+// The file read in place of a missing private file: the empty default page of
+// the scripts' own folder.
+function nq_secret_decoy()
+{
+    return __DIR__ . '/index.html';
+}
+
+// Wrong guesses of a secret (a site code, a meeting password) are counted per
+// client address: after $NQ_GUESS_FREE of them within $NQ_GUESS_WINDOW seconds
+// the address is refused until that window has passed, whatever it sends.
+// Someone retyping a code a few times is never refused.
+$NQ_GUESS_FREE = 10;
+$NQ_GUESS_WINDOW = 900;
+
+// Runs one check of a guessed secret ($check returns true for the right one)
+// for the client; a refused client is answered "too many wrong attempts"
+// before anything is compared. Only wrong guesses are written down (a client
+// that never guessed wrong has no record), each request once however often
+// it is checked.
+function nq_guess($check)
+{
+    global $NQ_GUESS_FREE, $NQ_GUESS_WINDOW;
+    static $counted = false;
+    $now = time();
+    $record = nq_guess_open(false);
+    $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
+    nq_guess_close($record, null);
+    if ($guesses['wrong'] >= $NQ_GUESS_FREE) {
+        nq_error('too many wrong attempts, try again in '
+            . max(1, (int)ceil(($guesses['since'] + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
+    }
+    $right = (bool)$check();
+    if (!$right && !$counted) {
+        $counted = true;
+        // Counted under the record's lock, so that guesses sent side by side all count.
+        $record = nq_guess_open(true);
+        if ($record !== null) {
+            $guesses = nq_guess_window($record[1], $now);
+            $guesses['wrong']++;
+            nq_guess_close($record, $guesses);
+        }
+    }
+    return $right;
+}
+
+// The record's count of the window running at $now (a new one when it has passed).
+function nq_guess_window($guesses, $now)
+{
+    global $NQ_GUESS_WINDOW;
+    if (!isset($guesses['since'], $guesses['wrong']) || $guesses['since'] <= $now - $NQ_GUESS_WINDOW) {
+        return array('since' => $now, 'wrong' => 0);
+    }
+    return array('since' => (int)$guesses['since'], 'wrong' => (int)$guesses['wrong']);
+}
+
+// The client's key for counting guesses: its address, an IPv6 address by its
+// /64 network (one client holds all of it).
+function nq_guess_client()
+{
+    $address = isset($_SERVER['REMOTE_ADDR']) ? (string)$_SERVER['REMOTE_ADDR'] : '';
+    $packed = @inet_pton($address);
+    if (is_string($packed) && strlen($packed) === 16 && substr($packed, 0, 12) !== str_repeat("\0", 10) . "\xff\xff") {
+        $address = bin2hex(substr($packed, 0, 8)) . '::/64';
+    }
+    return hash('sha256', $address);
+}
+
+// The private folder of the guess records: a folder of the scripts' own folder
+// with a random name beginning with a dot (denied by the folder's access
+// rules) and an empty default page, so that no web server lists or serves it.
+// Created only when $create; null when it cannot be had.
+function nq_guess_folder($create)
+{
+    static $dir = null;
+    if ($dir !== null) {
+        return $dir;
+    }
+    $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+    if ($found) {
+        $dir = is_link($found[0]) ? null : $found[0];
+        return $dir;
+    }
+    if (!$create) {
+        return null;
+    }
+    $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
+    if (!@mkdir($made, 0700)) {
+        error_log('cannot create the folder of the guess records in ' . __DIR__);
+        return null;
+    }
+    nq_default_page($made);
+    $dir = $made;
+    return $dir;
+}
+
+// The client's record, locked: array(handle, record), or null when there is
+// none and $create is false, or it cannot be had (then guesses go uncounted,
+// and the log says why).
+function nq_guess_open($create)
+{
+    global $NQ_GUESS_WINDOW;
+    $dir = nq_guess_folder($create);
+    if ($dir === null) {
+        return null;
+    }
+    $file = $dir . '/' . nq_guess_client() . '.json';
+    if (is_link($file) || (!$create && !is_file($file))) {
+        return null;
+    }
+    $new = !file_exists($file);
+    $h = @fopen($file, $create ? 'c+' : 'r');
+    if ($h === false || !flock($h, $create ? LOCK_EX : LOCK_SH)) {
+        error_log('cannot open the guess record ' . $file);
+        return null;
+    }
+    if ($new && random_int(0, 63) === 0) {
+        // Now and then, the records of clients quiet for a whole window go.
+        foreach ((array)glob($dir . '/*.json') as $old) {
+            if ($old !== $file && @filemtime($old) < time() - $NQ_GUESS_WINDOW) {
+                @unlink($old);
+            }
+        }
+    }
+    $record = json_decode((string)stream_get_contents($h, 4096), true);
+    return array($h, is_array($record) ? $record : array());
+}
+
+// Writes the record (unless null) and unlocks it.
+function nq_guess_close($record, $guesses)
+{
+    if ($record === null) {
+        return;
+    }
+    list($h, $old) = $record;
+    if ($guesses !== null) {
+        $json = json_encode($guesses);
+        if (!ftruncate($h, 0) || fseek($h, 0) !== 0 || fwrite($h, $json) !== strlen($json)) {
+            error_log('cannot write a guess record');
+        }
+        fflush($h);
+    }
+    flock($h, LOCK_UN);
+    fclose($h);
 }
 
 // The room folder of a meeting script: the site folder must be a meeting folder
@@ -327,7 +521,10 @@ function nq_room_authorized()
         return false;
     }
     $room = nq_room_folder();
-    return ($room !== null && nq_host_file_matches($room, $id, $code)) || nq_authorized(nq_root());
+    return nq_guess(function () use ($room, $id, $code) {
+        return ($room !== null && nq_host_file_matches($room, $id, $code))
+            || nq_host_files_match(nq_root(), $id, $code);
+    });
 }
 
 // Folders of personal data: registrations, attendee state and meeting logs.
@@ -507,7 +704,23 @@ function nq_private_folder($parent, $name)
 // blanks, then the five characters are escaped.
 function nq_xml_value($text)
 {
-    return htmlspecialchars(preg_replace('/[\x00-\x1f\x7f]/', ' ', (string)$text), ENT_XML1 | ENT_QUOTES, 'UTF-8');
+    return htmlspecialchars(nq_xml_chars(preg_replace('/[\x00-\x1f\x7f]/', ' ', (string)$text)),
+        ENT_XML1 | ENT_QUOTES, 'UTF-8');
+}
+
+// The text holding only characters XML allows: broken UTF-8, control
+// characters other than tab, line feed and carriage return, and U+FFFE and
+// U+FFFF each become U+FFFD. Every value a script writes into an XML file
+// passes here; a value that must stay as sent is refused when this changes it.
+function nq_xml_chars($text)
+{
+    $text = (string)$text;
+    $forbidden = '/[\x{0}-\x{8}\x{b}\x{c}\x{e}-\x{1f}\x{fffe}\x{ffff}]/u';
+    if (preg_match('//u', $text) && !preg_match($forbidden, $text)) {
+        return $text;
+    }
+    $text = htmlspecialchars_decode(htmlspecialchars($text, ENT_NOQUOTES | ENT_SUBSTITUTE, 'UTF-8'), ENT_NOQUOTES);
+    return preg_replace($forbidden, "\u{FFFD}", $text);
 }
 
 // The UTF-8 text cut to at most $bytes bytes, never inside a character.

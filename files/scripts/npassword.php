@@ -50,10 +50,16 @@ if ($password === '' || strlen($password) > 4096 || !preg_match('//u', $password
 $folder = npw_event_folder($password);
 // The password file of the meeting ("pas<sum>.inf", written by the host's
 // program) names the folder of the meeting's password: no other password
-// leads to it, whatever its sum.
+// leads to it, whatever its sum. A sum without a file is checked alike, so
+// that neither the reply nor its time tells a matching sum; wrong passwords
+// count as the client's guesses.
 $file = nq_root() . '/pas' . npw_weighted_sum($password) . '.inf';
-$text = is_file($file) && !is_link($file) ? @file_get_contents($file, false, null, 0, 4096) : false;
-if (!is_string($text) || !hash_equals($text, 'dir=' . $folder)) {
+$right = nq_guess(function () use ($file, $folder) {
+    $text = nq_read_secret_file($file, 4096);
+    $same = hash_equals(hash('sha256', (string)$text), hash('sha256', 'dir=' . $folder));
+    return $text !== false && $same;
+});
+if (!$right) {
     nq_error('wrong password');
 }
 nq_ok($folder);

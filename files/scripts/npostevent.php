@@ -84,11 +84,12 @@ $NPE_ELEMENTS = array(
     'media' => array(array('url', 'time', 'autoSize', 'x', 'y'), array(), false),
     'serverinfo' => array(array('url'), array(), false));
 
-// A header value: UTF-8 without control characters, at most 1024 bytes.
+// A header value: UTF-8 of characters XML allows, without control characters,
+// at most 1024 bytes.
 function npe_value($key)
 {
     $v = nq_arg($key);
-    if (strlen($v) > 1024 || !npe_is_utf8($v) || preg_match('/[\x00-\x1f\x7f]/', $v)) {
+    if (strlen($v) > 1024 || !npe_is_utf8($v) || preg_match('/[\x00-\x1f\x7f]/', $v) || nq_xml_chars($v) !== $v) {
         nq_error('invalid ' . $key);
     }
     return $v;

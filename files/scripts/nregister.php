@@ -117,7 +117,7 @@ foreach ($_POST as $name => $value) {
         || strlen($value) > $NRG_MAX_VALUE || !preg_match('//u', $value) || count($fields) >= $NRG_MAX_FIELDS) {
         nrg_fail();
     }
-    $fields[$name] = trim(preg_replace('/[\x00-\x1f\x7f]+/', ' ', $value));
+    $fields[$name] = trim(nq_xml_chars(preg_replace('/[\x00-\x1f\x7f]+/', ' ', $value)));
 }
 foreach ($NRG_REQUIRED as $name) {
     if (!isset($fields[$name]) || $fields[$name] === '') {

@@ -36,7 +36,9 @@ wxString ScriptStubText(const wxString& phpExt, const wxString& versionFolder);
 bool IsStubCurrent(const wxString& reply, const wxString& versionFolder);
 
 // The host file's text "<?php $code='<code>'; ?>", the code written as a PHP
-// literal (a quote or backslash in it escaped), so that it is only ever data.
+// literal (a quote or backslash in it escaped), so that it is only ever data,
+// followed by the fixed answer that makes a direct request for the file look
+// like one for a missing file.
 wxString HostFileText(const wxString& code);
 
 // A medium's name on the site: baseName, ".", and the local file's extension

@@ -149,7 +149,7 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
         << output;
     for (const std::string& file : {version + "/nscript.php", version + "/.htaccess", version + "/dravo.swf", stub})
         EXPECT_TRUE(FileExists(prepared + "/" + file)) << file;
-    EXPECT_EQ(ReadBytes(prepared + "/nhhost.php"), "<?php $code='pass word'; ?>");
+    EXPECT_EQ(ReadBytes(prepared + "/nhhost.php").rfind("<?php $code='pass word'; ?><?php ", 0), 0u);
     EXPECT_EQ(ReadBytes(prepared + "/" + version + "/dravo.swf"), ReadBytes(Prefix() + "/share/quorvex/dravo.swf"));
 
     for (const char* sub : {"home", "run", "config", "data", "cache"})

@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,6 +31,23 @@ inline Reply Request(const std::string& url, const std::vector<std::string>& ext
         r.body = out.substr(0, cut);
     }
     return r;
+}
+
+// A query value with every byte but letters and digits as "%XX".
+inline std::string EncodeQueryValue(const std::string& value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 }  // namespace testsupport

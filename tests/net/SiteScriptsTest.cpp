@@ -14,23 +14,6 @@ using namespace testsupport;
 
 namespace {
 
-// A query value with every byte but letters and digits as "%XX".
-std::string EncodeQueryValue(const std::string& value)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 // Every case runs under PHP's built-in server and under Apache with mod_php.
 class SiteScriptsTest : public ::testing::TestWithParam<WebServer> {
 protected:

@@ -41,8 +41,12 @@ const char kFtpPassword[] = "ftp-secret";
 std::map<std::string, uintmax_t> Snapshot(const std::string& root)
 {
     std::map<std::string, uintmax_t> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        entries[fs::relative(entry.path(), root).string()] = entry.is_regular_file() ? entry.file_size() : 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string path = fs::relative(entry.path(), root).string();
+        // The scripts' own count of wrong logins is theirs to keep.
+        if (path.find("/.nguard_") == std::string::npos)
+            entries[path] = entry.is_regular_file() ? entry.file_size() : 0;
+    }
     return entries;
 }
 

@@ -6,6 +6,7 @@
 
 #include "net/SiteConnection.h"
 #include "room/NRoomDlg.h"
+#include "room/RoomSiteRules.h"
 #include "support/ErrorCapture.h"
 #include "support/ProgramLogFile.h"
 #include "support/ScriptedSitePrompts.h"
@@ -155,11 +156,11 @@ TEST_F(RoomHostFile, WrittenInBothModesAndThenAuthorisesTheRoom)
         const char* what;
         bool ftp;
         const char* code;
-        const char* text;  // what the file must hold
+        const char* text;  // how the file must begin
     } cases[] = {
         {"FTP", true, "90210", "<?php $code='90210'; ?>"},
         {"FTP, a code with a quote and a backslash", true, "a'b\\c", "<?php $code='a\\'b\\\\c'; ?>"},
-        {"script mode", false, "90210", nullptr},
+        {"script mode", false, "90210", "<?php $code='90210'; ?>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,11 +187,12 @@ TEST_F(RoomHostFile, WrittenInBothModesAndThenAuthorisesTheRoom)
             target = JoinPath(kRoom, room->GetHostFileName());
         }
         ASSERT_TRUE(room->SendHostFile(target));
+        // Both ways write the same text, which answers a direct request as a
+        // missing file would.
         const std::string written = ReadBytes(RoomPath(std::string("nh") + kHostId + ".php"));
-        if (c.text)
-            EXPECT_EQ(written, c.text);
-        else
-            EXPECT_NE(written.find(c.code), std::string::npos) << written;
+        EXPECT_EQ(written.rfind(c.text, 0), 0u) << written;
+        EXPECT_EQ(written, Narrow(roomrules::HostFileText(Wide(c.code))));
+        EXPECT_NE(written.find("404"), std::string::npos) << written;
         PointAtRoom();
         EXPECT_TRUE(RoomAcceptsChanges());
     }
@@ -201,7 +203,7 @@ TEST_F(RoomHostFile, EmptyPathMeansTheHostFileNameAndFailuresAreLogged)
     StartSite(TestSiteOptions());
     UseFtp();
     ASSERT_TRUE(room->SendHostFile(wxString()));
-    EXPECT_EQ(ReadBytes(site.Path(std::string("nh") + kHostId + ".php")), "<?php $code='90210'; ?>")
+    EXPECT_EQ(ReadBytes(site.Path(std::string("nh") + kHostId + ".php")), Narrow(roomrules::HostFileText("90210")))
         << "relative to the FTP home";
 
     room = std::make_unique<NRoomDlg>(nullptr);
