@@ -409,18 +409,6 @@ function nq_guess_window($guesses, $now)
     return array('since' => (int)$guesses['since'], 'wrong' => (int)$guesses['wrong']);
 }
 
-// The client's key for counting guesses: its address, an IPv6 address by its
-// /64 network (one client holds all of it).
-function nq_guess_client()
-{
-    $address = isset($_SERVER['REMOTE_ADDR']) ? (string)$_SERVER['REMOTE_ADDR'] : '';
-    $packed = @inet_pton($address);
-    if (is_string($packed) && strlen($packed) === 16 && substr($packed, 0, 12) !== str_repeat("\0", 10) . "\xff\xff") {
-        $address = bin2hex(substr($packed, 0, 8)) . '::/64';
-    }
-    return hash('sha256', $address);
-}
-
 // The private folder of the guess records: a folder of the scripts' own folder
 // with a random name beginning with a dot (denied by the folder's access
 // rules) and an empty default page, so that no web server lists or serves it.
@@ -459,7 +447,7 @@ function nq_guess_open($create)
     if ($dir === null) {
         return null;
     }
-    $file = $dir . '/' . nq_guess_client() . '.json';
+    $file = $dir . '/' . nq_client_key() . '.json';
     if (is_link($file) || (!$create && !is_file($file))) {
         return null;
     }
