@@ -6,7 +6,10 @@
 install(TARGETS quorvex slidovar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Tessrel trovamel plandrix Fennigrab RUNTIME DESTINATION ${QUORVEX_INSTALL_HELPERDIR})
 
-install(DIRECTORY res img files DESTINATION ${QUORVEX_INSTALL_DATADIR})
+# The viewer placeholder lies in files/ of the source but is read beside the
+# data folders: it is installed there only.
+install(DIRECTORY res img DESTINATION ${QUORVEX_INSTALL_DATADIR})
+install(DIRECTORY files DESTINATION ${QUORVEX_INSTALL_DATADIR} PATTERN dravo.swf EXCLUDE)
 install(FILES files/dravo.swf src/app/init.xml DESTINATION ${QUORVEX_INSTALL_DATADIR})
 install(DIRECTORY doc/manual/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

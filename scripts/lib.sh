@@ -10,6 +10,7 @@ if [ -f "$qv_here/../CMakeLists.txt" ]; then
   QV_ROOT=$(cd "$qv_here/.." && pwd)
   QV_INSTALLED=""
   QV_FILES="$QV_ROOT/files"
+  QV_VIEWER="$QV_ROOT/files/dravo.swf"
   QV_INIT="$QV_ROOT/src/app/init.xml"
   QV_VERSION=$(sed -n 's/^project(quorvex VERSION \([0-9.]*\).*/\1/p' "$QV_ROOT/CMakeLists.txt")
 else
@@ -18,6 +19,8 @@ else
   QV_ROOT=""
   QV_INSTALLED=$(cd "$qv_here/../.." && pwd)
   QV_FILES="$qv_here/files"
+  # The viewer placeholder is installed once, beside the data folders.
+  QV_VIEWER="$qv_here/dravo.swf"
   QV_INIT="$qv_here/init.xml"
   QV_VERSION=$("$QV_INSTALLED/bin/quorvex" --version | sed -n 's/^quorvex \([0-9.]*\)$/\1/p')
 fi

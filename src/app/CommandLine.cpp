@@ -71,7 +71,8 @@ void AddCommandLineEntries(wxCmdLineParser& parser)
 {
     // Short names are case-sensitive: q/Q, e/E, p/P and l/L are different entries.
     static const wxCmdLineEntryDesc table[] = {
-        {wxCMD_LINE_SWITCH, "n", "open", "open the application (noop if already open)", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "n", "open", "open the application (nothing more if it is already open)", wxCMD_LINE_VAL_NONE,
+         0},
         {wxCMD_LINE_SWITCH, "q", "quit", "quit the application", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, "Q", "Quit", "end a meeting and quit (no confirmation)", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, "o", "show", "show the application", wxCMD_LINE_VAL_NONE, 0},
@@ -145,6 +146,11 @@ wxArrayString AbsoluteFileArguments(const wxArrayString& args, const wxString& f
     return result;
 }
 
+wxString CommandLineHelpHint(const wxString& programName)
+{
+    return wxString::Format("Try '%s --help' for the options.\n", programName);
+}
+
 int AnswerWithoutWindow(const wxArrayString& args, const wxString& programName, const wxString& version,
                         wxString& out, wxString& err)
 {
@@ -176,7 +182,7 @@ int AnswerWithoutWindow(const wxArrayString& args, const wxString& programName, 
         err = messages.collected;
         if (!err.empty() && !err.EndsWith("\n"))
             err += "\n";
-        err += wxString::Format("Try '%s --help' for the options.\n", programName);
+        err += CommandLineHelpHint(programName);
         return kCommandLineMistake;
     }
     if (parser.Found("version")) {

@@ -36,6 +36,9 @@ wxArrayString AbsoluteFileArguments(const wxArrayString& args, const wxString& f
 // is involved: the usage for "--help" or "-h" and the version for
 // "--version" on out, exit code 0; a mistake's message on err, exit code 2.
 // Any other command line starts the program: kStartProgram.
+// The last line of a mistake's message, for a terminal's user; a link's
+// user, who has no terminal, is not shown it.
+wxString CommandLineHelpHint(const wxString& programName);
 constexpr int kStartProgram = -1;
 constexpr int kCommandLineMistake = 2;
 int AnswerWithoutWindow(const wxArrayString& args, const wxString& programName, const wxString& version,

@@ -3,15 +3,23 @@
 #include "util/Files.h"
 
 #include <gtk/gtk.h>
+#include <memory>
 #include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 bool ShowLinkMistake(const wxString& programName, const wxString& details)
 {
-    if (!gtk_init_check(nullptr, nullptr))
+    // The toolkit opens the display itself: it must keep GTK from choosing
+    // the locale before GTK starts, so GTK is not started here first.
+    std::unique_ptr<wxInitializer> toolkit;
+    {
+        // Without a display the terminal has been told already.
+        wxLogNull quiet;
+        toolkit = std::make_unique<wxInitializer>();
+    }
+    if (!toolkit->IsOk())
         return false;
-    wxInitializer toolkitBase;
     wxLocale locale;
     {
         // A language without a catalog speaks English, as the program does.

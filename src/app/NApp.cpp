@@ -19,6 +19,7 @@
 #include "options/SplashDlg.h"
 #include "platform/SessionEnd.h"
 #include "platform/SettingsStore.h"
+#include "platform/ToolTipHider.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
 #include "util/DesktopWindows.h"
@@ -247,6 +248,7 @@ int NApp::OnExit()
     if (mainWindowBuilt_)
         RemoveTemporarySlideCopies();
     fileDialogFolders_.reset();
+    toolTipHider_.reset();
     wxDELETE(initFile);
     wxDELETE(icon);
     if (config) {
@@ -404,6 +406,7 @@ void NApp::BuildMainWindow()
 {
     mainWindowBuilt_ = true;
     fileDialogFolders_ = std::make_unique<FileDialogFolders>();
+    toolTipHider_ = std::make_unique<ToolTipHider>();
     optionsHost_ = std::make_unique<AppOptionsHost>(*this);
     SetOptionsHost(optionsHost_.get());
     mainFrame = new NMainFrm(nullptr, wxID_ANY, displayName, wxDefaultPosition, wxSize(400, 500),

@@ -20,6 +20,7 @@ class InitFile;
 class MeetingHost;
 class MeetingDialogHost;
 class OptionsHost;
+class ToolTipHider;
 class InstanceServer;
 class NMainFrm;
 class NSplashDlg;
@@ -154,6 +155,8 @@ private:
     wxString executableName_;
     // Where file dialogs start.
     std::unique_ptr<FileDialogFolders> fileDialogFolders_;
+    // Clears the tool tips that a dialog opening under the pointer would leave standing.
+    std::unique_ptr<ToolTipHider> toolTipHider_;
     // Set once this copy runs the program (not one that handed its command over).
     bool mainWindowBuilt_ = false;
     // The program's arguments, file names made absolute.

@@ -265,7 +265,8 @@ bool NMainFrm::StartMeeting()
         if (audioDevicesDlg->ShowModal() == wxID_OK)
             audioDevicesDlg->SaveSettings();
         if (InputCount(audioDevicesDlg) == 0)
-            ShowMessageBox(_("The meeting will be recorded without audio.\n(Click 'Audio Devices' in the 'Tools' menu to enable audio)"),
+            ShowMessageBox(_("The meeting will be recorded without audio.\n"
+                             "(Click 'Audio Devices' in the 'Tools' menu to enable audio.)"),
                            wxOK | wxICON_INFORMATION, this);
         progress->Show();
         progress->Raise();
@@ -487,7 +488,7 @@ void NMainFrm::ViewerEnded(long pid, int status)
     // one that never showed is said.
     CallAfter([this, started]() {
         if (!started)
-            ReportError(_("Couldn't start the viewer browser '%s'."), ViewerProcess::BrowserCommand());
+            ViewerProcess::ReportStartFailure();
         if (meetingRunning && viewerLaunchedAt < 0 && (sharingMode == 1 || sharingMode == 2))
             SetSharingMode(0, true);
     });

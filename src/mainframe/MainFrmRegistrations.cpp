@@ -3,6 +3,8 @@
 // deleted on the site and written into a report that opens at once.
 #include "mainframe/MainFrm.h"
 
+#include <algorithm>
+
 #include <wx/arrstr.h>
 #include <wx/choice.h>
 #include <wx/datetime.h>
@@ -28,6 +30,10 @@
 using namespace mainframe_ids;
 
 namespace {
+
+// The widest the meeting chooser grows, in pixels: a long title is cut
+// rather than push the page's tools out of sight.
+constexpr int kLongestChooserWidth = 480;
 
 // Addresses sort by domain, then by user.
 wxString EmailSortKey(const wxString& email)
@@ -76,13 +82,31 @@ void NMainFrm::ShowRegistrationsPage()
         registrationMeetingChoice->Clear();
         NRoomDlg* room = GetRoom(-1);
         if (room && room->entered && room->LoginAsHost) {
+            // A recording is a record of its own that nobody registers for:
+            // with one selected, the chooser starts at the first meeting.
             const NMeetingInfoDlg* selected = GetSelectedMeeting();
+            if (selected && selected->status == MeetingRecorded) {
+                selected = nullptr;
+                for (const NMeetingInfoDlg* meeting : room->meetings)
+                    if (meeting->status != MeetingRecorded) {
+                        selected = meeting;
+                        break;
+                    }
+            }
             for (const NMeetingInfoDlg* meeting : room->meetings) {
                 const int entry = registrationMeetingChoice->Append(meeting->GetMeetingTitle());
                 if (selected && meeting->id == selected->id)
                     registrationMeetingChoice->SetSelection(entry);
             }
         }
+        // The toolbar keeps a control at the size it had when added: grown
+        // to the longest title, the chooser shows the titles whole.
+        registrationMeetingChoice->InvalidateBestSize();
+        registrationMeetingChoice->SetMinSize(wxSize(std::min(registrationMeetingChoice->GetBestSize().x,
+                                                              kLongestChooserWidth),
+                                                     -1));
+        registrationMeetingChoice->SetSize(registrationMeetingChoice->GetMinSize().x, -1);
+        registrationsToolBar->Realize();
         registrationMeetingsStale = false;
     }
     LoadRegistrations();

@@ -12,6 +12,7 @@
 
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/PendingDialogs.h"
+#include "meeting/NMeetingInfoDlg.h"
 #include "net/FtpProfile.h"
 #include "net/InitFile.h"
 #include "net/WebLinks.h"
@@ -98,7 +99,10 @@ void NMainFrm::OnAudioDevices(wxCommandEvent&)
         return;
     if (audioDevicesDlg->ShowModal() == wxID_OK) {
         audioDevicesDlg->SaveSettings();
-        if (audioDevicesDlg->InputCount > 0)
+        // The hint tells how to switch the webcast on: a meeting that has it
+        // on already needs none.
+        const NMeetingInfoDlg* meeting = GetRoom(-1) ? GetSelectedMeeting() : nullptr;
+        if (audioDevicesDlg->InputCount > 0 && !(meeting && meeting->webcast))
             ShowMessageBox(_("To enable live audio webcast for a meeting,\ndouble-click the meeting and set its 'Voice' option."),
                            wxOK | wxICON_INFORMATION, this);
     }

@@ -8,6 +8,7 @@
 
 #include "mainframe/MainFrm.h"
 #include "platform/ExecutableSearch.h"
+#include "platform/SettingsStore.h"
 #include "util/Log.h"
 
 wxString ViewerProcess::BrowserCommand()
@@ -20,6 +21,18 @@ wxString ViewerProcess::BrowserCommand()
     return browser.empty() ? wxString("x-www-browser") : browser;
 }
 
+void ViewerProcess::ReportStartFailure()
+{
+    wxString file;
+    if (auto* store = dynamic_cast<SettingsStore*>(wxConfigBase::Get(false)))
+        file = store->GetUserFilePath();
+    ReportErrorText(wxString::Format(_("Couldn't start the viewer browser '%s'."), BrowserCommand()) + "\n" +
+                    wxString::Format(_("The meeting viewer's browser is the command in the setting 'ViewerBrowser' "
+                                       "of the group [Options] in '%s'; without it, $BROWSER, else "
+                                       "x-www-browser."),
+                                     file));
+}
+
 long ViewerProcess::Start(const wxString& url)
 {
     // The command may carry options of its own; the page comes last.
@@ -28,7 +41,7 @@ long ViewerProcess::Start(const wxString& url)
     const std::string program =
         words.empty() ? std::string() : ExecutableSearch::Find(std::string(words[0].utf8_str()));
     if (program.empty()) {
-        ReportError(_("Couldn't start the viewer browser '%s'."), command);
+        ReportStartFailure();
         return 0;
     }
     std::vector<std::string> arguments{program};

@@ -20,6 +20,8 @@ public:
     // The browser command: the setting, else $BROWSER (its first entry), else
     // x-www-browser. It may carry options; the page's address follows them.
     static wxString BrowserCommand();
+    // Tells the user that the browser command did not start, and where it is chosen.
+    static void ReportStartFailure();
 
 protected:
     void OnTerminate(int pid, int status) override;

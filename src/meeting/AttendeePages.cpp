@@ -44,6 +44,9 @@ wxString GetViewerNotice(AttendeePage page)
     case AttendeePage::Meeting:
         here = _("On this page you can see when the meeting takes place and contact the host.");
         break;
+    case AttendeePage::Recording:
+        here = _("On this page you can see when the meeting took place and contact the host.");
+        break;
     case AttendeePage::Registration:
         here = _("On this page you can register for the meeting, see when it takes place and contact the host.");
         break;

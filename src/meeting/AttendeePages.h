@@ -14,6 +14,7 @@
 enum class AttendeePage {
     Room,
     Meeting,
+    Recording,
     Registration,
     View,
 };

@@ -284,7 +284,7 @@ void NMeetingInfoDlg::BuildMeetingPage(wxString& page, const wxString& viewFolde
         {"<!--MEETING_ACTION-->", status == MeetingRecorded ? _("Play Recording") : _("Attend Meeting")},
         {"<!--MEETING_VIEW_URL-->", viewUrl},
     });
-    FillAttendeePageMarkers(page, AttendeePage::Meeting);
+    FillAttendeePageMarkers(page, status == MeetingRecorded ? AttendeePage::Recording : AttendeePage::Meeting);
 }
 
 wxString NMeetingInfoDlg::LoadPageTemplate(const wxString& path, const wxString& viewFolder) const

@@ -48,7 +48,8 @@ static const wxString& PrepareFolder(const wxString& localPath)
 SettingsStore::SettingsStore(const wxString& appName, const wxString& vendorName,
                              const wxString& localPath, const wxString& globalPath)
     : wxFileConfig(appName, vendorName, PrepareFolder(localPath), globalPath,
-                   wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE)
+                   wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),
+      userFilePath_(localPath)
 {
     // Passwords (obscured) and logins live here: only the user may read the file.
     SetUmask(0077);

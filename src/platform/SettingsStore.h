@@ -21,6 +21,8 @@ public:
     static wxString UserFolder(const wxString& vendorName);
     static wxString SystemFilePath(const wxString& appName, const wxString& vendorName);
     static std::unique_ptr<SettingsStore> Open(const wxString& appName, const wxString& vendorName);
+    // The user's file that this store writes, for messages that send the user there.
+    const wxString& GetUserFilePath() const { return userFilePath_; }
 
     bool DeleteEntry(const wxString& key, bool deleteGroupIfEmpty = true) override;
     bool DeleteGroup(const wxString& key) override;
@@ -39,4 +41,6 @@ protected:
 
 private:
     bool Flushed(bool result);
+
+    wxString userFilePath_;
 };

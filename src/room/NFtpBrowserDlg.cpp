@@ -23,6 +23,14 @@ NFtpBrowserDlg::NFtpBrowserDlg(wxWindow* parent, wxWindowID id, const wxString& 
     CreateRoomDialog(this, parent, id, caption, pos, size, style);
     CreateControls();
     FinishRoomDialog(this, ID_CANCEL);
+    // Fitting shrinks the dialog to its controls; the caller's size is the
+    // one it opens at, as far as the controls leave room.
+    if (size != wxDefaultSize) {
+        wxSize opened = GetSize();
+        opened.IncTo(size);
+        SetSize(opened);
+        Centre(wxBOTH);
+    }
     filler_ = std::make_unique<FtpTreeFiller>(tree);
 }
 

@@ -330,5 +330,9 @@ wxString FillStyleSheet(const wxString& sheet, const StyleSheetValues& values)
     text.Replace("/*HEADER_URL*/", values.headerUrl);
     text.Replace("/*HEADER_WIDTH*/", wxString::Format("%dpx", values.headerWidth));
     text.Replace("/*HEADER_HEIGHT*/", wxString::Format("%dpx", values.headerHeight));
+    // Narrowed to a small screen, the banner keeps its shape: no empty band under it.
+    text.Replace("/*HEADER_RATIO*/", values.headerWidth > 0 && values.headerHeight > 0
+                                         ? wxString::Format("%d / %d", values.headerWidth, values.headerHeight)
+                                         : wxString("auto"));
     return text;
 }

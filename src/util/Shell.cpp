@@ -25,7 +25,8 @@ wxString CommandText(const wxArrayString& args)
 }
 
 // Starts the program without a shell; 0 / -1 when it cannot start at all.
-long Execute(const wxArrayString& args, int flags)
+// An asynchronous start may hand its end to watcher, which then owns itself.
+long Execute(const wxArrayString& args, int flags, wxProcess* watcher = nullptr)
 {
     bool wait = (flags & wxEXEC_SYNC) != 0;
     if (args.empty())
@@ -43,8 +44,28 @@ long Execute(const wxArrayString& args, int flags)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     wxWindowDisabler disabler;
-    return wxExecute(argv.data(), flags | wxEXEC_NODISABLE);
+    return wxExecute(argv.data(), flags | wxEXEC_NODISABLE, watcher);
 }
+
+// xdg-open hands the document on and ends; when it finds no program that
+// opens it, only its exit code says so, and that is told to the user.
+class OpenerWatch : public wxProcess {
+public:
+    explicit OpenerWatch(const wxString& document) : document_(document) {}
+
+protected:
+    void OnTerminate(int, int status) override
+    {
+        if (status != 0)
+            ReportErrorText(wxString::Format(_("Couldn't open '%s'."), document_) + "\n" +
+                            wxString::Format(_("'xdg-open' ended with code %d: no program is set up to open it."),
+                                             status));
+        delete this;
+    }
+
+private:
+    wxString document_;
+};
 
 long RunLogged(const wxArrayString& args, int flags)
 {
@@ -98,10 +119,15 @@ void KillProcess(long pid, int signal)
 
 int ShellOpen(const wxString& file, const wxString& parameters)
 {
-    wxArrayString args = parameters.empty() ? Args({"xdg-open", file}) : Args({file, parameters});
-    if (parameters.empty() && IsMissingLocalFile(file))
+    if (!parameters.empty())
+        return Execute(Args({file, parameters}), wxEXEC_ASYNC) != 0 ? kShellOpenDone : kShellNoAssociation;
+    if (IsMissingLocalFile(file))
         return kShellFileNotFound;
-    return Execute(args, wxEXEC_ASYNC) != 0 ? kShellOpenDone : kShellNoAssociation;
+    auto watch = std::make_unique<OpenerWatch>(file);
+    if (Execute(Args({"xdg-open", file}), wxEXEC_ASYNC, watch.get()) == 0)
+        return kShellNoAssociation;
+    watch.release();  // deletes itself when xdg-open ends
+    return kShellOpenDone;
 }
 
 long OpenFileWith(const wxString& extension, const wxString& file)

@@ -30,7 +30,8 @@ void KillProcess(long pid, int signal);
 
 // Opens file with its program ("xdg-open file") when parameters is empty;
 // otherwise runs the program file with parameters as its one argument.
-// Returns kShellOpenDone or a code of 32 and below.
+// Returns kShellOpenDone or a code of 32 and below. xdg-open ending with an
+// error later (no program for the document) is reported then.
 int ShellOpen(const wxString& file, const wxString& parameters);
 
 // Starts the program for extension (see GetAssociatedProgram) on file without

@@ -112,6 +112,12 @@ TEST_F(InstalledTreeTest, TreeHoldsEveryPartAndItsCommandsAnswerFromAnyFolder)
         EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".mo") << entry.path();
     for (const auto& entry : fs::directory_iterator(Prefix() + "/share/man/man1"))
         EXPECT_EQ(entry.path().extension(), ".gz") << entry.path();
+    // The viewer placeholder is shipped once, where the program reads it.
+    std::vector<std::string> viewers;
+    for (const auto& entry : fs::recursive_directory_iterator(Prefix()))
+        if (entry.path().filename() == "dravo.swf")
+            viewers.push_back(entry.path().string());
+    EXPECT_EQ(viewers, std::vector<std::string>{Prefix() + "/share/quorvex/dravo.swf"});
 
     std::string output;
     EXPECT_EQ(RunCommand({Prefix() + "/bin/quorvex", "--version"}, &output, "/"), 0);
@@ -155,6 +161,17 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
     for (const char* sub : {"home", "run", "config", "data", "cache"})
         fs::create_directories(Dir(sub));
     fs::permissions(Dir("run"), fs::perms(0700));
+    // Help needs no site: none is prepared or served to print it.
+    {
+        ChildProcess help;
+        ASSERT_TRUE(help.Start({Prefix() + "/bin/quorvex-local-site", "--help"}, "/", Environment("")));
+        ASSERT_EQ(help.Wait(std::chrono::seconds(60)), 0) << help.Output();
+        const std::string said = help.Output();
+        EXPECT_TRUE(Contains(said, "Usage: quorvex-local-site ")) << said;
+        EXPECT_TRUE(Contains(said, "Usage: quorvex ")) << said;
+        EXPECT_FALSE(Contains(said, "Local meeting site:")) << said;
+        EXPECT_FALSE(fs::exists(Dir("data") + "/Olvessa/dravo/local-site"));
+    }
     // The program's arguments pass through: with --version it ends at once,
     // after the site answered.
     ChildProcess local;

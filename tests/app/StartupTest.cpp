@@ -482,6 +482,8 @@ TEST_F(StartupTest, ALinkMistakeIsShownInAWindow)
     EXPECT_EQ(mistaken.Wait(std::chrono::seconds(20)), 2);
     EXPECT_TRUE(Contains(mistaken.Output(), "Unknown long option 'bogus'")) << mistaken.Output();
     EXPECT_FALSE(FileExists(LogPath())) << "the mistake started the program";
+    // The window is opened by the toolkit alone: GTK is told in time to leave the locale to it.
+    ExpectNoToolkitWarnings(mistaken.Output());
 }
 
 // A quit handed over while the first start's room offer waits for an answer

@@ -138,6 +138,19 @@ TEST_F(FakeDesktop, OpenUrlOrFileFailuresAreReported)
     EXPECT_EQ(capture_.errors, expected);
 }
 
+// xdg-open starts at once and says only by its exit code that no program
+// opens the page (no browser): that is reported when it ends, not lost.
+TEST_F(FakeDesktop, AnOpenerThatFailsLaterIsReported)
+{
+    AddRecorder(bin_ + "/xdg-open", 3);
+    EXPECT_TRUE(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false));
+    EXPECT_TRUE(WaitFor([&] { return !capture_.errors.empty(); }));
+    EXPECT_EQ(capture_.errors, std::vector<std::string>{"Couldn't open 'file:///usr/share/doc/quorvex/index.html'.\n"
+                                                        "'xdg-open' ended with code 3: no program is set up to "
+                                                        "open it."});
+    EXPECT_EQ(Recorded(), "xdg-open\n[file:///usr/share/doc/quorvex/index.html]\n");
+}
+
 TEST_F(FakeDesktop, OpenFileWithPassesTheFileAsOneArgument)
 {
     EXPECT_GT(OpenFileWith(".txt", "a b;$(c).txt"), 0);

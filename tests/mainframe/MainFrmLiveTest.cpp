@@ -225,7 +225,14 @@ TEST_F(MainFrmLiveTest, TheViewerIsFollowedByItsWindowNotByItsLauncher)
     StartSelected();
     ASSERT_TRUE(frame->IsMeetingRunning());
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !errors.errors.empty(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(Texts(errors), (std::vector<std::string>{"Couldn't start the viewer browser '/bin/false'."}));
+    // The message says where the browser is chosen.
+    const auto* store = dynamic_cast<SettingsStore*>(wxConfigBase::Get());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(Texts(errors),
+              (std::vector<std::string>{"Couldn't start the viewer browser '/bin/false'.\nThe meeting viewer's browser "
+                                        "is the command in the setting 'ViewerBrowser' of the group [Options] in '" +
+                                        Narrow(store->GetUserFilePath()) +
+                                        "'; without it, $BROWSER, else x-www-browser."}));
 }
 
 // A meeting left running by a window that went away is resumed by the same

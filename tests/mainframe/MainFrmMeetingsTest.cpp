@@ -21,6 +21,7 @@
 #include <wx/utils.h>
 
 #include "MainFrmFixture.h"
+#include "audio/NMikeCheckDlg.h"
 #include "features/InviteDlg.h"
 #include "meeting/MeetingDialogIds.h"
 #include "meeting/MeetingEventBodiless.h"
@@ -1143,4 +1144,47 @@ TEST_F(MainFrmMeetingSiteTest, RecordingExportedAsPageAndAudioAndImportedAgain)
         Command(10016);
     }
 }
+}  // namespace
+
+namespace {
+
+// Audio Devices with an input hints at the webcast switch, unless the
+// selected meeting has the webcast on already.
+TEST_F(MainFrmMeetingsTest, AudioDevicesHintsOnlyWhereTheWebcastIsOff)
+{
+    NRoomDlg* room = LocalRoom(true);
+    AddMeeting(*room, 1001, "Plain");
+    AddMeeting(*room, 1002, "Webcast")->webcast = true;
+    Refill();
+    const std::string hint =
+        "To enable live audio webcast for a meeting,\ndouble-click the meeting and set its 'Voice' option.";
+    const struct {
+        long row;  // -1: none selected
+        std::vector<std::string> dialogs;
+    } cases[] = {
+        {-1, {"Audio Devices", hint}},
+        {0, {"Audio Devices", hint}},
+        {1, {"Audio Devices"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        for (long row = 0; row < List().GetItemCount(); ++row)
+            List().SetItemState(row, 0, wxLIST_STATE_SELECTED);
+        if (c.row >= 0)
+            Select(c.row);
+        std::deque<DialogScript::Step> steps = {[](wxDialog* dialog) {
+            auto* devices = dynamic_cast<NMikeCheckDlg*>(dialog);
+            EXPECT_NE(devices, nullptr);
+            if (devices)
+                devices->InputCount = 1;
+            return wxID_OK;
+        }};
+        if (c.dialogs.size() > 1)
+            steps.push_back(Answer(wxID_OK));
+        DialogScript script(std::move(steps));
+        Command(10050);
+        EXPECT_EQ(script.titles, c.dialogs);
+    }
+}
+
 }  // namespace

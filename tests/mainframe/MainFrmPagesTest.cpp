@@ -671,3 +671,31 @@ TEST_F(MainFrmPagesTest, AVisitorsRoomShowsBothPagesEmptyAndAsksTheSiteNothing)
     EXPECT_EQ(asked.find(std::string("/") + kRoom), std::string::npos) << asked;
     EXPECT_TRUE(messages.texts.empty());
 }
+
+// With a recording selected on the Meetings page (as after an import), the
+// chooser starts at a meeting that people register for, and it is as wide as
+// its longest title.
+TEST_F(MainFrmPagesTest, RegistrationChooserStartsAtAMeetingAndShowsTitlesWhole)
+{
+    NRoomDlg* room = Enter(true);
+    ASSERT_NE(room, nullptr);
+    const wxString title = "Quarterly figures and the plan for the next release";
+    NMeetingInfoDlg* quarterly = AddMeeting(*room, title);
+    ASSERT_NE(quarterly, nullptr);
+    NMeetingInfoDlg* recording = AddMeeting(*room, "Imported recording");
+    ASSERT_NE(recording, nullptr);
+    recording->status = MeetingRecorded;
+    frame->FillMeetingsList();
+    List(ID_MEETINGS_LIST)->SetItemState(frame->FindMeetingRow(recording->id), wxLIST_STATE_SELECTED,
+                                         wxLIST_STATE_SELECTED);
+    testsupport::PumpEvents();
+    ASSERT_EQ(frame->GetSelectedMeeting(), recording);
+
+    testsupport::MessageCapture messages;
+    ShowPage("Registrations");
+    wxChoice* chooser = Choice(ID_REGISTRATION_MEETING_CHOICE);
+    ASSERT_EQ(chooser->GetCount(), 2u);
+    EXPECT_EQ(chooser->GetSelection(), 0);
+    EXPECT_GE(chooser->GetSize().x, chooser->GetTextExtent(title).x);
+    EXPECT_TRUE(messages.texts.empty());
+}

@@ -598,7 +598,7 @@ TEST_F(MeetingPages, EveryAttendeePageIsValidAndSaysTheViewerIsNotIncluded)
         const char* notice;
     } cases[] = {
         {"meeting page", MeetingPending, LoginNameOnly, 0, "", "see when the meeting takes place"},
-        {"recording copy", MeetingRecorded, LoginNameOnly, 0, "/tmp/export", "see when the meeting takes place"},
+        {"recording copy", MeetingRecorded, LoginNameOnly, 0, "/tmp/export", "see when the meeting took place"},
         {"registration open", MeetingPending, LoginRegistration, 0, nullptr, "you can register for the meeting"},
         {"registration closed", MeetingPending, LoginRegistration, 1, nullptr, "see when the meeting takes place"},
     };

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -393,8 +394,9 @@ TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
     StartIn(false);
     TempDir local;
     const std::string bannerFile = local.File("banner.png");
-    wxImage banner(300, 60);
-    banner.SetRGB(wxRect(0, 0, 300, 60), 0xc0, 0x20, 0x20);
+    // Wider than a phone's screen, so that there it is shown narrowed.
+    wxImage banner(600, 80);
+    banner.SetRGB(wxRect(0, 0, 600, 80), 0xc0, 0x20, 0x20);
     ASSERT_TRUE(banner.SaveFile(Wide(bannerFile), wxBITMAP_TYPE_PNG));
     room->hasbanner = true;
     room->banner = Wide(bannerFile);
@@ -432,6 +434,9 @@ TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
     }
     ASSERT_TRUE(room->UpdateRoomFiles(0x02));
 
+    // The room page's gap between the banner's foot and the room's name, per device.
+    std::map<std::string, int> gaps;
+    const wxColour background(0xf0, 0xe8, 0xd0);
     for (const auto& [name, path] : pages) {
         SCOPED_TRACE(name);
         std::vector<std::string> shown;
@@ -452,8 +457,25 @@ TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
             EXPECT_EQ(wxColour(picture.GetRed(bx, by), picture.GetGreen(bx, by), picture.GetBlue(bx, by)),
                       wxColour(0xc0, 0x20, 0x20))
                 << device;
+            if (name != "room") continue;
+            const auto colour = [&](int px, int py) {
+                return wxColour(picture.GetRed(px, py), picture.GetGreen(px, py), picture.GetBlue(px, py));
+            };
+            int foot = by;
+            while (foot + 1 < picture.GetHeight() && colour(bx, foot + 1) == wxColour(0xc0, 0x20, 0x20)) ++foot;
+            int text = foot + 1;
+            const auto blankRow = [&](int py) {
+                for (int px = margin; px < picture.GetWidth() - margin; ++px)
+                    if (colour(px, py) != background) return false;
+                return true;
+            };
+            while (text < picture.GetHeight() && blankRow(text)) ++text;
+            gaps[device] = text - foot;
         }
     }
+    // A narrowed banner leaves no empty band under it: the name follows as closely as on a desk.
+    ASSERT_EQ(gaps.size(), 2u);
+    EXPECT_NEAR(gaps["phone"], gaps["desk"], 3) << "phone " << gaps["phone"] << ", desk " << gaps["desk"];
 }
 
 // What the program reads back from the site stays as it was written before

@@ -267,13 +267,16 @@ TEST(RoomStyleSheet, EveryMarkerFilledAsThePageExpects)
     values.headerWidth = 640;
     values.headerHeight = 80;
     const wxString sheet = "a{b:/*BACKGROUND_COLOR*/;c:/*FONT_COLOR*/;f:/*FONT_NAME*/;u:/*HEADER_URL*/;"
-                           "w:/*HEADER_WIDTH*/;h:/*HEADER_HEIGHT*/}/*BACKGROUND_COLOR*/";
-    EXPECT_EQ(Narrow(FillStyleSheet(sheet, values)),
-              "a{b:#00ff0a;c:#000000;f:DejaVu Sans;u:http://example.org/r/myheader.png;w:640px;h:80px}#00ff0a");
-    // The delivered sheet holds all six markers.
+                           "w:/*HEADER_WIDTH*/;h:/*HEADER_HEIGHT*/;r:/*HEADER_RATIO*/}/*BACKGROUND_COLOR*/";
+    EXPECT_EQ(Narrow(FillStyleSheet(sheet, values)), "a{b:#00ff0a;c:#000000;f:DejaVu Sans;u:http://example.org/r/"
+                                                     "myheader.png;w:640px;h:80px;r:640 / 80}#00ff0a");
+    // Without a banner the band has no shape of its own.
+    values.headerWidth = values.headerHeight = 0;
+    EXPECT_EQ(Narrow(FillStyleSheet("r:/*HEADER_RATIO*/", values)), "r:auto");
+    // The delivered sheet holds all seven markers.
     const std::string delivered = ReadBytes(SourceDir() + "/res/template.css");
     for (const char* marker : {"/*BACKGROUND_COLOR*/", "/*FONT_NAME*/", "/*FONT_COLOR*/", "/*HEADER_URL*/",
-                               "/*HEADER_WIDTH*/", "/*HEADER_HEIGHT*/"})
+                               "/*HEADER_WIDTH*/", "/*HEADER_HEIGHT*/", "/*HEADER_RATIO*/"})
         EXPECT_NE(delivered.find(marker), std::string::npos) << marker;
 }
 

@@ -199,6 +199,9 @@ TEST_F(WizardBrowseTest, BrowsePicksANestedFolderWithTheTypedOnePreselected)
     std::string preselected;
     AnswerDialog<NFtpBrowserDlg> answer([&](NFtpBrowserDlg* browser) {
         EXPECT_EQ(browser->prompt->GetLabel(), "Select the directory for\nhttp://site.example/www/meeting/");
+        // It opens at its width, not shrunk to the controls (its height, which
+        // the controls fill, is never less than asked).
+        EXPECT_GE(browser->GetSize().x, 400);
         wxTreeCtrl* tree = browser->tree;
         const wxTreeItemId www = FindChild(tree, tree->GetRootItem(), "www/");
         EXPECT_EQ(tree->GetSelection(), www);

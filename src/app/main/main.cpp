@@ -28,8 +28,11 @@ int main(int argc, char** argv)
         fputs(err.utf8_str(), stderr);
         bool fromLink = false;
         ResolveUrlForm(JoinArguments(args), &fromLink);
-        if (answer == kCommandLineMistake && fromLink)
-            ShowLinkMistake(BuiltInVersionInfo().ProductName, err);
+        if (answer == kCommandLineMistake && fromLink) {
+            wxString details = err;
+            details.Replace(CommandLineHelpHint("quorvex"), wxString());
+            ShowLinkMistake(BuiltInVersionInfo().ProductName, details);
+        }
         return answer;
     }
 
