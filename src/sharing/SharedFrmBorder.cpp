@@ -110,15 +110,13 @@ void NSharedFrm::ApplyAnnotationShape()
 
 namespace {
 
-// Lets go of the frame's held pointer when a modal dialog starts and counts the
-// dialogs that are up in the frame's own counter; the frame takes the pointer
-// again when idle once none is up. A frame destroyed under a dialog takes its
-// count with it, so no later frame is held back.
+// Tells the frame of every modal dialog of the program that starts and ends.
+// A dialog that was up before the watch began ends without a start.
 class DialogWatch : public wxModalDialogHook {
 public:
-    DialogWatch(int& up, std::function<void()> letGo)
-        : up_(up)
-        , letGo_(std::move(letGo))
+    DialogWatch(std::function<void()> started, std::function<void()> ended)
+        : started_(std::move(started))
+        , ended_(std::move(ended))
     {
         Register();
     }
@@ -127,20 +125,14 @@ public:
 protected:
     int Enter(wxDialog*) override
     {
-        ++up_;
-        letGo_();
+        started_();
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override
-    {
-        // A dialog that was up before the watch began ends without an Enter.
-        if (up_ > 0)
-            --up_;
-    }
+    void Exit(wxDialog*) override { ended_(); }
 
 private:
-    int& up_;
-    std::function<void()> letGo_;
+    std::function<void()> started_;
+    std::function<void()> ended_;
 };
 
 }  // namespace
@@ -153,11 +145,28 @@ void NSharedFrm::KeepPointer(bool keep)
         holdingPointer_ = false;
         return;
     }
-    if (!dialogWatch_)
-        dialogWatch_ = std::make_unique<DialogWatch>(dialogsUp_, [this] { KeepPointer(false); });
     // Not while a dialog or a drag of the program has the input.
     if (!holdingPointer_ && !wxWindow::GetCapture() && IsShownOnScreen() && IsEnabled() && dialogsUp_ == 0)
         holdingPointer_ = HoldPointer(this);
+}
+
+void NSharedFrm::WatchDialogs()
+{
+    // Every dialog counts, wherever it opens: a file dialog shows its place
+    // only once it is up, and the host may drag any dialog over the area. A
+    // frame destroyed under a dialog takes its counts with it.
+    dialogWatch_ = std::make_unique<DialogWatch>(
+        [this] {
+            ++dialogsUp_;
+            controls_.WindowOpened();
+            KeepPointer(false);
+        },
+        [this] {
+            if (dialogsUp_ > 0) {
+                --dialogsUp_;
+                controls_.WindowClosed();
+            }
+        });
 }
 
 void NSharedFrm::OnCaptureLost(wxMouseCaptureLostEvent&)
@@ -249,12 +258,18 @@ void NSharedFrm::OnPenCommand(wxCommandEvent& event)
 
 void NSharedFrm::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE && annotating_) {
-        wxCommandEvent off(wxEVT_MENU, ID_SHARE_ANNOTATION);
-        off.SetInt(1);
-        GetEventHandler()->AddPendingEvent(off);
-    }
+    if (event.GetKeyCode() == WXK_ESCAPE)
+        OnEscape();
     event.Skip();
+}
+
+void NSharedFrm::OnEscape()
+{
+    if (!annotating_)
+        return;
+    wxCommandEvent off(wxEVT_MENU, ID_SHARE_ANNOTATION);
+    off.SetInt(1);
+    GetEventHandler()->AddPendingEvent(off);
 }
 
 void NSharedFrm::OnLeftDown(wxMouseEvent& event)
