@@ -867,29 +867,35 @@ TEST_F(SharedFrmLiveTest, EscEndsAnnotationAndTheToolbarStays)
 }
 
 // The toolbar rides on the corner of the area it belongs to at every show of
-// the frame, as the screen shows it, whatever area the last sharing had.
+// the frame, as the screen shows it, whatever area the sharing before had.
 TEST_F(SharedFrmLiveTest, ToolbarFollowsTheAreaAtEveryShow)
 {
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "earlier", "-geometry", "40x10+60+620", "-e", "sh", "-c", "exec cat"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "earlier"}, &out), 0) << out;
     ASSERT_NO_FATAL_FAILURE(StartSharing());
+    const wxRect centred(240, 212, 800, 600);
     const struct Case {
         const char* what;
+        std::function<void()> before;  // what the sharing before did
         bool wholeScreen;
-        wxRect area;
     } cases[] = {
-        {"a moved area", false, {100, 140, 400, 300}},
-        {"the whole screen", true, {}},
-        {"an area near the top", false, {500, 10, 500, 400}},
+        {"after a shared window", [&] { ASSERT_NE(ShareWindow("earlier"), 0u); }, false},
+        {"after a moved area", [&] { frame->SetShareArea(100, 140, 400, 300); }, false},
+        {"after the whole screen", [&] { Command(ID_SHARE_ENTIRE_SCREEN); }, true},
+        {"after the whole screen, an area again", [&] { Command(ID_SHARE_AREA); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        IdleUntil([] { return false; }, 0);
         frame->EndSharing();
         ASSERT_FALSE(frame->IsShown());
-        frame->SetWholeScreen(c.wholeScreen);
-        if (!c.wholeScreen)
-            frame->SetShareArea(c.area.x, c.area.y, c.area.width, c.area.height);
         frame->Show(true);
         wxRect shared;
         frame->GetShareRect(shared);
+        EXPECT_EQ(shared, c.wholeScreen ? wxRect(0, 0, 1280, 1024) : centred);
         const wxPoint corner(std::max(shared.x, 0), std::max(shared.y - 26, 0));
         const auto placed = [&] {
             const DesktopWindow toolbar = ToolbarWindow();
@@ -898,12 +904,9 @@ TEST_F(SharedFrmLiveTest, ToolbarFollowsTheAreaAtEveryShow)
         EXPECT_TRUE(IdleUntil(placed, 10)) << "the toolbar is at " << GetWindowRectangle(ToolbarWindow()).x << ","
                                            << GetWindowRectangle(ToolbarWindow()).y << ", not " << corner.x << ","
                                            << corner.y;
-        if (!c.wholeScreen) {
-            EXPECT_EQ(shared, c.area);
-        }
         frame->StartSharing();
     }
-    frame->SetWholeScreen(false);
+    xterm.Stop();
 }
 
 }  // namespace
