@@ -147,6 +147,7 @@ NSharedFrm::~NSharedFrm()
         EndSharing();
     KeepPointer(false);
     dialogWatch_.reset();
+    shownDialogWatch_.reset();
     StopCaptureThread();
 }
 

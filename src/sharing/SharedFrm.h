@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/longlong.h>
 #include <wx/menu.h>
+#include <wx/eventfilter.h>
 #include <wx/modalhook.h>
 #include <wx/pen.h>
 
@@ -330,6 +331,8 @@ private:
     // Lets go of a held pointer while a modal dialog of the program is up,
     // so that the dialog takes its clicks, and holds the capture meanwhile.
     std::unique_ptr<wxModalDialogHook> dialogWatch_;
+    // Holds the capture while another dialog of the program is shown.
+    std::unique_ptr<wxEventFilter> shownDialogWatch_;
     int dialogsUp_ = 0;  // modal dialogs up that the watch saw start
 
     wxDECLARE_EVENT_TABLE();

@@ -4,8 +4,9 @@
 // Annotation strokes drawn with the mouse reach the movies, a drag holds the
 // capture and re-targets the server once, sharing started again on a new
 // connection still decodes the text it shows, the ring shows each state on
-// the screen, and a shared window that moves re-targets the server once it
-// rests.
+// the screen, a shared window that moves re-targets the server once it
+// rests, the program's menus and dialogs never reach the movies, Esc keeps
+// the toolbar and the toolbar follows the area.
 #include "PrivateDisplay.h"
 #include "SharedFrmSiteFixture.h"
 #include "WindowChooser.h"
@@ -27,6 +28,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 
 using namespace sharingtest;
@@ -730,9 +732,9 @@ TEST_F(SharedFrmLiveTest, AnAnnotatedWindowKeepsReachingTheMovies)
 }
 
 // The program's own menus and dialogs never reach the movies: while the
-// sharing menu, a file dialog or a message box is open over the area, no
-// movie shows anything of it, and once it has closed the movies show the
-// screen as it is, from the whole area on.
+// sharing menu, a file dialog, a message box or a progress dialog is open
+// over the area, no movie shows anything of it, and once it has closed the
+// movies show the screen as it is, from the whole area on.
 TEST_F(SharedFrmLiveTest, MenusAndDialogsOverTheAreaNeverReachTheMovies)
 {
     backdrop = new Backdrop(wxRect(200, 180, 880, 660), 640);
@@ -801,6 +803,11 @@ TEST_F(SharedFrmLiveTest, MenusAndDialogsOverTheAreaNeverReachTheMovies)
              });
              box.ShowModal();
          }},
+        {"progress dialog",
+         [&](const std::function<void()>& inside) {
+             wxProgressDialog progress("Share Picture", "Sending the picture to the meeting's site.", 100, frame);
+             inside();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -813,6 +820,7 @@ TEST_F(SharedFrmLiveTest, MenusAndDialogsOverTheAreaNeverReachTheMovies)
         bool opened = false;
         c.open([&] {
             opened = Settle(covered, 30);
+            EXPECT_GT(frame->Controls().openWindows.load(), 0) << "the capture does not hold";
             // Two turns of the capture with the window on the screen: the
             // first may have begun before it came.
             const unsigned turns = frame->Controls().turns;
