@@ -25,7 +25,7 @@ ScreenCaptureThread::ScreenCaptureThread(SharingSession& session, CaptureControl
 
 void ScreenCaptureThread::Stop()
 {
-    stopRequested_ = true;
+    wake_.Raise();
     if (IsRunning() || IsPaused())
         Delete();
     else
@@ -62,20 +62,53 @@ void ScreenCaptureThread::AdaptRate(int movieSize, int budget, int& divisor, int
     }
 }
 
+void ScreenCaptureThread::ReportHold(bool& held, int divisor)
+{
+    if (!held && observer_)
+        observer_(observerData_, CaptureCycleReport{0, 0, divisor, 0, true});
+    held = true;
+}
+
 wxThread::ExitCode ScreenCaptureThread::Entry()
 {
+    session_.SetWakeSignal(&wake_);
     int divisor = SharingSession::kTurnsPerCycle;
     int streak = 0;
     int quality = controls_.imageQuality;
+    // Windows of the program that opened before the connection began: any
+    // later one may be in what the server sends.
+    unsigned windowsSeen = controls_.windowsOpened;
     int code = session_.Connect(JpegQuality(quality), SharingSession::kCompressionLevel);
+    bool connected = code == 0;
     int64_t t = NowMs();
     bool held = false;
-    while (code == 0 && !stopRequested_ && !TestDestroy()) {
+    while (code == 0 && !Stopping()) {
+        ++controls_.turns;
+        if (controls_.openWindows.load() > 0 || controls_.windowsOpened.load() != windowsSeen) {
+            // What the server has sent or is sending may show the window:
+            // the connection goes with it, and a new one starts with the
+            // whole area as it is once the window has gone.
+            if (connected) {
+                session_.Disconnect();
+                connected = false;
+            }
+            if (controls_.openWindows.load() > 0) {
+                ReportHold(held, divisor);
+                wake_.Sleep(kHeldSleepMs);
+                continue;
+            }
+        }
+        if (!connected) {
+            windowsSeen = controls_.windowsOpened;
+            quality = controls_.imageQuality;
+            code = session_.Connect(JpegQuality(quality), SharingSession::kCompressionLevel);
+            if (code != 0)
+                break;
+            connected = true;
+        }
         if (controls_.notCapturing) {
-            if (!held && observer_)
-                observer_(observerData_, CaptureCycleReport{0, 0, divisor, 0, true});
-            held = true;
-            Sleep(kHeldSleepMs);
+            ReportHold(held, divisor);
+            wake_.Sleep(kHeldSleepMs);
             continue;
         }
         held = false;
@@ -90,21 +123,30 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
         const int budget = Budget(rate, quality);
         int movieSize = 0;
         const int64_t start = NowMs();
-        code = session_.RunCycle(divisor, budget, movieSize, forceFull);
+        // Read before the window shows, a movie cannot show it: one counted
+        // only after the cycle had read everything came later.
+        code = session_.RunCycle(divisor, budget, movieSize, forceFull, [&] {
+            return controls_.openWindows.load() == 0 && controls_.windowsOpened.load() == windowsSeen;
+        });
+        if (Stopping()) {
+            // Whatever the cycle met, it was cut short on purpose.
+            code = 0;
+            break;
+        }
         if (code != 0)
             break;
         if (observer_)
             observer_(observerData_, CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start), false});
         AdaptRate(movieSize, budget, divisor, streak);
         const int64_t elapsed = NowMs() - t;
-        if (elapsed < SharingSession::kCycleMs) {
-            Sleep(unsigned(SharingSession::kCycleMs - elapsed));
-            t = NowMs();
-        } else {
-            t = NowMs();
-        }
+        if (elapsed < SharingSession::kCycleMs)
+            wake_.Sleep(int(SharingSession::kCycleMs - elapsed));
+        t = NowMs();
     }
+    if (Stopping())
+        code = 0;
     session_.Disconnect();
+    session_.SetWakeSignal(nullptr);
     if (code != 0) {
         controls_.errorCode = code;
         if (failureTarget_)

@@ -5,6 +5,8 @@
 // EVT_SHARING_FAILED with the error code stored in that record.
 #pragma once
 
+#include "sharing/engine/WakeSignal.h"
+
 #include <atomic>
 #include <wx/event.h>
 #include <wx/thread.h>
@@ -20,6 +22,38 @@ struct CaptureControls {
     std::atomic<int> imageQuality{1};  // 0 low, 1 medium, 2 high
     std::atomic<bool> notCapturing{false};
     std::atomic<int> errorCode{0};
+    // The program's own menus, dialogs and tips that are open. While any is,
+    // the capture holds with its connection closed, so that nothing of them
+    // reaches a movie; a cycle during which one opened is thrown away, and
+    // the capture starts on a fresh connection with the whole area once
+    // none is open. GUI thread: WindowOpened before the window shows,
+    // WindowClosed once it is gone.
+    std::atomic<int> openWindows{0};
+    std::atomic<unsigned> windowsOpened{0};
+    void WindowOpened()
+    {
+        ++windowsOpened;
+        ++openWindows;
+    }
+    void WindowClosed()
+    {
+        if (openWindows.load() > 0)
+            --openWindows;
+    }
+    // Turns the capture loop began (cycles and held sleeps), for watching it.
+    std::atomic<unsigned> turns{0};
+};
+
+// Holds the capture while a window of the program is open in its scope.
+class CaptureWindowHold {
+public:
+    explicit CaptureWindowHold(CaptureControls& controls) : controls_(controls) { controls_.WindowOpened(); }
+    ~CaptureWindowHold() { controls_.WindowClosed(); }
+    CaptureWindowHold(const CaptureWindowHold&) = delete;
+    CaptureWindowHold& operator=(const CaptureWindowHold&) = delete;
+
+private:
+    CaptureControls& controls_;
 };
 
 // One cycle's record, for watching the capture (tests, benchmarks).
@@ -41,8 +75,9 @@ public:
     ScreenCaptureThread(SharingSession& session, CaptureControls& controls, wxEvtHandler* failureTarget);
     ~ScreenCaptureThread() override = default;
 
-    // Asks the loop to end and waits for the thread. Owner's thread only;
-    // a thread that has already ended is only joined.
+    // Asks the loop to end and waits for the thread, which ends whatever it
+    // waits for: a server that does not answer holds nothing up. Owner's
+    // thread only; a thread that has already ended is only joined.
     void Stop();
 
     // Called on the capture thread after every cycle that ran, and once when
@@ -63,10 +98,14 @@ protected:
     ExitCode Entry() override;
 
 private:
+    bool Stopping() { return wake_.IsRaised() || TestDestroy(); }
+    // Tells the observer, once per hold, that the capture holds.
+    void ReportHold(bool& held, int divisor);
+
     SharingSession& session_;
     CaptureControls& controls_;
     wxEvtHandler* failureTarget_;
-    std::atomic<bool> stopRequested_{false};
+    WakeSignal wake_;
     void (*observer_)(void*, const CaptureCycleReport&) = nullptr;
     void* observerData_ = nullptr;
 };

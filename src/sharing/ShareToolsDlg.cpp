@@ -24,6 +24,8 @@ wxBEGIN_EVENT_TABLE(NShareToolsDlg, wxDialog)
     EVT_BUTTON(ID_TOOL_PEN, NShareToolsDlg::OnPenButton)
     EVT_BUTTON(ID_TOOL_PLAY, NShareToolsDlg::OnPlayButton)
     EVT_BUTTON(ID_TOOL_CLOSE, NShareToolsDlg::OnCloseButton)
+    EVT_CHAR_HOOK(NShareToolsDlg::OnCharHook)
+    EVT_CLOSE(NShareToolsDlg::OnClose)
 wxEND_EVENT_TABLE()
 
 NShareToolsDlg::NShareToolsDlg(NSharedFrm* frame, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -42,6 +44,8 @@ bool NShareToolsDlg::Create(wxWindow* parent, wxWindowID id, const wxString& cap
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog"))
         return false;
+    // A dialog hides itself on Esc; the toolbar stays with its frame.
+    SetEscapeId(wxID_NONE);
     CreateControls();
     GetSizer()->Fit(this);
     Centre();
@@ -142,4 +146,23 @@ void NShareToolsDlg::OnPlayButton(wxCommandEvent&)
 void NShareToolsDlg::OnCloseButton(wxCommandEvent&)
 {
     frame_->CloseFromToolbar();
+}
+
+void NShareToolsDlg::OnCharHook(wxKeyEvent& event)
+{
+    // After a click on a button the toolbar has the keys: Esc, the
+    // annotation key, ends annotation as it does in the frame.
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        frame_->OnEscape();
+        return;
+    }
+    event.Skip();
+}
+
+void NShareToolsDlg::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto())
+        event.Veto();
+    else
+        event.Skip();
 }

@@ -59,6 +59,9 @@ private:
     void OnPenButton(wxCommandEvent& event);
     void OnPlayButton(wxCommandEvent& event);
     void OnCloseButton(wxCommandEvent& event);
+    // Esc goes to the frame, and nothing closes the toolbar but its frame.
+    void OnCharHook(wxKeyEvent& event);
+    void OnClose(wxCloseEvent& event);
 
     NSharedFrm* frame_;
     wxBoxSizer* row_ = nullptr;

@@ -87,6 +87,7 @@ NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
     annotation->SetItemLabel(annotation->GetItemLabel() + "\tEsc");
 
     controls_.notCapturing = true;
+    WatchDialogs();
     SetAnnotation(false);
     menu_->Enable(ID_SHARE_PAUSE, false);
 }
@@ -115,6 +116,13 @@ void NSharedFrm::OnSharingTip(wxCommandEvent& event)
             at.y = frame.GetBottom() + 4;
     }
     tip_->Move(at);
+    // A tip over the area holds the capture until it closes.
+    wxRect area;
+    GetShareRect(area);
+    if (!tipHolds_ && tip_->GetRect().Intersects(area)) {
+        controls_.WindowOpened();
+        tipHolds_ = true;
+    }
     tip_->Show();
 }
 
@@ -127,6 +135,10 @@ void NSharedFrm::HideTip()
         tip_->Destroy();
         tip_ = nullptr;
     }
+    if (tipHolds_) {
+        controls_.WindowClosed();
+        tipHolds_ = false;
+    }
 }
 
 NSharedFrm::~NSharedFrm()
@@ -135,6 +147,7 @@ NSharedFrm::~NSharedFrm()
         EndSharing();
     KeepPointer(false);
     dialogWatch_.reset();
+    shownDialogWatch_.reset();
     StopCaptureThread();
 }
 
@@ -223,10 +236,17 @@ void NSharedFrm::PlaceFrame(const wxRect& r)
     placed_ = r;
 }
 
+wxPoint NSharedFrm::ToolbarPlace() const
+{
+    // From where the program put the frame: a hidden frame, or one the
+    // window manager has just mapped, may report where it was before.
+    const wxPoint frame = placed_.IsEmpty() ? GetPosition() : placed_.GetPosition();
+    return wxPoint(std::max(frame.x + sharedframe::kBorderWidth, 0), std::max(frame.y - kToolbarRise, 0));
+}
+
 void NSharedFrm::PlaceToolbar()
 {
-    const wxPoint frame = GetPosition();
-    toolbar_->Move(std::max(frame.x + sharedframe::kBorderWidth, 0), std::max(frame.y - kToolbarRise, 0));
+    toolbar_->Move(ToolbarPlace());
 }
 
 void NSharedFrm::CenterShareArea(int width, int height)

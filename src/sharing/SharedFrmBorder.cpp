@@ -2,6 +2,7 @@
 // and drags of the mouse, and annotation over the live area.
 #include "sharing/SharedFrm.h"
 
+#include "options/TipDlg.h"
 #include "platform/PointerHold.h"
 #include "platform/ScreenPixels.h"
 #include "sharing/ShareToolsDlg.h"
@@ -9,9 +10,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -110,15 +114,13 @@ void NSharedFrm::ApplyAnnotationShape()
 
 namespace {
 
-// Lets go of the frame's held pointer when a modal dialog starts and counts the
-// dialogs that are up in the frame's own counter; the frame takes the pointer
-// again when idle once none is up. A frame destroyed under a dialog takes its
-// count with it, so no later frame is held back.
+// Tells the frame of every modal dialog of the program that starts and ends.
+// A dialog that was up before the watch began ends without a start.
 class DialogWatch : public wxModalDialogHook {
 public:
-    DialogWatch(int& up, std::function<void()> letGo)
-        : up_(up)
-        , letGo_(std::move(letGo))
+    DialogWatch(std::function<void()> started, std::function<void()> ended)
+        : started_(std::move(started))
+        , ended_(std::move(ended))
     {
         Register();
     }
@@ -127,20 +129,58 @@ public:
 protected:
     int Enter(wxDialog*) override
     {
-        ++up_;
-        letGo_();
+        started_();
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override
+    void Exit(wxDialog*) override { ended_(); }
+
+private:
+    std::function<void()> started_;
+    std::function<void()> ended_;
+};
+
+// Holds the capture while any other dialog of the program is shown without a
+// modal loop of its own (progress dialogs and the like). The sharing frames'
+// own windows (toolbars, tips) are not counted here.
+class ShownDialogWatch : public wxEventFilter {
+public:
+    explicit ShownDialogWatch(CaptureControls& controls) : controls_(controls) { wxEvtHandler::AddFilter(this); }
+    ~ShownDialogWatch() override
     {
-        // A dialog that was up before the watch began ends without an Enter.
-        if (up_ > 0)
-            --up_;
+        wxEvtHandler::RemoveFilter(this);
+        for (size_t i = 0; i < shown_.size(); ++i)
+            controls_.WindowClosed();
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_SHOW && type != wxEVT_DESTROY)
+            return Event_Skip;
+        // A dialog is past its own type when it reports its destruction:
+        // only its address is looked at then.
+        wxObject* window = event.GetEventObject();
+        if (type == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog && !IsSharingFrameTool(*dialog) && shown_.insert(window).second)
+                controls_.WindowOpened();
+        } else if (shown_.erase(window) > 0) {
+            controls_.WindowClosed();
+        }
+        return Event_Skip;
     }
 
 private:
-    int& up_;
-    std::function<void()> letGo_;
+    // A sharing frame's toolbar rides on the area for the frame's whole
+    // life; the frame holds the capture for its tip itself.
+    static bool IsSharingFrameTool(const wxDialog& dialog)
+    {
+        return dynamic_cast<const NShareToolsDlg*>(&dialog) ||
+               (dynamic_cast<const NTipDlg*>(&dialog) && dynamic_cast<NSharedFrm*>(dialog.GetParent()));
+    }
+
+    CaptureControls& controls_;
+    std::set<wxObject*> shown_;
 };
 
 }  // namespace
@@ -153,11 +193,29 @@ void NSharedFrm::KeepPointer(bool keep)
         holdingPointer_ = false;
         return;
     }
-    if (!dialogWatch_)
-        dialogWatch_ = std::make_unique<DialogWatch>(dialogsUp_, [this] { KeepPointer(false); });
     // Not while a dialog or a drag of the program has the input.
     if (!holdingPointer_ && !wxWindow::GetCapture() && IsShownOnScreen() && IsEnabled() && dialogsUp_ == 0)
         holdingPointer_ = HoldPointer(this);
+}
+
+void NSharedFrm::WatchDialogs()
+{
+    // Every dialog counts, wherever it opens: a file dialog shows its place
+    // only once it is up, and the host may drag any dialog over the area. A
+    // frame destroyed under a dialog takes its counts with it.
+    shownDialogWatch_ = std::make_unique<ShownDialogWatch>(controls_);
+    dialogWatch_ = std::make_unique<DialogWatch>(
+        [this] {
+            ++dialogsUp_;
+            controls_.WindowOpened();
+            KeepPointer(false);
+        },
+        [this] {
+            if (dialogsUp_ > 0) {
+                --dialogsUp_;
+                controls_.WindowClosed();
+            }
+        });
 }
 
 void NSharedFrm::OnCaptureLost(wxMouseCaptureLostEvent&)
@@ -249,12 +307,18 @@ void NSharedFrm::OnPenCommand(wxCommandEvent& event)
 
 void NSharedFrm::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE && annotating_) {
-        wxCommandEvent off(wxEVT_MENU, ID_SHARE_ANNOTATION);
-        off.SetInt(1);
-        GetEventHandler()->AddPendingEvent(off);
-    }
+    if (event.GetKeyCode() == WXK_ESCAPE)
+        OnEscape();
     event.Skip();
+}
+
+void NSharedFrm::OnEscape()
+{
+    if (!annotating_)
+        return;
+    wxCommandEvent off(wxEVT_MENU, ID_SHARE_ANNOTATION);
+    off.SetInt(1);
+    GetEventHandler()->AddPendingEvent(off);
 }
 
 void NSharedFrm::OnLeftDown(wxMouseEvent& event)

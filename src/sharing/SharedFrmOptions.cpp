@@ -252,7 +252,10 @@ void NSharedFrm::ChooseSharingWindow()
         SetCaptureStatus(kPaused);
     std::unique_ptr<wxMenu> menu(MakeWindowMenu());
     const wxPoint button = toolbar_->WindowButton()->GetPosition();
-    PopupMenu(menu.get(), button.x + kChooserOffsetX, button.y + kChooserOffsetY);
+    {
+        CaptureWindowHold hold(controls_);
+        PopupMenu(menu.get(), button.x + kChooserOffsetX, button.y + kChooserOffsetY);
+    }
     controls_.notCapturing = wasNotCapturing;
     if (state_ == kSharing)
         SetCaptureStatus(-1);

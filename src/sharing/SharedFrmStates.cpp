@@ -207,6 +207,10 @@ void NSharedFrm::OnIdle(wxIdleEvent& event)
     // where the program put it, which is the area the server was given.
     if (IsShown() && !placed_.IsEmpty() && GetRect() != placed_)
         PlaceFrame(placed_);
+    // The same for the toolbar, which the window manager may place as it
+    // maps it: it belongs on the frame's corner.
+    if (IsShown() && toolbar_->IsShown() && toolbar_->GetPosition() != ToolbarPlace())
+        PlaceToolbar();
     if (!sharedWindow_)
         return;
     if (!IsWindowShown(sharedWindow_) || IsWindowMinimized(sharedWindow_)) {

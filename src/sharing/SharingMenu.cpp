@@ -105,7 +105,11 @@ void NSharedFrm::PopupSharingMenu(int x, int y)
     UpdateMenuStates();
     const bool quiet = toolbar_->IsQuiet();
     toolbar_->SetQuiet(true);
-    PopupMenu(menu_.get(), x, y);
+    {
+        // The menu opens over the area: the attendees never see it.
+        CaptureWindowHold hold(controls_);
+        PopupMenu(menu_.get(), x, y);
+    }
     toolbar_->SetQuiet(quiet);
     // The menu took the pointer: annotation takes it back when idle.
     holdingPointer_ = false;
@@ -119,6 +123,11 @@ void NSharedFrm::OnShowToolbar(wxCommandEvent&)
     showToolbar_ = !showToolbar_;
     menu_->Check(ID_SHARE_SHOW_TOOLBAR, showToolbar_);
     toolbar_->SetExpanded(showToolbar_);
+    // Whatever hid the toolbar, the command brings it back with the frame.
+    if (IsShown() && !toolbar_->IsShown()) {
+        PlaceToolbar();
+        toolbar_->Show();
+    }
 }
 
 void NSharedFrm::OnSharingHelp(wxCommandEvent&)

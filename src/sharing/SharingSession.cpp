@@ -4,6 +4,7 @@
 #include "net/Des.h"
 #include "sharing/engine/EngineLog.h"
 #include "sharing/engine/SWFTranscoder.h"
+#include "sharing/engine/WakeSignal.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -37,10 +38,15 @@ int64_t NowMs()
         .count();
 }
 
-void SleepMs(int64_t milliseconds)
+// False when the wake signal ended the sleep.
+bool SleepMs(const WakeSignal* wake, int64_t milliseconds)
 {
-    if (milliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (milliseconds <= 0)
+        return !(wake && wake->IsRaised());
+    if (wake)
+        return wake->Sleep(int(milliseconds));
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return true;
 }
 
 // Sockets need no library start-up on this system, so this cannot fail; the
@@ -156,12 +162,19 @@ void SharingSession::Disconnect()
     rfb_->Close();
 }
 
+void SharingSession::SetWakeSignal(const WakeSignal* wake)
+{
+    wake_ = wake;
+    rfb_->SetWakeSignal(wake);
+}
+
 void SharingSession::SetQuality(int jpegQuality, int compressionLevel)
 {
     rfb_->SetEncodings(jpegQuality, compressionLevel);
 }
 
-int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool forceFull)
+int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool forceFull,
+                             const std::function<bool()>& mayPost)
 {
     movieSize = 0;
     if (!rfb_->IsConnected()) {
@@ -215,7 +228,8 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
             const int64_t elapsed = NowMs() - t;
             t = NowMs();
             if (step - elapsed > 0) {
-                SleepMs(step - elapsed);
+                if (!SleepMs(wake_, step - elapsed))
+                    break;
                 t += step - elapsed;
             }
             if (!rfb_->RequestUpdate(true)) {
@@ -224,6 +238,10 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
             }
             rfb_->WaitForData(step);
         }
+    }
+    if ((wake_ && wake_->IsRaised()) || (mayPost && !mayPost())) {
+        rfb_->ClearOutput();
+        return failed && !(wake_ && wake_->IsRaised()) ? 1 : 0;
     }
     const int result = rfb_->FinishFrame(movieSize);
     if (movieSize > 0)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <wx/string.h>
 
@@ -40,7 +41,8 @@ public:
     static constexpr int kFirstWaitMs = kCycleMs;
     // The server always answers a request for the full area, a busy one
     // late: a full cycle waits longer for it. Given up early, it would be
-    // asked for again and the whole area would come twice.
+    // asked for again and the whole area would come twice. A raised wake
+    // signal ends this wait, like every other, at once.
     static constexpr int kFullWaitMs = 3000;
     // After the area changed the server needs a moment; the cycles meanwhile
     // make no movie, and none of them waits for it.
@@ -69,10 +71,17 @@ public:
 
     // The capture operations. Connect and RunCycle return 0 or an error code
     // (1, 11, 12, 13); RunCycle's size receives the uploaded movie's size.
+    // mayPost (may be empty) is asked once the cycle has read everything: a
+    // movie it refuses is thrown away unposted, as is every movie once the
+    // wake signal is raised.
     int Connect(int jpegQuality, int compressionLevel);
-    int RunCycle(int divisor, int budget, int& movieSize, bool forceFull);
+    int RunCycle(int divisor, int budget, int& movieSize, bool forceFull,
+                 const std::function<bool()>& mayPost = nullptr);
     void SetQuality(int jpegQuality, int compressionLevel);
     void Disconnect();
+    // The capture thread's stop signal (may be none): it ends the capture's
+    // waits and sleeps. Set by the capture thread before it connects.
+    void SetWakeSignal(const WakeSignal* wake);
 
     // Tests: the client, and the way to its server.
     RfbProc& Client() { return *rfb_; }
@@ -88,6 +97,7 @@ private:
     wxString uploadUrl_, login_, password_, uploadFolder_, senderId_;
     bool deleteOld_ = true;
     int cyclesSinceFull_ = 0;
+    const WakeSignal* wake_ = nullptr;
     int64_t retargetedAt_ = -1;  // capture thread: ms of the last re-target still pausing the cycles
     bool connected_ = false;
     int viewerPort_ = 0;

@@ -18,7 +18,10 @@
 #include <functional>
 #include <map>
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <mutex>
+#include <sstream>
+#include <cstdio>
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
@@ -276,6 +279,35 @@ protected:
     }
     static constexpr int kMaxCyclesForAMovie = 120;
 
+    // Our server: x11vnc under the Tessrel this test started; 0 when none.
+    static int ServerPid()
+    {
+        std::string exe;
+        for (int pid : SharingDesk::Children(getpid()))
+            for (int child : SharingDesk::Children(pid))
+                if (ProcessList::ExecutableName(child, exe) && exe == "x11vnc")
+                    return child;
+        return 0;
+    }
+
+    // A connection of ours to the server is open: the kernel has completed
+    // it, whether or not the server has taken it.
+    bool ConnectedToServer() const
+    {
+        std::istringstream table(ReadBytes("/proc/net/tcp"));
+        std::string line;
+        char remote[16];
+        std::snprintf(remote, sizeof remote, ":%04X", desk.port);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, peer, state;
+            fields >> slot >> local >> peer >> state;
+            if (state == "01" && peer.size() > 5 && peer.compare(peer.size() - 5, 5, remote) == 0)
+                return true;
+        }
+        return false;
+    }
+
     std::vector<CaptureCycleReport> Reports()
     {
         std::lock_guard<std::mutex> lock(reportMutex);
@@ -503,13 +535,7 @@ TEST_F(CaptureTest, ABusyServerStillGivesTheFirstCycleItsKeyFrame)
     StartDesk("320x240x24", "");
     InitSession(UploadScript());
     ASSERT_EQ(session.Connect(4, 8), 0);
-    // Our server: x11vnc under the Tessrel this test started.
-    int server = 0;
-    std::string exe;
-    for (int pid : SharingDesk::Children(getpid()))
-        for (int child : SharingDesk::Children(pid))
-            if (ProcessList::ExecutableName(child, exe) && exe == "x11vnc")
-                server = child;
+    const int server = ServerPid();
     ASSERT_GT(server, 0);
     // The server stands still for twice the first wait after the request.
     ASSERT_EQ(kill(server, SIGSTOP), 0);
@@ -584,5 +610,58 @@ TEST_F(CaptureTest, FailuresEndTheCaptureWithTheirCode)
         EXPECT_EQ(controls.errorCode, c.code);
         sink.ProcessPendingEvents();
         EXPECT_EQ(sink.failures, 1);
+    }
+}
+
+// Pause and End stop the capture thread: that never waits for the server.
+// With the server stopped, whether the capture is in its handshake, in a
+// cycle waiting for an update (the full area's wait is 3 seconds) or held,
+// the stop takes well under 100 ms and is no failure.
+TEST_F(CaptureTest, StopAnswersAtOnceWhateverTheCaptureWaitsFor)
+{
+    StartDesk("320x240x24", "");
+    InitSession(UploadScript());
+    const int server = ServerPid();
+    ASSERT_GT(server, 0);
+    enum Moment { kHandshake, kCycle, kHeld };
+    const struct Case {
+        const char* what;
+        Moment moment;
+    } cases[] = {
+        {"in the handshake", kHandshake},
+        {"waiting in a cycle", kCycle},
+        {"held", kHeld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controls.errorCode = 0;
+        controls.notCapturing = c.moment == kHeld;
+        sink.failures = 0;
+        reports.clear();
+        if (c.moment == kHandshake) {
+            ASSERT_EQ(kill(server, SIGSTOP), 0);
+            StartCapture();
+            ASSERT_TRUE(WaitFor([&] { return ConnectedToServer(); }, 30));
+        } else {
+            StartCapture();
+            // Connected and capturing, or held.
+            ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, 60));
+            if (c.moment == kCycle) {
+                ASSERT_EQ(kill(server, SIGSTOP), 0);
+                // A new quality makes the next cycle ask for the whole area.
+                controls.imageQuality = controls.imageQuality == 1 ? 2 : 1;
+                const unsigned turns = controls.turns;
+                ASSERT_TRUE(WaitFor([&] { return controls.turns > turns; }, 30));
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        StopCapture();
+        const auto took = std::chrono::steady_clock::now() - start;
+        kill(server, SIGCONT);
+        EXPECT_LT(took, std::chrono::milliseconds(100))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(controls.errorCode, 0);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(sink.failures, 0);
     }
 }

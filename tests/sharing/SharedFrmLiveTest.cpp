@@ -4,8 +4,9 @@
 // Annotation strokes drawn with the mouse reach the movies, a drag holds the
 // capture and re-targets the server once, sharing started again on a new
 // connection still decodes the text it shows, the ring shows each state on
-// the screen, and a shared window that moves re-targets the server once it
-// rests.
+// the screen, a shared window that moves re-targets the server once it
+// rests, the program's menus and dialogs never reach the movies, Esc keeps
+// the toolbar and the toolbar follows the area.
 #include "PrivateDisplay.h"
 #include "SharedFrmSiteFixture.h"
 #include "WindowChooser.h"
@@ -14,12 +15,20 @@
 
 #include "platform/ScreenPixels.h"
 #include "sharing/ShareToolsDlg.h"
+#include "util/DesktopWindows.h"
 #include "sharing/SharingSession.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/bmpbuttn.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 
 using namespace sharingtest;
@@ -98,15 +107,27 @@ public:
         : wxFrame(nullptr, wxID_ANY, "backdrop", rect.GetPosition(), rect.GetSize(), wxBORDER_NONE)
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        auto* light = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(splitX - rect.x, rect.height));
-        auto* dark = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(rect.GetRight() + 1 - splitX, rect.height));
-        light->SetBackgroundColour(*wxWHITE);
-        dark->SetBackgroundColour(*wxBLACK);
-        row->Add(light, 0, wxEXPAND);
-        row->Add(dark, 0, wxEXPAND);
+        left_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(splitX - rect.x, rect.height));
+        right_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(rect.GetRight() + 1 - splitX, rect.height));
+        Paint(true);
+        row->Add(left_, 0, wxEXPAND);
+        row->Add(right_, 0, wxEXPAND);
         SetSizer(row);
         Layout();
     }
+
+    // White left of the split and black right of it, or the other way round.
+    void Paint(bool lightLeft)
+    {
+        left_->SetBackgroundColour(lightLeft ? *wxWHITE : *wxBLACK);
+        right_->SetBackgroundColour(lightLeft ? *wxBLACK : *wxWHITE);
+        left_->Refresh();
+        right_->Refresh();
+    }
+
+private:
+    wxPanel* left_;
+    wxPanel* right_;
 };
 
 // The screen that the movies uploaded from some point on show, each movie
@@ -131,6 +152,8 @@ public:
             if (!screen.Show(bytes, names[from_].find('k') != std::string::npos))
                 return false;
             ++shown;
+            if (onMovie)
+                onMovie();
         }
         return true;
     }
@@ -168,6 +191,7 @@ public:
     SwfScreen screen;
     std::vector<std::string> sizes;  // every movie's frame size, "WxH"
     size_t shown = 0;
+    std::function<void()> onMovie;  // called with each movie shown
 
 private:
     std::function<std::vector<std::string>()> movies_;
@@ -287,6 +311,13 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetInt(checked);
         frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The toolbar's window as the X server has it.
+    DesktopWindow ToolbarWindow()
+    {
+        GdkWindow* window = gtk_widget_get_window(frame->Toolbar().GetHandle());
+        return window ? DesktopWindow(GDK_WINDOW_XID(window)) : 0;
     }
 
     wxRect area;
@@ -697,6 +728,192 @@ TEST_F(SharedFrmLiveTest, AnAnnotatedWindowKeepsReachingTheMovies)
     EXPECT_TRUE(WaitForMovies(*movies, [&] { return !IsPen(movies->At(area.width / 2, 30)); }, 60));
     EXPECT_TRUE(WaitForMovies(*movies, bothColours(), 60)) << movies->shown - off << " movies since the pen went off";
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+    xterm.Stop();
+}
+
+// The program's own menus and dialogs never reach the movies: while the
+// sharing menu, a file dialog, a message box or a progress dialog is open
+// over the area, no movie shows anything of it, and once it has closed the
+// movies show the screen as it is, from the whole area on.
+TEST_F(SharedFrmLiveTest, MenusAndDialogsOverTheAreaNeverReachTheMovies)
+{
+    backdrop = new Backdrop(wxRect(200, 180, 880, 660), 640);
+    backdrop->Show();
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    Mouse({"mousemove", "5", "5"});  // the server paints the pointer: away from the area
+    std::unique_ptr<MovieWatcher> movies = Watch();
+    bool lightLeft = true;
+    // The backdrop as it is now, at a point of the area; the split's
+    // neighbourhood is left out (JPEG blurs it), and so is the corner where
+    // the movies draw the pointer while it is outside the area.
+    const auto backdropAt = [&](uint32_t rgb, int x) {
+        return (x < 400) == lightLeft ? IsLight(rgb) : IsDark(rgb);
+    };
+    const auto onlyBackdrop = [&](std::string* where = nullptr) {
+        for (int y = 0; y < area.height; y += 6)
+            for (int x = 0; x < area.width; x += 6)
+                if (std::abs(x - 400) > 8 && (x >= 32 || y >= 32) && !backdropAt(movies->At(x, y), x)) {
+                    if (where) {
+                        std::ostringstream text;
+                        text << x << "," << y << ": " << std::hex << movies->At(x, y);
+                        *where = text.str();
+                    }
+                    return false;
+                }
+        return true;
+    };
+    std::string where;
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return onlyBackdrop(&where); })) << where;
+    // Each window covers the dark half at a point away from the split.
+    const auto covered = [&] {
+        const wxPoint probe(area.x + (lightLeft ? 470 : 330), area.y + 310);
+        return !IsDark(ScreenPixels(wxRect(probe, wxSize(1, 1)))[0]);
+    };
+
+    // Each opens its window over the area and runs, inside the window's own
+    // loop, what it is given.
+    struct Case {
+        const char* what;
+        std::function<void(const std::function<void()>& inside)> open;
+    };
+    const Case cases[] = {
+        {"sharing menu",
+         [&](const std::function<void()>& inside) {
+             frame->CallAfter([&] {
+                 inside();
+                 gtk_menu_popdown(GTK_MENU(frame->GetMenu().m_menu));
+             });
+             frame->PopupSharingMenu(450, 300);
+         }},
+        {"file dialog",
+         [&](const std::function<void()>& inside) {
+             wxFileDialog files(frame, "Select File", "/", "", "*", wxFD_OPEN);
+             files.CallAfter([&] {
+                 inside();
+                 gtk_dialog_response(GTK_DIALOG(files.GetHandle()), GTK_RESPONSE_CANCEL);
+             });
+             files.ShowModal();
+         }},
+        {"message box",
+         [&](const std::function<void()>& inside) {
+             wxMessageDialog box(frame, "Over the area, with enough text to cover its middle.", "Message");
+             frame->CallAfter([&] {
+                 inside();
+                 gtk_dialog_response(GTK_DIALOG(box.GetHandle()), GTK_RESPONSE_OK);
+             });
+             box.ShowModal();
+         }},
+        {"progress dialog",
+         [&](const std::function<void()>& inside) {
+             wxProgressDialog progress("Share Picture", "Sending the picture to the meeting's site.", 100, frame);
+             inside();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string leaked;
+        movies->onMovie = [&] {
+            if (leaked.empty() && !onlyBackdrop(&leaked))
+                leaked = "movie " + std::to_string(movies->shown) + " at " + leaked;
+        };
+        const size_t before = movies->shown;
+        bool opened = false;
+        c.open([&] {
+            opened = Settle(covered, 30);
+            EXPECT_GT(frame->Controls().openWindows.load(), 0) << "the capture does not hold";
+            // Two turns of the capture with the window on the screen: the
+            // first may have begun before it came.
+            const unsigned turns = frame->Controls().turns;
+            EXPECT_TRUE(WaitFor([&] { return frame->Controls().turns >= turns + 2; }, 30));
+        });
+        ASSERT_TRUE(opened) << "the window never covered the area";
+        ASSERT_TRUE(Settle([&] { return !covered(); }, 30)) << "the window did not close";
+        // Capture resumes with the whole area: a movie comes though the
+        // screen has not changed since.
+        EXPECT_TRUE(WaitForMovies(*movies, [&] { return movies->shown > before; }));
+        EXPECT_TRUE(leaked.empty()) << leaked;
+        movies->onMovie = nullptr;
+        // And it follows the screen again.
+        lightLeft = !lightLeft;
+        backdrop->Paint(lightLeft);
+        EXPECT_TRUE(WaitForMovies(*movies, [&] { return onlyBackdrop(); }));
+    }
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+}
+
+// Esc, the annotation key, ends annotation also when a click on the pen
+// button has given the toolbar the keys, and the toolbar stays; Show Toolbar
+// always brings the toolbar back.
+TEST_F(SharedFrmLiveTest, EscEndsAnnotationAndTheToolbarStays)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowFrame());
+    const wxRect pen = frame->Toolbar().PenButton()->GetScreenRect();
+    Mouse({"mousemove", std::to_string(pen.x + pen.width / 2), std::to_string(pen.y + pen.height / 2)});
+    Pump();
+    Mouse({"click", "1"});
+    ASSERT_TRUE(Settle([&] { return frame->IsAnnotating(); }));
+    const DesktopWindow toolbar = ToolbarWindow();
+    ASSERT_NE(toolbar, 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "annotating" : "not annotating");
+        Mouse({"key", "Escape"});
+        ASSERT_TRUE(Settle([&] { return !frame->IsAnnotating(); }));
+        Pump();
+        EXPECT_TRUE(frame->Toolbar().IsShown());
+        EXPECT_TRUE(IsWindowShown(toolbar));
+        EXPECT_FALSE(frame->GetMenu().IsChecked(ID_SHARE_ANNOTATION));
+    }
+
+    // Hidden by whatever means, the toolbar comes back collapsed or expanded.
+    for (bool expanded : {false, true}) {
+        frame->Toolbar().Hide();
+        Command(ID_SHARE_SHOW_TOOLBAR);
+        EXPECT_TRUE(frame->Toolbar().IsShown()) << expanded;
+        EXPECT_EQ(frame->Toolbar().IsExpanded(), expanded);
+        EXPECT_TRUE(Settle([&] { return IsWindowShown(toolbar); })) << expanded;
+    }
+}
+
+// The toolbar rides on the corner of the area it belongs to at every show of
+// the frame, as the screen shows it, whatever area the sharing before had.
+TEST_F(SharedFrmLiveTest, ToolbarFollowsTheAreaAtEveryShow)
+{
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "earlier", "-geometry", "40x10+60+620", "-e", "sh", "-c", "exec cat"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "earlier"}, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    const wxRect centred(240, 212, 800, 600);
+    const struct Case {
+        const char* what;
+        std::function<void()> before;  // what the sharing before did
+        bool wholeScreen;
+    } cases[] = {
+        {"after a shared window", [&] { ASSERT_NE(ShareWindow("earlier"), 0u); }, false},
+        {"after a moved area", [&] { frame->SetShareArea(100, 140, 400, 300); }, false},
+        {"after the whole screen", [&] { Command(ID_SHARE_ENTIRE_SCREEN); }, true},
+        {"after the whole screen, an area again", [&] { Command(ID_SHARE_AREA); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        IdleUntil([] { return false; }, 0);
+        frame->EndSharing();
+        ASSERT_FALSE(frame->IsShown());
+        frame->Show(true);
+        wxRect shared;
+        frame->GetShareRect(shared);
+        EXPECT_EQ(shared, c.wholeScreen ? wxRect(0, 0, 1280, 1024) : centred);
+        const wxPoint corner(std::max(shared.x, 0), std::max(shared.y - 26, 0));
+        const auto placed = [&] {
+            const DesktopWindow toolbar = ToolbarWindow();
+            return toolbar && IsWindowShown(toolbar) && GetWindowRectangle(toolbar).GetPosition() == corner;
+        };
+        EXPECT_TRUE(IdleUntil(placed, 10)) << "the toolbar is at " << GetWindowRectangle(ToolbarWindow()).x << ","
+                                           << GetWindowRectangle(ToolbarWindow()).y << ", not " << corner.x << ","
+                                           << corner.y;
+        frame->StartSharing();
+    }
     xterm.Stop();
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+class WakeSignal;
+
 class RfbByteSource {
 public:
     virtual ~RfbByteSource() = default;
@@ -18,6 +20,11 @@ public:
     // closed). With peek the bytes stay in the source. Never reconnects.
     virtual int RecvAll(void* buffer, size_t length, bool peek) = 0;
     // 1 when data can be read (or the wait itself failed), 0 when milliseconds
-    // passed without data, -1 when the connection is not open.
+    // passed without data or the wake signal was raised, -1 when the
+    // connection is not open.
     virtual int WaitReadable(int milliseconds) = 0;
+    // A signal (may be none) that ends every wait at once: a raised signal
+    // fails a receive and closes the connection. The signal must outlive its
+    // use; sources in memory never wait and ignore it.
+    virtual void SetWakeSignal(const WakeSignal* /*wake*/) {}
 };

@@ -95,6 +95,7 @@ bool RfbProc::Open(const wxString& uploadUrl, const wxString& login, const wxStr
 {
     if (!source_)
         source_ = std::make_unique<RfbSocket>(port_);
+    source_->SetWakeSignal(wake_);
     if (!source_->Connect())
         return false;
     tight_.Reset();

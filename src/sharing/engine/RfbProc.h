@@ -15,6 +15,8 @@
 #include <vector>
 #include <wx/string.h>
 
+class WakeSignal;
+
 // The pixel format of RFB's ServerInit and SetPixelFormat.
 struct RfbPixelFormat {
     uint8_t bitsPerPixel = 0;
@@ -49,6 +51,9 @@ public:
     void SetChallengeResponder(RfbChallengeResponder responder) { responder_ = responder; }
     void SetUploader(std::unique_ptr<RfbFrameUploader> uploader) { uploader_ = std::move(uploader); }
     void SetAsyncUpload(bool async) { asyncUpload_ = async; }
+    // The signal that ends the connection's waits (may be none); handed to
+    // the byte source at every Open.
+    void SetWakeSignal(const WakeSignal* wake) { wake_ = wake; }
 
     // Connects and hands the upload target to the uploader. Every connection
     // starts with fresh Tight streams.
@@ -104,6 +109,7 @@ private:
     std::string password_;
     RfbChallengeResponder responder_ = nullptr;
     std::unique_ptr<RfbFrameUploader> uploader_;
+    const WakeSignal* wake_ = nullptr;
 
     int width_ = 0;
     int height_ = 0;

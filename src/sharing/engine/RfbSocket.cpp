@@ -1,6 +1,7 @@
 #include "sharing/engine/RfbSocket.h"
 
 #include "sharing/engine/EngineLog.h"
+#include "sharing/engine/WakeSignal.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -38,7 +39,10 @@ bool RfbSocket::Connect()
             break;
         if (attempt < 2) {
             EngineLog("Reconnecting socket...");
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (!wake_)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            else if (!wake_->Sleep(1000))
+                break;
         }
     }
     return false;
@@ -78,10 +82,14 @@ int RfbSocket::RecvAll(void* buffer, size_t length, bool peek)
         return -1;
     auto* p = static_cast<char*>(buffer);
     while (length > 0) {
-        pollfd readable{handle_, POLLIN, 0};
-        const int ready = poll(&readable, 1, receiveTimeLimitMs_);
-        if (ready < 0 && errno == EINTR)
+        const int ready = Poll(receiveTimeLimitMs_);
+        if (ready == -2 && errno == EINTR)
             continue;
+        if (ready == -1) {
+            Close();
+            EngineLog("Socket connection closed: stopped");
+            return -1;
+        }
         if (ready == 0) {
             EngineLog("Socket recv timed out: read=%d", static_cast<int>(length));
             Close();
@@ -117,7 +125,19 @@ int RfbSocket::WaitReadable(int milliseconds)
 {
     if (handle_ < 0)
         return -1;
-    pollfd readable{handle_, POLLIN, 0};
-    const int ready = poll(&readable, 1, milliseconds);
+    const int ready = Poll(milliseconds);
+    return ready == 0 || ready == -1 ? 0 : 1;
+}
+
+int RfbSocket::Poll(int milliseconds) const
+{
+    pollfd watched[2] = {{handle_, POLLIN, 0}, {wake_ ? wake_->Handle() : -1, POLLIN, 0}};
+    if (wake_ && wake_->IsRaised())
+        return -1;
+    const int ready = poll(watched, 2, milliseconds);
+    if (wake_ && wake_->IsRaised())
+        return -1;
+    if (ready < 0)
+        return -2;
     return ready == 0 ? 0 : 1;
 }

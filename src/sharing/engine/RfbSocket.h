@@ -26,8 +26,14 @@ public:
     int SendAll(const void* data, size_t length) override;
     int RecvAll(void* buffer, size_t length, bool peek) override;
     int WaitReadable(int milliseconds) override;
+    void SetWakeSignal(const WakeSignal* wake) override { wake_ = wake; }
 
 private:
+    // Waits for the socket to become readable, or the wake signal: 1
+    // readable, 0 time ran out, -1 woken, -2 the poll failed.
+    int Poll(int milliseconds) const;
+
+    const WakeSignal* wake_ = nullptr;
     int port_;
     int receiveTimeLimitMs_;
     int handle_ = -1;
