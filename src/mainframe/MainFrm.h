@@ -687,7 +687,8 @@ private:
     // Undoes a start attempt for FailStart and CancelStart.
     void UndoStart(NMeetingInfoDlg* meeting, bool rollBack);
     // Asks a question of the start (ShowMessageBox); wxCANCEL, without asking,
-    // when a quit or an end waits, and wxCANCEL when one came while it was open.
+    // when a quit or an end waits, and wxCANCEL when one came while it was
+    // open. A notice (OK alone) otherwise answers wxOK however it was closed.
     int AskDuringStart(const wxString& text, long style);
     // The start time of a resumed meeting: its first StartMeeting on the site.
     int64_t FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback);

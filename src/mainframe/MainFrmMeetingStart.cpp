@@ -382,7 +382,11 @@ int NMainFrm::AskDuringStart(const wxString& text, long style)
     if (IsLeavePending())
         return wxCANCEL;
     const int answer = ShowMessageBox(text, style, this);
-    return IsLeavePending() ? wxCANCEL : answer;
+    if (IsLeavePending())
+        return wxCANCEL;
+    // A notice closed with Escape or its close box was read all the same.
+    const bool notice = !(style & (wxYES_NO | wxCANCEL));
+    return notice ? wxOK : answer;
 }
 
 void NMainFrm::UndoStart(NMeetingInfoDlg* meeting, bool rollBack)

@@ -571,9 +571,10 @@ TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
 }
 
 // A quit or an end that arrives while the start asks whether to record
-// answers the open question as Cancel and cancels the start: nothing is
-// posted or published, the site is as it was, and the leave is then carried
-// out and answered. So also when the leave had its turn after an external
+// answers the open question as Cancel and cancels the start, as the user's
+// own Cancel does: nothing is posted or published, the site is as it was,
+// and the leave is then carried out and answered. So also when the leave
+// had its turn after an external
 // start was handed to the Start command but before that command ran: the
 // leave waits for the start, and the start, seeing it wait, takes the
 // question's answer for Cancel.
@@ -584,10 +585,12 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
         bool closes;
         bool behindStart;  // the leave had its turn after an external start
     };
+    // An empty leave: the user cancels the question himself (Escape).
     const Case cases[] = {{"end", false, false}, {"quit", true, false}, {"Quit", true, false},
-                          {"quit", true, true},  {"Quit", true, true}};
+                          {"quit", true, true},  {"Quit", true, true},   {"", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.leave) + (c.behindStart ? " behind a start" : ""));
+        const bool leaving = *c.leave != '\0';
         if (frame) {
             frame->Destroy();
             testsupport::PumpEvents();
@@ -605,7 +608,8 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
             // The leave comes while the question is open and is handled by the
             // window as it waits; the question ends as the leave ends it.
             DialogAnswers answers({Button(wxID_CANCEL, [&] {
-                frame->SetCommand(Wide(c.leave), wxString());
+                if (leaving)
+                    frame->SetCommand(Wide(c.leave), wxString());
                 testsupport::PumpEvents();
             })});
             Menu(10055);
@@ -630,8 +634,10 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
         if (frame) {
             EXPECT_FALSE(frame->IsMeetingRunning());
         }
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return Response() != "(none)"; }));
-        EXPECT_EQ(Response(), "OK");
+        if (leaving) {
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return Response() != "(none)"; }));
+            EXPECT_EQ(Response(), "OK");
+        }
         EXPECT_EQ(!frame, c.closes);
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
 
