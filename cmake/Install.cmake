@@ -64,6 +64,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, x11vnc, x11-xserver-utils")
 # wx3.2-i18n: the toolkit's own texts (wizard buttons, standard dialogs) in the user's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-impress-nogui | libreoffice-impress, poppler-utils, fonts-liberation2, wx3.2-i18n")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "php-cli")
+# php-cli and php-xml: a local meeting site runs the site's scripts, which read
+# and write their XML files through PHP's XML extension.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "php-cli, php-xml")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

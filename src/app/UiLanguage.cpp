@@ -1,6 +1,5 @@
 #include "app/UiLanguage.h"
 
-#include "platform/ProgramLayout.h"
 #include "util/Files.h"
 #include "util/Shell.h"
 #include "util/MessageBox.h"
@@ -140,7 +139,7 @@ wxString UiLanguage::GetSourceFile() const
     // ("share/quorvex/locale/<language>/dravo.po"), as Debian wants only
     // compiled catalogs in the system's locale folder.
     const wxString locale = GetLocaleName();
-    const wxString sources = wxString::FromUTF8(ProgramLayout::Own().data) + "/locale";
+    const wxString sources = ShippedFile("locale");
     for (const wxString& language : {locale, locale.Left(2)}) {
         for (const wxString& folder : {folder_, sources}) {
             const wxString path = wxString::Format("%s/%s/%s.%s", folder, language, domain_, "po");

@@ -111,6 +111,7 @@ bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, co
 NMainFrm::~NMainFrm()
 {
     SaveSettings();
+    AnswerWaitingCommands();
     GetMainFrameHost().MainFrameDestroyed(this);
     SetViewerBackgrounds(nullptr);
     for (BackgroundFile* background : backgrounds) delete background;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,14 +110,24 @@ public:
 
     // External commands. A command is a record: the word, its argument, the
     // response file named on its command line and whether that line came as
-    // a link. SetCommand stores it, replacing one not yet carried out; the
-    // idle handler carries it out and each record is answered once, into its
-    // own file. The two-argument form takes the application's response file
-    // and a line that did not come as a link. GUI thread only: the
-    // single-instance channel hands commands over to the GUI thread first.
+    // a link. SetCommand stores it for the idle handler, which carries it out;
+    // each record is answered once, into its own file. One ordinary command
+    // waits at a time: a newer one replaces it, and the replaced one is
+    // answered "ERROR". A quit or an end, once waiting, stays until it is
+    // carried out: an ordinary command that arrives behind it is answered
+    // "ERROR" at once, and a later quit or end waits behind it. An empty word
+    // (a line that only showed or hid the window) stores nothing. The
+    // two-argument form takes the application's response file and a line
+    // that did not come as a link. GUI thread only: the single-instance
+    // channel hands commands over to the GUI thread first.
     void SetCommand(const wxString& word, const wxString& argument, const wxString& responseFile,
                     bool fromLink);
     void SetCommand(const wxString& word, const wxString& argument);
+    // True while a quit or an end waits to be carried out. A task that asked
+    // a question cancels itself when this is true once the question is closed:
+    // the leave answered the question as Cancel, and nothing may be started,
+    // sent or published because of that answer.
+    bool IsLeavePending() const;
     // false minimises; true restores, shows and raises the window.
     void ShowMainWindow(bool show);
     // Writes "OK" or "ERROR" (and the text after a blank) as UTF-8 into file;
@@ -670,6 +681,15 @@ private:
     // The shared end of a failed start; rollBack also takes back what the
     // start put on the site (status, host script, session file).
     bool FailStart(NMeetingInfoDlg* meeting, bool rollBack);
+    // The end of a start that a quit or an end cancelled: as a failed start,
+    // without the failure message.
+    bool CancelStart(NMeetingInfoDlg* meeting, bool rollBack);
+    // Undoes a start attempt for FailStart and CancelStart.
+    void UndoStart(NMeetingInfoDlg* meeting, bool rollBack);
+    // Asks a question of the start (ShowMessageBox); wxCANCEL, without asking,
+    // when a quit or an end waits, and wxCANCEL when one came while it was
+    // open. A notice (OK alone) otherwise answers wxOK however it was closed.
+    int AskDuringStart(const wxString& text, long style);
     // The start time of a resumed meeting: its first StartMeeting on the site.
     int64_t FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback);
     // Switches to the presentation mode without sending events.
@@ -724,11 +744,15 @@ private:
     // handler never answers and "ERROR" for one that left early.
     void PostCommand(const CommandRecord& record, wxCommandEvent& event, bool handlerAnswers);
     void AnswerRecord(CommandRecord& record, bool success, const wxString& text = wxString());
+    // Answers the records still waiting when the window goes: a quit or an
+    // end is done by then, anything else is not.
+    void AnswerWaitingCommands();
     // A command line that came as a link asks the user before it acts.
     bool ConfirmLinkCommand(const CommandRecord& record);
     // Asks whether what a link wants (the question's first line) may be done.
     bool AllowLinkAction(const wxString& what);
-    CommandRecord pendingCommand;
+    // Waiting records, oldest first: quits and ends, or one ordinary command.
+    std::deque<CommandRecord> pendingCommands;
     CommandRecord* runningCommand = nullptr;
     std::optional<CommandRecord> presentationCommand;
 

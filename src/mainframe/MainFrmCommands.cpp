@@ -3,6 +3,8 @@
 // answers in the response file; and the two ways out of the window.
 #include "mainframe/MainFrm.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -32,17 +34,51 @@ bool IsLeaveCommand(const wxString& word)
     return word == "quit" || word == "Quit" || word == "end" || word == "End";
 }
 
+// A task holds the window: a guarded handler runs, or a question is open.
+bool WindowHeld()
+{
+    return MainFrameBusy || HasOpenModalDialog();
+}
+
 }  // namespace
 
 void NMainFrm::SetCommand(const wxString& word, const wxString& argument, const wxString& responseFile,
                           bool fromLink)
 {
-    pendingCommand = CommandRecord{word, argument, responseFile, fromLink, false};
+    if (word.empty())
+        return;
+    CommandRecord record{word, argument, responseFile, fromLink, false};
+    if (!IsLeaveCommand(word) && IsLeavePending()) {
+        // The program is about to leave or end the meeting: nothing new is
+        // started behind its back.
+        AnswerRecord(record, false);
+        return;
+    }
+    // A newer command replaces an ordinary one that still waits; its caller
+    // hears that it was not carried out.
+    while (!pendingCommands.empty() && !IsLeaveCommand(pendingCommands.back().word)) {
+        AnswerRecord(pendingCommands.back(), false);
+        pendingCommands.pop_back();
+    }
+    pendingCommands.push_back(record);
 }
 
 void NMainFrm::SetCommand(const wxString& word, const wxString& argument)
 {
     SetCommand(word, argument, GetMainFrameHost().GetResponseFile(), false);
+}
+
+bool NMainFrm::IsLeavePending() const
+{
+    return std::any_of(pendingCommands.begin(), pendingCommands.end(),
+                       [](const CommandRecord& record) { return IsLeaveCommand(record.word); });
+}
+
+void NMainFrm::AnswerWaitingCommands()
+{
+    for (CommandRecord& record : pendingCommands)
+        AnswerRecord(record, IsLeaveCommand(record.word));
+    pendingCommands.clear();
 }
 
 void NMainFrm::ShowMainWindow(bool show)
@@ -76,14 +112,27 @@ void NMainFrm::OnIdle(wxIdleEvent& event)
             viewerWatchTime = now;
         }
     }
-    if (!pendingCommand.word.empty())
+    // A window on its way out answers what still waits when it goes.
+    if (!pendingCommands.empty() && !wxTheApp->IsScheduledForDestruction(this)) {
+        const size_t waiting = pendingCommands.size();
         ProcessCommand();
+        // The next record need not wait for some other event to come.
+        if (!pendingCommands.empty() && pendingCommands.size() < waiting)
+            wxWakeUpIdle();
+    }
     event.Skip();
 }
 
 void NMainFrm::PostCommand(const CommandRecord& record, wxCommandEvent& event, bool handlerAnswers)
 {
     CallAfter([this, record, event, handlerAnswers] {
+        // A task that began after the command's turn holds the window: a
+        // quit or an end waits for it again, as if it had come just now.
+        if (IsLeaveCommand(record.word) && WindowHeld()) {
+            pendingCommands.push_front(record);
+            CancelOpenModalDialogs();
+            return;
+        }
         // A handler may run a dialog whose event loop carries out another
         // command: each one answers its own record.
         CommandRecord current = record;
@@ -147,15 +196,15 @@ bool NMainFrm::AllowLinkAction(const wxString& what)
 
 void NMainFrm::ProcessCommand()
 {
-    CommandRecord record = pendingCommand;
+    CommandRecord record = pendingCommands.front();
     // A quit or an end does not wait for the user: it answers every open
     // question as Cancel and is carried out once the dialogs have closed and
-    // the task that asked has ended, as it would have been without them.
-    if (IsLeaveCommand(record.word) && (MainFrameBusy || HasOpenModalDialog())) {
+    // the task that asked has ended; the task, seeing it wait, cancels itself.
+    if (IsLeaveCommand(record.word) && WindowHeld()) {
         CancelOpenModalDialogs();
         return;
     }
-    pendingCommand = CommandRecord();
+    pendingCommands.pop_front();
     // A link cannot end a meeting or the program unasked.
     if (record.fromLink && record.word == "End")
         record.word = "end";

@@ -210,8 +210,9 @@ bool NMainFrm::StartMeeting()
     if (!fresh) {
         hostID = meeting->GetHostID();
         progress->Update(3);
-        ShowMessageBox(_("You are resuming as the host of a meeting already in progress."),
-                       wxOK | wxICON_INFORMATION, this);
+        if (AskDuringStart(_("You are resuming as the host of a meeting already in progress."),
+                           wxOK | wxICON_INFORMATION) == wxCANCEL)
+            return quietFailure();
         meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
         // The host script may be gone (an end that could not save the
         // meeting removes it): the host registers again.
@@ -249,14 +250,25 @@ bool NMainFrm::StartMeeting()
         }
     }
 
+    // A quit or an end that cancels a question of the start cancels the
+    // start: a fresh start takes back what it put on the site, a resume
+    // leaves the meeting as it found it.
+    auto cancelled = [&]() {
+        meeting->status = previousStatus;
+        progress.reset();
+        return CancelStart(meeting, fresh);
+    };
     progress->Update(4);
     recordingNow = false;
     if (config.canRecord) {
-        if (recordChoice == 0)
-            recordingNow = ShowMessageBox(_("Do you want to record the meeting?"),
-                                          wxYES_NO | wxICON_QUESTION, this) == wxYES;
-        else
+        if (recordChoice == 0) {
+            const int answer = AskDuringStart(_("Do you want to record the meeting?"), wxYES_NO | wxICON_QUESTION);
+            if (answer == wxCANCEL)
+                return cancelled();
+            recordingNow = answer == wxYES;
+        } else {
             recordingNow = recordChoice == 1;
+        }
     }
     meeting->WriteSessionFile(userId, recordingNow);
 
@@ -264,10 +276,13 @@ bool NMainFrm::StartMeeting()
         progress->Hide();
         if (audioDevicesDlg->ShowModal() == wxID_OK)
             audioDevicesDlg->SaveSettings();
-        if (InputCount(audioDevicesDlg) == 0)
-            ShowMessageBox(_("The meeting will be recorded without audio.\n"
+        if (IsLeavePending())
+            return cancelled();
+        if (InputCount(audioDevicesDlg) == 0 &&
+            AskDuringStart(_("The meeting will be recorded without audio.\n"
                              "(Click 'Audio Devices' in the 'Tools' menu to enable audio.)"),
-                           wxOK | wxICON_INFORMATION, this);
+                           wxOK | wxICON_INFORMATION) == wxCANCEL)
+            return cancelled();
         progress->Show();
         progress->Raise();
     }
@@ -350,6 +365,33 @@ bool NMainFrm::StartMeeting()
 
 bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
 {
+    UndoStart(meeting, rollBack);
+    ReportError(_("Couldn't start meeting"));
+    return false;
+}
+
+bool NMainFrm::CancelStart(NMeetingInfoDlg* meeting, bool rollBack)
+{
+    UndoStart(meeting, rollBack);
+    Log("The start of meeting '%s' was cancelled: the program is leaving or ending the meeting",
+        meeting->GetMeetingTitle());
+    return false;
+}
+
+int NMainFrm::AskDuringStart(const wxString& text, long style)
+{
+    if (IsLeavePending())
+        return wxCANCEL;
+    const int answer = ShowMessageBox(text, style, this);
+    if (IsLeavePending())
+        return wxCANCEL;
+    // A notice closed with Escape or its close box was read all the same.
+    const bool notice = !(style & (wxYES_NO | wxCANCEL));
+    return notice ? wxOK : answer;
+}
+
+void NMainFrm::UndoStart(NMeetingInfoDlg* meeting, bool rollBack)
+{
     // The start's own request goes; requests of others stay.
     updateMask &= ~UPDATE_MEETING_STARTED;
     StopAudioRecording();
@@ -365,8 +407,6 @@ bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
     meetingRunning = false;
     recordingNow = false;
     ApplyDueUserID();
-    ReportError(_("Couldn't start meeting"));
-    return false;
 }
 
 int64_t NMainFrm::FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback)

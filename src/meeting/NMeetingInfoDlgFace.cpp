@@ -272,7 +272,7 @@ void NMeetingInfoDlg::CreateControls()
     authBox->Add(passwordSwitch_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     authBox->Add(Label(authBox->GetStaticBox(), _("Password:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     passwordField_ = new wxTextCtrl(authBox->GetStaticBox(), ID_MEETING_PASSWORD_FIELD, wxString(), wxDefaultPosition,
-                                    wxDefaultSize, 0, PasswordValidator(&password_, kObscuredMaxBytes));
+                                    wxDefaultSize, 0, PasswordValidator(&password_, PasswordFits, kObscuredMaxBytes));
     authBox->Add(passwordField_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     // The event folder is named from the password, so the host learns here
     // what the password does and does not keep from others.

@@ -17,7 +17,6 @@
 #include <sys/stat.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/wfstream.h>
 
 namespace {
 
@@ -51,8 +50,7 @@ bool ReadTemplate(const wxString& name, wxString& text, bool* missing = nullptr)
         text = kept.text;
         return true;
     }
-    wxFileInputStream stream(path);
-    if (!stream.IsOk() || !ReadFile(stream, text, wxConvUTF8)) return false;
+    if (!ReadShippedText(name, text)) return false;
     kept = Kept{path, status, text};
     return true;
 }
@@ -376,15 +374,10 @@ wxString NMeetingInfoDlg::GetPageUrl() const
 wxString NMeetingInfoDlg::GetEmbedHtml() const
 {
     const wxString name = "res/embed.html";
-    const wxString path = ShippedFile(name);
-    if (!wxFileName::FileExists(path)) {
-        ReportError(_("Couldn't open file '%s'."), name);
-        return wxString();
-    }
-    wxFileInputStream stream(path);
     wxString text;
-    if (!ReadFile(stream, text, wxConvUTF8)) {
-        ReportError(_("Couldn't read file '%s'."), name);
+    bool missing = false;
+    if (!ReadShippedText(name, text, &missing)) {
+        ReportError(missing ? _("Couldn't open file '%s'.") : _("Couldn't read file '%s'."), name);
         return wxString();
     }
     if (!room) return wxString();

@@ -748,7 +748,7 @@ bool UrlTransfer::CheckResult(const wxString& url)
         long answer = 0;
         curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &answer);
         if ((lastCode_ == CURLE_HTTP_RETURNED_ERROR && answer == 404) ||
-            (lastCode_ == CURLE_QUOTE_ERROR && answer == 550)) {
+            ((lastCode_ == CURLE_QUOTE_ERROR || lastCode_ == CURLE_REMOTE_ACCESS_DENIED) && answer == 550)) {
             AppendLog(wxString::Format("Info: %s answered %ld, as it may", AddressForLog(url), answer));
             return false;
         }
@@ -976,12 +976,12 @@ bool UrlTransfer::FtpListLines(const wxString& url, std::vector<FtpListLine>& li
 
 bool UrlTransfer::FtpExists(const wxString& url, const wxString& name, bool ignoreCase)
 {
-    const bool oldLogErrors = logErrors;
-    logErrors = false;
-    const bool listed = FtpListing(url);
-    logErrors = oldLogErrors;
-    if (!listed)
-        return false;
+    {
+        // A folder that is not there is an answer here, not a fault.
+        ExpectedRefusal missing(*this);
+        if (!FtpListing(url))
+            return false;
+    }
     if (name.empty())
         return true;
     // Whole names only: a plain search of the listing text would find "log"

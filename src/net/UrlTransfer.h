@@ -144,8 +144,9 @@ public:
     bool passiveFtp = true;
     bool logErrors = true;
     // A refusal the caller expects (HTTP 404 from a probe for a file that may
-    // be missing, FTP 550 from a command the server may refuse) is logged as
-    // an information line; any other failure is still logged as an error.
+    // be missing, FTP 550 from a command the server may refuse or a folder
+    // that may be missing) is logged as an information line; any other
+    // failure is still logged as an error.
     bool refusalExpected = false;
 
 private:

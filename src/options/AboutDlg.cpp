@@ -7,7 +7,6 @@
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/wfstream.h>
 
 #include "options/HtmWindow.h"
 #include "util/Files.h"
@@ -85,9 +84,8 @@ bool LoadAboutPage(NHtmWindow* pane)
 {
     wxString page;
     {
-        wxLogNull quiet;  // a missing page leaves the pane empty, as the box shows it
-        wxFileInputStream stream(ShippedFile(kAboutPage));
-        if (!stream.IsOk() || !ReadFile(stream, page, wxConvUTF8))
+        wxLogNull quiet;  // a page that cannot be read leaves the pane empty, as the box shows it
+        if (!ReadShippedText(kAboutPage, page))
             return false;
     }
     const wxString description = _("Web conferencing for meeting hosts.");

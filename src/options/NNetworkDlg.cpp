@@ -82,7 +82,8 @@ void NNetworkDlg::CreateControls()
     loginRow->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, _("Password:")), 0,
                   wxALIGN_CENTER_VERTICAL | wxALL, 5);
     passwordText = new wxTextCtrl(box->GetStaticBox(), ID_PASSWORD, wxEmptyString, wxDefaultPosition,
-                                  wxDefaultSize, wxTE_PASSWORD, PasswordValidator(&password, kObscuredMaxBytes));
+                                  wxDefaultSize, wxTE_PASSWORD,
+                                  PasswordValidator(&password, PasswordFits, kObscuredMaxBytes));
     loginRow->Add(passwordText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

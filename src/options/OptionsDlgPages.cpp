@@ -305,7 +305,7 @@ wxPanel* NOptionsDlg::CreateRemoteControlPage()
     grid->Add(BoundText(page, ID_RELAY_CLIENT_URL, &RelayClient), 0, wxGROW | kCentreAll, kBorder);
     grid->Add(Label(page, _("Password:")), 0, labelFlags, kBorder);
     wxTextCtrl* relayPassword = BoundText(page, ID_RELAY_PASSWORD, &RelayPwd, wxDefaultSize, wxTE_PASSWORD);
-    relayPassword->SetValidator(PasswordValidator(&RelayPwd, kObscuredMaxBytes));
+    relayPassword->SetValidator(PasswordValidator(&RelayPwd, PasswordFits, kObscuredMaxBytes));
     grid->Add(relayPassword, 0, kCentreAll, kBorder);
     return page;
 }

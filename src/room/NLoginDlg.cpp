@@ -47,7 +47,7 @@ void NLoginDlg::CreateControls()
               1, wxGROW | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Password:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(new wxTextCtrl(this, ID_PASSWORD, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
-                             PasswordValidator(&password, kObscuredMaxBytes)),
+                             PasswordValidator(&password, PasswordFits, kObscuredMaxBytes)),
               1, wxGROW | wxALL, 5);
 
     top->Add(5, 5, 0, wxALL, 5);

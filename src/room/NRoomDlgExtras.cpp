@@ -217,14 +217,10 @@ void NRoomDlg::OnDeleteBackgroundClick(wxCommandEvent&)
 void NRoomDlg::OnShowHtmlClick(wxCommandEvent&)
 {
     const wxString source = "res/embed_login.html";
-    wxFFileInputStream input(ShippedFile(source), "rb");
-    if (!input.IsOk()) {
-        ReportError(_("Couldn't open file '%s'."), source);
-        return;
-    }
     wxString text;
-    if (!ReadFile(input, text, wxConvUTF8)) {
-        ReportError(_("Couldn't read file '%s'."), source);
+    bool missing = false;
+    if (!ReadShippedText(source, text, &missing)) {
+        ReportError(missing ? _("Couldn't open file '%s'.") : _("Couldn't read file '%s'."), source);
         return;
     }
     text.Replace("<!--MEETING_ID_TEXT-->", _("Meeting ID"));

@@ -406,7 +406,7 @@ void NRoomDlg::CreateControls()
                                       Bound(row.field));
         ftpGrid->Add(*row.control, 1, wxGROW | wxALL, kBorder);
     }
-    ftpPasswordField->SetValidator(PasswordValidator(&FTPPassword, kObscuredMaxBytes));
+    ftpPasswordField->SetValidator(PasswordValidator(&FTPPassword, PasswordFits, kObscuredMaxBytes));
     passiveBox = new wxCheckBox(ftpGroupBox, ID_PASSIVE, _("Use passive connection"), wxDefaultPosition,
                                 wxDefaultSize, 0, wxGenericValidator(&UsePasv));
     ftpGroupSizer->Add(passiveBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);

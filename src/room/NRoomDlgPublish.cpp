@@ -19,7 +19,6 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/wfstream.h>
 
 namespace {
 
@@ -33,15 +32,6 @@ const char kSharedLoginVersion[] = "2.0.31.0";
 
 // Two numbers of the secure source in the digit form the site has always seen.
 wxString NewCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
-
-// A text file of the program's own, read as UTF-8; false when it cannot be read.
-bool ReadProgramText(const char* name, wxString& text)
-{
-    const wxString path = ShippedFile(name);
-    if (!wxFileName::FileExists(path)) return false;
-    wxFileInputStream stream(path);
-    return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
-}
 
 bool ShowStep(SiteProgress* display, int value, const wxString& message = wxString())
 {
@@ -228,7 +218,7 @@ bool NRoomDlg::UploadStyleSheet()
     MeasureLocalBanner();
     MeasureSiteBanner();
     wxString sheet;
-    if (!ReadProgramText(kStyleSheet, sheet)) {
+    if (!ReadShippedText(kStyleSheet, sheet)) {
         ReportError(_("Couldn't open file '%s'."), kStyleSheet);
         return true;
     }
@@ -273,7 +263,7 @@ bool NRoomDlg::UpdateRoomFiles(int flags)
         // the program's language.
         wxString view;
         const wxString viewName = wxFileName(kViewPage).GetFullName();
-        if (ReadProgramText(kViewPage, view) && !UploadRoomText(viewName, FillViewPage(view))) {
+        if (ReadShippedText(kViewPage, view) && !UploadRoomText(viewName, FillViewPage(view))) {
             ReportError(_("Couldn't upload '%s'"), viewName);
             return false;
         }

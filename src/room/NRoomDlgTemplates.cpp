@@ -30,16 +30,6 @@ namespace {
 
 const InitFile* DeploymentFile() { return GetMeetingHost().GetInitFile(); }
 
-// The whole file as UTF-8 text; false when it cannot be opened or read. A
-// relative name ("res/room_template.html") is one of the program's files.
-bool ReadUtf8File(const wxString& name, wxString& text)
-{
-    const wxString path = ShippedFile(name);
-    if (!wxFileName::FileExists(path)) return false;
-    wxFileInputStream stream(path);
-    return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
-}
-
 // A button's builder or file choice put into its template field.
 void SetField(wxTextCtrl* field, const wxString& path)
 {
@@ -72,7 +62,7 @@ wxString NRoomDlg::GetRegistrationTemplate() const
 bool NRoomDlg::FillRoomPage(const wxString& templatePath, const wxString& pictureUrl, wxString& page)
 {
     wxString text;
-    if (!ReadUtf8File(templatePath, text)) {
+    if (!ReadShippedText(templatePath, text)) {
         ReportError(_("Couldn't open file '%s'."), templatePath);
         return false;
     }
@@ -143,7 +133,7 @@ wxString NRoomDlg::WriteBuilderTemplate(const wxString& builderFile, int kind, c
                                         const wxString& path)
 {
     wxString base;
-    if (!ReadUtf8File(builderFile, base)) {
+    if (!ReadShippedText(builderFile, base)) {
         ReportError(_("Couldn't read file '%s'."), builderFile);
         return wxString();
     }

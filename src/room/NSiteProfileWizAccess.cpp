@@ -131,7 +131,7 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     grid->AddSpacer(0);
     label(_("Password:"));
     passwordText = new wxTextCtrl(inBox, ID_PASSWORD, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_PASSWORD, PasswordValidator(nullptr, kObscuredMaxBytes));
+                                  wxTE_PASSWORD, PasswordValidator(nullptr, PasswordFits, kObscuredMaxBytes));
     field(passwordText);
     grid->AddSpacer(0);
     grid->AddSpacer(0);

@@ -23,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
@@ -64,6 +65,32 @@ std::string ServerProgram()
     return found.empty() ? std::string(kServerName) : found;
 }
 
+// Opens the file that takes what the server and x11vnc write (a hundred
+// lines at each start): "tessrel.log" beside the program log, which keeps one
+// dated line per entry, emptied at the first start of the run and named in
+// the log; without a program log, /dev/null. -1 when nothing can be opened
+// (logged).
+int OpenServerOutput()
+{
+    static bool emptied = false;
+    const wxString logFile = GetLogFile();
+    if (!logFile.empty()) {
+        const wxString path = wxFileName(logFile).GetPathWithSep() + "tessrel.log";
+        const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (emptied ? 0 : O_TRUNC);
+        const int fd = open(path.fn_str(), flags, 0600);
+        if (fd >= 0) {
+            emptied = true;
+            Log("The screen server's output goes to '%s'", path);
+            return fd;
+        }
+        Log("Couldn't open '%s' for the screen server's output: error=%d", path, errno);
+    }
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        Log("Couldn't open '/dev/null' for the screen server's output: error=%d", errno);
+    return fd;
+}
+
 // Starts the server program with the arguments; its process id, -1 on failure (logged).
 pid_t StartServerProgram(const std::vector<std::string>& arguments)
 {
@@ -78,17 +105,22 @@ pid_t StartServerProgram(const std::vector<std::string>& arguments)
     for (std::string& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
-    // The server's and x11vnc's output (a hundred lines at each start) goes
-    // into the program log, never to the terminal the program was started from.
-    const wxString logFile = GetLogFile();
-    const std::string output = logFile.empty() ? std::string("/dev/null") : std::string(logFile.fn_str());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // The server's output never reaches the terminal the program was started from.
+    const int output = OpenServerOutput();
+    if (output < 0)
+        return -1;
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    posix_spawn_file_actions_t actions;
+    int error = posix_spawn_file_actions_init(&actions);
+    if (error == 0) {
+        error = posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+        if (error == 0)
+            error = posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+        if (error == 0)
+            error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    close(output);
     if (error != 0) {
         Log("Couldn't create process: error=%d", error);
         return -1;

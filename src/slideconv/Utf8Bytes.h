@@ -1,4 +1,12 @@
 // UTF-8 encoding of the 16-bit text the presentation model hands out.
+//
+// slidovar keeps these few rules of its own beside the program's UTF-8
+// checker (xml/XmlUtf8): it is a separate program that links none of the
+// program's libraries, only expat and zlib, and it needs what the checker
+// does not do. It encodes 16-bit text, and its decoding keeps a slide's text
+// when one sequence in it is bad, as U+FFFD for that sequence, where the
+// checker refuses the whole text. Which sequences are well-formed (shortest
+// form, no surrogates, nothing past U+10FFFF) it decides as the checker does.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <wx/stream.h>
 #include <wx/strconv.h>
 #include <wx/utils.h>
+#include <wx/wfstream.h>
 
 wxString GetTempFolder()
 {
@@ -52,6 +53,16 @@ wxString GetLocaleFolder()
 wxString GetManualFolder()
 {
     return wxString::FromUTF8(ProgramLayout::Own().manual.c_str());
+}
+
+bool ReadShippedText(const wxString& name, wxString& text, bool* missing)
+{
+    const wxString path = ShippedFile(name);
+    const bool found = wxFileName::FileExists(path);
+    if (missing) *missing = !found;
+    if (!found) return false;
+    wxFileInputStream stream(path);
+    return stream.IsOk() && ReadFile(stream, text, wxConvUTF8);
 }
 
 bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv& conv)

@@ -43,6 +43,12 @@ wxString GetLocaleFolder();
 // the program runs.
 wxString GetManualFolder();
 
+// Reads a shipped text file (named as for ShippedFile) whole as UTF-8 into
+// text. False when it cannot be read: missing, when given, is then set when
+// there is no such file (nothing is logged for it) and cleared when the file
+// is there but unreadable, too large or not UTF-8. Any thread.
+bool ReadShippedText(const wxString& name, wxString& text, bool* missing = nullptr);
+
 // Converts the text and writes it to the stream. False, reported, on a
 // conversion or write failure or a text above kMaxTextFileBytes.
 bool WriteTextFile(wxOutputStream& stream, const wxString& text, const wxMBConv& conv);

@@ -1,5 +1,5 @@
 // The validator of a password field whose text is stored: it refuses, with
-// the limit named, a text that the password store cannot hold, before the
+// the reason named, a text that the password store cannot hold, before the
 // dialog closes and the password would be lost. GUI thread only.
 #pragma once
 
@@ -8,13 +8,18 @@
 
 class PasswordValidator : public wxTextValidator {
 public:
+    // The store's own test of a password it can hold.
+    using FitsFunction = bool (*)(const wxString& password);
+
     // value receives the field's text on transfer (may be null: check only);
-    // texts of maxBytes UTF-8 bytes or more are refused.
-    PasswordValidator(wxString* value, size_t maxBytes);
+    // texts that fits refuses are refused, and the message names maxBytes,
+    // the store's limit in UTF-8 bytes.
+    PasswordValidator(wxString* value, FitsFunction fits, size_t maxBytes);
 
     wxObject* Clone() const override { return new PasswordValidator(*this); }
     wxString IsValid(const wxString& text) const override;
 
 private:
+    FitsFunction fits_;
     size_t maxBytes_;
 };

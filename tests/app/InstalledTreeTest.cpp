@@ -288,7 +288,9 @@ TEST_F(InstalledTreeTest, DebianPackageDeclaresItsNeedsInstallsAndRemovesCleanly
     ASSERT_TRUE(FileExists(package)) << output;
 
     std::string fields;
-    ASSERT_EQ(RunCommand({"dpkg-deb", "-f", package, "Package", "Version", "Depends", "Recommends"}, &fields), 0);
+    ASSERT_EQ(RunCommand({"dpkg-deb", "-f", package, "Package", "Version", "Depends", "Recommends", "Suggests"},
+                         &fields),
+              0);
     EXPECT_TRUE(Contains(fields, "Package: quorvex\n")) << fields;
     EXPECT_TRUE(Contains(fields, std::string("Version: ") + kVersion + "\n")) << fields;
     for (const char* needed : {"libwxgtk3.2-1", "libcurl4", "libasound2", "libmp3lame0", "libdeflate0", "xdg-utils",
@@ -296,6 +298,8 @@ TEST_F(InstalledTreeTest, DebianPackageDeclaresItsNeedsInstallsAndRemovesCleanly
         EXPECT_TRUE(Contains(fields, needed)) << needed << "\n" << fields;
     for (const char* wanted : {"poppler-utils", "wx3.2-i18n"})
         EXPECT_TRUE(Contains(fields, wanted)) << wanted << "\n" << fields;
+    // A local meeting site needs PHP and its XML extension.
+    EXPECT_TRUE(Contains(fields, "Suggests: php-cli, php-xml\n")) << fields;
 
     // Debian's own checker finds no error in it.
     std::string report;

@@ -99,12 +99,11 @@ TEST_F(MainFrmCommandRecordTest, EachCommandIsAnsweredOnceIntoItsOwnFile)
     // Words whose handler never answers are answered "OK" once it ran; a
     // handler that leaves early answers "ERROR" instead of leaving the
     // answer to whatever the user does next. An end waits for the task that
-    // holds the window and is answered when carried out (MainFrmTest), so
-    // nothing is answered while the window is busy.
+    // holds the window (AWaitingQuitOrEndOutlastsWhatArrivesBehindIt).
     const Case cases[] = {
         {"snapshot", false, "OK"}, {"picture", false, "OK"}, {"file", false, "OK"},
         {"poll", false, "OK"},     {"whiteboard", true, "ERROR"}, {"screen", true, "ERROR"},
-        {"end", true, "(none)"},    {"whiteboard", false, "OK"},
+        {"whiteboard", false, "OK"},
     };
     SetMeetingRunning(true);
     DialogAnswers answers(CancelPoll);
@@ -133,6 +132,74 @@ TEST_F(MainFrmCommandRecordTest, EachCommandIsAnsweredOnceIntoItsOwnFile)
     for (const wxString& file : files)
         EXPECT_EQ(Read(file), "(none)") << file;
     EXPECT_EQ(Response(), "(none)");
+}
+
+// A quit or an end that waits for a task holding the window stays: a second
+// start, a clicked link or a line that only shows the window changes nothing,
+// and each command that came behind it is refused at once, unasked.
+TEST_F(MainFrmCommandRecordTest, AWaitingQuitOrEndOutlastsWhatArrivesBehindIt)
+{
+    struct Case {
+        const char* leave;
+        bool closes;  // the window is gone once the leave is carried out
+    };
+    const Case cases[] = {{"end", false}, {"Quit", true}, {"quit", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leave);
+        if (!frame) {
+            Build();
+            frame->Show();
+            frame->Initialize(true);
+        }
+        testsupport::MessageBoxRecorder boxes;
+        const wxString leave = temp.File(std::string(c.leave) + ".txt");
+        const wxString start = temp.File(std::string(c.leave) + "-start.txt");
+        const wxString link = temp.File(std::string(c.leave) + "-link.txt");
+        const wxString show = temp.File(std::string(c.leave) + "-show.txt");
+        MainFrameBusy = true;
+        Carry(c.leave, "", leave, false);
+        Carry("start", "", start, false);
+        Carry("start", "", link, true);
+        Carry("", "", show, false);
+        EXPECT_TRUE(frame->IsLeavePending());
+        EXPECT_EQ(Read(leave), "(none)");
+        EXPECT_EQ(Read(start), "ERROR");
+        EXPECT_EQ(Read(link), "ERROR");
+        EXPECT_EQ(Read(show), "(none)") << "the caller answered a line that only shows the window";
+        EXPECT_TRUE(boxes.messages.empty()) << "a refused link asks nothing";
+
+        MainFrameBusy = false;
+        wxWakeUpIdle();
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return Read(leave) != "(none)"; }));
+        EXPECT_EQ(Read(leave), "OK");
+        EXPECT_EQ(!frame, c.closes);
+    }
+}
+
+// A command that is replaced before its turn hears so; a quit behind an end
+// is carried out after it; a quit behind another quit is answered as well.
+TEST_F(MainFrmCommandRecordTest, EveryWaitingCommandIsAnswered)
+{
+    const wxString replaced = temp.File("replaced.txt");
+    const wxString open = temp.File("open.txt");
+    frame->SetCommand("whiteboard", "", replaced, false);
+    frame->SetCommand("open", "", open, false);
+    EXPECT_EQ(Read(replaced), "ERROR");
+    testsupport::PumpEvents();
+    EXPECT_EQ(Read(open), "OK");
+
+    const wxString before = temp.File("before-end.txt");
+    const wxString end = temp.File("end.txt");
+    const wxString quit = temp.File("quit.txt");
+    const wxString again = temp.File("quit-again.txt");
+    frame->SetCommand("open", "", before, false);
+    frame->SetCommand("end", "", end, false);
+    frame->SetCommand("quit", "", quit, false);
+    frame->SetCommand("quit", "", again, false);
+    EXPECT_EQ(Read(before), "ERROR");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !frame; }));
+    for (const wxString& file : {end, quit, again})
+        EXPECT_EQ(Read(file), "OK") << file;
 }
 
 TEST_F(MainFrmCommandRecordTest, TheAnswerGoesToTheFileNamedWithTheCommand)

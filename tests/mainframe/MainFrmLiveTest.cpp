@@ -577,6 +577,86 @@ TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
     }
 }
 
+// A quit or an end that arrives while the start asks whether to record
+// answers the open question as Cancel and cancels the start, as the user's
+// own Cancel does: nothing is posted or published, the site is as it was,
+// and the leave is then carried out and answered. So also when the leave
+// had its turn after an external
+// start was handed to the Start command but before that command ran: the
+// leave waits for the start, and the start, seeing it wait, takes the
+// question's answer for Cancel.
+TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
+{
+    struct Case {
+        const char* leave;
+        bool closes;
+        bool behindStart;  // the leave had its turn after an external start
+    };
+    // An empty leave: the user cancels the question himself (Escape).
+    const Case cases[] = {{"end", false, false}, {"quit", true, false}, {"Quit", true, false},
+                          {"quit", true, true},  {"Quit", true, true},   {"", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.leave) + (c.behindStart ? " behind a start" : ""));
+        const bool leaving = *c.leave != '\0';
+        if (frame) {
+            frame->Destroy();
+            testsupport::PumpEvents();
+        }
+        EnterRoom();
+        Menu(10084);  // ask every time
+        NMeetingInfoDlg* meeting =
+            AddMeeting(wxString("Asked before ") + c.leave + (c.behindStart ? " behind a start" : ""));
+        const std::string folder = Folder(meeting);
+        const std::string session = folder + "/" + Narrow(frame->GetUserID()) + ".xml";
+        std::remove(browserLog_.c_str());
+        std::remove(host.responseFile.utf8_str());
+        testsupport::ErrorCapture errors;
+        if (!c.behindStart) {
+            // The leave comes while the question is open and is handled by the
+            // window as it waits; the question ends as the leave ends it.
+            DialogAnswers answers({Button(wxID_CANCEL, [&] {
+                if (leaving)
+                    frame->SetCommand(Wide(c.leave), wxString());
+                testsupport::PumpEvents();
+            })});
+            Menu(10055);
+            EXPECT_EQ(answers.Left(), 0u);
+            EXPECT_EQ(answers.asked, std::vector<std::string>{"Do you want to record the meeting?"});
+        } else {
+            // Both commands take their turn before the start's handler runs;
+            // the leave's handler runs while the question is open, and the
+            // user answers No.
+            const wxString startAnswer = temp.File(std::string("start-") + c.leave + ".txt");
+            wxIdleEvent turn;
+            frame->SetCommand("start", wxString(), startAnswer, false);
+            frame->ProcessWindowEvent(turn);
+            frame->SetCommand(Wide(c.leave), wxString());
+            frame->ProcessWindowEvent(turn);
+            DialogAnswers answers({Button(wxID_NO, [] { testsupport::PumpEvents(); })});
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return testsupport::FileExists(Narrow(startAnswer)); }));
+            EXPECT_EQ(testsupport::ReadBytes(Narrow(startAnswer)), "ERROR");
+            EXPECT_EQ(answers.Left(), 0u);
+            EXPECT_EQ(answers.asked, std::vector<std::string>{"Do you want to record the meeting?"});
+        }
+        if (frame) {
+            EXPECT_FALSE(frame->IsMeetingRunning());
+        }
+        if (leaving) {
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return Response() != "(none)"; }));
+            EXPECT_EQ(Response(), "OK");
+        }
+        EXPECT_EQ(!frame, c.closes);
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            EXPECT_NE(entry.path().filename(), "nevents.xml") << "an event was posted: " << entry.path();
+        EXPECT_EQ(testsupport::ReadBytes(folder + "/nmeeting.xml").find("status=\"started\""), std::string::npos);
+        EXPECT_FALSE(Exists(folder + "/nmhost.php"));
+        EXPECT_FALSE(Exists(session));
+        EXPECT_FALSE(Exists(browserLog_)) << "no viewer opened";
+    }
+}
+
 // The end goes on past its failures: the host script always goes, a
 // recording the site could not make is not kept, an unsaved meeting keeps
 // its live files and can be saved again, and without the server time the

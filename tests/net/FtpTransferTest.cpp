@@ -184,11 +184,13 @@ TEST_F(FtpTransfer, ListingsGiveEntriesInBothModes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Client()->FtpExists(Url("list"), c.name, c.ignoreCase), c.found);
     }
+    // A missing folder is an answer: one information line, no error.
     testsupport::ProgramLogFile log;
     auto t = Client();
     EXPECT_FALSE(t->FtpExists(Url("no-such-folder"), "", false));
-    EXPECT_TRUE(t->logErrors);
-    EXPECT_EQ(log.Text(), "");
+    EXPECT_FALSE(t->refusalExpected);
+    EXPECT_NE(log.Text().find("no-such-folder/ answered 550, as it may"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("Error="), std::string::npos) << log.Text();
 }
 
 TEST_F(FtpTransfer, NeverGoesThroughTheProxy)

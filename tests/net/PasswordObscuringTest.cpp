@@ -225,28 +225,35 @@ TEST_F(PasswordTest, PasswordsOf128BytesAreRefusedAndNeverStoredPlain)
 }
 
 // A password field refuses what the store cannot hold before the dialog
-// closes, naming the limit; everything shorter is taken.
-TEST(PasswordValidatorTest, RefusesWhatTheStoreCannotHoldNamingTheLimit)
+// closes, naming the limit for a text too long and the NUL for one that
+// holds it; everything else is taken.
+TEST(PasswordValidatorTest, RefusesWhatTheStoreCannotHoldSayingWhy)
 {
-    const PasswordValidator validator(nullptr, kObscuredMaxBytes);
+    const PasswordValidator validator(nullptr, PasswordFits, kObscuredMaxBytes);
+    const wxString limit = wxString::Format("%d bytes", int(kObscuredMaxBytes));
     const struct {
         wxString text;
         bool taken;
+        const char* why;  // in the refusal
     } cases[] = {
-        {"", true},
-        {"3f9a0c2d5e7b8146a9d0c3e5f7182b4d", true},
-        {wxString('x', kObscuredMaxBytes - 1), true},
-        {wxString('x', kObscuredMaxBytes), false},
+        {"", true, ""},
+        {"3f9a0c2d5e7b8146a9d0c3e5f7182b4d", true, ""},
+        {wxString('x', kObscuredMaxBytes - 1), true, ""},
+        {wxString('x', kObscuredMaxBytes), false, "bytes"},
         // 64 letters of two UTF-8 bytes each
-        {wxString(wxUniChar(0xe4), kObscuredMaxBytes / 2), false},
+        {wxString(wxUniChar(0xe4), kObscuredMaxBytes / 2), false, "bytes"},
+        {wxString("pass") + wxUniChar(0) + "word", false, "NUL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.length());
         const wxString refusal = validator.IsValid(c.text);
         EXPECT_EQ(refusal.empty(), c.taken) << refusal;
         EXPECT_EQ(PasswordFits(c.text), c.taken);
-        if (!c.taken) {
-            EXPECT_NE(refusal.Find(wxString::Format("%d bytes", int(kObscuredMaxBytes))), wxNOT_FOUND) << refusal;
+        if (std::string(c.why) == "bytes") {
+            EXPECT_NE(refusal.Find(limit), wxNOT_FOUND) << refusal;
+        } else if (!c.taken) {
+            EXPECT_NE(refusal.Find(c.why), wxNOT_FOUND) << refusal;
+            EXPECT_EQ(refusal.Find(limit), wxNOT_FOUND) << refusal;
         }
     }
 }

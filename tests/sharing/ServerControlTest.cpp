@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -183,9 +184,10 @@ TEST(ServerControl, ServerListensOnLoopbackPort5999AndEndsWithItsChildren)
     EXPECT_EQ(listening, "");
 }
 
-// What the server and x11vnc say at their start goes into the program log;
-// the terminal the program was started from stays quiet.
-TEST(ServerControl, ServerOutputGoesToTheProgramLogNotTheTerminal)
+// What the server and x11vnc say at their start goes into a file of its own
+// that the program log names, so that every line of the log stays one dated
+// entry; the terminal the program was started from stays quiet.
+TEST(ServerControl, ServerOutputGoesToItsOwnFileNamedInTheLog)
 {
     SharingDesk desk;
     ASSERT_TRUE(desk.Start("640x480x24", 5999)) << desk.error;
@@ -212,7 +214,14 @@ TEST(ServerControl, ServerOutputGoesToTheProgramLogNotTheTerminal)
 
     ASSERT_TRUE(launched && listening && killed && ended) << log.Text();
     EXPECT_EQ(ReadBytes(terminal), "");
-    EXPECT_NE(log.Text().find("PORT=5999"), std::string::npos) << log.Text();
+    const std::string text = log.Text();
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(text, named, std::regex("The screen server's output goes to '([^']+)'"))) << text;
+    EXPECT_NE(ReadBytes(named[1]).find("PORT=5999"), std::string::npos) << ReadBytes(named[1]);
+    const std::regex entry("[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} .*");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(std::regex_match(line, entry)) << line;
 }
 
 TEST(ServerControl, AreaCommandsResizeTheServersFrame)
