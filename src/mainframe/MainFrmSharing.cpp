@@ -228,6 +228,13 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
                             AddTrailingSlash(session->meetingDir).CmpNoCase(
                                 AddTrailingSlash(currentMeeting->GetFolderURL())) == 0;
     const wxString hostKey = ownMeeting ? currentMeeting->GetHostKey() : wxString();
+    if (session->sessionDir.empty())
+        session->sessionDir = ownMeeting ? currentMeeting->GetEventFolder()
+                                         : AskSessionEventFolder(joinedSiteConnection->GetHttp(), *session, userId);
+    if (session->sessionDir.empty()) {
+        ReportError(_("Couldn't read session file.\nMake sure you are allowed to share screen in the session."));
+        return false;
+    }
     SetEventContext(&joinedSiteConnection->GetHttp(), userId, JoinPath(session->meetingDir, session->eventScript),
                     session->sessionDir, hostKey);
     SharingSessionInfo info;
