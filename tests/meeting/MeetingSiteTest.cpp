@@ -369,6 +369,41 @@ TEST_F(MeetingSiteTest, OlderPasswordFoldersAndTheSessionFile)
     EXPECT_NE(ReadBytes(MeetingPath("42.xml")).find("sessionDir=\"evt\""), std::string::npos);
 }
 
+// The presenter of a password meeting reads a session file without the
+// folder: the site gives it to him once the host granted him presenting.
+TEST_F(MeetingSiteTest, AGrantedPresenterAsksTheSiteForAPasswordMeetingsFolder)
+{
+    ASSERT_TRUE(meeting->CreateOnSite());
+    meeting->AssignPassword("Sesame-42");
+    ASSERT_TRUE(meeting->SetPassword(wxString()));
+    const wxString folder = meeting->GetEventFolder();
+    ASSERT_TRUE(meeting->SetHost("42"));
+    ASSERT_TRUE(meeting->WriteSessionFile("42", false));
+    SessionFile session(JoinPath(meeting->GetFolder(), "42.xml"), &room.site);
+    ASSERT_TRUE(session.Load());
+    EXPECT_TRUE(session.sessionDir.empty());
+
+    UrlTransfer http;
+    http.logErrors = false;
+    const auto post = [&](const std::string& query, const std::string& body) {
+        const wxString url = JoinPath(meeting->GetFolderURL(), MakeScriptUrl(wxString(), "npostevent", wxString())) +
+                             "&evtdir=" + folder + "&id=1&" + query;
+        size_t count = 0;
+        const char* data = http.Post(url, body.data(), body.size(), false, false) ? http.GetResponseData(count)
+                                                                                 : nullptr;
+        return data && std::string(data, count) == "OK";
+    };
+    const std::string key = "&key=" + Narrow(meeting->GetHostKey());
+    ASSERT_TRUE(post("type=StartMeeting&from=42" + key, ""));
+    ASSERT_TRUE(post("type=AddAttendee&from=77", "<attendeeinfo fullname=\"Ann\"/>"));
+    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), "") << "not granted yet";
+    ASSERT_TRUE(post("type=AllowPresenting&from=42&to=77" + key, ""));
+    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), folder);
+    EXPECT_EQ(AskSessionEventFolder(http, session, "78"), "");
+    session.eventScript = MakeScriptUrl(wxString(), "npostevent", wxString());
+    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), "") << "no sharing key";
+}
+
 TEST_F(MeetingSiteTest, AFailedPasswordUploadKeepsTheOldPassword)
 {
     ASSERT_TRUE(meeting->CreateOnSite());

@@ -658,6 +658,15 @@ TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSe
     EXPECT_EQ(std::string::npos, after.find("Bob")) << after;
     EXPECT_EQ(3, CountOf(after, "\t<registration "));
     EXPECT_EQ(4, CountOf(after, "\n")) << after;
+
+    // The program's form: the code and the lines as fields of a multipart body.
+    std::smatch dora;
+    ASSERT_TRUE(std::regex_search(after, dora, std::regex("submittime=\"([0-9]+)\"[^>]*email=\"Dora@")));
+    TempDir dir;
+    WriteBytes(dir.File("lines"), dora[1].str() + "\tDora@example.org\tDora\n");
+    EXPECT_EQ("OK\n1\n2", Request(Script("nregdelete", "id=host1"),
+                                   {"-F", "code=code1", "-F", "body=<" + dir.File("lines")})
+                               .body);
 }
 
 // Under Apache, a room "room" and its meeting "nmeetings/mt1" made by the
