@@ -237,6 +237,7 @@ NMeetingInfoDlg& NMeetingInfoDlg::CopyFrom(const NMeetingInfoDlg& other)
     voipService_ = other.voipService_;
     voipUserID_ = other.voipUserID_;
     eventFolder_ = other.eventFolder_;
+    keepCopiedFolder_ = true;
     password_ = other.password_;
     loginMode = other.loginMode;
     return *this;

@@ -314,6 +314,10 @@ private:
     wxString eventFolder_ = "evt";
     wxString hostKey_;
     wxString shareKey_;
+    // Set by CopyFrom: the next SetPassword from no password keeps the event
+    // folder taken from the source, where the source's data are copied
+    // (a recording's events land under the running meeting's folder name).
+    bool keepCopiedFolder_ = false;
     wxString password_;
     wxString voipUserID_;
     wxString voipService_;

@@ -17,8 +17,11 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     SiteConnection& site = room->GetSite();
     const wxString fileName = GetPasswordFileName(password_);
     // The folder's name is random, never a function of the password: the
-    // password file, which the site serves to nobody, alone leads to it.
-    const wxString folderName = MakeEventFolderName();
+    // password file, which the site serves to nobody, alone leads to it. A
+    // copy keeps its source's folder, which receives the source's data.
+    const bool keep = keepCopiedFolder_ && previous.empty() && eventFolder_ != "evt" && IsEventFolderName(eventFolder_);
+    keepCopiedFolder_ = false;
+    const wxString folderName = keep ? eventFolder_ : MakeEventFolderName();
     const wxString text = MakePasswordFileText(password_, folderName);
     if (text.empty()) {
         Log("No random event folder could be made for meeting %d", id);
@@ -34,7 +37,7 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     bool result = true;
     // A recording's data follow its password: its event folder, whatever its
     // name, moves to the new name.
-    if (status == MeetingRecorded)
+    if (status == MeetingRecorded && !keep)
         result = site.ScriptRename(folder_ + "/evt*", folder_ + "/" + folderName, false);
     eventFolder_ = folderName;
     // A password the settings cannot hold (reported there) would be lost at

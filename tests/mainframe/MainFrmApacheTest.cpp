@@ -120,14 +120,17 @@ TEST_P(MainFrmApacheTest, TheHostCreatesEntersAndRunsAMeetingAndNoFolderIsListed
 
 // What an outsider sees of a room: every file the server hands out when
 // asked for by its address, every folder's page, and every listing the file
-// service gives without the room's code.
+// service gives without the room's code; not what lies in a password
+// meeting's event folder, whose name he would need to ask for it.
 std::string EverythingPublic(const testsupport::TestSite& site, const std::string& room)
 {
     std::string seen;
     const std::string stub = site.Url(room + "/" + site.StubName() + "?s=nftp&cmd=listdir&arg2=&arg3=2&arg1=");
     seen += testsupport::Request(stub).body;
+    const std::regex secretFolder("(^|/)evt[^/]+(/|$)");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Path(room))) {
         const std::string relative = std::filesystem::relative(entry.path(), site.Root()).string();
+        if (std::regex_search(relative, secretFolder)) continue;
         const std::string inRoom = std::filesystem::relative(entry.path(), site.Path(room)).string();
         const testsupport::Reply r =
             testsupport::Request(site.Url(entry.is_directory() ? relative + "/" : relative));
@@ -220,7 +223,10 @@ TEST_P(MainFrmApacheTest, APasswordMeetingStaysClosedAndNoSecretReachesTheLog)
     EXPECT_FALSE(frame->IsMeetingRunning());
     NMeetingInfoDlg* recording = Find("Private Recording");
     ASSERT_NE(recording, nullptr);
-    EXPECT_EQ(Events(recording).back(), "EndMeeting");
+    // The recording's events lie where its record says.
+    const std::vector<std::string> recorded = Events(recording);
+    ASSERT_FALSE(recorded.empty()) << Narrow(recording->GetEventFolder());
+    EXPECT_EQ(recorded.back(), "EndMeeting");
     EXPECT_EQ(EverythingPublic(site, "room1").find(Narrow(recording->GetEventFolder())), std::string::npos);
     {
         // The offline copy, with the question whether to open it answered No.
