@@ -174,6 +174,9 @@ TEST_F(PublishingSiteTest, SaveThenLoadGivesTheSameMeeting)
 TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
 {
     ForbidDialogs noDialogs;
+    // The meeting folder's stub reaches the site's password check, through
+    // which a loaded meeting finds its event folder.
+    ASSERT_TRUE(meeting->CreateOnSite());
     meeting->loginMode = LoginRegistrationAndPassword;
     meeting->AssignPassword("pw");
     ASSERT_TRUE(meeting->Save());
