@@ -87,13 +87,15 @@ function nftp_listdir()
     if ($names === false) {
         nq_error('cannot list folder');
     }
-    // The event folder of a meeting with a password is named from it: only
-    // the room's id and code show it, so that a listing does not lead past the password.
+    // The event folder of a meeting with a password is kept by its password
+    // file (random names, "evt_<hex>", and the older ones named from the
+    // password): only the room's id and code show it, so that a listing does
+    // not lead past the password.
     $showEventFolders = nq_authorized($real);
     $lines = array();
     foreach ($names as $name) {
         if ($name === '.' || $name === '..' || nq_is_hidden(array($name))
-            || (!$showEventFolders && preg_match('/^evt-?[0-9]+(_[0-9a-f]*)?$/i', $name))
+            || (!$showEventFolders && preg_match('/^evt(-?[0-9]+(_[0-9a-f]*)?|_[0-9a-f]+)$/i', $name))
             || preg_match('/[\x00-\x1f\x7f]/', $name)
             || ($filter !== '' && strpos($name, $filter) === false)) {
             continue;

@@ -53,6 +53,21 @@ function nq_arg($key)
     return is_string($v) ? $v : '';
 }
 
+// The raw body of a request, at most $limit bytes (false when larger). A
+// client that sends its secrets as form fields of a multipart body sends the
+// request's own body beside them as the field "body".
+function nq_request_body($limit)
+{
+    $type = isset($_SERVER['CONTENT_TYPE']) ? strtolower((string)$_SERVER['CONTENT_TYPE']) : '';
+    if (strpos($type, 'multipart/form-data') === 0) {
+        $body = isset($_POST['body']) && is_string($_POST['body']) ? $_POST['body'] : '';
+        return strlen($body) > $limit ? false : $body;
+    }
+    $input = fopen('php://input', 'rb');
+    $bytes = $input === false ? '' : stream_get_contents($input, $limit + 1);
+    return !is_string($bytes) || strlen($bytes) > $limit ? false : $bytes;
+}
+
 // The site folder: the folder of the script that the server was asked for
 // (the stub of the combined script, or the script itself when called by name).
 function nq_root()

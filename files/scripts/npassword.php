@@ -3,12 +3,16 @@
 // folder's stub with the password as the form field "password" of a POST (a
 // query would put it into the server's access log). Answers "OK", a line feed
 // and the meeting's event folder when the password is the meeting's, else
-// "ERROR: wrong password". The event folder's name holds a part derived from
-// the password, so that nobody finds it without the password.
+// "ERROR: wrong password". The event folder's name is random and only the
+// private password file holds it, so nobody finds it without the password.
+// The presenter the host granted gets the running meeting's event folder with
+// the sharing key ("share" in the body, "from" his id) instead.
 require_once __DIR__ . '/ninclude.php';
+// The scripts share one extension, which may not be "php".
+require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
-// The namespace of the folder part: the name-based UUID (SHA-1) of the
-// password in it, as the program makes it.
+// The namespace of the folder part of meetings given a password before
+// folders were random: the name-based UUID (SHA-1) of the password in it.
 $NPW_NAMESPACE = '058a6bab4f6c4024a9887c8c356e6a53';
 
 // The sum of each UTF-16 code unit of the text times its position from 1, in
@@ -32,32 +36,78 @@ function npw_weighted_sum($text)
     return $sum >= 0x80000000 ? $sum - 0x100000000 : $sum;
 }
 
-// The event folder of a password: "evt", the sum, "_" and the hexadecimal
-// name-based UUID (version 5) of the password.
-function npw_event_folder($password)
+// The name-based UUID (version 5, SHA-1) of the text in the namespace (16
+// bytes), in hexadecimal.
+function npw_uuid5($namespace, $text)
 {
-    global $NPW_NAMESPACE;
-    $hash = substr(sha1(hex2bin($NPW_NAMESPACE) . $password, true), 0, 16);
+    $hash = substr(sha1($namespace . $text, true), 0, 16);
     $hash[6] = chr((ord($hash[6]) & 0x0F) | 0x50);
     $hash[8] = chr((ord($hash[8]) & 0x3F) | 0x80);
-    return 'evt' . npw_weighted_sum($password) . '_' . bin2hex($hash);
+    return bin2hex($hash);
+}
+
+// The event folder of a password as meetings given one before folders were
+// random name it: "evt", the sum, "_" and the UUID of the password.
+function npw_legacy_folder($password)
+{
+    global $NPW_NAMESPACE;
+    return 'evt' . npw_weighted_sum($password) . '_' . npw_uuid5(hex2bin($NPW_NAMESPACE), $password);
+}
+
+// The event folder that the password file's text gives for the password, or
+// null. A file of today names a random folder with a salt and the UUID of the
+// password in the salt; an older one names the folder derived from the
+// password and nothing else.
+function npw_folder_of($text, $password)
+{
+    $values = array();
+    foreach (explode("\n", $text) as $line) {
+        $pair = explode('=', $line, 2);
+        if (count($pair) === 2) {
+            $values[$pair[0]] = $pair[1];
+        }
+    }
+    if (isset($values['salt'], $values['check'], $values['dir'])) {
+        if (!preg_match('/^[0-9a-f]{32}$/', $values['salt']) || !preg_match('/^[0-9a-f]{32}$/', $values['check'])
+            || !hash_equals($values['check'], npw_uuid5(hex2bin($values['salt']), $password))) {
+            return null;
+        }
+        $folder = $values['dir'];
+    } else {
+        $folder = npw_legacy_folder($password);
+        if (!hash_equals($text, 'dir=' . $folder)) {
+            return null;
+        }
+    }
+    return preg_match('/^evt[A-Za-z0-9_-]{0,61}$/', $folder) ? $folder : null;
+}
+
+// The granted presenter's request: the running meeting's event folder.
+if (nq_arg('share') !== '' && !isset($_POST['password'])) {
+    $folder = nq_meeting_event_folder(nq_meeting_values());
+    if ($folder === null || !nat_sharing_allowed(nq_arg('from'))) {
+        nq_error('not authorized');
+    }
+    nq_ok($folder);
 }
 
 $password = isset($_POST['password']) && is_string($_POST['password']) ? $_POST['password'] : '';
 if ($password === '' || strlen($password) > 4096 || !preg_match('//u', $password)) {
     nq_error('wrong password');
 }
-$folder = npw_event_folder($password);
 // The password file of the meeting ("pas<sum>.inf", written by the host's
 // program) names the folder of the meeting's password: no other password
 // leads to it, whatever its sum. A sum without a file is checked alike, so
 // that neither the reply nor its time tells a matching sum; wrong passwords
 // count as the client's guesses.
 $file = nq_root() . '/pas' . npw_weighted_sum($password) . '.inf';
-$right = nq_guess(function () use ($file, $folder) {
+$folder = null;
+$right = nq_guess(function () use ($file, $password, &$folder) {
+    // A missing file is read as the empty decoy and checked the same way.
     $text = nq_read_secret_file($file, 4096);
-    $same = hash_equals(hash('sha256', (string)$text), hash('sha256', 'dir=' . $folder));
-    return $text !== false && $same;
+    $found = npw_folder_of((string)$text, $password);
+    $folder = $text !== false ? $found : null;
+    return $folder !== null;
 });
 if (!$right) {
     nq_error('wrong password');

@@ -434,9 +434,8 @@ if (!preg_match('/^-?[0-9]{1,10}$/', $id)) {
 $fromName = npe_value('fromName');
 $to = npe_value('to');
 
-$input = fopen('php://input', 'rb');
-$bytes = $input === false ? '' : stream_get_contents($input, $NPE_MAX_BODY + 1);
-if ($bytes === false || strlen($bytes) > $NPE_MAX_BODY) {
+$bytes = nq_request_body($NPE_MAX_BODY);
+if ($bytes === false) {
     nq_error('event too large');
 }
 $body = npe_body($bytes, $type, $publicBody);

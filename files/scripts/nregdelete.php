@@ -10,9 +10,8 @@ require_once __DIR__ . '/ninclude.php';
 if (!nq_room_authorized()) {
     nq_error('not authorized');
 }
-$input = fopen('php://input', 'rb');
-$body = $input === false ? '' : stream_get_contents($input, 1048577);
-if (!is_string($body) || strlen($body) > 1048576 || !preg_match('//u', $body)) {
+$body = nq_request_body(1048576);
+if ($body === false || !preg_match('//u', $body)) {
     nq_error('invalid request');
 }
 $wanted = array();

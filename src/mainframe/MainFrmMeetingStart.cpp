@@ -213,7 +213,7 @@ bool NMainFrm::StartMeeting()
         if (AskDuringStart(_("You are resuming as the host of a meeting already in progress."),
                            wxOK | wxICON_INFORMATION) == wxCANCEL)
             return quietFailure();
-        meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
+        meeting->FindEventFolder();
         // The host script may be gone (an end that could not save the
         // meeting removes it): the host registers again.
         if (!meeting->SetHost(userId)) {
@@ -234,7 +234,7 @@ bool NMainFrm::StartMeeting()
         meeting->SetPresenterID(userId);
         presenterID = meeting->GetPresenterID();
         // The host script names the event folder: set it first.
-        meeting->SetEventFolder(GetEventFolderName(meeting->GetPassword()));
+        meeting->FindEventFolder();
         if (!meeting->SetHost(userId)) {
             ReportError(_("Couldn't write host file."));
             meeting->status = previousStatus;

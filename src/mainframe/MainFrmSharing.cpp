@@ -228,6 +228,17 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
                             AddTrailingSlash(session->meetingDir).CmpNoCase(
                                 AddTrailingSlash(currentMeeting->GetFolderURL())) == 0;
     const wxString hostKey = ownMeeting ? currentMeeting->GetHostKey() : wxString();
+    // A password meeting's file names no event folder: the site tells it to
+    // the presenter the host granted, who sends the file's sharing key.
+    if (session->sessionDir.empty() && ownMeeting) {
+        session->sessionDir = currentMeeting->GetEventFolder();
+    } else if (session->sessionDir.empty() && !SessionShareKey(session->eventScript).empty()) {
+        session->sessionDir = AskSessionEventFolder(joinedSiteConnection->GetHttp(), *session, userId);
+        if (session->sessionDir.empty()) {
+            ReportError(_("Couldn't read session file.\nMake sure you are allowed to share screen in the session."));
+            return false;
+        }
+    }
     SetEventContext(&joinedSiteConnection->GetHttp(), userId, JoinPath(session->meetingDir, session->eventScript),
                     session->sessionDir, hostKey);
     SharingSessionInfo info;

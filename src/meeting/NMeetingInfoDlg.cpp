@@ -5,7 +5,9 @@
 #include "meeting/AttendeePages.h"
 #include "meeting/MeetingRoom.h"
 #include "net/PasswordObscuring.h"
+#include "platform/SecureRandom.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include <uuid/uuid.h>
@@ -14,6 +16,17 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+
+namespace {
+
+wxString HexText(const unsigned char* bytes, size_t count)
+{
+    wxString hex;
+    for (size_t i = 0; i < count; ++i) hex += wxString::Format("%02x", unsigned(bytes[i]));
+    return hex;
+}
+
+}  // namespace
 
 int32_t WeightedCharacterSum(const wxString& text)
 {
@@ -41,18 +54,55 @@ wxString GetPasswordFileName(const wxString& password)
 wxString GetEventFolderName(const wxString& password)
 {
     if (password.empty()) return "evt";
-    // The sum alone names one of a few thousand folders, which a scan finds:
-    // the name-based UUID of the password (SHA-1 in our own namespace) makes
-    // it one that only the password leads to. The site's password check
-    // derives the same name.
+    // Meetings given a password before event folders were random keep this
+    // name: the password file of such a meeting names it.
     static const uuid_t kNamespace = {0x05, 0x8a, 0x6b, 0xab, 0x4f, 0x6c, 0x40, 0x24,
                                       0xa9, 0x88, 0x7c, 0x8c, 0x35, 0x6e, 0x6a, 0x53};
     const wxScopedCharBuffer text = password.utf8_str();
     uuid_t part;
     uuid_generate_sha1(part, kNamespace, text.data(), text.length());
-    wxString hex;
-    for (unsigned char byte : part) hex += wxString::Format("%02x", unsigned(byte));
-    return wxString::Format("%s%d_%s", "evt", int(WeightedCharacterSum(password)), hex);
+    return wxString::Format("%s%d_%s", "evt", int(WeightedCharacterSum(password)), HexText(part, sizeof part));
+}
+
+wxString MakeEventFolderName()
+{
+    unsigned char bytes[16];
+    if (!SecureRandomBytes(bytes, sizeof bytes)) return wxString();
+    return "evt_" + HexText(bytes, sizeof bytes);
+}
+
+bool IsEventFolderName(const wxString& name)
+{
+    if (!name.StartsWith("evt") || name.length() > 64) return false;
+    for (const wxUniChar c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+wxString PasswordCheckValue(const wxString& saltHex, const wxString& password)
+{
+    uuid_t salt = {};
+    const wxScopedCharBuffer saltBytes = saltHex.utf8_str();
+    if (saltBytes.length() != 2 * sizeof salt) return wxString();
+    for (size_t i = 0; i < sizeof salt; ++i) {
+        unsigned value = 0;
+        if (sscanf(saltBytes.data() + 2 * i, "%2x", &value) != 1) return wxString();
+        salt[i] = static_cast<unsigned char>(value);
+    }
+    const wxScopedCharBuffer text = password.utf8_str();
+    uuid_t check;
+    uuid_generate_sha1(check, salt, text.data(), text.length());
+    return HexText(check, sizeof check);
+}
+
+wxString MakePasswordFileText(const wxString& password, const wxString& eventFolder)
+{
+    unsigned char salt[16];
+    if (eventFolder.empty() || !SecureRandomBytes(salt, sizeof salt)) return wxString();
+    const wxString saltHex = HexText(salt, sizeof salt);
+    return wxString::Format("dir=%s\nsalt=%s\ncheck=%s", eventFolder, saltHex, PasswordCheckValue(saltHex, password));
 }
 
 NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
@@ -187,6 +237,7 @@ NMeetingInfoDlg& NMeetingInfoDlg::CopyFrom(const NMeetingInfoDlg& other)
     voipService_ = other.voipService_;
     voipUserID_ = other.voipUserID_;
     eventFolder_ = other.eventFolder_;
+    keepCopiedFolder_ = true;
     password_ = other.password_;
     loginMode = other.loginMode;
     return *this;

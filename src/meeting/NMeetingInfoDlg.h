@@ -55,9 +55,25 @@ enum MeetingLoginMode : int {
 int32_t WeightedCharacterSum(const wxString& text);
 // "pas<sum>.inf" of the password ("pas0.inf" for an empty one).
 wxString GetPasswordFileName(const wxString& password);
-// "evt<sum>_<32 hexadecimal digits derived from the password>", "evt" for an
-// empty password.
+// The event folder name that meetings given a password before folders were
+// random still use: "evt<sum>_<32 hexadecimal digits derived from the
+// password>", "evt" for an empty password.
 wxString GetEventFolderName(const wxString& password);
+// A new event folder name for a password meeting: "evt_" and 32 hexadecimal
+// digits from the secure random source (empty when the source fails). Only
+// the private password file and the running meeting's host script hold it.
+wxString MakeEventFolderName();
+// True for a name the site may give as an event folder: "evt" and letters,
+// digits, "_" or "-", at most 64 characters.
+bool IsEventFolderName(const wxString& name);
+// The check value of a password under a salt (32 hexadecimal digits each):
+// the name-based UUID (SHA-1) of the password's UTF-8 bytes in the salt as
+// namespace, in hexadecimal; empty for a malformed salt.
+wxString PasswordCheckValue(const wxString& saltHex, const wxString& password);
+// The text of a meeting's password file: "dir=<event folder>", then lines
+// "salt=" (random) and "check=" by which the site's password check knows the
+// password without the file holding it. Empty when no salt could be made.
+wxString MakePasswordFileText(const wxString& password, const wxString& eventFolder);
 
 // Id of a meeting's one-shot start timer.
 constexpr int kMeetingStartTimerId = 60001;
@@ -124,6 +140,12 @@ public:
     // Reads the stored password of this meeting from the settings; a missing
     // entry leaves the password as it is.
     void LoadPassword();
+    // Sets the event folder of the meeting's password: asks the site's
+    // password check through the meeting folder (the private password file
+    // names it); "evt" without a password. When the site gives no folder the
+    // name of meetings made before folders were random stays set and the
+    // result is false. GUI thread.
+    bool FindEventFolder();
     bool NeedsPassword() const;
     bool IsHost(const wxString& userId) const { return userId == hostID_; }
     bool IsPresenter(const wxString& userId) const { return userId == presenterID_; }
@@ -292,6 +314,10 @@ private:
     wxString eventFolder_ = "evt";
     wxString hostKey_;
     wxString shareKey_;
+    // Set by CopyFrom: the next SetPassword from no password keeps the event
+    // folder taken from the source, where the source's data are copied
+    // (a recording's events land under the running meeting's folder name).
+    bool keepCopiedFolder_ = false;
     wxString password_;
     wxString voipUserID_;
     wxString voipService_;

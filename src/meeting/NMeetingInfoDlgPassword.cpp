@@ -1,9 +1,10 @@
-// The meeting password on the site (the password file and the event folder
-// named after it) and in the settings.
+// The meeting password on the site (the password file and the random event
+// folder it leads to) and in the settings.
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/PasswordObscuring.h"
 #include "net/SiteConnection.h"
+#include "util/Log.h"
 #include "util/TextUtil.h"
 
 #include <wx/config.h>
@@ -15,8 +16,17 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     if (!room->IsLoginAsHost()) return false;
     SiteConnection& site = room->GetSite();
     const wxString fileName = GetPasswordFileName(password_);
-    const wxString folderName = GetEventFolderName(password_);
-    const wxString text = "dir=" + folderName;
+    // The folder's name is random, never a function of the password: the
+    // password file, which the site serves to nobody, alone leads to it. A
+    // copy keeps its source's folder, which receives the source's data.
+    const bool keep = keepCopiedFolder_ && previous.empty() && eventFolder_ != "evt" && IsEventFolderName(eventFolder_);
+    keepCopiedFolder_ = false;
+    const wxString folderName = keep ? eventFolder_ : MakeEventFolderName();
+    const wxString text = MakePasswordFileText(password_, folderName);
+    if (text.empty()) {
+        Log("No random event folder could be made for meeting %d", id);
+        return false;
+    }
     const wxScopedCharBuffer content = text.utf8_str();
     // The new file goes up first: a failed upload leaves the old password in
     // force rather than none at all.
@@ -27,7 +37,7 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     bool result = true;
     // A recording's data follow its password: its event folder, whatever its
     // name, moves to the new name.
-    if (status == MeetingRecorded && folderName != eventFolder_)
+    if (status == MeetingRecorded && !keep)
         result = site.ScriptRename(folder_ + "/evt*", folder_ + "/" + folderName, false);
     eventFolder_ = folderName;
     // A password the settings cannot hold (reported there) would be lost at
@@ -62,5 +72,30 @@ bool NMeetingInfoDlg::RemovePassword(const wxString& password)
     if (status == MeetingRecorded && eventFolder_ != "evt")
         site.ScriptRename(folder_ + "/evt*", folder_ + "/evt", false);
     eventFolder_ = "evt";
+    return true;
+}
+
+bool NMeetingInfoDlg::FindEventFolder()
+{
+    if (password_.empty()) {
+        eventFolder_ = "evt";
+        return true;
+    }
+    // A meeting whose password file the site cannot read for us keeps the
+    // name that meetings given a password before folders were random use.
+    eventFolder_ = GetEventFolderName(password_);
+    if (!room) return false;
+    SiteConnection& site = room->GetSite();
+    const wxString url = MakeScriptUrl(JoinPath(site.GetSiteUrl(), folder_), "npassword", wxString());
+    const wxString fields = "password=" + EncodeUrlText(password_);
+    UrlTransfer& http = site.GetHttp();
+    if (!http.PostFields(url, std::string(fields.utf8_str()), false)) return false;
+    wxArrayString lines;
+    SplitString(site.GetReplyText(), lines, '\n', false, false);
+    if (lines.size() < 2 || lines[0] != "OK" || !IsEventFolderName(lines[1])) {
+        Log("%s gives no event folder for meeting %d", UrlTransfer::AddressForLog(url), id);
+        return false;
+    }
+    eventFolder_ = lines[1];
     return true;
 }

@@ -61,7 +61,7 @@ bool NMeetingInfoDlg::Load()
     }
     if (loaded) {
         if (loginMode == LoginNameAndPassword || loginMode == LoginRegistrationAndPassword) LoadPassword();
-        eventFolder_ = GetEventFolderName(password_);
+        FindEventFolder();
     }
     return loaded;
 }

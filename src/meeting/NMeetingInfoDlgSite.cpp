@@ -216,7 +216,10 @@ bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
     file.meetingTitle = title_;
     file.meetingId = wxString::Format("%d", id);
     file.meetingDir = JoinPath(room->GetRoomURL(), folder_);
-    file.sessionDir = eventFolder_;
+    // The file lies open in the meeting folder: a password meeting's event
+    // folder stays out of it, and the presenter asks the site for it with
+    // the sharing key.
+    file.sessionDir = eventFolder_ == "evt" ? eventFolder_ : wxString();
     file.frameDir = "nframes";
     file.login = room->GetLogin();
     // The file lies open in the meeting folder: the site password stays out of it.

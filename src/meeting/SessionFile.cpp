@@ -1,12 +1,16 @@
 #include "meeting/SessionFile.h"
 
 #include "meeting/MeetingEventXml.h"
+#include "meeting/NMeetingInfoDlg.h"
 #include "net/PasswordObscuring.h"
+#include "net/UrlTransfer.h"
 #include "util/Log.h"
+#include "util/TextUtil.h"
 #include "xml/XmlAttribute.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/uri.h>
 
 using namespace eventxml;
 
@@ -99,4 +103,46 @@ bool SessionFile::Read(XmlNode& root)
     ReadText(element, L"rcUserID", rcUserID);
     ReadText(element, L"rcUserName", rcUserName);
     return true;
+}
+
+wxString SessionShareKey(const wxString& scriptReference)
+{
+    wxArrayString pairs;
+    SplitString(scriptReference.AfterFirst('?'), pairs, '&', false, false);
+    for (const wxString& pair : pairs) {
+        if (pair.StartsWith("share=")) return wxURI::Unescape(pair.Mid(6));
+    }
+    return wxString();
+}
+
+wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, const wxString& userId)
+{
+    const wxString share = SessionShareKey(session.eventScript);
+    if (share.empty()) return wxString();
+    // The password check lies beside the event script: the same stub with
+    // another script name, or the script of that name in the same folder.
+    wxString script = session.eventScript.BeforeFirst('?');
+    wxString query = session.eventScript.AfterFirst('?');
+    const wxString extension = script.AfterLast('.');
+    const wxString plainName = "npostevent." + extension;
+    if (query.StartsWith("s=npostevent&") || query == "s=npostevent") {
+        query = "s=npassword&";
+    } else if (script.AfterLast('/') == plainName) {
+        script = script.Left(script.length() - plainName.length()) + "npassword." + extension;
+        query.clear();
+    } else {
+        return wxString();
+    }
+    const wxString url = JoinPath(session.meetingDir, script) + "?" + query + "from=" + EncodeUrlText(userId);
+    const wxString fields = "share=" + EncodeUrlText(share);
+    if (!http.PostFields(url, std::string(fields.utf8_str()), false)) return wxString();
+    size_t length = 0;
+    const char* data = http.GetResponseData(length);
+    wxArrayString lines;
+    SplitString(data ? wxString::FromUTF8(data, length) : wxString(), lines, '\n', false, false);
+    if (lines.size() < 2 || lines[0] != "OK" || !IsEventFolderName(lines[1])) {
+        Log("%s gives no event folder for the session", UrlTransfer::AddressForLog(url));
+        return wxString();
+    }
+    return lines[1];
 }

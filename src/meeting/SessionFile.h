@@ -5,6 +5,8 @@
 
 #include "net/XmlFile.h"
 
+class UrlTransfer;
+
 class SessionFile : public XmlFile {
 public:
     // site (not owned) may be null: the path is then local.
@@ -36,3 +38,13 @@ public:
     wxString rcUserName;
     bool recording = false;
 };
+
+// The sharing key in a script reference of the session file ("share=" of its
+// query), or empty.
+wxString SessionShareKey(const wxString& scriptReference);
+
+// The event folder of a session whose file names none (a password meeting's
+// folder stays out of every public file): the site's password check beside
+// the event script gives it to the presenter the host granted, userId, who
+// sends the file's sharing key in the body. Empty when the site gives none.
+wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, const wxString& userId);

@@ -115,12 +115,14 @@ bool TransferBatch::Start(Slot& slot, size_t index)
         return false;
     }
     CURL* h = slot.handle;
-    item.client->ApplyRequestSettings(h, item.url, true, slot.errorText);
+    std::vector<FormField> secrets;
+    item.client->ApplyRequestSettings(h, item.url, true, slot.errorText, secrets);
     curl_easy_setopt(h, CURLOPT_PRIVATE, &slot);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &slot);
     if (item.upload) {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Slot::KeepReply);
         slot.form = curl_mime_init(h);
+        AddFormFields(slot.form, secrets);
         curl_mimepart* part = curl_mime_addpart(slot.form);
         curl_mime_name(part, "userfile");
         curl_mime_filedata(part, item.localPath.fn_str());
@@ -129,6 +131,9 @@ bool TransferBatch::Start(Slot& slot, size_t index)
         curl_easy_setopt(h, CURLOPT_MIMEPOST, slot.form);
     } else {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Slot::WriteFile);
+        // A download whose address named secrets asks for the file by POST;
+        // libcurl keeps its own copy of the fields.
+        if (!secrets.empty()) curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, EncodeFormFields(secrets).c_str());
     }
     return true;
 }

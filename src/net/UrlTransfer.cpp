@@ -183,24 +183,39 @@ int FileDescriptorOf(wxOutputStream* stream)
 // files, are streamed through libcurl's MIME parts.
 constexpr size_t kOneBufferFormBytes = 1024 * 1024;
 
-// The multipart form of one file field "userfile" named "temp.tmp", as
+// A multipart form of the given plain fields and one part holding the data
+// (a file field "userfile" named "temp.tmp", or the plain field "body"), as
 // libcurl's MIME parts would send it, and its Content-Type header. libcurl
 // asks the random source of its TLS library for every form's boundary, which
 // cost more than building the whole small form; this boundary comes from a
-// generator seeded once per thread and is drawn again if the data holds it.
-std::string OneBufferForm(const char* data, size_t length, std::string& contentType)
+// generator seeded once per thread and is drawn again if the form holds it.
+std::string OneBufferForm(const std::vector<FormField>& fields, bool asFile, const char* partType, const char* data,
+                          size_t length, std::string& contentType)
 {
     thread_local std::mt19937_64 generator{std::random_device{}()};
+    const auto holds = [&](const std::string& boundary) {
+        if (length > 0 && std::search(data, data + length, boundary.begin(), boundary.end()) != data + length)
+            return true;
+        for (const FormField& field : fields) {
+            if (field.second.find(boundary) != std::string::npos) return true;
+        }
+        return false;
+    };
     std::string boundary;
     do {
         char digits[17];
         std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(generator()));
         boundary = std::string(24, '-') + digits;
-    } while (length > 0 && std::search(data, data + length, boundary.begin(), boundary.end()) != data + length);
+    } while (holds(boundary));
     contentType = "Content-Type: multipart/form-data; boundary=" + boundary;
-    std::string body = "--" + boundary +
-                       "\r\nContent-Disposition: form-data; name=\"userfile\"; filename=\"temp.tmp\""
-                       "\r\nContent-Type: application/octet-stream\r\n\r\n";
+    std::string body;
+    for (const FormField& field : fields)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n" +
+                field.second + "\r\n";
+    body += "--" + boundary +
+            (asFile ? "\r\nContent-Disposition: form-data; name=\"userfile\"; filename=\"temp.tmp\""
+                    : "\r\nContent-Disposition: form-data; name=\"body\"") +
+            "\r\nContent-Type: " + partType + "\r\n\r\n";
     body.reserve(body.size() + length + boundary.size() + 8);
     body.append(data, length);
     body += "\r\n--" + boundary + "--\r\n";
@@ -518,7 +533,8 @@ int UrlTransfer::TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t d
 
 // ---- one request ----
 
-void UrlTransfer::ApplyRequestSettings(CURL* h, const wxString& url, bool viaProxy, char* errorText) const
+void UrlTransfer::ApplyRequestSettings(CURL* h, const wxString& url, bool viaProxy, char* errorText,
+                                       std::vector<FormField>& secrets) const
 {
     const SettingsCopy settings = CopySettings();
     errorText[0] = '\0';
@@ -553,7 +569,7 @@ void UrlTransfer::ApplyRequestSettings(CURL* h, const wxString& url, bool viaPro
     }
     if (viaProxy && !settings.proxyLogin.empty())
         curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, settings.proxyLogin.c_str());
-    curl_easy_setopt(h, CURLOPT_URL, Utf8(url).c_str());
+    curl_easy_setopt(h, CURLOPT_URL, TakeSecretFields(Utf8(url), secrets).c_str());
 
     // HTTPS peers are verified: certificate and host name.
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -574,7 +590,8 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     if (!handle_)
         return false;
     CURL* h = handle_;
-    ApplyRequestSettings(h, url, viaProxy, errorText_);
+    secretFields_.clear();
+    ApplyRequestSettings(h, url, viaProxy, errorText_, secretFields_);
 
     if (progressCallback_) {
         activeProgress_ = progressCallback_;
@@ -657,29 +674,60 @@ bool UrlTransfer::Perform(const Request& request)
     if (!http && !passiveFtp)
         curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
 
+    // The body of a request whose address named secrets: the form fields
+    // they become, beside what the request sends itself.
+    std::string secretBody;
     switch (request.kind) {
     case Kind::HttpGet:
+        if (!secretFields_.empty()) {
+            // The reply is the same; the secrets make it a POST of form fields.
+            secretBody = EncodeFormFields(secretFields_);
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, secretBody.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(secretBody.size()));
+            headerList = curl_slist_append(headerList, "Content-Type: application/x-www-form-urlencoded");
+        }
         headerList = curl_slist_append(headerList, "Accept: */*");
         break;
     case Kind::HttpPost:
         curl_easy_setopt(h, CURLOPT_POST, 1L);
+        if (!secretFields_.empty()) {
+            // The scripts read such a body from the form field "body".
+            std::string contentType;
+            formBody_ = OneBufferForm(secretFields_, false,
+                                      request.asText ? "text/plain" : "application/octet-stream",
+                                      uploadBlock_.data, uploadBlock_.length, contentType);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, formBody_.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(formBody_.size()));
+            headerList = curl_slist_append(headerList, contentType.c_str());
+            headerList = curl_slist_append(headerList, "Accept: */*");
+            break;
+        }
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, uploadBlock_.data);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(uploadBlock_.length));
         headerList = curl_slist_append(headerList, request.asText ? "Content-Type: text/plain"
                                                                   : "Content-Type: application/octet-stream");
         headerList = curl_slist_append(headerList, "Accept: */*");
         break;
-    case Kind::HttpFields:
+    case Kind::HttpFields: {
+        const std::string* body = &fieldsBody_;
+        if (!secretFields_.empty()) {
+            secretBody = fieldsBody_.empty() ? EncodeFormFields(secretFields_)
+                                             : fieldsBody_ + "&" + EncodeFormFields(secretFields_);
+            body = &secretBody;
+        }
         curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, fieldsBody_.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(fieldsBody_.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
         headerList = curl_slist_append(headerList, "Content-Type: application/x-www-form-urlencoded");
         headerList = curl_slist_append(headerList, "Accept: */*");
         break;
+    }
     case Kind::HttpForm: {
         if (formFile_.empty() && uploadBlock_.length <= kOneBufferFormBytes) {
             std::string contentType;
-            formBody_ = OneBufferForm(uploadBlock_.data, uploadBlock_.length, contentType);
+            formBody_ = OneBufferForm(secretFields_, true, "application/octet-stream", uploadBlock_.data,
+                                      uploadBlock_.length, contentType);
             curl_easy_setopt(h, CURLOPT_POST, 1L);
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, formBody_.data());
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(formBody_.size()));
@@ -688,6 +736,7 @@ bool UrlTransfer::Perform(const Request& request)
             break;
         }
         form = curl_mime_init(h);
+        AddFormFields(form, secretFields_);
         curl_mimepart* part = curl_mime_addpart(form);
         curl_mime_name(part, "userfile");
         if (!formFile_.empty()) {

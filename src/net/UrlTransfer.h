@@ -5,6 +5,7 @@
 
 #include "net/FtpListParser.h"
 #include "net/ProxySettings.h"
+#include "net/RequestSecrets.h"
 #include "net/TransferProgress.h"
 
 #include <cstddef>
@@ -85,8 +86,11 @@ public:
     // peer checks, user agent, connection log, this client's login, errors to
     // errorText (of CURL_ERROR_SIZE bytes, emptied here) and the url. The one
     // place that prepares a handle, for this client's own requests and for
-    // those it hands to a TransferBatch.
-    void ApplyRequestSettings(CURL* handle, const wxString& url, bool viaProxy, char* errorText) const;
+    // those it hands to a TransferBatch. The url's secret query values are
+    // left out of the address and appended to secrets: the caller sends them
+    // in the body (RequestSecrets.h).
+    void ApplyRequestSettings(CURL* handle, const wxString& url, bool viaProxy, char* errorText,
+                              std::vector<FormField>& secrets) const;
 
     // "user:password" for the following requests; two empty texts keep the old login.
     void SetLogin(const wxString& user, const wxString& password);
@@ -210,6 +214,8 @@ private:
     // The body of a form sent as one buffer, while it is sent.
     std::string formBody_;
     std::string fieldsBody_;  // the body of PostFields while it runs
+    // The secrets taken out of the address of the request being performed.
+    std::vector<FormField> secretFields_;
     wxString login_;
     ReplySource* replySource_ = nullptr;
     long long sourcedAnnounced_ = -1;

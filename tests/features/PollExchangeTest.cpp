@@ -223,7 +223,7 @@ TEST_F(PollExchangeTest, RepliesDriveTheBarsOrStopThePolling)
     const char kRecorder[] = R"(<?php
 @mkdir(__DIR__ . '/q');
 $n = count(glob(__DIR__ . '/q/*')) + 1;
-file_put_contents(__DIR__ . "/q/$n", $_SERVER['QUERY_STRING']);
+file_put_contents(__DIR__ . "/q/$n", $_SERVER['QUERY_STRING'] . ' key=' . (isset($_POST['key']) ? $_POST['key'] : ''));
 $replies = explode("\n", file_get_contents(__DIR__ . '/replies.txt'));
 echo $replies[min($n, count($replies)) - 1];
 )";
@@ -298,7 +298,8 @@ echo $replies[min($n, count($replies)) - 1];
         if (c.stops) {
             EXPECT_EQ(int(c.replies.size()), seen);
         }
-        EXPECT_EQ(std::string("&key=") + testsupport::kTestMeetingKey + "&evtdir=evt%20x%26y",
+        // The key goes in the body, out of the address.
+        EXPECT_EQ(std::string("&evtdir=evt%20x%26y key=") + testsupport::kTestMeetingKey,
                   ReadBytes(site.Path(folder + "/q/1")));
         EXPECT_EQ(c.responded, Label(results->respondedLine));
         for (int i = 0; i < 5; ++i) {

@@ -4,12 +4,15 @@
 // AuthConfig on, and may never make the server answer 500). The main window
 // creates a room from a site profile, enters it, starts and ends a recorded
 // meeting, in script mode and in FTP mode; afterwards no folder of the site
-// is listed by the server.
+// is listed by the server. A password meeting run the same way leads no
+// outsider to its event folder, and the server's access log holds none of
+// the secrets the program sent.
 #include "MainFrmLiveFixture.h"
 #include "MainFrmRoomsFixture.h"
 #include "net/ScriptRequest.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -17,6 +20,13 @@ struct ApacheSetting {
     bool ftp;               // FTP mode, else script mode
     const char* overrides;  // what the server allows in ".htaccess"
 };
+
+std::string SettingName(const ::testing::TestParamInfo<ApacheSetting>& info)
+{
+    std::string name = std::string(info.param.ftp ? "ftp_" : "script_") + info.param.overrides;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
 
 class MainFrmApacheTest : public MainFrmLiveTest, public ::testing::WithParamInterface<ApacheSetting> {
 protected:
@@ -126,10 +136,143 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheTest,
                          ::testing::Values(ApacheSetting{false, "All"}, ApacheSetting{true, "All"},
                                            ApacheSetting{false, "None"}, ApacheSetting{false, "AuthConfig"},
                                            ApacheSetting{false, "AuthConfig FileInfo"}),
-                         [](const ::testing::TestParamInfo<ApacheSetting>& info) {
-                             std::string name = std::string(info.param.ftp ? "ftp_" : "script_") + info.param.overrides;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+                         SettingName);
+
+// What an outsider sees of a room: every file the server hands out when
+// asked for by its address, every folder's page, and every listing the file
+// service gives without the room's code; not what lies in a password
+// meeting's event folder, whose name he would need to ask for it.
+std::string EverythingPublic(const testsupport::TestSite& site, const std::string& room)
+{
+    std::string seen;
+    const std::string stub = site.Url(room + "/" + site.StubName() + "?s=nftp&cmd=listdir&arg2=&arg3=2&arg1=");
+    seen += testsupport::Request(stub).body;
+    const std::regex secretFolder("(^|/)evt[^/]+(/|$)");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Path(room))) {
+        const std::string relative = std::filesystem::relative(entry.path(), site.Root()).string();
+        if (std::regex_search(relative, secretFolder)) continue;
+        const std::string inRoom = std::filesystem::relative(entry.path(), site.Path(room)).string();
+        const testsupport::Reply r =
+            testsupport::Request(site.Url(entry.is_directory() ? relative + "/" : relative));
+        if (r.status == 200) seen += r.body;
+        if (entry.is_directory()) seen += testsupport::Request(stub + inRoom).body;
+    }
+    return seen;
+}
+
+// A password meeting driven through the program: started, a file and the
+// attendee list, ended with its recording, exported. Nothing public names
+// its event folder, which the password alone opens; the server's log holds
+// no site code, meeting key, sharing key or meeting password. It holds where
+// the server reads the site's access rules: under "AllowOverride None" the
+// password file is served to whoever names it (the README says so).
+class MainFrmApachePasswordTest : public MainFrmApacheTest {};
+
+TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesTheLog)
+{
+    const bool ftp = GetParam().ftp;
+    Build();
+    frame->Show();
+    frame->GetProfileDialog()->SetFullName("Ada Host");
+    frame->Initialize(true);
+    mainframetest::UseSiteProfile(*frame, site, ftp);
+    testsupport::ErrorCapture errors;
+    {
+        testsupport::MessageCapture log;
+        mainframetest::FolderAnswers answer({"room1"});
+        ASSERT_TRUE(frame->CreateRoom()) << site.HttpLog();
+    }
+    room_ = frame->GetRoom(-1);
+    ASSERT_NE(room_, nullptr);
+    ASSERT_TRUE(room_->entered) << site.HttpLog();
+    host.hasDeployment = true;
+    host.deployment.canRecord = true;
+    wxCommandEvent always(wxEVT_MENU, 10085);
+    Send(always);
+
+    const std::string password = "Sesame-42";
+    NMeetingInfoDlg* meeting = AddMeeting("Private");
+    meeting->loginMode = LoginNameAndPassword;
+    meeting->AssignPassword(Wide(password));
+    ASSERT_TRUE(meeting->SetPassword(wxString()));
+    ASSERT_TRUE(meeting->Save());
+    {
+        DialogAnswers answers({Button(wxID_CANCEL), Button(wxID_OK)});
+        Menu(10055);
+    }
+    ASSERT_TRUE(frame->IsMeetingRunning()) << site.HttpLog();
+    const std::string folder = Narrow(meeting->GetEventFolder());
+    ASSERT_TRUE(std::regex_match(folder, std::regex("evt_[0-9a-f]{32}"))) << folder;
+    EXPECT_EQ(Events(meeting),
+              (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
+    const std::string hostKey = Narrow(meeting->GetHostKey());
+    std::smatch shareKey;
+    const std::string hostScript = testsupport::ReadBytes(Folder(meeting) + "/nmhost.php");
+    ASSERT_TRUE(std::regex_search(hostScript, shareKey, std::regex("\\$shareKey='([0-9]+)'"))) << hostScript;
+    const std::string notes = temp.File("notes.txt");
+    ASSERT_TRUE(testsupport::WriteBytes(notes, "agenda"));
+    {
+        DialogAnswers dialogs({File(notes)});
+        Menu(10030);
+    }
+    EXPECT_EQ(Count(Events(meeting), "SendDocument"), 1);
+    frame->DownloadAttendeeList();
+    EXPECT_EQ(Narrow(frame->GetAttendeeName(frame->GetUserID())), "Ada Host");
+
+    // The outsider: every public file, page and listing of the room, the
+    // session file included, names no event folder but the open "evt".
+    const std::string meetingPath = "room1/" + Narrow(meeting->GetFolder());
+    ASSERT_TRUE(Exists(Folder(meeting) + "/" + Narrow(frame->GetUserID()) + ".xml"));
+    const std::string seen = EverythingPublic(site, "room1");
+    EXPECT_EQ(seen.find(folder), std::string::npos);
+    EXPECT_FALSE(std::regex_search(seen, std::regex("evt_?-?[0-9]+_?[0-9a-f]{8}")));
+    // Neither the list nor a post reaches the meeting without the folder.
+    const std::string post = site.Url(meetingPath + "/" + site.StubName() +
+                                      "?s=npostevent&evtdir=evt&type=SendAnswer&from=99&id=1");
+    EXPECT_NE(testsupport::Request(post, {"--data-binary", "<answer questionid=\"1\" choice=\"0\"/>"}).body, "OK");
+    EXPECT_EQ(testsupport::Request(site.Url(meetingPath + "/evt/nevents.xml")).status, 404);
+    // The password, and only it, opens the folder.
+    const auto ask = [&](const std::string& given) {
+        return testsupport::Request(site.Url(meetingPath + "/" + site.StubName() + "?s=npassword"),
+                                    {"--data-urlencode", "password=" + given})
+            .body;
+    };
+    EXPECT_EQ(ask(password), "OK\n" + folder);
+    EXPECT_EQ(ask("Sesame-43"), "ERROR: wrong password");
+
+    {
+        DialogAnswers answers({Button(wxID_OK), Button(wxID_OK)});
+        Menu(10057);
+    }
+    EXPECT_FALSE(frame->IsMeetingRunning());
+    NMeetingInfoDlg* recording = Find("Private Recording");
+    ASSERT_NE(recording, nullptr);
+    // The recording's events lie where its record says.
+    const std::vector<std::string> recorded = Events(recording);
+    ASSERT_FALSE(recorded.empty()) << Narrow(recording->GetEventFolder());
+    EXPECT_EQ(recorded.back(), "EndMeeting");
+    EXPECT_EQ(EverythingPublic(site, "room1").find(Narrow(recording->GetEventFolder())), std::string::npos);
+    {
+        // The offline copy, with the question whether to open it answered No.
+        DialogAnswers answers({Button(wxID_NO)});
+        ASSERT_TRUE(recording->ExportRecording(Wide(temp.File("private.html")))) << site.HttpLog();
+    }
+    EXPECT_TRUE(Exists(temp.File("private_files/evt/nevents.xml")));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front()) << site.HttpLog();
+
+    // The log: request lines, addresses and queries, and no secret in them.
+    const std::string log = site.HttpLog();
+    ASSERT_NE(log.find("s=npostevent"), std::string::npos) << log;
+    const std::string siteCode = Narrow(room_->GetHostCode());
+    for (const std::string& secret : {hostKey, shareKey[1].str(), password, "=" + siteCode + "&", "=" + siteCode + " ",
+                                      std::string("code="), std::string("key="), std::string("share="),
+                                      std::string("password=")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApachePasswordTest,
+                         ::testing::Values(ApacheSetting{false, "All"}, ApacheSetting{true, "All"},
+                                           ApacheSetting{false, "AuthConfig"}),
+                         SettingName);
 
 }  // namespace

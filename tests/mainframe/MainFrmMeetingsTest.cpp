@@ -952,8 +952,10 @@ TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
         })});
         Command(10035);
     }
-    const std::string moved = Narrow(GetEventFolderName("third"));
-    EXPECT_EQ(Narrow(recording->GetEventFolder()), moved);
+    // The new folder is random: nothing of the password names it.
+    const std::string moved = Narrow(recording->GetEventFolder());
+    EXPECT_EQ(moved.rfind("evt_", 0), 0u) << moved;
+    EXPECT_NE(moved, Narrow(GetEventFolderName("third")));
     EXPECT_TRUE(testsupport::FileExists(MeetingPath(*recording, moved + "/nevents.xml")));
     EXPECT_FALSE(std::filesystem::exists(MeetingPath(*recording, "evt")));
     Select(frame->GetMeetingRow(meeting));

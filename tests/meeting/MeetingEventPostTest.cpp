@@ -40,13 +40,16 @@ wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 std::string SentBody(const MeetingEvent& event) { return eventtest::EventText(event, false); }
 
 // Stands in front of the meeting's stub and keeps what each request carried:
-// rec/<n>.q the query, rec/<n>.b the body, rec/<n>.t the content type.
+// rec/<n>.q the query, rec/<n>.b the event (the raw body, or the form field
+// "body" of a form that carries the key), rec/<n>.t the content type,
+// rec/<n>.k the key sent in the body.
 const char kRecorder[] = R"(<?php
 $dir = __DIR__ . '/rec';
 @mkdir($dir);
 $n = count(glob($dir . '/*.q')) + 1;
-file_put_contents("$dir/$n.b", file_get_contents('php://input'));
+file_put_contents("$dir/$n.b", isset($_POST['body']) ? $_POST['body'] : file_get_contents('php://input'));
 file_put_contents("$dir/$n.t", isset($_SERVER['CONTENT_TYPE']) ? $_SERVER['CONTENT_TYPE'] : '');
+file_put_contents("$dir/$n.k", isset($_POST['key']) ? $_POST['key'] : '');
 file_put_contents("$dir/$n.q", $_SERVER['QUERY_STRING']);
 require __DIR__ . '/STUB';
 )";
@@ -161,7 +164,9 @@ TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
         EXPECT_EQ("", Narrow(event.GetLastReply()));
         const int n = int(sent.size());
         EXPECT_EQ(SentBody(event), Recorded(n, "b"));
-        EXPECT_EQ("application/octet-stream", Recorded(n, "t"));
+        // The host's key travels in the body, a form beside the event.
+        EXPECT_EQ(0u, Recorded(n, "t").find("multipart/form-data; boundary=")) << Recorded(n, "t");
+        EXPECT_EQ(kTestMeetingKey, Recorded(n, "k"));
     }
     ASSERT_EQ(int(std::size(posts)), RecordedCount());
 
@@ -181,7 +186,7 @@ TEST_F(MeetingEventPostTest, EveryTypeTheProgramSendsArrivesAndIsStoredAsSent)
         {13, "s=npostevent&evtdir=evt&type=SendDocument&from=42&id=%d"},
     };
     for (const auto& q : queries) {
-        std::string expected = q.query + "&key=" + kTestMeetingKey;
+        std::string expected = q.query;
         expected.replace(expected.find("%d"), 2, std::to_string(sent[q.n - 1]->eventId));
         const std::string got = Recorded(q.n, "q");
         std::smatch m;

@@ -12,6 +12,7 @@
 #include "support/TestMeetingSite.h"
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
+#include "util/TextUtil.h"
 #include "PublishingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@ const char kRoomCode[] = "code-1";
 
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
 wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+// A password meeting's event folder as the program makes it: random, with
+// nothing of the password in it.
+bool IsRandomEventFolder(const std::string& name) { return std::regex_match(name, std::regex("evt_[0-9a-f]{32}")); }
 
 class MeetingSiteTest : public ::testing::Test {
 protected:
@@ -74,6 +79,21 @@ protected:
         size_t count = 0;
         const char* data = http.GetResponseData(count);
         return data ? std::string(data, count) : std::string();
+    }
+
+    // The event folder the site's password check gives for the password, as
+    // an attendee's viewer asks it; empty when it refuses.
+    std::string AskFolder(const std::string& password)
+    {
+        UrlTransfer http;
+        http.logErrors = false;
+        const std::string url = site.Url(std::string(kRoom) + "/" + Narrow(meeting->GetFolder()) + "/" +
+                                         site.StubName() + "?s=npassword");
+        if (!http.PostFields(Wide(url), "password=" + Narrow(EncodeUrlText(Wide(password))), false)) return "";
+        size_t count = 0;
+        const char* data = http.GetResponseData(count);
+        const std::string reply = data ? std::string(data, count) : std::string();
+        return reply.rfind("OK\n", 0) == 0 ? reply.substr(3) : "";
     }
 
     TempDir dir;
@@ -262,26 +282,31 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
 
         meeting->AssignPassword("Sesame-42");
         ASSERT_TRUE(meeting->SetPassword(wxString()));
-        const wxString first = GetEventFolderName("Sesame-42");
-        EXPECT_EQ(meeting->GetEventFolder(), first);
-        EXPECT_EQ(ReadBytes(MeetingPath(Narrow(GetPasswordFileName("Sesame-42")))), "dir=" + Narrow(first));
+        const std::string first = Narrow(meeting->GetEventFolder());
+        EXPECT_TRUE(IsRandomEventFolder(first)) << first;
+        const std::string firstFile = ReadBytes(MeetingPath(Narrow(GetPasswordFileName("Sesame-42"))));
+        EXPECT_EQ(firstFile.rfind("dir=" + first + "\nsalt=", 0), 0u) << firstFile;
+        EXPECT_EQ(firstFile.find("Sesame"), std::string::npos) << "never in the clear";
         EXPECT_EQ(ReadBytes(settingsFile()).find("Sesame"), std::string::npos) << "never in the clear";
+        EXPECT_EQ(AskFolder("Sesame-42"), first);
         if (!recorded.empty()) {
-            EXPECT_TRUE(fs::exists(MeetingPath(Narrow(first) + "/nevents/nevents.xml")));
+            EXPECT_TRUE(fs::exists(MeetingPath(first + "/nevents/nevents.xml")));
         }
 
-        // "ab" and "ca" share a sum: the file that both name stays and names
-        // the folder of the new password, which is not the old one's.
+        // "ab" and "ca" share a sum: the file that both name stays and leads
+        // only the new password to a new folder.
         meeting->AssignPassword("ab");
         ASSERT_TRUE(meeting->SetPassword("Sesame-42"));
         EXPECT_FALSE(fs::exists(MeetingPath(Narrow(GetPasswordFileName("Sesame-42")))));
+        const std::string abFolder = Narrow(meeting->GetEventFolder());
         meeting->AssignPassword("ca");
         ASSERT_TRUE(meeting->SetPassword("ab"));
-        const std::string caFolder = Narrow(GetEventFolderName("ca"));
-        EXPECT_EQ(caFolder.rfind("evt293_", 0), 0u) << caFolder;
-        EXPECT_NE(caFolder, Narrow(GetEventFolderName("ab")));
-        EXPECT_EQ(ReadBytes(MeetingPath("pas293.inf")), "dir=" + caFolder);
-        EXPECT_EQ(Narrow(meeting->GetEventFolder()), caFolder);
+        const std::string caFolder = Narrow(meeting->GetEventFolder());
+        EXPECT_TRUE(IsRandomEventFolder(caFolder)) << caFolder;
+        EXPECT_NE(caFolder, abFolder);
+        EXPECT_EQ(ReadBytes(MeetingPath("pas293.inf")).rfind("dir=" + caFolder + "\n", 0), 0u);
+        EXPECT_EQ(AskFolder("ca"), caFolder);
+        EXPECT_EQ(AskFolder("ab"), "") << "a password of the same sum finds nothing";
         if (!recorded.empty()) {
             EXPECT_TRUE(fs::exists(MeetingPath(caFolder + "/nevents/nevents.xml")));
         }
@@ -300,6 +325,9 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         reloaded->id = meeting->id;
         reloaded->LoadPassword();
         EXPECT_EQ(Narrow(reloaded->GetPassword()), "ca");
+        reloaded->SetFolderFromId();
+        EXPECT_TRUE(reloaded->FindEventFolder());
+        EXPECT_EQ(reloaded->GetEventFolder(), meeting->GetEventFolder()) << "a loaded meeting finds its folder";
 
         ASSERT_TRUE(meeting->RemovePassword("ca"));
         EXPECT_FALSE(fs::exists(MeetingPath("pas293.inf")));
@@ -315,6 +343,67 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
     }
 }
 
+// A meeting given its password before folders were random keeps its folder;
+// the session file of a password meeting names no folder, while the one of
+// an open meeting names "evt" as before.
+TEST_F(MeetingSiteTest, OlderPasswordFoldersAndTheSessionFile)
+{
+    ASSERT_TRUE(meeting->CreateOnSite());
+    const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
+    WriteBytes(MeetingPath(Narrow(GetPasswordFileName("Sesame-42"))), "dir=" + legacy);
+    meeting->AssignPassword("Sesame-42");
+    EXPECT_TRUE(meeting->FindEventFolder());
+    EXPECT_EQ(Narrow(meeting->GetEventFolder()), legacy);
+    EXPECT_EQ(AskFolder("Sesame-41"), "");
+
+    ASSERT_TRUE(meeting->SetHost("42"));
+    ASSERT_TRUE(meeting->WriteSessionFile("42", false));
+    const std::string sessionText = ReadBytes(MeetingPath("42.xml"));
+    EXPECT_EQ(sessionText.find(legacy), std::string::npos) << sessionText;
+    EXPECT_NE(sessionText.find("sessionDir=\"\""), std::string::npos) << sessionText;
+
+    meeting->AssignPassword("");
+    EXPECT_TRUE(meeting->FindEventFolder());
+    EXPECT_EQ(Narrow(meeting->GetEventFolder()), "evt");
+    ASSERT_TRUE(meeting->WriteSessionFile("42", false));
+    EXPECT_NE(ReadBytes(MeetingPath("42.xml")).find("sessionDir=\"evt\""), std::string::npos);
+}
+
+// The presenter of a password meeting reads a session file without the
+// folder: the site gives it to him once the host granted him presenting.
+TEST_F(MeetingSiteTest, AGrantedPresenterAsksTheSiteForAPasswordMeetingsFolder)
+{
+    ASSERT_TRUE(meeting->CreateOnSite());
+    meeting->AssignPassword("Sesame-42");
+    ASSERT_TRUE(meeting->SetPassword(wxString()));
+    const wxString folder = meeting->GetEventFolder();
+    ASSERT_TRUE(meeting->SetHost("42"));
+    ASSERT_TRUE(meeting->WriteSessionFile("42", false));
+    SessionFile session(JoinPath(meeting->GetFolder(), "42.xml"), &room.site);
+    ASSERT_TRUE(session.Load());
+    EXPECT_TRUE(session.sessionDir.empty());
+
+    UrlTransfer http;
+    http.logErrors = false;
+    const auto post = [&](const std::string& query, const std::string& body) {
+        const wxString url = JoinPath(meeting->GetFolderURL(), MakeScriptUrl(wxString(), "npostevent", wxString())) +
+                             "&evtdir=" + folder + "&id=1&" + query;
+        size_t count = 0;
+        const char* data = http.Post(url, body.data(), body.size(), false, false) ? http.GetResponseData(count)
+                                                                                 : nullptr;
+        return data && std::string(data, count) == "OK";
+    };
+    const std::string key = "&key=" + Narrow(meeting->GetHostKey());
+    ASSERT_TRUE(post("type=StartMeeting&from=42" + key, ""));
+    ASSERT_TRUE(post("type=AddAttendee&from=77", "<attendeeinfo fullname=\"Ann\"/>"));
+    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), "") << "not granted yet";
+    ASSERT_TRUE(post("type=AllowPresenting&from=42&to=77" + key, ""));
+    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), folder);
+    EXPECT_EQ(AskSessionEventFolder(http, session, "78"), "");
+    session.eventScript = MakeScriptUrl(wxString(), "npostevent", wxString());
+    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), "") << "no sharing key";
+}
+
 TEST_F(MeetingSiteTest, AFailedPasswordUploadKeepsTheOldPassword)
 {
     ASSERT_TRUE(meeting->CreateOnSite());
@@ -322,6 +411,7 @@ TEST_F(MeetingSiteTest, AFailedPasswordUploadKeepsTheOldPassword)
     ASSERT_TRUE(meeting->SetPassword(wxString()));
     const std::string oldFile = MeetingPath(Narrow(GetPasswordFileName("old-one")));
     ASSERT_TRUE(fs::exists(oldFile));
+    const wxString oldFolder = meeting->GetEventFolder();
 
     room.site.SetScriptLogin(kRoomId, "wrong code");
     meeting->AssignPassword("new-one");
@@ -330,7 +420,7 @@ TEST_F(MeetingSiteTest, AFailedPasswordUploadKeepsTheOldPassword)
         EXPECT_FALSE(meeting->SetPassword("old-one"));
     }
     EXPECT_TRUE(fs::exists(oldFile));
-    EXPECT_EQ(meeting->GetEventFolder(), GetEventFolderName("old-one"));
+    EXPECT_EQ(meeting->GetEventFolder(), oldFolder);
 
     room.site.SetScriptLogin(kRoomId, kRoomCode);
     room.loginAsHost = false;

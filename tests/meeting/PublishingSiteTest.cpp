@@ -174,6 +174,9 @@ TEST_F(PublishingSiteTest, SaveThenLoadGivesTheSameMeeting)
 TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
 {
     ForbidDialogs noDialogs;
+    // The meeting folder's stub reaches the site's password check, through
+    // which a loaded meeting finds its event folder.
+    ASSERT_TRUE(meeting->CreateOnSite());
     meeting->loginMode = LoginRegistrationAndPassword;
     meeting->AssignPassword("pw");
     ASSERT_TRUE(meeting->Save());
@@ -212,17 +215,18 @@ TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
     // Without registration the next save publishes the meeting page, still
     // behind the password and its event folder.
     ASSERT_TRUE(meeting->SetPassword(""));  // stores "pw" in the settings
+    ASSERT_EQ(meeting->GetEventFolder().Left(4), "evt_");
     host.UseInitFile().canRegister = false;
     auto cleared = NewMeeting();
     ASSERT_TRUE(cleared->Load());
     EXPECT_EQ(cleared->GetPassword(), "pw");
-    EXPECT_EQ(cleared->GetEventFolder(), GetEventFolderName("pw"));
+    EXPECT_EQ(cleared->GetEventFolder(), meeting->GetEventFolder());
     ASSERT_TRUE(cleared->Save());
     EXPECT_EQ(ReadBytes(MeetingPath("index.html")).find("name=\"fullname\""), std::string::npos);
     auto reread = NewMeeting();
     ASSERT_TRUE(reread->Load());
     EXPECT_EQ(reread->loginMode, LoginNameAndPassword);
-    EXPECT_EQ(reread->GetEventFolder(), GetEventFolderName("pw"));
+    EXPECT_EQ(reread->GetEventFolder(), meeting->GetEventFolder());
     // Registration alone becomes the open meeting.
     meeting->loginMode = LoginRegistration;
     ASSERT_TRUE(meeting->Save());
@@ -237,7 +241,7 @@ TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
     auto withPassword = NewMeeting();
     ASSERT_TRUE(withPassword->Load());
     EXPECT_EQ(withPassword->GetPassword(), "pw");
-    EXPECT_EQ(withPassword->GetEventFolder(), GetEventFolderName("pw"));
+    EXPECT_EQ(withPassword->GetEventFolder(), meeting->GetEventFolder());
     // Mode 0 keeps the password it holds and derives the folder from it.
     meeting->loginMode = LoginNameOnly;
     ASSERT_TRUE(meeting->Save());

@@ -228,6 +228,55 @@ TEST_F(HttpTransfer, FormPostsSendOneUserfilePart)
     }
 }
 
+// Secrets named in an address (the room's code, the meeting's keys, a
+// password) never reach the server's request line: every kind of request
+// sends them in its body, and keeps the rest of the query as it was.
+TEST_F(HttpTransfer, SecretsInTheAddressTravelInTheBody)
+{
+    const std::string data = std::string("<message>a&key=x</message>\0", 28);
+    const wxString url = Url("record.php?s=nftp&id=7&code=c%26d+e&arg1=a%2Fb&key=K1&share=S1&password=pw");
+    const std::string kept = "s=nftp&id=7&arg1=a%2Fb";
+    // Name, value, and the value as a URL-encoded form field.
+    const std::vector<std::string> fields = {"code", "c&d e", "c%26d%20e", "key", "K1", "K1",
+                                             "share", "S1", "S1", "password", "pw", "pw"};
+    struct Case {
+        const char* title;
+        std::function<bool(UrlTransfer&)> send;
+        bool multipart;
+        std::string own;  // what the request sends itself: a form field's text, or the part's name and content
+    };
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::WriteBytes(dir.File("f.txt"), data));
+    wxMemoryOutputStream sink;
+    const Case cases[] = {
+        {"get", [&](UrlTransfer& t) { return t.Get(url, false); }, false, ""},
+        {"get to a stream", [&](UrlTransfer& t) { return t.GetToStream(url, &sink, false); }, false, ""},
+        {"fields", [&](UrlTransfer& t) { return t.PostFields(url, "arg2=x%20y", false); }, false, "arg2=x%20y"},
+        {"raw body", [&](UrlTransfer& t) { return t.Post(url, data.data(), data.size(), false, false); }, true,
+         "name=\"body\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data},
+        {"one-buffer form", [&](UrlTransfer& t) { return t.PostData(url, data.data(), data.size(), false); }, true,
+         "name=\"userfile\"; filename=\"temp.tmp\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data},
+        {"file form", [&](UrlTransfer& t) { return t.PostFile(url, wxString::FromUTF8(dir.File("f.txt")), false); },
+         true, "name=\"userfile\"; filename=\"f.txt\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        UrlTransfer t;
+        ASSERT_TRUE(c.send(t));
+        ++n;
+        EXPECT_EQ(Recorded(*site, n, "method"), "POST");
+        EXPECT_EQ(Recorded(*site, n, "query"), kept);
+        const std::string body = Recorded(*site, n, "body");
+        for (size_t i = 0; i < fields.size(); i += 3) {
+            const std::string field = c.multipart ? "name=\"" + fields[i] + "\"\r\n\r\n" + fields[i + 1] + "\r\n"
+                                                  : fields[i] + "=" + fields[i + 2];
+            EXPECT_NE(body.find(field), std::string::npos) << fields[i] << "\n" << body;
+        }
+        EXPECT_NE(body.find(c.own), std::string::npos) << body;
+    }
+}
+
 TEST_F(HttpTransfer, TimeOutFailsWithItsCode)
 {
     TotalTimeout timeout(1);

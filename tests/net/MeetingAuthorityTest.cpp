@@ -186,13 +186,22 @@ TEST_P(MeetingAuthorityTest, TheSharingKeyOfTheSessionFileSharesTheGrantedPresen
     ASSERT_EQ("OK", post(host, "evtdir=evt&type=AddAttendee&from=42&id=2" + kKey, kCard));
     ASSERT_EQ("OK", post(host, "evtdir=evt&type=AllowPresenting&from=42&to=42&id=3" + kKey));
     ASSERT_EQ("OK", post(ann, "evtdir=evt&type=AddAttendee&from=77&id=1", kCard));
+    // The password check tells the granted presenter the event folder (the
+    // session file of a password meeting names none).
+    const auto askFolder = [&](const std::string& from, const std::string& id) {
+        return Request(Script("npassword", "from=" + id), {"--interface", from, "--data", share.substr(1)}).body;
+    };
     // Nobody is granted yet but the host, whose program has the key: the
     // sharing key under the public host id, or Ann's, moves nothing.
     EXPECT_FALSE(sharingWorks(outsider, "42"));
     EXPECT_FALSE(sharingWorks(ann, "77"));
+    EXPECT_EQ("ERROR: not authorized", askFolder(ann, "77"));
 
     ASSERT_EQ("OK", post(host, "evtdir=evt&type=AllowPresenting&from=42&to=77&id=4" + kKey));
     EXPECT_TRUE(sharingWorks(ann, "77"));
+    EXPECT_EQ("OK\nevt", askFolder(ann, "77"));
+    EXPECT_EQ("ERROR: not authorized", askFolder(outsider, "77"));
+    EXPECT_EQ("ERROR: not authorized", askFolder(outsider, "42"));
     EXPECT_FALSE(sharingWorks(outsider, "77")) << "another address under the presenter's id";
     EXPECT_FALSE(sharingWorks(outsider, "42"));
     for (const char* type : {"PauseScreenSharing", "SetView", "GrantControl", "EndScreenSharing"})
@@ -679,17 +688,37 @@ TEST_P(MeetingAuthorityTest, ThePollCountReadsOnlyWhatWasAppended)
 }
 
 // A password-protected meeting as the program leaves it: the password file
-// names the event folder, whose name holds a part derived from the password
-// (the program's GetEventFolderName of "Sesame-42"). Nothing leads to it
+// names the random event folder with a salted check of the password; files of
+// meetings given their password before hold the folder derived from it (the
+// program's GetEventFolderName of "Sesame-42"). Nothing leads to either
 // without the password.
 TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword)
 {
-    const std::string folder = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
-    Write(Path("pas3350.inf"), "dir=" + folder);
-    Write(Path(folder + "/nevents.xml"), "<eventlist/>");
+    const std::string randomFolder = "evt_5d41402abc4b2a76b9719d911017c592";
+    // The check is the name-based UUID (SHA-1) of the password in the salt.
+    Write(Path("pas3350.inf"), "dir=" + randomFolder +
+                                   "\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649");
+    Write(Path(randomFolder + "/nevents.xml"), "<eventlist/>");
     const auto check = [&](const std::string& password, const std::string& query = "") {
         return Request(Script("npassword", query), {"--data-urlencode", "password=" + password}).body;
     };
+    EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
+    for (const std::string& wrong : {std::string("Udsame-42"), std::string("sesame-42")})
+        EXPECT_EQ("ERROR: wrong password", check(wrong)) << wrong;
+    const std::string listedRandom =
+        Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=listdir&arg1=nmeetings/mt1&arg2=&arg3=0")).body;
+    EXPECT_EQ(std::string::npos, listedRandom.find(randomFolder)) << listedRandom;
+    EXPECT_NE(std::string::npos,
+              Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=listdir&arg1=nmeetings/mt1&arg2=&arg3=0"),
+                      {"--data", "id=host1&code=code1"})
+                  .body.find(randomFolder + "/"));
+    // A forged file that names a folder outside the meeting is no answer.
+    Write(Path("pas3350.inf"), "dir=../../x\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649");
+    EXPECT_EQ("ERROR: wrong password", check("Sesame-42"));
+
+    const std::string folder = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
+    Write(Path("pas3350.inf"), "dir=" + folder);
+    Write(Path(folder + "/nevents.xml"), "<eventlist/>");
     EXPECT_EQ("OK\n" + folder, check("Sesame-42"));
     // Sums over UTF-16 code units (two for a character beyond the basic
     // plane), wrapping at 32 bits, as the program counts them.
@@ -771,6 +800,15 @@ TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSe
     EXPECT_EQ(std::string::npos, after.find("Bob")) << after;
     EXPECT_EQ(3, CountOf(after, "\t<registration "));
     EXPECT_EQ(4, CountOf(after, "\n")) << after;
+
+    // The program's form: the code and the lines as fields of a multipart body.
+    std::smatch dora;
+    ASSERT_TRUE(std::regex_search(after, dora, std::regex("submittime=\"([0-9]+)\"[^>]*email=\"Dora@")));
+    TempDir dir;
+    WriteBytes(dir.File("lines"), dora[1].str() + "\tDora@example.org\tDora\n");
+    EXPECT_EQ("OK\n1\n2", Request(Script("nregdelete", "id=host1"),
+                                   {"-F", "code=code1", "-F", "body=<" + dir.File("lines")})
+                               .body);
 }
 
 // One client address takes at most a part of the places left, and always one:

@@ -168,7 +168,8 @@ TEST(ConnectionTrace, LogWindowShowsTheProtocolButNoPassword)
     testsupport::RunPendingEvents();
 
     const std::string text = ConnectionLogText();
-    EXPECT_NE(text.find("<<GET /record.php?**** HTTP/1.1"), std::string::npos) << text;
+    // The code makes the request a POST that carries it in the body.
+    EXPECT_NE(text.find("<<POST /record.php?**** HTTP/1.1"), std::string::npos) << text;
     EXPECT_NE(text.find(">>HTTP/1.1 200 OK"), std::string::npos);
     EXPECT_NE(text.find("<<USER tracer"), std::string::npos);
     EXPECT_NE(text.find("<<PASS ****"), std::string::npos);

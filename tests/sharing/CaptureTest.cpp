@@ -513,12 +513,13 @@ TEST_F(CaptureTest, WithoutBudgetTheRateHalvesFromTheThirdPostedMovie)
     EXPECT_GE(posted, 5);
 }
 
-TEST_F(CaptureTest, TheMoviesFolderAndSenderArriveWholeInTheQuery)
+TEST_F(CaptureTest, TheMoviesFolderAndSenderArriveWholeInTheQueryAndTheKeyInTheBody)
 {
     // A stand-in upload script that writes down the values it was given.
     ASSERT_TRUE(WriteBytes(site.Path("room/mt1/values.php"),
                            "<?php file_put_contents(__DIR__ . '/values.txt', $_GET['dir'] . '|' . $_GET['from'] . '|' "
-                           ". (isset($_GET['key']) ? $_GET['key'] : '')); echo 'OK';\n"));
+                           ". (isset($_POST['key']) ? $_POST['key'] : '') . (isset($_GET['key']) ? '|query' : '')); "
+                           "echo 'OK';\n"));
     StartDesk("320x240x24", "");
     InitSession("room/mt1/values.php?key=1%262", "Ann & Bob=1 #2 \u00e9", "n frames/a&b=c#d");
     ASSERT_EQ(session.Connect(4, 8), 0);
