@@ -1,5 +1,6 @@
 #include "net/TransferBatch.h"
 
+#include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "net/UrlTransfer.h"
 #include "util/Log.h"
@@ -154,15 +155,24 @@ bool TransferBatch::Finish(Slot& slot, int code)
     if (slot.writeFailed || !stored) {
         errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
         Log("Couldn't write to file '%s'.", item.localPath);
-    } else if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400) {
-        errorText_ = wxString::Format(_("The server answered with status %ld."), status);
+        failedCause_ = SiteFailureCause::Other;
+        return false;
+    }
+    const wxString reply = code == CURLE_OK ? wxString::FromUTF8(slot.reply.data(), slot.reply.size()) : wxString();
+    failedCause_ = ClassifySiteFailure(code, status, reply);
+    if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400) {
         AppendLog(address + wxString::Format("\nError=HTTP status %ld", status));
+        errorText_ = failedCause_ == SiteFailureCause::Other
+                         ? wxString::Format(_("The server answered with status %ld."), status)
+                         : DescribeSiteFailure(failedCause_, item.url);
     } else if (code != CURLE_OK) {
-        errorText_ = wxString::FromUTF8(slot.errorText[0] ? slot.errorText : curl_easy_strerror(CURLcode(code)));
-        AppendLog(address + "\nError=" + errorText_);
+        const wxString curlText =
+            wxString::FromUTF8(slot.errorText[0] ? slot.errorText : curl_easy_strerror(CURLcode(code)));
+        AppendLog(address + "\nError=" + curlText);
+        errorText_ = DescribeSiteFailure(failedCause_, item.url, curlText);
     } else {
-        errorText_ = wxString::FromUTF8(slot.reply.data(), slot.reply.size());
-        AppendLog(address + "\n" + errorText_);
+        AppendLog(address + "\n" + reply);
+        errorText_ = failedCause_ == SiteFailureCause::Other ? reply : DescribeSiteFailure(failedCause_, item.url);
     }
     return false;
 }
@@ -202,7 +212,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
         if (running == 0) {
             if (broken) break;
             if (failed.empty()) break;  // everything is done
-            if (!AskResumeTransfer(GetErrorMessage(), _("Message"))) break;
+            if (!AskResumeTransfer(GetErrorMessage(), _("Message"), failedCause_)) break;
             waiting.insert(waiting.begin(), failed.begin(), failed.end());
             failed.clear();
             errorText_.clear();

@@ -7,6 +7,8 @@
 // that client's login, proxy and time-outs. GUI thread only.
 #pragma once
 
+#include "net/SiteFailure.h"
+
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -53,6 +55,8 @@ public:
     wxString GetFailedName() const { return failedName_; }
     // Its HTTP status, or 0.
     long GetFailedStatus() const { return failedStatus_; }
+    // Why it failed.
+    SiteFailureCause GetFailedCause() const { return failedCause_; }
 
 private:
     struct Item {
@@ -74,4 +78,5 @@ private:
     wxString failedName_;
     bool failedUpload_ = false;
     long failedStatus_ = 0;
+    SiteFailureCause failedCause_ = SiteFailureCause::None;
 };
