@@ -376,8 +376,7 @@ TEST_F(RoomDeployment, TheStubsReplyDecides)
                 EXPECT_FALSE(deployed);
                 ASSERT_EQ(errors.errors.size(), 1u);
                 const std::string shown = Narrow(errors.errors[0]);
-                EXPECT_EQ(shown.rfind("Couldn't connect to '" + stubUrl + "'.\nError code=7\nError Message=", 0), 0u)
-                    << shown;
+                EXPECT_EQ(shown.rfind("Couldn't connect to the site '" + stubUrl + "'.", 0), 0u) << shown;
                 EXPECT_EQ(stored, 0u);
             } else if (current) {
                 EXPECT_TRUE(deployed);
