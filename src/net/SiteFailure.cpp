@@ -77,9 +77,9 @@ SiteFailureCause ClassifySiteFailure(const UrlTransfer& transfer, const wxString
 bool ResumeCanHelp(SiteFailureCause cause)
 {
     switch (cause) {
+    // A missing or forbidden file the host can put right while the question
+    // waits; a login, a certificate or the site's scripts he cannot.
     case SiteFailureCause::LoginRefused:
-    case SiteFailureCause::Forbidden:
-    case SiteFailureCause::NotFound:
     case SiteFailureCause::Certificate:
     case SiteFailureCause::StaleScripts:
         return false;

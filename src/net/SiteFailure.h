@@ -27,8 +27,8 @@ SiteFailureCause ClassifySiteFailure(int curlCode, long httpStatus, const wxStri
 SiteFailureCause ClassifySiteFailure(const UrlTransfer& transfer, const wxString& reply = wxString());
 
 // False for the causes that another attempt of the same request cannot mend
-// (a refused login, a forbidden or missing file, a certificate, old scripts):
-// the resume question is not asked for them.
+// (a refused login, a certificate, old scripts): the resume question is not
+// asked for them. A missing or forbidden file may be put right meanwhile.
 bool ResumeCanHelp(SiteFailureCause cause);
 
 // One translated sentence naming the cause and what to do; address is the

@@ -245,8 +245,36 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
             lastCall = std::chrono::steady_clock::now();
         }
     }
+    const auto busy = [&](const Slot* slot) { return std::find(idle.begin(), idle.end(), slot) == idle.end(); };
+    // After Cancel a download ends at once, but an upload whose body may
+    // already be with the server is waited for: its script would otherwise
+    // still write the file after the caller removed what the batch filled.
+    if (cancelled) {
+        for (auto& slot : slots) {
+            if (busy(slot.get()) && !items_[slot->item].upload) {
+                curl_multi_remove_handle(multi.get(), slot->handle);
+                idle.push_back(slot.get());
+                --running;
+            }
+        }
+        while (running > 0) {
+            int active = 0;
+            curl_multi_perform(multi.get(), &active);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                Slot* slot = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+                curl_multi_remove_handle(multi.get(), slot->handle);
+                slot->Close();
+                idle.push_back(slot);
+                --running;
+            }
+            if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, int(kWaitStep.count()), nullptr);
+        }
+    }
     for (auto& slot : slots) {
-        if (std::find(idle.begin(), idle.end(), slot.get()) == idle.end())
+        if (busy(slot.get()))
             curl_multi_remove_handle(multi.get(), slot->handle);
     }
     slots.clear();

@@ -53,11 +53,11 @@ TEST(SiteFailureTest, CausesComeFromCurlStatusAndReply)
 
 TEST(SiteFailureTest, ResumeIsOfferedOnlyWhereAnotherAttemptCanHelp)
 {
-    for (SiteFailureCause cause : {SiteFailureCause::LoginRefused, SiteFailureCause::Forbidden,
-                                   SiteFailureCause::NotFound, SiteFailureCause::Certificate,
-                                   SiteFailureCause::StaleScripts})
+    for (SiteFailureCause cause :
+         {SiteFailureCause::LoginRefused, SiteFailureCause::Certificate, SiteFailureCause::StaleScripts})
         EXPECT_FALSE(ResumeCanHelp(cause)) << int(cause);
-    for (SiteFailureCause cause : {SiteFailureCause::NoConnection, SiteFailureCause::TimedOut, SiteFailureCause::Other})
+    for (SiteFailureCause cause : {SiteFailureCause::NotFound, SiteFailureCause::Forbidden,
+                                   SiteFailureCause::NoConnection, SiteFailureCause::TimedOut, SiteFailureCause::Other})
         EXPECT_TRUE(ResumeCanHelp(cause)) << int(cause);
 }
 
