@@ -589,6 +589,8 @@ private:
     PollQuestion* runningPollQuestion = nullptr;
     NPollResultsDlg* pollResultsDlg = nullptr;
     wxString registrationFile;
+    // The last Refresh could not read the site's list: the list is not "none".
+    bool registrationsUnread = false;
     int lastRoomID = -1;
     int recordChoice = 0;
     bool recordingNow = false;

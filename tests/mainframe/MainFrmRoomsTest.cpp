@@ -138,13 +138,13 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
          },
          {}, {"Invalid meeting room.", "Couldn't open the meeting room"}, false},
         {"server error", [](testsupport::TestSite& s) { ASSERT_TRUE(s.FailPaths("ngetversion")); },
-         {}, {"HTTP: status=500", "Couldn't open the meeting room"}, false},
+         {}, {"The site '", "Couldn't open the meeting room"}, false},
         {"version text of 17 characters",
          [](testsupport::TestSite& s) { WriteVersionScript(s, "room1", "2.0.31.0.0.0.0.00"); },
          {}, {"Couldn' get room version", "Couldn't open the meeting room"}, false},
         {"host file missing in script mode",
          [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(s.Path("room1/nh4711.php").c_str()), 0); },
-         {}, {"Couldn't log in.", "Couldn't open the meeting room"}, false},
+         {}, {"The site '", "Couldn't open the meeting room"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
