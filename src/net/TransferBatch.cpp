@@ -91,7 +91,10 @@ wxString TransferBatch::GetErrorMessage() const
     if (failedName_.empty()) return errorText_;
     const wxString what = failedUpload_ ? wxString::Format(_("Couldn't upload '%s'."), failedName_)
                                         : wxString::Format(_("Couldn't download '%s'."), failedName_);
-    return errorText_.empty() ? what : what + "\n" + errorText_;
+    if (errorText_.empty()) return what;
+    // A known cause is the headline; the server's own text comes after what failed.
+    const bool named = failedCause_ != SiteFailureCause::Other && failedCause_ != SiteFailureCause::None;
+    return named ? errorText_ + "\n" + what : what + "\n" + errorText_;
 }
 
 bool TransferBatch::Start(Slot& slot, size_t index)

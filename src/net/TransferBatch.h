@@ -48,7 +48,7 @@ public:
     // texts are passed on as they came).
     wxString GetErrorText() const { return errorText_; }
     // The message for the user: what failed ("Couldn't download '<shown>'.")
-    // and why.
+    // and why; a known cause (GetFailedCause) comes first.
     wxString GetErrorMessage() const;
     // The local file of the transfer that failed, and its name in messages.
     wxString GetFailedFile() const { return failedFile_; }
