@@ -35,14 +35,8 @@ bool AppOptionsHost::RunSiteProfileWizard(wxWindow* parent, FtpProfile& profile)
     return true;
 }
 
-bool AppOptionsHost::AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password)
+bool AppOptionsHost::AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password,
+                                  bool& remember)
 {
-    NLoginDlg dialog(parent, wxID_ANY, _("Login"));
-    if (dialog.addressLabel)
-        dialog.addressLabel->SetLabelText(siteUrl);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    user = dialog.GetUserName();
-    password = dialog.GetPassword();
-    return true;
+    return ::AskSiteLogin(parent, siteUrl, user, password, &remember);
 }

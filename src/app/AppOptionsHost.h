@@ -14,7 +14,8 @@ public:
     const InitFile* GetInitFile() const override;
     void OpenHelp(const wxString& topic) override;
     bool RunSiteProfileWizard(wxWindow* parent, FtpProfile& profile) override;
-    bool AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password) override;
+    bool AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password,
+                      bool& remember) override;
 
 private:
     // The help address of a topic; empty before the main window exists.

@@ -287,14 +287,9 @@ private:
     void KeepJoinedLoginFor(const wxString& siteRoot);
     // Asks for the new room's folder until the name is usable; empty on Cancel.
     wxString AskRoomFolderName(const FtpProfile& profile);
-    // Asks for the login of a password-protected site and gives it to the
-    // room's transfer; false on Cancel.
-    bool AskSiteLogin(NRoomDlg& room);
-    // The same question for the site at address; remember null leaves out
-    // "Remember my password", else receives it.
-    bool AskSiteLogin(const wxString& address, wxString& user, wxString& password, bool* remember);
-    // The information box about a failed network request with its error text.
-    void ShowNetworkMessage(const wxString& error);
+    // The information box about a failed network request with its error text;
+    // for a site on this computer (address) it names the command that starts it.
+    void ShowNetworkMessage(const wxString& error, const wxString& address = wxString());
 
     // Stand-in body of a handler whose Part is built later: honours the busy
     // flag when guarded, records the call and, for the commands that answer
@@ -605,6 +600,8 @@ private:
     PollQuestion* runningPollQuestion = nullptr;
     NPollResultsDlg* pollResultsDlg = nullptr;
     wxString registrationFile;
+    // The last Refresh could not read the site's list: the list is not "none".
+    bool registrationsUnread = false;
     int lastRoomID = -1;
     int recordChoice = 0;
     bool recordingNow = false;

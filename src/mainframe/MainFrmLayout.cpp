@@ -303,7 +303,7 @@ wxPanel* NMainFrm::CreateRegistrationsPage()
     AddEmptyListHint(registrationsPage, registrationsList,
                      wxTRANSLATE("No registrations. People who register on a meeting's registration page are\n"
                                  "listed here: choose the meeting below and click Refresh."),
-                     [this] { return registrationsList->GetItemCount() == 0; });
+                     [this] { return registrationsList->GetItemCount() == 0 && !registrationsUnread; });
     page->Add(registrationsList, 1, wxEXPAND | wxALL, kBorder);
 
     registrationsToolBar = NewPageToolBar(registrationsPage, ID_REGISTRATIONS_TOOLBAR);

@@ -18,6 +18,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/Registration.h"
 #include "meeting/RegistrationListFile.h"
+#include "net/SiteFailure.h"
 #include "platform/SecureRandom.h"
 #include "room/NRoomDlg.h"
 #include "util/Files.h"
@@ -158,13 +159,19 @@ void NMainFrm::LoadRegistrations()
     NRoomDlg* room = GetRoom(-1);
     const wxString folder = JoinPath(meeting->GetFolder(), "nregistrations");
     wxArrayString names;
+    registrationsUnread = true;
     if (!room->site.ScriptListDir(names, folder, ".xml", 0)) {
         // The site makes the folder with the meeting's first registration.
-        if (room->site.GetReplyText().StartsWith("ERROR: folder not found"))
+        if (room->site.GetReplyText().StartsWith("ERROR: folder not found")) {
+            registrationsUnread = false;
             return;
-        ReportError(_("Couldn't list directory '%s'"), folder);
+        }
+        ReportErrorText(SiteFailureMessage(room->site.GetHttp(), room->RoomURL,
+                                           wxString::Format(_("Couldn't list directory '%s'"), folder),
+                                           room->site.GetReplyText()));
         return;
     }
+    registrationsUnread = false;
     if (names.empty())
         return;
     if (!IsPlainListedName(names[0])) {

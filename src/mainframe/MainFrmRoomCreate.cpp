@@ -11,6 +11,8 @@
 #include "mainframe/MainFrmIds.h"
 #include "mainframe/PendingDialogs.h"
 #include "net/FtpProfile.h"
+#include "net/SiteFailure.h"
+#include "net/UrlTransfer.h"
 #include "platform/SecureRandom.h"
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
@@ -119,6 +121,11 @@ bool NMainFrm::CreateRoom()
     http.progressDelay = 5;
     site.SetSiteUrl(profile->folderUrl);
     site.SetScriptFolder(wxString());
+    room->Login = profile->siteUser;
+    room->Password = profile->sitePassword;
+    room->RememberLogin = profile->rememberSiteLogin;
+    if (!room->Login.empty() || !room->Password.empty())
+        http.SetLogin(room->Login, room->Password);
     room->LoginAsHost = true;
     room->roomname = _("My Meeting Room");
     room->description = _("Welcome to my meeting room.");
@@ -142,8 +149,9 @@ bool NMainFrm::CreateRoom()
                 return false;
             }
             const int status = http.GetResponseCode();
-            if (status == 401) {
-                if (AskSiteLogin(*room))
+            const SiteFailureCause cause = ClassifySiteFailure(http, site.GetReplyText());
+            if (cause == SiteFailureCause::LoginRefused && status == 401) {
+                if (room->AskHttpLogin())
                     continue;
                 return false;
             }
@@ -151,7 +159,10 @@ bool NMainFrm::CreateRoom()
             // other failure may hide an existing room, which must not be
             // written into.
             if (status != 200 || !site.GetReplyText().StartsWith(kNotFoundReply)) {
-                ReportError(_("Couldn't check the folder '%s' on the server."), folder);
+                ReportErrorText(SiteFailureMessage(
+                    http, profile->folderUrl,
+                    wxString::Format(_("Couldn't check the folder '%s' on the server."), folder),
+                    site.GetReplyText()));
                 return false;
             }
             break;
@@ -169,15 +180,30 @@ bool NMainFrm::CreateRoom()
         return true;
     };
 
-    if (!create()) {
-        const wxString ftpError = room->ftpEnabled && room->site.GetFtp().GetLastCode() != 0
-                                      ? room->site.GetFtp().GetErrorText()
-                                      : wxString();
-        const wxString httpError = http.GetLastCode() != 0 ? http.GetErrorText() : wxString();
+    const bool created = create();
+    // A login the site asked for belongs to the profile, for its next room.
+    if (room->Login != profile->siteUser || room->Password != profile->sitePassword ||
+        room->RememberLogin != profile->rememberSiteLogin) {
+        profile->siteUser = room->Login;
+        profile->sitePassword = room->Password;
+        profile->rememberSiteLogin = room->RememberLogin;
+        optionsDlg->SaveSettings();
+    }
+    if (!created) {
+        const UrlTransfer& ftp = room->site.GetFtp();
+        const SiteFailureCause ftpCause = room->ftpEnabled ? ClassifySiteFailure(ftp) : SiteFailureCause::None;
+        const SiteFailureCause httpCause = ClassifySiteFailure(http);
+        const wxString ftpError =
+            ftpCause == SiteFailureCause::NoConnection || ftpCause == SiteFailureCause::TimedOut
+                ? DescribeSiteFailure(ftpCause, "ftp://" + room->FTPServer, ftp.GetErrorText())
+                : wxString();
+        const wxString httpError = httpCause == SiteFailureCause::NoConnection || httpCause == SiteFailureCause::TimedOut
+                                       ? DescribeSiteFailure(httpCause, profile->folderUrl, http.GetErrorText())
+                                       : wxString();
         room->Destroy();
         for (const wxString& error : {ftpError, httpError}) {
             if (!error.empty())
-                ShowNetworkMessage(error);
+                ShowNetworkMessage(error, profile->folderUrl);
         }
         return false;
     }

@@ -13,6 +13,8 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "net/SiteFailure.h"
+#include "net/UrlTransfer.h"
 #include "platform/SecureRandom.h"
 #include "room/NDeleteRoomDlg.h"
 #include "room/NLoginDlg.h"
@@ -102,7 +104,11 @@ void NMainFrm::GoToRoomAddress()
 
 bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
 {
-    wxString address = newRoom ? newRoom->RoomURL : text;
+    // A login written into the address is the site's login: it leaves the
+    // address, which the list, the settings and meeting pages show.
+    if (newRoom && TakeUrlLogin(newRoom->RoomURL, newRoom->Login, newRoom->Password))
+        newRoom->site.GetHttp().SetLogin(newRoom->Login, newRoom->Password);
+    wxString address = newRoom ? newRoom->RoomURL : StripUrlLogin(text);
     if (!newRoom && !address.Contains("://"))
         address = wxString::Format("http://%s", address);
     for (unsigned i = 0; i < roomCombo->GetCount(); ++i) {
@@ -179,10 +185,11 @@ bool NMainFrm::EnterRoom(int)
         wxString version;
         while (!room->GetSiteVersion(version)) {
             const int status = http.GetResponseCode();
-            if (status == 401) {
-                if (AskSiteLogin(*room))
+            const SiteFailureCause cause = ClassifySiteFailure(http, site.GetReplyText());
+            if (cause == SiteFailureCause::LoginRefused) {
+                if (room->AskHttpLogin())
                     continue;
-                networkFailure = true;
+                ReportErrorText(DescribeSiteFailure(cause, room->RoomURL));
                 return false;
             }
             if (status == 404) {
@@ -191,10 +198,12 @@ bool NMainFrm::EnterRoom(int)
                     room->RoomURL);
                 if (ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT, this) == wxYES)
                     RemoveRoomFromList();
+            } else if (cause == SiteFailureCause::NoConnection || cause == SiteFailureCause::TimedOut) {
+                networkFailure = true;
             } else {
-                ReportError("HTTP: status=%d error=%d %s", status, http.GetLastCode(), http.GetErrorText());
+                ReportErrorText(SiteFailureMessage(http, room->RoomURL, _("Couldn't open the meeting room."),
+                                                   site.GetReplyText()));
             }
-            networkFailure = true;
             return false;
         }
         if (version.empty() || version.length() > kMaxVersionLength) {
@@ -246,7 +255,7 @@ bool NMainFrm::EnterRoom(int)
             wxString reply;
             if (!room->ProbeHostFile(reply)) {
                 if (!room->ftpEnabled) {
-                    ReportError(_("Couldn't log in."));
+                    ReportErrorText(SiteFailureMessage(http, room->RoomURL, _("Couldn't log in."), reply));
                     return false;
                 }
                 if (!room->SendHostFile(JoinPath(room->FTPFolder, room->GetHostFileName()))) {
@@ -284,51 +293,26 @@ bool NMainFrm::EnterRoom(int)
     if (room->openPending)
         wxLogError(_("Couldn't open the meeting room. Please select the meeting room to try it again."));
     if (networkFailure)
-        ShowNetworkMessage(http.GetErrorText());
+        ShowNetworkMessage(DescribeSiteFailure(ClassifySiteFailure(http), room->RoomURL, http.GetErrorText()),
+                           room->RoomURL);
     return true;
 }
 
-bool NMainFrm::AskSiteLogin(const wxString& address, wxString& user, wxString& password, bool* remember)
+void NMainFrm::ShowNetworkMessage(const wxString& error, const wxString& address)
 {
-    NLoginDlg login(this, wxID_ANY, _("Login"));
-    login.addressLabel->SetLabelText(address);
-    if (!remember) {
-        // Nothing keeps this login beyond the run.
-        if (wxWindow* box = login.FindWindow(NLoginDlg::ID_REMEMBER)) {
-            box->Hide();
-            login.Fit();
-        }
-    }
-    if (login.ShowModal() != wxID_OK)
-        return false;
-    user = login.GetUserName();
-    password = login.GetPassword();
-    if (remember)
-        *remember = login.remember;
-    return true;
-}
-
-bool NMainFrm::AskSiteLogin(NRoomDlg& room)
-{
-    bool remember = true;
-    if (!AskSiteLogin(room.RoomURL, room.Login, room.Password, &remember))
-        return false;
-    room.site.GetHttp().SetLogin(room.Login, room.Password);
-    // Without "Remember my password" the transfer keeps the login for this run only.
-    if (!remember) {
-        room.Login.clear();
-        room.Password.clear();
-    }
-    return true;
-}
-
-void NMainFrm::ShowNetworkMessage(const wxString& error)
-{
-    wxLogMessage(_("An error has occurred with the program's network connection.\nError=%s\nPlease check the "
-                   "following:\n1. Your computer's network connection is active.\n2. The program's network "
-                   "connection is not blocked by a firewall.\n3. The program's proxy server settings are "
-                   "correct.\nTo check your network settings, select Edit/Options/Network."),
-                 error);
+    wxString message = wxString::Format(
+        _("An error has occurred with the program's network connection.\nError=%s\nPlease check the "
+          "following:\n1. Your computer's network connection is active.\n2. The program's network "
+          "connection is not blocked by a firewall.\n3. The program's proxy server settings are "
+          "correct.\nTo check your network settings, select Edit/Options/Network."),
+        error);
+    // The local try-it site is a server of its own that may simply not run.
+    if (!address.empty() && UrlTransfer::IsLocalHost(address))
+        message += "\n\n" + wxString::Format(_("The meeting site '%s' is on this computer: start it with the "
+                                                "command quorvex-local-site, then try again."),
+                                              UrlTransfer::AddressForLog(address));
+    // A box of its own: batched with other log messages, the checklist was cut.
+    ShowMessageBox(message, wxOK | wxICON_WARNING, this);
 }
 
 void NMainFrm::RefreshMeetings()

@@ -19,6 +19,7 @@
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "options/OptionsDlg.h"
+#include "room/NLoginDlg.h"
 #include "room/NRoomDlg.h"
 #include "sharing/SharedFrm.h"
 #include "util/DesktopWindows.h"
@@ -187,7 +188,7 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
     UrlTransfer& http = joinedSiteConnection->GetHttp();
     while (!loaded && session && session->GetSite() && http.GetResponseCode() == 401) {
         wxString user, password;
-        if (!AskSiteLogin(pathOrUrl, user, password, nullptr))
+        if (!AskSiteLogin(this, pathOrUrl, user, password, nullptr))
             return false;
         http.SetLogin(user, password);
         joinedLogin = JoinedLogin{SiteRootOf(wxURI(pathOrUrl)), user, password};

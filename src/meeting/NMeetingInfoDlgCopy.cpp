@@ -149,7 +149,11 @@ int BatchResult(TransferBatch::Outcome outcome, const TransferBatch& batch)
 {
     if (outcome == TransferBatch::kCancelled) return kDownloadCancelled;
     if (outcome == TransferBatch::kDone) return kDownloadDone;
-    ReportError("%s", _("Couldn't export.") + "\n" + batch.GetErrorMessage());
+    const SiteFailureCause cause = batch.GetFailedCause();
+    if (cause != SiteFailureCause::Other && cause != SiteFailureCause::None)
+        ReportErrorText(batch.GetErrorMessage() + "\n" + _("Couldn't export."));
+    else
+        ReportError("%s", _("Couldn't export.") + "\n" + batch.GetErrorMessage());
     return kDownloadFailed;
 }
 

@@ -70,7 +70,7 @@ int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString&
         }
         if (http.WasCancelled()) return kDownloadCancelled;
         const wxString failure = wxString::Format(_("Couldn't download '%s'."), path) + "\n" + http.GetErrorText();
-        if (!AskResumeTransfer(failure, _("Message"))) return kDownloadFailed;
+        if (!AskResumeTransfer(failure, _("Message"), ClassifySiteFailure(http))) return kDownloadFailed;
     }
 }
 

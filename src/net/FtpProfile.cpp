@@ -2,6 +2,7 @@
 
 #include "net/FtpInfoFile.h"
 #include "net/PasswordObscuring.h"
+#include "util/TextUtil.h"
 
 #include <cstdlib>
 #include <wx/config.h>
@@ -11,6 +12,8 @@
 namespace {
 
 const char kPasswordKey[] = "Password";
+const char kSiteUserKey[] = "SiteLogin";
+const char kSitePasswordKey[] = "SitePassword";
 
 }  // namespace
 
@@ -74,6 +77,10 @@ void FtpProfile::Load(wxConfigBase* store)
     store->Read("Permission", &permission);
     if (store->HasEntry(kPasswordKey) || store->Exists(wxString(kPasswordKey) + "0"))
         ReadPassword(*store, kPasswordKey, password);
+    store->Read(kSiteUserKey, &siteUser);
+    if (store->HasEntry(kSitePasswordKey) || store->Exists(wxString(kSitePasswordKey) + "0"))
+        ReadPassword(*store, kSitePasswordKey, sitePassword);
+    TakeLoginFromAddress();
 }
 
 bool FtpProfile::Save(wxConfigBase* store) const
@@ -91,12 +98,30 @@ bool FtpProfile::Save(wxConfigBase* store) const
     saved = store->Write("PhpExt", phpExtension) && saved;
     saved = store->Write("index.html", defaultPage) && saved;
     saved = store->Write("Permission", permission) && saved;
+    if (rememberSiteLogin && !siteUser.empty()) {
+        saved = store->Write(kSiteUserKey, siteUser) && saved;
+        saved = WritePassword(*store, kSitePasswordKey, sitePassword) && saved;
+    } else {
+        store->DeleteEntry(kSiteUserKey, false);
+        for (int word = 0; store->HasEntry(wxString::Format("%s%d", kSitePasswordKey, word)); ++word)
+            store->DeleteEntry(wxString::Format("%s%d", kSitePasswordKey, word), false);
+    }
     return saved;
+}
+
+void FtpProfile::TakeLoginFromAddress()
+{
+    wxString user, secret;
+    if (TakeUrlLogin(folderUrl, user, secret)) {
+        siteUser = user;
+        sitePassword = secret;
+    }
 }
 
 void FtpProfile::SetFromFtpInfo(const FtpInfoFile& file)
 {
     CopySiteFields(file, *this);
+    TakeLoginFromAddress();
 }
 
 wxString SitePermission(const wxString& setting)

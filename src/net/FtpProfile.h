@@ -39,6 +39,9 @@ public:
     // Takes everything but the name, the id and the from-init flag from a
     // profile file.
     void SetFromFtpInfo(const FtpInfoFile& file);
+    // Moves a login written into the folder address into the site login, so
+    // that the address shown, stored and published carries none.
+    void TakeLoginFromAddress();
 
     bool fromInit = false;       // a preset from the product initialisation file
     wxString name;
@@ -51,6 +54,11 @@ public:
     wxString phpExtension = "php";
     wxString defaultPage = "index.html";
     wxString permission;         // handed to the site with uploads, as "777" (see SitePermission)
+    // The web server's own login (HTTP authentication) for a site behind one;
+    // stored obscured like the password, and only when it is to be remembered.
+    wxString siteUser;
+    wxString sitePassword;       // plain in memory only
+    bool rememberSiteLogin = true;
     int32_t id;
 };
 

@@ -29,8 +29,10 @@ SitePrompts* SetSitePrompts(SitePrompts* prompts)
     return old == &g_silent ? nullptr : old;
 }
 
-bool AskResumeTransfer(const wxString& errorText, const wxString& caption)
+bool AskResumeTransfer(const wxString& errorText, const wxString& caption, SiteFailureCause cause)
 {
+    if (!ResumeCanHelp(cause))
+        return false;
     const wxString question = wxString::Format(
         _("Operation is interrupted because of an error.\nError=%s\nDo you want to resume?"), errorText);
     return GetSitePrompts().AskYesNo(question, caption);

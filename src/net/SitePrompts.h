@@ -4,6 +4,8 @@
 // their own, so that transfers and walks run without a display.
 #pragma once
 
+#include "net/SiteFailure.h"
+
 #include <memory>
 #include <wx/string.h>
 
@@ -51,8 +53,10 @@ private:
 
 // The question after a failed transfer: "Operation is interrupted because of
 // an error.\nError=%s\nDo you want to resume?" with the error text, under the
-// caption. True when the user wants another attempt.
-bool AskResumeTransfer(const wxString& errorText, const wxString& caption);
+// caption. True when the user wants another attempt. A failure whose cause
+// another attempt cannot mend (ResumeCanHelp) asks nothing and gives false.
+bool AskResumeTransfer(const wxString& errorText, const wxString& caption,
+                       SiteFailureCause cause = SiteFailureCause::Other);
 
 // Shows value on the display; without a display nothing moves. False once
 // Cancel was pressed.

@@ -1,5 +1,6 @@
 #include "net/TransferBatch.h"
 
+#include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "net/UrlTransfer.h"
 #include "util/Log.h"
@@ -90,7 +91,10 @@ wxString TransferBatch::GetErrorMessage() const
     if (failedName_.empty()) return errorText_;
     const wxString what = failedUpload_ ? wxString::Format(_("Couldn't upload '%s'."), failedName_)
                                         : wxString::Format(_("Couldn't download '%s'."), failedName_);
-    return errorText_.empty() ? what : what + "\n" + errorText_;
+    if (errorText_.empty()) return what;
+    // A known cause is the headline; the server's own text comes after what failed.
+    const bool named = failedCause_ != SiteFailureCause::Other && failedCause_ != SiteFailureCause::None;
+    return named ? errorText_ + "\n" + what : what + "\n" + errorText_;
 }
 
 bool TransferBatch::Start(Slot& slot, size_t index)
@@ -159,15 +163,24 @@ bool TransferBatch::Finish(Slot& slot, int code)
     if (slot.writeFailed || !stored) {
         errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
         Log("Couldn't write to file '%s'.", item.localPath);
-    } else if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400) {
-        errorText_ = wxString::Format(_("The server answered with status %ld."), status);
+        failedCause_ = SiteFailureCause::Other;
+        return false;
+    }
+    const wxString reply = code == CURLE_OK ? wxString::FromUTF8(slot.reply.data(), slot.reply.size()) : wxString();
+    failedCause_ = ClassifySiteFailure(code, status, reply);
+    if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400) {
         AppendLog(address + wxString::Format("\nError=HTTP status %ld", status));
+        errorText_ = failedCause_ == SiteFailureCause::Other
+                         ? wxString::Format(_("The server answered with status %ld."), status)
+                         : DescribeSiteFailure(failedCause_, item.url);
     } else if (code != CURLE_OK) {
-        errorText_ = wxString::FromUTF8(slot.errorText[0] ? slot.errorText : curl_easy_strerror(CURLcode(code)));
-        AppendLog(address + "\nError=" + errorText_);
+        const wxString curlText =
+            wxString::FromUTF8(slot.errorText[0] ? slot.errorText : curl_easy_strerror(CURLcode(code)));
+        AppendLog(address + "\nError=" + curlText);
+        errorText_ = DescribeSiteFailure(failedCause_, item.url, curlText);
     } else {
-        errorText_ = wxString::FromUTF8(slot.reply.data(), slot.reply.size());
-        AppendLog(address + "\n" + errorText_);
+        AppendLog(address + "\n" + reply);
+        errorText_ = failedCause_ == SiteFailureCause::Other ? reply : DescribeSiteFailure(failedCause_, item.url);
     }
     return false;
 }
@@ -207,7 +220,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
         if (running == 0) {
             if (broken) break;
             if (failed.empty()) break;  // everything is done
-            if (!AskResumeTransfer(GetErrorMessage(), _("Message"))) break;
+            if (!AskResumeTransfer(GetErrorMessage(), _("Message"), failedCause_)) break;
             waiting.insert(waiting.begin(), failed.begin(), failed.end());
             failed.clear();
             errorText_.clear();
@@ -240,8 +253,36 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
             lastCall = std::chrono::steady_clock::now();
         }
     }
+    const auto busy = [&](const Slot* slot) { return std::find(idle.begin(), idle.end(), slot) == idle.end(); };
+    // After Cancel a download ends at once, but an upload whose body may
+    // already be with the server is waited for: its script would otherwise
+    // still write the file after the caller removed what the batch filled.
+    if (cancelled) {
+        for (auto& slot : slots) {
+            if (busy(slot.get()) && !items_[slot->item].upload) {
+                curl_multi_remove_handle(multi.get(), slot->handle);
+                idle.push_back(slot.get());
+                --running;
+            }
+        }
+        while (running > 0) {
+            int active = 0;
+            curl_multi_perform(multi.get(), &active);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                Slot* slot = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+                curl_multi_remove_handle(multi.get(), slot->handle);
+                slot->Close();
+                idle.push_back(slot);
+                --running;
+            }
+            if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, int(kWaitStep.count()), nullptr);
+        }
+    }
     for (auto& slot : slots) {
-        if (std::find(idle.begin(), idle.end(), slot.get()) == idle.end())
+        if (busy(slot.get()))
             curl_multi_remove_handle(multi.get(), slot->handle);
     }
     slots.clear();

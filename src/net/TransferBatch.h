@@ -7,6 +7,8 @@
 // that client's login, proxy and time-outs. GUI thread only.
 #pragma once
 
+#include "net/SiteFailure.h"
+
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -46,13 +48,15 @@ public:
     // texts are passed on as they came).
     wxString GetErrorText() const { return errorText_; }
     // The message for the user: what failed ("Couldn't download '<shown>'.")
-    // and why.
+    // and why; a known cause (GetFailedCause) comes first.
     wxString GetErrorMessage() const;
     // The local file of the transfer that failed, and its name in messages.
     wxString GetFailedFile() const { return failedFile_; }
     wxString GetFailedName() const { return failedName_; }
     // Its HTTP status, or 0.
     long GetFailedStatus() const { return failedStatus_; }
+    // Why it failed.
+    SiteFailureCause GetFailedCause() const { return failedCause_; }
 
 private:
     struct Item {
@@ -74,4 +78,5 @@ private:
     wxString failedName_;
     bool failedUpload_ = false;
     long failedStatus_ = 0;
+    SiteFailureCause failedCause_ = SiteFailureCause::None;
 };

@@ -125,8 +125,9 @@ wxDirTraverseResult UploadTraverser::Send(const wxString& filePath, wxInputStrea
             return wxDIR_STOP;
         }
         const wxString name = wxFileName(filePath).GetFullName();
+        const SiteFailureCause cause = ClassifySiteFailure(client, viaFtp_ ? wxString() : site_->GetReplyText());
         const wxString failure = wxString::Format(_("Couldn't upload '%s'."), name) + "\n" + client.GetErrorText();
-        if (!AskResumeTransfer(failure, _("Message"))) {
+        if (!AskResumeTransfer(failure, _("Message"), cause)) {
             if (viaFtp_)
                 ReportError(_("Couldn't upload file '%s' with FTP."), name);
             else

@@ -1,5 +1,7 @@
 #include "net/UrlTransfer.h"
 
+#include "net/SiteFailure.h"
+
 #include "net/ConnectionTrace.h"
 #include "net/FtpListParser.h"
 #include "net/SitePrompts.h"
@@ -853,7 +855,7 @@ bool UrlTransfer::Run(const Request& request, bool askResume)
     if (!handle_)
         return false;
     while (askResume && lastCode_ != CURLE_ABORTED_BY_CALLBACK && SinkCanRestart()) {
-        if (!AskResumeTransfer(GetErrorText(), _("Confirmation")))
+        if (!AskResumeTransfer(GetErrorText(), _("Confirmation"), ClassifySiteFailure(*this)))
             break;
         RestartAttempt();
         if (Perform(request))

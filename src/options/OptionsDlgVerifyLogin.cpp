@@ -6,6 +6,7 @@
 
 #include "net/FtpProfile.h"
 #include "net/SiteConnection.h"
+#include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "net/TransferProgress.h"
 #include "options/OptionsHost.h"
@@ -56,6 +57,8 @@ public:
     {
         display_ = GetSitePrompts().OpenProgress(_("Progress"), wxString(), kSteps);
         site_.SetSiteUrl(folderUrl_);
+        if (!profile_.siteUser.empty())
+            site_.GetHttp().SetLogin(profile_.siteUser, profile_.sitePassword);
         SitePhpExtension = profile_.phpExtension;
         if (Connect() && Create())
             Fetch();
@@ -64,6 +67,8 @@ public:
     }
 
     const wxString& Error() const { return error_; }
+    // True when the site asked for a login and the profile took the answer.
+    bool LoginChanged() const { return loginChanged_; }
     bool Cancelled() const { return cancelled_; }
 
 private:
@@ -88,6 +93,37 @@ private:
         transfer.SetProgressCallback(UrlTransfer::DefaultProgress, progress_.get());
     }
 
+    // After a request the web server refused for want of its login: asks for
+    // it, and the profile keeps it. False when there is nothing to ask or the
+    // user cancelled.
+    bool AskLogin(const UrlTransfer& http)
+    {
+        if (http.WasCancelled() || http.GetResponseCode() != 401)
+            return false;
+        wxString user;
+        wxString password;
+        bool remember = true;
+        if (!GetOptionsHost().AskSiteLogin(&dialog_, folderUrl_, user, password, remember))
+            return false;
+        site_.GetHttp().SetLogin(user, password);
+        profile_.siteUser = user;
+        profile_.sitePassword = password;
+        profile_.rememberSiteLogin = remember;
+        loginChanged_ = true;
+        return true;
+    }
+
+    // What the test shows for a failed request: the cause where it is known,
+    // else the transfer's or the script's own text.
+    wxString Why(const UrlTransfer& transfer, const wxString& address, const wxString& reply = wxString()) const
+    {
+        const SiteFailureCause cause = ClassifySiteFailure(transfer, reply);
+        const wxString own = transfer.GetErrorText().empty() ? reply : transfer.GetErrorText();
+        return cause == SiteFailureCause::Other || cause == SiteFailureCause::None
+                   ? own
+                   : DescribeSiteFailure(cause, address);
+    }
+
     void NoteCancel(const UrlTransfer& transfer)
     {
         if (transfer.WasCancelled())
@@ -106,7 +142,7 @@ private:
                 return false;
             if (!site_.FtpLogin(address, profile_.user, profile_.password, true)) {
                 NoteCancel(ftp);
-                error_ = wxString::Format("FTP: couldn't log in.\n%s", ftp.GetErrorText());
+                error_ = wxString::Format("FTP: couldn't log in.\n%s", Why(ftp, address));
                 AppendLog(connecting);
                 return false;
             }
@@ -123,9 +159,11 @@ private:
             if (!Update(0, wxString::Format(_("Connecting to %s"), script)))
                 return false;
             Follow(http, 0);
-            if (!http.Get(script, false)) {
+            while (!http.Get(script, false)) {
                 NoteCancel(http);
-                Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), script, http.GetErrorText()));
+                if (AskLogin(http))
+                    continue;
+                Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), script, Why(http, script)));
                 return false;
             }
             const wxString reply = site_.GetReplyText();
@@ -190,12 +228,16 @@ private:
                 return false;
             }
             const wxString permission = SitePermission(profile_.permission);
-            folderMade_ = site_.ScriptMakeDir(folder_, wxString(), permission, false);
-            fileMade_ = folderMade_ && site_.ScriptUploadData(file_, data, 32, permission, false);
+            for (;;) {
+                folderMade_ = site_.ScriptMakeDir(folder_, wxString(), permission, false);
+                fileMade_ = folderMade_ && site_.ScriptUploadData(file_, data, 32, permission, false);
+                if (fileMade_ || folderMade_ || !AskLogin(http))
+                    break;
+            }
             if (!fileMade_) {
                 NoteCancel(http);
-                const wxString why = http.GetErrorText().empty() ? site_.GetReplyText() : http.GetErrorText();
-                Fail(wxString::Format(_("PHP: couldn't create test file.\n%s"), why));
+                Fail(wxString::Format(_("PHP: couldn't create test file.\n%s"),
+                                      Why(http, folderUrl_, site_.GetReplyText())));
                 return false;
             }
         }
@@ -215,14 +257,10 @@ private:
                 return;
             }
             NoteCancel(http);
-            wxString user;
-            wxString password;
-            if (http.WasCancelled() || http.GetResponseCode() != 401 ||
-                !GetOptionsHost().AskSiteLogin(&dialog_, folderUrl_, user, password))
+            if (!AskLogin(http))
                 break;
-            http.SetLogin(user, password);
         }
-        Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), file_, http.GetErrorText()));
+        Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), file_, Why(http, JoinPath(folderUrl_, file_))));
     }
 
     // Removes the test file and its folder, and nothing else. Runs after a
@@ -270,6 +308,7 @@ private:
     bool cancelled_ = false;
     bool folderMade_ = false;
     bool fileMade_ = false;
+    bool loginChanged_ = false;
     int step_ = 2;  // where the removal goes on when the fetch did not finish
 };
 
@@ -293,6 +332,10 @@ bool NOptionsDlg::VerifyLogin()
     webSiteStatus->SetLabel(wxString());
     LoginTest test(*this, *profile);
     test.Run();
+    // A login entered during the test is stored now (or its stored copy
+    // removed when it is not to be remembered), whatever the dialog does later.
+    if (test.LoginChanged())
+        SaveSettings();
     if (!test.Error().empty()) {
         webSiteStatus->SetLabel(test.Error());
         return false;

@@ -5,7 +5,7 @@ bool OptionsHost::RunSiteProfileWizard(wxWindow*, FtpProfile&)
     return false;
 }
 
-bool OptionsHost::AskSiteLogin(wxWindow*, const wxString&, wxString&, wxString&)
+bool OptionsHost::AskSiteLogin(wxWindow*, const wxString&, wxString&, wxString&, bool&)
 {
     return false;
 }

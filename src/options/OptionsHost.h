@@ -22,9 +22,10 @@ public:
     // no wizard and answers false.
     virtual bool RunSiteProfileWizard(wxWindow* parent, FtpProfile& profile);
     // Asks for the user name and password of a password-protected site whose
-    // address is shown; true when the user answered with OK. The built-in host
-    // answers false.
-    virtual bool AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password);
+    // address is shown; true when the user answered with OK. remember receives
+    // "Remember my password". The built-in host answers false.
+    virtual bool AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password,
+                              bool& remember);
 };
 
 // Registers the host (not owned; null goes back to the built-in one). GUI thread only.

@@ -1,6 +1,7 @@
 #include "room/NLoginDlg.h"
 
 #include "net/PasswordObscuring.h"
+#include "net/UrlTransfer.h"
 #include "room/RoomDialogs.h"
 #include "util/PasswordValidator.h"
 
@@ -71,4 +72,23 @@ void NLoginDlg::OnOk(wxCommandEvent&)
 void NLoginDlg::OnCancel(wxCommandEvent&)
 {
     EndModal(wxID_CANCEL);
+}
+
+bool AskSiteLogin(wxWindow* parent, const wxString& address, wxString& user, wxString& password, bool* remember)
+{
+    NLoginDlg login(parent, wxID_ANY, _("Login"));
+    login.addressLabel->SetLabelText(UrlTransfer::AddressForLog(address));
+    if (!remember) {
+        if (wxWindow* box = login.FindWindow(NLoginDlg::ID_REMEMBER)) {
+            box->Hide();
+            login.Fit();
+        }
+    }
+    if (login.ShowModal() != wxID_OK)
+        return false;
+    user = login.GetUserName();
+    password = login.GetPassword();
+    if (remember)
+        *remember = login.remember;
+    return true;
 }

@@ -37,3 +37,10 @@ private:
     wxDECLARE_CLASS(NLoginDlg);
     wxDECLARE_EVENT_TABLE();
 };
+
+// Shows the login dialog for the site address (shown without a login or
+// query) and, after OK, gives the user name and password; remember receives
+// "Remember my password", and without it the check box is hidden (nothing
+// keeps the login beyond the run). False when the dialog was cancelled.
+bool AskSiteLogin(wxWindow* parent, const wxString& address, wxString& user, wxString& password,
+                  bool* remember);

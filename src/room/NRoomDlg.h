@@ -289,6 +289,11 @@ public:
     // is current afterwards; in FTP mode it first sends the scripts, the
     // viewer and the stub when they are missing or stale, or always with force.
     bool DeployScripts(bool force);
+    // Asks for the site's HTTP login after a 401 and gives it to the room's
+    // transfer. A login to remember is stored at once (a saved room only);
+    // one not to remember is kept for this run and its stored copy removed.
+    // False when the question was cancelled.
+    bool AskHttpLogin();
     // 1 when the site's scripts are this program's version, 0 when they are
     // another, -1 when the room holds no site version and the site cannot tell.
     int IsSiteVersionCurrent();
@@ -344,6 +349,7 @@ public:
     wxString myIP;
     wxString Login;
     wxString Password;
+    bool RememberLogin = true;  // Login and Password go into the settings
     bool entered = false;
     wxString hoststatus;
     bool openPending = false;

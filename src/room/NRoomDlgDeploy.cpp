@@ -4,9 +4,11 @@
 #include "room/NRoomDlg.h"
 
 #include "meeting/MeetingHost.h"
+#include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "net/TransferProgress.h"
 #include "net/UploadTraverser.h"
+#include "room/NLoginDlg.h"
 #include "room/RoomRules.h"
 #include "room/RoomSiteRules.h"
 #include "util/Files.h"
@@ -114,6 +116,18 @@ int NRoomDlg::CountScriptFiles()
     return files == size_t(-1) ? 0 : int(files) - counter.GetCount();
 }
 
+bool NRoomDlg::AskHttpLogin()
+{
+    bool remember = true;
+    if (!AskSiteLogin(this, RoomURL.empty() ? GetSiteURL() : RoomURL, Login, Password, &remember))
+        return false;
+    site.GetHttp().SetLogin(Login, Password);
+    RememberLogin = remember;
+    if (RoomID > 0)
+        SaveSettings();
+    return true;
+}
+
 bool NRoomDlg::DeployScripts(bool force)
 {
     if (ftpEnabled && !site.IsFtpLoggedIn() && !ConnectFtp()) return false;
@@ -142,12 +156,21 @@ bool NRoomDlg::DeployScripts(bool force)
 
     const wxString stubUrl = JoinPath(siteUrl, stubName);
     bool current = false;
-    if (ProbeGet(http, stubUrl)) {
-        current = roomrules::IsStubCurrent(site.GetReplyText(), versionFolder);
-    } else if (!IsHttpErrorStatus(http)) {
-        ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), stubUrl, http.GetLastCode(),
-                    http.GetErrorText());
-        return false;
+    for (;;) {
+        if (ProbeGet(http, stubUrl)) {
+            current = roomrules::IsStubCurrent(site.GetReplyText(), versionFolder);
+            break;
+        }
+        const SiteFailureCause cause = ClassifySiteFailure(http);
+        if (cause == SiteFailureCause::LoginRefused && AskHttpLogin())
+            continue;
+        // Only a missing stub means the scripts are not there; any other
+        // failure says nothing about them.
+        if (cause != SiteFailureCause::NotFound) {
+            ReportErrorText(SiteFailureMessage(http, stubUrl, _("Couldn't check the meeting scripts on the server.")));
+            return false;
+        }
+        break;
     }
     if (!ftpEnabled) {
         // Without FTP the host puts the scripts there by hand.

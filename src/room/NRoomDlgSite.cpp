@@ -39,7 +39,9 @@ bool NRoomDlg::LoadMeetings()
 {
     wxArrayString entries;
     if (!site.ScriptListDir(entries, "nmeetings", "mt", 2)) {
-        ReportError(_("Couldn't list directory '%s'"), "nmeetings");
+        ReportErrorText(SiteFailureMessage(site.GetHttp(), RoomURL,
+                                           wxString::Format(_("Couldn't list directory '%s'"), "nmeetings"),
+                                           site.GetReplyText()));
         return false;
     }
     const int count = int(entries.size());

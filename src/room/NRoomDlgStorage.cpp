@@ -8,6 +8,7 @@
 #include "options/NProfileDlg.h"
 #include "options/OptionsHost.h"
 #include "room/RoomInfoFile.h"
+#include "util/TextUtil.h"
 
 #include <wx/config.h>
 
@@ -52,8 +53,8 @@ bool NRoomDlg::SaveSettings()
     store->Write("UsePasv", UsePasv);
     store->Write("PhpExt", PhpExt);
     store->Write("LoginAsHost", LoginAsHost);
-    store->Write("Login", Login);
-    WritePassword(*store, "Password", Password);
+    store->Write("Login", RememberLogin ? Login : wxString());
+    WritePassword(*store, "Password", RememberLogin ? Password : wxString());
     store->Write("HostID", HostID);
     WritePassword(*store, "HostCode", HostCode);
     store->Flush();
@@ -88,6 +89,9 @@ bool NRoomDlg::LoadSettings()
     ReadPassword(s, "Password", secret);
     if (!secret.empty()) Password = secret;
     s.Read("HostID", &HostID);
+    // An address stored with a login in it (typed so by an earlier version)
+    // gives the login up; the next save stores both apart.
+    TakeUrlLogin(RoomURL, Login, Password);
     ReadPassword(s, "HostCode", secret);
     if (!secret.empty()) HostCode = secret;
 

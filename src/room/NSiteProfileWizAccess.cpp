@@ -2,8 +2,10 @@
 // (with the remote folder browser).
 #include "net/PasswordObscuring.h"
 #include "net/SiteConnection.h"
+#include "net/SiteFailure.h"
 #include "net/UrlTransfer.h"
 #include "room/NFtpBrowserDlg.h"
+#include "room/NLoginDlg.h"
 #include "room/NSiteProfileWiz.h"
 #include "room/SiteProfileText.h"
 #include "room/SiteProfileWizControls.h"
@@ -70,9 +72,11 @@ bool WSPage1::TransferDataToWindow()
 
 bool WSPage1::TransferDataFromWindow()
 {
-    const wxString url = NormalizeFolderUrl(folderUrlText->GetValue());
-    folderUrlText->SetValue(url);
-    WizardProfile(this).folderUrl = url;
+    FtpProfile& profile = WizardProfile(this);
+    profile.folderUrl = NormalizeFolderUrl(folderUrlText->GetValue());
+    // A login typed into the address becomes the site login, never shown again.
+    profile.TakeLoginFromAddress();
+    folderUrlText->SetValue(profile.folderUrl);
     return true;
 }
 
@@ -80,21 +84,36 @@ void WSPage1::OnCheckUrlClick(wxCommandEvent&)
 {
     wxBusyCursor busy;
     TransferDataFromWindow();
-    const FtpProfile& profile = WizardProfile(this);
+    FtpProfile& profile = WizardProfile(this);
     UrlTransfer transfer;
+    if (!profile.siteUser.empty())
+        transfer.SetLogin(profile.siteUser, profile.sitePassword);
     // A folder that refuses to be listed still exists: only the reply's own
     // status counts, not digits that an error text may hold.
-    bool reached = transfer.Get(profile.folderUrl, false) || transfer.GetResponseCode() == kForbidden;
+    bool reached;
+    while (!(reached = transfer.Get(profile.folderUrl, false) || transfer.GetResponseCode() == kForbidden)) {
+        // A site behind the web server's login: the profile keeps the answer.
+        bool remember = true;
+        if (transfer.GetResponseCode() != 401 ||
+            !AskSiteLogin(this, profile.folderUrl, profile.siteUser, profile.sitePassword, &remember))
+            break;
+        profile.rememberSiteLogin = remember;
+        transfer.SetLogin(profile.siteUser, profile.sitePassword);
+    }
     // A folder without an index page (the built-in PHP server lists none) is
     // there when the meeting scripts in it answer, as the login check asks.
-    const wxString folderError = transfer.GetErrorText();
-    if (!reached) {
+    const wxString folderError = DescribeSiteFailure(ClassifySiteFailure(transfer), profile.folderUrl,
+                                                     transfer.GetErrorText());
+    if (!reached && transfer.GetResponseCode() != 401) {
         const wxString extension = profile.phpExtension.empty() ? wxString("php") : profile.phpExtension;
         SiteConnection site;
+        if (!profile.siteUser.empty())
+            site.GetHttp().SetLogin(profile.siteUser, profile.sitePassword);
         reached = site.GetHttp().Get(profile.folderUrl + GetSiteScriptName() + "." + extension, false) &&
                   site.GetReplyText().StartsWith("OK");
     }
     resultLabel->SetLabel(reached ? wxString("OK") : folderError);
+    Layout();
 }
 
 WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)

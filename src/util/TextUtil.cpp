@@ -161,6 +161,57 @@ wxString StripUrlLogin(const wxString& url)
     return url.Left(start) + url.Mid(size_t(at) + 1);
 }
 
+namespace {
+
+int HexValue(wxUniChar c)
+{
+    if (c >= '0' && c <= '9') return int(c.GetValue() - '0');
+    if (c >= 'a' && c <= 'f') return int(c.GetValue() - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return int(c.GetValue() - 'A' + 10);
+    return -1;
+}
+
+// "%XX" escapes as UTF-8 bytes; a malformed escape stays as it is.
+wxString DecodeUrlText(const wxString& text)
+{
+    std::string bytes;
+    const std::string in = text.utf8_string();
+    for (size_t i = 0; i < in.size(); ++i) {
+        int high, low;
+        if (in[i] == '%' && i + 2 < in.size() && (high = HexValue(in[i + 1])) >= 0 &&
+            (low = HexValue(in[i + 2])) >= 0) {
+            bytes += char(high * 16 + low);
+            i += 2;
+        } else {
+            bytes += in[i];
+        }
+    }
+    const wxString decoded = wxString::FromUTF8(bytes);
+    return decoded.empty() && !bytes.empty() ? text : decoded;
+}
+
+}  // namespace
+
+bool TakeUrlLogin(wxString& url, wxString& user, wxString& password)
+{
+    const int scheme = url.Find("://");
+    if (scheme == wxNOT_FOUND)
+        return false;
+    const size_t start = size_t(scheme) + 3;
+    size_t end = start;
+    while (end < url.length() && url[end] != '/' && url[end] != '?' && url[end] != '#')
+        ++end;
+    const wxString authority = url.Mid(start, end - start);
+    const int at = authority.Find('@', true);
+    if (at == wxNOT_FOUND)
+        return false;
+    const wxString login = authority.Left(size_t(at));
+    user = DecodeUrlText(login.BeforeFirst(':'));
+    password = login.Find(':') == wxNOT_FOUND ? wxString() : DecodeUrlText(login.AfterFirst(':'));
+    url = url.Left(start) + authority.Mid(size_t(at) + 1) + url.Mid(end);
+    return true;
+}
+
 wxString MakeFileName(const wxString& text)
 {
     wxString s = text;

@@ -34,6 +34,10 @@ enum class UrlEncoding {
 wxString EncodeUrlText(const wxString& text, UrlEncoding form = UrlEncoding::Value);
 // The URL without a "user:password@" part.
 wxString StripUrlLogin(const wxString& url);
+// Takes a login written into an address ("http://user:pass@host/..."): url
+// loses it and user and password receive it, percent-escapes decoded (UTF-8).
+// False, with nothing changed, when the address holds no login.
+bool TakeUrlLogin(wxString& url, wxString& user, wxString& password);
 // The text with blanks, "/", "?", "&", "\", ".." made "_", "<" "[" and ">" "]".
 wxString MakeFileName(const wxString& text);
 // True when the text begins (any case) with a link prefix such as "http://" or "www.".

@@ -275,4 +275,86 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApachePasswordTest,
                                            ApacheSetting{false, "AuthConfig"}),
                          SettingName);
 
+// The whole site behind Apache's basic authentication: room creation asks
+// for the web server's login once, the profile and the room keep it
+// obscured, and the room is entered and a recorded meeting runs with it.
+class MainFrmApacheLoginTest : public MainFrmApacheTest {
+protected:
+    testsupport::TestSiteOptions SiteOptions() const override
+    {
+        testsupport::TestSiteOptions options = MainFrmApacheTest::SiteOptions();
+        options.httpUser = "guest";
+        options.httpPassword = "w3b pass";
+        return options;
+    }
+};
+
+TEST_P(MainFrmApacheLoginTest, TheLoginIsAskedOnceAndKeptObscured)
+{
+    const bool ftp = GetParam().ftp;
+    Build();
+    frame->Show();
+    frame->GetProfileDialog()->SetFullName("Ada Host");
+    frame->Initialize(true);
+    mainframetest::UseSiteProfile(*frame, site, ftp);
+
+    testsupport::ErrorCapture errors;
+    {
+        testsupport::MessageCapture log;
+        mainframetest::FolderAnswers answer({"room1"});
+        answer.logins = {{"guest", "w3b pass"}};
+        ASSERT_TRUE(frame->CreateRoom()) << (errors.errors.empty() ? "" : Narrow(errors.errors.front()));
+        EXPECT_TRUE(answer.logins.empty()) << "asked for the login";
+        EXPECT_EQ(answer.loginAddresses.size(), 1u);
+        EXPECT_TRUE(answer.messages.empty()) << answer.messages.front();
+    }
+    room_ = frame->GetRoom(-1);
+    ASSERT_NE(room_, nullptr);
+    ASSERT_TRUE(room_->entered) << site.HttpLog();
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    const FtpProfile* profile = frame->GetOptionsDialog()->GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(Narrow(profile->siteUser), "guest");
+    EXPECT_EQ(Narrow(room_->Login), "guest");
+
+    // At the next start the room is entered with what was kept: nothing asked.
+    room_->entered = false;
+    {
+        testsupport::MessageCapture quiet;
+        mainframetest::FolderAnswers none({});
+        ASSERT_TRUE(frame->EnterRoom(1));
+        EXPECT_TRUE(none.loginAddresses.empty());
+    }
+    ASSERT_TRUE(room_->entered) << site.HttpLog();
+
+    host.hasDeployment = true;
+    host.deployment.canRecord = true;
+    wxCommandEvent always(wxEVT_MENU, 10085);
+    Send(always);
+    NMeetingInfoDlg* meeting = AddMeeting("Weekly");
+    {
+        DialogAnswers answers({Button(wxID_CANCEL), Button(wxID_OK)});
+        Menu(10055);
+    }
+    ASSERT_TRUE(frame->IsMeetingRunning());
+    EXPECT_EQ(Events(meeting).front(), "StartMeeting");
+    {
+        DialogAnswers answers({Button(wxID_OK), Button(wxID_OK)});
+        Menu(10057);
+    }
+    EXPECT_FALSE(frame->IsMeetingRunning());
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+
+    // The password is in no settings file, log or published page in the clear.
+    frame->SaveSettings();
+    wxConfigBase::Get()->Flush();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Root()))
+        if (entry.is_regular_file())
+            EXPECT_EQ(testsupport::ReadBytes(entry.path().string()).find("w3b pass"), std::string::npos)
+                << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheLoginTest,
+                         ::testing::Values(ApacheSetting{false, "All"}, ApacheSetting{true, "All"}), SettingName);
+
 }  // namespace

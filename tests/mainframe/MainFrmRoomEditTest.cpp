@@ -363,15 +363,21 @@ TEST_F(MainFrmRoomEditTest, APasswordProtectedSiteAsksForTheLogin)
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->entered, c.entered);
         if (!c.entered) {
-            ASSERT_EQ(errors.errors.size(), 1u);
-            EXPECT_EQ(Narrow(errors.errors[0]).rfind("Couldn't open the meeting room", 0), 0u);
+            // The cause, then that the room could not be opened.
+            ASSERT_EQ(errors.errors.size(), 2u);
+            EXPECT_NE(Narrow(errors.errors[0]).find("refused the login"), std::string::npos)
+                << Narrow(errors.errors[0]);
+            EXPECT_EQ(Narrow(errors.errors[1]).rfind("Couldn't open the meeting room", 0), 0u);
         } else {
             EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
         }
-        EXPECT_EQ(Narrow(room->Login), c.storedLogin);
+        // A login to remember is stored as it is entered, before anything
+        // else is saved; one not to remember never reaches the settings.
+        wxString stored;
+        store_->Read("/MeetingRooms/4d/Login", &stored);
+        EXPECT_EQ(Narrow(stored), c.storedLogin);
         frame->SaveSettings();
         room->SaveSettings();
-        wxString stored;
         store_->Read("/MeetingRooms/4d/Login", &stored);
         EXPECT_EQ(Narrow(stored), c.storedLogin);
         frame->Destroy();

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/textdlg.h>
 
 #include "MainFrmFixture.h"
@@ -19,6 +20,7 @@
 #include "options/OptionsDlg.h"
 #include "net/UrlTransfer.h"
 #include "platform/SettingsStore.h"
+#include "room/NLoginDlg.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomSiteFiles.h"
 #include "room/RoomSiteFixture.h"
@@ -72,6 +74,10 @@ public:
     explicit FolderAnswers(std::deque<std::string> names) : names_(std::move(names)) { Register(); }
     ~FolderAnswers() override { Unregister(); }
     std::vector<std::string> messages;
+    // The site login dialog: answered with these user names and passwords in
+    // turn, its shown addresses kept.
+    std::deque<std::pair<std::string, std::string>> logins;
+    std::vector<std::string> loginAddresses;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -87,6 +93,13 @@ protected:
         }
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             messages.push_back(Narrow(box->GetMessage()));
+            return wxID_OK;
+        }
+        if (auto* login = dynamic_cast<NLoginDlg*>(dialog); login && !logins.empty()) {
+            loginAddresses.push_back(Narrow(login->addressLabel->GetLabel()));
+            login->user = Wide(logins.front().first);
+            login->password = Wide(logins.front().second);
+            logins.pop_front();
             return wxID_OK;
         }
         ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";

@@ -112,6 +112,33 @@ TEST_F(MainFrmRoomsTest, AVisitorsRoomKeepsTheHostCommandsOff)
     EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(10010));
 }
 
+// A room whose site on this computer is not running (the local try-it site
+// stopped), stored by an earlier version with the login in its address: the
+// address gives the login up, and one message box shows the whole checklist
+// and names the command that starts the local site, never the password.
+TEST_F(MainFrmRoomsTest, ALocalSiteThatIsNotRunningIsNamedWithItsCommand)
+{
+    const std::string closed = "127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort());
+    StoreRoom("room1", 0x4d);
+    store_->Write("/MeetingRooms/4d/RoomURL", Wide("http://ann:pw-secret@" + closed + "/room1"));
+    LoadAndSelect(0x4d);
+    NRoomDlg* room = frame->GetRoom(0);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(Narrow(room->RoomURL), "http://" + closed + "/room1");
+    EXPECT_EQ(Narrow(room->Login), "ann");
+    testsupport::ErrorCapture errors;
+    MessageBoxAnswers answers({wxID_OK});
+    EXPECT_TRUE(frame->EnterRoom(1));
+    testsupport::PumpEvents();
+    ASSERT_EQ(answers.questions.size(), 1u);
+    const std::string& shown = answers.questions[0];
+    for (const char* part : {"Couldn't connect to the site 'http://", "3. The program's proxy server settings",
+                             "Edit/Options/Network.", "quorvex-local-site"})
+        EXPECT_NE(shown.find(part), std::string::npos) << part << " in:\n" << shown;
+    EXPECT_EQ(shown.find("pw-secret"), std::string::npos) << shown;
+    EXPECT_FALSE(room->entered);
+}
+
 // Each failure leaves the room not entered, shows the Part's errors in order
 // and ends with the error that the room cannot be opened.
 TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
@@ -138,13 +165,13 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
          },
          {}, {"Invalid meeting room.", "Couldn't open the meeting room"}, false},
         {"server error", [](testsupport::TestSite& s) { ASSERT_TRUE(s.FailPaths("ngetversion")); },
-         {}, {"HTTP: status=500", "Couldn't open the meeting room"}, false},
+         {}, {"The site '", "Couldn't open the meeting room"}, false},
         {"version text of 17 characters",
          [](testsupport::TestSite& s) { WriteVersionScript(s, "room1", "2.0.31.0.0.0.0.00"); },
          {}, {"Couldn' get room version", "Couldn't open the meeting room"}, false},
         {"host file missing in script mode",
          [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(s.Path("room1/nh4711.php").c_str()), 0); },
-         {}, {"Couldn't log in.", "Couldn't open the meeting room"}, false},
+         {}, {"The site '", "Couldn't open the meeting room"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

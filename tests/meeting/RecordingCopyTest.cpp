@@ -29,6 +29,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -674,6 +676,71 @@ TEST_F(ExportedRecordingTest, CancelInAProgressDisplayEndsQuietly)
     imported.room = &otherRoom;
     EXPECT_FALSE(imported.Import(Wide(page)));
     EXPECT_EQ(infos.texts, std::vector<std::string>{"Aborted by the user"});
+    EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
+}
+
+// Cancel on a slow link, while the import's uploads are with the server:
+// they are waited for before the new meeting's folder is removed, so that
+// none lands afterwards and makes the folder again. The server answers many
+// requests at once; the uploads are slowed, and the removal after Cancel is
+// not.
+TEST_F(ExportedRecordingTest, CancelledImportOnASlowLinkLeavesNothing)
+{
+    ASSERT_TRUE(Export(page));
+    for (int i = 2; i <= 6; ++i)
+        ASSERT_TRUE(WriteBytes(copy + "/evt/nframes/f" + std::to_string(i) + ".swf", std::string(4000, char('0' + i))));
+    TestSiteOptions options;
+    options.routed = true;
+    options.workers = 8;
+    ASSERT_TRUE(site.Start(options)) << site.Error();
+    otherRoom.site.SetSiteUrl(Wide(site.Url(kOtherRoom)));
+    ASSERT_TRUE(site.DelayPaths(kOtherRoom, 1500));
+
+    // Cancel at the import display's first update, which comes while the
+    // uploads wait on the server; from then on the site answers at once.
+    class CancelAndSpeedUp : public SiteProgress {
+    public:
+        explicit CancelAndSpeedUp(TestSite& site) : site_(site) {}
+        int GetRange() const override { return 100; }
+        bool Update(int, const wxString&) override
+        {
+            if (!cleared_) cleared_ = site_.ClearRoutes();
+            return false;
+        }
+
+    private:
+        TestSite& site_;
+        bool cleared_ = false;
+    };
+    struct SlowLinkPrompts : ScriptedSitePrompts {
+        explicit SlowLinkPrompts(TestSite& site) : site_(site) {}
+        std::unique_ptr<SiteProgress> OpenProgress(const wxString& title, const wxString& message,
+                                                   int range) override
+        {
+            if (message.StartsWith("Importing")) return std::make_unique<CancelAndSpeedUp>(site_);
+            return ScriptedSitePrompts::OpenProgress(title, message, range);
+        }
+        TestSite& site_;
+    } answers(site);
+    MessageCapture infos;
+    NMeetingInfoDlg imported(nullptr);
+    imported.room = &otherRoom;
+    EXPECT_FALSE(imported.Import(Wide(page)));
+    EXPECT_EQ(infos.texts, std::vector<std::string>{"Aborted by the user"});
+    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
+
+    // Every upload that reached the server has been answered (under the
+    // fault, the late ones are still to come): the folder stays gone.
+    const auto uploadsLogged = [&] {
+        std::istringstream lines(site.HttpLog());
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line))
+            if (line.find("cmd=mpost") != std::string::npos && line.find("nframes") != std::string::npos) ++count;
+        return count;
+    };
+    for (int i = 0; i < 600 && uploadsLogged() < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
 }
 

@@ -262,8 +262,8 @@ TEST_F(LoginSiteTransferTest, EveryRequestCarriesTheSitesLogin)
         fs::remove_all(local.File("got"));
         fs::remove(site.Path("room/copy/up.bin"));
 
-        // The refused download and upload each ask to resume: No.
-        testsupport::ScriptedSitePrompts prompts(c.accepted ? std::deque<bool>{} : std::deque<bool>{false, false});
+        // Another attempt cannot mend a refused login: no resume question.
+        testsupport::ScriptedSitePrompts prompts;
         wxMemoryOutputStream single;
         EXPECT_EQ(connection.ScriptGet("copy/" + Name(1), &single, false), c.accepted) << "one request";
 
@@ -273,8 +273,11 @@ TEST_F(LoginSiteTransferTest, EveryRequestCarriesTheSitesLogin)
             for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadBytes(Got(i)), Content(i)) << i;
         } else {
             EXPECT_EQ(batch.GetFailedStatus(), 401);
+            EXPECT_EQ(batch.GetFailedCause(), SiteFailureCause::LoginRefused);
             EXPECT_NE(batch.GetErrorMessage().utf8_string().find("copy/"), std::string::npos)
                 << "the message names the file: " << batch.GetErrorMessage().utf8_string();
+            EXPECT_NE(batch.GetErrorMessage().utf8_string().find("refused the login"), std::string::npos)
+                << "and the cause: " << batch.GetErrorMessage().utf8_string();
             ExpectOnlyWholeFiles(kFiles);
         }
 
@@ -282,5 +285,6 @@ TEST_F(LoginSiteTransferTest, EveryRequestCarriesTheSitesLogin)
                             wxString::FromUTF8(local.File("out/up.bin")));
         EXPECT_EQ(batch.Run([](bool) { return true; }), c.accepted ? TransferBatch::kDone : TransferBatch::kFailed);
         EXPECT_EQ(fs::exists(site.Path("room/copy/up.bin")), c.accepted);
+        EXPECT_TRUE(prompts.questions.empty());
     }
 }

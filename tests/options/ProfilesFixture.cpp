@@ -32,16 +32,11 @@ bool ProfilesHost::RunSiteProfileWizard(wxWindow* parent, FtpProfile& profile)
     return finished;
 }
 
-bool ProfilesHost::AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password)
+bool ProfilesHost::AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password,
+                                bool& remember)
 {
-    NLoginDlg dialog(parent, wxID_ANY, _("Login"));
-    dialog.addressLabel->SetLabel(siteUrl);
     loginSites.push_back(siteUrl.utf8_string());
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    user = dialog.GetUserName();
-    password = dialog.GetPassword();
-    return true;
+    return ::AskSiteLogin(parent, siteUrl, user, password, &remember);
 }
 
 namespace {

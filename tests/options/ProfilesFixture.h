@@ -17,7 +17,8 @@ class ProfilesHost : public TestOptionsHost {
 public:
     explicit ProfilesHost(const char* initXml = nullptr) : TestOptionsHost(initXml) {}
     bool RunSiteProfileWizard(wxWindow* parent, FtpProfile& profile) override;
-    bool AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password) override;
+    bool AskSiteLogin(wxWindow* parent, const wxString& siteUrl, wxString& user, wxString& password,
+                      bool& remember) override;
 
     // Runs inside the wizard's loop and finishes or cancels it; without one, Cancel.
     std::function<void(NSiteProfileWiz*)> wizardActs;

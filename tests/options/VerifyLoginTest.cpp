@@ -413,6 +413,45 @@ TEST_F(VerifyLogin, PasswordProtectedFolderAsksForTheLogin)
     }
 }
 
+// A whole site behind Apache's basic authentication, in script mode: the
+// first script request asks for the login, the profile keeps it (stored
+// obscured, at once), and the next test asks nothing.
+TEST_F(VerifyLogin, AScriptSiteBehindAWebLoginAsksOnceAndKeepsIt)
+{
+    TestSiteOptions options = ScriptsOnly(WebServer::Apache);
+    options.httpUser = "guest";
+    options.httpPassword = "let-me-in";
+    ASSERT_TRUE(site.Start(options)) << site.Error();
+    ASSERT_TRUE(site.WriteStub("rooms"));
+    ASSERT_TRUE(site.WriteHostFile("rooms", "host", kScriptCode));
+    FtpProfile profile = ScriptSiteProfile();
+    profile.phpExtension = "php";
+    FtpProfile& chosen = Choose(profile);
+    const auto before = Snapshot(site.Root());
+    for (int shown : {1, 0}) {
+        SCOPED_TRACE(shown);
+        ScriptedSitePrompts prompts;
+        LoginAnswer answer("guest", "let-me-in");
+        EXPECT_TRUE(dialog->VerifyLogin()) << Status();
+        EXPECT_EQ(Status(), "OK");
+        EXPECT_EQ(answer.shown, shown);
+        EXPECT_EQ(Snapshot(site.Root()), before);
+        EXPECT_EQ(chosen.siteUser, "guest");
+        settings.Store().Flush();
+        const std::string stored = ReadBytes(settings.FilePath());
+        EXPECT_NE(stored.find("SiteLogin=guest"), std::string::npos) << "stored as it was entered";
+        EXPECT_EQ(stored.find("let-me-in"), std::string::npos) << "and never in the clear";
+        EXPECT_EQ(log.Text().find("let-me-in"), std::string::npos);
+    }
+    // A wrong login is named as such, not as a missing script.
+    chosen.sitePassword = "guess";
+    ScriptedSitePrompts prompts;
+    LoginAnswer cancel("", "");
+    EXPECT_FALSE(dialog->VerifyLogin());
+    EXPECT_EQ(cancel.shown, 1);
+    EXPECT_NE(Status().find("refused the login"), std::string::npos) << Status();
+}
+
 TEST_F(VerifyLogin, FolderPathIsTakenFromTheFtpHomeAndKept)
 {
     TempDir root;

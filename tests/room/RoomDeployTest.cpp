@@ -5,6 +5,7 @@
 #include "RoomSiteFixture.h"
 
 #include "net/SiteConnection.h"
+#include "room/NLoginDlg.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomSiteRules.h"
 #include "support/ErrorCapture.h"
@@ -16,6 +17,7 @@
 #include "util/MessageBox.h"
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 
 #include <chrono>
 #include <filesystem>
@@ -378,8 +380,7 @@ TEST_F(RoomDeployment, TheStubsReplyDecides)
                 EXPECT_FALSE(deployed);
                 ASSERT_EQ(errors.errors.size(), 1u);
                 const std::string shown = Narrow(errors.errors[0]);
-                EXPECT_EQ(shown.rfind("Couldn't connect to '" + stubUrl + "'.\nError code=7\nError Message=", 0), 0u)
-                    << shown;
+                EXPECT_EQ(shown.rfind("Couldn't connect to the site '" + stubUrl + "'.", 0), 0u) << shown;
                 EXPECT_EQ(stored, 0u);
             } else if (current) {
                 EXPECT_TRUE(deployed);
@@ -396,6 +397,84 @@ TEST_F(RoomDeployment, TheStubsReplyDecides)
                 EXPECT_EQ(Narrow(errors.errors[0]), "The direcory 2.0.31.0/ is missing on the server.");
             }
         }
+    }
+}
+
+// Answers the site login dialog with the logins given in turn (a null user:
+// Cancel) and records the addresses it showed.
+class LoginAnswers : public wxModalDialogHook {
+public:
+    struct Answer {
+        const char* user;
+        const char* password;
+        bool remember;
+    };
+    explicit LoginAnswers(std::vector<Answer> answers) : answers_(std::move(answers)) { Register(); }
+    ~LoginAnswers() override { Unregister(); }
+    std::vector<std::string> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* login = dynamic_cast<NLoginDlg*>(dialog);
+        if (!login || shown.size() >= answers_.size()) {
+            ADD_FAILURE() << "unexpected dialog " << Narrow(dialog->GetTitle());
+            return wxID_CANCEL;
+        }
+        shown.push_back(Narrow(login->addressLabel->GetLabel()));
+        const Answer& answer = answers_[shown.size() - 1];
+        if (!answer.user)
+            return wxID_CANCEL;
+        login->user = answer.user;
+        login->password = answer.password;
+        login->remember = answer.remember;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::vector<Answer> answers_;
+};
+
+// A whole site behind Apache's basic authentication: the stub request is
+// refused until the room has the web server's login, which the room asks for
+// instead of taking the refusal for missing scripts.
+TEST_F(RoomDeployment, ASiteBehindAWebLoginAsksForIt)
+{
+    const struct {
+        const char* what;
+        std::vector<LoginAnswers::Answer> answers;
+        bool deployed;
+    } cases[] = {
+        {"cancelled", {{nullptr, nullptr, true}}, false},
+        {"wrong, then right", {{"host", "guess", true}, {"host", "s3cret pass", true}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSiteOptions options = ScriptsOnly(WebServer::Apache);
+        options.httpUser = "host";
+        options.httpPassword = "s3cret pass";
+        StartSite(options);
+        ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
+        room = std::make_unique<NRoomDlg>(nullptr);
+        UseScripts();
+        RecordingPrompts prompts;
+        ErrorCapture errors;
+        LoginAnswers logins(c.answers);
+        EXPECT_EQ(room->DeployScripts(false), c.deployed);
+        EXPECT_EQ(logins.shown, std::vector<std::string>(c.answers.size(), site.Url(kRoom)));
+        if (c.deployed) {
+            EXPECT_TRUE(errors.errors.empty());
+            EXPECT_EQ(Narrow(room->Login), "host");
+            EXPECT_EQ(Narrow(room->Password), "s3cret pass");
+        } else {
+            ASSERT_EQ(errors.errors.size(), 1u);
+            const std::string shown = Narrow(errors.errors[0]);
+            EXPECT_NE(shown.find("refused the login"), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("missing"), std::string::npos) << shown;
+        }
+        EXPECT_TRUE(prompts.questions.empty()) << "no resume question after a refused login";
+        site.Stop();
     }
 }
 

@@ -194,7 +194,10 @@ TEST_F(RoomSiteTest, MissingRoomDocumentOrListingFails)
     room->site.SetSiteUrl(Wide(site.Url("nowhere/")));
     EXPECT_FALSE(room->LoadFromSite(4));
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't list directory 'nmeetings'");
+    // The cause first (the folder is not on the site), then what failed.
+    const std::string shown = Narrow(errors.errors[0]);
+    EXPECT_NE(shown.find("was not found on the site"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "Couldn't list directory 'nmeetings'") << shown;
 }
 
 TEST_F(RoomSiteTest, QueriesThroughTheRealScripts)

@@ -150,9 +150,9 @@ TEST_F(SiteProfileWizTest, CheckUrlGoesByTheReplysStatus)
     } cases[] = {
         {web.Url("meeting/"), true, ""},
         {web.Url("locked/"), true, ""},
-        {web.Url("missing/"), false, "404"},
+        {web.Url("missing/"), false, "was not found"},
         // digits of the forbidden status in the address do not make it reachable
-        {web.Url("missing-403/"), false, "404"},
+        {web.Url("missing-403/"), false, "was not found"},
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/meeting/", false, ""},
     };
     WSPage1* page = FindPage<WSPage1>(wizard);
