@@ -274,12 +274,12 @@ void NMeetingInfoDlg::CreateControls()
     passwordField_ = new wxTextCtrl(authBox->GetStaticBox(), ID_MEETING_PASSWORD_FIELD, wxString(), wxDefaultPosition,
                                     wxDefaultSize, 0, PasswordValidator(&password_, PasswordFits, kObscuredMaxBytes));
     authBox->Add(passwordField_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    // The event folder is named from the password, so the host learns here
-    // what the password does and does not keep from others.
+    // The host learns here what the password does and does not keep from others.
     wxStaticText* passwordNote =
         Label(login, _("The password is asked when attendees enter the meeting, and the meeting's files lie in a "
-                       "folder named from it that no listing of the site shows. The files themselves are not "
-                       "locked: whoever guesses the folder name (one of a few thousand) can fetch them."));
+                       "folder with a random name that the site tells only for the password. On a server that "
+                       "reads no access rules (.htaccess) the site's password file, and with it the folder, can "
+                       "be fetched."));
     passwordNote->Wrap(375);
     sizer->Add(passwordNote, 0, wxALL, 5);
     const wxString registrationChoices[] = {_("Open registration"), _("Close registration")};
