@@ -42,11 +42,12 @@ public:
         // A copy of many small files steps the display once a file, thousands
         // of times a second; each toolkit update redraws and runs the event
         // loop on the thread that drives the transfers. A new message, the end
-        // and one step in kRedrawStep reach the dialog; Cancel is seen as soon.
+        // and one step in kRedrawStep reach the dialog; the steps between only
+        // ask whether Cancel was pressed.
         const auto now = std::chrono::steady_clock::now();
         const int shown = std::min(value, dialog_.GetRange());
         if (message.empty() && shown < dialog_.GetRange() && updated_ && now - lastUpdate_ < kRedrawStep)
-            return true;
+            return !dialog_.WasCancelled();
         updated_ = true;
         lastUpdate_ = now;
         return dialog_.Update(shown, wxControl::EscapeMnemonics(message));
