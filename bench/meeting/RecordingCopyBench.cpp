@@ -9,7 +9,8 @@
 // checked file by file, for each side. Prints the median of interleaved rounds
 // of each (the curl command's start taken off, see CurlAnchors.h) and ours /
 // the anchor (goal: at most 0.9). Ours shows its progress in the toolkit's
-// dialog, as the program does. Run under a display (xvfb-run).
+// dialog, as the program does. Run from the source folder under a display:
+//   QUORVEX_BINARY_DIR=build xvfb-run -a build/bench/meeting_recording_copy_bench [php|apache]
 #include "SiteBenchStart.h"
 #include "app/ToolkitSitePrompts.h"
 #include "CurlAnchors.h"
@@ -201,7 +202,8 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
 
 int main(int argc, char** argv)
 {
-    if (!bench::StartBenchToolkit(argc, argv, "Olvessa Dravo/bench (Linux)")) return 1;
+    // The argument is ours, not the toolkit's.
+    if (!bench::StartBenchToolkit(1, argv, "Olvessa Dravo/bench (Linux)")) return 1;
     BenchPrompts prompts;
     SetSitePrompts(&prompts);
     const std::vector<std::string> files = RecordingFiles();
