@@ -99,7 +99,7 @@ struct Side {
     std::function<bool()> run;
     std::function<void()> prepare;
     bool curlCommand = false;  // its figures lose the command's start
-    std::function<bool()> check;
+    std::function<bool()> check{};
 };
 
 struct RowFigures {
@@ -111,7 +111,7 @@ struct RowFigures {
 // benchmark with a message.
 inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchorRounds)
 {
-    const Side start{"curl start", [] { return Curl({"-o", "/dev/null", "file:///dev/null"}); }, nullptr, false, nullptr};
+    const Side start{"curl start", [] { return Curl({"-o", "/dev/null", "file:///dev/null"}); }, nullptr, false};
     std::vector<const Side*> all;
     for (const Side& side : sides) all.push_back(&side);
     all.push_back(&start);
