@@ -91,12 +91,15 @@ inline int CountRmdirRounds(const std::string& url)
     return rounds;
 }
 
-// One side of a row: prepare runs before each round's run and is not timed.
+// One side of a row: prepare runs before each round's run and check after
+// it, neither timed; a check that fails ends the benchmark as a failed run
+// does, since a figure for work not done whole means nothing.
 struct Side {
     std::string name;
     std::function<bool()> run;
     std::function<void()> prepare;
     bool curlCommand = false;  // its figures lose the command's start
+    std::function<bool()> check{};
 };
 
 struct RowFigures {
@@ -124,6 +127,10 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
                 std::exit(1);
             }
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (side.check && !side.check()) {
+                std::fprintf(stderr, "%s: the result is not whole\n", side.name.c_str());
+                std::exit(1);
+            }
             if (round > 0) seconds[index].push_back(took);
         }
     }

@@ -1,6 +1,7 @@
 // The start the site benchmarks share: the toolkit (they run under a
-// display), the transfer layer, and a test site on loopback whose rooms have
-// a stub and a host file, reached through the combined script. Header-only.
+// display), the transfer layer, and a test site on loopback (php -S, or Apache
+// with Debian's mod_php) whose rooms have a stub and a host file, reached
+// through the combined script. Header-only.
 #pragma once
 
 #include <wx/app.h>
@@ -24,20 +25,16 @@ struct BenchRoomLogin {
     const char* hostCode;
 };
 
-// False, with the reason on standard error, when the display or the site is
-// missing. workers: requests the site's server answers at once.
-inline bool StartSiteBench(int argc, char** argv, const char* agent, testsupport::TestSite& site,
-                           const std::vector<BenchRoomLogin>& rooms, int workers = 1)
+// Starts a test site under server, with the rooms, for the combined script;
+// false, with the reason on standard error, when it does not come up.
+// workers: requests php -S answers at once (Apache serves in parallel anyway).
+inline bool StartBenchSite(testsupport::TestSite& site, const std::vector<BenchRoomLogin>& rooms, int workers,
+                           testsupport::WebServer server)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return false;
-    }
-    UrlTransfer::GlobalInit(agent);
     testsupport::TestSiteOptions options;
     options.ftp = false;
     options.workers = workers;
+    options.server = server;
     bool ready = site.Start(options);
     for (const BenchRoomLogin& room : rooms)
         ready = ready && site.WriteStub(room.folder) && site.WriteHostFile(room.folder, room.hostId, room.hostCode);
@@ -49,6 +46,27 @@ inline bool StartSiteBench(int argc, char** argv, const char* agent, testsupport
     SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
     CombinedScriptMode = true;
     return true;
+}
+
+// Starts the toolkit and the transfer layer; false, with the reason on
+// standard error, without a display.
+inline bool StartBenchToolkit(int argc, char** argv, const char* agent)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no display (run under xvfb-run)\n");
+        return false;
+    }
+    UrlTransfer::GlobalInit(agent);
+    return true;
+}
+
+// Both starts, the site under php -S.
+inline bool StartSiteBench(int argc, char** argv, const char* agent, testsupport::TestSite& site,
+                           const std::vector<BenchRoomLogin>& rooms, int workers = 1)
+{
+    return StartBenchToolkit(argc, argv, agent) &&
+           StartBenchSite(site, rooms, workers, testsupport::WebServer::Php);
 }
 
 }  // namespace bench

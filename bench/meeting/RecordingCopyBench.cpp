@@ -1,14 +1,18 @@
 // Copying a recording of 20,000 small files (about three hours of frames) off
-// a test site (php -S with the real scripts, answering 8 requests at once as a
-// host's server does) and back. Export: the meeting's ExportRecording beside
-// one curl process fetching the same files through the file service from a
-// URL list, one after the other and 8 at once (the anchors). Import: the
-// meeting's Import of that copy into a second room beside curl posting the
-// same files to the file service's mpost, likewise. Prints the median of
-// interleaved rounds of each (the curl command's start taken off, see
-// CurlAnchors.h) and ours / each anchor (goal: at most 1.0 of the parallel
-// one). Run under a display (xvfb-run): the meeting is a dialog.
+// a test site and back, on the two servers a host may have: php -S with the
+// real scripts, answering 8 requests at once, and Apache with Debian's mod_php
+// (prefork), which serves in parallel as a host's server does. Export: the
+// meeting's ExportRecording beside curl fetching the same files through the
+// file service from a URL list, 8 at once from the start (the anchor). Import:
+// the meeting's Import of that copy into a second room beside curl posting the
+// same files to the file service's mpost, likewise. Every round's result is
+// checked file by file, for each side. Prints the median of interleaved rounds
+// of each (the curl command's start taken off, see CurlAnchors.h) and ours /
+// the anchor (goal: at most 0.9). Ours shows its progress in the toolkit's
+// dialog, as the program does. Run from the source folder under a display:
+//   QUORVEX_BINARY_DIR=build xvfb-run -a build/bench/meeting_recording_copy_bench [php|apache]
 #include "SiteBenchStart.h"
+#include "app/ToolkitSitePrompts.h"
 #include "CurlAnchors.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -19,10 +23,10 @@
 #include "support/TestSupport.h"
 
 #include <wx/app.h>
-#include <wx/filefn.h>
 #include <wx/init.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,16 +72,43 @@ std::string Encode(const std::string& text)
     return EncodeUrlText(wxString::FromUTF8(text)).utf8_string();
 }
 
-}  // namespace
+// True when every file of the recording lies below folder with its own
+// content (a refusal such as "ERROR ..." stored in its place fails too).
+bool HoldsRecording(const std::string& folder, const std::vector<std::string>& files)
+{
+    for (const auto& file : files) {
+        const std::string path = folder + "/" + file;
+        if (testsupport::ReadBytes(path) != "piece of a recording: " + file) {
+            std::fprintf(stderr, "%s is missing or wrong\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
-int main(int argc, char** argv)
+// The program's progress dialogs; its questions (the offer to open the copy)
+// are answered No, as nobody is there to answer them.
+class BenchPrompts : public ToolkitSitePrompts {
+public:
+    bool AskYesNo(const wxString&, const wxString&) override { return false; }
+};
+
+// The parallel anchor: curl with 8 transfers at once, all opened from the start
+// (without --parallel-immediate it waits for its first connection to be made
+// and reused before it opens more, and runs nearly one after the other).
+std::vector<std::string> ParallelCurl(const std::string& configFile)
+{
+    return {"--no-progress-meter", "--parallel", "--parallel-immediate", "--parallel-max", "8", "-K", configFile};
+}
+
+// Both rows on a site under server; false when the site or the recording
+// could not be set up.
+bool RunServer(testsupport::WebServer server, const std::vector<std::string>& files)
 {
     testsupport::TestSite site;
-    if (!bench::StartSiteBench(argc, argv, "Olvessa Dravo/bench (Linux)", site,
-                               {{kRoom, "host1", "code1"}, {kOtherRoom, "host2", "code2"}}, 8))
-        return 1;
-    // The program's own files (viewer, templates) are found in its folder.
-    wxSetWorkingDirectory(wxString::FromUTF8(testsupport::RuntimeDir()));
+    if (!bench::StartBenchSite(site, {{kRoom, "host1", "code1"}, {kOtherRoom, "host2", "code2"}}, 8, server))
+        return false;
+    const char* serverName = server == testsupport::WebServer::Apache ? "Apache, mod_php" : "php -S";
 
     TestMeetingRoom room, otherRoom;
     room.site.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
@@ -94,16 +125,17 @@ int main(int argc, char** argv)
     meeting->SetEventFolder(kEvents);
     if (!meeting->CreateOnSite() || !meeting->Save()) {
         std::fprintf(stderr, "the recording could not be published\n");
-        return 1;
+        meeting->Destroy();
+        return false;
     }
-    const std::vector<std::string> files = RecordingFiles();
     MakeRecording(site.Path(std::string(kRoom) + "/" + kFolder), files);
     testsupport::WriteBytes(site.Path(std::string(kRoom) + "/dravo.html"), "<html>view</html>");
 
     testsupport::TempDir local;
     const std::string page = local.File("week.html");
     const std::string copy = local.File("week_files");
-    // The anchors fetch the same files through the same script.
+    const std::string anchorCopy = local.File("anchor");
+    // The anchor fetches the same files through the same script.
     const std::string stub = site.Url(std::string(kRoom) + "/" + site.StubName());
     const std::string fetchList = local.File("fetch.cfg");
     {
@@ -116,21 +148,18 @@ int main(int argc, char** argv)
             const bool withLogin = IsPrivateSitePath(wxString::FromUTF8(remote));
             list << "url = \"" << stub << "?s=nftp&cmd=get&arg1=" << Encode(remote)
                  << (withLogin ? "&id=host1&code=code1" : "") << "\"\n";
-            list << "output = \"" << local.File("anchor/" + file) << "\"\n";
+            list << "output = \"" << anchorCopy << "/" << file << "\"\n";
         }
     }
-    const auto clearAnchor = [&] { fs::remove_all(local.File("anchor")); };
     const std::vector<bench::Side> exportSides = {
         {"ExportRecording", [&] { return meeting->ExportRecording(wxString::FromUTF8(page)); },
-         [&] { fs::remove_all(copy); }},
-        {"curl get list, one process", [&] { return bench::Curl({"-K", fetchList}); }, clearAnchor, true},
-        {"curl --parallel --parallel-max 8",
-         [&] { return bench::Curl({"--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", fetchList}); },
-         clearAnchor, true},
+         [&] { fs::remove_all(copy); }, false, [&] { return HoldsRecording(copy + "/evt", files); }},
+        {"curl --parallel-immediate, 8 at once", [&] { return bench::Curl(ParallelCurl(fetchList)); },
+         [&] { fs::remove_all(anchorCopy); }, true, [&] { return HoldsRecording(anchorCopy, files); }},
     };
-    char title[120];
-    std::snprintf(title, sizeof title, "export a recording of %zu files", files.size());
-    bench::PrintRow(title, exportSides, bench::RunRounds(exportSides), {0, 1.0});
+    char title[160];
+    std::snprintf(title, sizeof title, "export a recording of %zu files, %s", files.size(), serverName);
+    bench::PrintRow(title, exportSides, bench::RunRounds(exportSides), {0.9});
 
     const std::string imported = site.Path(std::string(kOtherRoom) + "/" + kFolder);
     const std::string otherStub = site.Url(std::string(kOtherRoom) + "/" + site.StubName());
@@ -149,6 +178,7 @@ int main(int argc, char** argv)
         }
     }
     const auto clearImported = [&] { fs::remove_all(imported); };
+    const auto importedWhole = [&] { return HoldsRecording(imported + "/evt", files); };
     const std::vector<bench::Side> importSides = {
         {"Import", [&] {
              auto copyMeeting = new NMeetingInfoDlg(nullptr);
@@ -157,17 +187,33 @@ int main(int argc, char** argv)
              const bool done = copyMeeting->Import(wxString::FromUTF8(page));
              copyMeeting->Destroy();
              return done;
-         }, clearImported},
-        {"curl mpost list, one process", [&] { return bench::Curl({"-K", postList}); }, clearImported, true},
-        {"curl --parallel --parallel-max 8",
-         [&] { return bench::Curl({"--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", postList}); },
-         clearImported, true},
+         }, clearImported, false, importedWhole},
+        {"curl --parallel-immediate, 8 at once", [&] { return bench::Curl(ParallelCurl(postList)); }, clearImported,
+         true, importedWhole},
     };
-    std::snprintf(title, sizeof title, "import a recording of %zu files", files.size());
-    bench::PrintRow(title, importSides, bench::RunRounds(importSides), {0, 1.0});
+    std::snprintf(title, sizeof title, "import a recording of %zu files, %s", files.size(), serverName);
+    bench::PrintRow(title, importSides, bench::RunRounds(importSides), {0.9});
     meeting->Destroy();
-    UrlTransfer::GlobalCleanup();
     site.Stop();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The argument is ours, not the toolkit's.
+    if (!bench::StartBenchToolkit(1, argv, "Olvessa Dravo/bench (Linux)")) return 1;
+    BenchPrompts prompts;
+    SetSitePrompts(&prompts);
+    const std::vector<std::string> files = RecordingFiles();
+    // A server's name (or part of it) as argument runs only its rows.
+    bool ran = true;
+    for (const auto server : {testsupport::WebServer::Php, testsupport::WebServer::Apache})
+        if (argc < 2 || std::strstr(testsupport::WebServerName(server), argv[1]))
+            ran = RunServer(server, files) && ran;
+    SetSitePrompts(nullptr);
+    UrlTransfer::GlobalCleanup();
     wxEntryCleanup();
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "app/ToolkitSitePrompts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include <wx/control.h>
@@ -38,11 +39,26 @@ public:
     int GetRange() const override { return dialog_.GetRange(); }
     bool Update(int value, const wxString& message) override
     {
-        return dialog_.Update(std::min(value, dialog_.GetRange()), wxControl::EscapeMnemonics(message));
+        // A copy of many small files steps the display once a file, thousands
+        // of times a second; each toolkit update redraws and runs the event
+        // loop on the thread that drives the transfers. A new message, the end
+        // and one step in kRedrawStep reach the dialog; the steps between only
+        // ask whether Cancel was pressed.
+        const auto now = std::chrono::steady_clock::now();
+        const int shown = std::min(value, dialog_.GetRange());
+        if (message.empty() && shown < dialog_.GetRange() && updated_ && now - lastUpdate_ < kRedrawStep)
+            return !dialog_.WasCancelled();
+        updated_ = true;
+        lastUpdate_ = now;
+        return dialog_.Update(shown, wxControl::EscapeMnemonics(message));
     }
 
 private:
+    static constexpr std::chrono::milliseconds kRedrawStep{40};
+
     wxProgressDialog dialog_;
+    std::chrono::steady_clock::time_point lastUpdate_;
+    bool updated_ = false;
 };
 
 }  // namespace

@@ -229,6 +229,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
         int active = 0;
         curl_multi_perform(multi.get(), &active);
         int left = 0;
+        bool freed = false;  // a slot is free for a waiting transfer
         while (!cancelled) {
             CURLMsg* message = curl_multi_info_read(multi.get(), &left);
             if (!message) break;
@@ -239,6 +240,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
             curl_multi_remove_handle(multi.get(), slot->handle);
             --running;
             idle.push_back(slot);
+            freed = true;
             if (Finish(*slot, code)) {
                 if (!keepGoing(true)) cancelled = true;
                 lastCall = std::chrono::steady_clock::now();
@@ -246,7 +248,9 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
                 failed.push_back(slot->item);
             }
         }
-        if (cancelled || running == 0) continue;
+        // A freed slot takes the next transfer at once: waiting for the others'
+        // sockets first would leave it idle while the server could serve it.
+        if (cancelled || running == 0 || (freed && failed.empty() && !waiting.empty())) continue;
         curl_multi_poll(multi.get(), nullptr, 0, int(kWaitStep.count()), nullptr);
         if (std::chrono::steady_clock::now() - lastCall >= kWaitStep) {
             if (!keepGoing(false)) cancelled = true;

@@ -170,4 +170,42 @@ TEST(ToolkitSitePrompts, ProgressDialogMovesAndReportsCancel)
     EXPECT_FALSE(display->Update(10));
 }
 
+TEST(ToolkitSitePrompts, QuickStepsNeverLoseTheEndAMessageOrCancel)
+{
+    // A copy of many files steps the display once a file; the steps between
+    // two redraws may be left out, but not what the user must see or did.
+    ToolkitSitePrompts prompts;
+    std::unique_ptr<SiteProgress> display = prompts.OpenProgress("Progress", "Exporting...", 20000);
+    wxProgressDialog* dialog = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* found = dynamic_cast<wxProgressDialog*>(window))
+            dialog = found;
+    }
+    ASSERT_NE(dialog, nullptr);
+    for (int step = 1; step < 19000; ++step)
+        ASSERT_TRUE(display->Update(step));
+    EXPECT_TRUE(display->Update(19000, "Downloading 'dravo.html'..."));
+    EXPECT_EQ(dialog->GetValue(), 19000);
+    EXPECT_EQ(dialog->GetMessage(), "Downloading 'dravo.html'...");
+    for (int step = 19001; step < 19500; ++step)
+        ASSERT_TRUE(display->Update(step));
+    wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+    ASSERT_NE(cancel, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(display->Update(19500));
+    EXPECT_FALSE(display->Update(19501));
+
+    display.reset();  // one at a time, as above
+    display = prompts.OpenProgress("Progress", "Importing...", 300);
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* found = dynamic_cast<wxProgressDialog*>(window))
+            dialog = found;
+    }
+    for (int step = 1; step <= 300; ++step)
+        ASSERT_TRUE(display->Update(step));
+    EXPECT_EQ(dialog->GetValue(), 300);
+}
+
 }  // namespace
