@@ -96,7 +96,11 @@ function nup_older_pieces($dir, $name, $sharing)
 }
 
 // The script names the stored piece itself: the time in microseconds, "k" for a
-// key movie, "s" for a silent piece, and an extension from the content.
+// key movie, "s" for a silent piece, and an extension from the content. Bytes
+// that are neither a movie nor audio end in ".bin", which a web server's own
+// type table (Debian's /etc/mime.types) serves as application/octet-stream, a
+// download: no rule of the site's is needed to keep a browser from taking
+// them for a page. Pieces stored before as ".dat" are still recognised.
 function nup_piece_name($bytes)
 {
     $head = substr($bytes, 0, 3);
@@ -105,7 +109,7 @@ function nup_piece_name($bytes)
     } elseif ($head === 'ID3' || (strlen($bytes) > 1 && ord($bytes[0]) === 0xFF && (ord($bytes[1]) & 0xE0) === 0xE0)) {
         $ext = 'mp3';
     } else {
-        $ext = 'dat';
+        $ext = 'bin';
     }
     $t = explode(' ', microtime());
     $stamp = sprintf('%010d%06d', (int)$t[1], (int)round((float)$t[0] * 1000000) % 1000000);
@@ -114,7 +118,7 @@ function nup_piece_name($bytes)
 
 function nup_is_piece($name)
 {
-    return preg_match('/^[0-9]{16}k?s?\.(swf|mp3|dat)$/', $name);
+    return preg_match('/^[0-9]{16}k?s?\.(swf|mp3|dat|bin)$/', $name);
 }
 
 $parts = nq_parts(nq_arg('dir'));

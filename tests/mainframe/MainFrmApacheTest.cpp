@@ -1,6 +1,7 @@
 // The host's road on a site served as a Debian host serves it: Apache with
-// Debian's own PHP configuration, "Options Indexes" and "AllowOverride All",
-// so that the access rules the site carries are in force. The main window
+// Debian's own PHP configuration and "Options Indexes", at each setting of
+// "AllowOverride" that hosts use (the site's access rules are in force from
+// AuthConfig on, and may never make the server answer 500). The main window
 // creates a room from a site profile, enters it, starts and ends a recorded
 // meeting, in script mode and in FTP mode; afterwards no folder of the site
 // is listed by the server.
@@ -8,25 +9,32 @@
 #include "MainFrmRoomsFixture.h"
 #include "net/ScriptRequest.h"
 
+#include <algorithm>
+
 namespace {
 
-// Parameter: FTP mode (else script mode).
-class MainFrmApacheTest : public MainFrmLiveTest, public ::testing::WithParamInterface<bool> {
+struct ApacheSetting {
+    bool ftp;               // FTP mode, else script mode
+    const char* overrides;  // what the server allows in ".htaccess"
+};
+
+class MainFrmApacheTest : public MainFrmLiveTest, public ::testing::WithParamInterface<ApacheSetting> {
 protected:
     testsupport::TestSiteOptions SiteOptions() const override
     {
         testsupport::TestSiteOptions options;
         options.server = testsupport::WebServer::Apache;
+        options.allowOverride = GetParam().overrides;
         // In FTP mode the program deploys the scripts; in script mode the host
         // uploaded them (as scripts/prepare-site writes them) before.
-        options.deploy = !GetParam();
+        options.deploy = !GetParam().ftp;
         return options;
     }
 };
 
 TEST_P(MainFrmApacheTest, TheHostCreatesEntersAndRunsAMeetingAndNoFolderIsListed)
 {
-    const bool ftp = GetParam();
+    const bool ftp = GetParam().ftp;
     Build();
     frame->Show();
     frame->GetProfileDialog()->SetFullName("Ada Host");
@@ -114,7 +122,14 @@ TEST_P(MainFrmApacheTest, TheHostCreatesEntersAndRunsAMeetingAndNoFolderIsListed
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MainFrmApacheTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ftp" : "script"; });
+INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheTest,
+                         ::testing::Values(ApacheSetting{false, "All"}, ApacheSetting{true, "All"},
+                                           ApacheSetting{false, "None"}, ApacheSetting{false, "AuthConfig"},
+                                           ApacheSetting{false, "AuthConfig FileInfo"}),
+                         [](const ::testing::TestParamInfo<ApacheSetting>& info) {
+                             std::string name = std::string(info.param.ftp ? "ftp_" : "script_") + info.param.overrides;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -815,10 +816,12 @@ TEST_P(MeetingAuthorityTest, RegistrationsFromOneAddressLeavePlacesToOthers)
 
 // Under Apache, a room "room" and its meeting "nmeetings/mt1" made by the
 // scripts as the program makes them (with their access rules), the meeting
-// running with host id 42.
-void StartDeployedMeeting(TestSite& site)
+// running with host id 42. The server allows "overrides" in ".htaccess".
+void StartDeployedMeeting(TestSite& site, const std::string& overrides = "All")
 {
-    ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Apache))) << site.Error();
+    TestSiteOptions options = ScriptsOnly(WebServer::Apache);
+    options.allowOverride = overrides;
+    ASSERT_TRUE(site.Start(options)) << site.Error();
     ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
     const std::string version = "version=" + site.Settings().version + "&ext=php&id=host1&code=code1";
     ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nnewroom&dir=room&" + version)).body);
@@ -828,12 +831,28 @@ void StartDeployedMeeting(TestSite& site)
                         .body);
 }
 
+// Parameter: what the host allows in ".htaccess", as hosts set it. The access
+// rules hold wherever the server reads them (AuthConfig or more); where it
+// reads none (None) the site still works and keeps what the scripts keep.
+class MeetingAccessRulesTest : public ::testing::TestWithParam<const char*> {
+protected:
+    bool RulesRead() const { return std::string(GetParam()) != "None"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Overrides, MeetingAccessRulesTest,
+                         ::testing::Values("None", "AuthConfig", "AuthConfig FileInfo", "All"), [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
 // What Apache serves by name: the access rules that the scripts deploy into
-// the version, room and meeting folders keep the scripts' private files in.
-TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
+// the version, room and meeting folders keep the scripts' private files in,
+// and nothing in them makes the server answer 500.
+TEST_P(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
 {
     TestSite site;
-    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site));
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site, GetParam()));
     const std::string rules = ReadBytes(site.Path(site.Settings().version + "/.htaccess"));
     ASSERT_FALSE(rules.empty());
     EXPECT_EQ(rules, ReadBytes(site.Path("room/.htaccess")));
@@ -860,11 +879,17 @@ TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
           meeting + "x.tmp", meeting + ".htaccess", "room/nh77.php", "room/nlogs/2026-01-01-0123456789abcdef_1.xml",
           "room/.git/config", site.Settings().version + "/.htaccess"}) {
         const Reply r = Request(site.Url(file));
-        EXPECT_EQ(403, r.status) << file;
-        EXPECT_EQ(std::string::npos, r.body.find("secret")) << file;
+        if (RulesRead()) {
+            EXPECT_EQ(403, r.status) << file;
+            EXPECT_EQ(std::string::npos, r.body.find("secret")) << file;
+        } else {
+            EXPECT_NE(500, r.status) << file << "\n" << r.body;
+        }
     }
+    // Whatever the server reads, the server's own rule keeps ".htaccess" in.
+    EXPECT_EQ(403, Request(site.Url(meeting + ".htaccess")).status);
     for (const std::string& file : Paths{meeting + "nparams.inf", meeting + "nmeeting.xml", meeting + "evt/nevents.xml",
-                                    meeting + "index.html", "room/index.html"})
+                                    meeting + "index.html", "room/index.html", site.Settings().version + "/index.html"})
         EXPECT_EQ(200, Request(site.Url(file)).status) << file;
     // The scripts and the host page still run.
     EXPECT_EQ(0u, Request(site.Url(meeting + site.StubName())).body.find("OK"));
@@ -874,11 +899,13 @@ TEST(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
 }
 
 // A browser that opens the public event list or an uploaded piece from the
-// host's site runs nothing that an attendee or an uploader put there.
-TEST(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
+// host's site runs nothing that an attendee or an uploader put there. The
+// pieces' types come from the server's own type table, so this holds whatever
+// the host allows in ".htaccess".
+TEST_P(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
 {
     TestSite site;
-    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site));
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site, GetParam()));
     const std::string meeting = "room/nmeetings/mt1/";
     const std::string ran = "document.documentElement.setAttribute('data-ran','yes')";
     const auto post = [&](const std::string& query, const std::string& body) {
@@ -891,27 +918,51 @@ TEST(MeetingAccessRulesTest, TheEventListAndUploadedPiecesRunNoScriptInABrowser)
     ASSERT_EQ("OK", post(std::string("type=StartMeeting&from=42") + kKey, ""));
     ASSERT_EQ("OK", post("type=SendMessage&from=77", "<message>hi<h:script xmlns:h=\"http://www.w3.org/1999/xhtml\">" +
                                                          ran + "</h:script></message>"));
-    Write(site.Path(meeting + "evt/nframes/piece.dat"), "<html><body><script>" + ran + "</script></body></html>");
-    Write(site.Path(meeting + "evt/nframes/frame1.swf"), "FWS" + std::string(20, 'x'));
-    Write(site.Path(meeting + "naudio/naudio1.mp3"), "<html><script>" + ran + "</script></html>");
+    // Pieces as the upload script names them: a movie, an audio piece, and
+    // bytes that are neither (the host's key uploads those, named ".bin").
+    const auto upload = [&](const std::string& folder, const std::string& bytes) {
+        TempDir dir;
+        WriteBytes(dir.File("piece"), bytes);
+        const Reply r = Request(site.Url(meeting + site.StubName() + "?s=nuploadfile&deleteOld=0&from=42&dir=" + folder),
+                                {"-F", std::string("key=") + kTestMeetingKey, "-F",
+                                 "userfile=@" + dir.File("piece")});
+        return r.body;
+    };
+    const std::string page = "<html><body><script>" + ran + "</script></body></html>";
+    for (const auto& [folder, bytes] : {std::pair<std::string, std::string>{"evt/nframes", page},
+                                        {"evt/nframes", "FWS" + std::string(20, 'x')},
+                                        {"naudio", "ID3<html><script>" + ran + "</script></html>"}}) {
+        const std::string answer = upload(folder, bytes);
+        ASSERT_EQ(0u, answer.find("OK")) << folder << ": " << answer;
+    }
+    std::vector<std::string> pieces;
+    for (const std::string& folder : {std::string("evt/nframes"), std::string("naudio")})
+        for (const auto& entry : fs::directory_iterator(site.Path(meeting + folder)))
+            if (entry.path().filename() != "index.html") pieces.push_back(folder + "/" + entry.path().filename().string());
+    ASSERT_EQ(3u, pieces.size());
 
-    // Each piece carries its own type, whatever its bytes look like.
-    const struct {
-        std::string file;
-        std::string type;
-    } pieces[] = {{"evt/nframes/piece.dat", "application/octet-stream"},
-                  {"evt/nframes/frame1.swf", "application/x-shockwave-flash"},
-                  {"naudio/naudio1.mp3", "audio/mpeg"}};
-    for (const auto& p : pieces) {
+    // Each piece is served as what it is, whatever its bytes look like: never
+    // a type a browser renders as a page, and never without a type (which a
+    // browser would guess from the bytes).
+    for (const std::string& piece : pieces) {
         std::string headers;
-        RunCommand({"curl", "-s", "-o", "/dev/null", "-D", "-", site.Url(meeting + p.file)}, &headers);
-        EXPECT_NE(std::string::npos, headers.find("Content-Type: " + p.type + "\r\n")) << p.file << "\n" << headers;
+        RunCommand({"curl", "-s", "-o", "/dev/null", "-D", "-", site.Url(meeting + piece)}, &headers);
+        std::smatch type;
+        ASSERT_TRUE(std::regex_search(headers, type, std::regex("\r\nContent-Type: ([^\r;]+)", std::regex::icase)))
+            << piece << "\n" << headers;
+        const std::string expected = piece.substr(piece.size() - 4) == ".bin" ? "application/octet-stream"
+                                     : piece.substr(piece.size() - 4) == ".mp3" ? "audio/mpeg"
+                                                                                : "flash";
+        EXPECT_NE(std::string::npos, type[1].str().find(expected)) << piece << ": " << type[1];
     }
 
     // A piece served as application/octet-stream is a download to a browser,
     // never a page (headless Chromium waits on it without end): its type above
     // is what keeps it from running. The list and an audio piece are opened.
-    for (const std::string& file : {std::string("evt/nevents.xml"), std::string("naudio/naudio1.mp3")}) {
+    const std::string audio = *std::find_if(pieces.begin(), pieces.end(), [](const std::string& p) {
+        return p.rfind("naudio/", 0) == 0;
+    });
+    for (const std::string& file : {std::string("evt/nevents.xml"), audio}) {
         TempDir browser;
         std::string dom;
         RunCommand({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
