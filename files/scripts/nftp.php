@@ -17,6 +17,10 @@ function nftp_private_allowed($parts)
 
 function nftp_get()
 {
+    global $NQ_ERROR_STATUS;
+    // Any refusal, a malformed path or a link out of the site as well, fails
+    // the transfer rather than giving the error text as the file's bytes.
+    $NQ_ERROR_STATUS = 404;
     $parts = nq_parts(nq_arg('arg1'));
     if (!nftp_private_allowed($parts)) {
         nq_error('file not found', 404);

@@ -27,9 +27,16 @@ function nq_ok($more = '')
 }
 
 // Refusals answer "ERROR: ..." with status 200, so that the caller reads the
-// reason; get answers with an error status instead (its body would be stored as the file).
-function nq_error($reason, $status = 200)
+// reason; get answers with an error status instead (its body would be stored as
+// the file): it sets $NQ_ERROR_STATUS, which every refusal of its request then answers with.
+$NQ_ERROR_STATUS = 200;
+
+function nq_error($reason, $status = null)
 {
+    global $NQ_ERROR_STATUS;
+    if ($status === null) {
+        $status = $NQ_ERROR_STATUS;
+    }
     if (!headers_sent()) {
         http_response_code($status);
     }

@@ -9,6 +9,10 @@ require_once __DIR__ . '/ninclude.php';
 $NRG_MAX_FIELDS = 32;
 $NRG_MAX_VALUE = 1024;
 $NRG_MAX_REGISTRATIONS = 2000;
+// The list is read whole by an XML parser that refuses a document above 10 MB
+// and written back from memory: its bytes are bounded below that, so that long
+// fields cannot make the list unreadable for the next registrant and the host.
+$NRG_MAX_LIST_BYTES = 8388608;
 // One client address (an IPv6 network by its /64) holds at most this part of
 // the places left, and always one while any is left: an office registers its
 // people, and nobody fills the meeting from one address.
@@ -58,12 +62,23 @@ function nrg_read_clients($folder)
     return array($file, is_array($counts) ? $counts : array());
 }
 
-// True when the client may take one more of the places left.
-function nrg_client_may_register($counts, $left)
+// The bytes a client's registrations take are counted beside their number,
+// under the client's key with this prefix.
+function nrg_bytes_key()
+{
+    return 'b' . nq_client_key();
+}
+
+// True when the client may take one more of the places left, and a
+// registration of $bytes more of the list's bytes left: at most a part of
+// either, and always one registration while it fits.
+function nrg_client_may_register($counts, $left, $bytes, $bytesLeft)
 {
     global $NRG_CLIENT_PART;
     $held = isset($counts[nq_client_key()]) ? (int)$counts[nq_client_key()] : 0;
-    return $held < max(1, intdiv($left, $NRG_CLIENT_PART));
+    $heldBytes = isset($counts[nrg_bytes_key()]) ? (int)$counts[nrg_bytes_key()] : 0;
+    return $held < max(1, intdiv($left, $NRG_CLIENT_PART))
+        && ($held === 0 || $heldBytes + $bytes <= intdiv($bytesLeft, $NRG_CLIENT_PART));
 }
 
 // The meeting's file: its start in seconds (-1 when not set) and whether it takes registrations.
@@ -159,10 +174,6 @@ foreach ($list->childNodes as $child) {
 if ($count >= $NRG_MAX_REGISTRATIONS) {
     nrg_fail('The meeting has no more places.');
 }
-list($clientsFile, $clients) = nrg_read_clients($folder);
-if (!nrg_client_may_register($clients, $NRG_MAX_REGISTRATIONS - $count)) {
-    nrg_fail('Too many registrations from this address.');
-}
 $entry = $doc->createElement('registration');
 $entry->setAttribute('submittime', (string)time());
 if ($meeting['start'] > 0) {
@@ -171,12 +182,23 @@ if ($meeting['start'] > 0) {
 foreach ($fields as $field => $value) {
     $entry->setAttribute($field, $value);
 }
+$bytes = strlen($doc->saveXML($entry)) + 2;
+$listBytes = $found ? (int)filesize($folder . '/' . $name) : strlen("<registrationlist>\n</registrationlist>\n");
+$bytesLeft = $NRG_MAX_LIST_BYTES - $listBytes;
+if ($bytes > $bytesLeft) {
+    nrg_fail('The meeting has no more places.');
+}
+list($clientsFile, $clients) = nrg_read_clients($folder);
+if (!nrg_client_may_register($clients, $NRG_MAX_REGISTRATIONS - $count, $bytes, $bytesLeft)) {
+    nrg_fail('Too many registrations from this address.');
+}
 $list->appendChild($doc->createTextNode("\t"));
 $list->appendChild($entry);
 $list->appendChild($doc->createTextNode("\n"));
 $ok = nq_replace_file($folder, $name, $doc->saveXML($list) . "\n");
 if ($ok) {
     $clients[nq_client_key()] = (isset($clients[nq_client_key()]) ? (int)$clients[nq_client_key()] : 0) + 1;
+    $clients[nrg_bytes_key()] = (isset($clients[nrg_bytes_key()]) ? (int)$clients[nrg_bytes_key()] : 0) + $bytes;
     if (!nq_replace_file($folder, basename($clientsFile), json_encode($clients))) {
         error_log('nregister: cannot write the registrations per address');
     }

@@ -107,6 +107,24 @@ protected:
                                   .status);
     }
 
+    // Registrations of one client address, one after the other, each with the
+    // extra form fields given (a file of "name=value&..."); the statuses in a row.
+    std::string RegisterFrom(const std::string& address, int count, const std::string& extraFields = {}) const
+    {
+        std::vector<std::string> argv = {"curl", "-s", "-g", "--interface", address};
+        for (int i = 0; i < count; ++i) {
+            if (i) argv.push_back("--next");
+            argv.insert(argv.end(), {"-o", "/dev/null", "-w", "%{http_code}\n", "--interface", address,
+                                     "--data-urlencode", "fullname=Person " + std::to_string(i), "--data-urlencode",
+                                     "email=p" + std::to_string(i) + "@example.org"});
+            if (!extraFields.empty()) argv.insert(argv.end(), {"--data-binary", "@" + extraFields});
+            argv.push_back(Script("nregister", ""));
+        }
+        std::string out;
+        RunCommand(argv, &out);
+        return out;
+    }
+
     TestSite site;
 };
 
@@ -816,18 +834,7 @@ TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSe
 // fills the meeting from one address.
 TEST_P(MeetingAuthorityTest, RegistrationsFromOneAddressLeavePlacesToOthers)
 {
-    const auto registerFrom = [&](const std::string& address, int count) {
-        std::vector<std::string> argv = {"curl", "-s", "-g", "--interface", address};
-        for (int i = 0; i < count; ++i) {
-            if (i) argv.push_back("--next");
-            argv.insert(argv.end(), {"-o", "/dev/null", "-w", "%{http_code}\n", "--interface", address,
-                                     "--data-urlencode", "fullname=Person " + std::to_string(i), "--data-urlencode",
-                                     "email=p" + std::to_string(i) + "@example.org", Script("nregister", "")});
-        }
-        std::string out;
-        RunCommand(argv, &out);
-        return out;
-    };
+    const auto registerFrom = [&](const std::string& address, int count) { return RegisterFrom(address, count); };
     const std::string office = registerFrom("127.0.0.2", 130);
     EXPECT_EQ(0u, office.find(Repeat("200\n", 100))) << "an office of 100 registers";
     EXPECT_NE(std::string::npos, office.find("400")) << "one address takes no more than its part";
@@ -850,6 +857,46 @@ TEST_P(MeetingAuthorityTest, RegistrationsFromOneAddressLeavePlacesToOthers)
     EXPECT_EQ("200\n", registerFrom("127.0.0.5", 1));
     EXPECT_EQ("400\n", registerFrom("127.0.0.6", 1)) << "the meeting is full";
     EXPECT_EQ(2000, CountOf(ReadBytes(list), "<registration "));
+}
+
+// The list is read whole by an XML parser that refuses a document above 10 MB.
+// Registrations with every field at its longest, from a few addresses, would
+// pass that within a few hundred places and leave the list unreadable for
+// every later registrant and for the host's deletions. Its bytes are bounded,
+// and an address holds at most a part of the bytes left, as of the places.
+TEST_P(MeetingAuthorityTest, LongRegistrationsFromFewAddressesKeepTheListReadable)
+{
+    TempDir dir;
+    std::string fields;
+    for (int i = 0; i < 30; ++i) fields += (i ? "&f" : "f") + std::to_string(i) + "=" + Repeat("x", 1024);
+    WriteBytes(dir.File("fields"), fields);
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        const std::string statuses = RegisterFrom(address, 24, dir.File("fields"));
+        EXPECT_EQ(0u, statuses.find(Repeat("200\n", 10))) << address << ": " << statuses;
+        EXPECT_NE(std::string::npos, statuses.find("400")) << address << " holds no more than its part of the bytes";
+    }
+    EXPECT_EQ("200", Register("Newcomer", "new@example.org"));
+
+    // A list near its bound: a long registration no longer fits, a short one does,
+    // and the host still deletes from it.
+    std::string list;
+    for (const auto& entry : fs::directory_iterator(Path("nregistrations")))
+        if (entry.path().extension() == ".xml") list = entry.path().string();
+    ASSERT_FALSE(list.empty());
+    const std::string head = "<registrationlist>\n", tail = "</registrationlist>\n";
+    const std::string rowStart = "\t<registration submittime=\"1\" email=\"r@example.org\" fullname=\"R\" note=\"";
+    const std::string rowEnd = "\"/>\n";
+    const int rows = 1990;
+    const size_t left = 10000, bound = 8u << 20;
+    const int note = static_cast<int>((bound - left - head.size() - tail.size()) / rows - rowStart.size() - rowEnd.size());
+    ASSERT_TRUE(WriteBytes(list, head + Repeat(rowStart + Repeat("x", note) + rowEnd, rows) + tail));
+    EXPECT_EQ("400\n", RegisterFrom("127.0.0.5", 1, dir.File("fields"))) << "the list is full";
+    EXPECT_EQ("200\n", RegisterFrom("127.0.0.6", 1));
+    TempDir body;
+    WriteBytes(body.File("body"), "1\tr@example.org\tR\n");
+    EXPECT_EQ("OK\n1\n1990", Request(Script("nregdelete", "id=host1&code=code1"),
+                                     {"-H", "Content-Type: text/plain", "--data-binary", "@" + body.File("body")})
+                                 .body);
 }
 
 // Under Apache, a room "room" and its meeting "nmeetings/mt1" made by the

@@ -112,6 +112,9 @@ TEST_P(SiteScriptsTest, PathsOutsideTheSiteFolderAreRefused)
     for (const char* q : queries) {
         const Reply r = Request(Nftp(q));
         EXPECT_EQ(0u, r.body.rfind("ERROR", 0)) << q << " -> " << r.body;
+        if (std::string(q).rfind("cmd=get&", 0) == 0) {
+            EXPECT_EQ(404, r.status) << q << ": a refused file is no file";
+        }
         EXPECT_EQ(std::string::npos, r.body.find("secret")) << q;
         EXPECT_EQ(std::string::npos, r.body.find("code=")) << q;
     }
