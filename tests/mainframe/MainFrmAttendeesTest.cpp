@@ -439,8 +439,8 @@ protected:
 
 TEST_F(MainFrmRightsTest, DrawingAndPresentingPostTheirEvents)
 {
-    // The host's program sends the meeting's key with every post.
-    const std::string key = std::string("&key=") + testsupport::kTestMeetingKey;
+    // The host's program sends the meeting's key with every post, in its body:
+    // the query, which servers log, names none.
     Select("201");
     struct Case {
         const char* what;
@@ -450,13 +450,13 @@ TEST_F(MainFrmRightsTest, DrawingAndPresentingPostTheirEvents)
         uint32_t annFlags;
     } cases[] = {
         {"allow drawing", [&] { frame->SetDrawingPermission(true); },
-         {"s=npostevent&evtdir=evt&type=AllowDrawing&from=100&to=201" + key}, "100", Attendee::FlagDrawing},
+         {"s=npostevent&evtdir=evt&type=AllowDrawing&from=100&to=201"}, "100", Attendee::FlagDrawing},
         {"deny drawing", [&] { frame->SetDrawingPermission(false); },
-         {"s=npostevent&evtdir=evt&type=DenyDrawing&from=100&to=201" + key}, "100", 0},
+         {"s=npostevent&evtdir=evt&type=DenyDrawing&from=100&to=201"}, "100", 0},
         {"promote", [&] { EXPECT_TRUE(frame->SetPresenterPermission(true, -1)); },
-         {"s=npostevent&evtdir=evt&type=AllowPresenting&from=100&to=201" + key}, "201", Attendee::FlagPresenter},
+         {"s=npostevent&evtdir=evt&type=AllowPresenting&from=100&to=201"}, "201", Attendee::FlagPresenter},
         {"withdraw", [&] { EXPECT_TRUE(frame->SetPresenterPermission(false, -1)); },
-         {"s=npostevent&evtdir=evt&type=DenyPresenting&from=100&to=201" + key}, "100", 0},
+         {"s=npostevent&evtdir=evt&type=DenyPresenting&from=100&to=201"}, "100", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -473,15 +473,15 @@ TEST_F(MainFrmRightsTest, DrawingAndPresentingPostTheirEvents)
     long bob = -1;
     frame->FindAttendee("202", &bob);
     EXPECT_TRUE(frame->SetPresenterPermission(true, bob));
-    EXPECT_EQ(Queries(), (std::vector<std::string>{"s=npostevent&evtdir=evt&type=DenyPresenting&from=100&to=201" + key,
-                                                   "s=npostevent&evtdir=evt&type=AllowPresenting&from=100&to=202" + key}));
+    EXPECT_EQ(Queries(), (std::vector<std::string>{"s=npostevent&evtdir=evt&type=DenyPresenting&from=100&to=201",
+                                                   "s=npostevent&evtdir=evt&type=AllowPresenting&from=100&to=202"}));
     EXPECT_EQ(Flags("201") & Attendee::FlagPresenter, 0u);
     EXPECT_EQ(Flags("202") & Attendee::FlagPresenter, uint32_t(Attendee::FlagPresenter));
 
     // Lowering a raised hand is sent in the attendee's name to everyone.
     wxCommandEvent unraise(wxEVT_MENU, 10775);
     Send(unraise);
-    EXPECT_EQ(Queries(), std::vector<std::string>{"s=npostevent&evtdir=evt&type=UnraiseHand&from=201" + key});
+    EXPECT_EQ(Queries(), std::vector<std::string>{"s=npostevent&evtdir=evt&type=UnraiseHand&from=201"});
 }
 
 // A call goes to the attendee's telephone id only when it is a plain id.

@@ -618,7 +618,10 @@ TEST_F(MainFrmMeetingsTest, ARoomWithoutAFreeIdCreatesNoMeeting)
     {
         testsupport::ErrorCapture entry;  // nothing answers there
         testsupport::MessageCapture messages;
+        DialogScript network({Answer(wxID_OK)});  // the network box says so
         frame->OpenRoomAddress(wxString(), room, 1);
+        ASSERT_EQ(network.titles.size(), 1u);
+        EXPECT_NE(network.titles[0].find("network connection"), std::string::npos) << network.titles[0];
     }
     ASSERT_EQ(frame->GetRoom(-1), room);
     room->entered = true;

@@ -2,6 +2,7 @@
 // dialog and what its OK republishes, Update Meeting Room, the room file
 // taking a room to another home, the room's page and check, the login of a
 // password-protected site, and the single-room deployment.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -393,15 +394,19 @@ namespace {
 
 std::string Added(const std::string& now, size_t before) { return now.size() > before ? now.substr(before) : ""; }
 
-// The lines of a server log that post something other than a login check (the
-// file service's "login" command reads the host file; it is posted so that the
-// code stays out of the address).
+// The lines of a server log that post something other than a read: requests
+// that carry the room's code are posted so that it stays out of the address,
+// reads of the file service (the login check, listings, files and their
+// sizes) among them.
 std::string WritingPosts(const std::string& log)
 {
+    static const char* const reads[] = {"cmd=login", "cmd=listdir", "cmd=get&", "cmd=getsize&"};
     std::istringstream lines(log);
     std::string line, posts;
     while (std::getline(lines, line))
-        if (line.find("POST") != std::string::npos && line.find("cmd=login") == std::string::npos)
+        if (line.find("POST") != std::string::npos &&
+            std::none_of(std::begin(reads), std::end(reads),
+                         [&](const char* read) { return line.find(read) != std::string::npos; }))
             posts += line + "\n";
     return posts;
 }

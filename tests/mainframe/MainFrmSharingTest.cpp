@@ -545,11 +545,14 @@ TEST_F(MainFrmSharingTest, AChosenAttendeeIsGrantedControlThroughTheSite)
     // which the attendee given control reads whole from the site.
     EXPECT_EQ(granted.find("v%26w"), std::string::npos) << granted;
     EXPECT_NE(granted.find("&amp;pwd=\""), std::string::npos) << granted;
-    std::string whole;
-    testsupport::RunCommand({"curl", "-s", "-g",
-                             Narrow(MakeScriptUrl(meeting->GetFolderURL(), "ncontrol",
-                                                  "evtdir=" + meeting->GetEventFolder() + "&from=1002"))},
-                            &whole);
+    // Read as the attendee's client: the address and user agent he joined with.
+    UrlTransfer reader;
+    ASSERT_TRUE(reader.Get(MakeScriptUrl(meeting->GetFolderURL(), "ncontrol",
+                                         "evtdir=" + meeting->GetEventFolder() + "&from=1002"),
+                           false));
+    size_t size = 0;
+    const char* data = reader.GetResponseData(size);
+    const std::string whole = data ? std::string(data, size) : std::string();
     EXPECT_NE(whole.find("&pwd=v%26w"), std::string::npos) << whole;
     ASSERT_TRUE(viewer.Accept(30)) << viewer.error;
 
