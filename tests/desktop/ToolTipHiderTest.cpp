@@ -4,6 +4,9 @@
 
 #include "platform/ToolTipHider.h"
 
+#include <chrono>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
@@ -47,21 +50,22 @@ TEST(ToolTipHider, ADialogOpeningUnderThePointerClearsTheTip)
         return frame->IsShownOnScreen() && rect.x > 0 && rect.width > 200;
     }));
 
-    // The pointer comes from outside the frame to rest on the button.
+    // The pointer comes from outside the frame to rest on the button, again
+    // until GTK shows the tip: a motion GTK took before the frame was raised
+    // and mapped where it is shows none (seen on a busy machine).
     frame->Raise();
     const wxRect at = button->GetScreenRect();
-    std::string output;
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(at.GetRight() + 100),
-                          std::to_string(at.GetBottom() + 100)},
-                         &output),
-              0)
-        << output;
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(at.x + at.width / 2),
-                          std::to_string(at.y + at.height / 2)},
-                         &output),
-              0)
-        << output;
-    ASSERT_TRUE(WaitFor(ToolTipShown)) << "GTK showed no tip";
+    const auto movePointer = [](int x, int y) {
+        std::string output;
+        EXPECT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, &output), 0) << output;
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 12 && !shown; ++attempt) {
+        movePointer(at.GetRight() + 100, at.GetBottom() + 100);
+        movePointer(at.x + at.width / 2, at.y + at.height / 2);
+        shown = WaitFor(ToolTipShown, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(shown) << "GTK showed no tip";
 
     // What a dialog finds on screen as it opens, before it shows (by then a
     // window manager that moves the focus may have cleared the tip itself).
