@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -53,14 +54,18 @@ TEST(ToolTipHider, ADialogOpeningUnderThePointerClearsTheTip)
     // The pointer comes from outside the frame to rest on the button, again
     // until GTK shows the tip: a motion GTK took before the frame was raised
     // and mapped where it is shows none (seen on a busy machine).
-    frame->Raise();
-    const wxRect at = button->GetScreenRect();
+    // The button's place is read at each try: the window manager may still
+    // move the frame after it first showed.
     const auto movePointer = [](int x, int y) {
         std::string output;
         EXPECT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, &output), 0) << output;
     };
+    wxRect at;
     bool shown = false;
     for (int attempt = 0; attempt < 12 && !shown; ++attempt) {
+        frame->Raise();
+        wxTheApp->Yield(true);  // the raise and the frame's moves so far arrive
+        at = button->GetScreenRect();
         movePointer(at.GetRight() + 100, at.GetBottom() + 100);
         movePointer(at.x + at.width / 2, at.y + at.height / 2);
         shown = WaitFor(ToolTipShown, std::chrono::seconds(5));
