@@ -847,11 +847,17 @@ TEST_F(SharedFrmLiveTest, MenusAndDialogsOverTheAreaNeverReachTheMovies)
 TEST_F(SharedFrmLiveTest, EscEndsAnnotationAndTheToolbarStays)
 {
     ASSERT_NO_FATAL_FAILURE(ShowFrame());
-    const wxRect pen = frame->Toolbar().PenButton()->GetScreenRect();
-    Mouse({"mousemove", std::to_string(pen.x + pen.width / 2), std::to_string(pen.y + pen.height / 2)});
-    Pump();
-    Mouse({"click", "1"});
-    ASSERT_TRUE(Settle([&] { return frame->IsAnnotating(); }));
+    // The pen button's place is read at each try: the toolbar may still be
+    // put back where it belongs after the frame first showed.
+    bool annotating = false;
+    for (int attempt = 0; attempt < 6 && !annotating; ++attempt) {
+        const wxRect pen = frame->Toolbar().PenButton()->GetScreenRect();
+        Mouse({"mousemove", std::to_string(pen.x + pen.width / 2), std::to_string(pen.y + pen.height / 2)});
+        Pump();
+        Mouse({"click", "1"});
+        annotating = Settle([&] { return frame->IsAnnotating(); }, 5);
+    }
+    ASSERT_TRUE(annotating);
     const DesktopWindow toolbar = ToolbarWindow();
     ASSERT_NE(toolbar, 0u);
     for (int round = 0; round < 2; ++round) {
