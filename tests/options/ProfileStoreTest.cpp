@@ -78,6 +78,16 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// The wizard's first page, which carries the note on a site of one's own.
+const WSPage* LocalSiteNotePage(NSiteProfileWiz* wizard)
+{
+    for (wxWindow* child : wizard->GetChildren()) {
+        if (auto* page = dynamic_cast<const WSPage*>(child))
+            return page;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(SiteProfileStore, TwelveProfilesComeBackInTheirOrder)
@@ -288,12 +298,21 @@ TEST(SiteProfileFiles, ImportRefusesFilesThatAreUnreadableOrCarryABadExtension)
     dialog->Destroy();
 }
 
+// The road of a first start without a site: the wizard opens, and its first
+// page names the command that makes and starts a site on this computer.
 TEST(SiteProfileButtons, OwnSiteWithoutProfilesOpensTheWizardAndCancelChangesNothing)
 {
     TempSettings settings;
     ProfilesHost host(kPresetsInitFile);
     NOptionsDlg* dialog = MakeOptionsDialog();
     DialogAnswers answers;
+    host.wizardActs = [](NSiteProfileWiz* wizard) {
+        const WSPage* first = LocalSiteNotePage(wizard);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->localSiteNote->IsShown());
+        EXPECT_NE(first->localSiteNote->GetLabel().Find("quorvex-local-site"), wxNOT_FOUND);
+        CancelWizard(wizard);
+    };
     host.afterWizard = [&] {
         EXPECT_EQ(dialog->siteProfileChoice->GetCount(), 0u);
         Click(dialog->editProfileButton, wxEVT_BUTTON);
@@ -354,6 +373,10 @@ TEST(SiteProfileButtons, AddEditAndDeleteGoThroughTheWizardAndAreSavedAtOnce)
     // Edit: the wizard starts from the profile; a new address renames the entry.
     host.wizardActs = [](NSiteProfileWiz* wizard) {
         EXPECT_EQ(wizard->GetProfile().password, "wizard-secret");
+        // A profile with its site needs no word on a site of one's own.
+        const WSPage* first = LocalSiteNotePage(wizard);
+        ASSERT_NE(first, nullptr);
+        EXPECT_FALSE(first->localSiteNote->IsShown());
         wizard->GetProfile().folderUrl = "http://other.example/";
         FinishWizard(wizard);
     };
