@@ -220,6 +220,10 @@ TEST(SiteProfileFiles, ExportedProfileIsValidXmlAndImportsWithEveryField)
     FtpProfile sample = SampleProfile(4);
     sample.name = "http://rooms.example/meet/";
     sample.password = "p<&\"'>w";
+    // The web server's login is a secret of this computer: the file has no
+    // place for it, and it is not exported.
+    sample.siteUser = "w3b-user";
+    sample.sitePassword = "w3b-secret";
     dialog->AddProfile(sample.name);
     *dialog->GetSelectedProfile() = sample;
 
@@ -230,6 +234,8 @@ TEST(SiteProfileFiles, ExportedProfileIsValidXmlAndImportsWithEveryField)
     std::string lint;
     EXPECT_EQ(RunCommand({"xmllint", "--noout", dir.File("exported.nfi")}, &lint), 0) << lint;
     EXPECT_EQ(ReadBytes(dir.File("exported.nfi")).find("p<&"), std::string::npos);
+    for (const char* secret : {"w3b-user", "w3b-secret"})
+        EXPECT_EQ(ReadBytes(dir.File("exported.nfi")).find(secret), std::string::npos) << secret;
 
     dialog->DeleteSelectedProfile();
     EXPECT_EQ(dialog->siteProfileChoice->GetCount(), 0u);
