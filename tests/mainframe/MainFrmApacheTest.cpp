@@ -11,9 +11,10 @@
 #include "MainFrmRoomsFixture.h"
 #include "net/ScriptRequest.h"
 
+#include <wx/choice.h>
+
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -339,20 +340,23 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheLoginTest,
                          ::testing::Values(ApacheSetting{false, "All"}, ApacheSetting{true, "All"}), SettingName);
 
 // The web server's password changed while the room was open: Refresh of the
-// meetings and of the presentations asks for the login and goes on with it.
+// meetings, the registrations, the presentations and the meeting logs asks
+// for the login and goes on with it.
 // A cancelled question is asked once and said as a refused login, never
 // passed over in silence.
 class MainFrmApacheRefreshTest : public MainFrmApacheLoginTest {
 protected:
-    // How many listings of the room's slides folder the server answered with status.
-    int SlideListings(const std::string& status) const
+    // How many listings of a folder of the room (the end of its path) the
+    // server answered with status.
+    int Listings(const std::string& folder, const std::string& status) const
     {
         const std::string log = site.HttpLog();
         int count = 0;
         std::istringstream lines(log);
         for (std::string line; std::getline(lines, line);) {
             const std::string end = " " + status;
-            if (line.find("cmd=listdir&arg1=nslides") != std::string::npos && line.size() > end.size() &&
+            if (line.find("cmd=listdir&arg1=") != std::string::npos && line.find(folder + "&") != std::string::npos &&
+                line.size() > end.size() &&
                 line.compare(line.size() - end.size(), end.size(), end) == 0)
                 ++count;
         }
@@ -365,23 +369,32 @@ TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
     testsupport::ErrorCapture errors;
     ASSERT_NO_FATAL_FAILURE(CreateRoomAsHost({{"guest", "w3b pass"}}));
     AddMeeting("Weekly");
+    // The registrations are those of the meeting chosen on their page.
+    auto* registrationMeeting = dynamic_cast<wxChoice*>(frame->FindWindow(10046));
+    ASSERT_NE(registrationMeeting, nullptr);
+    registrationMeeting->Set(std::vector<wxString>{"Weekly"});
+    registrationMeeting->SetSelection(0);
     const auto staleLogin = [&] { room_->GetSite().GetHttp().SetLogin("guest", "old pass"); };
     // Each page's Refresh, and what shows that it went on after the question:
-    // the meetings read again, or the slides folder listed.
+    // the meetings read again, or the page's folder listed.
     const struct {
         const char* page;
         wxEventType type;
         int id;
-        std::function<bool(int listed)> wentOn;
+        const char* folder;  // the listed folder; none for the meetings
     } refreshes[] = {
-        {"Meetings", wxEVT_BUTTON, 10105, [&](int) { return Find("Weekly") != nullptr; }},
-        {"Presentations", wxEVT_MENU, 10102, [&](int listed) { return SlideListings("200") > listed; }},
+        {"Meetings", wxEVT_BUTTON, 10105, nullptr},
+        {"Registrations", wxEVT_MENU, 10094, "nregistrations"},
+        {"Presentations", wxEVT_MENU, 10102, "nslides"},
+        {"Meeting logs", wxEVT_MENU, 10018, "nlogs"},
     };
     for (const auto& r : refreshes) {
         SCOPED_TRACE(r.page);
         staleLogin();
-        room_->ClearMeetings();
-        const int listed = SlideListings("200");
+        if (!r.folder)
+            room_->ClearMeetings();
+        const int listed = r.folder ? Listings(r.folder, "200") : 0;
+        const auto wentOn = [&] { return r.folder ? Listings(r.folder, "200") > listed : Find("Weekly") != nullptr; };
         {
             testsupport::MessageCapture log;
             mainframetest::FolderAnswers answer({});
@@ -392,7 +405,7 @@ TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
             EXPECT_EQ(answer.loginAddresses.size(), 1u);
             EXPECT_TRUE(log.texts.empty()) << log.texts.front();
         }
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return r.wentOn(listed); }, std::chrono::seconds(20)))
+        EXPECT_TRUE(testsupport::PumpUntil(wentOn, std::chrono::seconds(20)))
             << site.HttpLog();
         EXPECT_EQ(Narrow(room_->Password), "w3b pass");
 
