@@ -602,6 +602,7 @@ private:
     wxString registrationFile;
     // The last Refresh could not read the site's list: the list is not "none".
     bool registrationsUnread = false;
+    bool reportsUnread = false;
     int lastRoomID = -1;
     int recordChoice = 0;
     bool recordingNow = false;

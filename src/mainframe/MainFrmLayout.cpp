@@ -335,7 +335,7 @@ wxPanel* NMainFrm::CreateReportsPage()
     AddEmptyListHint(reportsPage, reportsList,
                      wxTRANSLATE("No meeting logs. Each meeting held in this room leaves a log that is listed\n"
                                  "here: click Refresh to load them."),
-                     [this] { return reportsList->GetItemCount() == 0; });
+                     [this] { return reportsList->GetItemCount() == 0 && !reportsUnread; });
     page->Add(reportsList, 1, wxEXPAND | wxALL, kBorder);
 
     reportsToolBar = NewPageToolBar(reportsPage, ID_REPORTS_TOOLBAR);

@@ -18,6 +18,7 @@
 #include "meeting/PresentationItem.h"
 #include "meeting/PresentationTransfer.h"
 #include "meeting/SlideImport.h"
+#include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomDialogs.h"
@@ -51,15 +52,24 @@ private:
     wxString old_;
 };
 
-// One slides folder of the site: every listed "{id}.xml" downloaded into its
-// local folder and added to the choice. A listed name that is no presentation
-// id of this program is skipped with a log line. A presentation that cannot be
-// loaded is reported and ends the folder. False only when the listing fails.
-bool LoadPresentationFolder(SiteConnection& site, const wxString& folder, int type, PresentationChoice& choice)
+// One slides folder of the room's site at its current address: every listed
+// "{id}.xml" downloaded into its local folder and added to the choice. A
+// refused login asks for the site's login; a folder the site has not made yet
+// holds none. A listed name that is no presentation id of this program is
+// skipped with a log line. A presentation that cannot be loaded is reported
+// and ends the folder. False, with the cause reported, when the listing fails.
+bool LoadPresentationFolder(NRoomDlg& room, const wxString& folder, int type, PresentationChoice& choice)
 {
+    SiteConnection& site = room.GetSite();
     wxArrayString names;
-    if (!site.ScriptListDir(names, folder, ".xml", 0))
+    if (!room.WithSiteLogin([&] { return site.ScriptListDir(names, folder, ".xml", 0); })) {
+        if (site.GetReplyText().StartsWith("ERROR: folder not found"))
+            return true;
+        ReportErrorText(SiteFailureMessage(site.GetHttp(), site.GetSiteUrl(),
+                                           wxString::Format(_("Couldn't list directory '%s'"), folder),
+                                           site.GetReplyText()));
         return false;
+    }
     for (const wxString& name : names) {
         wxString id;
         if (!PresentationIdFromFileName(name, id)) {
@@ -131,14 +141,15 @@ bool NMainFrm::LoadPresentations(NRoomDlg* room, PresentationChoice* choice)
 {
     wxBusyCursor busy;
     SiteConnection& site = room->GetSite();
-    const bool roomLoaded = LoadPresentationFolder(site, kRoomSlides, kRoomPresentation, *choice);
+    const bool roomLoaded = LoadPresentationFolder(*room, kRoomSlides, kRoomPresentation, *choice);
     // The shared folder lies beside the room folders: its slides are reached
     // from the site's address, as the site's scripts take no path out of the
-    // folder they serve.
+    // folder they serve. It is not tried after the room's failed: it would
+    // fail the same way, and ask or report twice.
     bool sharedLoaded = false;
-    {
+    if (roomLoaded) {
         SiteAddressSwitch siteRoot(site, room->GetSiteURL());
-        sharedLoaded = LoadPresentationFolder(site, kRoomSlides, kSharedPresentation, *choice);
+        sharedLoaded = LoadPresentationFolder(*room, kRoomSlides, kSharedPresentation, *choice);
     }
     return roomLoaded && sharedLoaded;
 }

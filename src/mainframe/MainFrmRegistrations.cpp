@@ -160,7 +160,7 @@ void NMainFrm::LoadRegistrations()
     const wxString folder = JoinPath(meeting->GetFolder(), "nregistrations");
     wxArrayString names;
     registrationsUnread = true;
-    if (!room->site.ScriptListDir(names, folder, ".xml", 0)) {
+    if (!room->WithSiteLogin([&] { return room->site.ScriptListDir(names, folder, ".xml", 0); })) {
         // The site makes the folder with the meeting's first registration.
         if (room->site.GetReplyText().StartsWith("ERROR: folder not found")) {
             registrationsUnread = false;

@@ -18,6 +18,7 @@
 #include "meeting/HtmlReportWriter.h"
 #include "meeting/TextReportWriter.h"
 #include "meeting/XmlReportWriter.h"
+#include "net/SiteFailure.h"
 #include "room/NRoomDlg.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -64,10 +65,14 @@ void NMainFrm::LoadReports()
     if (!room || !room->LoginAsHost)
         return;
     wxArrayString lines;
-    if (!room->site.ScriptListDir(lines, kLogFolder, ".xml", 1)) {
-        ReportError(_("Couldn't list directory '%s'"), kLogFolder);
+    reportsUnread = true;
+    if (!room->WithSiteLogin([&] { return room->site.ScriptListDir(lines, kLogFolder, ".xml", 1); })) {
+        ReportErrorText(SiteFailureMessage(room->site.GetHttp(), room->RoomURL,
+                                           wxString::Format(_("Couldn't list directory '%s'"), kLogFolder),
+                                           room->site.GetReplyText()));
         return;
     }
+    reportsUnread = false;
     lines.Sort();
 
     // Two logs can share a display name: the selection follows the file.

@@ -326,7 +326,14 @@ void NMainFrm::RefreshMeetings()
     }
     if (enteredRoomIndex != roomCombo->GetSelection())
         roomCombo->SetSelection(enteredRoomIndex);
-    room->LoadFromSite(1 | 4);
+    // The meetings' own listing reports its failure; the room document's is
+    // reported here, with its cause.
+    if (room->WithSiteLogin([room] { return room->LoadFromSite(1); }))
+        room->LoadFromSite(4);
+    else
+        ReportErrorText(SiteFailureMessage(room->site.GetHttp(), room->RoomURL,
+                                           _("Couldn't download information from server."),
+                                           room->site.GetReplyText()));
     Raise();
     meetingsList->Enable();
     RequestUpdate(UPDATE_MEETINGS);

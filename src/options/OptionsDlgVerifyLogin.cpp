@@ -142,7 +142,7 @@ private:
                 return false;
             if (!site_.FtpLogin(address, profile_.user, profile_.password, true)) {
                 NoteCancel(ftp);
-                error_ = wxString::Format("FTP: couldn't log in.\n%s", Why(ftp, address));
+                error_ = wxString::Format(_("FTP: couldn't log in.\n%s"), Why(ftp, address));
                 AppendLog(connecting);
                 return false;
             }

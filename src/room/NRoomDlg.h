@@ -9,6 +9,7 @@
 #include "util/VersionNumber.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <wx/dialog.h>
 
@@ -294,6 +295,11 @@ public:
     // one not to remember is kept for this run and its stored copy removed.
     // False when the question was cancelled.
     bool AskHttpLogin();
+    // Runs a request of the room's site (step answers whether it worked); a
+    // refused login asks for the site's login and runs it again. False when
+    // the step failed or the question was cancelled: the site's transfer and
+    // reply then say why, for the caller to report. GUI thread only.
+    bool WithSiteLogin(const std::function<bool()>& step);
     // 1 when the site's scripts are this program's version, 0 when they are
     // another, -1 when the room holds no site version and the site cannot tell.
     int IsSiteVersionCurrent();

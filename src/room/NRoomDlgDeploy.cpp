@@ -34,6 +34,8 @@ constexpr int kScriptsTraverse = wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN;
 const char kViewerMovie[] = "dravo.swf";
 // Seconds the viewer movie's upload may take, request and FTP reply alike.
 constexpr int kMovieTimeout = 300;
+// The web server's answer to a request without the right login.
+constexpr long kHttpUnauthorized = 401;
 
 // Raises both program-wide time-outs for its lifetime and puts the earlier
 // values back on every way out.
@@ -125,6 +127,17 @@ bool NRoomDlg::AskHttpLogin()
     RememberLogin = remember;
     if (RoomID > 0)
         SaveSettings();
+    return true;
+}
+
+bool NRoomDlg::WithSiteLogin(const std::function<bool()>& step)
+{
+    // Only the web server's own refusal asks: a "not authorized" from the
+    // scripts is the room's id and code, which this login does not mend.
+    while (!step()) {
+        if (site.GetHttp().GetResponseCode() != kHttpUnauthorized || !AskHttpLogin())
+            return false;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "util/Log.h"
 #include "util/PasswordValidator.h"
 #include "util/Shell.h"
+#include "util/TextUtil.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -534,6 +535,12 @@ bool NRoomDlg::TransferDataFromWindow()
 {
     EnsureFace();
     if (!wxDialog::TransferDataFromWindow()) return false;
+    // A login typed into the address is the site's login: the address is
+    // shown in lists and written into settings and meeting pages.
+    if (TakeUrlLogin(RoomURL, Login, Password)) {
+        roomAddressField->ChangeValue(RoomURL);
+        site.GetHttp().SetLogin(Login, Password);
+    }
     if (redirectField->GetValue().StartsWith("www.")) {
         redirecturl = "http://" + redirectField->GetValue();
         redirectField->ChangeValue(redirecturl);

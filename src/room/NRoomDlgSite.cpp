@@ -38,7 +38,7 @@ bool NRoomDlg::LoadMeetingList()
 bool NRoomDlg::LoadMeetings()
 {
     wxArrayString entries;
-    if (!site.ScriptListDir(entries, "nmeetings", "mt", 2)) {
+    if (!WithSiteLogin([&] { return site.ScriptListDir(entries, "nmeetings", "mt", 2); })) {
         ReportErrorText(SiteFailureMessage(site.GetHttp(), RoomURL,
                                            wxString::Format(_("Couldn't list directory '%s'"), "nmeetings"),
                                            site.GetReplyText()));

@@ -106,7 +106,22 @@ WSPage::WSPage(wxWizard* parent) : wxWizardPageSimple(parent)
     row->Add(AddHelpButton(this, ID_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
     top->Add(new wxStaticText(this, wxID_STATIC, _("1. Create a directory on your Web site for meetings.\n(e.g. meeting)")),
              0, wxALIGN_LEFT | wxALL, kWizardBorder);
+    // A newcomer without a web host can have a site on this computer, which
+    // only the command that starts it sets up.
+    localSiteNote = new wxStaticText(
+        this, wxID_STATIC,
+        _("No Web site of your own yet? To try meetings on this computer, quit the program and start it with the "
+          "command quorvex-local-site: it makes a meeting site here and offers its profile."));
+    localSiteNote->Wrap(FromDIP(420));
+    top->Add(localSiteNote, 0, wxALIGN_LEFT | wxALL, kWizardBorder);
     top->Fit(this);
+}
+
+bool WSPage::TransferDataToWindow()
+{
+    localSiteNote->Show(!WizardProfile(this).HasFolderAddress());
+    Layout();
+    return wxWizardPageSimple::TransferDataToWindow();
 }
 
 void WSPage::OnHelpClick(wxCommandEvent&)

@@ -48,6 +48,11 @@ public:
     WSPage() = default;
     explicit WSPage(wxWizard* parent);
 
+    // Shows the note on the local site for a new profile (one without an address).
+    bool TransferDataToWindow() override;
+
+    wxStaticText* localSiteNote = nullptr;  // how to try meetings without a web host
+
 private:
     void OnHelpClick(wxCommandEvent& event);
 

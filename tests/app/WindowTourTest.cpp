@@ -854,14 +854,16 @@ TEST_F(WindowTour, WizardTabSkipsTheHelpButtons)
 TEST_F(WindowTour, SiteProfileWizardPages)
 {
     auto* wizard = new NSiteProfileWiz(Frame(), NSiteProfileWiz::ID_WIZARD);
-    // Filled in as a host would, so that every page goes on to the next.
+    // Filled in as a host would, so that every page goes on to the next; the
+    // address only once the first page shows, which for a new profile names
+    // the local site's command.
     FtpProfile& profile = wizard->GetProfile();
-    profile.folderUrl = "http://www.example.com/meeting/";
     profile.server = "ftp.example.com";
     profile.user = "host";
     profile.password = "secret";
     profile.folderPath = "/htdocs/meeting";
     DialogTour tour("site-profile-wizard");
+    tour.prepare = [&](wxDialog*) { profile.folderUrl = "http://www.example.com/meeting/"; };
     EXPECT_FALSE(wizard->Run());
     EXPECT_EQ(tour.dialogs.size(), 1u);
     wizard->Destroy();

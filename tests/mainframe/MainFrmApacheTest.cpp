@@ -11,8 +11,12 @@
 #include "MainFrmRoomsFixture.h"
 #include "net/ScriptRequest.h"
 
+#include <wx/choice.h>
+
 #include <algorithm>
+#include <deque>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -40,47 +44,68 @@ protected:
         options.deploy = !GetParam().ftp;
         return options;
     }
+
+    // The window started as the host on a profile of the site, which creates
+    // "room1" from it (the site's login questions answered with logins) and
+    // enters it without a message; room_ is that room.
+    void CreateRoomAsHost(std::deque<std::pair<std::string, std::string>> logins = {})
+    {
+        const bool ftp = GetParam().ftp;
+        Build();
+        frame->Show();
+        frame->GetProfileDialog()->SetFullName("Ada Host");
+        frame->Initialize(true);
+        mainframetest::UseSiteProfile(*frame, site, ftp);
+        {
+            testsupport::MessageCapture log;
+            mainframetest::FolderAnswers answer({"room1"});
+            const bool asked = !logins.empty();
+            answer.logins = std::move(logins);
+            ASSERT_TRUE(frame->CreateRoom()) << site.HttpLog();
+            EXPECT_TRUE(answer.logins.empty()) << "asked for the login";
+            EXPECT_EQ(answer.loginAddresses.size(), asked ? 1u : 0u);
+            EXPECT_TRUE(answer.messages.empty()) << answer.messages.front();
+            for (const std::string& text : log.texts)
+                EXPECT_EQ(text.find("Couldn't"), std::string::npos) << text << site.HttpLog();
+        }
+        room_ = frame->GetRoom(-1);
+        ASSERT_NE(room_, nullptr);
+        EXPECT_EQ(room_->ftpEnabled, ftp);
+        ASSERT_TRUE(room_->entered) << site.HttpLog();
+        EXPECT_FALSE(room_->openPending);
+        EXPECT_TRUE(Exists(site.Path("room1/nmeetingroom.xml")));
+    }
+    // The room entered again, as at the next start of the program: nothing asked.
+    void EnterAgain()
+    {
+        room_->entered = false;
+        {
+            testsupport::MessageCapture quiet;
+            mainframetest::FolderAnswers none({});
+            ASSERT_TRUE(frame->EnterRoom(1));
+            EXPECT_TRUE(none.loginAddresses.empty());
+        }
+        ASSERT_TRUE(room_->entered) << site.HttpLog();
+    }
+    // The deployment lets the host record, and every meeting is recorded.
+    void RecordEveryMeeting()
+    {
+        host.hasDeployment = true;
+        host.deployment.canRecord = true;
+        wxCommandEvent always(wxEVT_MENU, 10085);
+        Send(always);
+    }
 };
 
 TEST_P(MainFrmApacheTest, TheHostCreatesEntersAndRunsAMeetingAndNoFolderIsListed)
 {
-    const bool ftp = GetParam().ftp;
-    Build();
-    frame->Show();
-    frame->GetProfileDialog()->SetFullName("Ada Host");
-    frame->Initialize(true);
-    mainframetest::UseSiteProfile(*frame, site, ftp);
-
     testsupport::ErrorCapture errors;
-    {
-        testsupport::MessageCapture log;
-        mainframetest::FolderAnswers answer({"room1"});
-        ASSERT_TRUE(frame->CreateRoom()) << site.HttpLog();
-        EXPECT_TRUE(answer.messages.empty()) << answer.messages.front();
-        for (const std::string& text : log.texts)
-            EXPECT_EQ(text.find("Couldn't"), std::string::npos) << text << site.HttpLog();
-    }
-    room_ = frame->GetRoom(-1);
-    ASSERT_NE(room_, nullptr);
-    EXPECT_EQ(room_->ftpEnabled, ftp);
-    ASSERT_TRUE(room_->entered) << site.HttpLog();
-    EXPECT_FALSE(room_->openPending);
-    EXPECT_TRUE(Exists(site.Path("room1/nmeetingroom.xml")));
+    ASSERT_NO_FATAL_FAILURE(CreateRoomAsHost());
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front()) << site.HttpLog();
-
-    // The room entered again, as at the next start of the program.
-    room_->entered = false;
-    {
-        testsupport::MessageCapture quiet;
-        ASSERT_TRUE(frame->EnterRoom(1));
-    }
-    ASSERT_TRUE(room_->entered) << site.HttpLog();
+    ASSERT_NO_FATAL_FAILURE(EnterAgain());
 
     // A recorded meeting from start to end.
-    host.hasDeployment = true;
-    host.deployment.canRecord = true;
-    wxCommandEvent always(wxEVT_MENU, 10085);
-    Send(always);
+    RecordEveryMeeting();
     NMeetingInfoDlg* meeting = AddMeeting("Weekly");
     {
         // No audio input here: the audio devices, then "recorded without audio".
@@ -170,25 +195,9 @@ class MainFrmApachePasswordTest : public MainFrmApacheTest {};
 
 TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesTheLog)
 {
-    const bool ftp = GetParam().ftp;
-    Build();
-    frame->Show();
-    frame->GetProfileDialog()->SetFullName("Ada Host");
-    frame->Initialize(true);
-    mainframetest::UseSiteProfile(*frame, site, ftp);
     testsupport::ErrorCapture errors;
-    {
-        testsupport::MessageCapture log;
-        mainframetest::FolderAnswers answer({"room1"});
-        ASSERT_TRUE(frame->CreateRoom()) << site.HttpLog();
-    }
-    room_ = frame->GetRoom(-1);
-    ASSERT_NE(room_, nullptr);
-    ASSERT_TRUE(room_->entered) << site.HttpLog();
-    host.hasDeployment = true;
-    host.deployment.canRecord = true;
-    wxCommandEvent always(wxEVT_MENU, 10085);
-    Send(always);
+    ASSERT_NO_FATAL_FAILURE(CreateRoomAsHost());
+    RecordEveryMeeting();
 
     const std::string password = "Sesame-42";
     NMeetingInfoDlg* meeting = AddMeeting("Private");
@@ -291,46 +300,17 @@ protected:
 
 TEST_P(MainFrmApacheLoginTest, TheLoginIsAskedOnceAndKeptObscured)
 {
-    const bool ftp = GetParam().ftp;
-    Build();
-    frame->Show();
-    frame->GetProfileDialog()->SetFullName("Ada Host");
-    frame->Initialize(true);
-    mainframetest::UseSiteProfile(*frame, site, ftp);
-
     testsupport::ErrorCapture errors;
-    {
-        testsupport::MessageCapture log;
-        mainframetest::FolderAnswers answer({"room1"});
-        answer.logins = {{"guest", "w3b pass"}};
-        ASSERT_TRUE(frame->CreateRoom()) << (errors.errors.empty() ? "" : Narrow(errors.errors.front()));
-        EXPECT_TRUE(answer.logins.empty()) << "asked for the login";
-        EXPECT_EQ(answer.loginAddresses.size(), 1u);
-        EXPECT_TRUE(answer.messages.empty()) << answer.messages.front();
-    }
-    room_ = frame->GetRoom(-1);
-    ASSERT_NE(room_, nullptr);
-    ASSERT_TRUE(room_->entered) << site.HttpLog();
+    ASSERT_NO_FATAL_FAILURE(CreateRoomAsHost({{"guest", "w3b pass"}}));
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
     const FtpProfile* profile = frame->GetOptionsDialog()->GetCurrentProfile();
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(Narrow(profile->siteUser), "guest");
     EXPECT_EQ(Narrow(room_->Login), "guest");
 
-    // At the next start the room is entered with what was kept: nothing asked.
-    room_->entered = false;
-    {
-        testsupport::MessageCapture quiet;
-        mainframetest::FolderAnswers none({});
-        ASSERT_TRUE(frame->EnterRoom(1));
-        EXPECT_TRUE(none.loginAddresses.empty());
-    }
-    ASSERT_TRUE(room_->entered) << site.HttpLog();
-
-    host.hasDeployment = true;
-    host.deployment.canRecord = true;
-    wxCommandEvent always(wxEVT_MENU, 10085);
-    Send(always);
+    // At the next start the room is entered with what was kept.
+    ASSERT_NO_FATAL_FAILURE(EnterAgain());
+    RecordEveryMeeting();
     NMeetingInfoDlg* meeting = AddMeeting("Weekly");
     {
         DialogAnswers answers({Button(wxID_CANCEL), Button(wxID_OK)});
@@ -348,13 +328,104 @@ TEST_P(MainFrmApacheLoginTest, TheLoginIsAskedOnceAndKeptObscured)
     // The password is in no settings file, log or published page in the clear.
     frame->SaveSettings();
     wxConfigBase::Get()->Flush();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Root()))
-        if (entry.is_regular_file())
-            EXPECT_EQ(testsupport::ReadBytes(entry.path().string()).find("w3b pass"), std::string::npos)
-                << entry.path();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Root())) {
+        if (!entry.is_regular_file())
+            continue;
+        EXPECT_EQ(testsupport::ReadBytes(entry.path().string()).find("w3b pass"), std::string::npos)
+            << entry.path();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheLoginTest,
                          ::testing::Values(ApacheSetting{false, "All"}, ApacheSetting{true, "All"}), SettingName);
+
+// The web server's password changed while the room was open: Refresh of the
+// meetings, the registrations, the presentations and the meeting logs asks
+// for the login and goes on with it.
+// A cancelled question is asked once and said as a refused login, never
+// passed over in silence.
+class MainFrmApacheRefreshTest : public MainFrmApacheLoginTest {
+protected:
+    // How many listings of a folder of the room (the end of its path) the
+    // server answered with status.
+    int Listings(const std::string& folder, const std::string& status) const
+    {
+        const std::string log = site.HttpLog();
+        int count = 0;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string end = " " + status;
+            if (line.find("cmd=listdir&arg1=") != std::string::npos && line.find(folder + "&") != std::string::npos &&
+                line.size() > end.size() &&
+                line.compare(line.size() - end.size(), end.size(), end) == 0)
+                ++count;
+        }
+        return count;
+    }
+};
+
+TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
+{
+    testsupport::ErrorCapture errors;
+    ASSERT_NO_FATAL_FAILURE(CreateRoomAsHost({{"guest", "w3b pass"}}));
+    AddMeeting("Weekly");
+    // The registrations are those of the meeting chosen on their page.
+    auto* registrationMeeting = dynamic_cast<wxChoice*>(frame->FindWindow(10046));
+    ASSERT_NE(registrationMeeting, nullptr);
+    registrationMeeting->Set(std::vector<wxString>{"Weekly"});
+    registrationMeeting->SetSelection(0);
+    const auto staleLogin = [&] { room_->GetSite().GetHttp().SetLogin("guest", "old pass"); };
+    // Each page's Refresh, and what shows that it went on after the question:
+    // the meetings read again, or the page's folder listed.
+    const struct {
+        const char* page;
+        wxEventType type;
+        int id;
+        const char* folder;  // the listed folder; none for the meetings
+    } refreshes[] = {
+        {"Meetings", wxEVT_BUTTON, 10105, nullptr},
+        {"Registrations", wxEVT_MENU, 10094, "nregistrations"},
+        {"Presentations", wxEVT_MENU, 10102, "nslides"},
+        {"Meeting logs", wxEVT_MENU, 10018, "nlogs"},
+    };
+    for (const auto& r : refreshes) {
+        SCOPED_TRACE(r.page);
+        staleLogin();
+        if (!r.folder)
+            room_->ClearMeetings();
+        const int listed = r.folder ? Listings(r.folder, "200") : 0;
+        const auto wentOn = [&] { return r.folder ? Listings(r.folder, "200") > listed : Find("Weekly") != nullptr; };
+        {
+            testsupport::MessageCapture log;
+            mainframetest::FolderAnswers answer({});
+            answer.logins = {{"guest", "w3b pass"}};
+            wxCommandEvent refresh(r.type, r.id);
+            Send(refresh);
+            EXPECT_TRUE(answer.logins.empty()) << "not asked";
+            EXPECT_EQ(answer.loginAddresses.size(), 1u);
+            EXPECT_TRUE(log.texts.empty()) << log.texts.front();
+        }
+        EXPECT_TRUE(testsupport::PumpUntil(wentOn, std::chrono::seconds(20)))
+            << site.HttpLog();
+        EXPECT_EQ(Narrow(room_->Password), "w3b pass");
+
+        // Cancelled: asked once, and the refused login named.
+        staleLogin();
+        testsupport::MessageCapture log;
+        mainframetest::FolderAnswers answer({});
+        answer.loginCancels = 1;
+        wxCommandEvent refresh(r.type, r.id);
+        Send(refresh);
+        EXPECT_EQ(answer.loginCancels, 0) << "not asked";
+        EXPECT_EQ(answer.loginAddresses.size(), 1u);
+        ASSERT_EQ(log.texts.size(), 1u);
+        EXPECT_NE(log.texts.front().find("refused the login"), std::string::npos) << log.texts.front();
+        EXPECT_EQ(log.texts.front().find("old pass"), std::string::npos);
+    }
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheRefreshTest, ::testing::Values(ApacheSetting{false, "All"}),
+                         SettingName);
 
 }  // namespace

@@ -629,12 +629,13 @@ TEST_F(MainFrmPagesTest, ReportsListLogsAndEachRowTouchesItsOwnFile)
         EXPECT_EQ(Column(ID_REPORTS_LIST, 0)[0], kept);
     }
 
-    // A failed listing reports and keeps the rows.
+    // A failed listing reports what failed and why, and keeps the rows.
     testsupport::MessageCapture messages;
     Send(refresh);
     EXPECT_EQ(List(ID_REPORTS_LIST)->GetItemCount(), 3);
-    ASSERT_FALSE(messages.texts.empty());
-    EXPECT_EQ(messages.texts[0], "Couldn't list directory 'nlogs'");
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("Couldn't list directory 'nlogs'"), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("error: 500"), std::string::npos) << messages.texts[0];
     ASSERT_TRUE(site.ClearRoutes());
 }
 

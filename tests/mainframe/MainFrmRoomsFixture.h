@@ -74,9 +74,10 @@ public:
     explicit FolderAnswers(std::deque<std::string> names) : names_(std::move(names)) { Register(); }
     ~FolderAnswers() override { Unregister(); }
     std::vector<std::string> messages;
-    // The site login dialog: answered with these user names and passwords in
-    // turn, its shown addresses kept.
+    // The site login dialog: first cancelled loginCancels times, then answered
+    // with these user names and passwords in turn; its shown addresses kept.
     std::deque<std::pair<std::string, std::string>> logins;
+    int loginCancels = 0;
     std::vector<std::string> loginAddresses;
 
 protected:
@@ -95,8 +96,12 @@ protected:
             messages.push_back(Narrow(box->GetMessage()));
             return wxID_OK;
         }
-        if (auto* login = dynamic_cast<NLoginDlg*>(dialog); login && !logins.empty()) {
+        if (auto* login = dynamic_cast<NLoginDlg*>(dialog); login && (loginCancels > 0 || !logins.empty())) {
             loginAddresses.push_back(Narrow(login->addressLabel->GetLabel()));
+            if (loginCancels > 0) {
+                --loginCancels;
+                return wxID_CANCEL;
+            }
             login->user = Wide(logins.front().first);
             login->password = Wide(logins.front().second);
             logins.pop_front();

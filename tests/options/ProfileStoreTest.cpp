@@ -78,6 +78,16 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// The wizard's first page, which carries the note on a site of one's own.
+const WSPage* LocalSiteNotePage(NSiteProfileWiz* wizard)
+{
+    for (wxWindow* child : wizard->GetChildren()) {
+        if (auto* page = dynamic_cast<const WSPage*>(child))
+            return page;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(SiteProfileStore, TwelveProfilesComeBackInTheirOrder)
@@ -210,6 +220,10 @@ TEST(SiteProfileFiles, ExportedProfileIsValidXmlAndImportsWithEveryField)
     FtpProfile sample = SampleProfile(4);
     sample.name = "http://rooms.example/meet/";
     sample.password = "p<&\"'>w";
+    // The web server's login is a secret of this computer: the file has no
+    // place for it, and it is not exported.
+    sample.siteUser = "w3b-user";
+    sample.sitePassword = "w3b-secret";
     dialog->AddProfile(sample.name);
     *dialog->GetSelectedProfile() = sample;
 
@@ -220,6 +234,8 @@ TEST(SiteProfileFiles, ExportedProfileIsValidXmlAndImportsWithEveryField)
     std::string lint;
     EXPECT_EQ(RunCommand({"xmllint", "--noout", dir.File("exported.nfi")}, &lint), 0) << lint;
     EXPECT_EQ(ReadBytes(dir.File("exported.nfi")).find("p<&"), std::string::npos);
+    for (const char* secret : {"w3b-user", "w3b-secret"})
+        EXPECT_EQ(ReadBytes(dir.File("exported.nfi")).find(secret), std::string::npos) << secret;
 
     dialog->DeleteSelectedProfile();
     EXPECT_EQ(dialog->siteProfileChoice->GetCount(), 0u);
@@ -288,12 +304,21 @@ TEST(SiteProfileFiles, ImportRefusesFilesThatAreUnreadableOrCarryABadExtension)
     dialog->Destroy();
 }
 
+// The road of a first start without a site: the wizard opens, and its first
+// page names the command that makes and starts a site on this computer.
 TEST(SiteProfileButtons, OwnSiteWithoutProfilesOpensTheWizardAndCancelChangesNothing)
 {
     TempSettings settings;
     ProfilesHost host(kPresetsInitFile);
     NOptionsDlg* dialog = MakeOptionsDialog();
     DialogAnswers answers;
+    host.wizardActs = [](NSiteProfileWiz* wizard) {
+        const WSPage* first = LocalSiteNotePage(wizard);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->localSiteNote->IsShown());
+        EXPECT_NE(first->localSiteNote->GetLabel().Find("quorvex-local-site"), wxNOT_FOUND);
+        CancelWizard(wizard);
+    };
     host.afterWizard = [&] {
         EXPECT_EQ(dialog->siteProfileChoice->GetCount(), 0u);
         Click(dialog->editProfileButton, wxEVT_BUTTON);
@@ -354,6 +379,10 @@ TEST(SiteProfileButtons, AddEditAndDeleteGoThroughTheWizardAndAreSavedAtOnce)
     // Edit: the wizard starts from the profile; a new address renames the entry.
     host.wizardActs = [](NSiteProfileWiz* wizard) {
         EXPECT_EQ(wizard->GetProfile().password, "wizard-secret");
+        // A profile with its site needs no word on a site of one's own.
+        const WSPage* first = LocalSiteNotePage(wizard);
+        ASSERT_NE(first, nullptr);
+        EXPECT_FALSE(first->localSiteNote->IsShown());
         wizard->GetProfile().folderUrl = "http://other.example/";
         FinishWizard(wizard);
     };

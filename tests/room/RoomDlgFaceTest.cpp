@@ -199,6 +199,34 @@ TEST_F(RoomDlgFace, RedirectAddressGetsSchemeOnlyForLowerCaseWwwAtTheStart)
     }
 }
 
+// A login typed into the room address becomes the room's site login; the
+// address keeps none, so no list, settings file or page shows it.
+TEST_F(RoomDlgFace, LoginTypedIntoTheAddressBecomesTheSiteLogin)
+{
+    const struct {
+        const char* typed;
+        const char* address;
+        const char* login;
+        const char* password;
+    } cases[] = {
+        {"http://guest:w3b%20pass@example.org/room1/", "http://example.org/room1/", "guest", "w3b pass"},
+        {"https://ada@example.org:8443/r/", "https://example.org:8443/r/", "ada", ""},
+        {"http://example.org/room1/", "http://example.org/room1/", "kept", "kept secret"},
+        {"http://example.org/a@b/", "http://example.org/a@b/", "kept", "kept secret"},
+    };
+    for (const auto& c : cases) {
+        room->Login = "kept";
+        room->Password = "kept secret";
+        ASSERT_TRUE(room->TransferDataToWindow());
+        room->roomAddressField->SetValue(c.typed);
+        ASSERT_TRUE(room->TransferDataFromWindow());
+        EXPECT_EQ(Narrow(room->RoomURL), c.address) << c.typed;
+        EXPECT_EQ(Narrow(room->roomAddressField->GetValue()), c.address) << c.typed;
+        EXPECT_EQ(Narrow(room->Login), c.login) << c.typed;
+        EXPECT_EQ(Narrow(room->Password), c.password) << c.typed;
+    }
+}
+
 TEST_F(RoomDlgFace, ColoursRoundTripThroughTheSwatches)
 {
     room->fontcolor = 0xFF8000;

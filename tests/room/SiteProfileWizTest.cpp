@@ -4,13 +4,17 @@
 #include "RoomDialogsTest.h"
 
 #include "room/NFtpBrowserDlg.h"
+#include "room/NLoginDlg.h"
 #include "room/NSiteProfileWiz.h"
 #include "room/RoomPictures.h"
 #include "net/SiteConnection.h"
 #include "room/SiteProfileText.h"
+#include "support/ApacheServer.h"
 #include "support/FtpServer.h"
 #include "support/PhpServer.h"
 #include "util/MessageBox.h"
+
+#include <filesystem>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -169,6 +173,66 @@ TEST_F(SiteProfileWizTest, CheckUrlGoesByTheReplysStatus)
             EXPECT_NE(result.find(c.errorPart), std::string::npos) << result;
         }
         EXPECT_EQ(wizard->GetProfile().folderUrl, c.url);
+    }
+}
+
+// A folder behind the web server's login (Apache with basic authentication):
+// Check URL asks for the login; Cancel names the refused login, a wrong one
+// is asked again, the right one reaches the folder, and the profile takes the
+// login with Remember as it was ticked.
+TEST_F(SiteProfileWizTest, CheckUrlAsksForTheWebServersLogin)
+{
+    TempDir root;
+    std::filesystem::create_directories(root.File("meeting"));
+    ASSERT_TRUE(testsupport::WriteBytes(root.File("meeting/index.html"), "<p>room</p>"));
+    testsupport::ApacheServer web(root.Path());
+    ASSERT_TRUE(web.RequireLogin("guest", "w3b pass"));
+    ASSERT_TRUE(web.Start()) << web.Output();
+    struct Answer {
+        int button;
+        const char* user;
+        const char* password;
+        bool remember;
+    };
+    const struct {
+        const char* what;
+        std::vector<Answer> answers;
+        bool reached;
+        bool remembered;
+    } cases[] = {
+        {"cancelled", {{wxID_CANCEL, "", "", true}}, false, true},
+        {"wrong, then right", {{wxID_OK, "guest", "wrong", true}, {wxID_OK, "guest", "w3b pass", true}}, true, true},
+        {"right, not to remember", {{wxID_OK, "guest", "w3b pass", false}}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wizard->Destroy();
+        wizard = new NSiteProfileWiz(nullptr, NSiteProfileWiz::ID_WIZARD);
+        WSPage1* page = FindPage<WSPage1>(wizard);
+        size_t next = 0;
+        AnswerDialog<NLoginDlg> logins([&](NLoginDlg* login) {
+            if (next == c.answers.size()) return static_cast<int>(wxID_CANCEL);
+            const Answer& a = c.answers[next++];
+            login->user = a.user;
+            login->password = a.password;
+            login->remember = a.remember;
+            return a.button;
+        });
+        page->folderUrlText->SetValue(web.Url("meeting/"));
+        Click(page, WSPage1::ID_CHECK_URL);
+        EXPECT_EQ(logins.calls, static_cast<int>(c.answers.size()));
+        const std::string result = page->resultLabel->GetLabel().utf8_string();
+        const FtpProfile& profile = wizard->GetProfile();
+        if (c.reached) {
+            EXPECT_EQ(result, "OK");
+            EXPECT_EQ(profile.siteUser, "guest");
+            EXPECT_EQ(profile.sitePassword, "w3b pass");
+            EXPECT_EQ(profile.rememberSiteLogin, c.remembered);
+        } else {
+            EXPECT_NE(result.find("refused the login"), std::string::npos) << result;
+            EXPECT_TRUE(profile.siteUser.empty());
+        }
+        EXPECT_EQ(profile.folderUrl, web.Url("meeting/"));
     }
 }
 
