@@ -492,10 +492,7 @@ void NMainFrm::ShowMeetingViewer()
     if (varsFile.empty()) {
         // The file carries the meeting password: its name must not be guessable.
         unsigned char bytes[16];
-        wxString hex;
-        if (SecureRandomBytes(bytes, sizeof bytes))
-            for (unsigned char byte : bytes)
-                hex += wxString::Format("%02x", byte);
+        const wxString hex = SecureRandomBytes(bytes, sizeof bytes) ? HexText(bytes, sizeof bytes) : wxString();
         varsFile = "var" + hex + ".inf";
     }
     UploadViewerParams();

@@ -128,22 +128,63 @@ wxString AddTrailingSlash(const wxString& text)
     return text + "/";
 }
 
-wxString EncodeUrlText(const wxString& text, UrlEncoding form)
+std::string EncodeUrlBytes(const std::string& bytes, UrlEncoding form)
 {
     static const char hex[] = "0123456789ABCDEF";
     const char* kept = form == UrlEncoding::Value ? "-._~" : form == UrlEncoding::Path ? "-._~/" : "-_.!~*()';/?:@&=+$,";
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    wxString out;
-    out.reserve(bytes.length());
-    for (size_t i = 0; i < bytes.length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
+    std::string out;
+    out.reserve(bytes.size());
+    for (const unsigned char c : bytes) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
             (c != 0 && std::strchr(kept, c))) {
-            out += static_cast<wxChar>(c);
+            out += static_cast<char>(c);
         } else {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+wxString EncodeUrlText(const wxString& text, UrlEncoding form)
+{
+    // Every byte of the encoded text is ASCII.
+    return wxString::FromAscii(EncodeUrlBytes(text.utf8_string(), form).c_str());
+}
+
+int HexDigitValue(wxUniChar::value_type c)
+{
+    if (c >= '0' && c <= '9') return int(c - '0');
+    if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
+    return -1;
+}
+
+wxString HexText(const unsigned char* bytes, size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return wxString::FromAscii(hex.c_str());
+}
+
+std::string DecodeUrlBytes(const std::string& text, bool plusIsBlank)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        int high, low;
+        if (text[i] == '%' && i + 2 < text.size() && (high = HexDigitValue(static_cast<unsigned char>(text[i + 1]))) >= 0 &&
+            (low = HexDigitValue(static_cast<unsigned char>(text[i + 2]))) >= 0) {
+            out += char(high * 16 + low);
+            i += 2;
+        } else {
+            out += plusIsBlank && text[i] == '+' ? ' ' : text[i];
         }
     }
     return out;
@@ -163,29 +204,11 @@ wxString StripUrlLogin(const wxString& url)
 
 namespace {
 
-int HexValue(wxUniChar c)
-{
-    if (c >= '0' && c <= '9') return int(c.GetValue() - '0');
-    if (c >= 'a' && c <= 'f') return int(c.GetValue() - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return int(c.GetValue() - 'A' + 10);
-    return -1;
-}
-
-// "%XX" escapes as UTF-8 bytes; a malformed escape stays as it is.
+// "%XX" escapes as UTF-8 bytes; a malformed escape, or a text whose escapes
+// are no UTF-8, stays as it is.
 wxString DecodeUrlText(const wxString& text)
 {
-    std::string bytes;
-    const std::string in = text.utf8_string();
-    for (size_t i = 0; i < in.size(); ++i) {
-        int high, low;
-        if (in[i] == '%' && i + 2 < in.size() && (high = HexValue(in[i + 1])) >= 0 &&
-            (low = HexValue(in[i + 2])) >= 0) {
-            bytes += char(high * 16 + low);
-            i += 2;
-        } else {
-            bytes += in[i];
-        }
-    }
+    const std::string bytes = DecodeUrlBytes(text.utf8_string(), false);
     const wxString decoded = wxString::FromUTF8(bytes);
     return decoded.empty() && !bytes.empty() ? text : decoded;
 }

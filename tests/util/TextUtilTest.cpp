@@ -130,6 +130,30 @@ TEST(TextUtil, EncodeUrlText)
         EXPECT_EQ(EncodeUrlText(wxString::FromUTF8(c.text), c.form), c.encoded) << c.text;
 }
 
+// Query values and address logins are decoded byte for byte: a cut or
+// malformed escape stays, bytes that are no UTF-8 survive both ways.
+TEST(TextUtil, UrlBytesDecodeAndEncode)
+{
+    const struct {
+        std::string text;
+        bool plusIsBlank;
+        std::string decoded;
+    } cases[] = {
+        {"a+b%20c", true, "a b c"},
+        {"a+b", false, "a+b"},
+        {"%C3%a9", false, "\xC3\xA9"},
+        {"%zz%4", false, "%zz%4"},
+        {"100%", true, "100%"},
+        {"%FF%00x", false, std::string("\xFF\0x", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeUrlBytes(c.text, c.plusIsBlank), c.decoded) << c.text;
+        EXPECT_EQ(DecodeUrlBytes(EncodeUrlBytes(c.decoded), false), c.decoded) << c.text;
+    }
+    const unsigned char bytes[] = {0x00, 0x0f, 0xa0, 0xff};
+    EXPECT_EQ(HexText(bytes, sizeof bytes), "000fa0ff");
+}
+
 // Bytes from outside are text only when they are exactly UTF-8: the toolkit's
 // own decoder takes surrogates and values past U+10FFFF, which then cannot be
 // written back.
