@@ -46,6 +46,9 @@ wxString CauseSentence(SiteFailureCause cause)
     case SiteFailureCause::LoginRefused:
         return _("The site '%s' refused the login: the user name or password is wrong. Enter the site's login and "
                  "try again.");
+    case SiteFailureCause::ProxyLoginRefused:
+        return _("The proxy server refused its login on the way to the site '%s'. Check the proxy's user name and "
+                 "password under Edit/Options/Network.");
     case SiteFailureCause::Forbidden:
         return _("The site '%s' forbids this request. Check the access rights of the site's folders with your "
                  "hosting provider.");
@@ -76,8 +79,9 @@ SiteFailureCause ClassifySiteFailure(int curlCode, long httpStatus, const wxStri
 {
     switch (httpStatus) {
     case 401:
-    case 407:
         return SiteFailureCause::LoginRefused;
+    case 407:
+        return SiteFailureCause::ProxyLoginRefused;
     case 403:
         return SiteFailureCause::Forbidden;
     case 404:
@@ -113,6 +117,7 @@ bool ResumeCanHelp(SiteFailureCause cause)
     // A missing or forbidden file the host can put right while the question
     // waits; a login, a certificate or the site's scripts he cannot.
     case SiteFailureCause::LoginRefused:
+    case SiteFailureCause::ProxyLoginRefused:
     case SiteFailureCause::Certificate:
     case SiteFailureCause::StaleScripts:
         return false;
