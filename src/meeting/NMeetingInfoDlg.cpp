@@ -134,7 +134,7 @@ void NMeetingInfoDlg::LoadPassword()
     if (!store || !room) return;
     store->SetPath(SettingsGroup());
     const wxString key = SettingsKey();
-    if (store->HasEntry(key) || store->HasEntry(key + "0")) ReadPassword(*store, key, password_);
+    ReadStoredPassword(*store, key, password_);
 }
 
 bool NMeetingInfoDlg::NeedsPassword() const

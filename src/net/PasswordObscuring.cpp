@@ -247,3 +247,17 @@ void ReadPassword(wxConfigBase& store, const wxString& key, wxString& password)
     DecryptWithFixedKey(buffer, length);
     password = wxString::FromUTF8(reinterpret_cast<const char*>(buffer), length);
 }
+
+void ReadStoredPassword(wxConfigBase& store, const wxString& key, wxString& password)
+{
+    if (store.HasEntry(key) || store.HasEntry(NumberedKey(key, 0)))
+        ReadPassword(store, key, password);
+}
+
+void DeletePassword(wxConfigBase& store, const wxString& key)
+{
+    for (int i = 0; i < kMaxPasswordWords && store.HasEntry(NumberedKey(key, i)); ++i)
+        store.DeleteEntry(NumberedKey(key, i), false);
+    if (store.HasEntry(key))
+        store.DeleteEntry(key, false);
+}

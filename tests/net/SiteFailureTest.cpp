@@ -128,10 +128,12 @@ TEST(SiteFailureTest, AProfileKeepsTheSitesLoginObscured)
         const char* what;
         bool remember;
         bool inAddress;
+        bool rememberedBefore;  // an earlier save kept the login
     } cases[] = {
-        {"remembered", true, false},
-        {"not remembered", false, false},
-        {"written into the address", true, true},
+        {"remembered", true, false, false},
+        {"not remembered", false, false, false},
+        {"written into the address", true, true, false},
+        {"no longer remembered", false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,9 +148,12 @@ TEST(SiteFailureTest, AProfileKeepsTheSitesLoginObscured)
             profile.siteUser = "ann";
             profile.sitePassword = "w3b-secret";
         }
-        profile.rememberSiteLogin = c.remember;
         EXPECT_EQ(Narrow(profile.folderUrl), "http://example.org/rooms/");
         settings.Store().SetPath("/FtpProfiles/Profile00");
+        if (c.rememberedBefore) {
+            ASSERT_TRUE(profile.Save(&settings.Store()));
+        }
+        profile.rememberSiteLogin = c.remember;
         ASSERT_TRUE(profile.Save(&settings.Store()));
         settings.Store().Flush();
         const std::string file = FileText(settings.FilePath());
