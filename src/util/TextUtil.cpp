@@ -190,19 +190,26 @@ std::string DecodeUrlBytes(const std::string& text, bool plusIsBlank)
     return out;
 }
 
-wxString StripUrlLogin(const wxString& url)
-{
-    int slashes = url.Find("//");
-    int at = url.Find('@');
-    if (slashes == wxNOT_FOUND || url.Find(':') == wxNOT_FOUND || at == wxNOT_FOUND)
-        return url;
-    size_t start = size_t(slashes) + 2;
-    if (size_t(at) < start)
-        return url;
-    return url.Left(start) + url.Mid(size_t(at) + 1);
-}
-
 namespace {
+
+// Where the login of an address lies: it begins at start, after the scheme's
+// "://", and ends with the last "@" before the host ends (at "/", "?" or
+// "#"). False when the address holds none.
+bool FindUrlLogin(const wxString& url, size_t& start, size_t& at)
+{
+    const int scheme = url.Find("://");
+    if (scheme == wxNOT_FOUND)
+        return false;
+    start = size_t(scheme) + 3;
+    size_t end = start;
+    while (end < url.length() && url[end] != '/' && url[end] != '?' && url[end] != '#')
+        ++end;
+    const int found = url.Mid(start, end - start).Find('@', true);
+    if (found == wxNOT_FOUND)
+        return false;
+    at = start + size_t(found);
+    return true;
+}
 
 // "%XX" escapes as UTF-8 bytes; a malformed escape, or a text whose escapes
 // are no UTF-8, stays as it is.
@@ -215,23 +222,21 @@ wxString DecodeUrlText(const wxString& text)
 
 }  // namespace
 
+wxString StripUrlLogin(const wxString& url)
+{
+    size_t start = 0, at = 0;
+    return FindUrlLogin(url, start, at) ? url.Left(start) + url.Mid(at + 1) : url;
+}
+
 bool TakeUrlLogin(wxString& url, wxString& user, wxString& password)
 {
-    const int scheme = url.Find("://");
-    if (scheme == wxNOT_FOUND)
+    size_t start = 0, at = 0;
+    if (!FindUrlLogin(url, start, at))
         return false;
-    const size_t start = size_t(scheme) + 3;
-    size_t end = start;
-    while (end < url.length() && url[end] != '/' && url[end] != '?' && url[end] != '#')
-        ++end;
-    const wxString authority = url.Mid(start, end - start);
-    const int at = authority.Find('@', true);
-    if (at == wxNOT_FOUND)
-        return false;
-    const wxString login = authority.Left(size_t(at));
+    const wxString login = url.Mid(start, at - start);
     user = DecodeUrlText(login.BeforeFirst(':'));
     password = login.Find(':') == wxNOT_FOUND ? wxString() : DecodeUrlText(login.AfterFirst(':'));
-    url = url.Left(start) + authority.Mid(size_t(at) + 1) + url.Mid(end);
+    url = url.Left(start) + url.Mid(at + 1);
     return true;
 }
 

@@ -42,7 +42,8 @@ std::string DecodeUrlBytes(const std::string& text, bool plusIsBlank);
 int HexDigitValue(wxUniChar::value_type c);
 // The bytes as lower-case hexadecimal digits, two for each.
 wxString HexText(const unsigned char* bytes, size_t count);
-// The URL without a "user:password@" part.
+// The URL without a "user:password@" part before its host; an "@" in its
+// path or query stays.
 wxString StripUrlLogin(const wxString& url);
 // Takes a login written into an address ("http://user:pass@host/..."): url
 // loses it and user and password receive it, percent-escapes decoded (UTF-8).

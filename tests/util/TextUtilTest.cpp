@@ -99,7 +99,10 @@ TEST(TextUtil, PathsAndUrls)
     } strips[] = {
         {"ftp://user:pw@host/dir", "ftp://host/dir"},
         {"http://host/path", "http://host/path"},
-        {"http://host/a@b", "http://b"},
+        // an "@" after the host is no login: the address stays whole
+        {"http://host/a@b", "http://host/a@b"},
+        {"http://host/p?to=a@b", "http://host/p?to=a@b"},
+        {"http://ann:p@ss@host/a@b", "http://host/a@b"},
         {"mail@example.com", "mail@example.com"},
     };
     for (const auto& s : strips)
