@@ -178,9 +178,10 @@ std::string DecodeUrlBytes(const std::string& text, bool plusIsBlank)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        int high, low;
-        if (text[i] == '%' && i + 2 < text.size() && (high = HexDigitValue(static_cast<unsigned char>(text[i + 1]))) >= 0 &&
-            (low = HexDigitValue(static_cast<unsigned char>(text[i + 2]))) >= 0) {
+        const bool escape = text[i] == '%' && i + 2 < text.size();
+        const int high = escape ? HexDigitValue(static_cast<unsigned char>(text[i + 1])) : -1;
+        const int low = high >= 0 ? HexDigitValue(static_cast<unsigned char>(text[i + 2])) : -1;
+        if (low >= 0) {
             out += char(high * 16 + low);
             i += 2;
         } else {
