@@ -194,6 +194,14 @@ bool NMainFrm::StartMeeting()
         ReportError(_("Couldn't load meeting from the server."));
         return quietFailure();
     }
+    // The attendees' password check sends them to the folder that the site's
+    // password file names: a host who went elsewhere would be alone there.
+    if (!meeting->FindEventFolder()) {
+        ReportErrorText(_("Couldn't start meeting") + "\n" +
+                        _("The site did not confirm the meeting's password, which leads to the folder of its "
+                          "events. Try again later, or set the password again in the meeting's properties."));
+        return quietFailure();
+    }
     currentMeeting = meeting;
     progress->Update(2);
 
@@ -213,7 +221,6 @@ bool NMainFrm::StartMeeting()
         if (AskDuringStart(_("You are resuming as the host of a meeting already in progress."),
                            wxOK | wxICON_INFORMATION) == wxCANCEL)
             return quietFailure();
-        meeting->FindEventFolder();
         // The host script may be gone (an end that could not save the
         // meeting removes it): the host registers again.
         if (!meeting->SetHost(userId)) {
@@ -233,8 +240,7 @@ bool NMainFrm::StartMeeting()
         hostID = meeting->GetHostID();
         meeting->SetPresenterID(userId);
         presenterID = meeting->GetPresenterID();
-        // The host script names the event folder: set it first.
-        meeting->FindEventFolder();
+        // The host script names the event folder, found above.
         if (!meeting->SetHost(userId)) {
             ReportError(_("Couldn't write host file."));
             meeting->status = previousStatus;
@@ -492,10 +498,7 @@ void NMainFrm::ShowMeetingViewer()
     if (varsFile.empty()) {
         // The file carries the meeting password: its name must not be guessable.
         unsigned char bytes[16];
-        wxString hex;
-        if (SecureRandomBytes(bytes, sizeof bytes))
-            for (unsigned char byte : bytes)
-                hex += wxString::Format("%02x", byte);
+        const wxString hex = SecureRandomBytes(bytes, sizeof bytes) ? HexText(bytes, sizeof bytes) : wxString();
         varsFile = "var" + hex + ".inf";
     }
     UploadViewerParams();

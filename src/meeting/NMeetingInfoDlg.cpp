@@ -6,8 +6,8 @@
 #include "meeting/MeetingRoom.h"
 #include "net/PasswordObscuring.h"
 #include "platform/SecureRandom.h"
+#include "util/TextUtil.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include <uuid/uuid.h>
@@ -19,11 +19,14 @@
 
 namespace {
 
-wxString HexText(const unsigned char* bytes, size_t count)
+// The name-based UUID (SHA-1) of the password's UTF-8 bytes in the
+// namespace, in hexadecimal.
+wxString PasswordUuidText(const uuid_t space, const wxString& password)
 {
-    wxString hex;
-    for (size_t i = 0; i < count; ++i) hex += wxString::Format("%02x", unsigned(bytes[i]));
-    return hex;
+    const wxScopedCharBuffer text = password.utf8_str();
+    uuid_t part;
+    uuid_generate_sha1(part, space, text.data(), text.length());
+    return HexText(part, sizeof part);
 }
 
 }  // namespace
@@ -58,10 +61,8 @@ wxString GetEventFolderName(const wxString& password)
     // name: the password file of such a meeting names it.
     static const uuid_t kNamespace = {0x05, 0x8a, 0x6b, 0xab, 0x4f, 0x6c, 0x40, 0x24,
                                       0xa9, 0x88, 0x7c, 0x8c, 0x35, 0x6e, 0x6a, 0x53};
-    const wxScopedCharBuffer text = password.utf8_str();
-    uuid_t part;
-    uuid_generate_sha1(part, kNamespace, text.data(), text.length());
-    return wxString::Format("%s%d_%s", "evt", int(WeightedCharacterSum(password)), HexText(part, sizeof part));
+    return wxString::Format("%s%d_%s", "evt", int(WeightedCharacterSum(password)),
+                            PasswordUuidText(kNamespace, password));
 }
 
 wxString MakeEventFolderName()
@@ -81,28 +82,12 @@ bool IsEventFolderName(const wxString& name)
     return true;
 }
 
-wxString PasswordCheckValue(const wxString& saltHex, const wxString& password)
-{
-    uuid_t salt = {};
-    const wxScopedCharBuffer saltBytes = saltHex.utf8_str();
-    if (saltBytes.length() != 2 * sizeof salt) return wxString();
-    for (size_t i = 0; i < sizeof salt; ++i) {
-        unsigned value = 0;
-        if (sscanf(saltBytes.data() + 2 * i, "%2x", &value) != 1) return wxString();
-        salt[i] = static_cast<unsigned char>(value);
-    }
-    const wxScopedCharBuffer text = password.utf8_str();
-    uuid_t check;
-    uuid_generate_sha1(check, salt, text.data(), text.length());
-    return HexText(check, sizeof check);
-}
-
 wxString MakePasswordFileText(const wxString& password, const wxString& eventFolder)
 {
-    unsigned char salt[16];
+    uuid_t salt;
     if (eventFolder.empty() || !SecureRandomBytes(salt, sizeof salt)) return wxString();
-    const wxString saltHex = HexText(salt, sizeof salt);
-    return wxString::Format("dir=%s\nsalt=%s\ncheck=%s", eventFolder, saltHex, PasswordCheckValue(saltHex, password));
+    return wxString::Format("dir=%s\nsalt=%s\ncheck=%s", eventFolder, HexText(salt, sizeof salt),
+                            PasswordUuidText(salt, password));
 }
 
 NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
@@ -149,7 +134,7 @@ void NMeetingInfoDlg::LoadPassword()
     if (!store || !room) return;
     store->SetPath(SettingsGroup());
     const wxString key = SettingsKey();
-    if (store->HasEntry(key) || store->HasEntry(key + "0")) ReadPassword(*store, key, password_);
+    ReadStoredPassword(*store, key, password_);
 }
 
 bool NMeetingInfoDlg::NeedsPassword() const

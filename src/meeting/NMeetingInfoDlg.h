@@ -66,12 +66,10 @@ wxString MakeEventFolderName();
 // True for a name the site may give as an event folder: "evt" and letters,
 // digits, "_" or "-", at most 64 characters.
 bool IsEventFolderName(const wxString& name);
-// The check value of a password under a salt (32 hexadecimal digits each):
-// the name-based UUID (SHA-1) of the password's UTF-8 bytes in the salt as
-// namespace, in hexadecimal; empty for a malformed salt.
-wxString PasswordCheckValue(const wxString& saltHex, const wxString& password);
 // The text of a meeting's password file: "dir=<event folder>", then lines
-// "salt=" (random) and "check=" by which the site's password check knows the
+// "salt=" (16 random bytes in hexadecimal) and "check=" (the name-based UUID,
+// SHA-1, of the password's UTF-8 bytes in the salt as namespace, in
+// hexadecimal) by which the site's password check knows the
 // password without the file holding it. Empty when no salt could be made.
 wxString MakePasswordFileText(const wxString& password, const wxString& eventFolder);
 

@@ -10,7 +10,6 @@
 
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/uri.h>
 
 using namespace eventxml;
 
@@ -110,7 +109,7 @@ wxString SessionShareKey(const wxString& scriptReference)
     wxArrayString pairs;
     SplitString(scriptReference.AfterFirst('?'), pairs, '&', false, false);
     for (const wxString& pair : pairs) {
-        if (pair.StartsWith("share=")) return wxURI::Unescape(pair.Mid(6));
+        if (pair.StartsWith("share=")) return wxString::FromUTF8(DecodeUrlBytes(pair.Mid(6).utf8_string(), true));
     }
     return wxString();
 }

@@ -75,11 +75,9 @@ void FtpProfile::Load(wxConfigBase* store)
     store->Read("PhpExt", &phpExtension);
     store->Read("index.html", &defaultPage);
     store->Read("Permission", &permission);
-    if (store->HasEntry(kPasswordKey) || store->Exists(wxString(kPasswordKey) + "0"))
-        ReadPassword(*store, kPasswordKey, password);
+    ReadStoredPassword(*store, kPasswordKey, password);
     store->Read(kSiteUserKey, &siteUser);
-    if (store->HasEntry(kSitePasswordKey) || store->Exists(wxString(kSitePasswordKey) + "0"))
-        ReadPassword(*store, kSitePasswordKey, sitePassword);
+    ReadStoredPassword(*store, kSitePasswordKey, sitePassword);
     TakeLoginFromAddress();
 }
 
@@ -103,8 +101,7 @@ bool FtpProfile::Save(wxConfigBase* store) const
         saved = WritePassword(*store, kSitePasswordKey, sitePassword) && saved;
     } else {
         store->DeleteEntry(kSiteUserKey, false);
-        for (int word = 0; store->HasEntry(wxString::Format("%s%d", kSitePasswordKey, word)); ++word)
-            store->DeleteEntry(wxString::Format("%s%d", kSitePasswordKey, word), false);
+        DeletePassword(*store, kSitePasswordKey);
     }
     return saved;
 }

@@ -1,6 +1,7 @@
 #include "net/PasswordObscuring.h"
 
 #include "util/Log.h"
+#include "util/TextUtil.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,24 +16,13 @@ namespace {
 
 constexpr int kMaxPasswordWords = int(kObscuredMaxBytes / 4);
 
-int HexDigitValue(wxUniChar c)
-{
-    if (c >= '0' && c <= '9')
-        return int(c.GetValue() - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c.GetValue() - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c.GetValue() - 'A' + 10);
-    return -1;
-}
-
 bool ParseKey(const wxString& text, unsigned char key[8])
 {
     if (text.length() != 16)
         return false;
     for (size_t i = 0; i < 8; ++i) {
-        int high = HexDigitValue(text[2 * i]);
-        int low = HexDigitValue(text[2 * i + 1]);
+        int high = HexDigitValue(text[2 * i].GetValue());
+        int low = HexDigitValue(text[2 * i + 1].GetValue());
         if (high < 0 || low < 0)
             return false;
         key[i] = static_cast<unsigned char>(high * 16 + low);
@@ -204,7 +194,7 @@ bool DecodePassword(const wxString& hex, wxString& password)
     for (size_t start = 0; start < hex.length(); start += 8, ++pieces) {
         uint32_t word = 0;
         for (size_t i = start; i < std::min(start + 8, hex.length()); ++i) {
-            int digit = HexDigitValue(hex[i]);
+            int digit = HexDigitValue(hex[i].GetValue());
             if (digit < 0)
                 return false;
             word = word * 16 + uint32_t(digit);
@@ -256,4 +246,18 @@ void ReadPassword(wxConfigBase& store, const wxString& key, wxString& password)
     size_t length = size_t(4 * words);
     DecryptWithFixedKey(buffer, length);
     password = wxString::FromUTF8(reinterpret_cast<const char*>(buffer), length);
+}
+
+void ReadStoredPassword(wxConfigBase& store, const wxString& key, wxString& password)
+{
+    if (store.HasEntry(key) || store.HasEntry(NumberedKey(key, 0)))
+        ReadPassword(store, key, password);
+}
+
+void DeletePassword(wxConfigBase& store, const wxString& key)
+{
+    for (int i = 0; i < kMaxPasswordWords && store.HasEntry(NumberedKey(key, i)); ++i)
+        store.DeleteEntry(NumberedKey(key, i), false);
+    if (store.HasEntry(key))
+        store.DeleteEntry(key, false);
 }

@@ -54,3 +54,8 @@ bool WritePassword(wxConfigBase& store, const wxString& key, const wxString& pas
 // Reads a password stored by WritePassword, or a plain value under key itself;
 // an empty text when nothing is stored.
 void ReadPassword(wxConfigBase& store, const wxString& key, wxString& password);
+// ReadPassword only when a password is stored under key, plain or obscured:
+// without one, password keeps its value.
+void ReadStoredPassword(wxConfigBase& store, const wxString& key, wxString& password);
+// Removes the password stored under key, plain and obscured.
+void DeletePassword(wxConfigBase& store, const wxString& key);

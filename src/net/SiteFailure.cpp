@@ -13,14 +13,75 @@ bool ReplySays(const wxString& reply, const char* reason)
     return reply.StartsWith("ERROR") && reply.Lower().Contains(reason);
 }
 
+// libcurl's results that name a cause of their own.
+const struct CurlCause {
+    int code;
+    SiteFailureCause cause;
+} kCurlCauses[] = {
+    {CURLE_LOGIN_DENIED, SiteFailureCause::LoginRefused},
+    {CURLE_REMOTE_ACCESS_DENIED, SiteFailureCause::Forbidden},
+    {CURLE_REMOTE_FILE_NOT_FOUND, SiteFailureCause::NotFound},
+    {CURLE_COULDNT_RESOLVE_PROXY, SiteFailureCause::NoConnection},
+    {CURLE_COULDNT_RESOLVE_HOST, SiteFailureCause::NoConnection},
+    {CURLE_COULDNT_CONNECT, SiteFailureCause::NoConnection},
+    {CURLE_SEND_ERROR, SiteFailureCause::NoConnection},
+    {CURLE_RECV_ERROR, SiteFailureCause::NoConnection},
+    {CURLE_GOT_NOTHING, SiteFailureCause::NoConnection},
+    {CURLE_PARTIAL_FILE, SiteFailureCause::NoConnection},
+    {CURLE_WEIRD_SERVER_REPLY, SiteFailureCause::NoConnection},
+    {CURLE_OPERATION_TIMEDOUT, SiteFailureCause::TimedOut},
+    {CURLE_PEER_FAILED_VERIFICATION, SiteFailureCause::Certificate},
+    {CURLE_SSL_CONNECT_ERROR, SiteFailureCause::Certificate},
+    {CURLE_SSL_CACERT_BADFILE, SiteFailureCause::Certificate},
+    {CURLE_SSL_CERTPROBLEM, SiteFailureCause::Certificate},
+    {CURLE_SSL_ISSUER_ERROR, SiteFailureCause::Certificate},
+    {CURLE_SSL_PINNEDPUBKEYNOTMATCH, SiteFailureCause::Certificate},
+};
+
+// The translated sentence of a cause with "%s" for the address; empty for
+// the causes that show the failure's own text instead.
+wxString CauseSentence(SiteFailureCause cause)
+{
+    switch (cause) {
+    case SiteFailureCause::LoginRefused:
+        return _("The site '%s' refused the login: the user name or password is wrong. Enter the site's login and "
+                 "try again.");
+    case SiteFailureCause::ProxyLoginRefused:
+        return _("The proxy server refused its login on the way to the site '%s'. Check the proxy's user name and "
+                 "password under Edit/Options/Network.");
+    case SiteFailureCause::Forbidden:
+        return _("The site '%s' forbids this request. Check the access rights of the site's folders with your "
+                 "hosting provider.");
+    case SiteFailureCause::NotFound:
+        return _("'%s' was not found on the site. Check the Web address of the meeting folder.");
+    case SiteFailureCause::NoConnection:
+        return _("Couldn't connect to the site '%s'. Check that the site is running, your network connection and "
+                 "the proxy settings (Edit/Options/Network).");
+    case SiteFailureCause::TimedOut:
+        return _("The site '%s' did not answer in time. Try again later, or raise the time-outs under "
+                 "Edit/Options/Network.");
+    case SiteFailureCause::Certificate:
+        return _("The certificate of the site '%s' could not be verified. Check the site's HTTPS certificate, or "
+                 "use the address that the certificate names.");
+    case SiteFailureCause::StaleScripts:
+        return _("The scripts on the site '%s' are out of date. Update the meeting room, or put this version's "
+                 "scripts on the site, and try again.");
+    case SiteFailureCause::None:
+    case SiteFailureCause::Other:
+        break;
+    }
+    return wxString();
+}
+
 }  // namespace
 
 SiteFailureCause ClassifySiteFailure(int curlCode, long httpStatus, const wxString& reply)
 {
     switch (httpStatus) {
     case 401:
-    case 407:
         return SiteFailureCause::LoginRefused;
+    case 407:
+        return SiteFailureCause::ProxyLoginRefused;
     case 403:
         return SiteFailureCause::Forbidden;
     case 404:
@@ -29,35 +90,11 @@ SiteFailureCause ClassifySiteFailure(int curlCode, long httpStatus, const wxStri
     default:
         break;
     }
-    switch (curlCode) {
-    case CURLE_OK:
-    case CURLE_HTTP_RETURNED_ERROR:
-        break;
-    case CURLE_LOGIN_DENIED:
-        return SiteFailureCause::LoginRefused;
-    case CURLE_REMOTE_ACCESS_DENIED:
-        return SiteFailureCause::Forbidden;
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-        return SiteFailureCause::NotFound;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_WEIRD_SERVER_REPLY:
-        return SiteFailureCause::NoConnection;
-    case CURLE_OPERATION_TIMEDOUT:
-        return SiteFailureCause::TimedOut;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return SiteFailureCause::Certificate;
-    default:
+    if (curlCode != CURLE_OK && curlCode != CURLE_HTTP_RETURNED_ERROR) {
+        for (const CurlCause& known : kCurlCauses) {
+            if (known.code == curlCode)
+                return known.cause;
+        }
         return SiteFailureCause::Other;
     }
     if (ReplySays(reply, "not authorized"))
@@ -80,6 +117,7 @@ bool ResumeCanHelp(SiteFailureCause cause)
     // A missing or forbidden file the host can put right while the question
     // waits; a login, a certificate or the site's scripts he cannot.
     case SiteFailureCause::LoginRefused:
+    case SiteFailureCause::ProxyLoginRefused:
     case SiteFailureCause::Certificate:
     case SiteFailureCause::StaleScripts:
         return false;
@@ -91,38 +129,9 @@ bool ResumeCanHelp(SiteFailureCause cause)
 wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, const wxString& detail)
 {
     const wxString shown = UrlTransfer::AddressForLog(address);
-    switch (cause) {
-    case SiteFailureCause::LoginRefused:
-        return wxString::Format(_("The site '%s' refused the login: the user name or password is wrong. Enter the "
-                                  "site's login and try again."),
-                                shown);
-    case SiteFailureCause::Forbidden:
-        return wxString::Format(_("The site '%s' forbids this request. Check the access rights of the site's "
-                                  "folders with your hosting provider."),
-                                shown);
-    case SiteFailureCause::NotFound:
-        return wxString::Format(_("'%s' was not found on the site. Check the Web address of the meeting folder."),
-                                shown);
-    case SiteFailureCause::NoConnection:
-        return wxString::Format(_("Couldn't connect to the site '%s'. Check that the site is running, your network "
-                                  "connection and the proxy settings (Edit/Options/Network)."),
-                                shown);
-    case SiteFailureCause::TimedOut:
-        return wxString::Format(_("The site '%s' did not answer in time. Try again later, or raise the time-outs "
-                                  "under Edit/Options/Network."),
-                                shown);
-    case SiteFailureCause::Certificate:
-        return wxString::Format(_("The certificate of the site '%s' could not be verified. Check the site's HTTPS "
-                                  "certificate, or use the address that the certificate names."),
-                                shown);
-    case SiteFailureCause::StaleScripts:
-        return wxString::Format(_("The scripts on the site '%s' are out of date. Update the meeting room, or put "
-                                  "this version's scripts on the site, and try again."),
-                                shown);
-    case SiteFailureCause::None:
-    case SiteFailureCause::Other:
-        break;
-    }
+    const wxString sentence = CauseSentence(cause);
+    if (!sentence.empty())
+        return wxString::Format(sentence, shown);
     if (detail.empty())
         return wxString::Format(_("The site '%s' reported an error."), shown);
     return wxString::Format(_("The site '%s' reported an error:\n%s"), shown, detail);

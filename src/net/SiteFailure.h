@@ -11,6 +11,7 @@ class UrlTransfer;
 enum class SiteFailureCause {
     None,           // the request did not fail, or nothing is known of why
     LoginRefused,   // HTTP 401, a refused FTP login, or the scripts' "not authorized"
+    ProxyLoginRefused,  // HTTP 407: the proxy server, not the site, wants its login
     Forbidden,      // HTTP 403 or an FTP access refusal
     NotFound,       // HTTP 404 or a missing FTP file
     NoConnection,   // the server could not be resolved, reached or kept
@@ -27,7 +28,7 @@ SiteFailureCause ClassifySiteFailure(int curlCode, long httpStatus, const wxStri
 SiteFailureCause ClassifySiteFailure(const UrlTransfer& transfer, const wxString& reply = wxString());
 
 // False for the causes that another attempt of the same request cannot mend
-// (a refused login, a certificate, old scripts): the resume question is not
+// (a refused login, the proxy's included, a certificate, old scripts): the resume question is not
 // asked for them. A missing or forbidden file may be put right meanwhile.
 bool ResumeCanHelp(SiteFailureCause cause);
 

@@ -34,20 +34,6 @@ const AudioKeys kAudioKeys[] = {
     {"OtherAudioConf", nullptr, &NOptionsDlg::OtherAudioConf, false},
 };
 
-// True when a password was stored under key, plain or obscured.
-bool HasPassword(wxConfigBase& config, const wxString& key)
-{
-    return config.HasEntry(key) || config.HasEntry(key + "0");
-}
-
-// Reads a password into value only when one is stored, so that a missing key
-// keeps the value it had.
-void ReadStoredPassword(wxConfigBase& config, const wxString& key, wxString& value)
-{
-    if (HasPassword(config, key))
-        ReadPassword(config, key, value);
-}
-
 // Reads the audio keys of the current group; absent keys keep their members.
 void ReadAudioKeys(wxConfigBase& config, NOptionsDlg& options)
 {

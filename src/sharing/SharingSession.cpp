@@ -9,7 +9,6 @@
 #include "util/TextUtil.h"
 
 #include <chrono>
-#include <thread>
 #include <wx/uri.h>
 
 namespace {
@@ -36,17 +35,6 @@ int64_t NowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// False when the wake signal ended the sleep.
-bool SleepMs(const WakeSignal* wake, int64_t milliseconds)
-{
-    if (milliseconds <= 0)
-        return !(wake && wake->IsRaised());
-    if (wake)
-        return wake->Sleep(int(milliseconds));
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return true;
 }
 
 // Sockets need no library start-up on this system, so this cannot fail; the
@@ -228,7 +216,7 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
             const int64_t elapsed = NowMs() - t;
             t = NowMs();
             if (step - elapsed > 0) {
-                if (!SleepMs(wake_, step - elapsed))
+                if (!SleepUnlessWoken(wake_, int(step - elapsed)))
                     break;
                 t += step - elapsed;
             }

@@ -56,10 +56,15 @@ public:
 protected:
     void OnTerminate(int, int status) override
     {
+        // xdg-open's code for "a required tool could not be found"; its
+        // others (a missing file, a failed action) name no such cause.
+        constexpr int kNoOpener = 3;
         if (status != 0)
             ReportErrorText(wxString::Format(_("Couldn't open '%s'."), document_) + "\n" +
-                            wxString::Format(_("'xdg-open' ended with code %d: no program is set up to open it."),
-                                             status));
+                            (status == kNoOpener
+                                 ? wxString::Format(_("'xdg-open' ended with code %d: no program is set up to open it."),
+                                                    status)
+                                 : wxString::Format(_("'xdg-open' ended with code %d."), status)));
         delete this;
     }
 

@@ -128,18 +128,16 @@ wxString AddTrailingSlash(const wxString& text)
     return text + "/";
 }
 
-wxString EncodeUrlText(const wxString& text, UrlEncoding form)
+std::string EncodeUrlBytes(const std::string& bytes, UrlEncoding form)
 {
     static const char hex[] = "0123456789ABCDEF";
     const char* kept = form == UrlEncoding::Value ? "-._~" : form == UrlEncoding::Path ? "-._~/" : "-_.!~*()';/?:@&=+$,";
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    wxString out;
-    out.reserve(bytes.length());
-    for (size_t i = 0; i < bytes.length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
+    std::string out;
+    out.reserve(bytes.size());
+    for (const unsigned char c : bytes) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
             (c != 0 && std::strchr(kept, c))) {
-            out += static_cast<wxChar>(c);
+            out += static_cast<char>(c);
         } else {
             out += '%';
             out += hex[c >> 4];
@@ -149,66 +147,97 @@ wxString EncodeUrlText(const wxString& text, UrlEncoding form)
     return out;
 }
 
-wxString StripUrlLogin(const wxString& url)
+wxString EncodeUrlText(const wxString& text, UrlEncoding form)
 {
-    int slashes = url.Find("//");
-    int at = url.Find('@');
-    if (slashes == wxNOT_FOUND || url.Find(':') == wxNOT_FOUND || at == wxNOT_FOUND)
-        return url;
-    size_t start = size_t(slashes) + 2;
-    if (size_t(at) < start)
-        return url;
-    return url.Left(start) + url.Mid(size_t(at) + 1);
+    // Every byte of the encoded text is ASCII.
+    return wxString::FromAscii(EncodeUrlBytes(text.utf8_string(), form).c_str());
+}
+
+int HexDigitValue(wxUniChar::value_type c)
+{
+    if (c >= '0' && c <= '9') return int(c - '0');
+    if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
+    return -1;
+}
+
+wxString HexText(const unsigned char* bytes, size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return wxString::FromAscii(hex.c_str());
+}
+
+std::string DecodeUrlBytes(const std::string& text, bool plusIsBlank)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool escape = text[i] == '%' && i + 2 < text.size();
+        const int high = escape ? HexDigitValue(static_cast<unsigned char>(text[i + 1])) : -1;
+        const int low = high >= 0 ? HexDigitValue(static_cast<unsigned char>(text[i + 2])) : -1;
+        if (low >= 0) {
+            out += char(high * 16 + low);
+            i += 2;
+        } else {
+            out += plusIsBlank && text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
 }
 
 namespace {
 
-int HexValue(wxUniChar c)
+// Where the login of an address lies: it begins at start, after the scheme's
+// "://", and ends with the last "@" before the host ends (at "/", "?" or
+// "#"). False when the address holds none.
+bool FindUrlLogin(const wxString& url, size_t& start, size_t& at)
 {
-    if (c >= '0' && c <= '9') return int(c.GetValue() - '0');
-    if (c >= 'a' && c <= 'f') return int(c.GetValue() - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return int(c.GetValue() - 'A' + 10);
-    return -1;
+    const int scheme = url.Find("://");
+    if (scheme == wxNOT_FOUND)
+        return false;
+    start = size_t(scheme) + 3;
+    size_t end = start;
+    while (end < url.length() && url[end] != '/' && url[end] != '?' && url[end] != '#')
+        ++end;
+    const int found = url.Mid(start, end - start).Find('@', true);
+    if (found == wxNOT_FOUND)
+        return false;
+    at = start + size_t(found);
+    return true;
 }
 
-// "%XX" escapes as UTF-8 bytes; a malformed escape stays as it is.
+// "%XX" escapes as UTF-8 bytes; a malformed escape, or a text whose escapes
+// are no UTF-8, stays as it is.
 wxString DecodeUrlText(const wxString& text)
 {
-    std::string bytes;
-    const std::string in = text.utf8_string();
-    for (size_t i = 0; i < in.size(); ++i) {
-        int high, low;
-        if (in[i] == '%' && i + 2 < in.size() && (high = HexValue(in[i + 1])) >= 0 &&
-            (low = HexValue(in[i + 2])) >= 0) {
-            bytes += char(high * 16 + low);
-            i += 2;
-        } else {
-            bytes += in[i];
-        }
-    }
+    const std::string bytes = DecodeUrlBytes(text.utf8_string(), false);
     const wxString decoded = wxString::FromUTF8(bytes);
     return decoded.empty() && !bytes.empty() ? text : decoded;
 }
 
 }  // namespace
 
+wxString StripUrlLogin(const wxString& url)
+{
+    size_t start = 0, at = 0;
+    return FindUrlLogin(url, start, at) ? url.Left(start) + url.Mid(at + 1) : url;
+}
+
 bool TakeUrlLogin(wxString& url, wxString& user, wxString& password)
 {
-    const int scheme = url.Find("://");
-    if (scheme == wxNOT_FOUND)
+    size_t start = 0, at = 0;
+    if (!FindUrlLogin(url, start, at))
         return false;
-    const size_t start = size_t(scheme) + 3;
-    size_t end = start;
-    while (end < url.length() && url[end] != '/' && url[end] != '?' && url[end] != '#')
-        ++end;
-    const wxString authority = url.Mid(start, end - start);
-    const int at = authority.Find('@', true);
-    if (at == wxNOT_FOUND)
-        return false;
-    const wxString login = authority.Left(size_t(at));
+    const wxString login = url.Mid(start, at - start);
     user = DecodeUrlText(login.BeforeFirst(':'));
     password = login.Find(':') == wxNOT_FOUND ? wxString() : DecodeUrlText(login.AfterFirst(':'));
-    url = url.Left(start) + authority.Mid(size_t(at) + 1) + url.Mid(end);
+    url = url.Left(start) + url.Mid(at + 1);
     return true;
 }
 

@@ -32,7 +32,18 @@ enum class UrlEncoding {
 // The text's UTF-8 bytes, the kept characters unchanged and every other byte
 // as "%XX" (a blank as "%20", a character beyond ASCII by its UTF-8 bytes).
 wxString EncodeUrlText(const wxString& text, UrlEncoding form = UrlEncoding::Value);
-// The URL without a "user:password@" part.
+// The same for bytes that need not be UTF-8.
+std::string EncodeUrlBytes(const std::string& bytes, UrlEncoding form = UrlEncoding::Value);
+// Every "%XX" escape as its byte; a malformed escape stays as it is. With
+// plusIsBlank a "+" is a blank, as a server's form parser reads a query.
+std::string DecodeUrlBytes(const std::string& text, bool plusIsBlank);
+// The value of a hexadecimal digit of either case (a character's code), -1
+// for any other character.
+int HexDigitValue(wxUniChar::value_type c);
+// The bytes as lower-case hexadecimal digits, two for each.
+wxString HexText(const unsigned char* bytes, size_t count);
+// The URL without a "user:password@" part before its host; an "@" in its
+// path or query stays.
 wxString StripUrlLogin(const wxString& url);
 // Takes a login written into an address ("http://user:pass@host/..."): url
 // loses it and user and password receive it, percent-escapes decoded (UTF-8).

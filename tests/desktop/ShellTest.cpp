@@ -139,16 +139,29 @@ TEST_F(FakeDesktop, OpenUrlOrFileFailuresAreReported)
 }
 
 // xdg-open starts at once and says only by its exit code that no program
-// opens the page (no browser): that is reported when it ends, not lost.
+// opens the page (no browser): that is reported when it ends, not lost. Its
+// other failures are reported without that cause.
 TEST_F(FakeDesktop, AnOpenerThatFailsLaterIsReported)
 {
-    AddRecorder(bin_ + "/xdg-open", 3);
-    EXPECT_TRUE(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false));
-    EXPECT_TRUE(WaitFor([&] { return !capture_.errors.empty(); }));
-    EXPECT_EQ(capture_.errors, std::vector<std::string>{"Couldn't open 'file:///usr/share/doc/quorvex/index.html'.\n"
-                                                        "'xdg-open' ended with code 3: no program is set up to "
-                                                        "open it."});
-    EXPECT_EQ(Recorded(), "xdg-open\n[file:///usr/share/doc/quorvex/index.html]\n");
+    const struct {
+        int code;
+        const char* why;
+    } cases[] = {
+        {3, "'xdg-open' ended with code 3: no program is set up to open it."},
+        // a program was found, and it failed
+        {4, "'xdg-open' ended with code 4."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        capture_.errors.clear();
+        AddRecorder(bin_ + "/xdg-open", c.code);
+        EXPECT_TRUE(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false));
+        EXPECT_TRUE(WaitFor([&] { return !capture_.errors.empty(); }));
+        EXPECT_EQ(capture_.errors,
+                  std::vector<std::string>{"Couldn't open 'file:///usr/share/doc/quorvex/index.html'.\n" +
+                                           std::string(c.why)});
+        EXPECT_EQ(Recorded(), "xdg-open\n[file:///usr/share/doc/quorvex/index.html]\n");
+    }
 }
 
 TEST_F(FakeDesktop, OpenFileWithPassesTheFileAsOneArgument)

@@ -541,18 +541,32 @@ TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
         const char* script;
         const char* body;
         std::vector<std::string> errors;
+        const char* password;  // the meeting's, or none
     };
     const Case cases[] = {
         {"host registration refused", "nsethost", "echo 'ERROR: refused';",
-         {"Couldn't set meeting data.\nERROR: refused", "Couldn't write host file.", "Couldn't start meeting"}},
+         {"Couldn't set meeting data.\nERROR: refused", "Couldn't write host file.", "Couldn't start meeting"},
+         nullptr},
         {"an opening event refused", "npostevent",
          "if (($_GET['type'] ?? '') === 'AllowDrawing') { echo 'ERROR: refused'; return; } require $real;",
-         {"Couldn't send meeting event 'AllowDrawing'", "Couldn't start meeting"}},
+         {"Couldn't send meeting event 'AllowDrawing'", "Couldn't start meeting"}, nullptr},
+        // The host must not run the meeting in a folder other than the one
+        // the password check gives the attendees.
+        {"the password check refused", "npassword", "echo 'ERROR: too many wrong attempts, try again in 5 minutes';",
+         {"Couldn't start meeting\nThe site did not confirm the meeting's password, which leads to the folder of its "
+          "events. Try again later, or set the password again in the meeting's properties."},
+         "Sesame-42"},
     };
     EnterRoom();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NMeetingInfoDlg* meeting = AddMeeting(c.name);
+        if (c.password) {
+            meeting->loginMode = LoginNameAndPassword;
+            meeting->AssignPassword(c.password);
+            ASSERT_TRUE(meeting->SetPassword(wxString()));
+            ASSERT_TRUE(meeting->Save());
+        }
         Override(c.script, c.body);
         testsupport::ErrorCapture errors;
         StartSelected();

@@ -21,6 +21,7 @@
 #include "room/NLoginDlg.h"
 #include "room/NRoomCheckDlg.h"
 #include "support/ErrorCapture.h"
+#include "support/LoginAnswer.h"
 #include "support/WxGuiTest.h"
 
 namespace {
@@ -316,11 +317,7 @@ TEST_F(MainFrmRoomEditTest, TheRoomPageOpensInTheBrowserAndTheCheckGetsItsDialog
 // the login is right.
 TEST_F(MainFrmRoomEditTest, APasswordProtectedSiteAsksForTheLogin)
 {
-    struct Login {
-        const char* user;  // nullptr: Cancel
-        const char* password;
-        bool remember;
-    };
+    using Login = testsupport::LoginAnswer;
     struct Case {
         const char* name;
         std::vector<Login> logins;
@@ -348,13 +345,7 @@ TEST_F(MainFrmRoomEditTest, APasswordProtectedSiteAsksForTheLogin)
             if (!login || asked >= c.logins.size())
                 return Unexpected(dialog);
             EXPECT_EQ(Narrow(login->addressLabel->GetLabel()), site.Url("room1"));
-            const Login& answer = c.logins[asked++];
-            if (!answer.user)
-                return wxID_CANCEL;
-            login->user = answer.user;
-            login->password = answer.password;
-            login->remember = answer.remember;
-            return wxID_OK;
+            return testsupport::AnswerLogin(*login, c.logins[asked++]);
         });
         testsupport::ErrorCapture errors;
         EXPECT_TRUE(frame->EnterRoom(1));

@@ -24,7 +24,8 @@ TEST(SiteFailureTest, CausesComeFromCurlStatusAndReply)
     } cases[] = {
         {"success", CURLE_OK, 200, "OK", SiteFailureCause::None},
         {"HTTP 401", CURLE_HTTP_RETURNED_ERROR, 401, "", SiteFailureCause::LoginRefused},
-        {"proxy 407", CURLE_HTTP_RETURNED_ERROR, 407, "", SiteFailureCause::LoginRefused},
+        // the proxy's login, which the site's login dialog cannot mend
+        {"proxy 407", CURLE_HTTP_RETURNED_ERROR, 407, "", SiteFailureCause::ProxyLoginRefused},
         {"FTP login denied", CURLE_LOGIN_DENIED, 530, "", SiteFailureCause::LoginRefused},
         {"the scripts refuse the site code", CURLE_OK, 200, "ERROR: not authorized", SiteFailureCause::LoginRefused},
         {"HTTP 403", CURLE_HTTP_RETURNED_ERROR, 403, "", SiteFailureCause::Forbidden},
@@ -54,7 +55,8 @@ TEST(SiteFailureTest, CausesComeFromCurlStatusAndReply)
 TEST(SiteFailureTest, ResumeIsOfferedOnlyWhereAnotherAttemptCanHelp)
 {
     for (SiteFailureCause cause :
-         {SiteFailureCause::LoginRefused, SiteFailureCause::Certificate, SiteFailureCause::StaleScripts})
+         {SiteFailureCause::LoginRefused, SiteFailureCause::ProxyLoginRefused, SiteFailureCause::Certificate,
+          SiteFailureCause::StaleScripts})
         EXPECT_FALSE(ResumeCanHelp(cause)) << int(cause);
     for (SiteFailureCause cause : {SiteFailureCause::NotFound, SiteFailureCause::Forbidden,
                                    SiteFailureCause::NoConnection, SiteFailureCause::TimedOut, SiteFailureCause::Other})
@@ -68,9 +70,9 @@ TEST(SiteFailureTest, EachCauseNamesItselfAndHidesSecrets)
     const wxString address = "https://ann:s3cret@example.org/rooms/nftp.php?code=99";
     std::set<std::string> sentences;
     for (SiteFailureCause cause :
-         {SiteFailureCause::LoginRefused, SiteFailureCause::Forbidden, SiteFailureCause::NotFound,
-          SiteFailureCause::NoConnection, SiteFailureCause::TimedOut, SiteFailureCause::Certificate,
-          SiteFailureCause::StaleScripts}) {
+         {SiteFailureCause::LoginRefused, SiteFailureCause::ProxyLoginRefused, SiteFailureCause::Forbidden,
+          SiteFailureCause::NotFound, SiteFailureCause::NoConnection, SiteFailureCause::TimedOut,
+          SiteFailureCause::Certificate, SiteFailureCause::StaleScripts}) {
         const std::string text = Narrow(DescribeSiteFailure(cause, address, "libcurl says"));
         SCOPED_TRACE(text);
         EXPECT_NE(text.find("https://example.org/rooms/nftp.php"), std::string::npos);
@@ -79,7 +81,7 @@ TEST(SiteFailureTest, EachCauseNamesItselfAndHidesSecrets)
         EXPECT_EQ(text.find("libcurl says"), std::string::npos);
         sentences.insert(text);
     }
-    EXPECT_EQ(sentences.size(), 7u) << "one sentence per cause";
+    EXPECT_EQ(sentences.size(), 8u) << "one sentence per cause";
     EXPECT_NE(Narrow(DescribeSiteFailure(SiteFailureCause::Other, address, "libcurl says")).find("libcurl says"),
               std::string::npos);
 }
@@ -126,10 +128,12 @@ TEST(SiteFailureTest, AProfileKeepsTheSitesLoginObscured)
         const char* what;
         bool remember;
         bool inAddress;
+        bool rememberedBefore;  // an earlier save kept the login
     } cases[] = {
-        {"remembered", true, false},
-        {"not remembered", false, false},
-        {"written into the address", true, true},
+        {"remembered", true, false, false},
+        {"not remembered", false, false, false},
+        {"written into the address", true, true, false},
+        {"no longer remembered", false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,9 +148,12 @@ TEST(SiteFailureTest, AProfileKeepsTheSitesLoginObscured)
             profile.siteUser = "ann";
             profile.sitePassword = "w3b-secret";
         }
-        profile.rememberSiteLogin = c.remember;
         EXPECT_EQ(Narrow(profile.folderUrl), "http://example.org/rooms/");
         settings.Store().SetPath("/FtpProfiles/Profile00");
+        if (c.rememberedBefore) {
+            ASSERT_TRUE(profile.Save(&settings.Store()));
+        }
+        profile.rememberSiteLogin = c.remember;
         ASSERT_TRUE(profile.Save(&settings.Store()));
         settings.Store().Flush();
         const std::string file = FileText(settings.FilePath());

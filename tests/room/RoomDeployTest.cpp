@@ -9,6 +9,7 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomSiteRules.h"
 #include "support/ErrorCapture.h"
+#include "support/LoginAnswer.h"
 #include "support/ProgramLogFile.h"
 #include "support/ScriptedSitePrompts.h"
 #include "support/ShippedFiles.h"
@@ -404,11 +405,7 @@ TEST_F(RoomDeployment, TheStubsReplyDecides)
 // Cancel) and records the addresses it showed.
 class LoginAnswers : public wxModalDialogHook {
 public:
-    struct Answer {
-        const char* user;
-        const char* password;
-        bool remember;
-    };
+    using Answer = testsupport::LoginAnswer;
     explicit LoginAnswers(std::vector<Answer> answers) : answers_(std::move(answers)) { Register(); }
     ~LoginAnswers() override { Unregister(); }
     std::vector<std::string> shown;
@@ -422,13 +419,7 @@ protected:
             return wxID_CANCEL;
         }
         shown.push_back(Narrow(login->addressLabel->GetLabel()));
-        const Answer& answer = answers_[shown.size() - 1];
-        if (!answer.user)
-            return wxID_CANCEL;
-        login->user = answer.user;
-        login->password = answer.password;
-        login->remember = answer.remember;
-        return wxID_OK;
+        return testsupport::AnswerLogin(*login, answers_[shown.size() - 1]);
     }
     void Exit(wxDialog*) override {}
 

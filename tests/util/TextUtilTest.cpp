@@ -99,7 +99,10 @@ TEST(TextUtil, PathsAndUrls)
     } strips[] = {
         {"ftp://user:pw@host/dir", "ftp://host/dir"},
         {"http://host/path", "http://host/path"},
-        {"http://host/a@b", "http://b"},
+        // an "@" after the host is no login: the address stays whole
+        {"http://host/a@b", "http://host/a@b"},
+        {"http://host/p?to=a@b", "http://host/p?to=a@b"},
+        {"http://ann:p@ss@host/a@b", "http://host/a@b"},
         {"mail@example.com", "mail@example.com"},
     };
     for (const auto& s : strips)
@@ -128,6 +131,30 @@ TEST(TextUtil, EncodeUrlText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EncodeUrlText(wxString::FromUTF8(c.text), c.form), c.encoded) << c.text;
+}
+
+// Query values and address logins are decoded byte for byte: a cut or
+// malformed escape stays, bytes that are no UTF-8 survive both ways.
+TEST(TextUtil, UrlBytesDecodeAndEncode)
+{
+    const struct {
+        std::string text;
+        bool plusIsBlank;
+        std::string decoded;
+    } cases[] = {
+        {"a+b%20c", true, "a b c"},
+        {"a+b", false, "a+b"},
+        {"%C3%a9", false, "\xC3\xA9"},
+        {"%zz%4", false, "%zz%4"},
+        {"100%", true, "100%"},
+        {"%FF%00x", false, std::string("\xFF\0x", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeUrlBytes(c.text, c.plusIsBlank), c.decoded) << c.text;
+        EXPECT_EQ(DecodeUrlBytes(EncodeUrlBytes(c.decoded), false), c.decoded) << c.text;
+    }
+    const unsigned char bytes[] = {0x00, 0x0f, 0xa0, 0xff};
+    EXPECT_EQ(HexText(bytes, sizeof bytes), "000fa0ff");
 }
 
 // Bytes from outside are text only when they are exactly UTF-8: the toolkit's

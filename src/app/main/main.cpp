@@ -13,6 +13,13 @@
 
 wxAppConsole* wxCreateApp();
 
+namespace {
+
+// The name help and mistakes give the program, as its users type it.
+const char kProgramName[] = "quorvex";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     wxArrayString args;
@@ -22,7 +29,7 @@ int main(int argc, char** argv)
     }
     wxString out, err;
     const wxString version = VersionNumber::FromResourceText(BuiltInVersionInfo().FileVersion).GetText();
-    const int answer = AnswerWithoutWindow(args, "quorvex", version, out, err);
+    const int answer = AnswerWithoutWindow(args, kProgramName, version, out, err);
     if (answer != kStartProgram) {
         fputs(out.utf8_str(), stdout);
         fputs(err.utf8_str(), stderr);
@@ -30,7 +37,7 @@ int main(int argc, char** argv)
         ResolveUrlForm(JoinArguments(args), &fromLink);
         if (answer == kCommandLineMistake && fromLink) {
             wxString details = err;
-            details.Replace(CommandLineHelpHint("quorvex"), wxString());
+            details.Replace(CommandLineHelpHint(kProgramName), wxString());
             ShowLinkMistake(BuiltInVersionInfo().ProductName, details);
         }
         return answer;

@@ -5,12 +5,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 bool RfbSocket::Connect()
@@ -39,9 +37,7 @@ bool RfbSocket::Connect()
             break;
         if (attempt < 2) {
             EngineLog("Reconnecting socket...");
-            if (!wake_)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-            else if (!wake_->Sleep(1000))
+            if (!SleepUnlessWoken(wake_, 1000))
                 break;
         }
     }

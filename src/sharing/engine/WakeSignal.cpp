@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 WakeSignal::WakeSignal() : handle_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -43,4 +44,13 @@ bool WakeSignal::Sleep(int milliseconds) const
         else
             poll(&wake, 1, int(left));
     }
+}
+
+bool SleepUnlessWoken(const WakeSignal* wake, int milliseconds)
+{
+    if (wake)
+        return wake->Sleep(milliseconds);
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return true;
 }

@@ -25,3 +25,7 @@ private:
     std::atomic<bool> raised_{false};
     int handle_ = -1;
 };
+
+// Sleeps for milliseconds; a signal, when given, ends the sleep once raised.
+// False when the signal is raised. Any thread.
+bool SleepUnlessWoken(const WakeSignal* wake, int milliseconds);
