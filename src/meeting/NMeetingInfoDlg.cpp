@@ -221,7 +221,7 @@ NMeetingInfoDlg& NMeetingInfoDlg::CopyFrom(const NMeetingInfoDlg& other)
     voipOn = other.voipOn;
     voipService_ = other.voipService_;
     voipUserID_ = other.voipUserID_;
-    eventFolder_ = other.eventFolder_;
+    SetEventFolder(other.GetEventFolder());
     keepCopiedFolder_ = true;
     password_ = other.password_;
     loginMode = other.loginMode;

@@ -109,7 +109,11 @@ public:
     void SetPhone(const wxString& text) { phone_ = text; }
     void SetAccessCode(const wxString& text) { accessCode_ = text; }
     void SetHostID(const wxString& text) { hostID_ = text; }
-    void SetEventFolder(const wxString& text) { eventFolder_ = text; }
+    void SetEventFolder(const wxString& text)
+    {
+        eventFolder_ = text;
+        eventFolderAsked_ = true;
+    }
     // The field only: SetPassword puts a new password on the site and in the settings.
     void AssignPassword(const wxString& text) { password_ = text; }
     void SetVoIPUserID(const wxString& text) { voipUserID_ = text; }
@@ -124,7 +128,9 @@ public:
     wxString GetPhone() const { return phone_; }
     wxString GetAccessCode() const { return accessCode_; }
     wxString GetHostID() const { return hostID_; }
-    wxString GetEventFolder() const { return eventFolder_; }
+    // A loaded password meeting asks the site for its folder when the folder
+    // is first needed (FindEventFolder), not when the room loads it.
+    wxString GetEventFolder() const;
     wxString GetPassword() const { return password_; }
     wxString GetVoIPUserID() const { return voipUserID_; }
     wxString GetVoIPService() const { return voipService_; }
@@ -143,7 +149,7 @@ public:
     // names it); "evt" without a password. When the site gives no folder the
     // name of meetings made before folders were random stays set and the
     // result is false. GUI thread.
-    bool FindEventFolder();
+    bool FindEventFolder() const;
     bool NeedsPassword() const;
     bool IsHost(const wxString& userId) const { return userId == hostID_; }
     bool IsPresenter(const wxString& userId) const { return userId == presenterID_; }
@@ -309,7 +315,11 @@ private:
     wxString phone_;
     wxString accessCode_;
     wxString hostID_;
-    wxString eventFolder_ = "evt";
+    // The folder, and whether the site was asked for it: a room loads every
+    // meeting, and a check of a password counts against the host when the
+    // stored one is stale, so the site is asked only for a meeting in use.
+    mutable wxString eventFolder_ = "evt";
+    mutable bool eventFolderAsked_ = true;
     wxString hostKey_;
     wxString shareKey_;
     // Set by CopyFrom: the next SetPassword from no password keeps the event

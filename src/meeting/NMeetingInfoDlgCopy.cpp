@@ -309,7 +309,7 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     AssignPassword(wxString());
     scheduled = true;
     SetFolderFromId();
-    eventFolder_ = GetEventFolderName(wxString());
+    SetEventFolder(GetEventFolderName(wxString()));
 
     const wxString localEvents = copyFolder + eventFolder_;
     UploadTraverser counter;

@@ -39,7 +39,7 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     // name, moves to the new name.
     if (status == MeetingRecorded && !keep)
         result = site.ScriptRename(folder_ + "/evt*", folder_ + "/" + folderName, false);
-    eventFolder_ = folderName;
+    SetEventFolder(folderName);
     // A password the settings cannot hold (reported there) would be lost at
     // the next load: the caller learns that it was not kept.
     if (wxConfigBase* store = wxConfigBase::Get()) {
@@ -71,12 +71,19 @@ bool NMeetingInfoDlg::RemovePassword(const wxString& password)
     site.RmFile(AddTrailingSlash(folder_) + GetPasswordFileName(password), false);
     if (status == MeetingRecorded && eventFolder_ != "evt")
         site.ScriptRename(folder_ + "/evt*", folder_ + "/evt", false);
-    eventFolder_ = "evt";
+    SetEventFolder("evt");
     return true;
 }
 
-bool NMeetingInfoDlg::FindEventFolder()
+wxString NMeetingInfoDlg::GetEventFolder() const
 {
+    if (!eventFolderAsked_) FindEventFolder();
+    return eventFolder_;
+}
+
+bool NMeetingInfoDlg::FindEventFolder() const
+{
+    eventFolderAsked_ = true;
     if (password_.empty()) {
         eventFolder_ = "evt";
         return true;

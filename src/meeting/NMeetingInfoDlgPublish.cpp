@@ -61,7 +61,8 @@ bool NMeetingInfoDlg::Load()
     }
     if (loaded) {
         if (loginMode == LoginNameAndPassword || loginMode == LoginRegistrationAndPassword) LoadPassword();
-        FindEventFolder();
+        SetEventFolder(password_.empty() ? wxString("evt") : GetEventFolderName(password_));
+        eventFolderAsked_ = password_.empty();
     }
     return loaded;
 }
@@ -116,7 +117,7 @@ bool NMeetingInfoDlg::LoadEvents()
     // fetch fails, so a later save cannot store an empty list over them.
     std::vector<std::unique_ptr<MeetingEvent>> previous;
     previous.swap(events);
-    EventListFile file(wxString::Format("%s/%s/%s", folder_, eventFolder_, "nevents.xml"), &room->GetSite(), this);
+    EventListFile file(wxString::Format("%s/%s/%s", folder_, GetEventFolder(), "nevents.xml"), &room->GetSite(), this);
     if (file.Load()) return true;
     events.swap(previous);
     return false;
@@ -125,7 +126,7 @@ bool NMeetingInfoDlg::LoadEvents()
 bool NMeetingInfoDlg::UploadEvents()
 {
     SiteBusyCursor busy;
-    const wxString name = wxString::Format("%s/%s", eventFolder_, "nevents.xml");
+    const wxString name = wxString::Format("%s/%s", GetEventFolder(), "nevents.xml");
     EventListFile file(wxString(), nullptr, this);
     file.Save();
     const wxScopedCharBuffer bytes = file.GetLastText().utf8_str();

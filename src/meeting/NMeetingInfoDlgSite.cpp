@@ -69,7 +69,8 @@ bool NMeetingInfoDlg::SetHost(const wxString& hostId)
     wxString query = wxString::Format("dir=%s&hostId=%s", EncodeUrlText(AddTrailingSlash(folder_), UrlEncoding::Path),
                                       EncodeUrlText(hostId));
     // The sharing key moves screen movies into this event folder only.
-    if (!eventFolder_.empty()) query += "&evtdir=" + EncodeUrlText(eventFolder_);
+    const wxString eventFolder = GetEventFolder();
+    if (!eventFolder.empty()) query += "&evtdir=" + EncodeUrlText(eventFolder);
     const wxString ext = room->GetPhpExt();
     if (!ext.empty()) query += "&ext=" + EncodeUrlText(ext);
     const wxString permission = room->GetFilePermissions();
@@ -113,7 +114,7 @@ bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, b
 {
     if (!room) return false;
     SiteConnection& site = room->GetSite();
-    const wxString base = folder_ + "/" + eventFolder_ + "/";
+    const wxString base = folder_ + "/" + GetEventFolder() + "/";
     int step = firstStep;
     for (const char* name : kLiveFolders) {
         if (!ShowProgress(display, step++)) return false;
@@ -122,7 +123,7 @@ bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, b
     // Gives the site's scripts of a meeting that just ended a moment to finish.
     if (settle) PauseWithEvents(1000);
     if (!ShowProgress(display, step)) return false;
-    return site.RmDir(folder_ + "/" + eventFolder_, false);
+    return site.RmDir(folder_ + "/" + GetEventFolder(), false);
 }
 
 bool NMeetingInfoDlg::UploadFile(const void* data, size_t size, const wxString& fileName, const wxString& subfolder)
@@ -156,7 +157,7 @@ bool NMeetingInfoDlg::UploadDocument(const wxString& localPath, const wxString& 
     const wxString extension = name.Contains(".") ? name.AfterLast('.') : wxString();
     const wxString remote =
         !remoteName.empty() ? remoteName : wxString::Format("%d.%s", SecureRandomSmall(), extension);
-    remotePath = wxString::Format("%s/%s/%s", eventFolder_, "ndocuments", remote);
+    remotePath = wxString::Format("%s/%s/%s", GetEventFolder(), "ndocuments", remote);
 
     const wxString shown = wxString::Format("%s (%d KB)", name, int(size / 1000));
     std::unique_ptr<SiteProgress> display =
@@ -219,7 +220,8 @@ bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
     // The file lies open in the meeting folder: a password meeting's event
     // folder stays out of it, and the presenter asks the site for it with
     // the sharing key.
-    file.sessionDir = eventFolder_ == "evt" ? eventFolder_ : wxString();
+    const wxString eventFolder = GetEventFolder();
+    file.sessionDir = eventFolder == "evt" ? eventFolder : wxString();
     file.frameDir = "nframes";
     file.login = room->GetLogin();
     // The file lies open in the meeting folder: the site password stays out of it.

@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -250,6 +251,51 @@ TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
     ASSERT_TRUE(plain->Load());
     EXPECT_EQ(plain->GetPassword(), "held");
     EXPECT_EQ(plain->GetEventFolder(), GetEventFolderName("held"));
+}
+
+// A room loads every meeting it holds. A password stored on this computer
+// that the site no longer takes (changed on another one) must not be tried
+// at each load: every try counts as a wrong guess against the host's own
+// address, and enough of them lock him out of his site.
+TEST_F(PublishingSiteTest, LoadingAPasswordMeetingAsksTheSiteOnlyWhenItsFolderIsUsed)
+{
+    meeting->loginMode = LoginNameAndPassword;
+    meeting->AssignPassword("before");
+    ASSERT_TRUE(meeting->CreateOnSite());
+    ASSERT_TRUE(meeting->Save());
+    ASSERT_TRUE(meeting->SetPassword(""));
+    // The host changes the password on another computer, with settings of its own.
+    wxFileConfig elsewhere("t", "t", Wide(dir.File("elsewhere.ini")), wxString(), wxCONFIG_USE_LOCAL_FILE);
+    const auto onOtherComputer = [&](const std::function<void()>& step) {
+        wxConfigBase* here = wxConfigBase::Set(&elsewhere);
+        step();
+        wxConfigBase::Set(here);
+    };
+    wxString folder;
+    onOtherComputer([&] {
+        auto changed = NewMeeting();
+        ASSERT_TRUE(changed->Load());
+        changed->AssignPassword("now");
+        ASSERT_TRUE(changed->SetPassword("before"));
+        folder = changed->GetEventFolder();
+    });
+    ASSERT_EQ(folder.Left(4), "evt_");
+    for (int load = 0; load < 12; ++load) {
+        auto loaded = NewMeeting();
+        ASSERT_TRUE(loaded->Load()) << load;
+        EXPECT_EQ(loaded->GetPassword(), "before");
+    }
+    auto stale = NewMeeting();
+    ASSERT_TRUE(stale->Load());
+    EXPECT_EQ(stale->GetEventFolder(), GetEventFolderName("before")) << "the site refused: the older name";
+    EXPECT_EQ(stale->GetEventFolder(), GetEventFolderName("before")) << "asked once";
+
+    // The right password still passes: the loads counted nothing against the host.
+    onOtherComputer([&] {
+        auto current = NewMeeting();
+        ASSERT_TRUE(current->Load());
+        EXPECT_EQ(current->GetEventFolder(), folder);
+    });
 }
 
 TEST_F(PublishingSiteTest, FailuresLeaveTheLiveFiles)
