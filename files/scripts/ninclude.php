@@ -392,32 +392,30 @@ $NQ_GUESS_WINDOW = 900;
 
 // Runs one check of a guessed secret ($check returns true for the right one)
 // for the client; a refused client is answered "too many wrong attempts"
-// before anything is compared. Only wrong guesses are written down (a client
-// that never guessed wrong has no record), each request once however often
-// it is checked.
+// before anything is compared. The client's record stays locked from its
+// reading to the count of a wrong guess, so that guesses sent side by side
+// are checked one after the other and none gets past the limit. Only wrong
+// guesses are written down (a client that never guessed wrong keeps no
+// record), each request once however often it is checked.
 function nq_guess($check)
 {
     global $NQ_GUESS_FREE, $NQ_GUESS_WINDOW;
     static $counted = false;
     $now = time();
-    $record = nq_guess_open(false);
+    $record = nq_guess_open();
     $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
-    nq_guess_close($record, null);
     if ($guesses['wrong'] >= $NQ_GUESS_FREE) {
+        nq_guess_close($record, null);
         nq_error('too many wrong attempts, try again in '
             . max(1, (int)ceil(($guesses['since'] + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
     }
     $right = (bool)$check();
-    if (!$right && !$counted) {
+    $wrong = !$right && !$counted;
+    if ($wrong) {
         $counted = true;
-        // Counted under the record's lock, so that guesses sent side by side all count.
-        $record = nq_guess_open(true);
-        if ($record !== null) {
-            $guesses = nq_guess_window($record[1], $now);
-            $guesses['wrong']++;
-            nq_guess_close($record, $guesses);
-        }
+        $guesses['wrong']++;
     }
+    nq_guess_close($record, $wrong ? $guesses : null);
     return $right;
 }
 
@@ -434,48 +432,76 @@ function nq_guess_window($guesses, $now)
 // The private folder of the guess records: a folder of the scripts' own folder
 // with a random name beginning with a dot (denied by the folder's access
 // rules) and an empty default page, so that no web server lists or serves it.
-// Created only when $create; null when it cannot be had.
-function nq_guess_folder($create)
+// Made at the first check of a secret; null when it cannot be had.
+function nq_guess_folder()
 {
     static $dir = null;
     if ($dir !== null) {
         return $dir;
     }
     $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
-    if ($found) {
-        $dir = is_link($found[0]) ? null : $found[0];
-        return $dir;
+    if (!$found) {
+        // Made under a lock, so that requests sent side by side to a new site
+        // all count in one folder.
+        $lock = @fopen(__DIR__ . '/.nguard.lock', 'c');
+        if ($lock === false || !flock($lock, LOCK_EX)) {
+            error_log('cannot lock the folder of the guess records in ' . __DIR__);
+            return null;
+        }
+        $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+        if (!$found) {
+            $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
+            if (!@mkdir($made, 0700)) {
+                error_log('cannot create the folder of the guess records in ' . __DIR__);
+                return null;
+            }
+            $found = array($made);
+        }
+        flock($lock, LOCK_UN);
+        fclose($lock);
     }
-    if (!$create) {
+    if (!$found || is_link($found[0])) {
         return null;
     }
-    $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
-    if (!@mkdir($made, 0700)) {
-        error_log('cannot create the folder of the guess records in ' . __DIR__);
-        return null;
-    }
-    nq_default_page($made);
-    $dir = $made;
+    nq_default_page($found[0]);
+    $dir = $found[0];
     return $dir;
 }
 
-// The client's record, locked: array(handle, record), or null when there is
-// none and $create is false, or it cannot be had (then guesses go uncounted,
-// and the log says why).
-function nq_guess_open($create)
+// The client's record, locked for this request alone: array(handle, record,
+// file). A client without one gets an empty record for the time of the check,
+// removed again unless a wrong guess is written into it. Null when it cannot
+// be had (then guesses go uncounted, and the log says why).
+function nq_guess_open()
 {
     global $NQ_GUESS_WINDOW;
-    $dir = nq_guess_folder($create);
+    $dir = nq_guess_folder();
     if ($dir === null) {
         return null;
     }
     $file = $dir . '/' . nq_client_key() . '.json';
-    if (is_link($file) || (!$create && !is_file($file))) {
-        return null;
+    // A record removed by another request while this one waited for its lock
+    // is opened anew.
+    for ($try = 0; $try < 50; $try++) {
+        if (is_link($file)) {
+            return null;
+        }
+        $new = !file_exists($file);
+        $h = @fopen($file, 'c+');
+        if ($h === false || !flock($h, LOCK_EX)) {
+            error_log('cannot open the guess record ' . $file);
+            return null;
+        }
+        clearstatcache(true, $file);
+        $held = fstat($h);
+        $named = @stat($file);
+        if ($named !== false && $named['ino'] === $held['ino'] && $named['dev'] === $held['dev']) {
+            break;
+        }
+        fclose($h);
+        $h = false;
     }
-    $new = !file_exists($file);
-    $h = @fopen($file, $create ? 'c+' : 'r');
-    if ($h === false || !flock($h, $create ? LOCK_EX : LOCK_SH)) {
+    if ($h === false) {
         error_log('cannot open the guess record ' . $file);
         return null;
     }
@@ -488,22 +514,25 @@ function nq_guess_open($create)
         }
     }
     $record = json_decode((string)stream_get_contents($h, 4096), true);
-    return array($h, is_array($record) ? $record : array());
+    return array($h, is_array($record) ? $record : array(), $file);
 }
 
-// Writes the record (unless null) and unlocks it.
+// Writes the count (unless null) into the record and unlocks it; a record
+// that holds no count is removed.
 function nq_guess_close($record, $guesses)
 {
     if ($record === null) {
         return;
     }
-    list($h, $old) = $record;
+    list($h, $old, $file) = $record;
     if ($guesses !== null) {
         $json = json_encode($guesses);
         if (!ftruncate($h, 0) || fseek($h, 0) !== 0 || fwrite($h, $json) !== strlen($json)) {
             error_log('cannot write a guess record');
         }
         fflush($h);
+    } elseif (!count($old)) {
+        @unlink($file);
     }
     flock($h, LOCK_UN);
     fclose($h);
