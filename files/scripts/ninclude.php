@@ -474,7 +474,6 @@ function nq_guess_folder()
 // be had (then guesses go uncounted, and the log says why).
 function nq_guess_open()
 {
-    global $NQ_GUESS_WINDOW;
     $dir = nq_guess_folder();
     if ($dir === null) {
         return null;
@@ -486,7 +485,6 @@ function nq_guess_open()
         if (is_link($file)) {
             return null;
         }
-        $new = !file_exists($file);
         $h = @fopen($file, 'c+');
         if ($h === false || !flock($h, LOCK_EX)) {
             error_log('cannot open the guess record ' . $file);
@@ -505,14 +503,6 @@ function nq_guess_open()
         error_log('cannot open the guess record ' . $file);
         return null;
     }
-    if ($new && random_int(0, 63) === 0) {
-        // Now and then, the records of clients quiet for a whole window go.
-        foreach ((array)glob($dir . '/*.json') as $old) {
-            if ($old !== $file && @filemtime($old) < time() - $NQ_GUESS_WINDOW) {
-                @unlink($old);
-            }
-        }
-    }
     $record = json_decode((string)stream_get_contents($h, 4096), true);
     return array($h, is_array($record) ? $record : array(), $file);
 }
@@ -521,10 +511,20 @@ function nq_guess_open()
 // that holds no count is removed.
 function nq_guess_close($record, $guesses)
 {
+    global $NQ_GUESS_WINDOW;
     if ($record === null) {
         return;
     }
     list($h, $old, $file) = $record;
+    if ($guesses !== null && !count($old) && random_int(0, 63) === 0) {
+        // Now and then, as a client begins to guess, the records of clients
+        // quiet for a whole window go.
+        foreach ((array)glob(dirname($file) . '/*.json') as $other) {
+            if ($other !== $file && @filemtime($other) < time() - $NQ_GUESS_WINDOW) {
+                @unlink($other);
+            }
+        }
+    }
     if ($guesses !== null) {
         $json = json_encode($guesses);
         if (!ftruncate($h, 0) || fseek($h, 0) !== 0 || fwrite($h, $json) !== strlen($json)) {
