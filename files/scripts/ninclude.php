@@ -402,7 +402,7 @@ function nq_guess($check)
     global $NQ_GUESS_FREE, $NQ_GUESS_WINDOW;
     static $counted = false;
     $now = time();
-    $record = nq_guess_open();
+    $record = nq_guess_open(false);
     $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
     if ($guesses['wrong'] >= $NQ_GUESS_FREE) {
         nq_guess_close($record, null);
@@ -411,6 +411,14 @@ function nq_guess($check)
     }
     $right = (bool)$check();
     $wrong = !$right && !$counted;
+    if ($wrong && $record === null) {
+        // The site's first wrong guess makes the folder of the records.
+        $record = nq_guess_open(true);
+        if ($record === null) {
+            error_log('a wrong guess goes uncounted: the guess records in ' . __DIR__ . ' cannot be written');
+        }
+        $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
+    }
     if ($wrong) {
         $counted = true;
         $guesses['wrong']++;
@@ -432,27 +440,29 @@ function nq_guess_window($guesses, $now)
 // The private folder of the guess records: a folder of the scripts' own folder
 // with a random name beginning with a dot (denied by the folder's access
 // rules) and an empty default page, so that no web server lists or serves it.
-// Made at the first check of a secret; null when it cannot be had.
-function nq_guess_folder()
+// Made (when $create) at the site's first wrong guess; null when there is none
+// or it cannot be had (the version folder may be closed to the server's user).
+function nq_guess_folder($create)
 {
     static $dir = null;
     if ($dir !== null) {
         return $dir;
     }
     $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+    if (!$found && !$create) {
+        return null;
+    }
     if (!$found) {
         // Made under a lock, so that requests sent side by side to a new site
         // all count in one folder.
-        $lock = @fopen(__DIR__ . '/.nguard.lock', 'c');
+        $lock = @fopen(__DIR__ . '/.nguard_lock', 'c');
         if ($lock === false || !flock($lock, LOCK_EX)) {
-            error_log('cannot lock the folder of the guess records in ' . __DIR__);
             return null;
         }
         $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
         if (!$found) {
             $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
             if (!@mkdir($made, 0700)) {
-                error_log('cannot create the folder of the guess records in ' . __DIR__);
                 return null;
             }
             $found = array($made);
@@ -470,11 +480,11 @@ function nq_guess_folder()
 
 // The client's record, locked for this request alone: array(handle, record,
 // file). A client without one gets an empty record for the time of the check,
-// removed again unless a wrong guess is written into it. Null when it cannot
-// be had (then guesses go uncounted, and the log says why).
-function nq_guess_open()
+// removed again unless a wrong guess is written into it. Null when the folder
+// of the records is missing and not $create, or when it cannot be had.
+function nq_guess_open($create)
 {
-    $dir = nq_guess_folder();
+    $dir = nq_guess_folder($create);
     if ($dir === null) {
         return null;
     }
@@ -487,7 +497,6 @@ function nq_guess_open()
         }
         $h = @fopen($file, 'c+');
         if ($h === false || !flock($h, LOCK_EX)) {
-            error_log('cannot open the guess record ' . $file);
             return null;
         }
         clearstatcache(true, $file);
@@ -500,7 +509,6 @@ function nq_guess_open()
         $h = false;
     }
     if ($h === false) {
-        error_log('cannot open the guess record ' . $file);
         return null;
     }
     $record = json_decode((string)stream_get_contents($h, 4096), true);
