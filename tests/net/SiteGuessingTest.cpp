@@ -176,7 +176,7 @@ TEST_P(SiteGuessingTest, GuessesSentSideBySideGetNoMoreTries)
     // up to the site folder: in a deep folder each check takes a while, so
     // that the checks overlap.
     std::string deep = "room";
-    for (int i = 0; i < 60; ++i) deep += "/d";
+    for (int i = 0; i < 200; ++i) deep += "/d";
     fs::create_directories(site.Path(deep));
     std::vector<std::string> codes;
     for (int i = 0; i < 16; ++i) codes.push_back("id=host1&code=guess" + std::to_string(i));
