@@ -91,14 +91,22 @@ $NPE_ELEMENTS = array(
 $NPE_MAX_ATTRIBUTES = 256;
 
 // The most attributes that one tag of the text has, counted without parsing
-// (in one pass, by the quoted values between "<" and the tag's end); malformed
-// text counts high, never low.
+// (in one pass, by the quoted values between "<" and the tag's end; character
+// data, comments and processing instructions are passed over); malformed text
+// counts high, never low.
 function npe_most_attributes($bytes)
 {
     $most = 0;
     $length = strlen($bytes);
     $at = 0;
     while (($at = strpos($bytes, '<', $at)) !== false) {
+        foreach (array('<![CDATA[' => ']]>', '<!--' => '-->', '<?' => '?>') as $open => $close) {
+            if (substr_compare($bytes, $open, $at, strlen($open)) === 0) {
+                $end = strpos($bytes, $close, $at + strlen($open));
+                $at = $end === false ? $length : $end;
+                continue 2;
+            }
+        }
         $count = 0;
         for ($at++; $at < $length; $at = $close + 1) {
             $at += strcspn($bytes, "\"'<>", $at);
