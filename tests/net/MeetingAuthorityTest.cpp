@@ -696,8 +696,9 @@ TEST_P(MeetingAuthorityTest, AnElementOfThousandsOfAttributesIsRefused)
         EXPECT_EQ("ERROR: invalid event body", Post("evtdir=evt&id=1&" + p.query, p.body, "Ann")) << p.what;
     EXPECT_EQ(before, List());
     // Text that looks like attributes is a message like any other.
-    EXPECT_EQ("OK", Post("evtdir=evt&id=2&type=SendMessage&from=77",
-                         "<message>" + attributes(2000, "a", "\"x\"") + "</message>", "Ann"));
+    for (const std::string& text : {attributes(2000, "a", "\"x\""), "<![CDATA[<b" + attributes(2000, "a", "'x'") + ">]]>"})
+        EXPECT_EQ("OK", Post("evtdir=evt&id=2&type=SendMessage&from=77", "<message>" + text + "</message>", "Ann"))
+            << text.substr(0, 40);
 }
 
 TEST_P(MeetingAuthorityTest, ThePollCountReadsOnlyWhatWasAppended)
