@@ -392,9 +392,11 @@ $NQ_GUESS_WINDOW = 900;
 
 // Runs one check of a guessed secret ($check returns true for the right one)
 // for the client; a refused client is answered "too many wrong attempts"
-// before anything is compared. Only wrong guesses are written down (a client
-// that never guessed wrong has no record), each request once however often
-// it is checked.
+// before anything is compared. The client's record stays locked from its
+// reading to the count of a wrong guess, so that guesses sent side by side
+// are checked one after the other and none gets past the limit. Only wrong
+// guesses are written down (a client that never guessed wrong keeps no
+// record), each request once however often it is checked.
 function nq_guess($check)
 {
     global $NQ_GUESS_FREE, $NQ_GUESS_WINDOW;
@@ -402,22 +404,26 @@ function nq_guess($check)
     $now = time();
     $record = nq_guess_open(false);
     $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
-    nq_guess_close($record, null);
     if ($guesses['wrong'] >= $NQ_GUESS_FREE) {
+        nq_guess_close($record, null);
         nq_error('too many wrong attempts, try again in '
             . max(1, (int)ceil(($guesses['since'] + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
     }
     $right = (bool)$check();
-    if (!$right && !$counted) {
-        $counted = true;
-        // Counted under the record's lock, so that guesses sent side by side all count.
+    $wrong = !$right && !$counted;
+    if ($wrong && $record === null) {
+        // The site's first wrong guess makes the folder of the records.
         $record = nq_guess_open(true);
-        if ($record !== null) {
-            $guesses = nq_guess_window($record[1], $now);
-            $guesses['wrong']++;
-            nq_guess_close($record, $guesses);
+        if ($record === null) {
+            error_log('a wrong guess goes uncounted: the guess records in ' . __DIR__ . ' cannot be written');
         }
+        $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
     }
+    if ($wrong) {
+        $counted = true;
+        $guesses['wrong']++;
+    }
+    nq_guess_close($record, $wrong ? $guesses : null);
     return $right;
 }
 
@@ -434,7 +440,8 @@ function nq_guess_window($guesses, $now)
 // The private folder of the guess records: a folder of the scripts' own folder
 // with a random name beginning with a dot (denied by the folder's access
 // rules) and an empty default page, so that no web server lists or serves it.
-// Created only when $create; null when it cannot be had.
+// Made (when $create) at the site's first wrong guess; null when there is none
+// or it cannot be had (the version folder may be closed to the server's user).
 function nq_guess_folder($create)
 {
     static $dir = null;
@@ -442,68 +449,98 @@ function nq_guess_folder($create)
         return $dir;
     }
     $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
-    if ($found) {
-        $dir = is_link($found[0]) ? null : $found[0];
-        return $dir;
-    }
-    if (!$create) {
+    if (!$found && !$create) {
         return null;
     }
-    $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
-    if (!@mkdir($made, 0700)) {
-        error_log('cannot create the folder of the guess records in ' . __DIR__);
+    if (!$found) {
+        // Made under a lock, so that requests sent side by side to a new site
+        // all count in one folder.
+        $lock = @fopen(__DIR__ . '/.nguard_lock', 'c');
+        if ($lock === false || !flock($lock, LOCK_EX)) {
+            return null;
+        }
+        $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+        if (!$found) {
+            $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
+            if (!@mkdir($made, 0700)) {
+                return null;
+            }
+            $found = array($made);
+        }
+        flock($lock, LOCK_UN);
+        fclose($lock);
+    }
+    if (!$found || is_link($found[0])) {
         return null;
     }
-    nq_default_page($made);
-    $dir = $made;
+    nq_default_page($found[0]);
+    $dir = $found[0];
     return $dir;
 }
 
-// The client's record, locked: array(handle, record), or null when there is
-// none and $create is false, or it cannot be had (then guesses go uncounted,
-// and the log says why).
+// The client's record, locked for this request alone: array(handle, record,
+// file). A client without one gets an empty record for the time of the check,
+// removed again unless a wrong guess is written into it. Null when the folder
+// of the records is missing and not $create, or when it cannot be had.
 function nq_guess_open($create)
 {
-    global $NQ_GUESS_WINDOW;
     $dir = nq_guess_folder($create);
     if ($dir === null) {
         return null;
     }
     $file = $dir . '/' . nq_client_key() . '.json';
-    if (is_link($file) || (!$create && !is_file($file))) {
-        return null;
-    }
-    $new = !file_exists($file);
-    $h = @fopen($file, $create ? 'c+' : 'r');
-    if ($h === false || !flock($h, $create ? LOCK_EX : LOCK_SH)) {
-        error_log('cannot open the guess record ' . $file);
-        return null;
-    }
-    if ($new && random_int(0, 63) === 0) {
-        // Now and then, the records of clients quiet for a whole window go.
-        foreach ((array)glob($dir . '/*.json') as $old) {
-            if ($old !== $file && @filemtime($old) < time() - $NQ_GUESS_WINDOW) {
-                @unlink($old);
-            }
+    // A record removed by another request while this one waited for its lock
+    // is opened anew.
+    for ($try = 0; $try < 50; $try++) {
+        if (is_link($file)) {
+            return null;
         }
+        $h = @fopen($file, 'c+');
+        if ($h === false || !flock($h, LOCK_EX)) {
+            return null;
+        }
+        clearstatcache(true, $file);
+        $held = fstat($h);
+        $named = @stat($file);
+        if ($named !== false && $named['ino'] === $held['ino'] && $named['dev'] === $held['dev']) {
+            break;
+        }
+        fclose($h);
+        $h = false;
+    }
+    if ($h === false) {
+        return null;
     }
     $record = json_decode((string)stream_get_contents($h, 4096), true);
-    return array($h, is_array($record) ? $record : array());
+    return array($h, is_array($record) ? $record : array(), $file);
 }
 
-// Writes the record (unless null) and unlocks it.
+// Writes the count (unless null) into the record and unlocks it; a record
+// that holds no count is removed.
 function nq_guess_close($record, $guesses)
 {
+    global $NQ_GUESS_WINDOW;
     if ($record === null) {
         return;
     }
-    list($h, $old) = $record;
+    list($h, $old, $file) = $record;
+    if ($guesses !== null && !count($old) && random_int(0, 63) === 0) {
+        // Now and then, as a client begins to guess, the records of clients
+        // quiet for a whole window go.
+        foreach ((array)glob(dirname($file) . '/*.json') as $other) {
+            if ($other !== $file && @filemtime($other) < time() - $NQ_GUESS_WINDOW) {
+                @unlink($other);
+            }
+        }
+    }
     if ($guesses !== null) {
         $json = json_encode($guesses);
         if (!ftruncate($h, 0) || fseek($h, 0) !== 0 || fwrite($h, $json) !== strlen($json)) {
             error_log('cannot write a guess record');
         }
         fflush($h);
+    } elseif (!count($old)) {
+        @unlink($file);
     }
     flock($h, LOCK_UN);
     fclose($h);

@@ -84,6 +84,47 @@ $NPE_ELEMENTS = array(
     'media' => array(array('url', 'time', 'autoSize', 'x', 'y'), array(), false),
     'serverinfo' => array(array('url'), array(), false));
 
+// The most attributes (namespace declarations included) that one element of a
+// body may have; the program's elements have at most eight. The parser checks
+// each attribute of an element against the others, so that one element of
+// tens of thousands would cost seconds for every post.
+$NPE_MAX_ATTRIBUTES = 256;
+
+// The most attributes that one tag of the text has, counted without parsing
+// (in one pass, by the quoted values between "<" and the tag's end; character
+// data, comments and processing instructions are passed over); malformed text
+// counts high, never low.
+function npe_most_attributes($bytes)
+{
+    $most = 0;
+    $length = strlen($bytes);
+    $at = 0;
+    while (($at = strpos($bytes, '<', $at)) !== false) {
+        foreach (array('<![CDATA[' => ']]>', '<!--' => '-->', '<?' => '?>') as $open => $close) {
+            if (substr_compare($bytes, $open, $at, strlen($open)) === 0) {
+                $end = strpos($bytes, $close, $at + strlen($open));
+                $at = $end === false ? $length : $end;
+                continue 2;
+            }
+        }
+        $count = 0;
+        for ($at++; $at < $length; $at = $close + 1) {
+            $at += strcspn($bytes, "\"'<>", $at);
+            if ($at >= $length || ($bytes[$at] !== '"' && $bytes[$at] !== "'")) {
+                break;
+            }
+            $close = strpos($bytes, $bytes[$at], $at + 1);
+            $count++;
+            if ($close === false) {
+                $at = $length;
+                break;
+            }
+        }
+        $most = max($most, $count);
+    }
+    return $most;
+}
+
 // A header value: UTF-8 of characters XML allows, without control characters,
 // at most 1024 bytes.
 function npe_value($key)
@@ -114,12 +155,13 @@ function npe_escape($text)
 // personal fields), or null when it is the body itself.
 function npe_body($bytes, $type, &$public)
 {
-    global $NPE_BODY_OF_TYPE, $NAT_CARD_VALUE_BYTES;
+    global $NPE_BODY_OF_TYPE, $NAT_CARD_VALUE_BYTES, $NPE_MAX_ATTRIBUTES;
     $public = null;
     if (trim($bytes) === '' || !isset($NPE_BODY_OF_TYPE[$type])) {
         return '';
     }
-    if (!npe_is_utf8($bytes) || stripos($bytes, '<!DOCTYPE') !== false) {
+    if (!npe_is_utf8($bytes) || stripos($bytes, '<!DOCTYPE') !== false
+        || npe_most_attributes($bytes) > $NPE_MAX_ATTRIBUTES) {
         nq_error('invalid event body');
     }
     $doc = new DOMDocument();

@@ -668,6 +668,39 @@ TEST_P(MeetingAuthorityTest, BodiesKeepOnlyWhatTheirTypeDefines)
         EXPECT_EQ(std::string::npos, list.find(foreign)) << foreign << "\n" << list;
 }
 
+// The XML parser checks every attribute of an element against the others: an
+// element of tens of thousands (a body well within the size bound) would cost
+// the server seconds per post, so such a body is refused before it is parsed,
+// however its quoted values hide the tag's end.
+TEST_P(MeetingAuthorityTest, AnElementOfThousandsOfAttributesIsRefused)
+{
+    const auto attributes = [](int count, const std::string& prefix, const std::string& value) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += " " + prefix + std::to_string(i) + "=" + value;
+        return text;
+    };
+    const std::string message = "type=SendMessage&from=77";
+    const struct {
+        const char* what;
+        std::string query;
+        std::string body;
+    } posts[] = {
+        {"plain attributes", message, "<message" + attributes(20000, "a", "\"x\"") + ">hi</message>"},
+        {"values holding the tag's end", message, "<message" + attributes(20000, "a", "'>'") + ">hi</message>"},
+        {"namespace declarations", message, "<message" + attributes(20000, "xmlns:p", "\"u\"") + ">hi</message>"},
+        {"a child element from the host", "type=SendQuestion&from=42" + kKey,
+         "<question id=\"5\" text=\"Q\"><choice" + attributes(20000, "a", "\"x\"") + " text=\"a\"/></question>"},
+    };
+    const std::string before = List();
+    for (const auto& p : posts)
+        EXPECT_EQ("ERROR: invalid event body", Post("evtdir=evt&id=1&" + p.query, p.body, "Ann")) << p.what;
+    EXPECT_EQ(before, List());
+    // Text that looks like attributes is a message like any other.
+    for (const std::string& text : {attributes(2000, "a", "\"x\""), "<![CDATA[<b" + attributes(2000, "a", "'x'") + ">]]>"})
+        EXPECT_EQ("OK", Post("evtdir=evt&id=2&type=SendMessage&from=77", "<message>" + text + "</message>", "Ann"))
+            << text.substr(0, 40);
+}
+
 TEST_P(MeetingAuthorityTest, ThePollCountReadsOnlyWhatWasAppended)
 {
     ASSERT_EQ("OK", Post("evtdir=evt&type=SendQuestion&from=42&id=1" + kKey,

@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -30,7 +36,10 @@ class SiteGuessingTest : public ::testing::TestWithParam<WebServer> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(site.Start(ScriptsOnly(GetParam()))) << site.Error();
+        TestSite::Options options = ScriptsOnly(GetParam());
+        // Requests from one client may run side by side, as on a host's server.
+        options.workers = 16;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
         ASSERT_TRUE(site.WriteHostFile("", "host1", "code1"));
         ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
         ASSERT_TRUE(site.WriteStub(kMeeting));
@@ -56,6 +65,45 @@ protected:
         return Request(site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npassword"),
                        {"--interface", address, "--data-urlencode", "password=" + password})
             .body;
+    }
+    // How many of the posts (form bodies to one path of the site) got each
+    // reply when sent from that address over a connection each, every one held
+    // back by its last byte until all have reached the server, so that the
+    // server runs them side by side.
+    std::map<std::string, int> SideBySide(const std::string& address, const std::string& path,
+                                          const std::vector<std::string>& bodies) const
+    {
+        std::vector<int> sockets;
+        std::vector<std::string> requests;
+        for (const std::string& body : bodies) {
+            requests.push_back("POST /" + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body);
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in from{}, to{};
+            from.sin_family = to.sin_family = AF_INET;
+            inet_pton(AF_INET, address.c_str(), &from.sin_addr);
+            inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+            to.sin_port = htons(static_cast<uint16_t>(site.HttpPort()));
+            EXPECT_EQ(0, bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from));
+            EXPECT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
+            const std::string& r = requests.back();
+            EXPECT_EQ(static_cast<ssize_t>(r.size() - 1), send(s, r.data(), r.size() - 1, MSG_NOSIGNAL));
+            sockets.push_back(s);
+        }
+        for (size_t i = 0; i < sockets.size(); ++i)
+            EXPECT_EQ(1, send(sockets[i], &requests[i].back(), 1, MSG_NOSIGNAL));
+        std::map<std::string, int> replies;
+        for (const int s : sockets) {
+            std::string reply;
+            char buffer[4096];
+            for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<size_t>(n));
+            close(s);
+            const auto body = reply.find("\r\n\r\n");
+            const std::string text = body == std::string::npos ? reply : reply.substr(body + 4);
+            ++replies[text.rfind(kTooMany, 0) == 0 ? kTooMany : text];
+        }
+        return replies;
     }
     // Moves the start of every client's guessing window back by that many
     // seconds, as if that time had passed.
@@ -111,6 +159,39 @@ TEST_P(SiteGuessingTest, WrongGuessesAreRefusedPerClientAfterAFew)
     Age(15 * 60);
     EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.3", {"code1"}));
     EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.0.5", kPassword));
+}
+
+TEST_P(SiteGuessingTest, GuessesSentSideBySideGetNoMoreTries)
+{
+    // Twenty passwords at once from a new client: ten are checked, the others
+    // refused. (The site's first wrong guess makes the folder of the records.)
+    EXPECT_EQ("ERROR: wrong password", Password("127.0.0.6", "guess"));
+    std::vector<std::string> passwords;
+    for (int i = 0; i < 20; ++i) passwords.push_back("password=guess" + std::to_string(i));
+    EXPECT_EQ((std::map<std::string, int>{{"ERROR: wrong password", 10}, {kTooMany, 10}}),
+              SideBySide("127.0.0.7", std::string(kMeeting) + "/" + site.StubName() + "?s=npassword", passwords));
+
+    // A client one guess short of the limit gets one more, however many it
+    // sends at once. A code is checked against the host files of every folder
+    // up to the site folder: in a deep folder each check takes a while, so
+    // that the checks overlap.
+    std::string deep = "room";
+    for (int i = 0; i < 200; ++i) deep += "/d";
+    fs::create_directories(site.Path(deep));
+    std::vector<std::string> codes;
+    for (int i = 0; i < 16; ++i) codes.push_back("id=host1&code=guess" + std::to_string(i));
+    for (const char* address : {"127.0.0.8", "127.0.0.9", "127.0.0.10"}) {
+        SCOPED_TRACE(address);
+        Logins(address, std::vector<std::string>(9, "guess"));
+        EXPECT_EQ((std::map<std::string, int>{{"ERROR: not authorized", 1}, {kTooMany, 15}}),
+                  SideBySide(address, "room/" + site.StubName() + "?s=nftp&cmd=mkdir&arg1=" + deep + "/x", codes));
+    }
+    // The host, who never guessed wrong, still gets in and leaves no record.
+    EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.11", {"code1"}));
+    size_t records = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(site.Path(site.Settings().version)))
+        records += entry.path().extension() == ".json";
+    EXPECT_EQ(5u, records);
 }
 
 TEST_P(SiteGuessingTest, EveryWrongGuessGetsTheSameReply)
