@@ -54,7 +54,10 @@ public:
     }
 
 private:
-    static constexpr std::chrono::milliseconds kRedrawStep{40};
+    // Ten redraws a second move the bar smoothly enough; each takes a few
+    // milliseconds of that thread on a busy machine (about 3 ms at load 12),
+    // during which no finished transfer makes room for the next.
+    static constexpr std::chrono::milliseconds kRedrawStep{100};
 
     wxProgressDialog dialog_;
     std::chrono::steady_clock::time_point lastUpdate_;

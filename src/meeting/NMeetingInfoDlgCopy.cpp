@@ -6,7 +6,6 @@
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/SiteDownloadWalker.h"
-#include "meeting/SizeCountWalker.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
 #include "net/TransferBatch.h"
@@ -117,16 +116,16 @@ bool CopyViewer(const wxString& exportFolder)
     return true;
 }
 
-// The number of files in the meeting's site folder, or -1 when it cannot be listed.
-int CountSiteFiles(SiteConnection& site, const wxString& siteRoot)
+// Lists the meeting's site folder into walker, which makes the local folders
+// and counts the files to fetch; false when the folder cannot be listed.
+bool ListSiteFiles(SiteConnection& site, const wxString& siteRoot, SiteDownloadWalker& walker)
 {
-    // Counting is short and has nothing to stop: its display offers no Cancel.
+    // Listing is short and has nothing to stop: its display offers no Cancel.
     std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(_("Progress"), _("Calculating sizes..."), 3);
     if (display) display->Update(1);
-    SizeCountWalker counter(false);
-    if (!counter.WalkScriptFolder(site, siteRoot, true)) return -1;
+    if (!walker.WalkScriptFolder(site, siteRoot, true)) return false;
     if (display) display->Update(2);
-    return counter.GetCount();
+    return true;
 }
 
 // The meeting's files in the export folder as the offline viewer reads them:
@@ -214,17 +213,18 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
 {
     SiteConnection& site = meeting.room->GetSite();
     const wxString siteRoot = AddTrailingSlash(meeting.GetFolder());
-    const int files = CountSiteFiles(site, siteRoot);
-    if (files < 0) {
+    int step = 0;
+    SiteDownloadWalker walker(siteRoot, exportFolder, nullptr, &step);
+    if (!ListSiteFiles(site, siteRoot, walker)) {
         ReportError(_("Couldn't export."));
         return false;
     }
 
-    std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
-        _("Progress"), wxString::Format(_("Exporting '%s'..."), meeting.GetMeetingTitle()), files + 3);
-    int step = 0;
-    SiteDownloadWalker walker(siteRoot, exportFolder, display.get(), &step);
-    const bool walked = walker.WalkScriptFolder(site, siteRoot, true) && walker.Finish() == kDownloadDone;
+    std::unique_ptr<SiteProgress> display =
+        GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Exporting '%s'..."), meeting.GetMeetingTitle()),
+                                      int(walker.GetWaitingCount()) + 3);
+    walker.SetDisplay(display.get());
+    const bool walked = walker.Finish() == kDownloadDone;
     if (walker.GetOutcome() == kDownloadCancelled) return false;
     if (!walked || walker.GetOutcome() != kDownloadDone) {
         const wxString why = walker.GetErrorMessage();

@@ -118,6 +118,20 @@ int SiteDownloadWalker::Finish()
     });
     outcome_ = outcome == TransferBatch::kDone ? kDownloadDone
                : outcome == TransferBatch::kCancelled ? kDownloadCancelled : kDownloadFailed;
+    if (outcome_ != kDownloadDone) return outcome_;
+    // The event folder of a password-protected meeting: an offline copy keeps
+    // its events in "evt".
+    for (const wxString& relative : eventFolders_) {
+        const wxString events = localFolder_ + "evt";
+        wxLogNull quiet;
+        // An "evt" left by an earlier export would keep the old events in
+        // place of these; one this walk filled stays.
+        if (wxFileName::DirExists(events) && !foldersWritten_.count("evt/"))
+            wxFileName::Rmdir(events, wxPATH_RMDIR_RECURSIVE);
+        const wxString from = localFolder_ + relative.Left(relative.length() - 1);
+        if (!wxRenameFile(from, events, false)) Log("Couldn't rename '%s' to '%s'", from, events);
+    }
+    eventFolders_.clear();
     return outcome_;
 }
 
@@ -143,18 +157,9 @@ int SiteDownloadWalker::OnScriptFolder(SiteConnection&, const wxString& path)
 int SiteDownloadWalker::OnScriptFolderDone(SiteConnection&, const wxString& path)
 {
     const wxString relative = Relative(path);
-    // The event folder of a password-protected meeting ("evt" and digits):
-    // an offline copy keeps its events in "evt".
-    if (!IsTopLevelFolder(relative) || !relative.StartsWith("evt") || relative.length() <= 4) return kGoOn;
-    // Its files first, into the folder that is renamed.
-    if (Finish() != kDownloadDone) return kStop;
-    const wxString events = localFolder_ + "evt";
-    wxLogNull quiet;
-    // An "evt" left by an earlier export would keep the old events in place of
-    // these; one this walk filled stays.
-    if (wxFileName::DirExists(events) && !foldersWritten_.count("evt/"))
-        wxFileName::Rmdir(events, wxPATH_RMDIR_RECURSIVE);
-    const wxString from = localFolder_ + relative.Left(relative.length() - 1);
-    if (!wxRenameFile(from, events, false)) Log("Couldn't rename '%s' to '%s'", from, events);
+    // The event folder of a password-protected meeting ("evt" and digits) is
+    // renamed once its files are fetched.
+    if (IsTopLevelFolder(relative) && relative.StartsWith("evt") && relative.length() > 4)
+        eventFolders_.push_back(relative);
     return kGoOn;
 }

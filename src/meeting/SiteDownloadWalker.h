@@ -8,6 +8,7 @@
 #include "net/TransferBatch.h"
 
 #include <set>
+#include <vector>
 
 class SiteConnection;
 class SiteProgress;
@@ -33,9 +34,10 @@ int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString&
 // absolute (no leading "/" or drive) and without a ".." component.
 bool IsPathInsideCopy(const wxString& relative);
 
-// The walk lists the folder and makes the local folders; the files are
-// fetched several at once (TransferBatch) when a folder that is renamed is
-// done and when Finish runs, which the caller calls after the walk.
+// The walk lists the folder and makes the local folders; the files it listed
+// are fetched several at once (TransferBatch) when Finish runs, which the
+// caller calls after the walk, and the event folder is renamed after them.
+// One listing thus serves both the count of the files and their fetch.
 class SiteDownloadWalker : public SiteWalker {
 public:
     // siteRoot: the site folder being copied, with a trailing "/" (the walk's
@@ -48,7 +50,13 @@ public:
     int OnScriptFolder(SiteConnection& site, const wxString& path) override;
     int OnScriptFolderDone(SiteConnection& site, const wxString& path) override;
 
-    // Fetches the files the walk has listed and not fetched yet; the outcome.
+    // The files listed and not fetched yet.
+    size_t GetWaitingCount() const { return batch_.Size(); }
+    // The display Finish moves (may be null), for a caller that opens it once
+    // the walk has counted the files.
+    void SetDisplay(SiteProgress* display) { display_ = display; }
+    // Fetches the files the walk has listed and not fetched yet, then gives
+    // the event folder its name; the outcome.
     int Finish();
     // A DownloadResult; once cancelled or failed it stays so.
     int GetOutcome() const { return outcome_; }
@@ -67,4 +75,6 @@ private:
     TransferBatch batch_;
     // Top-level folders this walk wrote into.
     std::set<wxString> foldersWritten_;
+    // Event folders (relative, with their trailing "/") to rename once fetched.
+    std::vector<wxString> eventFolders_;
 };

@@ -577,21 +577,21 @@ TEST_F(ExportedRecordingTest, ResumeAfterABrokenDownloadGivesTheWholeFile)
     EXPECT_EQ(ReadBytes(copy + "/evt/nframes/f1.swf"), std::string(5000, 'f'));
 }
 
-TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheWalk)
+TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheFetch)
 {
-    // Files are listed by name: the audio comes before the frames folder.
     AddFault("get", std::string(kMeeting) + "/" + events + "/naudio.mp3", "cut", 1);
     fs::create_directories(copy);
     ScriptedSitePrompts answers({false});
     int step = 0;
     SiteDownloadWalker walker(std::string(kMeeting) + "/", Wide(copy), nullptr, &step);
-    // The event folder's files are fetched together when the walk leaves it,
-    // before it is renamed: the failure stops the walk there.
-    EXPECT_FALSE(walker.WalkScriptFolder(room.site, std::string(kMeeting) + "/", true));
+    // The walk only lists; the files are fetched together once it is done.
+    EXPECT_TRUE(walker.WalkScriptFolder(room.site, std::string(kMeeting) + "/", true));
+    EXPECT_GT(walker.GetWaitingCount(), 1u);
+    EXPECT_EQ(walker.Finish(), kDownloadFailed);
     EXPECT_EQ(walker.GetOutcome(), kDownloadFailed);
     EXPECT_EQ(walker.Finish(), kDownloadFailed) << "it stays failed";
     EXPECT_EQ(answers.questions.size(), 1u);
-    EXPECT_FALSE(fs::exists(copy + "/nmedia/evt5/m.swf")) << "the walk stopped";
+    EXPECT_FALSE(fs::exists(copy + "/evt")) << "a failed fetch leaves the event folder under its own name";
     // Whatever arrived is whole; the cut audio left nothing, under its name or another.
     for (const auto& file : FilesBelow(copy)) {
         EXPECT_EQ(file.first.find("naudio"), std::string::npos) << file.first;
