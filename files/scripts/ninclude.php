@@ -184,7 +184,7 @@ function nq_is_private($name)
 {
     $n = nq_lower_name($name);
     return preg_match('/^nh[^\/]*\.php$/', $n) || $n === 'nmhost.php'
-        || preg_match('/^pas[^\/]*\.inf$/', $n) || preg_match('/^var[^\/]*\.inf$/', $n)
+        || preg_match('/^pas[^\/]*\.(inf|php)$/', $n) || preg_match('/^var[^\/]*\.inf$/', $n)
         || nq_is_server_config($n);
 }
 
@@ -311,6 +311,30 @@ function nq_parse_values($text)
         $values[$one[1]] = preg_replace('/\\\\([\'\\\\])/', '$1', $one[2]);
     }
     return $values;
+}
+
+// A password meeting's password file "pas<sum>.php" as the host's program
+// writes it: the lines "dir=", "salt=" and "check=" inside a PHP comment, then
+// the host file's fixed answer, so that a direct request prints none of them
+// and answers as for a missing file. Earlier versions wrote the lines alone
+// to "pas<sum>.inf".
+function nq_is_password_file_name($name)
+{
+    return preg_match('/^pas-?[0-9]{1,10}\.php$/', $name) === 1;
+}
+
+// The lines of a password file, or null when the text has another form. Only
+// an event folder's name, hexadecimal digits and the fixed parts pass, so
+// that a file of this form can never run anything else.
+function nq_password_file_lines($text)
+{
+    global $NQ_HOST_FILE_TRAILER;
+    $lines = 'dir=evt[A-Za-z0-9_-]{0,61}\nsalt=[0-9a-f]{32}\ncheck=[0-9a-f]{32}\n';
+    if (!is_string($text)
+        || !preg_match('/^<\?php \/\*\n(' . $lines . ')\*\/ \?>' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . '$/D', $text, $m)) {
+        return null;
+    }
+    return rtrim($m[1], "\n");
 }
 
 // True when the request's id and code match the host file "nh<id>.php" of the
