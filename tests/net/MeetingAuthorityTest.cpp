@@ -61,17 +61,24 @@ std::string Answer(const std::string& url, const char* how)
 // for every sum around it learns no folder from any reply.
 void ExpectPasswordFileAnswersAsMissing(const TestSite& site, int sum)
 {
-    const std::string folder = site.Url(std::string(kMeeting) + "/pas");
-    for (const char* how : {"-i", "-I"}) {
-        SCOPED_TRACE(how);
-        const std::string missing = Answer(folder + "99999999.php", how);
-        EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
-        EXPECT_EQ(missing, Answer(folder + std::to_string(sum) + ".php", how));
+    const std::string folder = site.Url(std::string(kMeeting) + "/");
+    // PHP's built-in server names the address in its page: the missing file's
+    // name is as long, and its answer is read with the name asked for.
+    const std::string name = "pas" + std::to_string(sum);
+    const std::string missingName = "pas" + std::string(name.size() - 3, '9');
+    for (const std::string& rest : {std::string(".php"), std::string(".php?a=%3Cb%3E&c='d'&e=&amp;"),
+                                    std::string(".php/x")}) {
+        for (const char* how : {"-i", "-I"}) {
+            SCOPED_TRACE(rest + " " + how);
+            const std::string missing = Answer(folder + missingName + rest, how);
+            EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
+            EXPECT_EQ(std::regex_replace(missing, std::regex(missingName), name), Answer(folder + name + rest, how));
+        }
     }
-    const std::string status = std::to_string(Request(folder + "99999999.php").status);
+    const std::string status = std::to_string(Request(folder + missingName + ".php").status);
     std::string sweep;
     RunCommand({"curl", "-s", "-i", "-w", "\n@status=%{http_code}\n",
-                folder + "[" + std::to_string(sum - 200) + "-" + std::to_string(sum + 200) + "].php"},
+                folder + "pas[" + std::to_string(sum - 200) + "-" + std::to_string(sum + 200) + "].php"},
                &sweep);
     EXPECT_EQ(401, CountOf(sweep, "@status=" + status + "\n"));
     for (const char* told : {"dir=", "evt_", "salt=", "<?php"}) EXPECT_EQ(std::string::npos, sweep.find(told)) << told;
