@@ -138,18 +138,30 @@ function nftp_mpost()
     }
     nq_require_auth($base);
     $name = array_pop($rest);
-    nq_check_file_name($name);
+    // A password file is a PHP file of one fixed form; no other script is
+    // ever written from an upload.
+    $password = nq_is_password_file_name($name);
+    if (!$password) {
+        nq_check_file_name($name);
+    }
     $mode = nq_mode(nq_arg('arg2'));
     $f = isset($_FILES['userfile']) ? $_FILES['userfile'] : null;
     if (!is_array($f) || !isset($f['error']) || is_array($f['error']) || $f['error'] !== UPLOAD_ERR_OK
         || !is_uploaded_file($f['tmp_name'])) {
         nq_error('upload failed (' . (is_array($f) && isset($f['error']) && !is_array($f['error']) ? $f['error'] : 'no file') . ')');
     }
+    $bytes = null;
+    if ($password) {
+        $bytes = @file_get_contents($f['tmp_name'], false, null, 0, 4096);
+        if (nq_password_file_lines($bytes) === null) {
+            nq_error('files with a script extension cannot be created');
+        }
+    }
     foreach ($rest as $folder) {
         nq_check_folder_name($folder);
     }
     $dir = nq_make_folders($base, $rest, null);
-    nq_write_file($dir, $name, null, $f['tmp_name'], $mode);
+    nq_write_file($dir, $name, $bytes, $password ? null : $f['tmp_name'], $mode);
     nq_ok();
 }
 

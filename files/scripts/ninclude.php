@@ -184,7 +184,7 @@ function nq_is_private($name)
 {
     $n = nq_lower_name($name);
     return preg_match('/^nh[^\/]*\.php$/', $n) || $n === 'nmhost.php'
-        || preg_match('/^pas[^\/]*\.inf$/', $n) || preg_match('/^var[^\/]*\.inf$/', $n)
+        || preg_match('/^pas[^\/]*\.(inf|php)$/', $n) || preg_match('/^var[^\/]*\.inf$/', $n)
         || nq_is_server_config($n);
 }
 
@@ -268,12 +268,19 @@ function nq_valid_id($id)
     return is_string($id) && preg_match('/^[A-Za-z0-9_@-][A-Za-z0-9_.@-]{0,63}$/', $id);
 }
 
-// What a host file adds after its assignments: run by a direct request, it
-// answers as the web server answers for a file that is not there (Apache's
-// page, with the server's signature when it shows one), so that an outsider
-// cannot tell a login's host file from a missing one. The scripts read host
-// files as text and never run them.
-$NQ_HOST_FILE_TRAILER = "<?php header_remove('X-Powered-By'); "
+// What a host file and a password file add after their data: run by a direct
+// request, it answers as the web server answers for a file that is not there
+// (the page of PHP's built-in server, which names the address asked for,
+// under that server; Apache's, with the server's signature when it shows one,
+// under any other), so that an outsider cannot tell a login's host file or a
+// meeting's password file from a missing one. The scripts read these files
+// as text and never run them.
+$NQ_HOST_FILE_TRAILER = <<<'NQ_ANSWER'
+<?php header_remove('X-Powered-By'); if (PHP_SAPI === 'cli-server') { $page = "<!doctype html><html><head><title>404 Not Found</title><style>\nbody { background-color: #fcfcfc; color: #333333; margin: 0; padding:0; }\nh1 { font-size: 1.5em; font-weight: normal; background-color: #9999cc; min-height:2em; line-height:2em; border-bottom: 1px inset black; margin: 0; }\nh1, p { padding-left: 10px; }\ncode.url { background-color: #eeeeee; font-family:monospace; padding:0 2px;}\n</style>\n</head><body><h1>Not Found</h1><p>The requested resource <code class=\"url\">" . htmlspecialchars($_SERVER['REQUEST_URI'], ENT_QUOTES, 'UTF-8', false) . "</code> was not found on this server.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 404); header('Content-Length: ' . ($_SERVER['REQUEST_METHOD'] === 'HEAD' ? 0 : strlen($page))); if ($_SERVER['REQUEST_METHOD'] !== 'HEAD') echo $page; exit; } header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>
+NQ_ANSWER;
+// The answer host files of earlier versions end in: Apache's page under every
+// server. Such files are still read.
+$NQ_HOST_FILE_TRAILER_EARLIER = "<?php header_remove('X-Powered-By'); "
     . "header('Content-Type: text/html; charset=iso-8859-1', true, 404); "
     . "echo \"<!DOCTYPE HTML PUBLIC \\\"-//W3C//DTD HTML 4.01//EN\\\" \\\"http://www.w3.org/TR/html4/strict.dtd\\\">\\n"
     . "<html><head>\\n<title>404 Not Found</title>\\n</head><body>\\n<h1>Not Found</h1>\\n"
@@ -299,9 +306,9 @@ function nq_read_values($file)
 
 function nq_parse_values($text)
 {
-    global $NQ_HOST_FILE_TRAILER;
+    global $NQ_HOST_FILE_TRAILER, $NQ_HOST_FILE_TRAILER_EARLIER;
     $item = '\$([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\'((?:[^\'\\\\]|\\\\.)*)\'\s*;\s*';
-    $trailer = '(?:' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . ')?';
+    $trailer = '(?:' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . '|' . preg_quote($NQ_HOST_FILE_TRAILER_EARLIER, '/') . ')?';
     if (!preg_match('/^\s*<\?php\s+(?:' . $item . ')+\?>' . $trailer . '\s*$/s', $text)) {
         return null;
     }
@@ -311,6 +318,30 @@ function nq_parse_values($text)
         $values[$one[1]] = preg_replace('/\\\\([\'\\\\])/', '$1', $one[2]);
     }
     return $values;
+}
+
+// A password meeting's password file "pas<sum>.php" as the host's program
+// writes it: the lines "dir=", "salt=" and "check=" inside a PHP comment, then
+// the host file's fixed answer, so that a direct request prints none of them
+// and answers as for a missing file. Earlier versions wrote the lines alone
+// to "pas<sum>.inf".
+function nq_is_password_file_name($name)
+{
+    return preg_match('/^pas-?[0-9]{1,10}\.php$/', $name) === 1;
+}
+
+// The lines of a password file, or null when the text has another form. Only
+// an event folder's name, hexadecimal digits and the fixed parts pass, so
+// that a file of this form can never run anything else.
+function nq_password_file_lines($text)
+{
+    global $NQ_HOST_FILE_TRAILER;
+    $lines = 'dir=evt[A-Za-z0-9_-]{0,61}\nsalt=[0-9a-f]{32}\ncheck=[0-9a-f]{32}\n';
+    if (!is_string($text)
+        || !preg_match('/^<\?php \/\*\n(' . $lines . ')\*\/ \?>' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . '$/D', $text, $m)) {
+        return null;
+    }
+    return rtrim($m[1], "\n");
 }
 
 // True when the request's id and code match the host file "nh<id>.php" of the

@@ -95,18 +95,26 @@ $password = isset($_POST['password']) && is_string($_POST['password']) ? $_POST[
 if ($password === '' || strlen($password) > 4096 || !preg_match('//u', $password)) {
     nq_error('wrong password');
 }
-// The password file of the meeting ("pas<sum>.inf", written by the host's
-// program) names the folder of the meeting's password: no other password
-// leads to it, whatever its sum. A sum without a file is checked alike, so
-// that neither the reply nor its time tells a matching sum; wrong passwords
-// count as the client's guesses.
-$file = nq_root() . '/pas' . npw_weighted_sum($password) . '.inf';
+// The password file of the meeting ("pas<sum>.php", written by the host's
+// program; "pas<sum>.inf" from earlier versions) names the folder of the
+// meeting's password: no other password leads to it, whatever its sum. Both
+// names are read whichever is there, and a sum without a file is checked
+// alike, so that neither the reply nor its time tells a matching sum; wrong
+// passwords count as the client's guesses.
+$stem = nq_root() . '/pas' . npw_weighted_sum($password);
 $folder = null;
-$right = nq_guess(function () use ($file, $password, &$folder) {
+$right = nq_guess(function () use ($stem, $password, &$folder) {
     // A missing file is read as the empty decoy and checked the same way.
-    $text = nq_read_secret_file($file, 4096);
-    $found = npw_folder_of((string)$text, $password);
-    $folder = $text !== false ? $found : null;
+    $text = nq_read_secret_file($stem . '.php', 4096);
+    $old = nq_read_secret_file($stem . '.inf', 4096);
+    $lines = nq_password_file_lines($text);
+    $found = npw_folder_of((string)$lines, $password);
+    $oldFound = npw_folder_of((string)$old, $password);
+    if ($text !== false) {
+        $folder = $found;
+    } elseif ($old !== false) {
+        $folder = $oldFound;
+    }
     return $folder !== null;
 });
 if (!$right) {

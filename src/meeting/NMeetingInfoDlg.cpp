@@ -4,6 +4,7 @@
 
 #include "meeting/AttendeePages.h"
 #include "meeting/MeetingRoom.h"
+#include "net/HiddenSiteFile.h"
 #include "net/PasswordObscuring.h"
 #include "platform/SecureRandom.h"
 #include "util/TextUtil.h"
@@ -51,6 +52,11 @@ int32_t WeightedCharacterSum(const wxString& text)
 
 wxString GetPasswordFileName(const wxString& password)
 {
+    return wxString::Format("%s%d.%s", "pas", int(WeightedCharacterSum(password)), "php");
+}
+
+wxString GetOldPasswordFileName(const wxString& password)
+{
     return wxString::Format("%s%d.%s", "pas", int(WeightedCharacterSum(password)), "inf");
 }
 
@@ -85,9 +91,12 @@ bool IsEventFolderName(const wxString& name)
 wxString MakePasswordFileText(const wxString& password, const wxString& eventFolder)
 {
     uuid_t salt;
-    if (eventFolder.empty() || !SecureRandomBytes(salt, sizeof salt)) return wxString();
-    return wxString::Format("dir=%s\nsalt=%s\ncheck=%s", eventFolder, HexText(salt, sizeof salt),
-                            PasswordUuidText(salt, password));
+    if (!IsEventFolderName(eventFolder) || !SecureRandomBytes(salt, sizeof salt)) return wxString();
+    // The folder's name holds no "*/" (IsEventFolderName), so the lines stay
+    // inside the comment.
+    return wxString::Format("<?php /*\ndir=%s\nsalt=%s\ncheck=%s\n*/ ?>", eventFolder, HexText(salt, sizeof salt),
+                            PasswordUuidText(salt, password)) +
+           kHostFileAnswer;
 }
 
 NMeetingInfoDlg::NMeetingInfoDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,

@@ -53,8 +53,13 @@ enum MeetingLoginMode : int {
 // The sum of each UTF-16 code unit times its position from 1, in 32-bit
 // two's-complement arithmetic.
 int32_t WeightedCharacterSum(const wxString& text);
-// "pas<sum>.inf" of the password ("pas0.inf" for an empty one).
+// "pas<sum>.php" of the password ("pas0.php" for an empty one): a PHP file,
+// so that a direct request runs it and gets a missing file's answer.
 wxString GetPasswordFileName(const wxString& password);
+// "pas<sum>.inf", the name earlier versions gave the file: a server that
+// reads no access rules serves it to whoever names it, so it goes when the
+// meeting's password is set again.
+wxString GetOldPasswordFileName(const wxString& password);
 // The event folder name that meetings given a password before folders were
 // random still use: "evt<sum>_<32 hexadecimal digits derived from the
 // password>", "evt" for an empty password.
@@ -66,11 +71,13 @@ wxString MakeEventFolderName();
 // True for a name the site may give as an event folder: "evt" and letters,
 // digits, "_" or "-", at most 64 characters.
 bool IsEventFolderName(const wxString& name);
-// The text of a meeting's password file: "dir=<event folder>", then lines
-// "salt=" (16 random bytes in hexadecimal) and "check=" (the name-based UUID,
-// SHA-1, of the password's UTF-8 bytes in the salt as namespace, in
-// hexadecimal) by which the site's password check knows the
-// password without the file holding it. Empty when no salt could be made.
+// The text of a meeting's password file: "<?php /*", a line feed, the lines
+// "dir=<event folder>", "salt=" (16 random bytes in hexadecimal) and "check="
+// (the name-based UUID, SHA-1, of the password's UTF-8 bytes in the salt as
+// namespace, in hexadecimal) by which the site's password check knows the
+// password without the file holding it, each ended by a line feed, then
+// "*/ ?>" and the host file's fixed answer: run, the file prints nothing of
+// the lines. Empty when no salt could be made.
 wxString MakePasswordFileText(const wxString& password, const wxString& eventFolder);
 
 // Id of a meeting's one-shot start timer.

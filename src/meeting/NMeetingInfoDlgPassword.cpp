@@ -32,8 +32,15 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
     // force rather than none at all.
     if (!UploadFile(content.data(), content.length(), fileName, wxString())) return false;
     // Two passwords can share a sum, and so a file name: the new file stays.
-    if (!previous.empty() && GetPasswordFileName(previous) != fileName)
-        site.RmFile(AddTrailingSlash(folder_) + GetPasswordFileName(previous), false);
+    // A file of the name earlier versions used, which a server that reads no
+    // access rules serves, goes whichever password wrote it.
+    const wxString folder = AddTrailingSlash(folder_);
+    site.RmFile(folder + GetOldPasswordFileName(password_), false);
+    if (!previous.empty()) {
+        if (GetPasswordFileName(previous) != fileName) site.RmFile(folder + GetPasswordFileName(previous), false);
+        if (GetOldPasswordFileName(previous) != GetOldPasswordFileName(password_))
+            site.RmFile(folder + GetOldPasswordFileName(previous), false);
+    }
     bool result = true;
     // A recording's data follow its password: its event folder, whatever its
     // name, moves to the new name.
@@ -69,6 +76,7 @@ bool NMeetingInfoDlg::RemovePassword(const wxString& password)
     }
     SiteConnection& site = room->GetSite();
     site.RmFile(AddTrailingSlash(folder_) + GetPasswordFileName(password), false);
+    site.RmFile(AddTrailingSlash(folder_) + GetOldPasswordFileName(password), false);
     if (status == MeetingRecorded && eventFolder_ != "evt")
         site.ScriptRename(folder_ + "/evt*", folder_ + "/evt", false);
     SetEventFolder("evt");

@@ -1,5 +1,7 @@
 #include "room/RoomSiteRules.h"
 
+#include "net/HiddenSiteFile.h"
+
 #include <wx/filename.h>
 
 namespace roomrules {
@@ -60,13 +62,6 @@ bool IsStubCurrent(const wxString& reply, const wxString& versionFolder)
 {
     return reply.StartsWith("OK") && !versionFolder.empty() && reply.find(versionFolder, 1) != wxString::npos;
 }
-
-// What a host file adds after its code: run by a direct request, it answers
-// as the web server answers for a missing file, so that an outsider cannot
-// tell that a login exists. The site's scripts read the file as text and
-// accept exactly this addition; it must stay the same as theirs.
-const char kHostFileAnswer[] =
-    R"(<?php header_remove('X-Powered-By'); header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>)";
 
 wxString HostFileText(const wxString& code)
 {

@@ -61,19 +61,21 @@ TEST(MeetingNames, PasswordFileAndEventFolderFollowTheWeightedSum)
         const char* passwordFile;
     };
     const Case cases[] = {
-        {L"", 0, "evt", "pas0.inf"},
-        {L"a", 97, "evt97_a8c12eca1abf511aa9e1a529521aaa5f", "pas97.inf"},
-        {L"ab", 97 + 2 * 98, "evt293_514175f38f015504a6c5166fd2756262", "pas293.inf"},
+        {L"", 0, "evt", "pas0.php"},
+        {L"a", 97, "evt97_a8c12eca1abf511aa9e1a529521aaa5f", "pas97.php"},
+        {L"ab", 97 + 2 * 98, "evt293_514175f38f015504a6c5166fd2756262", "pas293.php"},
         // A character beyond the basic plane counts as its two surrogates.
-        {L"\U0001F600", 0xD83D + 2 * 0xDE00, "evt169021_7bf309eac8a45c72bac62f617160874a", "pas169021.inf"},
+        {L"\U0001F600", 0xD83D + 2 * 0xDE00, "evt169021_7bf309eac8a45c72bac62f617160874a", "pas169021.php"},
         // 300 x U+FFFF: 65535 * 45150 wraps past 2^31 into a negative number.
-        {std::wstring(300, L'\xFFFF'), -1336062046, "evt-1336062046_15fdbfe839fd55c1ba1352f4857ccbc0", "pas-1336062046.inf"},
+        {std::wstring(300, L'\xFFFF'), -1336062046, "evt-1336062046_15fdbfe839fd55c1ba1352f4857ccbc0", "pas-1336062046.php"},
     };
     for (const Case& c : cases) {
         const wxString password(c.password);
         EXPECT_EQ(WeightedCharacterSum(password), c.sum) << c.eventFolder;
         EXPECT_EQ(Narrow(GetEventFolderName(password)), c.eventFolder);
         EXPECT_EQ(Narrow(GetPasswordFileName(password)), c.passwordFile);
+        const std::string file = c.passwordFile;
+        EXPECT_EQ(Narrow(GetOldPasswordFileName(password)), file.substr(0, file.size() - 3) + "inf");
     }
 }
 

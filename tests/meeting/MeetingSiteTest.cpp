@@ -5,6 +5,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/SessionFile.h"
 #include "net/SiteConnection.h"
+#include "net/ScriptRequest.h"
 #include "net/UrlTransfer.h"
 #include "support/ProgramLogFile.h"
 #include "support/ScriptedSitePrompts.h"
@@ -280,13 +281,22 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         WriteBytes(MeetingPath("evt/nevents/nevents.xml"), "<eventlist/>");
         const std::string recorded = status == MeetingRecorded ? "evt/nevents/nevents.xml" : "";
 
+        // A file an earlier version wrote for the same password goes: the
+        // new one is the only one left.
+        WriteBytes(MeetingPath(Narrow(GetOldPasswordFileName("Sesame-42"))), "dir=evt_old");
         meeting->AssignPassword("Sesame-42");
         ASSERT_TRUE(meeting->SetPassword(wxString()));
         const std::string first = Narrow(meeting->GetEventFolder());
         EXPECT_TRUE(IsRandomEventFolder(first)) << first;
-        const std::string firstFile = ReadBytes(MeetingPath(Narrow(GetPasswordFileName("Sesame-42"))));
-        EXPECT_EQ(firstFile.rfind("dir=" + first + "\nsalt=", 0), 0u) << firstFile;
+        EXPECT_EQ(Narrow(GetPasswordFileName("Sesame-42")), "pas3350.php");
+        EXPECT_FALSE(fs::exists(MeetingPath("pas3350.inf")));
+        const std::string firstFile = ReadBytes(MeetingPath("pas3350.php"));
+        EXPECT_EQ(firstFile.rfind("<?php /*\ndir=" + first + "\nsalt=", 0), 0u) << firstFile;
         EXPECT_EQ(firstFile.find("Sesame"), std::string::npos) << "never in the clear";
+        // Run by a direct request, it answers as a missing file does.
+        const Reply direct = Request(site.Url(std::string(kRoom) + "/" + Narrow(meeting->GetFolder()) + "/pas3350.php"));
+        EXPECT_EQ(404, direct.status);
+        EXPECT_EQ(direct.body.find("evt"), std::string::npos) << direct.body;
         EXPECT_EQ(ReadBytes(settingsFile()).find("Sesame"), std::string::npos) << "never in the clear";
         EXPECT_EQ(AskFolder("Sesame-42"), first);
         if (!recorded.empty()) {
@@ -295,16 +305,19 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
 
         // "ab" and "ca" share a sum: the file that both name stays and leads
         // only the new password to a new folder.
+        // A change removes the previous password's file of either form.
+        WriteBytes(MeetingPath("pas3350.inf"), "dir=evt_old");
         meeting->AssignPassword("ab");
         ASSERT_TRUE(meeting->SetPassword("Sesame-42"));
-        EXPECT_FALSE(fs::exists(MeetingPath(Narrow(GetPasswordFileName("Sesame-42")))));
+        EXPECT_FALSE(fs::exists(MeetingPath("pas3350.php")));
+        EXPECT_FALSE(fs::exists(MeetingPath("pas3350.inf")));
         const std::string abFolder = Narrow(meeting->GetEventFolder());
         meeting->AssignPassword("ca");
         ASSERT_TRUE(meeting->SetPassword("ab"));
         const std::string caFolder = Narrow(meeting->GetEventFolder());
         EXPECT_TRUE(IsRandomEventFolder(caFolder)) << caFolder;
         EXPECT_NE(caFolder, abFolder);
-        EXPECT_EQ(ReadBytes(MeetingPath("pas293.inf")).rfind("dir=" + caFolder + "\n", 0), 0u);
+        EXPECT_NE(ReadBytes(MeetingPath("pas293.php")).find("\ndir=" + caFolder + "\n"), std::string::npos);
         EXPECT_EQ(AskFolder("ca"), caFolder);
         EXPECT_EQ(AskFolder("ab"), "") << "a password of the same sum finds nothing";
         if (!recorded.empty()) {
@@ -329,7 +342,9 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         EXPECT_TRUE(reloaded->FindEventFolder());
         EXPECT_EQ(reloaded->GetEventFolder(), meeting->GetEventFolder()) << "a loaded meeting finds its folder";
 
+        WriteBytes(MeetingPath("pas293.inf"), "dir=evt_old");
         ASSERT_TRUE(meeting->RemovePassword("ca"));
+        EXPECT_FALSE(fs::exists(MeetingPath("pas293.php")));
         EXPECT_FALSE(fs::exists(MeetingPath("pas293.inf")));
         EXPECT_EQ(Narrow(meeting->GetEventFolder()), "evt");
         if (!recorded.empty()) {
@@ -350,7 +365,7 @@ TEST_F(MeetingSiteTest, OlderPasswordFoldersAndTheSessionFile)
 {
     ASSERT_TRUE(meeting->CreateOnSite());
     const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
-    WriteBytes(MeetingPath(Narrow(GetPasswordFileName("Sesame-42"))), "dir=" + legacy);
+    WriteBytes(MeetingPath(Narrow(GetOldPasswordFileName("Sesame-42"))), "dir=" + legacy);
     meeting->AssignPassword("Sesame-42");
     EXPECT_TRUE(meeting->FindEventFolder());
     EXPECT_EQ(Narrow(meeting->GetEventFolder()), legacy);

@@ -47,6 +47,43 @@ int CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
+// The status line, every header but the date, and the body of the reply to
+// a GET ("-i") or a HEAD ("-I") of the URL.
+std::string Answer(const std::string& url, const char* how)
+{
+    std::string out;
+    RunCommand({"curl", "-s", how, "-g", url}, &out);
+    return std::regex_replace(out, std::regex("Date: [^\r\n]*\r\n"), "");
+}
+
+// The meeting's password file "pas<sum>.php" answers a direct GET and HEAD
+// exactly as a missing file of such a name does, and an outsider who asks
+// for every sum around it learns no folder from any reply.
+void ExpectPasswordFileAnswersAsMissing(const TestSite& site, int sum)
+{
+    const std::string folder = site.Url(std::string(kMeeting) + "/");
+    // PHP's built-in server names the address in its page: the missing file's
+    // name is as long, and its answer is read with the name asked for.
+    const std::string name = "pas" + std::to_string(sum);
+    const std::string missingName = "pas" + std::string(name.size() - 3, '9');
+    for (const std::string& rest : {std::string(".php"), std::string(".php?a=%3Cb%3E&c='d'&e=&amp;"),
+                                    std::string(".php/x")}) {
+        for (const char* how : {"-i", "-I"}) {
+            SCOPED_TRACE(rest + " " + how);
+            const std::string missing = Answer(folder + missingName + rest, how);
+            EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
+            EXPECT_EQ(std::regex_replace(missing, std::regex(missingName), name), Answer(folder + name + rest, how));
+        }
+    }
+    const std::string status = std::to_string(Request(folder + missingName + ".php").status);
+    std::string sweep;
+    RunCommand({"curl", "-s", "-i", "-w", "\n@status=%{http_code}\n",
+                folder + "pas[" + std::to_string(sum - 200) + "-" + std::to_string(sum + 200) + "].php"},
+               &sweep);
+    EXPECT_EQ(401, CountOf(sweep, "@status=" + status + "\n"));
+    for (const char* told : {"dir=", "evt_", "salt=", "<?php"}) EXPECT_EQ(std::string::npos, sweep.find(told)) << told;
+}
+
 class MeetingAuthorityTest : public ::testing::TestWithParam<WebServer> {
 protected:
     void SetUp() override
@@ -747,8 +784,28 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
 {
     const std::string randomFolder = "evt_5d41402abc4b2a76b9719d911017c592";
     // The check is the name-based UUID (SHA-1) of the password in the salt.
-    Write(Path("pas3350.inf"), "dir=" + randomFolder +
-                                   "\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649");
+    const std::string lines = "dir=" + randomFolder + "\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649";
+    // The host's program uploads the file; the file service takes a PHP file
+    // of this one form and no other.
+    TempDir upload;
+    const auto post = [&](const std::string& name, const std::string& text) {
+        WriteBytes(upload.File("file"), text);
+        return Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=mpost&arg1=nmeetings/mt1/" + name),
+                       {"-F", "id=host1", "-F", "code=code1", "-F", "userfile=@" + upload.File("file")})
+            .body;
+    };
+    const std::string refused = "ERROR: files with a script extension cannot be created";
+    for (const auto& [name, text] : std::vector<std::array<std::string, 2>>{
+             {"pas3350.php", lines},
+             {"pas3350.php", PasswordFileText(lines + "\n*/ echo 1; /*")},
+             {"pas3350.php", PasswordFileText(lines) + "<?php echo 1; ?>"},
+             {"pas3350.php", PasswordFileText("dir=evt*/phpinfo();/*\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649")},
+             {"pas3350.php.php", PasswordFileText(lines)}, {"pasx.php", PasswordFileText(lines)}}) {
+        EXPECT_EQ(refused, post(name, text)) << name << ": " << text;
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+    }
+    ASSERT_EQ("OK", post("pas3350.php", PasswordFileText(lines)));
+    EXPECT_EQ(PasswordFileText(lines), ReadBytes(Path("pas3350.php")));
     Write(Path(randomFolder + "/nevents.xml"), "<eventlist/>");
     const auto check = [&](const std::string& password, const std::string& query = "") {
         return Request(Script("npassword", query), {"--data-urlencode", "password=" + password}).body;
@@ -756,6 +813,18 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
     EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
     for (const std::string& wrong : {std::string("Udsame-42"), std::string("sesame-42")})
         EXPECT_EQ("ERROR: wrong password", check(wrong)) << wrong;
+    // Served by name, the file answers as a missing one; the file service
+    // neither lists nor serves it.
+    ExpectPasswordFileAnswersAsMissing(site, 3350);
+    for (const std::string& auth : {std::string(), std::string("&id=host1&code=code1")}) {
+        const std::string listed = Request(site.Url("room/" + site.StubName() +
+                                                    "?s=nftp&cmd=listdir&arg1=nmeetings/mt1&arg2=&arg3=0" + auth))
+                                       .body;
+        EXPECT_EQ(std::string::npos, listed.find("pas3350")) << listed;
+        EXPECT_EQ(404, Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=get&arg1=nmeetings/mt1/pas3350.php" +
+                                        auth))
+                           .status);
+    }
     const std::string listedRandom =
         Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=listdir&arg1=nmeetings/mt1&arg2=&arg3=0")).body;
     EXPECT_EQ(std::string::npos, listedRandom.find(randomFolder)) << listedRandom;
@@ -763,9 +832,22 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
               Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=listdir&arg1=nmeetings/mt1&arg2=&arg3=0"),
                       {"--data", "id=host1&code=code1"})
                   .body.find(randomFolder + "/"));
-    // A forged file that names a folder outside the meeting is no answer.
-    Write(Path("pas3350.inf"), "dir=../../x\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649");
+    // The file of today holds over one an earlier version left for the same sum.
+    Write(Path("pas3350.inf"), "dir=evt3350_f0d1121d3fb755ac98005fe2ee414591");
+    EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
+    fs::remove(Path("pas3350.inf"));
+    // A forged file that names a folder outside the meeting is no answer, in
+    // either form.
+    const std::string forged = "dir=../../x\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649";
+    Write(Path("pas3350.php"), PasswordFileText(forged));
     EXPECT_EQ("ERROR: wrong password", check("Sesame-42"));
+    fs::remove(Path("pas3350.php"));
+    Write(Path("pas3350.inf"), forged);
+    EXPECT_EQ("ERROR: wrong password", check("Sesame-42"));
+    // Files earlier versions wrote keep working: with a salted check, and
+    // with the folder derived from the password alone.
+    Write(Path("pas3350.inf"), lines);
+    EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
 
     const std::string folder = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
     Write(Path("pas3350.inf"), "dir=" + folder);
@@ -1014,6 +1096,23 @@ TEST_P(MeetingAccessRulesTest, ApacheServesNoPrivateFileByName)
     const Reply hostPage = Request(site.Url(meeting + "nhost.php?vars=var0123456789abcdef0123456789abcdef.inf"));
     EXPECT_EQ(200, hostPage.status);
     EXPECT_NE(std::string::npos, hostPage.body.find(" - 42</title>")) << hostPage.body;
+}
+
+// A password meeting's password file as the program leaves it is served to
+// nobody, whether the server reads the access rules or not: a request for it
+// answers as one for a missing file, while the password check still reads it.
+TEST_P(MeetingAccessRulesTest, APasswordFileAnswersAsAMissingFile)
+{
+    TestSite site;
+    ASSERT_NO_FATAL_FAILURE(StartDeployedMeeting(site, GetParam()));
+    const std::string folder = "evt_5d41402abc4b2a76b9719d911017c592";
+    Write(site.Path(std::string(kMeeting) + "/pas3350.php"),
+          PasswordFileText("dir=" + folder +
+                           "\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649"));
+    ExpectPasswordFileAnswersAsMissing(site, 3350);
+    EXPECT_EQ("OK\n" + folder, Request(site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npassword"),
+                                       {"--data-urlencode", "password=Sesame-42"})
+                                   .body);
 }
 
 // A browser that opens the public event list or an uploaded piece from the

@@ -2,6 +2,7 @@
 // would send it: the status and the body of the reply. Header-only.
 #pragma once
 
+#include "net/HiddenSiteFile.h"
 #include "support/TestSupport.h"
 
 #include <cctype>
@@ -48,6 +49,13 @@ inline std::string EncodeQueryValue(const std::string& value)
         }
     }
     return out;
+}
+
+// A password meeting's password file "pas<sum>.php" as the program writes it,
+// holding the lines ("dir=...\nsalt=...\ncheck=..."). Needs qv_net.
+inline std::string PasswordFileText(const std::string& lines)
+{
+    return "<?php /*\n" + lines + "\n*/ ?>" + kHostFileAnswer;
 }
 
 }  // namespace testsupport

@@ -32,6 +32,15 @@ const char kFolder[] = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
 const char kSameSum[] = "Udsame-42";
 const char kTooMany[] = "ERROR: too many wrong attempts";
 
+// The status line, every header but the date, and the body of the reply to
+// a GET ("-i") or a HEAD ("-I") of the URL.
+std::string Answer(const std::string& url, const char* how = "-i")
+{
+    std::string out;
+    RunCommand({"curl", "-s", how, "-g", url}, &out);
+    return std::regex_replace(out, std::regex("Date: [^\r\n]*\r\n"), "");
+}
+
 class SiteGuessingTest : public ::testing::TestWithParam<WebServer> {
 protected:
     void SetUp() override
@@ -224,6 +233,24 @@ TEST_P(SiteGuessingTest, EveryWrongGuessGetsTheSameReply)
     EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.0.6", kPassword));
 }
 
+// A host file as the scripts write it answers a direct request exactly as a
+// missing file of a name as long does, under either server (PHP's built-in
+// server names the address in its page).
+TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
+{
+    ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nftp&cmd=sendhost&arg1=room/nhhost1.php"),
+                            {"--data", "id=host1&code=code1&arg2=code2"})
+                        .body);
+    for (const char* how : {"-i", "-I"}) {
+        SCOPED_TRACE(how);
+        const std::string missing = Answer(site.Url("room/nhhost9.php"), how);
+        EXPECT_NE(std::string::npos, missing.find(" 404 ")) << missing;
+        const std::string answer = Answer(site.Url("room/nhhost1.php"), how);
+        EXPECT_EQ(std::regex_replace(missing, std::regex("nhhost9"), "nhhost1"), answer);
+        EXPECT_EQ(std::string::npos, answer.find("code2")) << answer;
+    }
+}
+
 // A site as scripts/prepare-site writes it, under Apache with Debian's
 // configuration; parameter: what the host allows in ".htaccess".
 class PreparedSiteTest : public ::testing::TestWithParam<const char*> {
@@ -241,13 +268,6 @@ protected:
     std::string Call(const std::string& folder, const std::string& query) const
     {
         return Request(server.Url(folder + "nscript20310.php?" + query)).body;
-    }
-    // The status line, every header but the date, and the body of the reply.
-    static std::string Answer(const std::string& url)
-    {
-        std::string out;
-        RunCommand({"curl", "-s", "-i", "-g", url}, &out);
-        return std::regex_replace(out, std::regex("Date: [^\r\n]*\r\n"), "");
     }
     // A folder's host file answers exactly as a missing file there does.
     void ExpectHostFileAnswersAsMissing(const std::string& folder) const

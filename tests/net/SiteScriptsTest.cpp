@@ -25,9 +25,13 @@ protected:
         fs::create_directories(site.Path("room/sub"));
         WriteBytes(site.Path("room/a.txt"), "alpha");
         WriteBytes(site.Path("room/sub/b.xml"), "<b/>");
-        WriteBytes(site.Path("room/nh77.php"), "<?php $code='77'; ?>");
+        // A host file as earlier versions wrote it, ending in Apache's page alone.
+        WriteBytes(site.Path("room/nh77.php"),
+                   R"(<?php $code='77'; ?><?php header_remove('X-Powered-By'); header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>)");
         WriteBytes(site.Path("room/nmhost.php"), MeetingHostScript("42"));
         WriteBytes(site.Path("room/pas123.inf"), "dir=evt123");
+        WriteBytes(site.Path("room/pas123.php"),
+                   PasswordFileText("dir=evt_123\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649"));
         WriteBytes(site.Path("room/.htaccess"), "# the server's rules\n");
         WriteBytes(outside.File("secret.txt"), "secret");
         fs::create_symlink(outside.Path(), site.Path("room/out"));
@@ -104,6 +108,7 @@ TEST_P(SiteScriptsTest, PathsOutsideTheSiteFolderAreRefused)
         "cmd=get&arg1=room/nh77.php",
         "cmd=get&arg1=room/nmhost.php",
         "cmd=get&arg1=room/pas123.inf",
+        "cmd=get&arg1=room/pas123.php",
         "cmd=get&arg1=room/.htaccess",
         "cmd=getsize&arg1=room/out/secret.txt",
         "cmd=listdir&arg1=room/out&arg2=&arg3=0",
@@ -158,7 +163,7 @@ TEST_P(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
 {
     const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
     for (const char* name : {"x.php", "x.PHP", "x.php5", "x.phtml", "x.phar", "x.php.txt", "x.pl", "x.cgi",
-                             "x.asp", "x.sh", ".htaccess", ".htpasswd", ".user.ini", "x.php.", "nhhost2.php"}) {
+                             "x.asp", "x.sh", ".htaccess", ".htpasswd", ".user.ini", "x.php.", "nhhost2.php", "pas7.php"}) {
         const Reply r = Request(Nftp(std::string("cmd=mpost&arg1=room/") + name + "&arg2=", true), {file});
         EXPECT_EQ(0u, r.body.rfind("ERROR", 0)) << name << " -> " << r.body;
         EXPECT_FALSE(FileExists(site.Path(std::string("room/") + name)) && std::string(name) != ".htaccess")
@@ -214,7 +219,7 @@ TEST_P(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
     };
     for (const auto& p : probes) {
         const Reply missing = Request(Nftp(std::string(p.command) + p.missing, p.auth));
-        for (const char* name : {"nh77.php", "nmhost.php", "pas123.inf", "config.php", ".htaccess"}) {
+        for (const char* name : {"nh77.php", "nmhost.php", "pas123.inf", "pas123.php", "config.php", ".htaccess"}) {
             const Reply probed = Request(Nftp(std::string(p.command) + name, p.auth));
             EXPECT_EQ(missing.body, probed.body) << p.command << name;
             EXPECT_EQ(missing.status, probed.status) << p.command << name;
@@ -270,8 +275,10 @@ TEST_P(SiteScriptsTest, ChangingCommandsDoTheirWork)
     EXPECT_EQ("OK", Request(Nftp("cmd=rename&arg1=room/m/n/index.html&arg2=room/m/n/i.htm", true)).body);
     EXPECT_TRUE(FileExists(site.Path("room/m/n/i.htm")));
 
-    EXPECT_EQ("OK", Request(Nftp("cmd=rmfile&arg1=room/pas123.inf", true)).body);
-    EXPECT_FALSE(FileExists(site.Path("room/pas123.inf")));
+    for (const char* name : {"room/pas123.inf", "room/pas123.php"}) {
+        EXPECT_EQ("OK", Request(Nftp(std::string("cmd=rmfile&arg1=") + name, true)).body);
+        EXPECT_FALSE(FileExists(site.Path(name)));
+    }
     EXPECT_EQ(0u, Request(Nftp("cmd=rmfile&arg1=room/sub", true)).body.rfind("ERROR", 0));
     EXPECT_EQ("OK", Request(Nftp("cmd=rmdir&arg1=room/notthere&arg2=500", true)).body);
 

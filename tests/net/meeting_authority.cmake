@@ -2,5 +2,6 @@
 # server and under Apache with mod_php, driven with curl.
 quorvex_test(net_meeting_authority_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeetingAuthorityTest.cpp
+  DEPS qv_net
   LABELS site
   TIMEOUT 900)

@@ -2,5 +2,6 @@
 # under the PHP built-in server and under Apache with mod_php, driven with curl.
 quorvex_test(net_site_guessing_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteGuessingTest.cpp
+  DEPS qv_net
   LABELS site
   TIMEOUT 300)

@@ -1,0 +1,8 @@
+#include "net/HiddenSiteFile.h"
+
+// The web server's own page for a missing file under the status and type it
+// sends with it: PHP's built-in server's page, which names the address asked
+// for, under that server; Apache's, with the server's signature when it shows
+// one, under any other.
+const char kHostFileAnswer[] =
+    R"(<?php header_remove('X-Powered-By'); if (PHP_SAPI === 'cli-server') { $page = "<!doctype html><html><head><title>404 Not Found</title><style>\nbody { background-color: #fcfcfc; color: #333333; margin: 0; padding:0; }\nh1 { font-size: 1.5em; font-weight: normal; background-color: #9999cc; min-height:2em; line-height:2em; border-bottom: 1px inset black; margin: 0; }\nh1, p { padding-left: 10px; }\ncode.url { background-color: #eeeeee; font-family:monospace; padding:0 2px;}\n</style>\n</head><body><h1>Not Found</h1><p>The requested resource <code class=\"url\">" . htmlspecialchars($_SERVER['REQUEST_URI'], ENT_QUOTES, 'UTF-8', false) . "</code> was not found on this server.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 404); header('Content-Length: ' . ($_SERVER['REQUEST_METHOD'] === 'HEAD' ? 0 : strlen($page))); if ($_SERVER['REQUEST_METHOD'] !== 'HEAD') echo $page; exit; } header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>)";
