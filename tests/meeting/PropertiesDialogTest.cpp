@@ -739,7 +739,12 @@ TEST_F(PropertiesDialogTest, ViewWebPageWritesAFreshFileInThePrivateFolder)
                         "nparams.inf"),
               std::string::npos)
         << page;
-    for (int i = 0; i < 500 && !FileExists(record); ++i) wxMilliSleep(10);
+    // The stand-in opener makes its record before it writes the line.
+    const auto lines = [&] {
+        const std::string text = ReadBytes(record);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    for (int i = 0; i < 6000 && lines() < 1; ++i) wxMilliSleep(10);
     EXPECT_EQ(ReadBytes(record), folder + "/viewer.html\n");
     EXPECT_EQ(Narrow(Control<wxTextCtrl>(ID_MEETING_EMBED_FIELD)->GetValue()), page);
 
@@ -751,11 +756,7 @@ TEST_F(PropertiesDialogTest, ViewWebPageWritesAFreshFileInThePrivateFolder)
     url->GetEventHandler()->ProcessEvent(moved);
     wxTextUrlEvent clicked(ID_MEETING_URL_FIELD, wxMouseEvent(wxEVT_LEFT_DOWN), 0, url->GetLastPosition());
     url->GetEventHandler()->ProcessEvent(clicked);
-    const auto lines = [&] {
-        const std::string text = ReadBytes(record);
-        return std::count(text.begin(), text.end(), '\n');
-    };
-    for (int i = 0; i < 500 && lines() < 2; ++i) wxMilliSleep(10);
+    for (int i = 0; i < 6000 && lines() < 2; ++i) wxMilliSleep(10);
     std::vector<std::string> opened;
     std::istringstream text(ReadBytes(record));
     for (std::string line; std::getline(text, line);) opened.push_back(line);
