@@ -68,7 +68,8 @@ void ExpectPasswordFileAnswersAsMissing(const TestSite& site, int sum)
     const std::string missingName = "pas" + std::string(name.size() - 3, '9');
     for (const std::string& rest : {std::string(".php"), std::string(".php?a=%3Cb%3E&c='d'&e=&amp;"),
                                     std::string(".php/x")}) {
-        for (const char* how : {"-i", "-I"}) {
+        // PHP's built-in server answers these methods for a missing file with 405.
+        for (const char* how : {"-i", "-I", "-iXPUT", "-iXDELETE", "-iXPATCH"}) {
             SCOPED_TRACE(rest + " " + how);
             const std::string missing = Answer(folder + missingName + rest, how);
             EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
@@ -848,6 +849,15 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
     // with the folder derived from the password alone.
     Write(Path("pas3350.inf"), lines);
     EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
+    fs::remove(Path("pas3350.inf"));
+    const std::string previous = "<?php /*\n" + lines + "\n*/ ?>" + kPreviousHostFileAnswer;
+    Write(Path("pas3350.php"), previous);
+    EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
+    // and the program of that version may still upload it.
+    fs::remove(Path("pas3350.php"));
+    ASSERT_EQ("OK", post("pas3350.php", previous));
+    EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
+    fs::remove(Path("pas3350.php"));
 
     const std::string folder = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
     Write(Path("pas3350.inf"), "dir=" + folder);

@@ -241,10 +241,11 @@ TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
     ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nftp&cmd=sendhost&arg1=room/nhhost1.php"),
                             {"--data", "id=host1&code=code1&arg2=code2"})
                         .body);
-    for (const char* how : {"-i", "-I"}) {
+    // PHP's built-in server answers PUT, DELETE and PATCH of a missing file with 405.
+    for (const char* how : {"-i", "-I", "-iXPUT", "-iXDELETE", "-iXPATCH"}) {
         SCOPED_TRACE(how);
         const std::string missing = Answer(site.Url("room/nhhost9.php"), how);
-        EXPECT_NE(std::string::npos, missing.find(" 404 ")) << missing;
+        EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
         const std::string answer = Answer(site.Url("room/nhhost1.php"), how);
         EXPECT_EQ(std::regex_replace(missing, std::regex("nhhost9"), "nhhost1"), answer);
         EXPECT_EQ(std::string::npos, answer.find("code2")) << answer;

@@ -157,6 +157,9 @@ TEST_P(SiteScriptsTest, ChangingCommandsNeedTheHostCode)
     // The room's own host file authorises work inside the room only.
     EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/new&arg2=&arg3=&id=77&code=77")).body);
     EXPECT_EQ("ERROR: not authorized", Request(Nftp("cmd=mkdir&arg1=other&arg2=&arg3=&id=77&code=77")).body);
+    // So does one ending in the block of the version before.
+    WriteBytes(site.Path("room/nh78.php"), "<?php $code='78'; ?>" + kPreviousHostFileAnswer);
+    EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/new78&arg2=&arg3=&id=78&code=78")).body);
 }
 
 TEST_P(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
