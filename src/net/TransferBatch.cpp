@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <curl/curl.h>
 #include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -25,12 +28,16 @@ namespace {
 constexpr size_t kMaxReply = 64 * 1024;
 // How often keepGoing runs while the transfers wait.
 constexpr auto kWaitStep = std::chrono::milliseconds(100);
+// The result a download stopped by Cancel comes back with: no libcurl code.
+constexpr int kStopped = -1;
 
 }  // namespace
 
 struct TransferBatch::Slot {
     CURL* handle = nullptr;
     size_t item = 0;
+    bool upload = false;     // a Cancel waits for it
+    Worker* worker = nullptr;  // the thread that drives it, always the same
     PartFile part;           // a download's local file while it arrives
     bool writeFailed = false;
     std::string reply;       // an upload's reply
@@ -75,6 +82,135 @@ struct TransferBatch::Slot {
     }
 };
 
+// The slots the workers are done with, and how each transfer ended, for the
+// calling thread.
+class TransferBatch::Finished {
+public:
+    using Result = std::pair<Slot*, int>;
+
+    void Put(Slot* slot, int code)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            results_.emplace_back(slot, code);
+        }
+        arrived_.notify_one();
+    }
+    // The results there are, waiting up to wait for the first.
+    std::vector<Result> Take(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait_for(lock, wait, [this] { return !results_.empty(); });
+        std::vector<Result> taken;
+        taken.swap(results_);
+        return taken;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<Result> results_;
+};
+
+// A thread that drives the transfers of its slots over a multi handle of its
+// own. A slot handed over belongs to the thread until it comes back through
+// Finished; its handle stays in the same multi handle, which keeps its
+// connections.
+class TransferBatch::Worker {
+public:
+    explicit Worker(Finished& finished) : multi_(curl_multi_init()), finished_(finished)
+    {
+        if (multi_) thread_ = std::thread([this] { Loop(); });
+    }
+    // Ends the transfers still running, unreported, and the thread.
+    ~Worker()
+    {
+        if (thread_.joinable()) {
+            Signal([this] { quit_ = true; });
+            thread_.join();
+        }
+        if (multi_) curl_multi_cleanup(multi_);
+    }
+    bool IsReady() const { return thread_.joinable(); }
+    // Starts the slot's prepared transfer.
+    void Start(Slot* slot)
+    {
+        Signal([&] { handed_.push_back(slot); });
+    }
+    // Ends the running downloads at once; they come back as kStopped.
+    void StopDownloads()
+    {
+        Signal([this] { stopDownloads_ = true; });
+    }
+
+private:
+    template <typename Change>
+    void Signal(Change change)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            change();
+        }
+        wake_.notify_one();
+        curl_multi_wakeup(multi_);
+    }
+    void Remove(Slot* slot)
+    {
+        curl_multi_remove_handle(multi_, slot->handle);
+        running_.erase(std::find(running_.begin(), running_.end(), slot));
+    }
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            for (Slot* slot : handed_) {
+                curl_multi_add_handle(multi_, slot->handle);
+                running_.push_back(slot);
+            }
+            handed_.clear();
+            if (quit_) break;
+            if (stopDownloads_) {
+                stopDownloads_ = false;
+                for (Slot* slot : std::vector<Slot*>(running_)) {
+                    if (slot->upload) continue;
+                    Remove(slot);
+                    finished_.Put(slot, kStopped);
+                }
+            }
+            if (running_.empty()) {
+                wake_.wait(lock, [this] { return quit_ || stopDownloads_ || !handed_.empty(); });
+                continue;
+            }
+            lock.unlock();
+            int active = 0;
+            curl_multi_perform(multi_, &active);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                Slot* slot = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+                const int code = message->data.result;
+                Remove(slot);
+                finished_.Put(slot, code);
+            }
+            // Woken at once by a new transfer, a stop or the end.
+            if (!running_.empty()) curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            lock.lock();
+        }
+        for (Slot* slot : std::vector<Slot*>(running_)) Remove(slot);
+    }
+
+    CURLM* multi_;
+    Finished& finished_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Slot*> handed_;   // to be added to the multi handle
+    bool stopDownloads_ = false;
+    bool quit_ = false;
+    std::vector<Slot*> running_;  // the thread's own
+    std::thread thread_;
+};
+
 void TransferBatch::AddDownload(const UrlTransfer& client, const wxString& url, const wxString& shown,
                                 const wxString& localPath, bool missingIsFine)
 {
@@ -101,6 +237,7 @@ bool TransferBatch::Start(Slot& slot, size_t index)
 {
     const Item& item = items_[index];
     slot.item = index;
+    slot.upload = item.upload;
     slot.reply.clear();
     slot.writeFailed = false;
     failedName_ = item.shown;
@@ -193,17 +330,29 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
     failedStatus_ = 0;
     std::deque<size_t> waiting;
     for (size_t i = 0; i < items_.size(); ++i) waiting.push_back(i);
-    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    const size_t slotCount = std::min(kMaxParallel, items_.size());
     std::vector<std::unique_ptr<Slot>> slots;
     std::vector<Slot*> idle;
-    for (size_t i = 0; i < std::min(kMaxParallel, items_.size()); ++i) {
+    // Declared after the slots, so the workers end before the slots go.
+    Finished finished;
+    std::vector<std::unique_ptr<Worker>> workers;
+    bool broken = false;  // a local failure no new attempt mends
+    for (size_t i = 0; i < std::min(kWorkers, slotCount); ++i) {
+        workers.push_back(std::make_unique<Worker>(finished));
+        if (!workers.back()->IsReady()) broken = true;
+    }
+    for (size_t i = 0; i < slotCount; ++i) {
         slots.push_back(std::make_unique<Slot>());
+        slots.back()->worker = workers[i % workers.size()].get();
         idle.push_back(slots.back().get());
+    }
+    if (broken) {
+        errorText_ = _("Couldn't start a transfer.");
+        Log("Couldn't start a transfer.");
     }
     std::vector<size_t> failed;
     size_t running = 0;
     bool cancelled = false;
-    bool broken = !multi;  // a local failure no new attempt mends
     auto lastCall = std::chrono::steady_clock::now();
     while (!cancelled && !broken) {
         while (failed.empty() && !idle.empty() && !waiting.empty()) {
@@ -214,7 +363,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
             }
             idle.pop_back();
             waiting.pop_front();
-            curl_multi_add_handle(multi.get(), slot->handle);
+            slot->worker->Start(slot);
             ++running;
         }
         if (running == 0) {
@@ -226,69 +375,38 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
             errorText_.clear();
             continue;
         }
-        int active = 0;
-        curl_multi_perform(multi.get(), &active);
-        int left = 0;
-        bool freed = false;  // a slot is free for a waiting transfer
-        while (!cancelled) {
-            CURLMsg* message = curl_multi_info_read(multi.get(), &left);
-            if (!message) break;
-            if (message->msg != CURLMSG_DONE) continue;
-            Slot* slot = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
-            const int code = message->data.result;
-            curl_multi_remove_handle(multi.get(), slot->handle);
+        const std::vector<Finished::Result> results = finished.Take(kWaitStep);
+        for (const auto& [slot, code] : results) {
             --running;
             idle.push_back(slot);
-            freed = true;
-            if (Finish(*slot, code)) {
+            // A transfer that ended after the Cancel counts as stopped.
+            if (cancelled) {
+                slot->Close();
+            } else if (Finish(*slot, code)) {
                 if (!keepGoing(true)) cancelled = true;
                 lastCall = std::chrono::steady_clock::now();
             } else {
                 failed.push_back(slot->item);
             }
         }
-        // A freed slot takes the next transfer at once: waiting for the others'
-        // sockets first would leave it idle while the server could serve it.
-        if (cancelled || running == 0 || (freed && failed.empty() && !waiting.empty())) continue;
-        curl_multi_poll(multi.get(), nullptr, 0, int(kWaitStep.count()), nullptr);
-        if (std::chrono::steady_clock::now() - lastCall >= kWaitStep) {
+        if (!cancelled && std::chrono::steady_clock::now() - lastCall >= kWaitStep) {
             if (!keepGoing(false)) cancelled = true;
             lastCall = std::chrono::steady_clock::now();
         }
     }
-    const auto busy = [&](const Slot* slot) { return std::find(idle.begin(), idle.end(), slot) == idle.end(); };
     // After Cancel a download ends at once, but an upload whose body may
     // already be with the server is waited for: its script would otherwise
     // still write the file after the caller removed what the batch filled.
     if (cancelled) {
-        for (auto& slot : slots) {
-            if (busy(slot.get()) && !items_[slot->item].upload) {
-                curl_multi_remove_handle(multi.get(), slot->handle);
-                idle.push_back(slot.get());
-                --running;
-            }
-        }
+        for (auto& worker : workers) worker->StopDownloads();
         while (running > 0) {
-            int active = 0;
-            curl_multi_perform(multi.get(), &active);
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                Slot* slot = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
-                curl_multi_remove_handle(multi.get(), slot->handle);
-                slot->Close();
-                idle.push_back(slot);
+            for (const auto& result : finished.Take(kWaitStep)) {
+                result.first->Close();
                 --running;
             }
-            if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, int(kWaitStep.count()), nullptr);
         }
     }
-    for (auto& slot : slots) {
-        if (busy(slot.get()))
-            curl_multi_remove_handle(multi.get(), slot->handle);
-    }
+    workers.clear();
     slots.clear();
     items_.clear();
     if (cancelled) return kCancelled;

@@ -1,10 +1,18 @@
 // Copies of many files between the host's computer and the site, several at
 // once: with small files one request after the other waits mostly on the
-// network and the server. Up to kMaxParallel transfers run together over
-// libcurl's multi interface, each on a handle kept for the whole batch (and
-// with it its connection, where the server keeps connections open). Each
-// request is prepared by the client it stands for (UrlTransfer), so it carries
-// that client's login, proxy and time-outs. GUI thread only.
+// network and the server. Up to kMaxParallel transfers run together, each on a
+// handle kept for the whole batch (and with it its connection, where the
+// server keeps connections open). Each request is prepared by the client it
+// stands for (UrlTransfer), so it carries that client's login, proxy and
+// time-outs.
+//
+// The calling thread prepares every request and takes every result: it makes
+// the local files, gives a download its name once it arrived whole, reports
+// progress and asks the user. The sockets are driven by kWorkers threads of
+// the batch's own, each over libcurl's multi interface with a fixed share of
+// the handles: with many small files the connecting and receiving of one
+// thread is what a copy waits for. Call Run from one thread at a time (the
+// GUI thread, where it shows progress).
 #pragma once
 
 #include "net/SiteFailure.h"
@@ -19,6 +27,7 @@ class UrlTransfer;
 class TransferBatch {
 public:
     static constexpr size_t kMaxParallel = 8;
+    static constexpr size_t kWorkers = 4;
     enum Outcome { kDone, kCancelled, kFailed };
 
     // The reply body of url, a request with client's settings and login
@@ -68,6 +77,8 @@ private:
         bool missingIsFine;
     };
     struct Slot;
+    class Finished;
+    class Worker;
 
     bool Start(Slot& slot, size_t item);
     bool Finish(Slot& slot, int code);
