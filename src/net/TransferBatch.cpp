@@ -7,14 +7,21 @@
 #include "util/PartFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <curl/curl.h>
 #include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -25,29 +32,27 @@ namespace {
 constexpr size_t kMaxReply = 64 * 1024;
 // How often keepGoing runs while the transfers wait.
 constexpr auto kWaitStep = std::chrono::milliseconds(100);
+// How long a worker's wait on its sockets lasts at most.
+constexpr int kPollLimitMs = 1000;
+// The result a download stopped by Cancel comes back with: no libcurl code.
+constexpr int kStopped = -1;
 
 }  // namespace
 
 struct TransferBatch::Slot {
     CURL* handle = nullptr;
     size_t item = 0;
-    PartFile part;           // a download's local file while it arrives
+    bool busy = false;
+    std::unique_ptr<PartFile> part;  // a download's local file while it arrives
     bool writeFailed = false;
-    std::string reply;       // an upload's reply
+    std::string reply;               // an upload's reply
     curl_mime* form = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
 
     ~Slot()
     {
-        Close();
-        if (handle) curl_easy_cleanup(handle);
-    }
-    // Ends the transfer's local side; a download not committed is removed.
-    void Close()
-    {
-        part.Discard();
         curl_mime_free(form);
-        form = nullptr;
+        if (handle) curl_easy_cleanup(handle);
     }
 
     // Each piece reaches the file as it comes: a plain write, no buffer.
@@ -56,7 +61,7 @@ struct TransferBatch::Slot {
         auto* slot = static_cast<Slot*>(self);
         const size_t length = size * count;
         for (size_t done = 0; done < length;) {
-            const ssize_t written = write(slot->part.Descriptor(), bytes + done, length - done);
+            const ssize_t written = write(slot->part->Descriptor(), bytes + done, length - done);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
                 slot->writeFailed = true;
@@ -73,6 +78,225 @@ struct TransferBatch::Slot {
         slot->reply.append(bytes, std::min(length, kMaxReply - std::min(kMaxReply, slot->reply.size())));
         return length;
     }
+};
+
+// How a transfer ended, as its worker saw it.
+struct TransferBatch::Result {
+    enum Kind {
+        kArrived,   // whole, and for an upload answered "OK"
+        kMissing,   // a 404 where that is fine
+        kFailed,    // the server, the network or the local write
+        kNoHandle,  // no transfer could be started
+        kNoFile,    // the local file could not be made
+        kStopped,   // ended by Cancel
+    };
+    size_t item = 0;
+    Kind kind = kFailed;
+    std::unique_ptr<PartFile> part;  // an arrived download, still under its hidden name
+    int code = CURLE_OK;
+    long status = 0;
+    bool writeFailed = false;
+    std::string reply;
+    std::string curlText;
+};
+
+// What the calling thread and the workers share: the transfers waiting, the
+// results not yet taken, and whether new transfers may start.
+class TransferBatch::Work {
+public:
+    explicit Work(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) waiting_.push_back(i);
+    }
+
+    // A worker's next transfer; false when none may start now.
+    bool TakeNext(size_t& item)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (holding_ || waiting_.empty()) return false;
+        item = waiting_.front();
+        waiting_.pop_front();
+        ++inFlight_;
+        return true;
+    }
+    // A worker's result; a failure holds back every transfer not yet started.
+    void Put(Result result)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (result.kind != Result::kArrived && result.kind != Result::kMissing && result.kind != Result::kStopped)
+                holding_ = true;
+            results_.push_back(std::move(result));
+        }
+        arrived_.notify_one();
+    }
+    // The results there are, waiting up to wait for the first.
+    std::vector<Result> Take(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait_for(lock, wait, [this] { return !results_.empty(); });
+        std::vector<Result> taken;
+        taken.swap(results_);
+        inFlight_ -= taken.size();
+        return taken;
+    }
+    // True when nothing runs and nothing more will start.
+    bool IsIdle()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return inFlight_ == 0 && results_.empty() && (holding_ || waiting_.empty());
+    }
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = true;
+    }
+    // The failed transfers are tried again first, then the rest goes on.
+    void Resume(const std::vector<size_t>& items)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.insert(waiting_.begin(), items.begin(), items.end());
+            holding_ = false;
+        }
+        startable_.notify_all();
+    }
+    // A worker with nothing running waits here for work; false at the end.
+    bool WaitForWork()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        startable_.wait(lock, [this] { return quit_ || (!holding_ && !waiting_.empty()); });
+        return !quit_;
+    }
+    // Cancel: nothing new starts and running downloads end.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            holding_ = true;
+        }
+        stopping_ = true;
+        startable_.notify_all();
+    }
+    bool IsStopping() const { return stopping_; }
+    void Quit()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        startable_.notify_all();
+    }
+    bool IsQuitting()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return quit_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::condition_variable startable_;
+    std::deque<size_t> waiting_;
+    std::vector<Result> results_;
+    size_t inFlight_ = 0;  // taken by a worker, its result not yet taken
+    bool holding_ = false;
+    bool quit_ = false;
+    std::atomic<bool> stopping_{false};
+};
+
+// A thread that runs transfers on its own slots over a multi handle of its
+// own: a slot's handle stays in the same multi handle for the whole batch,
+// which keeps its connection.
+class TransferBatch::Worker {
+public:
+    Worker(const TransferBatch& batch, Work& work, size_t slots)
+        : batch_(batch), work_(work), slots_(slots), multi_(curl_multi_init())
+    {
+        if (multi_) thread_ = std::thread([this] { Loop(); });
+    }
+    ~Worker()
+    {
+        if (thread_.joinable()) {
+            Wake();
+            thread_.join();
+        }
+        for (Slot& slot : slots_)
+            if (slot.busy) curl_multi_remove_handle(multi_, slot.handle);
+        if (multi_) curl_multi_cleanup(multi_);
+    }
+    bool IsReady() const { return thread_.joinable(); }
+    // Cuts short the wait on the sockets, to see a Cancel or the end.
+    void Wake() { curl_multi_wakeup(multi_); }
+
+private:
+    void Loop()
+    {
+        size_t running = 0;
+        for (;;) {
+            if (work_.IsQuitting()) return;
+            bool started = false;
+            for (Slot& slot : slots_) {
+                if (slot.busy) continue;
+                size_t item = 0;
+                if (!work_.TakeNext(item)) break;
+                if (!batch_.Prepare(slot, item)) {
+                    Result failure;
+                    failure.item = item;
+                    failure.kind = slot.handle ? Result::kNoFile : Result::kNoHandle;
+                    work_.Put(std::move(failure));
+                    break;
+                }
+                curl_multi_add_handle(multi_, slot.handle);
+                slot.busy = true;
+                ++running;
+                started = true;
+            }
+            if (work_.IsStopping()) {
+                for (Slot& slot : slots_) {
+                    if (!slot.busy || !slot.part) continue;  // an upload is waited for
+                    curl_multi_remove_handle(multi_, slot.handle);
+                    slot.part.reset();
+                    slot.busy = false;
+                    --running;
+                    Result stopped;
+                    stopped.item = slot.item;
+                    stopped.kind = Result::kStopped;
+                    work_.Put(std::move(stopped));
+                }
+            }
+            if (running == 0) {
+                if (!work_.WaitForWork()) return;
+                continue;
+            }
+            int active = 0;
+            curl_multi_perform(multi_, &active);
+            int left = 0;
+            bool freed = false;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                Slot* slot = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+                const int code = message->data.result;
+                curl_multi_remove_handle(multi_, slot->handle);
+                slot->busy = false;
+                --running;
+                freed = true;
+                work_.Put(batch_.Conclude(*slot, code));
+            }
+            // A freed slot takes the next transfer at once: waiting for the
+            // others' sockets first would leave it idle while the server could
+            // serve it.
+            if (freed || started) continue;
+            curl_multi_poll(multi_, nullptr, 0, kPollLimitMs, nullptr);
+        }
+    }
+
+    const TransferBatch& batch_;
+    Work& work_;
+    std::vector<Slot> slots_;
+    CURLM* multi_;
+    std::thread thread_;
 };
 
 void TransferBatch::AddDownload(const UrlTransfer& client, const wxString& url, const wxString& shown,
@@ -97,26 +321,21 @@ wxString TransferBatch::GetErrorMessage() const
     return named ? errorText_ + "\n" + what : what + "\n" + errorText_;
 }
 
-bool TransferBatch::Start(Slot& slot, size_t index)
+bool TransferBatch::Prepare(Slot& slot, size_t index) const
 {
     const Item& item = items_[index];
     slot.item = index;
     slot.reply.clear();
     slot.writeFailed = false;
-    failedName_ = item.shown;
-    failedUpload_ = item.upload;
     if (!slot.handle) slot.handle = curl_easy_init();
-    if (!slot.handle) {
-        errorText_ = _("Couldn't start a transfer.");
-        Log("Couldn't start a transfer.");
-        return false;
-    }
+    if (!slot.handle) return false;
     curl_easy_reset(slot.handle);
-    if (!item.upload && !slot.part.Create(item.localPath)) {
-        failedFile_ = item.localPath;
-        Log("Couldn't create file '%s'.", item.localPath);
-        errorText_ = wxString::Format(_("Couldn't create file '%s'."), item.localPath);
-        return false;
+    if (!item.upload) {
+        slot.part = std::make_unique<PartFile>();
+        if (!slot.part->Create(item.localPath)) {
+            slot.part.reset();
+            return false;
+        }
     }
     CURL* h = slot.handle;
     std::vector<FormField> secrets;
@@ -125,12 +344,13 @@ bool TransferBatch::Start(Slot& slot, size_t index)
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &slot);
     if (item.upload) {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Slot::KeepReply);
+        curl_mime_free(slot.form);
         slot.form = curl_mime_init(h);
         AddFormFields(slot.form, secrets);
         curl_mimepart* part = curl_mime_addpart(slot.form);
         curl_mime_name(part, "userfile");
         curl_mime_filedata(part, item.localPath.fn_str());
-        curl_mime_filename(part, wxFileName(item.localPath).GetFullName().utf8_str());
+        curl_mime_filename(part, item.shown.utf8_str());
         curl_mime_type(part, "application/octet-stream");
         curl_easy_setopt(h, CURLOPT_MIMEPOST, slot.form);
     } else {
@@ -142,40 +362,94 @@ bool TransferBatch::Start(Slot& slot, size_t index)
     return true;
 }
 
-// Ends the slot's transfer; false when it failed (errorText_ says why).
-bool TransferBatch::Finish(Slot& slot, int code)
+TransferBatch::Result TransferBatch::Conclude(Slot& slot, int code) const
 {
     const Item& item = items_[slot.item];
+    Result result;
+    result.item = slot.item;
+    curl_mime_free(slot.form);
+    slot.form = nullptr;
     const bool received = code == CURLE_OK && !slot.writeFailed;
-    bool stored = true;
-    if (!item.upload && received) stored = slot.part.Commit();
-    slot.Close();
-    if (received && stored && (!item.upload || slot.reply.compare(0, 2, "OK") == 0)) return true;
-    long status = 0;
-    curl_easy_getinfo(slot.handle, CURLINFO_RESPONSE_CODE, &status);
-    if (item.missingIsFine && code == CURLE_HTTP_RETURNED_ERROR && status == 404)
-        return unlink(item.localPath.fn_str()) == 0 || errno == ENOENT;
-    const wxString address = UrlTransfer::AddressForLog(item.url);
+    if (received && (!item.upload || slot.reply.compare(0, 2, "OK") == 0)) {
+        result.kind = Result::kArrived;
+        result.part = std::move(slot.part);
+        return result;
+    }
+    slot.part.reset();
+    curl_easy_getinfo(slot.handle, CURLINFO_RESPONSE_CODE, &result.status);
+    if (item.missingIsFine && code == CURLE_HTTP_RETURNED_ERROR && result.status == 404) {
+        result.kind = Result::kMissing;
+        return result;
+    }
+    result.code = code;
+    result.writeFailed = slot.writeFailed;
+    if (code == CURLE_OK) result.reply = slot.reply;
+    if (code != CURLE_OK) result.curlText = slot.errorText[0] ? slot.errorText : curl_easy_strerror(CURLcode(code));
+    return result;
+}
+
+void TransferBatch::NoteFailure(const Item& item)
+{
     failedFile_ = item.localPath;
     failedName_ = item.shown;
     failedUpload_ = item.upload;
-    failedStatus_ = status;
-    if (slot.writeFailed || !stored) {
+}
+
+bool TransferBatch::Accept(Result& result)
+{
+    const Item& item = items_[result.item];
+    switch (result.kind) {
+    case Result::kArrived:
+        if (!result.part || result.part->Commit()) return true;
+        NoteFailure(item);
+        failedStatus_ = 0;
+        failedCause_ = SiteFailureCause::Other;
+        errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
+        Log("Couldn't write to file '%s'.", item.localPath);
+        return false;
+    case Result::kMissing:
+        if (unlink(item.localPath.fn_str()) == 0 || errno == ENOENT) return true;
+        NoteFailure(item);
+        failedStatus_ = 404;
+        failedCause_ = SiteFailureCause::Other;
+        errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
+        Log("Couldn't write to file '%s'.", item.localPath);
+        return false;
+    case Result::kNoHandle:
+        failedName_ = item.shown;
+        failedUpload_ = item.upload;
+        errorText_ = _("Couldn't start a transfer.");
+        Log("Couldn't start a transfer.");
+        return false;
+    case Result::kNoFile:
+        NoteFailure(item);
+        Log("Couldn't create file '%s'.", item.localPath);
+        errorText_ = wxString::Format(_("Couldn't create file '%s'."), item.localPath);
+        return false;
+    case Result::kStopped:
+        return false;
+    case Result::kFailed:
+        break;
+    }
+    const wxString address = UrlTransfer::AddressForLog(item.url);
+    NoteFailure(item);
+    failedStatus_ = result.status;
+    if (result.writeFailed) {
         errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
         Log("Couldn't write to file '%s'.", item.localPath);
         failedCause_ = SiteFailureCause::Other;
         return false;
     }
-    const wxString reply = code == CURLE_OK ? wxString::FromUTF8(slot.reply.data(), slot.reply.size()) : wxString();
-    failedCause_ = ClassifySiteFailure(code, status, reply);
-    if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400) {
-        AppendLog(address + wxString::Format("\nError=HTTP status %ld", status));
+    const int code = result.code;
+    const wxString reply = wxString::FromUTF8(result.reply.data(), result.reply.size());
+    failedCause_ = ClassifySiteFailure(code, result.status, reply);
+    if (code == CURLE_HTTP_RETURNED_ERROR && result.status >= 400) {
+        AppendLog(address + wxString::Format("\nError=HTTP status %ld", result.status));
         errorText_ = failedCause_ == SiteFailureCause::Other
-                         ? wxString::Format(_("The server answered with status %ld."), status)
+                         ? wxString::Format(_("The server answered with status %ld."), result.status)
                          : DescribeSiteFailure(failedCause_, item.url);
     } else if (code != CURLE_OK) {
-        const wxString curlText =
-            wxString::FromUTF8(slot.errorText[0] ? slot.errorText : curl_easy_strerror(CURLcode(code)));
+        const wxString curlText = wxString::FromUTF8(result.curlText);
         AppendLog(address + "\nError=" + curlText);
         errorText_ = DescribeSiteFailure(failedCause_, item.url, curlText);
     } else {
@@ -191,105 +465,61 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
     failedFile_.clear();
     failedName_.clear();
     failedStatus_ = 0;
-    std::deque<size_t> waiting;
-    for (size_t i = 0; i < items_.size(); ++i) waiting.push_back(i);
-    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
-    std::vector<std::unique_ptr<Slot>> slots;
-    std::vector<Slot*> idle;
-    for (size_t i = 0; i < std::min(kMaxParallel, items_.size()); ++i) {
-        slots.push_back(std::make_unique<Slot>());
-        idle.push_back(slots.back().get());
+    Work work(items_.size());
+    const size_t slotCount = std::min(kMaxParallel, items_.size());
+    const size_t workerCount = std::min(kWorkers, slotCount);
+    std::vector<std::unique_ptr<Worker>> workers;
+    bool broken = false;  // a local failure no new attempt mends
+    for (size_t i = 0; i < workerCount && !broken; ++i) {
+        workers.push_back(std::make_unique<Worker>(*this, work, slotCount / workerCount + (i < slotCount % workerCount)));
+        broken = !workers.back()->IsReady();
+    }
+    if (broken) {
+        errorText_ = _("Couldn't start a transfer.");
+        Log("Couldn't start a transfer.");
     }
     std::vector<size_t> failed;
-    size_t running = 0;
     bool cancelled = false;
-    bool broken = !multi;  // a local failure no new attempt mends
     auto lastCall = std::chrono::steady_clock::now();
     while (!cancelled && !broken) {
-        while (failed.empty() && !idle.empty() && !waiting.empty()) {
-            Slot* slot = idle.back();
-            if (!Start(*slot, waiting.front())) {
-                broken = true;
-                break;
-            }
-            idle.pop_back();
-            waiting.pop_front();
-            curl_multi_add_handle(multi.get(), slot->handle);
-            ++running;
-        }
-        if (running == 0) {
-            if (broken) break;
+        if (work.IsIdle()) {
             if (failed.empty()) break;  // everything is done
             if (!AskResumeTransfer(GetErrorMessage(), _("Message"), failedCause_)) break;
-            waiting.insert(waiting.begin(), failed.begin(), failed.end());
+            work.Resume(failed);
             failed.clear();
             errorText_.clear();
             continue;
         }
-        int active = 0;
-        curl_multi_perform(multi.get(), &active);
-        int left = 0;
-        bool freed = false;  // a slot is free for a waiting transfer
-        while (!cancelled) {
-            CURLMsg* message = curl_multi_info_read(multi.get(), &left);
-            if (!message) break;
-            if (message->msg != CURLMSG_DONE) continue;
-            Slot* slot = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
-            const int code = message->data.result;
-            curl_multi_remove_handle(multi.get(), slot->handle);
-            --running;
-            idle.push_back(slot);
-            freed = true;
-            if (Finish(*slot, code)) {
+        for (Result& result : work.Take(kWaitStep)) {
+            // A transfer that ended after the Cancel or a local failure counts as stopped.
+            if (cancelled || broken) continue;
+            if (Accept(result)) {
                 if (!keepGoing(true)) cancelled = true;
                 lastCall = std::chrono::steady_clock::now();
-            } else {
-                failed.push_back(slot->item);
+                continue;
             }
+            work.Hold();
+            if (result.kind == Result::kNoHandle || result.kind == Result::kNoFile)
+                broken = true;
+            else
+                failed.push_back(result.item);
         }
-        // A freed slot takes the next transfer at once: waiting for the others'
-        // sockets first would leave it idle while the server could serve it.
-        if (cancelled || running == 0 || (freed && failed.empty() && !waiting.empty())) continue;
-        curl_multi_poll(multi.get(), nullptr, 0, int(kWaitStep.count()), nullptr);
-        if (std::chrono::steady_clock::now() - lastCall >= kWaitStep) {
+        if (!cancelled && !broken && std::chrono::steady_clock::now() - lastCall >= kWaitStep) {
             if (!keepGoing(false)) cancelled = true;
             lastCall = std::chrono::steady_clock::now();
         }
     }
-    const auto busy = [&](const Slot* slot) { return std::find(idle.begin(), idle.end(), slot) == idle.end(); };
     // After Cancel a download ends at once, but an upload whose body may
     // already be with the server is waited for: its script would otherwise
     // still write the file after the caller removed what the batch filled.
-    if (cancelled) {
-        for (auto& slot : slots) {
-            if (busy(slot.get()) && !items_[slot->item].upload) {
-                curl_multi_remove_handle(multi.get(), slot->handle);
-                idle.push_back(slot.get());
-                --running;
-            }
-        }
-        while (running > 0) {
-            int active = 0;
-            curl_multi_perform(multi.get(), &active);
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                Slot* slot = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
-                curl_multi_remove_handle(multi.get(), slot->handle);
-                slot->Close();
-                idle.push_back(slot);
-                --running;
-            }
-            if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, int(kWaitStep.count()), nullptr);
-        }
+    // Whatever arrives meanwhile is dropped, under its hidden name.
+    if (cancelled || broken) {
+        work.Stop();
+        for (auto& worker : workers) worker->Wake();
+        while (!work.IsIdle()) work.Take(kWaitStep);
     }
-    for (auto& slot : slots) {
-        if (busy(slot.get()))
-            curl_multi_remove_handle(multi.get(), slot->handle);
-    }
-    slots.clear();
+    work.Quit();
+    workers.clear();
     items_.clear();
     if (cancelled) return kCancelled;
     return broken || !failed.empty() ? kFailed : kDone;

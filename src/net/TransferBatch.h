@@ -1,10 +1,18 @@
 // Copies of many files between the host's computer and the site, several at
 // once: with small files one request after the other waits mostly on the
-// network and the server. Up to kMaxParallel transfers run together over
-// libcurl's multi interface, each on a handle kept for the whole batch (and
-// with it its connection, where the server keeps connections open). Each
-// request is prepared by the client it stands for (UrlTransfer), so it carries
-// that client's login, proxy and time-outs. GUI thread only.
+// network and the server. Up to kMaxParallel transfers run together, each on a
+// handle kept for the whole batch (and with it its connection, where the
+// server keeps connections open). Each request is prepared by the client it
+// stands for (UrlTransfer), so it carries that client's login, proxy and
+// time-outs.
+//
+// Worker threads of the batch's own (kWorkers, each over libcurl's multi
+// interface with a fixed share of the handles) prepare the requests, make the
+// local files and receive: with many small files the connecting and receiving
+// of a single thread is what a copy waits for. The calling thread gives a
+// download its name once it arrived whole, reports progress, makes the
+// messages and asks the user, so a file is named only once it was reported.
+// Call Run from one thread at a time (the GUI thread, where it shows progress).
 #pragma once
 
 #include "net/SiteFailure.h"
@@ -19,10 +27,12 @@ class UrlTransfer;
 class TransferBatch {
 public:
     static constexpr size_t kMaxParallel = 8;
+    static constexpr size_t kWorkers = 4;
     enum Outcome { kDone, kCancelled, kFailed };
 
     // The reply body of url, a request with client's settings and login
-    // (client must outlive Run), becomes the local file once it arrived whole:
+    // (client must outlive Run and stay as it is while Run runs: the batch's
+    // threads read it), becomes the local file once it arrived whole:
     // until then it is written under a hidden name beside it, removed when the
     // transfer fails or is stopped. shown names the file in messages (its site
     // path or address). With missingIsFine, a file the server does not have
@@ -68,9 +78,16 @@ private:
         bool missingIsFine;
     };
     struct Slot;
+    struct Result;
+    class Work;
+    class Worker;
 
-    bool Start(Slot& slot, size_t item);
-    bool Finish(Slot& slot, int code);
+    // On a worker: the slot's request for the item, and how it ended.
+    bool Prepare(Slot& slot, size_t item) const;
+    Result Conclude(Slot& slot, int code) const;
+    // On the calling thread: false when the transfer failed (errorText_ says why).
+    bool Accept(Result& result);
+    void NoteFailure(const Item& item);
 
     std::vector<Item> items_;
     wxString errorText_;
