@@ -303,6 +303,13 @@ function nftp_rmdir()
     if (!count($parts)) {
         nq_error('the site folder itself cannot be changed');
     }
+    // In a folder of personal data, as for get and listdir, the room's code
+    // comes before anything is looked up: without it, every path there gets
+    // the same refusal, so that a meeting's registrations or a room's logs
+    // cannot be told from missing ones.
+    if (!nftp_private_allowed($parts)) {
+        nq_error('not authorized');
+    }
     // A folder that is not there, at any depth, is removed already.
     $parent = nq_existing(array_slice($parts, 0, -1));
     if ($parent === false || !is_dir($parent)) {

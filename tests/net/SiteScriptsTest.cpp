@@ -232,6 +232,41 @@ TEST_P(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
     EXPECT_TRUE(FileExists(site.Path("room/config.php")));
 }
 
+// Without the room's code, nothing in a folder of personal data is confirmed:
+// a meeting that has registrations, a room that keeps logs and the names of
+// their files answer exactly as missing ones, whatever the command.
+TEST_P(SiteScriptsTest, PersonalDataIsNeverConfirmedWithoutTheRoomsCode)
+{
+    fs::create_directories(site.Path("room/mt1/nregistrations"));
+    fs::create_directories(site.Path("room/nlogs"));
+    WriteBytes(site.Path("room/mt1/nregistrations/nreg_0123456789abcdef.xml"), "<registrationlist/>");
+    WriteBytes(site.Path("room/nlogs/2026-01-01-0123456789abcdef_1.xml"), "<logs/>");
+    const struct {
+        const char* existing;
+        const char* missing;
+    } paths[] = {
+        {"room/mt1/nregistrations", "room/mt2/nregistrations"},
+        {"room/mt1/nregistrations/nreg_0123456789abcdef.xml", "room/mt1/nregistrations/nreg_fedcba9876543210.xml"},
+        {"room/nlogs", "room/sub/nlogs"},
+        {"room/nlogs/2026-01-01-0123456789abcdef_1.xml", "room/nlogs/2026-01-01-fedcba9876543210_1.xml"},
+    };
+    for (const char* command : {"cmd=get&arg1=", "cmd=getsize&arg1=", "cmd=iswritable&arg1=",
+                                "cmd=listdir&arg2=&arg3=0&arg1=", "cmd=rmdir&arg2=500&arg1="}) {
+        for (const auto& p : paths) {
+            SCOPED_TRACE(std::string(command) + p.existing);
+            const Reply missing = Request(Nftp(command + std::string(p.missing)));
+            const Reply probed = Request(Nftp(command + std::string(p.existing)));
+            EXPECT_EQ(missing.body, probed.body);
+            EXPECT_EQ(missing.status, probed.status);
+        }
+    }
+    EXPECT_TRUE(FileExists(site.Path("room/mt1/nregistrations/nreg_0123456789abcdef.xml")));
+    EXPECT_TRUE(FileExists(site.Path("room/nlogs/2026-01-01-0123456789abcdef_1.xml")));
+    // The room's host still removes them.
+    EXPECT_EQ("OK", Request(Nftp("cmd=rmdir&arg2=500&arg1=room/mt1/nregistrations", true)).body);
+    EXPECT_FALSE(fs::exists(site.Path("room/mt1/nregistrations")));
+}
+
 // Names that a Windows server reads as another file (a stream, or the part
 // before ";") are refused for every created name.
 TEST_P(SiteScriptsTest, CreatedNamesHoldNoColonOrSemicolon)
