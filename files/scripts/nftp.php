@@ -15,6 +15,17 @@ function nftp_private_allowed($parts)
     return nq_authorized($base);
 }
 
+// The changing commands that name an existing entry refuse a path in a folder
+// of personal data before they look at it, as get and listdir do: without
+// the room's code every path there gets one refusal, so that a meeting's
+// registrations or a room's logs cannot be told from missing ones.
+function nftp_refuse_private($parts)
+{
+    if (!nftp_private_allowed($parts)) {
+        nq_error('not authorized');
+    }
+}
+
 function nftp_get()
 {
     global $NQ_ERROR_STATUS;
@@ -132,7 +143,9 @@ function nftp_listdir()
 
 function nftp_mpost()
 {
-    list($base, $rest) = nq_locate(nq_parts(nq_arg('arg1')));
+    $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_private($parts);
+    list($base, $rest) = nq_locate($parts);
     if (!count($rest)) {
         nq_error('the target is a folder');
     }
@@ -189,8 +202,11 @@ function nftp_mkdir()
 function nftp_rename()
 {
     $oldParts = nq_parts(nq_arg('arg1'));
+    $newParts = nq_parts(nq_arg('arg2'));
+    nftp_refuse_private($oldParts);
+    nftp_refuse_private($newParts);
     list($oldDir, $oldName) = nq_entry($oldParts);
-    list($newDir, $newName) = nq_entry(nq_parts(nq_arg('arg2')));
+    list($newDir, $newName) = nq_entry($newParts);
     nq_require_auth($oldDir);
     nq_require_auth($newDir);
     if (substr($oldName, -1) === '*') {
@@ -234,7 +250,9 @@ function nftp_rename()
 
 function nftp_rmfile()
 {
-    list($dir, $name) = nq_entry(nq_parts(nq_arg('arg1')));
+    $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_private($parts);
+    list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
     $path = $dir . '/' . $name;
     if (!is_link($path) && !file_exists($path)) {
@@ -303,13 +321,7 @@ function nftp_rmdir()
     if (!count($parts)) {
         nq_error('the site folder itself cannot be changed');
     }
-    // In a folder of personal data, as for get and listdir, the room's code
-    // comes before anything is looked up: without it, every path there gets
-    // the same refusal, so that a meeting's registrations or a room's logs
-    // cannot be told from missing ones.
-    if (!nftp_private_allowed($parts)) {
-        nq_error('not authorized');
-    }
+    nftp_refuse_private($parts);
     // A folder that is not there, at any depth, is removed already.
     $parent = nq_existing(array_slice($parts, 0, -1));
     if ($parent === false || !is_dir($parent)) {
@@ -344,6 +356,7 @@ function nftp_rmdir()
 function nftp_sendhost()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_private($parts);
     list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
     // The code comes in the POST body (the program sends it there) or, from

@@ -247,11 +247,14 @@ TEST_P(SiteScriptsTest, PersonalDataIsNeverConfirmedWithoutTheRoomsCode)
     } paths[] = {
         {"room/mt1/nregistrations", "room/mt2/nregistrations"},
         {"room/mt1/nregistrations/nreg_0123456789abcdef.xml", "room/mt1/nregistrations/nreg_fedcba9876543210.xml"},
+        {"room/mt1/nregistrations/nreg_0123456789abcdef.xml", "room/mt2/nregistrations/nreg_0123456789abcdef.xml"},
         {"room/nlogs", "room/sub/nlogs"},
         {"room/nlogs/2026-01-01-0123456789abcdef_1.xml", "room/nlogs/2026-01-01-fedcba9876543210_1.xml"},
     };
-    for (const char* command : {"cmd=get&arg1=", "cmd=getsize&arg1=", "cmd=iswritable&arg1=",
-                                "cmd=listdir&arg2=&arg3=0&arg1=", "cmd=rmdir&arg2=500&arg1="}) {
+    for (const char* command :
+         {"cmd=get&arg1=", "cmd=getsize&arg1=", "cmd=iswritable&arg1=", "cmd=listdir&arg2=&arg3=0&arg1=",
+          "cmd=rmdir&arg2=500&arg1=", "cmd=rmfile&arg1=", "cmd=rename&arg2=room/x&arg1=", "cmd=rename&arg1=room/a.txt&arg2=",
+          "cmd=sendhost&arg2=code2&arg1=", "cmd=mkdir&arg2=&arg3=&arg1=", "cmd=mpost&arg2=&arg1="}) {
         for (const auto& p : paths) {
             SCOPED_TRACE(std::string(command) + p.existing);
             const Reply missing = Request(Nftp(command + std::string(p.missing)));
