@@ -105,12 +105,14 @@ function nftp_listdir()
     // The event folder of a meeting with a password is kept by its password
     // file (random names, "evt_<hex>", and the older ones named from the
     // password): only the room's id and code show it, so that a listing does
-    // not lead past the password.
-    $showEventFolders = nq_authorized($real);
+    // not lead past the password. They show the folders of personal data too,
+    // whose presence and time tell who registered or met when.
+    $showKept = nq_authorized($real);
     $lines = array();
     foreach ($names as $name) {
         if ($name === '.' || $name === '..' || nq_is_hidden(array($name))
-            || (!$showEventFolders && preg_match('/^evt(-?[0-9]+(_[0-9a-f]*)?|_[0-9a-f]+)$/i', $name))
+            || (!$showKept && (preg_match('/^evt(-?[0-9]+(_[0-9a-f]*)?|_[0-9a-f]+)$/i', $name)
+                || nq_is_private_folder_path(array($name))))
             || preg_match('/[\x00-\x1f\x7f]/', $name)
             || ($filter !== '' && strpos($name, $filter) === false)) {
             continue;

@@ -265,6 +265,21 @@ TEST_P(SiteScriptsTest, PersonalDataIsNeverConfirmedWithoutTheRoomsCode)
     }
     EXPECT_TRUE(FileExists(site.Path("room/mt1/nregistrations/nreg_0123456789abcdef.xml")));
     EXPECT_TRUE(FileExists(site.Path("room/nlogs/2026-01-01-0123456789abcdef_1.xml")));
+    // Listings show the folders (and when they changed) to the room's host alone.
+    const struct {
+        const char* folder;
+        const char* kept;
+    } listings[] = {{"room", "nlogs/"}, {"room/mt1", "nregistrations/"}};
+    for (const auto& l : listings) {
+        for (const char* level : {"0", "2"}) {
+            const std::string query = std::string("cmd=listdir&arg2=&arg3=") + level + "&arg1=" + l.folder;
+            const std::string listed = Request(Nftp(query)).body;
+            EXPECT_EQ(std::string::npos, listed.find("nlogs")) << listed;
+            EXPECT_EQ(std::string::npos, listed.find("nregistrations")) << listed;
+            const std::string shown = Request(Nftp(query, true)).body;
+            EXPECT_NE(std::string::npos, shown.find(l.kept)) << shown;
+        }
+    }
     // The room's host still removes them.
     EXPECT_EQ("OK", Request(Nftp("cmd=rmdir&arg2=500&arg1=room/mt1/nregistrations", true)).body);
     EXPECT_FALSE(fs::exists(site.Path("room/mt1/nregistrations")));
