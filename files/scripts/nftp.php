@@ -15,6 +15,17 @@ function nftp_private_allowed($parts)
     return nq_authorized($base);
 }
 
+// The changing commands that name an existing entry refuse a path in a folder
+// of personal data before they look at it, as get and listdir do: without
+// the room's code every path there gets one refusal, so that a meeting's
+// registrations or a room's logs cannot be told from missing ones.
+function nftp_refuse_private($parts)
+{
+    if (!nftp_private_allowed($parts)) {
+        nq_error('not authorized');
+    }
+}
+
 function nftp_get()
 {
     global $NQ_ERROR_STATUS;
@@ -94,12 +105,14 @@ function nftp_listdir()
     // The event folder of a meeting with a password is kept by its password
     // file (random names, "evt_<hex>", and the older ones named from the
     // password): only the room's id and code show it, so that a listing does
-    // not lead past the password.
-    $showEventFolders = nq_authorized($real);
+    // not lead past the password. They show the folders of personal data too,
+    // whose presence and time tell who registered or met when.
+    $showKept = nq_authorized($real);
     $lines = array();
     foreach ($names as $name) {
         if ($name === '.' || $name === '..' || nq_is_hidden(array($name))
-            || (!$showEventFolders && preg_match('/^evt(-?[0-9]+(_[0-9a-f]*)?|_[0-9a-f]+)$/i', $name))
+            || (!$showKept && (preg_match('/^evt(-?[0-9]+(_[0-9a-f]*)?|_[0-9a-f]+)$/i', $name)
+                || nq_is_private_folder_path(array($name))))
             || preg_match('/[\x00-\x1f\x7f]/', $name)
             || ($filter !== '' && strpos($name, $filter) === false)) {
             continue;
@@ -132,7 +145,9 @@ function nftp_listdir()
 
 function nftp_mpost()
 {
-    list($base, $rest) = nq_locate(nq_parts(nq_arg('arg1')));
+    $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_private($parts);
+    list($base, $rest) = nq_locate($parts);
     if (!count($rest)) {
         nq_error('the target is a folder');
     }
@@ -189,8 +204,11 @@ function nftp_mkdir()
 function nftp_rename()
 {
     $oldParts = nq_parts(nq_arg('arg1'));
+    $newParts = nq_parts(nq_arg('arg2'));
+    nftp_refuse_private($oldParts);
+    nftp_refuse_private($newParts);
     list($oldDir, $oldName) = nq_entry($oldParts);
-    list($newDir, $newName) = nq_entry(nq_parts(nq_arg('arg2')));
+    list($newDir, $newName) = nq_entry($newParts);
     nq_require_auth($oldDir);
     nq_require_auth($newDir);
     if (substr($oldName, -1) === '*') {
@@ -234,7 +252,9 @@ function nftp_rename()
 
 function nftp_rmfile()
 {
-    list($dir, $name) = nq_entry(nq_parts(nq_arg('arg1')));
+    $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_private($parts);
+    list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
     $path = $dir . '/' . $name;
     if (!is_link($path) && !file_exists($path)) {
@@ -303,6 +323,7 @@ function nftp_rmdir()
     if (!count($parts)) {
         nq_error('the site folder itself cannot be changed');
     }
+    nftp_refuse_private($parts);
     // A folder that is not there, at any depth, is removed already.
     $parent = nq_existing(array_slice($parts, 0, -1));
     if ($parent === false || !is_dir($parent)) {
@@ -337,6 +358,7 @@ function nftp_rmdir()
 function nftp_sendhost()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_private($parts);
     list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
     // The code comes in the POST body (the program sends it there) or, from

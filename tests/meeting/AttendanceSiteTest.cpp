@@ -441,8 +441,14 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
         else
             EXPECT_TRUE(content.Contains("Private Person")) << Narrow(content);
     }
-    // The room's own listing names the folders, never what they hold.
+    // The room's own listing names the folders to the room's host alone (their
+    // times tell when someone met), and never what they hold.
     const std::string top = Output({"curl", "-s", RoomNftp("cmd=listdir&arg1=&arg2=&arg3=2")});
-    EXPECT_NE(std::string::npos, top.find("nlogs/")) << top;
+    EXPECT_EQ(std::string::npos, top.find("nlogs")) << top;
+    wxArrayString hosts;
+    ASSERT_TRUE(room.site.ScriptListDir(hosts, "", "", 2));
+    bool named = false;
+    for (const wxString& line : hosts) named = named || line.StartsWith("nlogs/ ");
+    EXPECT_TRUE(named);
     for (const std::string& f : files) EXPECT_EQ(std::string::npos, top.find(fs::path(f).filename().string()));
 }

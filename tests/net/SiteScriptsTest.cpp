@@ -232,6 +232,59 @@ TEST_P(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
     EXPECT_TRUE(FileExists(site.Path("room/config.php")));
 }
 
+// Without the room's code, nothing in a folder of personal data is confirmed:
+// a meeting that has registrations, a room that keeps logs and the names of
+// their files answer exactly as missing ones, whatever the command.
+TEST_P(SiteScriptsTest, PersonalDataIsNeverConfirmedWithoutTheRoomsCode)
+{
+    fs::create_directories(site.Path("room/mt1/nregistrations"));
+    fs::create_directories(site.Path("room/nlogs"));
+    WriteBytes(site.Path("room/mt1/nregistrations/nreg_0123456789abcdef.xml"), "<registrationlist/>");
+    WriteBytes(site.Path("room/nlogs/2026-01-01-0123456789abcdef_1.xml"), "<logs/>");
+    const struct {
+        const char* existing;
+        const char* missing;
+    } paths[] = {
+        {"room/mt1/nregistrations", "room/mt2/nregistrations"},
+        {"room/mt1/nregistrations/nreg_0123456789abcdef.xml", "room/mt1/nregistrations/nreg_fedcba9876543210.xml"},
+        {"room/mt1/nregistrations/nreg_0123456789abcdef.xml", "room/mt2/nregistrations/nreg_0123456789abcdef.xml"},
+        {"room/nlogs", "room/sub/nlogs"},
+        {"room/nlogs/2026-01-01-0123456789abcdef_1.xml", "room/nlogs/2026-01-01-fedcba9876543210_1.xml"},
+    };
+    for (const char* command :
+         {"cmd=get&arg1=", "cmd=getsize&arg1=", "cmd=iswritable&arg1=", "cmd=listdir&arg2=&arg3=0&arg1=",
+          "cmd=rmdir&arg2=500&arg1=", "cmd=rmfile&arg1=", "cmd=rename&arg2=room/x&arg1=", "cmd=rename&arg1=room/a.txt&arg2=",
+          "cmd=sendhost&arg2=code2&arg1=", "cmd=mkdir&arg2=&arg3=&arg1=", "cmd=mpost&arg2=&arg1="}) {
+        for (const auto& p : paths) {
+            SCOPED_TRACE(std::string(command) + p.existing);
+            const Reply missing = Request(Nftp(command + std::string(p.missing)));
+            const Reply probed = Request(Nftp(command + std::string(p.existing)));
+            EXPECT_EQ(missing.body, probed.body);
+            EXPECT_EQ(missing.status, probed.status);
+        }
+    }
+    EXPECT_TRUE(FileExists(site.Path("room/mt1/nregistrations/nreg_0123456789abcdef.xml")));
+    EXPECT_TRUE(FileExists(site.Path("room/nlogs/2026-01-01-0123456789abcdef_1.xml")));
+    // Listings show the folders (and when they changed) to the room's host alone.
+    const struct {
+        const char* folder;
+        const char* kept;
+    } listings[] = {{"room", "nlogs/"}, {"room/mt1", "nregistrations/"}};
+    for (const auto& l : listings) {
+        for (const char* level : {"0", "2"}) {
+            const std::string query = std::string("cmd=listdir&arg2=&arg3=") + level + "&arg1=" + l.folder;
+            const std::string listed = Request(Nftp(query)).body;
+            EXPECT_EQ(std::string::npos, listed.find("nlogs")) << listed;
+            EXPECT_EQ(std::string::npos, listed.find("nregistrations")) << listed;
+            const std::string shown = Request(Nftp(query, true)).body;
+            EXPECT_NE(std::string::npos, shown.find(l.kept)) << shown;
+        }
+    }
+    // The room's host still removes them.
+    EXPECT_EQ("OK", Request(Nftp("cmd=rmdir&arg2=500&arg1=room/mt1/nregistrations", true)).body);
+    EXPECT_FALSE(fs::exists(site.Path("room/mt1/nregistrations")));
+}
+
 // Names that a Windows server reads as another file (a stream, or the part
 // before ";") are refused for every created name.
 TEST_P(SiteScriptsTest, CreatedNamesHoldNoColonOrSemicolon)
