@@ -70,14 +70,17 @@ int main(int argc, char** argv)
         room->meetings.push_back(meeting);
     }
 
-    // One run of ours gives the requests that the anchor sends.
+    // One run of ours gives the requests that the anchor sends, with the room's
+    // id and code in their bodies as ours sends them (the log keeps no bodies;
+    // without the code the scripts would refuse each request at once).
     const std::string lastMeeting = site.Path(std::string(kRoom) + "/nmeetings/mt" +
                                               wxString::Format("%x", 1000 + kMeetings - 1).utf8_string() +
                                               "/nmeeting.xml");
     const size_t mark = site.HttpLog().size();
     room->UpdateRoom(0x04);
     size_t requests = 0;
-    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), &requests);
+    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), &requests,
+                                                                {{"id", kHostId}, {"code", kHostCode}});
     if (requests < size_t(2 * kMeetings)) {
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;
