@@ -15,6 +15,9 @@
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/init.h>
@@ -85,12 +88,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;
     }
+    // Each side must write the last meeting's file anew: a side whose requests
+    // the scripts refused would otherwise pass with the file of an earlier run.
+    // The file stays (the anchor uploads it), dated back to 1970 before a run.
+    const auto dateBack = [&] {
+        const utimbuf longAgo{0, 0};
+        utime(lastMeeting.c_str(), &longAgo);
+    };
+    const auto lastWritten = [&] {
+        struct stat info {};
+        return stat(lastMeeting.c_str(), &info) == 0 && info.st_mtime > 0;
+    };
     const std::vector<bench::Side> sides = {
         {"UpdateRoom(0x04)", [&] {
              room->UpdateRoom(0x04);
-             return testsupport::FileExists(lastMeeting);
-         }, nullptr},
-        {"curl, one process", [&] { return bench::Curl(curl); }, nullptr, true},
+             return true;
+         }, dateBack, false, lastWritten},
+        {"curl, one process", [&] { return bench::Curl(curl); }, dateBack, true, lastWritten},
     };
     char title[120];
     std::snprintf(title, sizeof title, "refresh every meeting of a room of %d meetings, %zu requests", kMeetings,
