@@ -10,18 +10,38 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/TestSite.h"
 
 namespace bench {
 
+// A form field that our client sent in the body of its POSTs. The log keeps
+// no bodies, and the transfer moves the room's code (and the id, where the
+// address named none) out of the address into the body.
+using BodyField = std::pair<std::string, std::string>;
+
+// The fields of bodyFields that the request's query does not name already.
+inline std::vector<BodyField> FieldsNotInQuery(const std::string& target, const std::vector<BodyField>& bodyFields)
+{
+    std::vector<BodyField> fields;
+    const size_t query = target.find('?');
+    const std::string text = query == std::string::npos ? std::string() : "&" + target.substr(query + 1);
+    for (const BodyField& field : bodyFields)
+        if (text.find("&" + field.first + "=") == std::string::npos) fields.push_back(field);
+    return fields;
+}
+
 // The curl arguments (for Curl, CurlAnchors.h) for the requests in the
 // server's log: GETs as they were, uploads as forms carrying the file that
-// the site now holds below uploadFolder; each reply is dropped. requests
-// receives their number.
+// the site now holds below uploadFolder; each reply is dropped. A POST also
+// carries the bodyFields its address does not name, as form fields beside an
+// upload's file or as the urlencoded body of any other POST, so that the
+// scripts do the work they did for ours. requests receives their number.
 inline std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std::string& log,
-                                           const std::string& uploadFolder, size_t* requests)
+                                           const std::string& uploadFolder, size_t* requests,
+                                           const std::vector<BodyField>& bodyFields = {})
 {
     std::vector<std::string> argv{"-o", "/dev/null"};
     const std::regex line(R"((GET|POST) (/\S+))");
@@ -34,11 +54,18 @@ inline std::vector<std::string> CurlReplay(const testsupport::TestSite& site, co
         const std::string target = found[2];
         if (*requests > 0) argv.insert(argv.end(), {"--next", "-s", "-S", "--fail", "-o", "/dev/null"});
         std::smatch file;
+        const std::vector<BodyField> fields =
+            found[1] == "POST" ? FieldsNotInQuery(target, bodyFields) : std::vector<BodyField>();
         if (found[1] == "POST" && std::regex_search(target, file, upload)) {
+            for (const BodyField& field : fields)
+                argv.insert(argv.end(), {"--form-string", field.first + "=" + field.second});
             const wxString relative = wxURI::Unescape(wxString::FromUTF8(file[1].str()));
             argv.push_back("-F");
             argv.push_back("userfile=@" + site.Path(uploadFolder + "/" + relative.utf8_string()) +
                            ";type=application/octet-stream");
+        } else if (!fields.empty()) {
+            for (const BodyField& field : fields)
+                argv.insert(argv.end(), {"--data-urlencode", field.first + "=" + field.second});
         }
         argv.push_back(site.Url(target.substr(1)));
         ++*requests;
@@ -49,11 +76,12 @@ inline std::vector<std::string> CurlReplay(const testsupport::TestSite& site, co
 // CurlReplay of what the server logged after mark, once it has logged at
 // least `least` requests (its log can trail the replies by a moment).
 inline std::vector<std::string> LoggedRequests(const testsupport::TestSite& site, size_t mark,
-                                               const std::string& uploadFolder, size_t least, size_t* requests)
+                                               const std::string& uploadFolder, size_t least, size_t* requests,
+                                               const std::vector<BodyField>& bodyFields = {})
 {
     std::vector<std::string> argv;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        argv = CurlReplay(site, site.HttpLog().substr(mark), uploadFolder, requests);
+        argv = CurlReplay(site, site.HttpLog().substr(mark), uploadFolder, requests, bodyFields);
         if (*requests >= least) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

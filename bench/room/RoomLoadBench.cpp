@@ -62,7 +62,9 @@ int main(int argc, char** argv)
     const size_t mark = site.HttpLog().size();
     if (!room->LoadFromSite(4)) return 1;
     size_t requests = 0;
-    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(kMeetings) + 1, &requests);
+    // The listing carries the room's code in its body, as ours sends it.
+    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(kMeetings) + 1, &requests,
+                                                                {{"id", "host1"}, {"code", "code1"}});
     if (requests < size_t(kMeetings) + 1) {
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;

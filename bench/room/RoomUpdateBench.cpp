@@ -15,6 +15,9 @@
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/init.h>
@@ -70,24 +73,38 @@ int main(int argc, char** argv)
         room->meetings.push_back(meeting);
     }
 
-    // One run of ours gives the requests that the anchor sends.
+    // One run of ours gives the requests that the anchor sends, with the room's
+    // id and code in their bodies as ours sends them (the log keeps no bodies;
+    // without the code the scripts would refuse each request at once).
     const std::string lastMeeting = site.Path(std::string(kRoom) + "/nmeetings/mt" +
                                               wxString::Format("%x", 1000 + kMeetings - 1).utf8_string() +
                                               "/nmeeting.xml");
     const size_t mark = site.HttpLog().size();
     room->UpdateRoom(0x04);
     size_t requests = 0;
-    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), &requests);
+    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), &requests,
+                                                                {{"id", kHostId}, {"code", kHostCode}});
     if (requests < size_t(2 * kMeetings)) {
         std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
         return 1;
     }
+    // Each side must write the last meeting's file anew: a side whose requests
+    // the scripts refused would otherwise pass with the file of an earlier run.
+    // The file stays (the anchor uploads it), dated back to 1970 before a run.
+    const auto dateBack = [&] {
+        const utimbuf longAgo{0, 0};
+        utime(lastMeeting.c_str(), &longAgo);
+    };
+    const auto lastWritten = [&] {
+        struct stat info {};
+        return stat(lastMeeting.c_str(), &info) == 0 && info.st_mtime > 0;
+    };
     const std::vector<bench::Side> sides = {
         {"UpdateRoom(0x04)", [&] {
              room->UpdateRoom(0x04);
-             return testsupport::FileExists(lastMeeting);
-         }, nullptr},
-        {"curl, one process", [&] { return bench::Curl(curl); }, nullptr, true},
+             return true;
+         }, dateBack, false, lastWritten},
+        {"curl, one process", [&] { return bench::Curl(curl); }, dateBack, true, lastWritten},
     };
     char title[120];
     std::snprintf(title, sizeof title, "refresh every meeting of a room of %d meetings, %zu requests", kMeetings,
