@@ -315,6 +315,25 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
     }
 }
 
+// A window that goes while its meeting's audio runs (a session that ends, a
+// room gone at the end) stops the capture first: the capture threads post to
+// its status bar, and no device stays open.
+TEST_F(MainFrmAudioTest, ClosedWindowStopsTheCapture)
+{
+    EnterRoom();
+    ChooseDevices(2, kMic, kMic2);
+    Start("Audio left running", true);
+    ASSERT_NE(frame->GetAudioRecorder(), nullptr);
+    ASSERT_TRUE(GaugeReaches(kMixedPosition)) << Gauge()->GetValue();
+    // The viewer's stand-in browser goes as the fixture's end would take it.
+    if (const long viewer = frame->GetViewerPid(); viewer > 0)
+        kill(static_cast<pid_t>(viewer), SIGKILL);
+    frame->Destroy();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame; }, std::chrono::seconds(30)));
+    for (const char* device : {kMic, kMic2, kSpeaker})
+        EXPECT_EQ(OpenStreams(device), 0) << device;
+}
+
 // No input, and inputs that cannot start: the meeting runs on without what
 // failed, says so once, and shows no control of a missing capture.
 TEST_F(MainFrmAudioTest, MissingOrBusyInputsLeaveTheMeetingWithoutThem)
