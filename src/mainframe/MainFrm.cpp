@@ -110,6 +110,10 @@ bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, co
 
 NMainFrm::~NMainFrm()
 {
+    // A window that goes while its meeting's audio runs: the capture threads
+    // post to the status bar, so they end before it does.
+    if (recorder || echoRecorder || secondInputRecorder)
+        StopAudioRecording();
     SaveSettings();
     AnswerWaitingCommands();
     GetMainFrameHost().MainFrameDestroyed(this);

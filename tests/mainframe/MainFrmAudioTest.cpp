@@ -3,6 +3,10 @@
 // on the test site, muting from the menu, the level gauge and the end.
 #include "MainFrmLiveFixture.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
+
 #include <wx/bmpbuttn.h>
 #include <wx/gauge.h>
 
@@ -122,18 +126,27 @@ protected:
         EXPECT_FALSE(frame->IsMeetingRunning());
     }
 
-    // The MP3 pieces of the meeting's audio folder, by name.
-    std::vector<std::string> Pieces(const NMeetingInfoDlg* meeting) const
+    // The MP3 pieces of the meeting's audio folder and their bytes, by name.
+    // False when a piece listed was gone before it was read: a webcast's site
+    // deletes the older pieces whenever a new one arrives, so the caller
+    // reads the folder again (the site renames a piece into place whole).
+    bool ReadPieces(const NMeetingInfoDlg* meeting, std::map<std::string, std::string>& pieces) const
     {
-        std::vector<std::string> names;
+        pieces.clear();
         const std::string folder = EventFolder(meeting) + "/nmedia";
         if (!Exists(folder))
-            return names;
+            return true;
+        std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (entry.path().extension() == ".mp3")
                 names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        for (const std::string& name : names) {
+            std::ifstream in(folder + "/" + name, std::ios::binary);
+            if (!in)
+                return false;
+            pieces[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return true;
     }
     // Audio piece uploads the site has answered since the log had offset bytes,
     // and those whose address holds mark.
@@ -230,18 +243,21 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
         // Pieces: a recorded meeting keeps them all, a webcast only the newest.
         ASSERT_TRUE(testsupport::PumpUntil([&] { return Uploads(logStart) >= 3; }, std::chrono::seconds(60)))
             << site.HttpLog();
-        const std::vector<std::string> pieces = Pieces(meeting);
+        // A webcast's folder is empty only while the site replaces its piece.
+        std::map<std::string, std::string> pieces;
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return ReadPieces(meeting, pieces) && !pieces.empty(); },
+                                           std::chrono::seconds(60)));
         if (c.webcast)
-            EXPECT_LE(pieces.size(), 1u);
+            EXPECT_EQ(pieces.size(), 1u);
         else
             EXPECT_GE(pieces.size(), 3u);
         EXPECT_EQ(UploadsMarked(logStart, c.webcast ? "deleteOld=0" : "deleteOld=1"), 0u);
         EXPECT_EQ(UploadsMarked(logStart, "silent=1"), 0u);
         {
             TempFolder scratch;
-            for (const std::string& piece : pieces) {
-                const Mp3Info info = CheckMp3(scratch, testsupport::ReadBytes(EventFolder(meeting) + "/nmedia/" + piece));
-                EXPECT_TRUE(info.valid) << piece << ": " << info.report;
+            for (const auto& [name, bytes] : pieces) {
+                const Mp3Info info = CheckMp3(scratch, bytes);
+                EXPECT_TRUE(info.valid) << name << ": " << info.report;
             }
         }
         EXPECT_TRUE(GaugeReaches(c.inputs == 2 ? kMixedPosition : 100)) << Gauge()->GetValue();
@@ -297,6 +313,25 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
         testsupport::PumpEvents();
         EXPECT_FALSE(frame->GetMainStatusBar()->IsMute1() || frame->GetMainStatusBar()->IsMute2());
     }
+}
+
+// A window that goes while its meeting's audio runs (a session that ends, a
+// room gone at the end) stops the capture first: the capture threads post to
+// its status bar, and no device stays open.
+TEST_F(MainFrmAudioTest, ClosedWindowStopsTheCapture)
+{
+    EnterRoom();
+    ChooseDevices(2, kMic, kMic2);
+    Start("Audio left running", true);
+    ASSERT_NE(frame->GetAudioRecorder(), nullptr);
+    ASSERT_TRUE(GaugeReaches(kMixedPosition)) << Gauge()->GetValue();
+    // The viewer's stand-in browser goes as the fixture's end would take it.
+    if (const long viewer = frame->GetViewerPid(); viewer > 0)
+        kill(static_cast<pid_t>(viewer), SIGKILL);
+    frame->Destroy();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame; }, std::chrono::seconds(30)));
+    for (const char* device : {kMic, kMic2, kSpeaker})
+        EXPECT_EQ(OpenStreams(device), 0) << device;
 }
 
 // No input, and inputs that cannot start: the meeting runs on without what
