@@ -395,26 +395,24 @@ void TransferBatch::NoteFailure(const Item& item)
     failedUpload_ = item.upload;
 }
 
+bool TransferBatch::FailWrite(const Item& item, long status)
+{
+    NoteFailure(item);
+    failedStatus_ = status;
+    failedCause_ = SiteFailureCause::Other;
+    errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
+    Log("Couldn't write to file '%s'.", item.localPath);
+    return false;
+}
+
 bool TransferBatch::Accept(Result& result)
 {
     const Item& item = items_[result.item];
     switch (result.kind) {
     case Result::kArrived:
-        if (!result.part || result.part->Commit()) return true;
-        NoteFailure(item);
-        failedStatus_ = 0;
-        failedCause_ = SiteFailureCause::Other;
-        errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
-        Log("Couldn't write to file '%s'.", item.localPath);
-        return false;
+        return !result.part || result.part->Commit() || FailWrite(item, 0);
     case Result::kMissing:
-        if (unlink(item.localPath.fn_str()) == 0 || errno == ENOENT) return true;
-        NoteFailure(item);
-        failedStatus_ = 404;
-        failedCause_ = SiteFailureCause::Other;
-        errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
-        Log("Couldn't write to file '%s'.", item.localPath);
-        return false;
+        return unlink(item.localPath.fn_str()) == 0 || errno == ENOENT || FailWrite(item, 404);
     case Result::kNoHandle:
         failedName_ = item.shown;
         failedUpload_ = item.upload;
@@ -431,15 +429,10 @@ bool TransferBatch::Accept(Result& result)
     case Result::kFailed:
         break;
     }
+    if (result.writeFailed) return FailWrite(item, result.status);
     const wxString address = UrlTransfer::AddressForLog(item.url);
     NoteFailure(item);
     failedStatus_ = result.status;
-    if (result.writeFailed) {
-        errorText_ = wxString::Format(_("Couldn't write to file '%s'."), item.localPath);
-        Log("Couldn't write to file '%s'.", item.localPath);
-        failedCause_ = SiteFailureCause::Other;
-        return false;
-    }
     const int code = result.code;
     const wxString reply = wxString::FromUTF8(result.reply.data(), result.reply.size());
     failedCause_ = ClassifySiteFailure(code, result.status, reply);

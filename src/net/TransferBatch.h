@@ -88,6 +88,8 @@ private:
     // On the calling thread: false when the transfer failed (errorText_ says why).
     bool Accept(Result& result);
     void NoteFailure(const Item& item);
+    // The local file could not be written: false, with the message.
+    bool FailWrite(const Item& item, long status);
 
     std::vector<Item> items_;
     wxString errorText_;
