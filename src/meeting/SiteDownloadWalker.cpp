@@ -88,6 +88,7 @@ SiteDownloadWalker::SiteDownloadWalker(const wxString& siteRoot, const wxString&
                                        int* counter)
     : siteRoot_(siteRoot), localFolder_(AddTrailingSlash(localFolder)), display_(display), counter_(counter)
 {
+    batch_.Start();
 }
 
 wxString SiteDownloadWalker::Relative(const wxString& path) const

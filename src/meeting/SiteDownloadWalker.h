@@ -34,10 +34,12 @@ int DownloadSiteFile(SiteConnection& site, const wxString& path, const wxString&
 // absolute (no leading "/" or drive) and without a ".." component.
 bool IsPathInsideCopy(const wxString& relative);
 
-// The walk lists the folder and makes the local folders; the files it listed
-// are fetched several at once (TransferBatch) when Finish runs, which the
-// caller calls after the walk, and the event folder is renamed after them.
-// One listing thus serves both the count of the files and their fetch.
+// The walk lists the folder and makes the local folders; each file it lists
+// is fetched at once, several at a time (TransferBatch), while the walk goes
+// on. Finish, which the caller calls after the walk, waits for the files,
+// names each one as it reports it, asks after a failure and then renames the
+// event folder. One listing thus serves both the count of the files and their
+// fetch, and the fetch does not wait for the listing's end.
 class SiteDownloadWalker : public SiteWalker {
 public:
     // siteRoot: the site folder being copied, with a trailing "/" (the walk's
@@ -50,13 +52,14 @@ public:
     int OnScriptFolder(SiteConnection& site, const wxString& path) override;
     int OnScriptFolderDone(SiteConnection& site, const wxString& path) override;
 
-    // The files listed and not fetched yet.
+    // The files listed and not reported yet (some may have arrived).
     size_t GetWaitingCount() const { return batch_.Size(); }
     // The display Finish moves (may be null), for a caller that opens it once
     // the walk has counted the files.
     void SetDisplay(SiteProgress* display) { display_ = display; }
-    // Fetches the files the walk has listed and not fetched yet, then gives
-    // the event folder its name; the outcome.
+    // Waits for the files the walk has listed, reporting each one, then gives
+    // the event folder its name; the outcome. Without Finish, the files
+    // listed are left out (none is named).
     int Finish();
     // A DownloadResult; once cancelled or failed it stays so.
     int GetOutcome() const { return outcome_; }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -18,9 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
@@ -41,7 +38,8 @@ constexpr int kStopped = -1;
 
 struct TransferBatch::Slot {
     CURL* handle = nullptr;
-    size_t item = 0;
+    size_t index = 0;  // the transfer's place in the batch
+    Item item;         // and what it is: the batch's list may grow meanwhile
     bool busy = false;
     std::unique_ptr<PartFile> part;  // a download's local file while it arrives
     bool writeFailed = false;
@@ -100,21 +98,31 @@ struct TransferBatch::Result {
     std::string curlText;
 };
 
-// What the calling thread and the workers share: the transfers waiting, the
-// results not yet taken, and whether new transfers may start.
+// What the calling thread and the workers share: the transfers waiting (each
+// with its own copy of what it is), the results not yet taken, and whether new
+// transfers may start.
 class TransferBatch::Work {
 public:
-    explicit Work(size_t count)
+    // True when the transfer is the first one waiting: a worker waiting on
+    // its sockets should then be woken to take it.
+    bool Add(size_t index, const Item& item)
     {
-        for (size_t i = 0; i < count; ++i) waiting_.push_back(i);
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            first = waiting_.empty();
+            waiting_.push_back({index, item});
+        }
+        if (first) startable_.notify_all();
+        return first;
     }
-
-    // A worker's next transfer; false when none may start now.
-    bool TakeNext(size_t& item)
+    // A worker's next transfer, put in slot; false when none may start now.
+    bool TakeNext(Slot& slot)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (holding_ || waiting_.empty()) return false;
-        item = waiting_.front();
+        slot.index = waiting_.front().first;
+        slot.item = std::move(waiting_.front().second);
         waiting_.pop_front();
         ++inFlight_;
         return true;
@@ -152,11 +160,11 @@ public:
         holding_ = true;
     }
     // The failed transfers are tried again first, then the rest goes on.
-    void Resume(const std::vector<size_t>& items)
+    void Resume(const std::vector<size_t>& failed, const std::vector<Item>& items)
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            waiting_.insert(waiting_.begin(), items.begin(), items.end());
+            for (auto at = failed.rbegin(); at != failed.rend(); ++at) waiting_.push_front({*at, items[*at]});
             holding_ = false;
         }
         startable_.notify_all();
@@ -197,7 +205,7 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::condition_variable startable_;
-    std::deque<size_t> waiting_;
+    std::deque<std::pair<size_t, Item>> waiting_;
     std::vector<Result> results_;
     size_t inFlight_ = 0;  // taken by a worker, its result not yet taken
     bool holding_ = false;
@@ -210,8 +218,7 @@ private:
 // which keeps its connection.
 class TransferBatch::Worker {
 public:
-    Worker(const TransferBatch& batch, Work& work, size_t slots)
-        : batch_(batch), work_(work), slots_(slots), multi_(curl_multi_init())
+    Worker(Work& work, size_t slots) : work_(work), slots_(slots), multi_(curl_multi_init())
     {
         if (multi_) thread_ = std::thread([this] { Loop(); });
     }
@@ -238,11 +245,10 @@ private:
             bool started = false;
             for (Slot& slot : slots_) {
                 if (slot.busy) continue;
-                size_t item = 0;
-                if (!work_.TakeNext(item)) break;
-                if (!batch_.Prepare(slot, item)) {
+                if (!work_.TakeNext(slot)) break;
+                if (!Prepare(slot)) {
                     Result failure;
-                    failure.item = item;
+                    failure.item = slot.index;
                     failure.kind = slot.handle ? Result::kNoFile : Result::kNoHandle;
                     work_.Put(std::move(failure));
                     break;
@@ -260,7 +266,7 @@ private:
                     slot.busy = false;
                     --running;
                     Result stopped;
-                    stopped.item = slot.item;
+                    stopped.item = slot.index;
                     stopped.kind = Result::kStopped;
                     work_.Put(std::move(stopped));
                 }
@@ -282,7 +288,7 @@ private:
                 slot->busy = false;
                 --running;
                 freed = true;
-                work_.Put(batch_.Conclude(*slot, code));
+                work_.Put(Conclude(*slot, code));
             }
             // A freed slot takes the next transfer at once: waiting for the
             // others' sockets first would leave it idle while the server could
@@ -292,22 +298,65 @@ private:
         }
     }
 
-    const TransferBatch& batch_;
     Work& work_;
     std::vector<Slot> slots_;
     CURLM* multi_;
     std::thread thread_;
 };
 
+TransferBatch::TransferBatch() = default;
+
+TransferBatch::~TransferBatch()
+{
+    Shutdown(true);
+}
+
 void TransferBatch::AddDownload(const UrlTransfer& client, const wxString& url, const wxString& shown,
                                 const wxString& localPath, bool missingIsFine)
 {
-    items_.push_back({&client, url, shown, localPath, false, missingIsFine});
+    Add({&client, url, shown, localPath, false, missingIsFine});
 }
 
 void TransferBatch::AddFormUpload(const UrlTransfer& client, const wxString& url, const wxString& localPath)
 {
-    items_.push_back({&client, url, wxFileName(localPath).GetFullName(), localPath, true, false});
+    Add({&client, url, wxFileName(localPath).GetFullName(), localPath, true, false});
+}
+
+void TransferBatch::Add(Item item)
+{
+    items_.push_back(std::move(item));
+    if (work_ && work_->Add(items_.size() - 1, items_.back()))
+        for (auto& worker : workers_) worker->Wake();
+}
+
+void TransferBatch::Start()
+{
+    if (!work_) Launch(kMaxParallel);
+}
+
+void TransferBatch::Launch(size_t slotCount)
+{
+    work_ = std::make_unique<Work>();
+    for (size_t i = 0; i < items_.size(); ++i) work_->Add(i, items_[i]);
+    const size_t workerCount = std::min(kWorkers, slotCount);
+    threadsReady_ = true;
+    for (size_t i = 0; i < workerCount && threadsReady_; ++i) {
+        workers_.push_back(std::make_unique<Worker>(*work_, slotCount / workerCount + (i < slotCount % workerCount)));
+        threadsReady_ = workers_.back()->IsReady();
+    }
+}
+
+void TransferBatch::Shutdown(bool stop)
+{
+    if (!work_) return;
+    if (stop) {
+        work_->Stop();
+        for (auto& worker : workers_) worker->Wake();
+        while (!work_->IsIdle()) work_->Take(kWaitStep);
+    }
+    work_->Quit();
+    workers_.clear();
+    work_.reset();
 }
 
 wxString TransferBatch::GetErrorMessage() const
@@ -321,10 +370,9 @@ wxString TransferBatch::GetErrorMessage() const
     return named ? errorText_ + "\n" + what : what + "\n" + errorText_;
 }
 
-bool TransferBatch::Prepare(Slot& slot, size_t index) const
+bool TransferBatch::Prepare(Slot& slot)
 {
-    const Item& item = items_[index];
-    slot.item = index;
+    const Item& item = slot.item;
     slot.reply.clear();
     slot.writeFailed = false;
     if (!slot.handle) slot.handle = curl_easy_init();
@@ -362,13 +410,15 @@ bool TransferBatch::Prepare(Slot& slot, size_t index) const
     return true;
 }
 
-TransferBatch::Result TransferBatch::Conclude(Slot& slot, int code) const
+TransferBatch::Result TransferBatch::Conclude(Slot& slot, int code)
 {
-    const Item& item = items_[slot.item];
+    const Item& item = slot.item;
     Result result;
-    result.item = slot.item;
+    result.item = slot.index;
     curl_mime_free(slot.form);
     slot.form = nullptr;
+    // A download waiting to be named keeps no descriptor: many may wait.
+    if (slot.part && !slot.part->Close()) slot.writeFailed = true;
     const bool received = code == CURLE_OK && !slot.writeFailed;
     if (received && (!item.upload || slot.reply.compare(0, 2, "OK") == 0)) {
         result.kind = Result::kArrived;
@@ -458,19 +508,13 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
     failedFile_.clear();
     failedName_.clear();
     failedStatus_ = 0;
-    Work work(items_.size());
-    const size_t slotCount = std::min(kMaxParallel, items_.size());
-    const size_t workerCount = std::min(kWorkers, slotCount);
-    std::vector<std::unique_ptr<Worker>> workers;
-    bool broken = false;  // a local failure no new attempt mends
-    for (size_t i = 0; i < workerCount && !broken; ++i) {
-        workers.push_back(std::make_unique<Worker>(*this, work, slotCount / workerCount + (i < slotCount % workerCount)));
-        broken = !workers.back()->IsReady();
-    }
+    if (!work_) Launch(std::min(kMaxParallel, items_.size()));
+    bool broken = !threadsReady_;  // a local failure no new attempt mends
     if (broken) {
         errorText_ = _("Couldn't start a transfer.");
         Log("Couldn't start a transfer.");
     }
+    Work& work = *work_;
     std::vector<size_t> failed;
     bool cancelled = false;
     auto lastCall = std::chrono::steady_clock::now();
@@ -478,7 +522,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
         if (work.IsIdle()) {
             if (failed.empty()) break;  // everything is done
             if (!AskResumeTransfer(GetErrorMessage(), _("Message"), failedCause_)) break;
-            work.Resume(failed);
+            work.Resume(failed, items_);
             failed.clear();
             errorText_.clear();
             continue;
@@ -506,13 +550,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
     // already be with the server is waited for: its script would otherwise
     // still write the file after the caller removed what the batch filled.
     // Whatever arrives meanwhile is dropped, under its hidden name.
-    if (cancelled || broken) {
-        work.Stop();
-        for (auto& worker : workers) worker->Wake();
-        while (!work.IsIdle()) work.Take(kWaitStep);
-    }
-    work.Quit();
-    workers.clear();
+    Shutdown(cancelled || broken);
     items_.clear();
     if (cancelled) return kCancelled;
     return broken || !failed.empty() ? kFailed : kDone;

@@ -12,13 +12,16 @@
 // of a single thread is what a copy waits for. The calling thread gives a
 // download its name once it arrived whole, reports progress, makes the
 // messages and asks the user, so a file is named only once it was reported.
-// Call Run from one thread at a time (the GUI thread, where it shows progress).
+// Transfers start when Run runs, or at once with Start, so that they run while
+// the caller still finds the files to add. Add, Start and Run from one thread
+// (the GUI thread, where Run shows progress).
 #pragma once
 
 #include "net/SiteFailure.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <wx/string.h>
 
@@ -31,8 +34,10 @@ public:
     enum Outcome { kDone, kCancelled, kFailed };
 
     // The reply body of url, a request with client's settings and login
-    // (client must outlive Run and stay as it is while Run runs: the batch's
-    // threads read it), becomes the local file once it arrived whole:
+    // (client must outlive the batch's transfers and keep its settings and
+    // login while they run, from Start or Run to Run's end: the batch's
+    // threads read them; its own requests may run meanwhile), becomes the
+    // local file once it arrived whole:
     // until then it is written under a hidden name beside it, removed when the
     // transfer fails or is stopped. shown names the file in messages (its site
     // path or address). With missingIsFine, a file the server does not have
@@ -43,9 +48,21 @@ public:
     // The local file goes to url as the form field "userfile", a request with
     // client's settings and login; the reply must begin with "OK".
     void AddFormUpload(const UrlTransfer& client, const wxString& url, const wxString& localPath);
+    // The transfers added and not yet run.
     size_t Size() const { return items_.size(); }
 
-    // Runs every transfer added and forgets them. keepGoing runs after each
+    TransferBatch();
+    TransferBatch(const TransferBatch&) = delete;
+    TransferBatch& operator=(const TransferBatch&) = delete;
+    // Transfers started and not run stop; their files are removed.
+    ~TransferBatch();
+    // Starts the transfers added so far, and each one added later as it is
+    // added, on the batch's threads. Run then waits for them, reports them
+    // and asks the user; until Run, nothing is named and nothing asked (a
+    // failure holds back the transfers not yet started).
+    void Start();
+
+    // Runs every transfer added (those Start started go on) and forgets them. keepGoing runs after each
     // transfer that succeeded (finished true) and while the transfers wait
     // (finished false, about ten times a second); false from it is the user's
     // Cancel, which stops the running transfers. After a failed transfer the
@@ -70,21 +87,28 @@ public:
 
 private:
     struct Item {
-        const UrlTransfer* client;
+        const UrlTransfer* client = nullptr;
         wxString url;
         wxString shown;
         wxString localPath;
-        bool upload;
-        bool missingIsFine;
+        bool upload = false;
+        bool missingIsFine = false;
     };
     struct Slot;
     struct Result;
     class Work;
     class Worker;
 
-    // On a worker: the slot's request for the item, and how it ended.
-    bool Prepare(Slot& slot, size_t item) const;
-    Result Conclude(Slot& slot, int code) const;
+    // On a worker: the slot's request for its item, and how it ended.
+    static bool Prepare(Slot& slot);
+    static Result Conclude(Slot& slot, int code);
+    // Starts the threads with slotCount handles among them (threadsReady_
+    // false when one could not start) and gives them the transfers added.
+    void Launch(size_t slotCount);
+    void Add(Item item);
+    // Ends the transfers still running (with stop: downloads at once, uploads
+    // waited for) and the threads.
+    void Shutdown(bool stop);
     // On the calling thread: false when the transfer failed (errorText_ says why).
     bool Accept(Result& result);
     void NoteFailure(const Item& item);
@@ -92,6 +116,10 @@ private:
     bool FailWrite(const Item& item, long status);
 
     std::vector<Item> items_;
+    // While transfers run: what the threads share, and the threads.
+    std::unique_ptr<Work> work_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    bool threadsReady_ = false;
     wxString errorText_;
     wxString failedFile_;
     wxString failedName_;

@@ -29,13 +29,6 @@ UploadTraverser::UploadTraverser(SiteConnection* site, const wxString& localRoot
     localRoot_.Replace("\\", "/");
 }
 
-void UploadTraverser::InitCounter()
-{
-    *this = UploadTraverser(nullptr, wxString(), wxString(), wxString(), wxString(), false, wxString(), nullptr, 0,
-                            false);
-    countOnly_ = true;
-}
-
 wxString UploadTraverser::RemotePath(const wxString& path) const
 {
     wxString relative = path;

@@ -15,8 +15,8 @@ class wxInputStream;
 
 class UploadTraverser : public wxDirTraverser {
 public:
-    // A count-only traverser (see InitCounter).
-    UploadTraverser() { InitCounter(); }
+    // A count-only traverser: nothing is created or sent.
+    UploadTraverser() = default;
     // phpExtension is the site's extension without the dot; a .php file is sent
     // under it when it is set and not "php". skipScripts passes over files whose
     // extension contains php, exe or asp.
@@ -24,8 +24,6 @@ public:
                     const wxString& phpExtension, const wxString& defaultPage, bool viaFtp,
                     const wxString& permission, SiteProgress* display, int startCount, bool skipScripts);
 
-    // Makes this a count-only traverser: nothing is created or sent.
-    void InitCounter();
     // Files of this name (in any folder) are passed over: they are not for the site.
     void SkipName(const wxString& name) { skipNames_.Add(name); }
     // Through the file service, the files are sent several at once once the

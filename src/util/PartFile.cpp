@@ -38,12 +38,18 @@ bool PartFile::Truncate()
     return fd_ >= 0 && ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-bool PartFile::Commit()
+bool PartFile::Close()
 {
     if (fd_ < 0) return false;
     const bool closed = close(fd_) == 0;
     fd_ = -1;
-    if (closed && rename(path_.fn_str(), target_.fn_str()) == 0) {
+    return closed;
+}
+
+bool PartFile::Commit()
+{
+    if (path_.empty()) return false;
+    if ((fd_ < 0 || Close()) && rename(path_.fn_str(), target_.fn_str()) == 0) {
         path_.clear();
         return true;
     }

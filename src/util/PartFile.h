@@ -22,8 +22,12 @@ public:
     int Descriptor() const { return fd_; }
     // Empties the open file for a new attempt; false when it cannot be emptied.
     bool Truncate();
-    // Closes the file and renames it over the target; false (the part removed)
-    // when the close or the rename failed.
+    // Closes the file, which keeps its hidden name until Commit or Discard;
+    // false when the close failed (what was written may not all be there:
+    // Discard it then).
+    bool Close();
+    // Closes the file where it is open and renames it over the target; false
+    // (the part removed) when the close or the rename failed.
     bool Commit();
     // Closes and removes the part; the target stays as it was.
     void Discard();

@@ -584,7 +584,7 @@ TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheFetch)
     ScriptedSitePrompts answers({false});
     int step = 0;
     SiteDownloadWalker walker(std::string(kMeeting) + "/", Wide(copy), nullptr, &step);
-    // The walk only lists; the files are fetched together once it is done.
+    // The walk lists and starts the fetch; the failure is asked about in Finish.
     EXPECT_TRUE(walker.WalkScriptFolder(room.site, std::string(kMeeting) + "/", true));
     EXPECT_GT(walker.GetWaitingCount(), 1u);
     EXPECT_EQ(walker.Finish(), kDownloadFailed);

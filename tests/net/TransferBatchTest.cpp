@@ -8,9 +8,12 @@
 #include "net/TransferBatch.h"
 #include "support/ScriptedSitePrompts.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <thread>
 #include <wx/mstream.h>
 
 namespace fs = std::filesystem;
@@ -51,12 +54,13 @@ protected:
         for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteBytes(site.Path("room/copy/" + Name(i)), Content(i)));
     }
     // Every file of "copy" on the site, to a download each into local folder "got".
-    void AddDownloads(int count)
+    void AddDownloads(int count) { AddDownloads(count, batch); }
+    void AddDownloads(int count, TransferBatch& into)
     {
         fs::create_directories(local.File("got"));
         for (int i = 0; i < count; ++i)
-            batch.AddDownload(connection.GetHttp(), connection.ScriptGetUrl("copy/" + Name(i)),
-                              wxString::FromUTF8("copy/" + Name(i)), wxString::FromUTF8(Got(i)));
+            into.AddDownload(connection.GetHttp(), connection.ScriptGetUrl("copy/" + Name(i)),
+                             wxString::FromUTF8("copy/" + Name(i)), wxString::FromUTF8(Got(i)));
     }
     static std::string Name(int i) { return "piece " + std::to_string(i) + ".bin"; }
     // Sizes from empty to 300 KB; the bytes name the file.
@@ -78,6 +82,25 @@ protected:
             ASSERT_EQ(expected.count(name), 1u) << "a stray file: " << name;
             EXPECT_EQ(ReadBytes(entry.path().string()), expected[name]) << "cut: " << name;
         }
+    }
+
+    // The files of "got" still under a hidden name (".<name>.<process>-<n>.part")
+    // that hold all of their file's bytes.
+    int WholeParts(int count) const
+    {
+        std::map<std::string, size_t> sizes;
+        for (int i = 0; i < count; ++i) sizes["." + Name(i)] = Content(i).size();
+        int whole = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(local.File("got"), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 6 || name.compare(name.size() - 5, 5, ".part") != 0) continue;
+            const size_t dot = name.rfind('.', name.size() - 6);
+            if (dot == std::string::npos) continue;
+            const auto expected = sizes.find(name.substr(0, dot));
+            whole += expected != sizes.end() && entry.file_size(error) == expected->second;
+        }
+        return whole;
     }
 
     TransferBatch batch;
@@ -222,6 +245,49 @@ TEST_F(TransferBatchTest, CancelStopsTheRunningTransfers)
     ExpectOnlyWholeFiles(kFiles);
     EXPECT_EQ(batch.Size(), 0u);
     EXPECT_EQ(batch.Run([](bool) { return false; }), TransferBatch::kDone) << "an empty batch has nothing to do";
+}
+
+size_t OpenDescriptors()
+{
+    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Started at once, transfers run while more are added. Each file that arrived
+// waits under its hidden name, holding no descriptor, until Run reports it;
+// a batch dropped without Run leaves nothing behind.
+TEST_F(TransferBatchTest, StartedTransfersAreNamedOnlyByRun)
+{
+    constexpr int kFiles = 150;
+    PlaceOnSite(kFiles);
+    for (const bool run : {true, false}) {
+        SCOPED_TRACE(run ? "run" : "dropped");
+        fs::remove_all(local.File("got"));
+        const size_t descriptors = OpenDescriptors();
+        {
+            TransferBatch started;
+            started.Start();
+            AddDownloads(kFiles, started);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (WholeParts(kFiles) < kFiles && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(WholeParts(kFiles), kFiles) << "every file arrives before Run";
+            for (int i = 0; i < kFiles; ++i) {
+                ASSERT_FALSE(fs::exists(Got(i))) << "named before Run: " << i;
+            }
+            EXPECT_LT(OpenDescriptors(), descriptors + kFiles / 2) << "the arrived files hold their descriptors";
+            if (run) {
+                int fetched = 0;
+                ASSERT_EQ(started.Run([&](bool finished) { return fetched += finished, true; }),
+                          TransferBatch::kDone)
+                    << started.GetErrorText().utf8_string();
+                EXPECT_EQ(fetched, kFiles);
+                for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadBytes(Got(i)), Content(i)) << i;
+            }
+        }
+        if (!run) {
+            EXPECT_TRUE(fs::is_empty(local.File("got"))) << "a dropped batch leaves its files";
+        }
+    }
 }
 
 }  // namespace
