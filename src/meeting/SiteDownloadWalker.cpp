@@ -157,6 +157,8 @@ int SiteDownloadWalker::OnScriptFolder(SiteConnection&, const wxString& path)
 
 int SiteDownloadWalker::OnScriptFolderDone(SiteConnection&, const wxString& path)
 {
+    // The folder's last files start before the next folder is listed.
+    batch_.HandOver();
     const wxString relative = Relative(path);
     // The event folder of a password-protected meeting ("evt" and digits) is
     // renamed once its files are fetched.

@@ -15,6 +15,7 @@
 #include <curl/curl.h>
 #include <deque>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,8 +32,10 @@ constexpr size_t kMaxReply = 64 * 1024;
 constexpr auto kWaitStep = std::chrono::milliseconds(100);
 // How long a worker's wait on its sockets lasts at most.
 constexpr int kPollLimitMs = 1000;
-// The result a download stopped by Cancel comes back with: no libcurl code.
-constexpr int kStopped = -1;
+// Transfers added after Start reach the threads in groups of this many (the
+// rest when Run starts): a listing adds thousands in a row, and one lock and
+// one wake-up each cost more than the adding itself.
+constexpr size_t kHandOver = 32;
 
 }  // namespace
 
@@ -103,16 +106,17 @@ struct TransferBatch::Result {
 // transfers may start.
 class TransferBatch::Work {
 public:
-    // True when the transfer is the first one waiting: a worker waiting on
-    // its sockets should then be woken to take it.
-    bool Add(size_t index, const Item& item)
+    // True when nothing was waiting before: a worker waiting on its sockets
+    // should then be woken to take them.
+    bool Add(std::vector<std::pair<size_t, Item>>& jobs)
     {
         bool first = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             first = waiting_.empty();
-            waiting_.push_back({index, item});
+            std::move(jobs.begin(), jobs.end(), std::back_inserter(waiting_));
         }
+        jobs.clear();
         if (first) startable_.notify_all();
         return first;
     }
@@ -135,14 +139,16 @@ public:
             if (result.kind != Result::kArrived && result.kind != Result::kMissing && result.kind != Result::kStopped)
                 holding_ = true;
             results_.push_back(std::move(result));
+            if (!IsWorthWaking()) return;
         }
         arrived_.notify_one();
     }
-    // The results there are, waiting up to wait for the first.
+    // The results there are, waiting up to wait for a group of them (or for
+    // the last one running).
     std::vector<Result> Take(std::chrono::milliseconds wait)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        arrived_.wait_for(lock, wait, [this] { return !results_.empty(); });
+        arrived_.wait_for(lock, wait, [this] { return IsWorthWaking(); });
         std::vector<Result> taken;
         taken.swap(results_);
         inFlight_ -= taken.size();
@@ -169,12 +175,31 @@ public:
         }
         startable_.notify_all();
     }
-    // A worker with nothing running waits here for work; false at the end.
-    bool WaitForWork()
+    // A worker with nothing running waits here for work (a helper also for
+    // the spread); false at the end.
+    bool WaitForWork(bool helper)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        startable_.wait(lock, [this] { return quit_ || (!holding_ && !waiting_.empty()); });
+        startable_.wait(lock, [this, helper] {
+            return quit_ || (!holding_ && !waiting_.empty() && (!helper || spread_));
+        });
         return !quit_;
+    }
+    // Whether the transfers are spread over all the threads. One thread drives
+    // them all while the server keeps its connections: the connecting is then
+    // done once a connection, and each further thread costs more in wake-ups
+    // and in locks on the folders written than it gives. Where the server
+    // closes most connections, each transfer connects anew, which is work
+    // enough to share out.
+    bool IsSpread() const { return spread_; }
+    void NoteConnections(bool fresh)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (++concluded_ > kProbe) return;
+        fresh_ += fresh;
+        if (concluded_ < kProbe || fresh_ * 2 <= kProbe) return;
+        spread_ = true;
+        startable_.notify_all();
     }
     // Cancel: nothing new starts and running downloads end.
     void Stop()
@@ -202,12 +227,26 @@ public:
     }
 
 private:
+    // The calling thread is woken for a group of results, not for each: with
+    // small files a wake-up a file costs it and the worker more than the
+    // file's own work. It is woken at once when nothing runs any more.
+    static constexpr size_t kResultGroup = 32;
+    // The transfers that decide whether to spread them.
+    static constexpr size_t kProbe = 24;
+    bool IsWorthWaking() const
+    {
+        return results_.size() >= kResultGroup || (!results_.empty() && results_.size() == inFlight_);
+    }
+
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::condition_variable startable_;
     std::deque<std::pair<size_t, Item>> waiting_;
     std::vector<Result> results_;
     size_t inFlight_ = 0;  // taken by a worker, its result not yet taken
+    size_t concluded_ = 0;
+    size_t fresh_ = 0;     // of them, those that made a new connection
+    std::atomic<bool> spread_{false};
     bool holding_ = false;
     bool quit_ = false;
     std::atomic<bool> stopping_{false};
@@ -218,7 +257,10 @@ private:
 // which keeps its connection.
 class TransferBatch::Worker {
 public:
-    Worker(Work& work, size_t slots) : work_(work), slots_(slots), multi_(curl_multi_init())
+    // The lead starts at once with all the slots, of which it keeps spreadShare
+    // once the transfers are spread; the others (helpers) wait until then.
+    Worker(Work& work, size_t slots, bool lead, size_t spreadShare)
+        : work_(work), slots_(slots), lead_(lead), spreadShare_(spreadShare), multi_(curl_multi_init())
     {
         if (multi_) thread_ = std::thread([this] { Loop(); });
     }
@@ -243,7 +285,9 @@ private:
         for (;;) {
             if (work_.IsQuitting()) return;
             bool started = false;
-            for (Slot& slot : slots_) {
+            const size_t usable = !work_.IsSpread() ? (lead_ ? slots_.size() : 0) : spreadShare_;
+            for (size_t i = 0; i < usable; ++i) {
+                Slot& slot = slots_[i];
                 if (slot.busy) continue;
                 if (!work_.TakeNext(slot)) break;
                 if (!Prepare(slot)) {
@@ -272,7 +316,7 @@ private:
                 }
             }
             if (running == 0) {
-                if (!work_.WaitForWork()) return;
+                if (!work_.WaitForWork(!lead_)) return;
                 continue;
             }
             int active = 0;
@@ -288,6 +332,9 @@ private:
                 slot->busy = false;
                 --running;
                 freed = true;
+                long connections = 0;
+                curl_easy_getinfo(slot->handle, CURLINFO_NUM_CONNECTS, &connections);
+                work_.NoteConnections(connections > 0);
                 work_.Put(Conclude(*slot, code));
             }
             // A freed slot takes the next transfer at once: waiting for the
@@ -300,6 +347,8 @@ private:
 
     Work& work_;
     std::vector<Slot> slots_;
+    const bool lead_;
+    const size_t spreadShare_;
     CURLM* multi_;
     std::thread thread_;
 };
@@ -325,7 +374,14 @@ void TransferBatch::AddFormUpload(const UrlTransfer& client, const wxString& url
 void TransferBatch::Add(Item item)
 {
     items_.push_back(std::move(item));
-    if (work_ && work_->Add(items_.size() - 1, items_.back()))
+    if (!work_) return;
+    handOver_.emplace_back(items_.size() - 1, items_.back());
+    if (handOver_.size() >= kHandOver) HandOver();
+}
+
+void TransferBatch::HandOver()
+{
+    if (work_ && !handOver_.empty() && work_->Add(handOver_))
         for (auto& worker : workers_) worker->Wake();
 }
 
@@ -337,11 +393,13 @@ void TransferBatch::Start()
 void TransferBatch::Launch(size_t slotCount)
 {
     work_ = std::make_unique<Work>();
-    for (size_t i = 0; i < items_.size(); ++i) work_->Add(i, items_[i]);
+    for (size_t i = 0; i < items_.size(); ++i) handOver_.emplace_back(i, items_[i]);
+    work_->Add(handOver_);
     const size_t workerCount = std::min(kWorkers, slotCount);
     threadsReady_ = true;
     for (size_t i = 0; i < workerCount && threadsReady_; ++i) {
-        workers_.push_back(std::make_unique<Worker>(*work_, slotCount / workerCount + (i < slotCount % workerCount)));
+        const size_t share = slotCount / workerCount + (i < slotCount % workerCount);
+        workers_.push_back(std::make_unique<Worker>(*work_, i == 0 ? slotCount : share, i == 0, share));
         threadsReady_ = workers_.back()->IsReady();
     }
 }
@@ -357,6 +415,7 @@ void TransferBatch::Shutdown(bool stop)
     work_->Quit();
     workers_.clear();
     work_.reset();
+    handOver_.clear();
 }
 
 wxString TransferBatch::GetErrorMessage() const
@@ -508,7 +567,10 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
     failedFile_.clear();
     failedName_.clear();
     failedStatus_ = 0;
-    if (!work_) Launch(std::min(kMaxParallel, items_.size()));
+    if (work_)
+        HandOver();
+    else
+        Launch(std::min(kMaxParallel, items_.size()));
     bool broken = !threadsReady_;  // a local failure no new attempt mends
     if (broken) {
         errorText_ = _("Couldn't start a transfer.");

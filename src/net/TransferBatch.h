@@ -6,10 +6,11 @@
 // stands for (UrlTransfer), so it carries that client's login, proxy and
 // time-outs.
 //
-// Worker threads of the batch's own (kWorkers, each over libcurl's multi
-// interface with a fixed share of the handles) prepare the requests, make the
-// local files and receive: with many small files the connecting and receiving
-// of a single thread is what a copy waits for. The calling thread gives a
+// Worker threads of the batch's own, each over libcurl's multi interface,
+// prepare the requests, make the local files and receive. One drives all the
+// handles while the server keeps its connections; where it closes them, the
+// connecting of a single thread is what a copy waits for, and the handles are
+// spread over kWorkers threads. The calling thread gives a
 // download its name once it arrived whole, reports progress, makes the
 // messages and asks the user, so a file is named only once it was reported.
 // Transfers start when Run runs, or at once with Start, so that they run while
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -56,16 +58,20 @@ public:
     TransferBatch& operator=(const TransferBatch&) = delete;
     // Transfers started and not run stop; their files are removed.
     ~TransferBatch();
-    // Starts the transfers added so far, and each one added later as it is
-    // added, on the batch's threads. Run then waits for them, reports them
-    // and asks the user; until Run, nothing is named and nothing asked (a
-    // failure holds back the transfers not yet started).
+    // Starts the transfers added so far on the batch's threads; those added
+    // later go to the threads in small groups, the last of them at HandOver
+    // or Run. Run then waits for them, reports them and asks the user; until
+    // Run, nothing is named and nothing asked (a failure holds back the
+    // transfers not yet started).
     void Start();
+    // After Start: gives the threads the transfers added and not yet given.
+    void HandOver();
 
-    // Runs every transfer added (those Start started go on) and forgets them. keepGoing runs after each
-    // transfer that succeeded (finished true) and while the transfers wait
-    // (finished false, about ten times a second); false from it is the user's
-    // Cancel, which stops the running transfers. After a failed transfer the
+    // Runs every transfer added (those Start started go on) and forgets
+    // them. keepGoing runs after each transfer that succeeded (finished
+    // true) and while the transfers wait (finished false, about ten times a
+    // second); false from it is the user's Cancel, which stops the running
+    // transfers. After a failed transfer the
     // running ones finish, no new one starts, and the user is asked whether
     // to resume: Yes tries the failed ones again and goes on with the rest.
     // No file of a failed or stopped download is left, under its name or another.
@@ -119,6 +125,7 @@ private:
     // While transfers run: what the threads share, and the threads.
     std::unique_ptr<Work> work_;
     std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::pair<size_t, Item>> handOver_;  // added, not yet given to them
     bool threadsReady_ = false;
     wxString errorText_;
     wxString failedFile_;

@@ -267,6 +267,7 @@ TEST_F(TransferBatchTest, StartedTransfersAreNamedOnlyByRun)
             TransferBatch started;
             started.Start();
             AddDownloads(kFiles, started);
+            started.HandOver();
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
             while (WholeParts(kFiles) < kFiles && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
