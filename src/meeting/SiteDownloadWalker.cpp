@@ -12,7 +12,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/tokenzr.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -78,9 +77,15 @@ bool IsPathInsideCopy(const wxString& relative)
 {
     if (relative.empty() || relative.StartsWith("/") || relative.StartsWith("\\")) return false;
     if (relative.length() >= 2 && relative[1] == ':' && wxIsalpha(relative[0])) return false;
-    wxStringTokenizer parts(relative, "/\\", wxTOKEN_RET_EMPTY_ALL);
-    while (parts.HasMoreTokens())
-        if (parts.GetNextToken() == "..") return false;
+    // A ".." between separators (or the text's ends); one pass, as each file
+    // of an export is asked.
+    const size_t length = relative.length();
+    for (size_t start = 0; start <= length;) {
+        size_t stop = start;
+        while (stop < length && relative[stop] != '/' && relative[stop] != '\\') ++stop;
+        if (stop - start == 2 && relative[start] == '.' && relative[start + 1] == '.') return false;
+        start = stop + 1;
+    }
     return true;
 }
 

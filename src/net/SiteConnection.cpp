@@ -3,6 +3,7 @@
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <string>
 
 #include <wx/app.h>
@@ -35,12 +36,14 @@ wxString MakeScriptUrl(const wxString& folder, const wxString& script, const wxS
 
 bool IsPrivateSitePath(const wxString& path)
 {
-    wxArrayString parts;
-    SplitString(path.BeforeFirst('?'), parts, '/', false, false);
-    for (const wxString& part : parts) {
-        if (part.IsSameAs(wxS("nregistrations"), false) || part.IsSameAs(wxS("nattendees"), false) ||
-            part.IsSameAs(wxS("nlogs"), false))
-            return true;
+    // One pass over the components: an export asks this of every file.
+    static const wxString kPrivate[] = {wxS("nregistrations"), wxS("nattendees"), wxS("nlogs")};
+    const size_t end = std::min(path.find('?'), path.length());
+    for (size_t start = 0; start < end;) {
+        const size_t stop = std::min(path.find('/', start), end);
+        for (const wxString& name : kPrivate)
+            if (stop - start == name.length() && path.Mid(start, stop - start).IsSameAs(name, false)) return true;
+        start = stop + 1;
     }
     return false;
 }

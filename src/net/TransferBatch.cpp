@@ -41,8 +41,7 @@ constexpr size_t kHandOver = 32;
 
 struct TransferBatch::Slot {
     CURL* handle = nullptr;
-    size_t index = 0;  // the transfer's place in the batch
-    Item item;         // and what it is: the batch's list may grow meanwhile
+    Job job;  // the transfer running on it
     bool busy = false;
     std::unique_ptr<PartFile> part;  // a download's local file while it arrives
     bool writeFailed = false;
@@ -101,14 +100,13 @@ struct TransferBatch::Result {
     std::string curlText;
 };
 
-// What the calling thread and the workers share: the transfers waiting (each
-// with its own copy of what it is), the results not yet taken, and whether new
-// transfers may start.
+// What the calling thread and the workers share: the transfers waiting, the
+// results not yet taken, and whether new transfers may start.
 class TransferBatch::Work {
 public:
     // True when nothing was waiting before: a worker waiting on its sockets
     // should then be woken to take them.
-    bool Add(std::vector<std::pair<size_t, Item>>& jobs)
+    bool Add(std::vector<Job>& jobs)
     {
         bool first = false;
         {
@@ -125,8 +123,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (holding_ || waiting_.empty()) return false;
-        slot.index = waiting_.front().first;
-        slot.item = std::move(waiting_.front().second);
+        slot.job = waiting_.front();
         waiting_.pop_front();
         ++inFlight_;
         return true;
@@ -166,11 +163,11 @@ public:
         holding_ = true;
     }
     // The failed transfers are tried again first, then the rest goes on.
-    void Resume(const std::vector<size_t>& failed, const std::vector<Item>& items)
+    void Resume(const std::vector<size_t>& failed, const std::deque<Item>& items)
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (auto at = failed.rbegin(); at != failed.rend(); ++at) waiting_.push_front({*at, items[*at]});
+            for (auto at = failed.rbegin(); at != failed.rend(); ++at) waiting_.push_front({*at, &items[*at]});
             holding_ = false;
         }
         startable_.notify_all();
@@ -241,7 +238,7 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::condition_variable startable_;
-    std::deque<std::pair<size_t, Item>> waiting_;
+    std::deque<Job> waiting_;
     std::vector<Result> results_;
     size_t inFlight_ = 0;  // taken by a worker, its result not yet taken
     size_t concluded_ = 0;
@@ -292,7 +289,7 @@ private:
                 if (!work_.TakeNext(slot)) break;
                 if (!Prepare(slot)) {
                     Result failure;
-                    failure.item = slot.index;
+                    failure.item = slot.job.index;
                     failure.kind = slot.handle ? Result::kNoFile : Result::kNoHandle;
                     work_.Put(std::move(failure));
                     break;
@@ -310,7 +307,7 @@ private:
                     slot.busy = false;
                     --running;
                     Result stopped;
-                    stopped.item = slot.index;
+                    stopped.item = slot.job.index;
                     stopped.kind = Result::kStopped;
                     work_.Put(std::move(stopped));
                 }
@@ -363,19 +360,36 @@ TransferBatch::~TransferBatch()
 void TransferBatch::AddDownload(const UrlTransfer& client, const wxString& url, const wxString& shown,
                                 const wxString& localPath, bool missingIsFine)
 {
-    Add({&client, url, shown, localPath, false, missingIsFine});
+    Item& item = Add();
+    item.client = &client;
+    item.url = url;
+    item.shown = shown;
+    item.localPath = localPath;
+    item.missingIsFine = missingIsFine;
+    Given();
 }
 
 void TransferBatch::AddFormUpload(const UrlTransfer& client, const wxString& url, const wxString& localPath)
 {
-    Add({&client, url, wxFileName(localPath).GetFullName(), localPath, true, false});
+    Item& item = Add();
+    item.client = &client;
+    item.url = url;
+    item.shown = wxFileName(localPath).GetFullName();
+    item.localPath = localPath;
+    item.upload = true;
+    Given();
 }
 
-void TransferBatch::Add(Item item)
+TransferBatch::Item& TransferBatch::Add()
 {
-    items_.push_back(std::move(item));
+    items_.emplace_back();
+    return items_.back();
+}
+
+void TransferBatch::Given()
+{
     if (!work_) return;
-    handOver_.emplace_back(items_.size() - 1, items_.back());
+    handOver_.push_back({items_.size() - 1, &items_.back()});
     if (handOver_.size() >= kHandOver) HandOver();
 }
 
@@ -393,7 +407,7 @@ void TransferBatch::Start()
 void TransferBatch::Launch(size_t slotCount)
 {
     work_ = std::make_unique<Work>();
-    for (size_t i = 0; i < items_.size(); ++i) handOver_.emplace_back(i, items_[i]);
+    for (size_t i = 0; i < items_.size(); ++i) handOver_.push_back({i, &items_[i]});
     work_->Add(handOver_);
     const size_t workerCount = std::min(kWorkers, slotCount);
     threadsReady_ = true;
@@ -431,7 +445,7 @@ wxString TransferBatch::GetErrorMessage() const
 
 bool TransferBatch::Prepare(Slot& slot)
 {
-    const Item& item = slot.item;
+    const Item& item = *slot.job.item;
     slot.reply.clear();
     slot.writeFailed = false;
     if (!slot.handle) slot.handle = curl_easy_init();
@@ -471,9 +485,9 @@ bool TransferBatch::Prepare(Slot& slot)
 
 TransferBatch::Result TransferBatch::Conclude(Slot& slot, int code)
 {
-    const Item& item = slot.item;
+    const Item& item = *slot.job.item;
     Result result;
-    result.item = slot.index;
+    result.item = slot.job.index;
     curl_mime_free(slot.form);
     slot.form = nullptr;
     // A download waiting to be named keeps no descriptor: many may wait.

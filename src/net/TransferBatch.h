@@ -21,9 +21,9 @@
 #include "net/SiteFailure.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -92,6 +92,8 @@ public:
     SiteFailureCause GetFailedCause() const { return failedCause_; }
 
 private:
+    // What a transfer is. Added once and not changed until Run ends; the
+    // threads read it where it lies.
     struct Item {
         const UrlTransfer* client = nullptr;
         wxString url;
@@ -99,6 +101,11 @@ private:
         wxString localPath;
         bool upload = false;
         bool missingIsFine = false;
+    };
+    // A transfer for the threads: its place in the batch and what it is.
+    struct Job {
+        size_t index = 0;
+        const Item* item = nullptr;
     };
     struct Slot;
     struct Result;
@@ -111,7 +118,9 @@ private:
     // Starts the threads with slotCount handles among them (threadsReady_
     // false when one could not start) and gives them the transfers added.
     void Launch(size_t slotCount);
-    void Add(Item item);
+    // A new item at the end of the list; Given then hands it to running threads.
+    Item& Add();
+    void Given();
     // Ends the transfers still running (with stop: downloads at once, uploads
     // waited for) and the threads.
     void Shutdown(bool stop);
@@ -121,11 +130,13 @@ private:
     // The local file could not be written: false, with the message.
     bool FailWrite(const Item& item, long status);
 
-    std::vector<Item> items_;
+    // A deque: an item stays where it is while later ones are added, so the
+    // threads read each one in place instead of a copy (wxString has no move).
+    std::deque<Item> items_;
     // While transfers run: what the threads share, and the threads.
     std::unique_ptr<Work> work_;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::vector<std::pair<size_t, Item>> handOver_;  // added, not yet given to them
+    std::vector<Job> handOver_;  // added, not yet given to them
     bool threadsReady_ = false;
     wxString errorText_;
     wxString failedFile_;

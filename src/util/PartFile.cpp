@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-#include <wx/filename.h>
 
 namespace {
 
@@ -17,10 +16,15 @@ std::atomic<unsigned> g_partCount{0};
 bool PartFile::Create(const wxString& target)
 {
     Discard();
-    const wxFileName name(target);
+    // The hidden name goes beside the target: its folder part kept as it is.
+    // (Made by hand, as a download of many small files makes thousands.)
+    const int slash = target.Find('/', true);
+    const size_t nameStart = slash == wxNOT_FOUND ? 0 : size_t(slash) + 1;
+    const wxString hidden = target.Left(nameStart) + '.' + target.Mid(nameStart);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const wxString path = name.GetPathWithSep() + wxString::Format(".%s.%ld-%u.part", name.GetFullName(),
-                                                                        long(getpid()), g_partCount++);
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%ld-%u.part", long(getpid()), g_partCount++);
+        const wxString path = hidden + wxString::FromAscii(suffix);
         const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;

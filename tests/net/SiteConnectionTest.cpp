@@ -44,6 +44,21 @@ TEST(SiteScriptUrlTest, NamesAndFormsOfScriptUrls)
     EXPECT_EQ("&id=1&code=a%26b", c.GetAuthQuery());
 }
 
+// Private files are asked for with the room's login: a path is private when
+// one of its components (before any query) is a folder of personal data.
+TEST(SiteScriptUrlTest, PrivatePathsAreKnownByWholeComponents)
+{
+    const struct {
+        const char* path;
+        bool isPrivate;
+    } cases[] = {
+        {"nmeetings/mt3e8/evt/nattendees/1.swf", true}, {"NAttendees/x", true}, {"nlogs", true},
+        {"/nregistrations/", true}, {"a/nlogs?x=1", true}, {"", false}, {"nattendeesx/y", false},
+        {"xnlogs/y", false}, {"a?x/nlogs", false}, {"nmeetings/mt3e8/evt/nframes/1.swf", false}, {"n/logs", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPrivateSitePath(c.path), c.isPrivate) << c.path;
+}
+
 class SiteCommandsTest : public SiteFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override { StartSite(GetParam()); }
