@@ -335,12 +335,21 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     const wxString remoteEvents = AddTrailingSlash(folder_) + eventFolder_;
     site.ScriptMakeDir(remoteEvents, room->GetDefaultPage(), room->GetFilePermissions(), true);
     // Scripts of a copy stay behind: a copy may come from someone else, and
-    // the site refuses them anyway. They count as done.
-    UploadTraverser upload(&site, localEvents, remoteEvents, room->GetPhpExt(), room->GetDefaultPage(), false,
-                           room->GetFilePermissions(), display.get(), 1, true);
-    upload.SendTogether();
-    if (TraverseFolder(localEvents, upload) == count && upload.Finish()) return true;
-    if (upload.IsCancelled())
+    // the site refuses them anyway. They count as done. Files start as the
+    // traversal finds them; when it fails, the uploader ends at the block's
+    // end, waiting for those already on their way, before the meeting is
+    // taken back.
+    bool sent = false;
+    bool cancelled = false;
+    {
+        UploadTraverser upload(&site, localEvents, remoteEvents, room->GetPhpExt(), room->GetDefaultPage(), false,
+                               room->GetFilePermissions(), display.get(), 1, true);
+        upload.SendTogether();
+        sent = TraverseFolder(localEvents, upload) == count && upload.Finish();
+        cancelled = upload.IsCancelled();
+    }
+    if (sent) return true;
+    if (cancelled)
         wxLogMessage("%s", _("Aborted by the user"));
     else
         ReportError(_("Couldn't import '%s'"), shownName);

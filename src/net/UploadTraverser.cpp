@@ -84,6 +84,12 @@ wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
     return Send(filePath, input, remote);
 }
 
+void UploadTraverser::SendTogether()
+{
+    together_ = site_ && !viaFtp_;
+    if (together_) batch_.Start();
+}
+
 bool UploadTraverser::Finish()
 {
     if (cancelled_ || failed_) return false;

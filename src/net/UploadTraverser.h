@@ -26,10 +26,13 @@ public:
 
     // Files of this name (in any folder) are passed over: they are not for the site.
     void SkipName(const wxString& name) { skipNames_.Add(name); }
-    // Through the file service, the files are sent several at once once the
-    // traversal is over (Finish), not each as it is found; folders are still
-    // made as they are found, before any file is sent.
-    void SendTogether() { together_ = site_ && !viaFtp_; }
+    // Through the file service, the files are sent several at once: each starts
+    // as the traversal finds it, on the batch's threads, while the traversal
+    // goes on; folders are made as they are found, before any file in them.
+    // Finish then waits for them, reports them and asks after a failure; a
+    // traverser destroyed without Finish stops them (uploads already sent are
+    // waited for).
+    void SendTogether();
     // Sends the files the traversal has found, when they are sent together;
     // false when it failed (reported) or was cancelled.
     bool Finish();

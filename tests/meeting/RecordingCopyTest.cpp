@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
+#include <wx/dir.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -52,7 +54,10 @@ wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 // request matching a rule with times left is answered by the rule: "cut"
 // sends half of the file under the whole file's length (the transfer
 // breaks), "refuse" answers 500, "listing" answers "OK" and the data's lines
-// (separated by "|"). Everything else goes on to the site's scripts.
+// (separated by "|"). A rule "slow" (whatever its times) waits data
+// milliseconds before the scripts answer. An arg1 ending in "*" matches every
+// arg1 that begins with the rest. Everything else goes on to the site's
+// scripts.
 const char kFaultLayer[] = R"(<?php
 $faultFile = __DIR__ . '/.faults';
 if (is_file($faultFile)) {
@@ -61,7 +66,14 @@ if (is_file($faultFile)) {
                    isset($_GET['arg1']) ? $_GET['arg1'] : '');
     foreach ($rules as $i => $line) {
         $f = explode("\t", $line);
-        if (count($f) < 5 || (int)$f[4] <= 0 || array_slice($f, 0, 3) !== $asked) continue;
+        if (count($f) < 5 || $f[0] !== $asked[0] || $f[1] !== $asked[1]) continue;
+        $prefix = substr($f[2], -1) === '*';
+        if ($prefix ? strncmp($f[2], $asked[2], strlen($f[2]) - 1) !== 0 : $f[2] !== $asked[2]) continue;
+        if ($f[3] === 'slow') {
+            usleep((int)$f[5] * 1000);
+            break;
+        }
+        if ((int)$f[4] <= 0) continue;
         $f[4] = (string)((int)$f[4] - 1);
         $rules[$i] = implode("\t", $f);
         file_put_contents($faultFile, implode("\n", $rules) . "\n");
@@ -249,6 +261,27 @@ protected:
         const std::string rules = site.Path(std::string(kRoom) + "/.faults");
         ASSERT_TRUE(WriteBytes(rules, ReadBytes(rules) + "nftp\t" + cmd + "\t" + arg1 + "\t" + action + "\t" +
                                           std::to_string(times) + "\t" + data + "\n"));
+    }
+
+    // Puts the fault layer in front of the other room's scripts with these rules.
+    void SetOtherRoomFaults(const std::string& rules)
+    {
+        const std::string stub = site.Path(std::string(kOtherRoom) + "/" + site.StubName());
+        ASSERT_TRUE(WriteBytes(stub, kFaultLayer + ReadBytes(stub)));
+        ASSERT_TRUE(WriteBytes(site.Path(std::string(kOtherRoom) + "/.faults"), rules));
+    }
+    // An import of the copy into the other room that fails (a resume question
+    // answered No): the failure is reported and no meeting is left there.
+    void ExpectFailedImportLeavesNoMeeting()
+    {
+        ScriptedSitePrompts answers({false});
+        ErrorCapture errors;
+        NMeetingInfoDlg imported(nullptr);
+        imported.room = &otherRoom;
+        EXPECT_FALSE(imported.Import(Wide(page)));
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't import 'week1.html'");
+        EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
     }
 
     std::unique_ptr<NMeetingInfoDlg> meeting;
@@ -748,18 +781,45 @@ TEST_F(ExportedRecordingTest, FailedImportUploadLeavesNoMeeting)
 {
     ASSERT_TRUE(Export(page));
     // The other room's scripts refuse one upload; the resume question is answered No.
-    const std::string stub = site.Path(std::string(kOtherRoom) + "/" + site.StubName());
-    ASSERT_TRUE(WriteBytes(stub, kFaultLayer + ReadBytes(stub)));
-    ASSERT_TRUE(WriteBytes(site.Path(std::string(kOtherRoom) + "/.faults"),
-                           "nftp\tmpost\t" + std::string(kMeeting) + "/evt/nevents.xml\trefuse\t5\n"));
-    ScriptedSitePrompts answers({false});
-    ErrorCapture errors;
-    NMeetingInfoDlg imported(nullptr);
-    imported.room = &otherRoom;
-    EXPECT_FALSE(imported.Import(Wide(page)));
-    ASSERT_FALSE(errors.errors.empty());
-    EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't import 'week1.html'");
-    EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
+    SetOtherRoomFaults("nftp\tmpost\t" + std::string(kMeeting) + "/evt/nevents.xml\trefuse\t5\n");
+    ExpectFailedImportLeavesNoMeeting();
+}
+
+// The import sends each file as its traversal finds it. When the traversal
+// then fails (here the last folder cannot be made), the uploads already on
+// their way are waited for before the new meeting is taken back: none lands
+// afterwards and makes its folder again. The site answers uploads slowly and
+// everything else at once.
+TEST_F(ExportedRecordingTest, FailedImportTraversalWaitsForItsUploads)
+{
+    ASSERT_TRUE(Export(page));
+    const std::string localEvents = copy + "/evt";
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directories(localEvents + "/" + folder);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(WriteBytes(localEvents + "/" + folder + "/f" + std::to_string(i) + ".swf", std::string(300, 'x')));
+    }
+    // The folder the traversal makes last is the one refused.
+    struct FolderOrder : wxDirTraverser {
+        wxDirTraverseResult OnFile(const wxString&) override { return wxDIR_CONTINUE; }
+        wxDirTraverseResult OnDir(const wxString& path) override
+        {
+            last = wxFileName(path).GetFullName().utf8_string();
+            return wxDIR_CONTINUE;
+        }
+        std::string last;
+    } order;
+    wxDir(Wide(localEvents)).Traverse(order);
+    ASSERT_FALSE(order.last.empty());
+
+    TestSiteOptions options;
+    options.workers = 8;
+    ASSERT_TRUE(site.Start(options)) << site.Error();
+    otherRoom.site.SetSiteUrl(Wide(site.Url(kOtherRoom)));
+    SetOtherRoomFaults("nftp\tmkdir\t" + std::string(kMeeting) + "/evt/" + order.last + "\trefuse\t5\n" +
+                       "nftp\tmpost\t" + std::string(kMeeting) + "/evt/*\tslow\t0\t1500\n");
+    ExpectFailedImportLeavesNoMeeting();
+    EXPECT_NE(site.HttpLog().find("cmd=mpost"), std::string::npos) << "no file was sent before the refusal";
 }
 
 TEST_F(ExportedRecordingTest, HostileListingWritesNothingOutsideTheCopy)
