@@ -360,36 +360,27 @@ TransferBatch::~TransferBatch()
 void TransferBatch::AddDownload(const UrlTransfer& client, const wxString& url, const wxString& shown,
                                 const wxString& localPath, bool missingIsFine)
 {
-    Item& item = Add();
-    item.client = &client;
-    item.url = url;
-    item.shown = shown;
-    item.localPath = localPath;
-    item.missingIsFine = missingIsFine;
-    Given();
+    Add(client, url, shown, localPath, false, missingIsFine);
 }
 
 void TransferBatch::AddFormUpload(const UrlTransfer& client, const wxString& url, const wxString& localPath)
 {
-    Item& item = Add();
+    Add(client, url, wxFileName(localPath).GetFullName(), localPath, true, false);
+}
+
+void TransferBatch::Add(const UrlTransfer& client, const wxString& url, const wxString& shown,
+                        const wxString& localPath, bool upload, bool missingIsFine)
+{
+    // Made in place: the texts are copied once, here.
+    Item& item = items_.emplace_back();
     item.client = &client;
     item.url = url;
-    item.shown = wxFileName(localPath).GetFullName();
+    item.shown = shown;
     item.localPath = localPath;
-    item.upload = true;
-    Given();
-}
-
-TransferBatch::Item& TransferBatch::Add()
-{
-    items_.emplace_back();
-    return items_.back();
-}
-
-void TransferBatch::Given()
-{
+    item.upload = upload;
+    item.missingIsFine = missingIsFine;
     if (!work_) return;
-    handOver_.push_back({items_.size() - 1, &items_.back()});
+    handOver_.push_back({items_.size() - 1, &item});
     if (handOver_.size() >= kHandOver) HandOver();
 }
 

@@ -118,9 +118,9 @@ private:
     // Starts the threads with slotCount handles among them (threadsReady_
     // false when one could not start) and gives them the transfers added.
     void Launch(size_t slotCount);
-    // A new item at the end of the list; Given then hands it to running threads.
-    Item& Add();
-    void Given();
+    // A new transfer at the end of the list, handed to the threads once they run.
+    void Add(const UrlTransfer& client, const wxString& url, const wxString& shown, const wxString& localPath,
+             bool upload, bool missingIsFine);
     // Ends the transfers still running (with stop: downloads at once, uploads
     // waited for) and the threads.
     void Shutdown(bool stop);
