@@ -43,7 +43,11 @@ struct TransferBatch::Slot {
     CURL* handle = nullptr;
     Job job;  // the transfer running on it
     bool busy = false;
-    std::unique_ptr<PartFile> part;  // a download's local file while it arrives
+    // A download's local file while it arrives. It is made once the request
+    // went out, while the server answers, or by the first bytes that come
+    // before that.
+    std::unique_ptr<PartFile> part;
+    bool noFile = false;  // the local file could not be made
     bool writeFailed = false;
     std::string reply;               // an upload's reply
     curl_mime* form = nullptr;
@@ -55,11 +59,24 @@ struct TransferBatch::Slot {
         if (handle) curl_easy_cleanup(handle);
     }
 
+    // Makes the download's local file where it is not made yet; false when
+    // it cannot be made.
+    bool MakePart()
+    {
+        if (part || noFile) return !noFile;
+        part = std::make_unique<PartFile>();
+        if (part->Create(job.item->localPath)) return true;
+        part.reset();
+        noFile = true;
+        return false;
+    }
+
     // Each piece reaches the file as it comes: a plain write, no buffer.
     static size_t WriteFile(char* bytes, size_t size, size_t count, void* self)
     {
         auto* slot = static_cast<Slot*>(self);
         const size_t length = size * count;
+        if (!slot->MakePart()) return 0;
         for (size_t done = 0; done < length;) {
             const ssize_t written = write(slot->part->Descriptor(), bytes + done, length - done);
             if (written < 0 && errno == EINTR) continue;
@@ -279,8 +296,12 @@ private:
     void Loop()
     {
         size_t running = 0;
+        std::vector<Slot*> sent;  // downloads started this turn, without their file yet
+        sent.reserve(slots_.size());
         for (;;) {
             if (work_.IsQuitting()) return;
+            // Only this turn's: a slot may run an upload in the next.
+            sent.clear();
             bool started = false;
             const size_t usable = !work_.IsSpread() ? (lead_ ? slots_.size() : 0) : spreadShare_;
             for (size_t i = 0; i < usable; ++i) {
@@ -290,7 +311,7 @@ private:
                 if (!Prepare(slot)) {
                     Result failure;
                     failure.item = slot.job.index;
-                    failure.kind = slot.handle ? Result::kNoFile : Result::kNoHandle;
+                    failure.kind = Result::kNoHandle;
                     work_.Put(std::move(failure));
                     break;
                 }
@@ -298,10 +319,11 @@ private:
                 slot.busy = true;
                 ++running;
                 started = true;
+                if (!slot.job.item->upload) sent.push_back(&slot);
             }
             if (work_.IsStopping()) {
                 for (Slot& slot : slots_) {
-                    if (!slot.busy || !slot.part) continue;  // an upload is waited for
+                    if (!slot.busy || slot.job.item->upload) continue;  // an upload is waited for
                     curl_multi_remove_handle(multi_, slot.handle);
                     slot.part.reset();
                     slot.busy = false;
@@ -333,6 +355,19 @@ private:
                 curl_easy_getinfo(slot->handle, CURLINFO_NUM_CONNECTS, &connections);
                 work_.NoteConnections(connections > 0);
                 work_.Put(Conclude(*slot, code));
+            }
+            // The requests just sent are on their way: their files are made
+            // now, while the server answers, rather than before they went.
+            for (Slot* slot : sent) {
+                if (!slot->busy || slot->MakePart()) continue;
+                curl_multi_remove_handle(multi_, slot->handle);
+                slot->busy = false;
+                --running;
+                freed = true;
+                Result failure;
+                failure.item = slot->job.index;
+                failure.kind = Result::kNoFile;
+                work_.Put(std::move(failure));
             }
             // A freed slot takes the next transfer at once: waiting for the
             // others' sockets first would leave it idle while the server could
@@ -439,16 +474,11 @@ bool TransferBatch::Prepare(Slot& slot)
     const Item& item = *slot.job.item;
     slot.reply.clear();
     slot.writeFailed = false;
+    slot.noFile = false;
+    slot.part.reset();
     if (!slot.handle) slot.handle = curl_easy_init();
     if (!slot.handle) return false;
     curl_easy_reset(slot.handle);
-    if (!item.upload) {
-        slot.part = std::make_unique<PartFile>();
-        if (!slot.part->Create(item.localPath)) {
-            slot.part.reset();
-            return false;
-        }
-    }
     CURL* h = slot.handle;
     std::vector<FormField> secrets;
     item.client->ApplyRequestSettings(h, item.url, true, slot.errorText, secrets);
@@ -481,6 +511,12 @@ TransferBatch::Result TransferBatch::Conclude(Slot& slot, int code)
     result.item = slot.job.index;
     curl_mime_free(slot.form);
     slot.form = nullptr;
+    // An empty file has had no bytes to make it.
+    if (!item.upload && code == CURLE_OK) slot.MakePart();
+    if (slot.noFile) {
+        result.kind = Result::kNoFile;
+        return result;
+    }
     // A download waiting to be named keeps no descriptor: many may wait.
     if (slot.part && !slot.part->Close()) slot.writeFailed = true;
     const bool received = code == CURLE_OK && !slot.writeFailed;

@@ -11,6 +11,15 @@ namespace {
 // Parts of the same target differ by process and by a count.
 std::atomic<unsigned> g_partCount{0};
 
+// Asked once: a copy of many small files makes thousands of parts, and each
+// system call counts there. (A forked child keeps its parent's number; the
+// exclusive create still keeps their parts apart.)
+long ProcessId()
+{
+    static const long id = long(getpid());
+    return id;
+}
+
 }  // namespace
 
 bool PartFile::Create(const wxString& target)
@@ -23,7 +32,7 @@ bool PartFile::Create(const wxString& target)
     const wxString hidden = target.Left(nameStart) + '.' + target.Mid(nameStart);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".%ld-%u.part", long(getpid()), g_partCount++);
+        std::snprintf(suffix, sizeof suffix, ".%ld-%u.part", ProcessId(), g_partCount++);
         const wxString path = hidden + wxString::FromAscii(suffix);
         const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
