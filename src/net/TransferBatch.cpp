@@ -60,10 +60,11 @@ struct TransferBatch::Slot {
     }
 
     // Makes the download's local file where it is not made yet; false when
-    // it cannot be made.
+    // it cannot be made (noFile: the transfer then ends as a local failure).
     bool MakePart()
     {
-        if (part || noFile) return !noFile;
+        if (part) return true;
+        if (noFile) return false;
         part = std::make_unique<PartFile>();
         if (part->Create(job.item->localPath)) return true;
         part.reset();
@@ -357,18 +358,10 @@ private:
                 work_.Put(Conclude(*slot, code));
             }
             // The requests just sent are on their way: their files are made
-            // now, while the server answers, rather than before they went.
-            for (Slot* slot : sent) {
-                if (!slot->busy || slot->MakePart()) continue;
-                curl_multi_remove_handle(multi_, slot->handle);
-                slot->busy = false;
-                --running;
-                freed = true;
-                Result failure;
-                failure.item = slot->job.index;
-                failure.kind = Result::kNoFile;
-                work_.Put(std::move(failure));
-            }
+            // now, while the server answers, rather than before they went. A
+            // file that cannot be made fails its transfer when it ends.
+            for (Slot* slot : sent)
+                if (slot->busy) slot->MakePart();
             // A freed slot takes the next transfer at once: waiting for the
             // others' sockets first would leave it idle while the server could
             // serve it.
