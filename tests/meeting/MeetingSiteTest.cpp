@@ -502,7 +502,7 @@ TEST_F(ScriptReplyTest, AFailedConnectionIsReportedWithoutTheRoomCode)
     LogCapture log;
     EXPECT_FALSE(meeting->CreateOnSite());
     ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(log.Errors()[0].rfind("Couldn't connect to '", 0), 0u) << log.Errors()[0];
+    EXPECT_EQ(log.Errors()[0].rfind("Couldn't connect to the site '", 0), 0u) << log.Errors()[0];
     EXPECT_EQ(log.Errors()[0].find(kRoomCode), std::string::npos) << log.Errors()[0];
     EXPECT_EQ(programLog.Text().find(kRoomCode), std::string::npos) << programLog.Text();
     ASSERT_EQ(declineResume.questions.size(), 1u);
