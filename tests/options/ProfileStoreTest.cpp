@@ -197,6 +197,9 @@ TEST(SiteProfileStore, TheDeploymentDecidesWhichListIsUsed)
         wxConfigBase::Get()->Write("/FtpProfiles/ChooseService", false);
         NOptionsDlg* dialog = MakeOptionsDialog();
         EXPECT_EQ(Entries(dialog->hostingChoice), c.services);
+        // An empty list of services is no choice and is not shown.
+        EXPECT_EQ(dialog->hostingRadio->IsShown(), !c.services.empty());
+        EXPECT_EQ(dialog->hostingChoice->IsShown(), !c.services.empty());
         EXPECT_EQ(dialog->ownSiteRadio->IsEnabled(), c.ownSiteEnabled);
         EXPECT_EQ(dialog->ChooseService, c.chooseService);
         EXPECT_EQ(dialog->ChooseProfile, !c.chooseService);
