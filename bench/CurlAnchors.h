@@ -274,7 +274,7 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
             ratios.push_back(figures.seconds[0][r] / figures.seconds[i][r]);
         const double goal = i - 1 < goals.size() ? goals[i - 1] : 0;
         std::printf("  ours / %-33s %8.2f", sides[i].name.c_str(), Median(ratios));
-        if (goal > 0) std::printf("  (goal <= %.1f: %s)", goal, Median(ratios) <= goal ? "met" : "not met");
+        if (goal > 0) std::printf("  (goal <= %.2f: %s)", goal, Median(ratios) <= goal ? "met" : "not met");
         std::printf("\n");
     }
     // A long benchmark's rows show as they end, also when its output goes to a file.
