@@ -85,7 +85,10 @@ bool FitsFramebuffer(const TranscoderRect& r, int width, int height)
 }  // namespace
 
 RfbProc::RfbProc(std::unique_ptr<Transcoder> transcoder)
-    : transcoder_(std::move(transcoder)), port_(RfbSocket::kDefaultPort), readBuffer_(rfb::kReadBufferSize)
+    : transcoder_(std::move(transcoder)),
+      recorder_(transcoder_ ? std::make_unique<UpdateRecorder>(*transcoder_) : nullptr),
+      port_(RfbSocket::kDefaultPort),
+      readBuffer_(rfb::kReadBufferSize)
 {
 }
 
@@ -248,15 +251,25 @@ bool RfbProc::SetEncodings(int jpegQuality, int compressionLevel)
 
 bool RfbProc::RequestUpdate(bool incremental)
 {
-    if (!source_)
-        return false;
-    uint8_t message[10] = {rfb::kFramebufferUpdateRequest, uint8_t(incremental ? 1 : 0)};
-    Put16(message + 6, uint16_t(width_));
-    Put16(message + 8, uint16_t(height_));
-    if (!Send(message, sizeof message))
+    if (!RequestUpdate(incremental, TranscoderRect{0, 0, uint16_t(width_), uint16_t(height_)}))
         return false;
     lastRequestFull_ = !incremental;
     return true;
+}
+
+bool RfbProc::RequestUpdate(bool incremental, const TranscoderRect& rect)
+{
+    if (!source_)
+        return false;
+    const int right = std::min(rect.x + rect.width, width_), bottom = std::min(rect.y + rect.height, height_);
+    if (right <= rect.x || bottom <= rect.y)
+        return true;
+    uint8_t message[10] = {rfb::kFramebufferUpdateRequest, uint8_t(incremental ? 1 : 0)};
+    Put16(message + 2, rect.x);
+    Put16(message + 4, rect.y);
+    Put16(message + 6, uint16_t(right - rect.x));
+    Put16(message + 8, uint16_t(bottom - rect.y));
+    return Send(message, sizeof message);
 }
 
 bool RfbProc::WaitForData(int milliseconds)
@@ -503,16 +516,19 @@ void RfbProc::BeginFrame(bool /*keyFrame*/, bool deleteOld, const wxString& fold
     folder_ = folder;
     sender_ = sender;
     transcoderEnabled_ = enable;
-    if (Transcoder* out = Output())
-        out->BeginMovie();
+    if (Output()) {
+        transcoder_->BeginMovie();
+        recorder_->StartRecording();
+    }
 }
 
-int RfbProc::FinishFrame(int& size)
+int RfbProc::FinishFrame(int& size, const ScreenMask& mask)
 {
     size = 0;
-    Transcoder* out = Output();
-    if (!out)
+    if (!Output())
         return 0;
+    Transcoder* out = transcoder_.get();
+    recorder_->Replay(mask);
     out->FinishMovie();
     const bool keyFrame = out->IsKeyFrame();
     const int movieSize = int(out->GetSize());
