@@ -55,6 +55,14 @@ bool IsPen(uint32_t rgb)
            std::abs(int(rgb & 0xFF) - pen.Blue()) <= 40;
 }
 
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
 bool IsDark(uint32_t rgb)
 {
     return (rgb >> 16) <= 60 && (rgb >> 8 & 0xFF) <= 60 && (rgb & 0xFF) <= 60;
@@ -815,7 +823,8 @@ TEST_F(SharedFrmLiveTest, TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
                 for (int x = std::max(r.x, 0); x < std::min(r.GetRight() + 1, area.width); x += 2) {
                     const size_t at = size_t(y) * area.width + x;
                     const uint32_t shown = movies->screen.pixels[at];
-                    if (shown == kLeftOutFill || shown == before[at] ||
+                    // JPEG may bring the same pixels back a shade apart.
+                    if (shown == kLeftOutFill || Near(shown, before[at], 24) ||
                         (std::abs(x - pointer.x) < 32 && std::abs(y - pointer.y) < 32))
                         continue;
                     std::ostringstream text;
