@@ -251,7 +251,7 @@ bool RfbProc::SetEncodings(int jpegQuality, int compressionLevel)
 
 bool RfbProc::RequestUpdate(bool incremental)
 {
-    if (!RequestUpdate(incremental, TranscoderRect{0, 0, uint16_t(width_), uint16_t(height_)}))
+    if (!SendUpdateRequest(incremental, 0, 0, width_, height_))
         return false;
     lastRequestFull_ = !incremental;
     return true;
@@ -259,16 +259,21 @@ bool RfbProc::RequestUpdate(bool incremental)
 
 bool RfbProc::RequestUpdate(bool incremental, const TranscoderRect& rect)
 {
-    if (!source_)
-        return false;
     const int right = std::min(rect.x + rect.width, width_), bottom = std::min(rect.y + rect.height, height_);
     if (right <= rect.x || bottom <= rect.y)
-        return true;
+        return IsConnected();
+    return SendUpdateRequest(incremental, rect.x, rect.y, right - rect.x, bottom - rect.y);
+}
+
+bool RfbProc::SendUpdateRequest(bool incremental, int x, int y, int width, int height)
+{
+    if (!source_)
+        return false;
     uint8_t message[10] = {rfb::kFramebufferUpdateRequest, uint8_t(incremental ? 1 : 0)};
-    Put16(message + 2, rect.x);
-    Put16(message + 4, rect.y);
-    Put16(message + 6, uint16_t(right - rect.x));
-    Put16(message + 8, uint16_t(bottom - rect.y));
+    Put16(message + 2, uint16_t(x));
+    Put16(message + 4, uint16_t(y));
+    Put16(message + 6, uint16_t(width));
+    Put16(message + 8, uint16_t(height));
     return Send(message, sizeof message);
 }
 

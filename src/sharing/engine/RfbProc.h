@@ -100,6 +100,7 @@ public:
 private:
     bool Receive(void* buffer, size_t length);
     bool Send(const void* data, size_t length);
+    bool SendUpdateRequest(bool incremental, int x, int y, int width, int height);
     bool Discard(uint64_t length);
     bool ReadScreenUpdate(uint64_t& bytes);
     bool ReadRect(const TranscoderRect& rect, int32_t encoding, uint64_t& bytes);
