@@ -81,9 +81,10 @@ function nat_unlock($locked)
     nat_close($locked['lock']);
 }
 
-// The limits record of the event folder: the number of events in its list and
-// the part of it that keyless posts made, and the recent posts of each client
-// address. Kept beside the attendee state, under its lock, and written once per
+// The limits record of the event folder: the number of events in its list,
+// the part of it that keyless posts made, the floors of the attendees' share
+// kept for ids, what each client network holds of it, and the recent posts
+// of each client address. Kept beside the attendee state, under its lock, and written once per
 // post that needs it.
 function nat_read_limits(&$locked)
 {
@@ -100,12 +101,13 @@ function nat_write_limits($locked, $limits)
 }
 
 // The senders record of the event folder: the client to which each attendee
-// id is bound, and how many ids each client address holds. Written only when
-// an id is new.
+// id is bound, how many ids each client network holds, and what is left of
+// each id's floor in the attendees' share. Written only when an id is new or
+// posts within its floor.
 function nat_read_senders(&$locked)
 {
     $senders = nat_read_record($locked, 'senders', 'nsenders_');
-    foreach (array('owners', 'ids') as $key) {
+    foreach (array('owners', 'ids', 'floor') as $key) {
         if (!isset($senders[$key]) || !is_array($senders[$key])) {
             $senders[$key] = array();
         }
