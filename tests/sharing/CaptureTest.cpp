@@ -159,10 +159,11 @@ protected:
         term.Stop();
     }
 
-    // The desk with an xterm at the top left running command (empty: a shell).
-    void StartDesk(const std::string& screen, const std::string& command)
+    // The desk with an xterm at the top left running command (empty: a
+    // shell); with recorder, the server's commands are recorded.
+    void StartDesk(const std::string& screen, const std::string& command, bool recorder = false)
     {
-        ASSERT_TRUE(desk.Start(screen)) << desk.error;
+        ASSERT_TRUE(desk.Start(screen, 0, recorder)) << desk.error;
         std::vector<std::string> argv = {"xterm", "-geometry", "60x12+0+0", "-bg", "white", "-fg", "black"};
         if (!command.empty())
             argv.insert(argv.end(), {"-e", "sh", "-c", command});
@@ -632,6 +633,36 @@ TEST_F(CaptureTest, FailuresEndTheCaptureWithTheirCode)
         sink.ProcessPendingEvents();
         EXPECT_EQ(sink.failures, 1);
     }
+}
+
+// Sharing resumed on the area the running server has already captures again
+// with its first cycle and sends the server no command (each took up to a
+// few seconds before the capture started again); a new area re-targets it.
+TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
+{
+    StartDesk("320x240x24", "", true);
+    InitSession(UploadScript());
+    const struct Case {
+        const char* what;
+        ScreenRect area;
+        bool wholeScreen;
+        std::vector<std::string> commands;  // the server's commands so far
+    } cases[] = {
+        {"the whole screen it shows", {}, true, {}},
+        {"a new area", {0, 0, 160, 120}, false, {"-sharerect 0,0,160,120"}},
+        {"that area again", {0, 0, 160, 120}, false, {"-sharerect 0,0,160,120"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopCapture();
+        reports.clear();
+        ASSERT_TRUE(session.SetShareRect(c.area, c.wholeScreen));
+        StartCapture();
+        ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, 60));
+        EXPECT_GT(Reports()[0].movieSize, 0);
+        EXPECT_EQ(desk.Commands(), c.commands);
+    }
+    EXPECT_EQ(controls.errorCode, 0);
 }
 
 // Pause and End stop the capture thread: that never waits for the server nor
