@@ -346,11 +346,11 @@ function npe_admit_sharing(&$limits, $bytes)
 // Checks an attendee's post against the attendees' share: a post that fits
 // what is left of the sender's floor takes it; any other takes what is left
 // of the share beside the floors still kept ($limits['owed']), at most a
-// part of it for each network of the client. The floor of an id bound by
-// this post ($claimed, see npe_claim_sender) is kept for it if the share has
-// room for it. Refuses with an error, or records the post; true when the
+// part of it for each network of the client. $senders is what
+// nat_read_senders read for the sender; the floor of an id bound by this post
+// ($claimed, see npe_claim_sender) is kept for it if the share has room for it. Refuses with an error, or records the post; true when the
 // sender's floor changed.
-function npe_admit_attendee(&$limits, &$senders, $from, $claimed, $listFile, $size, $bytes)
+function npe_admit_attendee(&$limits, &$senders, $claimed, $listFile, $size, $bytes)
 {
     global $NPE_PUBLIC_EVENTS, $NPE_PUBLIC_BYTES, $NPE_FAIR_PART, $NPE_FLOOR_EVENTS, $NPE_FLOOR_BYTES;
     if (!isset($limits['public'][0], $limits['public'][1])) {
@@ -367,12 +367,12 @@ function npe_admit_attendee(&$limits, &$senders, $from, $claimed, $listFile, $si
             || $total + $owedBytes + $NPE_FLOOR_BYTES > $NPE_PUBLIC_BYTES) {
             nq_error('the event list is full');
         }
-        $senders['floor'][$from] = array($NPE_FLOOR_EVENTS, $NPE_FLOOR_BYTES);
+        $senders['floor'] = array($NPE_FLOOR_EVENTS, $NPE_FLOOR_BYTES);
         $owedEvents += $NPE_FLOOR_EVENTS;
         $owedBytes += $NPE_FLOOR_BYTES;
     }
     $limits['public'] = array($events + 1, $total + $bytes);
-    $floor = isset($senders['floor'][$from][0], $senders['floor'][$from][1]) ? $senders['floor'][$from] : null;
+    $floor = $senders['floor'];
     if ($floor !== null && $floor[0] > 0 && $bytes <= $floor[1]) {
         $floor = array($floor[0] - 1, $floor[1] - $bytes);
         $owedEvents--;
@@ -380,10 +380,9 @@ function npe_admit_attendee(&$limits, &$senders, $from, $claimed, $listFile, $si
         if ($floor[0] === 0) {
             // A spent floor keeps no bytes.
             $owedBytes -= $floor[1];
-            unset($senders['floor'][$from]);
-        } else {
-            $senders['floor'][$from] = $floor;
+            $floor = null;
         }
+        $senders['floor'] = $floor;
         $limits['owed'] = array($owedEvents, $owedBytes);
         return true;
     }
@@ -406,30 +405,32 @@ function npe_admit_attendee(&$limits, &$senders, $from, $claimed, $listFile, $si
 // Binds an attendee id to the client that first posts under it: an attendee
 // speaks only for himself. A client address holds a bounded number of ids,
 // each wider network of it a part of the places left, and the folder a
-// bounded number in all. True when the id is bound by this post.
+// bounded number in all. $senders is what nat_read_senders read for the id
+// and the client's networks; true when the id is bound by this post.
 function npe_claim_sender(&$senders, $from)
 {
     global $NPE_CLIENT_IDS, $NPE_MAX_SENDERS, $NPE_FAIR_PART;
     $client = npe_client_key();
-    if (isset($senders['owners'][$from])) {
-        if (!hash_equals((string)$senders['owners'][$from], $client)) {
+    if ($senders['owner'] !== null) {
+        if (!hash_equals((string)$senders['owner'], $client)) {
             nq_error('not authorized');
         }
         return false;
     }
-    $left = $NPE_MAX_SENDERS - count($senders['owners']);
+    $left = $NPE_MAX_SENDERS - $senders['count'];
     if ($left <= 0) {
         nq_error('too many attendees');
     }
-    foreach (nq_client_keys() as $level => $network) {
-        $held = isset($senders['ids'][$network]) ? (int)$senders['ids'][$network] : 0;
-        $most = $level === 0 ? $NPE_CLIENT_IDS : max($NPE_CLIENT_IDS, intdiv($left, $NPE_FAIR_PART));
+    $level = 0;
+    foreach ($senders['ids'] as $network => $held) {
+        $most = $level++ === 0 ? $NPE_CLIENT_IDS : max($NPE_CLIENT_IDS, intdiv($left, $NPE_FAIR_PART));
         if ($held >= $most) {
             nq_error('too many attendees from this address');
         }
         $senders['ids'][$network] = $held + 1;
     }
-    $senders['owners'][$from] = $client;
+    $senders['owner'] = $client;
+    $senders['count']++;
     return true;
 }
 
@@ -581,22 +582,19 @@ if ($size + strlen($event) > $NPE_MAX_LIST_BYTES) {
 $counting = $size + strlen($event) > $NPE_MAX_EVENTS * $NPE_MIN_EVENT_BYTES;
 $limits = null;
 if ($counting || $kind !== 'host') {
-    $limits = nat_read_limits($state);
+    $limits = nat_read_limits($state, nq_client_keys());
     npe_admit($limits, $list, $size, strlen($event), $kind, $counting);
 }
 $senders = null;
 if ($kind === 'attendee') {
-    $senders = nat_read_senders($state);
+    $senders = nat_read_senders($state, $from, nq_client_keys());
     $claimed = npe_claim_sender($senders, $from);
-    if (!npe_admit_attendee($limits, $senders, $from, $claimed, $list, $size, strlen($event)) && !$claimed) {
+    if (!npe_admit_attendee($limits, $senders, $claimed, $list, $size, strlen($event)) && !$claimed) {
         $senders = null;
     }
     // An answer counts once per attendee: only one who joined the meeting answers.
-    if ($type === 'SendAnswer') {
-        list($stateFile, $attendance) = nat_read_state($state['folder']);
-        if (nat_present($attendance, $from) < 0) {
-            nq_error('not authorized');
-        }
+    if ($type === 'SendAnswer' && nat_present_attendee($state, $from) === null) {
+        nq_error('not authorized');
     }
 }
 npe_append($list, $event);
@@ -609,8 +607,8 @@ if ($limits !== null) {
         error_log('npostevent: cannot write the limits of ' . $evtdir);
     }
 }
-if ($senders !== null && !nat_write_senders($state, $senders)) {
-    error_log('npostevent: cannot write the senders of ' . $evtdir);
+if ($senders !== null) {
+    nat_write_senders($state, $from, $senders);
 }
 // The granted presenter's posts carry the meeting's authority as far as they
 // reach: his remote-control grant goes to the attendee it names.
