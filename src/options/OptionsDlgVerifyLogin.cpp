@@ -101,7 +101,8 @@ private:
     {
         if (http.WasCancelled() || http.GetResponseCode() != 401)
             return false;
-        wxString user;
+        // The stored user name is offered again.
+        wxString user = profile_.siteUser;
         wxString password;
         bool remember = true;
         if (!GetOptionsHost().AskSiteLogin(&dialog_, folderUrl_, user, password, remember))
