@@ -287,8 +287,11 @@ TEST_F(PublishingSiteTest, LoadingAPasswordMeetingAsksTheSiteOnlyWhenItsFolderIs
     }
     auto stale = NewMeeting();
     ASSERT_TRUE(stale->Load());
-    EXPECT_EQ(stale->GetEventFolder(), GetEventFolderName("before")) << "the site refused: the older name";
-    EXPECT_EQ(stale->GetEventFolder(), GetEventFolderName("before")) << "asked once";
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(stale->GetEventFolder(), "") << "the site refused: no folder, never a derived name";
+        EXPECT_EQ(errors.errors.size(), 1u);
+    }
 
     // The right password still passes: the loads counted nothing against the host.
     onOtherComputer([&] {
