@@ -576,7 +576,8 @@ TEST_F(ExportedRecordingTest, ImportMakesANewRecordingInAnotherRoom)
         EXPECT_EQ(imported.id, c.id);
         const std::string folder = std::string(kOtherRoom) + "/" + Narrow(imported.GetFolder());
         EXPECT_EQ(imported.status, MeetingRecorded);
-        EXPECT_EQ(imported.loginMode, c.loginMode);
+        // An open copy is for playback, as its offline settings say.
+        EXPECT_EQ(imported.loginMode, c.closed ? c.loginMode : int(LoginPlaybackOnly));
         EXPECT_EQ(imported.NeedsPassword(), c.closed);
         EXPECT_EQ(imported.GetPassword().empty(), !c.closed);
         const std::string eventFolder = Narrow(imported.GetEventFolder());

@@ -39,7 +39,7 @@ inline std::vector<std::string> WithSecretsInBody(std::vector<std::string> argv)
     if (secrets.empty()) return argv;
     bool form = false;
     for (size_t i = 1; i < argv.size(); ++i) {
-        if (argv[i] == "-F" || argv[i] == "--form" || argv[i] == "--form-string") form = true;
+        if (argv[i].rfind("-F", 0) == 0 || argv[i] == "--form" || argv[i] == "--form-string") form = true;
         if (argv[i] == "--data-binary" && i + 1 < argv.size()) {
             const std::string body = argv[i + 1];
             argv[i] = body.rfind('@', 0) == 0 ? "-F" : "--form-string";
