@@ -41,22 +41,17 @@ bool NMeetingInfoDlg::CreateOnSite()
     if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
     const wxString index = room->GetDefaultPage();
     if (!index.empty()) query += "&index=" + EncodeUrlText(index);
+    // The transfer layer sends the room's code in the body.
     const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewmeeting", query) + site.GetAuthQuery();
-    const wxString shown = UrlTransfer::AddressForLog(url);
     UrlTransfer& http = site.GetHttp();
-    if (!http.PostFields(url, std::string(), true)) {
-        if (!http.WasCancelled())
-            ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), shown, http.GetLastCode(),
-                        http.GetErrorText());
-        return false;
-    }
-    const wxString reply = site.GetReplyText();
-    if (!reply.StartsWith("OK")) {
-        wxLogError(_("Invalid response received. See log file for details."));
-        Log("%s returns an invalid response:\n%s", shown, reply);
-        return false;
-    }
-    return true;
+    const bool sent = room->WithSiteLogin([&] { return http.PostFields(url, std::string(), true); });
+    if (sent && site.GetReplyText().StartsWith("OK")) return true;
+    if (http.WasCancelled()) return false;
+    const wxString reply = sent ? site.GetReplyText() : wxString();
+    if (sent) Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
+    ReportErrorText(SiteFailureMessage(http, site.GetSiteUrl(), _("Couldn't create the meeting's folder on the site."),
+                                       reply));
+    return false;
 }
 
 bool NMeetingInfoDlg::SetHost(const wxString& hostId)

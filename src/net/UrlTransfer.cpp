@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +21,13 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <poll.h>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
+#include <wx/thread.h>
 #include <wx/intl.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
@@ -359,6 +363,8 @@ UrlTransfer::~UrlTransfer()
 {
     ReleaseResponse();
     Release(headers_);
+    if (multi_)
+        curl_multi_cleanup(multi_);
     if (handle_) {
         curl_easy_reset(handle_);
         curl_easy_cleanup(handle_);
@@ -523,10 +529,33 @@ int UrlTransfer::SeekUpload(void* self, curl_off_t offset, int origin)
     return CURL_SEEKFUNC_OK;
 }
 
+namespace {
+
+// How often a request that blocks the GUI thread lets the windows paint.
+constexpr auto kPaintInterval = std::chrono::milliseconds(100);
+
+// While a request blocks the GUI thread, the windows go on painting: only
+// paint and layout events are handled here, never input or timers, so nothing
+// the user does can start another request meanwhile. Other threads do nothing.
+void KeepWindowsPainted()
+{
+    if (!wxThread::IsMain()) return;
+    static std::chrono::steady_clock::time_point last;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < kPaintInterval) return;
+    last = now;
+    // The GUI's loop runs while windows are there to paint.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop && !loop->IsYielding()) loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+}  // namespace
+
 int UrlTransfer::TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadDone,
                               curl_off_t uploadTotal, curl_off_t uploadDone)
 {
     auto* transfer = static_cast<UrlTransfer*>(self);
+    KeepWindowsPainted();
     if (!transfer->activeProgress_)
         return 0;
     return transfer->activeProgress_(transfer->activeProgressData_, double(downloadTotal), double(downloadDone),
@@ -605,7 +634,8 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
         activeProgress_ = nullptr;
         activeProgressData_ = nullptr;
     }
-    if (activeProgress_) {
+    // On the GUI thread the callback also keeps the windows painted.
+    if (activeProgress_ || wxThread::IsMain()) {
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, TransferInfo);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -775,7 +805,7 @@ bool UrlTransfer::Perform(const Request& request)
     if (headerList)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
 
-    lastCode_ = curl_easy_perform(h);
+    lastCode_ = stopHandle_ < 0 ? curl_easy_perform(h) : PerformUntilStopped(h);
     prefault_.reset();
     EndSinkWrites();
     curl_slist_free_all(headerList);
@@ -783,6 +813,65 @@ bool UrlTransfer::Perform(const Request& request)
     curl_mime_free(form);
     formBody_.clear();
     return CheckResult(request.url);
+}
+
+bool UrlTransfer::PauseUnlessStopped(int milliseconds) const
+{
+    if (stopHandle_ < 0) {
+        wxMilliSleep(milliseconds);
+        return true;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        pollfd stop{stopHandle_, POLLIN, 0};
+        const int ready = poll(&stop, 1, int(std::max<long long>(left, 0)));
+        if (ready > 0)
+            return false;
+        if (ready == 0 || errno != EINTR)
+            return true;
+    }
+}
+
+CURLcode UrlTransfer::PerformUntilStopped(CURL* handle)
+{
+    if (!multi_)
+        multi_ = curl_multi_init();
+    if (!multi_ || curl_multi_add_handle(multi_, handle) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        curl_waitfd stop{stopHandle_, CURL_WAIT_POLLIN, 0};
+        // libcurl shortens the wait to its own next deadline.
+        if (curl_multi_poll(multi_, &stop, 1, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (stop.revents) {
+            // Taken out mid-transfer, the handle's connection is closed.
+            result = CURLE_ABORTED_BY_CALLBACK;
+            std::snprintf(errorText_, sizeof errorText_, "%s", curl_easy_strerror(result));
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi_, handle);
+    return result;
 }
 
 bool UrlTransfer::CheckResult(const wxString& url)
