@@ -271,35 +271,29 @@ function nq_valid_id($id)
 // What a host file and a password file add after their data: run by a direct
 // request, it answers as the web server answers for a file that is not there
 // (the page of PHP's built-in server, which names the address asked for,
-// under that server, and its 405 for PUT, DELETE and PATCH; Apache's, with the server's signature when it shows one,
-// under any other), so that an outsider cannot tell a login's host file or a
-// meeting's password file from a missing one. The scripts read these files
-// as text and never run them.
-$NQ_HOST_FILE_TRAILER = <<<'NQ_ANSWER'
-<?php header_remove('X-Powered-By'); if (PHP_SAPI === 'cli-server') { $head = "<style>\nbody { background-color: #fcfcfc; color: #333333; margin: 0; padding:0; }\nh1 { font-size: 1.5em; font-weight: normal; background-color: #9999cc; min-height:2em; line-height:2em; border-bottom: 1px inset black; margin: 0; }\nh1, p { padding-left: 10px; }\ncode.url { background-color: #eeeeee; font-family:monospace; padding:0 2px;}\n</style>\n</head><body>"; if (in_array($_SERVER['REQUEST_METHOD'], array('PUT', 'DELETE', 'PATCH'), true)) { $page = "<!doctype html><html><head><title>405 Method Not Allowed</title>" . $head . "<h1>Method Not Allowed</h1><p>Requested method not allowed.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 405); header('Content-Length: ' . strlen($page)); header('Allow: GET, HEAD, POST'); echo $page; exit; } $page = "<!doctype html><html><head><title>404 Not Found</title>" . $head . "<h1>Not Found</h1><p>The requested resource <code class=\"url\">" . htmlspecialchars($_SERVER['REQUEST_URI'], ENT_QUOTES, 'UTF-8', false) . "</code> was not found on this server.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 404); header('Content-Length: ' . ($_SERVER['REQUEST_METHOD'] === 'HEAD' ? 0 : strlen($page))); if ($_SERVER['REQUEST_METHOD'] !== 'HEAD') echo $page; exit; } header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>
-NQ_ANSWER;
-// The answer of the version before this one: the page of PHP's built-in
-// server for a missing file whatever the method (that server answers PUT,
-// DELETE and PATCH of a missing file with 405). Host and password files
-// ending in it are still read.
-$NQ_HOST_FILE_TRAILER_PREVIOUS = <<<'NQ_ANSWER'
-<?php header_remove('X-Powered-By'); if (PHP_SAPI === 'cli-server') { $page = "<!doctype html><html><head><title>404 Not Found</title><style>\nbody { background-color: #fcfcfc; color: #333333; margin: 0; padding:0; }\nh1 { font-size: 1.5em; font-weight: normal; background-color: #9999cc; min-height:2em; line-height:2em; border-bottom: 1px inset black; margin: 0; }\nh1, p { padding-left: 10px; }\ncode.url { background-color: #eeeeee; font-family:monospace; padding:0 2px;}\n</style>\n</head><body><h1>Not Found</h1><p>The requested resource <code class=\"url\">" . htmlspecialchars($_SERVER['REQUEST_URI'], ENT_QUOTES, 'UTF-8', false) . "</code> was not found on this server.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 404); header('Content-Length: ' . ($_SERVER['REQUEST_METHOD'] === 'HEAD' ? 0 : strlen($page))); if ($_SERVER['REQUEST_METHOD'] !== 'HEAD') echo $page; exit; } header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>
-NQ_ANSWER;
-// The answer host files of earlier versions end in: Apache's page under every
-// server. Such files are still read.
-$NQ_HOST_FILE_TRAILER_EARLIER = "<?php header_remove('X-Powered-By'); "
-    . "header('Content-Type: text/html; charset=iso-8859-1', true, 404); "
-    . "echo \"<!DOCTYPE HTML PUBLIC \\\"-//W3C//DTD HTML 4.01//EN\\\" \\\"http://www.w3.org/TR/html4/strict.dtd\\\">\\n"
-    . "<html><head>\\n<title>404 Not Found</title>\\n</head><body>\\n<h1>Not Found</h1>\\n"
-    . "<p>The requested URL was not found on this server.</p>\\n\", "
-    . "empty(\$_SERVER['SERVER_SIGNATURE']) ? '' : \"<hr>\\n\" . \$_SERVER['SERVER_SIGNATURE'], "
-    . "\"</body></html>\\n\"; ?>";
+// under that server, and its 405 for PUT, DELETE and PATCH; Apache's, with
+// the server's signature when it shows one, under any other), so that an
+// outsider cannot tell a login's host file or a meeting's password file from
+// a missing one. The scripts read these files as text and never run them.
+// Its one source is nnotfound.txt beside the scripts (its text without the
+// final line break), which the program builds in and quorvex-prepare-site reads.
+function nq_host_file_trailer()
+{
+    static $trailer = null;
+    if ($trailer === null) {
+        $text = @file_get_contents(__DIR__ . '/nnotfound.txt');
+        if (!is_string($text) || $text === '') {
+            nq_error('the site\'s scripts are incomplete: nnotfound.txt is missing', 500);
+        }
+        $trailer = rtrim($text, "\n");
+    }
+    return $trailer;
+}
 
 // The text of a host file holding the code.
 function nq_host_file_text($code)
 {
-    global $NQ_HOST_FILE_TRAILER;
-    return '<?php $code=' . var_export((string)$code, true) . '; ?>' . $NQ_HOST_FILE_TRAILER;
+    return '<?php $code=' . var_export((string)$code, true) . '; ?>' . nq_host_file_trailer();
 }
 
 // The values of a settings script that holds nothing but assignments of quoted
@@ -313,10 +307,8 @@ function nq_read_values($file)
 
 function nq_parse_values($text)
 {
-    global $NQ_HOST_FILE_TRAILER, $NQ_HOST_FILE_TRAILER_PREVIOUS, $NQ_HOST_FILE_TRAILER_EARLIER;
     $item = '\$([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\'((?:[^\'\\\\]|\\\\.)*)\'\s*;\s*';
-    $trailer = '(?:' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . '|' . preg_quote($NQ_HOST_FILE_TRAILER_PREVIOUS, '/')
-        . '|' . preg_quote($NQ_HOST_FILE_TRAILER_EARLIER, '/') . ')?';
+    $trailer = '(?:' . preg_quote(nq_host_file_trailer(), '/') . ')?';
     if (!preg_match('/^\s*<\?php\s+(?:' . $item . ')+\?>' . $trailer . '\s*$/s', $text)) {
         return null;
     }
@@ -343,9 +335,8 @@ function nq_is_password_file_name($name)
 // that a file of this form can never run anything else.
 function nq_password_file_lines($text)
 {
-    global $NQ_HOST_FILE_TRAILER, $NQ_HOST_FILE_TRAILER_PREVIOUS;
     $lines = 'dir=evt[A-Za-z0-9_-]{0,61}\nsalt=[0-9a-f]{32}\ncheck=[0-9a-f]{32}\n';
-    $trailer = '(?:' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . '|' . preg_quote($NQ_HOST_FILE_TRAILER_PREVIOUS, '/') . ')';
+    $trailer = preg_quote(nq_host_file_trailer(), '/');
     if (!is_string($text)
         || !preg_match('/^<\?php \/\*\n(' . $lines . ')\*\/ \?>' . $trailer . '$/D', $text, $m)) {
         return null;
@@ -494,11 +485,23 @@ function nq_guess_folder($create)
     }
     if (!$found) {
         // Made under a lock, so that requests sent side by side to a new site
-        // all count in one folder.
-        $lock = @fopen(__DIR__ . '/.nguard_lock', 'c');
+        // all count in one folder. The lock is a PHP file that answers as a
+        // missing file does, so that where no access rules are read a request
+        // for it does not tell that someone guessed wrong.
+        $lockFile = __DIR__ . '/.nguard_lock.php';
+        if (is_link($lockFile)) {
+            return null;
+        }
+        $lock = @fopen($lockFile, 'c+');
         if ($lock === false || !flock($lock, LOCK_EX)) {
             return null;
         }
+        if (fstat($lock)['size'] === 0) {
+            fwrite($lock, nq_host_file_trailer());
+            fflush($lock);
+        }
+        // The plain lock of earlier builds answered 200 to anyone who asked.
+        @unlink(__DIR__ . '/.nguard_lock');
         $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
         if (!$found) {
             $made = __DIR__ . '/' . nq_random_name('.nguard_', '');

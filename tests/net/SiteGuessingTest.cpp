@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -252,6 +253,41 @@ TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
     }
 }
 
+// After a wrong guess, the guess records give nothing away where the server
+// reads no access rules: their lock answers exactly as a missing file beside
+// it (the lock of earlier builds answered 200), and the file service, even
+// with the site's code, removes nothing of them. url gives the address of a
+// path of the site, root is the site folder.
+void ExpectGuessRecordsHidden(const std::function<std::string(const std::string&)>& url, const std::string& root,
+                              const std::string& stub)
+{
+    const std::string version = "2.0.31.0";
+    ASSERT_TRUE(WriteBytes(root + "/" + version + "/.nguard_lock", ""));
+    ASSERT_EQ("ERROR: not authorized", Request(url(stub + "?s=nftp&cmd=login"), {"--data", "id=host1&code=guess"}).body);
+    std::string records;
+    for (const auto& entry : fs::directory_iterator(root + "/" + version))
+        if (entry.is_directory() && entry.path().filename().string().rfind(".nguard_", 0) == 0)
+            records = entry.path().filename().string();
+    ASSERT_FALSE(records.empty());
+    for (const char* lock : {".nguard_lock.php", ".nguard_lock"}) {
+        SCOPED_TRACE(lock);
+        // A missing name of the same length, so that the pages' lengths agree.
+        const std::string none = std::regex_replace(lock, std::regex("lock"), "none");
+        const std::string missing = Answer(url(version + "/" + none));
+        EXPECT_EQ(std::regex_replace(missing, std::regex(none), lock), Answer(url(version + "/" + lock)));
+    }
+    const std::string auth = "&id=host1&code=code1";
+    for (const std::string& path : {version + "/" + records, version + "/" + records + "/x"})
+        EXPECT_EQ("OK", Request(url(stub + "?s=nftp&cmd=rmdir&arg1=" + path + auth)).body) << path;
+    EXPECT_TRUE(fs::is_directory(root + "/" + version + "/" + records));
+    EXPECT_FALSE(fs::is_empty(root + "/" + version + "/" + records));
+}
+
+TEST_P(SiteGuessingTest, TheGuessRecordsGiveNothingAway)
+{
+    ExpectGuessRecordsHidden([&](const std::string& path) { return site.Url(path); }, site.Root(), site.StubName());
+}
+
 // A site as scripts/prepare-site writes it, under Apache with Debian's
 // configuration; parameter: what the host allows in ".htaccess".
 class PreparedSiteTest : public ::testing::TestWithParam<const char*> {
@@ -302,6 +338,11 @@ TEST_P(PreparedSiteTest, TheSiteFolderIsNotListedAndAnswersItsHostFileAsAMissing
     ExpectHostFileAnswersAsMissing("");
     // The scripts read the host file as prepared.
     EXPECT_EQ("OK", Call("", "s=nftp&cmd=login&id=host1&code=code1"));
+}
+
+TEST_P(PreparedSiteTest, TheGuessRecordsGiveNothingAway)
+{
+    ExpectGuessRecordsHidden([&](const std::string& path) { return server.Url(path); }, root, "nscript20310.php");
 }
 
 TEST_P(PreparedRoomTest, ARoomAnswersItsHostFileAsAMissingOne)
