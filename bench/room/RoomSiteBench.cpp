@@ -108,6 +108,9 @@ ftp.quit()
 
 int main(int argc, char** argv)
 {
+    // A failed round ends the run with std::exit, and a run may be
+    // interrupted: the site's servers go with it either way.
+    testsupport::StopChildrenOnExit();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "no display (run under xvfb-run)\n");

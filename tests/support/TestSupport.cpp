@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -152,6 +153,59 @@ static pid_t Spawn(const std::vector<std::string>& argv, const std::string& work
     _exit(127);
 }
 
+namespace {
+
+// The children running now, each its own process group: slots a signal
+// handler can read without a lock.
+constexpr size_t kChildSlots = 64;
+std::atomic<pid_t> gRunningChildren[kChildSlots];
+
+void NoteChild(pid_t pid)
+{
+    for (auto& slot : gRunningChildren) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid)) return;
+    }
+}
+
+void ForgetChild(pid_t pid)
+{
+    for (auto& slot : gRunningChildren) {
+        pid_t held = pid;
+        if (slot.compare_exchange_strong(held, 0)) return;
+    }
+}
+
+// Only async-signal-safe calls: kill, signal, raise.
+void KillChildren()
+{
+    for (auto& slot : gRunningChildren) {
+        const pid_t pid = slot.exchange(0);
+        if (pid > 0) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+        }
+    }
+}
+
+void KillChildrenOnSignal(int signal)
+{
+    KillChildren();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void StopChildrenOnExit()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::atexit(KillChildren);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV}) std::signal(signal, KillChildrenOnSignal);
+}
+
 ChildProcess::~ChildProcess()
 {
     Stop();
@@ -173,6 +227,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
     close(fd);
     logPath_ = buf.data();
     pid_ = Spawn(argv, workDir, extraEnv, logPath_);
+    if (pid_ > 0) NoteChild(pid_);
     return pid_ > 0;
 }
 
@@ -183,6 +238,7 @@ bool ChildProcess::Running()
     int status = 0;
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
+        ForgetChild(pid_);
         pid_ = -1;
         return false;
     }
@@ -202,6 +258,7 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout)
         int status = 0;
         pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_ || r < 0) {
+            ForgetChild(pid_);
             pid_ = -1;
             if (r > 0 && WIFEXITED(status))
                 code = WEXITSTATUS(status);
@@ -234,6 +291,7 @@ int ChildProcess::Stop()
         kill(pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
+        ForgetChild(pid_);
         pid_ = -1;
     }
     return rc;

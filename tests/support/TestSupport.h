@@ -51,6 +51,13 @@ int FreeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Makes every child process that is still running when the program ends go
+// with it: at exit (std::exit included, which skips the destructors of
+// main's objects) and on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT and
+// SIGSEGV, after which the signal takes its default course. For programs
+// that run servers outside a test framework (benchmarks); call it once, early.
+void StopChildrenOnExit();
+
 // A child process started from an argument array (never through a shell).
 // Its output goes to a log file in the temp folder; it is killed on destruction.
 class ChildProcess {
