@@ -720,28 +720,50 @@ function nq_require_host_key($values, $from)
     }
 }
 
-// The network a client address stands for in per-client counts: an IPv4
-// address itself, an IPv6 address by its /64 prefix (one subscriber gets a
-// whole /64 and may use any address in it), an IPv4 address mapped into IPv6
-// as that IPv4 address. Text that is no address is taken as it is.
-function nq_client_network($address)
+// The networks a client address stands for in per-client counts, finest
+// first: an IPv4 address and its /24; an IPv6 address by its /64 (one
+// subscriber's: he may use any address in it), its /56 and its /48 (what one
+// subscriber may be given), so that a subscriber counts as one client at the
+// widest level however many of his networks he uses. An IPv4 address mapped
+// into IPv6 counts as that IPv4 address. Text that is no address is taken as
+// it is, alone.
+function nq_client_networks($address)
 {
     $address = (string)$address;
     $bytes = @inet_pton($address);
-    if ($bytes === false || strlen($bytes) !== 16) {
-        return $address;
+    if ($bytes !== false && strlen($bytes) === 16 && substr($bytes, 0, 12) === str_repeat("\0", 10) . "\xff\xff") {
+        $bytes = substr($bytes, 12);
     }
-    if (substr($bytes, 0, 12) === str_repeat("\0", 10) . "\xff\xff") {
-        return inet_ntop(substr($bytes, 12));
+    if ($bytes === false) {
+        return array($address);
     }
-    return inet_ntop(substr($bytes, 0, 8) . str_repeat("\0", 8)) . '/64';
+    if (strlen($bytes) === 4) {
+        return array(inet_ntop($bytes), inet_ntop(substr($bytes, 0, 3) . "\0") . '/24');
+    }
+    $networks = array();
+    foreach (array(64, 56, 48) as $bits) {
+        $networks[] = inet_ntop(substr($bytes, 0, $bits / 8) . str_repeat("\0", 16 - $bits / 8)) . '/' . $bits;
+    }
+    return $networks;
 }
 
-// The key under which the request's client is counted (rates, caps, guesses):
-// a digest of its network, so that records keep no address.
+// The keys under which the request's client is counted, finest first (see
+// nq_client_networks): digests of its networks, so that records keep no
+// address. Keys of different levels never coincide.
+function nq_client_keys()
+{
+    $keys = array();
+    foreach (nq_client_networks(isset($_SERVER['REMOTE_ADDR']) ? $_SERVER['REMOTE_ADDR'] : '') as $network) {
+        $keys[] = substr(hash('sha256', $network), 0, 20);
+    }
+    return $keys;
+}
+
+// The key of the request's client at the finest level: its IPv4 address or
+// its IPv6 /64 (rates, guesses).
 function nq_client_key()
 {
-    return substr(hash('sha256', nq_client_network(isset($_SERVER['REMOTE_ADDR']) ? $_SERVER['REMOTE_ADDR'] : '')), 0, 20);
+    return nq_client_keys()[0];
 }
 
 // A file name with a random part: prefix, 16 hexadecimal digits, suffix.

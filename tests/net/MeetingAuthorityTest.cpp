@@ -1259,30 +1259,33 @@ TEST(MeetingListAtItsLargestTest, TheScriptsThatReadTheListStayWithinPhpsMemory)
               fs::file_size(site.Path("room/nmeetings/mt2/evt/nevents.xml")));
 }
 
-// Clients are counted by their network: an IPv4 address, an IPv6 address by
-// its /64 (any address of it is the same subscriber's).
-TEST(ClientNetworkTest, IPv6AddressesCountByTheirSlash64)
+// Clients are counted by their networks, finest first: an IPv4 address and
+// its /24, an IPv6 address by its /64 (any address of it is the same
+// subscriber's), its /56 and its /48 (all a subscriber may be given).
+TEST(ClientNetworkTest, ClientsCountByEachOfTheirNetworks)
 {
     TestSite site;
     ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Php))) << site.Error();
     const std::string include = site.Path(site.Settings().version + "/ninclude.php");
-    const auto network = [&](const std::string& address) {
+    const auto networks = [&](const std::string& address) {
         std::string out;
-        RunCommand({"php", "-r", "require $argv[1]; echo nq_client_network($argv[2]);", include, address}, &out);
+        RunCommand({"php", "-r", "require $argv[1]; echo implode(' ', nq_client_networks($argv[2]));", include, address},
+                   &out);
         return out;
     };
     const struct {
-        std::string address, network;
+        std::string address, networks;
     } cases[] = {
-        {"192.0.2.7", "192.0.2.7"},
-        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
-        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
-        {"2001:0DB8:0001:0002:a::b", "2001:db8:1:2::/64"},
-        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
-        {"::ffff:192.0.2.7", "192.0.2.7"},
-        {"::1", "::/64"},
+        {"192.0.2.7", "192.0.2.7 192.0.2.0/24"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64 2001:db8:1::/56 2001:db8:1::/48"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64 2001:db8:1::/56 2001:db8:1::/48"},
+        {"2001:0DB8:0001:0002:a::b", "2001:db8:1:2::/64 2001:db8:1::/56 2001:db8:1::/48"},
+        {"2001:db8:1:1ff::1", "2001:db8:1:1ff::/64 2001:db8:1:100::/56 2001:db8:1::/48"},
+        {"::ffff:192.0.2.7", "192.0.2.7 192.0.2.0/24"},
+        {"::1", "::/64 ::/56 ::/48"},
+        {"not an address", "not an address"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.network, network(c.address)) << c.address;
+    for (const auto& c : cases) EXPECT_EQ(c.networks, networks(c.address)) << c.address;
 }
 
 }  // namespace
