@@ -3,10 +3,21 @@
 // script and read by the attendee script. Included by them; it does nothing
 // when requested on its own.
 //
-// The state of an event folder lives in "<evtdir>/nattendees/nstate_<random>.json",
-// changed under an exclusive lock of "<evtdir>/nattendees/.nlock". A meeting run
+// An event folder's state lives in "<evtdir>/nattendees/", changed under an
+// exclusive lock of its ".nlock", in files whose names share one random part:
+// - "nstate_<random>.json", the whole state (attendances and the run with its
+//   polls) as of a journal record, rewritten now and then (compacted);
+// - "nstate_<random>.jnl", the journal: one line of JSON per tracked post since,
+//   appended; the state is the snapshot with the journal's records applied;
+// - "nindex_<random>/", bucket files by a digest of their key, so that a post
+//   reads and writes what concerns its sender alone: "a<hh>.json" the present
+//   attendees by id, "s<hh>.json" the client each attendee id is bound to,
+//   "c<hh>.json" per client address its ids and its part of the limits, and
+//   "head.json" the counts and the journal's length they reflect.
+// So a post costs the same at 5 attendees and at 5,000. A meeting run
 // (StartMeeting to EndMeeting) writes its log "<room>/nlogs/<date>-<random>_<n>.xml"
-// whole after every change that the log shows.
+// whole when the state is compacted: at the run's start and end, after
+// $NAT_JOURNAL_RECORDS records, and once a change it shows is $NAT_LOG_DELAY seconds old.
 require_once __DIR__ . '/ninclude.php';
 
 // Bounds of what one event folder keeps: attendee types are accepted from any sender.
@@ -17,6 +28,19 @@ $NAT_MAX_ANSWERS = 5000;
 // Card attributes in the order the program writes them, and the bytes of each that are kept.
 $NAT_CARD = array('email', 'fullname', 'title', 'company', 'phone', 'ipphone', 'ipphoneID');
 $NAT_CARD_VALUE_BYTES = 256;
+
+// The journal is compacted into the state after this many records, and the
+// log is written at the latest this many seconds after a change it shows
+// (on the next post or attendee list).
+$NAT_JOURNAL_RECORDS = 200;
+$NAT_LOG_DELAY = 15;
+
+// The posts that change the state.
+$NAT_TRACKED = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'AllowDrawing', 'DenyDrawing',
+    'AllowPresenting', 'DenyPresenting', 'RaiseHand', 'UnraiseHand', 'SendQuestion', 'EndQuestion', 'SendAnswer',
+    'GrantControl');
+// Those whose change the log may show.
+$NAT_LOGGED = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'SendQuestion', 'SendAnswer');
 
 // The folder of the attendee state of an event folder (created when $create), or null.
 function nat_folder($evtdir, $create)
@@ -32,30 +56,35 @@ function nat_folder($evtdir, $create)
     return nq_private_folder($dir, 'nattendees');
 }
 
-// Opens and locks the state; returns array(lock handle, state file, state) or null.
-function nat_open($folder, $exclusive)
+// Locks the attendee state of an event folder (created when missing) for one
+// post: the locked store (see nat_lock_folder), or null.
+function nat_lock($evtdir)
+{
+    $folder = nat_folder($evtdir, true);
+    return $folder === null ? null : nat_lock_folder($folder, true);
+}
+
+// Locks the state of a state folder, exclusively for a writer; array('folder',
+// 'lock', 'stem' (the path of the state files less their extension), 'index'
+// (the bucket folder), 'exclusive', and the buckets read so far), or null. A
+// writer names the files of a new folder; a reader of a folder without state
+// finds none.
+function nat_lock_folder($folder, $exclusive)
 {
     $lock = @fopen($folder . '/.nlock', 'c');
     if ($lock === false || !flock($lock, $exclusive ? LOCK_EX : LOCK_SH)) {
         return null;
     }
-    list($file, $state) = nat_read_state($folder);
-    return array($lock, $file, $state);
-}
-
-// The state file of the folder (named now when there is none yet) and the state it holds.
-function nat_read_state($folder)
-{
     $found = glob($folder . '/nstate_*.json');
-    $file = $found ? $found[0] : $folder . '/' . nq_random_name('nstate_', '.json');
-    $state = null;
-    if (is_file($file) && !is_link($file)) {
-        $state = json_decode((string)@file_get_contents($file), true);
+    $name = $found ? basename($found[0], '.json') : nq_random_name('nstate_', '');
+    $locked = array('folder' => $folder, 'lock' => $lock, 'exclusive' => $exclusive, 'stem' => $folder . '/' . $name,
+        'index' => $folder . '/nindex_' . substr($name, strlen('nstate_')), 'buckets' => array(), 'changed' => array(),
+        'head' => null, 'headRead' => null);
+    if ($exclusive && !$found && !nat_write_snapshot($locked, array('attendees' => array(), 'run' => null, 'seq' => 0))) {
+        nat_close($lock);
+        return null;
     }
-    if (!is_array($state) || !isset($state['attendees']) || !is_array($state['attendees'])) {
-        $state = array('attendees' => array(), 'run' => null);
-    }
-    return array($file, $state);
+    return $locked;
 }
 
 function nat_close($lock)
@@ -64,58 +93,94 @@ function nat_close($lock)
     fclose($lock);
 }
 
-// Locks the attendee state of an event folder (created when missing) for one
-// post: array('folder' => ..., 'lock' => handle), or null.
-function nat_lock($evtdir)
+// Writes what the post changed (buckets first, the head last: a head that
+// names the journal's length vouches for the buckets) and unlocks.
+function nat_unlock(&$locked)
 {
-    $folder = nat_folder($evtdir, true);
-    $lock = $folder === null ? false : @fopen($folder . '/.nlock', 'c');
-    if ($lock === false || !flock($lock, LOCK_EX)) {
-        return null;
+    if ($locked['exclusive'] && !nat_flush($locked)) {
+        error_log('cannot write the attendee index of ' . $locked['folder']);
     }
-    return array('folder' => $folder, 'lock' => $lock);
-}
-
-function nat_unlock($locked)
-{
     nat_close($locked['lock']);
 }
 
 // The limits record of the event folder: the number of events in its list and
-// the part of it that keyless posts made, and the recent posts of each client
-// address. Kept beside the attendee state, under its lock, and written once per
-// post that needs it.
-function nat_read_limits(&$locked)
+// the part of it that keyless posts made (in "nlimits_<random>.json"), and the
+// recent posts ('rate', by 'a' or 's' and the client) and the attendees' share
+// held ('held') of each client in $clients (in the client buckets). Read and
+// written under the lock, once per post that needs it.
+function nat_read_limits(&$locked, $clients)
 {
     $limits = nat_read_record($locked, 'limits', 'nlimits_');
-    if (!isset($limits['rate']) || !is_array($limits['rate'])) {
-        $limits['rate'] = array();
+    // An earlier version kept every client here: those live in the buckets now.
+    $limits['rate'] = array();
+    $limits['held'] = array();
+    foreach ($clients as $client) {
+        $entry = nat_entry($locked, 'c', $client);
+        foreach (array('a', 's') as $kind) {
+            if (isset($entry['rate'][$kind]) && is_array($entry['rate'][$kind])) {
+                $limits['rate'][$kind . $client] = $entry['rate'][$kind];
+            }
+        }
+        if (isset($entry['held']) && is_array($entry['held'])) {
+            $limits['held'][$client] = $entry['held'];
+        }
     }
+    $locked['limitClients'] = $clients;
     return $limits;
 }
 
-function nat_write_limits($locked, $limits)
+function nat_write_limits(&$locked, $limits)
 {
+    $clients = isset($locked['limitClients']) ? $locked['limitClients'] : array();
+    foreach (array_keys($limits['rate']) as $bucket) {
+        $clients[] = substr((string)$bucket, 1);
+    }
+    foreach (array_keys($limits['held']) as $client) {
+        $clients[] = (string)$client;
+    }
+    foreach (array_unique($clients) as $client) {
+        $entry = nat_entry($locked, 'c', $client);
+        $entry = is_array($entry) ? $entry : array();
+        $entry['rate'] = array();
+        foreach (array('a', 's') as $kind) {
+            if (isset($limits['rate'][$kind . $client])) {
+                $entry['rate'][$kind] = $limits['rate'][$kind . $client];
+            }
+        }
+        if (isset($limits['held'][$client])) {
+            $entry['held'] = $limits['held'][$client];
+        }
+        if (!count($entry['rate'])) {
+            unset($entry['rate']);
+        }
+        nat_set_entry($locked, 'c', $client, count($entry) ? $entry : null);
+    }
+    unset($limits['rate'], $limits['held']);
     return nat_write_record($locked, 'limits', $limits);
 }
 
-// The senders record of the event folder: the client to which each attendee
-// id is bound, and how many ids each client address holds. Written only when
-// an id is new.
-function nat_read_senders(&$locked)
+// What the senders record holds for the attendee id $from and the client
+// address $address: 'owner', the client the id is bound to (null while
+// unbound), 'ids', the number of ids bound to clients of the address, and
+// 'count', the number of ids bound in the folder.
+function nat_read_senders(&$locked, $from, $address)
 {
-    $senders = nat_read_record($locked, 'senders', 'nsenders_');
-    foreach (array('owners', 'ids') as $key) {
-        if (!isset($senders[$key]) || !is_array($senders[$key])) {
-            $senders[$key] = array();
-        }
-    }
-    return $senders;
+    $owner = nat_entry($locked, 's', $from);
+    $entry = nat_entry($locked, 'c', $address);
+    $head = nat_head($locked);
+    return array('owner' => is_string($owner) ? $owner : null,
+        'ids' => isset($entry['ids']) ? (int)$entry['ids'] : 0, 'count' => $head['senders']);
 }
 
-function nat_write_senders($locked, $senders)
+// Binds the id as the senders record read by nat_read_senders says.
+function nat_write_senders(&$locked, $from, $address, $senders)
 {
-    return nat_write_record($locked, 'senders', $senders);
+    nat_set_entry($locked, 's', $from, $senders['owner']);
+    $entry = nat_entry($locked, 'c', $address);
+    $entry = is_array($entry) ? $entry : array();
+    $entry['ids'] = $senders['ids'];
+    nat_set_entry($locked, 'c', $address, $entry);
+    $locked['head']['senders'] = $senders['count'];
 }
 
 // One JSON record of the locked folder, "<prefix><random>.json"; its file is
@@ -136,15 +201,297 @@ function nat_write_record($locked, $slot, $record)
     return $json !== false && nq_replace_file($locked['folder'], basename($locked[$slot]), $json);
 }
 
-// Index of the attendee with that id who is still in the meeting, or -1.
-function nat_present(&$state, $userId)
+// The bucket file of a key: $kind and two hexadecimal digits of a digest, so
+// that a bucket holds a 256th of the keys.
+function nat_bucket_file($locked, $kind, $key)
 {
-    foreach ($state['attendees'] as $i => $a) {
-        if ($a['present'] && $a['userid'] === $userId) {
-            return $i;
+    return $locked['index'] . '/' . $kind . substr(hash('sha256', $kind . "\n" . $key), 0, 2) . '.json';
+}
+
+// The value a bucket holds for the key, or null; buckets are read once per request.
+function nat_entry(&$locked, $kind, $key)
+{
+    $file = nat_bucket_file($locked, $kind, $key);
+    if (!isset($locked['buckets'][$file])) {
+        $bucket = is_link($file) ? null : json_decode((string)@file_get_contents($file), true);
+        $locked['buckets'][$file] = is_array($bucket) ? $bucket : array();
+    }
+    return isset($locked['buckets'][$file][$key]) ? $locked['buckets'][$file][$key] : null;
+}
+
+// Sets (or, for null, removes) the key's value, written by nat_unlock.
+function nat_set_entry(&$locked, $kind, $key, $value)
+{
+    if (nat_entry($locked, $kind, $key) === $value) {
+        return;
+    }
+    $file = nat_bucket_file($locked, $kind, $key);
+    if ($value === null) {
+        unset($locked['buckets'][$file][$key]);
+    } else {
+        $locked['buckets'][$file][$key] = $value;
+    }
+    $locked['changed'][$file] = true;
+}
+
+// Writes the changed buckets and the head; false when one could not be written.
+function nat_flush(&$locked)
+{
+    if (!count($locked['changed']) && $locked['head'] === $locked['headRead']) {
+        return true;
+    }
+    $ok = nq_private_folder($locked['folder'], basename($locked['index'])) !== null;
+    foreach (array_keys($locked['changed']) as $file) {
+        $bucket = $locked['buckets'][$file];
+        $ok = $ok && (count($bucket) ? nq_replace_file($locked['index'], basename($file),
+            json_encode($bucket, JSON_INVALID_UTF8_SUBSTITUTE)) : (!file_exists($file) || @unlink($file)));
+    }
+    $locked['changed'] = array();
+    if ($ok && $locked['head'] !== null && $locked['head'] !== $locked['headRead']) {
+        $ok = nq_replace_file($locked['index'], 'head.json', json_encode($locked['head']));
+    }
+    return $ok;
+}
+
+// The head of the index (read once per request): 'jsize', the journal's
+// length it reflects; 'seq', the number of the journal's last record;
+// 'count', the attendances of the state; 'present', those still in the
+// meeting; 'run', whether a run is on; 'senders', the ids bound; 'records',
+// the journal's records since the state was compacted; 'pending', the time of
+// the first change since the log was written that the log may show (0: none).
+// A writer that finds the head not vouching for the journal (a post cut short,
+// or a folder of an earlier version) rebuilds the index from the state first.
+function nat_head(&$locked)
+{
+    if ($locked['head'] !== null) {
+        return $locked['head'];
+    }
+    $head = is_link($locked['index'] . '/head.json') ? null
+        : json_decode((string)@file_get_contents($locked['index'] . '/head.json'), true);
+    if (is_array($head) && isset($head['jsize']) && $head['jsize'] === nat_journal_size($locked)) {
+        $locked['headRead'] = $head;
+    } else {
+        $head = $locked['exclusive'] ? nat_rebuild_index($locked) : null;
+    }
+    if ($head === null) {
+        // A reader of an index out of step reads the state whole instead (nat_joined_attendee).
+        return null;
+    }
+    $locked['head'] = $head;
+    return $head;
+}
+
+function nat_journal_file($locked)
+{
+    return $locked['stem'] . '.jnl';
+}
+
+function nat_journal_size($locked)
+{
+    $file = nat_journal_file($locked);
+    clearstatcache(true, $file);
+    return is_file($file) && !is_link($file) ? filesize($file) : 0;
+}
+
+// The records of the journal numbered above $after, in order. A last line
+// without its line feed (a write cut short) is no record: a writer cuts it off.
+function nat_journal_records($locked, $after)
+{
+    $file = nat_journal_file($locked);
+    $text = is_link($file) ? '' : (string)@file_get_contents($file);
+    $end = strrpos($text, "\n");
+    $end = $end === false ? 0 : $end + 1;
+    if ($end < strlen($text) && $locked['exclusive']) {
+        $h = @fopen($file, 'r+');
+        if ($h === false || !ftruncate($h, $end)) {
+            error_log('cannot cut the journal of ' . $locked['folder']);
+        }
+        if ($h !== false) {
+            fclose($h);
         }
     }
-    return -1;
+    $records = array();
+    foreach (explode("\n", substr($text, 0, $end)) as $line) {
+        $record = $line === '' ? null : json_decode($line, true);
+        if (is_array($record) && isset($record['n'], $record['type']) && $record['n'] > $after) {
+            $records[] = $record;
+        }
+    }
+    return $records;
+}
+
+// Appends a record to the journal in one write; a write that fails is taken
+// back. The journal's new length, or false.
+function nat_journal_append($locked, $record)
+{
+    $file = nat_journal_file($locked);
+    $line = json_encode($record, JSON_INVALID_UTF8_SUBSTITUTE | JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES);
+    $h = is_link($file) || $line === false ? false : @fopen($file, 'ab');
+    if ($h === false) {
+        return false;
+    }
+    $size = fstat($h)['size'];
+    $line .= "\n";
+    $ok = fwrite($h, $line) === strlen($line) && fflush($h);
+    if (!$ok) {
+        ftruncate($h, $size);
+    }
+    fclose($h);
+    return $ok ? $size + strlen($line) : false;
+}
+
+// The state as of its snapshot (with 'seq', the number of the last journal
+// record applied to it).
+function nat_snapshot($locked)
+{
+    $file = $locked['stem'] . '.json';
+    $state = is_file($file) && !is_link($file) ? json_decode((string)@file_get_contents($file), true) : null;
+    if (!is_array($state) || !isset($state['attendees']) || !is_array($state['attendees'])) {
+        $state = array('attendees' => array(), 'run' => null);
+    }
+    if (!isset($state['seq'])) {
+        $state['seq'] = 0;
+    }
+    return $state;
+}
+
+function nat_write_snapshot($locked, $state)
+{
+    unset($state['at'], $state['count']);
+    $json = json_encode($state, JSON_INVALID_UTF8_SUBSTITUTE);
+    return $json !== false && nq_replace_file($locked['folder'], basename($locked['stem']) . '.json', $json);
+}
+
+// The whole state: the snapshot with the journal applied (read only).
+function nat_read_state($locked)
+{
+    $state = nat_snapshot($locked);
+    foreach (nat_journal_records($locked, $state['seq']) as $record) {
+        nat_apply($state, $record);
+        if ($record['type'] === 'EndMeeting') {
+            $state = nat_cleared($state);
+        }
+        $state['seq'] = $record['n'];
+    }
+    return $state;
+}
+
+// The state after EndMeeting: nobody, no run.
+function nat_cleared($state)
+{
+    return array('attendees' => array(), 'run' => null, 'seq' => $state['seq']);
+}
+
+// Applies the journal to the snapshot and writes it as the new snapshot,
+// writing the log of the run where the journal changed what the log shows
+// (before EndMeeting clears the run, too), then empties the journal. The state.
+function nat_compact(&$locked)
+{
+    $head = nat_head($locked);
+    $state = nat_snapshot($locked);
+    $logDue = $head['pending'] > 0;
+    foreach (nat_journal_records($locked, $state['seq']) as $record) {
+        $logDue = nat_apply($state, $record) || $logDue;
+        if ($record['type'] === 'EndMeeting') {
+            if ($logDue && !nat_write_log($state)) {
+                error_log('npostevent: cannot write the meeting log');
+            }
+            $logDue = false;
+            $state = nat_cleared($state);
+        }
+        $state['seq'] = $record['n'];
+    }
+    if ($logDue && !nat_write_log($state)) {
+        error_log('npostevent: cannot write the meeting log');
+    }
+    // The records stay in the journal until the snapshot holds them; one
+    // read again after a cut here is passed over by its number.
+    if (!nat_write_snapshot($locked, $state)) {
+        error_log('npostevent: cannot write the attendee state of ' . $locked['folder']);
+        return $state;
+    }
+    $h = @fopen(nat_journal_file($locked), 'r+');
+    if ($h !== false && ftruncate($h, 0)) {
+        $locked['head']['jsize'] = 0;
+        $locked['head']['records'] = 0;
+    }
+    if ($h !== false) {
+        fclose($h);
+    }
+    $locked['head']['pending'] = 0;
+    return $state;
+}
+
+// True when the state is due for compaction: a full journal, or a change the
+// log shows that has waited long enough.
+function nat_compaction_due($head)
+{
+    global $NAT_JOURNAL_RECORDS, $NAT_LOG_DELAY;
+    return $head['records'] >= $NAT_JOURNAL_RECORDS || ($head['pending'] > 0 && time() - $head['pending'] >= $NAT_LOG_DELAY);
+}
+
+// The index made anew from the whole state: the present attendees' buckets
+// and the head (the senders' buckets stay: they are counted). The new head.
+function nat_rebuild_index(&$locked)
+{
+    $state = nat_read_state($locked);
+    nat_clear_attendees($locked);
+    $present = 0;
+    foreach ($state['attendees'] as $a) {
+        if ($a['present']) {
+            nat_set_entry($locked, 'a', $a['userid'], $a);
+            $present++;
+        }
+    }
+    $senders = 0;
+    foreach ((array)glob($locked['index'] . '/s*.json') as $file) {
+        $bucket = is_link($file) ? null : json_decode((string)@file_get_contents($file), true);
+        $senders += is_array($bucket) ? count($bucket) : 0;
+    }
+    $records = count(nat_journal_records($locked, nat_snapshot($locked)['seq']));
+    return array('jsize' => nat_journal_size($locked), 'seq' => $state['seq'], 'count' => count($state['attendees']),
+        'present' => $present, 'run' => $state['run'] !== null, 'senders' => $senders, 'records' => $records,
+        'pending' => $records ? time() : 0);
+}
+
+// Removes every present attendee from the index.
+function nat_clear_attendees(&$locked)
+{
+    foreach ((array)glob($locked['index'] . '/a*.json') as $file) {
+        if (!@unlink($file)) {
+            error_log('cannot remove ' . $file);
+        }
+    }
+    foreach (array_keys($locked['buckets']) as $file) {
+        if (strpos(basename($file), 'a') === 0) {
+            unset($locked['buckets'][$file], $locked['changed'][$file]);
+        }
+    }
+}
+
+// The attendee $userId still in the meeting, as the index has him, or null.
+function nat_present_attendee(&$locked, $userId)
+{
+    if ($locked['exclusive']) {
+        nat_head($locked);
+    }
+    $a = nat_entry($locked, 'a', $userId);
+    return is_array($a) ? $a : null;
+}
+
+// Index of the attendee with that id who is still in the meeting, or -1. The
+// state keeps the index of each present attendee under 'at' while it is applied to.
+function nat_present(&$state, $userId)
+{
+    if (!isset($state['at'])) {
+        $state['at'] = array();
+        foreach ($state['attendees'] as $i => $a) {
+            if ($a['present'] && !isset($state['at'][$a['userid']])) {
+                $state['at'][$a['userid']] = $i;
+            }
+        }
+    }
+    return isset($state['at'][$userId]) ? $state['at'][$userId] : -1;
 }
 
 // The attendee $from of the event folder's state, still in the meeting and
@@ -153,17 +500,22 @@ function nat_present(&$state, $userId)
 function nat_joined_attendee($evtdir, $from)
 {
     $folder = $from === '' ? null : nat_folder($evtdir, false);
-    $opened = $folder === null ? null : nat_open($folder, false);
-    if ($opened === null) {
+    $locked = $folder === null ? null : nat_lock_folder($folder, false);
+    if ($locked === null) {
         return null;
     }
-    list($lock, , $state) = $opened;
-    nat_close($lock);
-    $i = nat_present($state, $from);
-    if ($i < 0 || !hash_equals((string)$state['attendees'][$i]['ip'], (string)$_SERVER['REMOTE_ADDR'])) {
+    if (nat_head($locked) !== null) {
+        $attendee = nat_present_attendee($locked, $from);
+    } else {
+        $state = nat_read_state($locked);
+        $i = nat_present($state, $from);
+        $attendee = $i < 0 ? null : $state['attendees'][$i];
+    }
+    nat_close($locked['lock']);
+    if ($attendee === null || !hash_equals((string)$attendee['ip'], (string)$_SERVER['REMOTE_ADDR'])) {
         return null;
     }
-    return $state['attendees'][$i];
+    return $attendee;
 }
 
 // True when the request may use the meeting's sharing key under $from: the
@@ -254,11 +606,71 @@ function nat_body_element($body, $name)
     return $list->length ? $list->item(0) : null;
 }
 
-// Applies one posted event to the state; true when the log shows the change.
-function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
+// The journal record of a posted event: what applying it reads, taken when it
+// is posted (the time, the sender's address and user agent, the parts of its
+// body, the log's name and the meeting's names), so that applying it later
+// gives what applying it at once gave.
+function nat_record($type, $from, $to, $eventId, $body, $isSender)
 {
-    global $NAT_MAX_ATTENDEES, $NAT_MAX_POLLS, $NAT_MAX_ANSWERS, $NAT_CARD, $NAT_CARD_VALUE_BYTES;
-    $now = time();
+    global $NAT_CARD, $NAT_CARD_VALUE_BYTES;
+    $record = array('type' => $type, 'from' => $from, 'to' => $to, 'eid' => $eventId, 'sender' => $isSender,
+        'time' => time());
+    switch ($type) {
+    case 'StartMeeting':
+        if ($isSender) {
+            $record['log'] = nat_new_log_name();
+            $record['meeting'] = nat_meeting_names();
+        }
+        break;
+    case 'AddAttendee':
+        $card = array();
+        $info = nat_body_element($body, 'attendeeinfo');
+        foreach ($NAT_CARD as $name) {
+            $card[$name] = $info !== null ? nq_utf8_cut($info->getAttribute($name), $NAT_CARD_VALUE_BYTES) : '';
+        }
+        $record['card'] = $card;
+        $record['ip'] = (string)$_SERVER['REMOTE_ADDR'];
+        $record['agent'] = nat_request_agent();
+        break;
+    case 'GrantControl':
+        $info = nat_body_element($body, 'serverinfo');
+        $record['url'] = $info !== null ? nq_utf8_cut($info->getAttribute('url'), 2048) : null;
+        break;
+    case 'SendQuestion':
+        $q = nat_body_element($body, 'question');
+        $record['question'] = null;
+        if ($q !== null) {
+            $choices = array();
+            foreach ($q->childNodes as $c) {
+                if ($c->nodeType === XML_ELEMENT_NODE && $c->nodeName === 'choice' && count($choices) < 32) {
+                    $choices[] = nq_utf8_cut($c->getAttribute('text'), 1024);
+                }
+            }
+            $record['question'] = array('id' => (int)$q->getAttribute('id'),
+                'text' => nq_utf8_cut($q->getAttribute('text'), 4096),
+                'correct' => $q->hasAttribute('correct') ? (int)$q->getAttribute('correct') : -1, 'choices' => $choices);
+        }
+        break;
+    case 'SendAnswer':
+        $a = nat_body_element($body, 'answer');
+        $record['answer'] = $a === null ? null
+            : array('questionid' => (int)$a->getAttribute('questionid'), 'choice' => (int)$a->getAttribute('choice'));
+        break;
+    }
+    return $record;
+}
+
+// Applies one journal record to the state; true when the log shows the change.
+// The state may also be the part of it that concerns one attendee (his record
+// when present, and the number of attendances under 'count'), as the index keeps it.
+function nat_apply(&$state, $record)
+{
+    global $NAT_MAX_ATTENDEES, $NAT_MAX_POLLS, $NAT_MAX_ANSWERS;
+    $now = $record['time'];
+    $from = $record['from'];
+    $to = $record['to'];
+    $isSender = $record['sender'];
+    $type = $record['type'];
     switch ($type) {
     case 'StartMeeting':
         if (!$isSender || $state['run'] !== null) {
@@ -267,8 +679,9 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         $state['attendees'] = array_values(array_filter($state['attendees'], function ($a) {
             return $a['present'];
         }));
-        $state['run'] = array('start' => $now, 'by' => $from, 'log' => nat_new_log_name(),
-            'meeting' => nat_meeting_names(), 'polls' => array());
+        unset($state['at']);
+        $state['run'] = array('start' => $now, 'by' => $from, 'log' => $record['log'],
+            'meeting' => $record['meeting'], 'polls' => array());
         return true;
     case 'EndMeeting':
         if (!$isSender) {
@@ -280,26 +693,26 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
                 $state['attendees'][$i]['end'] = $now;
             }
         }
+        $state['at'] = array();
         return $state['run'] !== null;
     case 'AddAttendee':
-        $card = array();
-        $info = nat_body_element($body, 'attendeeinfo');
-        foreach ($NAT_CARD as $name) {
-            $card[$name] = $info !== null ? nq_utf8_cut($info->getAttribute($name), $NAT_CARD_VALUE_BYTES) : '';
-        }
-        $agent = nat_request_agent();
         $i = nat_present($state, $from);
         if ($i >= 0) {
-            $state['attendees'][$i]['card'] = $card;
-            $state['attendees'][$i]['agent'] = $agent;
+            $state['attendees'][$i]['card'] = $record['card'];
+            $state['attendees'][$i]['agent'] = $record['agent'];
             return true;
         }
-        if (count($state['attendees']) >= $NAT_MAX_ATTENDEES) {
+        $count = isset($state['count']) ? $state['count'] : count($state['attendees']);
+        if ($count >= $NAT_MAX_ATTENDEES) {
             return false;
         }
-        $state['attendees'][] = array('userid' => $from, 'ip' => (string)$_SERVER['REMOTE_ADDR'],
-            'agent' => $agent, 'start' => $now, 'end' => 0, 'present' => true,
-            'card' => $card, 'drawing' => false, 'presenter' => false, 'hand' => false);
+        $state['attendees'][] = array('userid' => $from, 'ip' => $record['ip'],
+            'agent' => $record['agent'], 'start' => $now, 'end' => 0, 'present' => true,
+            'card' => $record['card'], 'drawing' => false, 'presenter' => false, 'hand' => false);
+        $state['at'][$from] = count($state['attendees']) - 1;
+        if (isset($state['count'])) {
+            $state['count']++;
+        }
         return true;
     case 'RemoveAttendee':
         $i = nat_present($state, $from);
@@ -308,6 +721,7 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         }
         $state['attendees'][$i]['present'] = false;
         $state['attendees'][$i]['end'] = $now;
+        unset($state['at'][$from]);
         return true;
     case 'AllowDrawing':
     case 'DenyDrawing':
@@ -321,10 +735,9 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
     case 'GrantControl':
         // The whole address of the grant, password included, for the attendee
         // named in "to" alone (see nat_granted_control).
-        $info = nat_body_element($body, 'serverinfo');
-        $i = $isSender && $info !== null ? nat_present($state, $to) : -1;
+        $i = $isSender && $record['url'] !== null ? nat_present($state, $to) : -1;
         if ($i >= 0) {
-            $state['attendees'][$i]['control'] = nq_utf8_cut($info->getAttribute('url'), 2048);
+            $state['attendees'][$i]['control'] = $record['url'];
         }
         return false;
     case 'RaiseHand':
@@ -335,20 +748,13 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         }
         return false;
     case 'SendQuestion':
-        $q = nat_body_element($body, 'question');
+        $q = $record['question'];
         if (!$isSender || $state['run'] === null || $q === null || count($state['run']['polls']) >= $NAT_MAX_POLLS) {
             return false;
         }
-        $choices = array();
-        foreach ($q->childNodes as $c) {
-            if ($c->nodeType === XML_ELEMENT_NODE && $c->nodeName === 'choice' && count($choices) < 32) {
-                $choices[] = nq_utf8_cut($c->getAttribute('text'), 1024);
-            }
-        }
-        $state['run']['polls'][] = array('time' => $now, 'eid' => $eventId, 'from' => $from,
-            'id' => (int)$q->getAttribute('id'), 'text' => nq_utf8_cut($q->getAttribute('text'), 4096),
-            'correct' => $q->hasAttribute('correct') ? (int)$q->getAttribute('correct') : -1,
-            'choices' => $choices, 'closed' => false, 'answers' => array());
+        $state['run']['polls'][] = array('time' => $now, 'eid' => $record['eid'], 'from' => $from,
+            'id' => $q['id'], 'text' => $q['text'], 'correct' => $q['correct'], 'choices' => $q['choices'],
+            'closed' => false, 'answers' => array());
         return true;
     case 'EndQuestion':
         if ($isSender && $state['run'] !== null && count($state['run']['polls'])) {
@@ -356,11 +762,11 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
         }
         return false;
     case 'SendAnswer':
-        $a = nat_body_element($body, 'answer');
+        $a = $record['answer'];
         if ($state['run'] === null || $a === null) {
             return false;
         }
-        $questionId = (int)$a->getAttribute('questionid');
+        $questionId = $a['questionid'];
         for ($p = count($state['run']['polls']) - 1; $p >= 0; $p--) {
             $poll = &$state['run']['polls'][$p];
             if ($poll['id'] !== $questionId) {
@@ -371,13 +777,58 @@ function nat_apply(&$state, $type, $from, $to, $eventId, $body, $isSender)
                 return false;
             }
             // One answer per sender: his last one, in the place of his first.
-            $poll['answers'][$from] = array('time' => $now, 'eid' => $eventId,
-                'choice' => max(-1, min(99, (int)$a->getAttribute('choice'))), 'questionid' => $questionId);
+            $poll['answers'][$from] = array('time' => $now, 'eid' => $record['eid'],
+                'choice' => max(-1, min(99, $a['choice'])), 'questionid' => $questionId);
             return true;
         }
         return false;
     }
     return false;
+}
+
+// Applies a journal record to the index: the present record of the attendee
+// it concerns and the counts of the head, by the rules that apply it to the
+// whole state (nat_apply).
+function nat_index_apply(&$locked, $record)
+{
+    $head = &$locked['head'];
+    switch ($record['type']) {
+    case 'StartMeeting':
+        if ($record['sender'] && !$head['run']) {
+            // Only the present attendances stay.
+            $head['run'] = true;
+            $head['count'] = $head['present'];
+        }
+        return;
+    case 'EndMeeting':
+        nat_clear_attendees($locked);
+        $head['count'] = 0;
+        $head['present'] = 0;
+        $head['run'] = false;
+        return;
+    case 'AddAttendee':
+    case 'RemoveAttendee':
+    case 'RaiseHand':
+    case 'UnraiseHand':
+        $who = $record['from'];
+        break;
+    case 'AllowDrawing':
+    case 'DenyDrawing':
+    case 'AllowPresenting':
+    case 'DenyPresenting':
+    case 'GrantControl':
+        $who = $record['to'];
+        break;
+    default:
+        return;
+    }
+    $before = nat_present_attendee($locked, $who);
+    $part = array('attendees' => $before === null ? array() : array($before), 'run' => null, 'count' => $head['count']);
+    nat_apply($part, $record);
+    $i = nat_present($part, $who);
+    nat_set_entry($locked, 'a', $who, $i < 0 ? null : $part['attendees'][$i]);
+    $head['count'] = $part['count'];
+    $head['present'] += ($i < 0 ? 0 : 1) - ($before === null ? 0 : 1);
 }
 
 // "<date>-<random>_<n>.xml" for the next meeting of the day in the room's logs folder.
@@ -444,27 +895,31 @@ function nat_write_log($state)
 }
 
 // Keeps the attendee state and the log up to date after an event was stored,
-// with the state locked by nat_lock. Failures are logged for the site's owner;
-// the event itself is stored already.
-function nat_track($locked, $evtdir, $type, $from, $to, $eventId, $body, $isSender)
+// with the state locked by nat_lock: the event's record goes into the journal
+// and the index, and the journal is compacted at a run's start and end and
+// when due. Failures are logged for the site's owner; the event itself is
+// stored already.
+function nat_track(&$locked, $evtdir, $type, $from, $to, $eventId, $body, $isSender)
 {
-    $tracked = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'AllowDrawing', 'DenyDrawing',
-        'AllowPresenting', 'DenyPresenting', 'RaiseHand', 'UnraiseHand', 'SendQuestion', 'EndQuestion', 'SendAnswer',
-        'GrantControl');
-    if (!in_array($type, $tracked, true)) {
+    global $NAT_TRACKED, $NAT_LOGGED;
+    if (!in_array($type, $NAT_TRACKED, true)) {
         return;
     }
-    $folder = $locked['folder'];
-    list($file, $state) = nat_read_state($folder);
-    $logChanged = nat_apply($state, $type, $from, $to, $eventId, $body, $isSender);
-    if ($logChanged && !nat_write_log($state)) {
-        error_log('npostevent: cannot write the meeting log');
+    $head = nat_head($locked);
+    $record = array('n' => $head['seq'] + 1) + nat_record($type, $from, $to, $eventId, $body, $isSender);
+    $size = nat_journal_append($locked, $record);
+    if ($size === false) {
+        error_log('npostevent: cannot write the attendee journal of ' . $evtdir);
+        return;
     }
-    if ($type === 'EndMeeting') {
-        $state = array('attendees' => array(), 'run' => null);
+    $locked['head']['jsize'] = $size;
+    $locked['head']['seq'] = $record['n'];
+    $locked['head']['records']++;
+    if (in_array($type, $NAT_LOGGED, true) && !$locked['head']['pending']) {
+        $locked['head']['pending'] = $record['time'];
     }
-    $json = json_encode($state, JSON_INVALID_UTF8_SUBSTITUTE);
-    if ($json === false || !nq_replace_file($folder, basename($file), $json)) {
-        error_log('npostevent: cannot write the attendee state of ' . $evtdir);
+    nat_index_apply($locked, $record);
+    if ($type === 'StartMeeting' || $type === 'EndMeeting' || nat_compaction_due($locked['head'])) {
+        nat_compact($locked);
     }
 }

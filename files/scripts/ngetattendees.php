@@ -17,10 +17,12 @@ nq_check_public_folder_name($evtdir);
 
 $text = "<attendeelist>\n";
 $folder = nat_folder($evtdir, false);
-$opened = $folder === null ? null : nat_open($folder, false);
-if ($opened !== null) {
-    list($lock, $file, $state) = $opened;
-    nat_close($lock);
+$locked = $folder === null ? null : nat_lock_folder($folder, true);
+if ($locked !== null) {
+    // The host asks for the list every few seconds: a log that is due is
+    // written here too when no post comes.
+    $state = nat_compaction_due(nat_head($locked)) ? nat_compact($locked) : nat_read_state($locked);
+    nat_unlock($locked);
     foreach ($state['attendees'] as $a) {
         if (!$a['present']) {
             continue;

@@ -354,27 +354,27 @@ function npe_admit_share(&$limits, $listFile, $size, $bytes, $kind)
 
 // Binds an attendee id to the client that first posts under it: an attendee
 // speaks only for himself. A client address holds a bounded number of ids,
-// and the folder a bounded number in all. True when the senders record changed.
+// and the folder a bounded number in all. $senders is what nat_read_senders
+// read for the id and the address; true when it changed.
 function npe_claim_sender(&$senders, $from)
 {
     global $NPE_CLIENT_IDS, $NPE_MAX_SENDERS;
     $client = npe_client_key();
-    if (isset($senders['owners'][$from])) {
-        if (!hash_equals((string)$senders['owners'][$from], $client)) {
+    if ($senders['owner'] !== null) {
+        if (!hash_equals((string)$senders['owner'], $client)) {
             nq_error('not authorized');
         }
         return false;
     }
-    $address = nq_client_key();
-    $held = isset($senders['ids'][$address]) ? (int)$senders['ids'][$address] : 0;
-    if ($held >= $NPE_CLIENT_IDS) {
+    if ($senders['ids'] >= $NPE_CLIENT_IDS) {
         nq_error('too many attendees from this address');
     }
-    if (count($senders['owners']) >= $NPE_MAX_SENDERS) {
+    if ($senders['count'] >= $NPE_MAX_SENDERS) {
         nq_error('too many attendees');
     }
-    $senders['owners'][$from] = $client;
-    $senders['ids'][$address] = $held + 1;
+    $senders['owner'] = $client;
+    $senders['ids']++;
+    $senders['count']++;
     return true;
 }
 
@@ -526,21 +526,18 @@ if ($size + strlen($event) > $NPE_MAX_LIST_BYTES) {
 $counting = $size + strlen($event) > $NPE_MAX_EVENTS * $NPE_MIN_EVENT_BYTES;
 $limits = null;
 if ($counting || $kind !== 'host') {
-    $limits = nat_read_limits($state);
+    $limits = nat_read_limits($state, array(nq_client_key()));
     npe_admit($limits, $list, $size, strlen($event), $kind, $counting);
 }
 $senders = null;
 if ($kind === 'attendee') {
-    $senders = nat_read_senders($state);
+    $senders = nat_read_senders($state, $from, nq_client_key());
     if (!npe_claim_sender($senders, $from)) {
         $senders = null;
     }
     // An answer counts once per attendee: only one who joined the meeting answers.
-    if ($type === 'SendAnswer') {
-        list($stateFile, $attendance) = nat_read_state($state['folder']);
-        if (nat_present($attendance, $from) < 0) {
-            nq_error('not authorized');
-        }
+    if ($type === 'SendAnswer' && nat_present_attendee($state, $from) === null) {
+        nq_error('not authorized');
     }
 }
 npe_append($list, $event);
@@ -553,8 +550,8 @@ if ($limits !== null) {
         error_log('npostevent: cannot write the limits of ' . $evtdir);
     }
 }
-if ($senders !== null && !nat_write_senders($state, $senders)) {
-    error_log('npostevent: cannot write the senders of ' . $evtdir);
+if ($senders !== null) {
+    nat_write_senders($state, $from, nq_client_key(), $senders);
 }
 // The granted presenter's posts carry the meeting's authority as far as they
 // reach: his remote-control grant goes to the attendee it names.

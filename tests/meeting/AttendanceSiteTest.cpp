@@ -399,6 +399,10 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
     card.email = "private@example.org";
     ASSERT_TRUE(StartMeetingEvent().Send("", "", ""));
     ASSERT_TRUE(AddAttendeeEvent(card).Send("", "p1", ""));
+    // The log is written whole at the run's end (while it runs, within
+    // seconds of a change); he is in the attendee state again after it.
+    ASSERT_TRUE(EndMeetingEvent().Send("", "", ""));
+    ASSERT_TRUE(AddAttendeeEvent(card).Send("", "p1", ""));
     meeting->loginMode = LoginRegistration;
     ASSERT_TRUE(meeting->Save());
     ASSERT_NE(std::string::npos,
@@ -408,14 +412,18 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
 
     const std::string folder = Narrow(meeting->GetFolder());
     const std::string attendeeFolder = folder + "/" + Narrow(meeting->GetEventFolder()) + "/nattendees";
-    // Every file of the three folders, as the site holds them.
+    // Every file of the three folders, as the site holds them (the attendee
+    // state's index in a folder of its own).
     std::vector<std::string> files;
     for (const std::string& f : {std::string("nlogs"), folder + "/nregistrations", attendeeFolder})
-        for (const auto& entry : fs::directory_iterator(site.Path(std::string(kRoom) + "/" + f)))
-            if (entry.path().filename().string()[0] != '.' && entry.path().filename() != "index.html")
-                files.push_back(f + "/" + entry.path().filename().string());
-    // The log, the registrations with their count per address, the attendee state.
-    ASSERT_EQ(4u, files.size());
+        for (const auto& entry : fs::recursive_directory_iterator(site.Path(std::string(kRoom) + "/" + f)))
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.' &&
+                entry.path().filename() != "index.html")
+                files.push_back(f + "/" + fs::relative(entry.path(), site.Path(std::string(kRoom) + "/" + f)).string());
+    // The log, the registrations with their count per address, the attendee
+    // state with its journal, and the index: the attendee's bucket and its head.
+    ASSERT_EQ(7u, files.size());
+    bool stateNamesHim = false;
 
     for (const std::string& f : {std::string("nlogs"), folder + "/nregistrations", attendeeFolder}) {
         SCOPED_TRACE(f);
@@ -440,9 +448,12 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
         ASSERT_TRUE(room.site.ReadSiteFile(Wide(f), content, false));
         if (file.filename().string().rfind("nclients_", 0) == 0)
             EXPECT_FALSE(content.Contains("127.0.0.1")) << "addresses are kept as digests: " << Narrow(content);
+        else if (f.rfind(attendeeFolder, 0) == 0)
+            stateNamesHim = stateNamesHim || content.Contains("Private Person");
         else
             EXPECT_TRUE(content.Contains("Private Person")) << Narrow(content);
     }
+    EXPECT_TRUE(stateNamesHim);
     // The room's own listing names the folders to the room's host alone (their
     // times tell when someone met), and never what they hold.
     const std::string top = Output({"curl", "-s", RoomNftp("cmd=listdir&arg1=&arg2=&arg3=2")});

@@ -51,13 +51,6 @@ int FreeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// Makes every child process that is still running when the program ends go
-// with it: at exit (std::exit included, which skips the destructors of
-// main's objects) and on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT and
-// SIGSEGV, after which the signal takes its default course. For programs
-// that run servers outside a test framework (benchmarks); call it once, early.
-void StopChildrenOnExit();
-
 // A child process started from an argument array (never through a shell).
 // Its output goes to a log file in the temp folder; it is killed on destruction.
 class ChildProcess {
@@ -80,9 +73,20 @@ public:
     std::string Output() const;
 
 private:
+    // The process has ended and was waited for: it leaves the list of those
+    // StopAllChildren ends.
+    void Forget();
+
     pid_t pid_ = -1;
     std::string logPath_;
 };
+
+// Ends every child process group that a ChildProcess started and that still
+// runs: SIGTERM, then SIGKILL after a short wait. For the exit paths that
+// skip destructors (std::exit, a failed benchmark). Main thread.
+void StopAllChildren();
+// The same at once with SIGKILL, from a signal handler (async-signal-safe).
+void KillAllChildrenNow();
 
 // Runs a program to its end and returns its exit code (-1 when it could not run);
 // output, when given, receives standard output and error together.
