@@ -453,7 +453,7 @@ TEST_F(RoomDeployment, AMissingDamagedOrOtherVersionFolderIsRepairedOverFtpAndNa
                     EXPECT_EQ(ReadBytes(site.Path(Version() + "/" + name)), ReadBytes(source)) << name;
                 EXPECT_EQ(ReadBytes(site.Path(Version() + "/dravo.swf")), ReadBytes(RuntimeDir() + "/dravo.swf"));
                 // Now the site's scripts are this build's: nothing more is sent.
-                const size_t stored = Stored(site.FtpLog()).size();
+                const size_t stored = StoredOnceLogged(ExpectedScripts("php").size() + 2).size();
                 ASSERT_TRUE(room->DeployScripts(false));
                 EXPECT_EQ(StoredOnceLogged(stored).size(), stored);
             } else {
