@@ -6,6 +6,7 @@
 #include <wx/uri.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "CurlAnchors.h"
 #include "support/TestSite.h"
 
 namespace bench {
@@ -33,59 +35,58 @@ inline std::vector<BodyField> FieldsNotInQuery(const std::string& target, const 
     return fields;
 }
 
-// The curl arguments (for Curl, CurlAnchors.h) for the requests in the
-// server's log: GETs as they were, uploads as forms carrying the file that
-// the site now holds below uploadFolder; each reply is dropped. A POST also
-// carries the bodyFields its address does not name, as form fields beside an
-// upload's file or as the urlencoded body of any other POST, so that the
-// scripts do the work they did for ours. requests receives their number.
-inline std::vector<std::string> CurlReplay(const testsupport::TestSite& site, const std::string& log,
-                                           const std::string& uploadFolder, size_t* requests,
-                                           const std::vector<BodyField>& bodyFields = {})
+// The requests in the server's log, for one curl process: GETs as they were,
+// uploads as forms carrying the file that the site now holds below
+// uploadFolder; each reply is checked (CurlRequests). A POST also carries the
+// bodyFields its address does not name, as form fields beside an upload's
+// file or as the urlencoded body of any other POST, so that the scripts do
+// the work they did for ours.
+inline void CurlReplay(const testsupport::TestSite& site, const std::string& log, const std::string& uploadFolder,
+                       CurlRequests& requests, const std::vector<BodyField>& bodyFields = {})
 {
-    std::vector<std::string> argv{"-o", "/dev/null"};
     const std::regex line(R"((GET|POST) (/\S+))");
     const std::regex upload(R"([?&]cmd=mpost&arg1=([^&]*))");
     std::istringstream lines(log);
-    *requests = 0;
     for (std::string text; std::getline(lines, text);) {
         std::smatch found;
         if (!std::regex_search(text, found, line)) continue;
         const std::string target = found[2];
-        if (*requests > 0) argv.insert(argv.end(), {"--next", "-s", "-S", "--fail", "-o", "/dev/null"});
+        std::vector<std::string> options;
         std::smatch file;
         const std::vector<BodyField> fields =
             found[1] == "POST" ? FieldsNotInQuery(target, bodyFields) : std::vector<BodyField>();
         if (found[1] == "POST" && std::regex_search(target, file, upload)) {
             for (const BodyField& field : fields)
-                argv.insert(argv.end(), {"--form-string", field.first + "=" + field.second});
+                options.insert(options.end(), {"--form-string", field.first + "=" + field.second});
             const wxString relative = wxURI::Unescape(wxString::FromUTF8(file[1].str()));
-            argv.push_back("-F");
-            argv.push_back("userfile=@" + site.Path(uploadFolder + "/" + relative.utf8_string()) +
-                           ";type=application/octet-stream");
-        } else if (!fields.empty()) {
+            options.push_back("-F");
+            options.push_back("userfile=@" + site.Path(uploadFolder + "/" + relative.utf8_string()) +
+                              ";type=application/octet-stream");
+        } else {
             for (const BodyField& field : fields)
-                argv.insert(argv.end(), {"--data-urlencode", field.first + "=" + field.second});
+                options.insert(options.end(), {"--data-urlencode", field.first + "=" + field.second});
         }
-        argv.push_back(site.Url(target.substr(1)));
-        ++*requests;
+        requests.Add(options, site.Url(target.substr(1)));
     }
-    return argv;
 }
 
 // CurlReplay of what the server logged after mark, once it has logged at
-// least `least` requests (its log can trail the replies by a moment).
-inline std::vector<std::string> LoggedRequests(const testsupport::TestSite& site, size_t mark,
-                                               const std::string& uploadFolder, size_t least, size_t* requests,
-                                               const std::vector<BodyField>& bodyFields = {})
+// least `least` requests (its log can trail the replies by a moment); false
+// when it never logs that many.
+inline bool LoggedRequests(const testsupport::TestSite& site, size_t mark, const std::string& uploadFolder,
+                           size_t least, CurlRequests& requests, const std::vector<BodyField>& bodyFields = {})
 {
-    std::vector<std::string> argv;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        argv = CurlReplay(site, site.HttpLog().substr(mark), uploadFolder, requests, bodyFields);
-        if (*requests >= least) break;
+        requests.Clear();
+        CurlReplay(site, site.HttpLog().substr(mark), uploadFolder, requests, bodyFields);
+        if (requests.Count() >= least) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return argv;
+    if (requests.Count() < least) {
+        std::fprintf(stderr, "only %zu requests in the server's log\n", requests.Count());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace bench

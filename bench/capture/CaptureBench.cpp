@@ -1,9 +1,11 @@
 // 200 capture cycles of a busy 1,920 x 1,080 display: a small X client keeps
 // repainting random areas, Tessrel serves the screen, and the capture thread
 // uploads each cycle's movie to the site's upload script under php -S. It
-// prints the cycle lengths (p50, p95), the movie sizes and the process's CPU
-// time per cycle, beside ffmpeg grabbing the same display with x11grab and
-// encoding Flash Screen Video (flashsv) as the anchor, in the same run.
+// prints the cycle lengths (p50, p95), the movie sizes and the CPU time per
+// cycle, beside ffmpeg grabbing the same display with x11grab and encoding
+// Flash Screen Video (flashsv) as the anchor, in the same run. Our CPU time
+// counts the screen server (Tessrel and its x11vnc) beside this process: it
+// reads and encodes the screen, work that ffmpeg does in its own process.
 #include "sharing/ScreenCaptureThread.h"
 #include "sharing/ServerControl.h"
 #include "sharing/SharingSession.h"
@@ -17,6 +19,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -63,6 +68,66 @@ double CpuSeconds(int who)
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU time of the screen server: every process below this one named
+// Tessrel or x11vnc, from /proc.
+double ScreenServerCpuSeconds()
+{
+    struct Entry {
+        pid_t parent;
+        std::string name;
+        double seconds;
+    };
+    std::map<pid_t, Entry> processes;
+    for (const auto& folder : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = folder.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(folder.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 2));
+        // Fields from the state on: state, ppid, ... utime (14th), stime (15th).
+        std::string state;
+        long long parent = 0, skip = 0, user = 0, system = 0;
+        fields >> state >> parent;
+        for (int i = 0; i < 9; ++i) fields >> skip;
+        fields >> user >> system;
+        processes[pid_t(std::stoll(name))] = {pid_t(parent), text.substr(open + 1, close - open - 1),
+                                              double(user + system) / double(sysconf(_SC_CLK_TCK))};
+    }
+    double seconds = 0;
+    for (const auto& [pid, entry] : processes) {
+        if (entry.name != "x11vnc" && entry.name != "Tessrel") continue;
+        for (pid_t up = entry.parent; up > 1 && processes.count(up); up = processes[up].parent)
+            if (up == getpid()) {
+                seconds += entry.seconds;
+                break;
+            }
+    }
+    return seconds;
+}
+
+// Runs argv to its end; its exit code (-1 when it did not run or ended on a
+// signal), its CPU time (user and system) in cpu.
+int RunTimed(std::vector<std::string> argv, double& cpu)
+{
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(pointers[0], pointers.data());
+        _exit(127);
+    }
+    if (pid < 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return -1;
+    cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -137,6 +202,7 @@ int main()
         },
         &cycles);
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    const double serverCpuBefore = ScreenServerCpuSeconds();
     thread.Run();
     for (;;) {
         usleep(100000);
@@ -145,20 +211,23 @@ int main()
             break;
     }
     thread.Stop();
-    const double cpuUsed = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double ownCpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double serverCpu = ScreenServerCpuSeconds() - serverCpuBefore;
+    const double cpuUsed = ownCpu + serverCpu;
     session.StopServer();
 
     // The anchor: ffmpeg grabbing and encoding the same busy display.
-    const std::string anchorLog = work.File("anchor.txt");
-    const double anchorCpuBefore = CpuSeconds(RUSAGE_CHILDREN);
+    // Its CPU time is its own (wait4), not that of other children that end meanwhile.
     const auto anchorStart = Clock::now();
-    const int anchorCode = RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-framerate", "200",
-                                       "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
-                                       xvfb.Name(), "-frames:v", std::to_string(kAnchorFrames), "-c:v", "flashsv",
-                                       "-f", "null", "-"});
+    double anchorCpuSeconds = 0;
+    const int anchorCode = RunTimed({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-framerate", "200",
+                                     "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
+                                     xvfb.Name(), "-frames:v", std::to_string(kAnchorFrames), "-c:v", "flashsv", "-f",
+                                     "null", "-"},
+                                    anchorCpuSeconds);
     const double anchorWall =
         std::chrono::duration<double>(Clock::now() - anchorStart).count() / kAnchorFrames * 1000;
-    const double anchorCpu = (CpuSeconds(RUSAGE_CHILDREN) - anchorCpuBefore) / kAnchorFrames * 1000;
+    const double anchorCpu = anchorCpuSeconds / kAnchorFrames * 1000;
     kill(painter, SIGKILL);
     waitpid(painter, nullptr, 0);
     if (anchorCode != 0) {
@@ -186,8 +255,9 @@ int main()
     printf("capture: %zu cycles on a busy %dx%d display, %zu movies posted, error code %d\n", cycles.ends.size(),
            kWidth, kHeight, posted, int(controls.errorCode));
     printf("ours   : cycle length p50 %.0f ms, p95 %.0f ms (goal p95 <= 550 ms), max %.0f ms (goal <= 1000 ms); "
-           "CPU %.1f ms a cycle\n",
-           Percentile(lengths, 0.5), Percentile(lengths, 0.95), Percentile(lengths, 1.0), cpuUsed / n * 1000);
+           "CPU %.1f ms a cycle (the screen server %.1f ms, this process %.1f ms)\n",
+           Percentile(lengths, 0.5), Percentile(lengths, 0.95), Percentile(lengths, 1.0), cpuUsed / n * 1000,
+           serverCpu / n * 1000, ownCpu / n * 1000);
     printf("         the cycle's own work (request, waits, reads, movie, upload) p50 %.0f ms, p95 %.0f ms, "
            "max %.0f ms\n",
            Percentile(ownWork, 0.5), Percentile(ownWork, 0.95), Percentile(ownWork, 1.0));

@@ -2,9 +2,12 @@
 // labels) stored and fetched through the meeting on a test site (php -S with
 // the real scripts). Anchors in the same run: for the store, curl posting the
 // same bytes to the file service's mpost command; for the fetch, curl
-// downloading the list plus xmllint --noout reading it. Prints the median of
-// five runs of each and ours / anchor (goals: store <= 1.3, fetch <= 2).
+// downloading the list plus xmllint --noout reading it; each reply checked,
+// each command's start taken off. Prints the median of interleaved rounds
+// (CurlAnchors.h) and ours / anchor (goals: store <= 1.3, fetch <= 2), and
+// what the store's parts take.
 // Run under a display (xvfb-run): the meeting is a dialog.
+#include "CurlAnchors.h"
 #include "SiteBenchStart.h"
 #include "meeting/EventListFile.h"
 #include "meeting/MeetingEventBodiless.h"
@@ -99,7 +102,6 @@ int main(int argc, char** argv)
     meeting->id = 1000;
     meeting->SetFolderFromId();
     FillMeeting(*meeting);
-    const double store = Median("UploadEvents", [&] { return meeting->UploadEvents(); });
     // Of which: building the tree alone, and the text.
     const double tree = Median("tree", [&] {
         XmlDocument document;
@@ -127,31 +129,31 @@ int main(int argc, char** argv)
 
     const std::string mpost = site.Url(std::string(kRoom) + "/" + site.StubName()) +
                               "?s=nftp&cmd=mpost&arg1=nmeetings%2Fmt3e8%2Fevt%2Fcopy.xml&arg2=&id=host1&code=code1";
-    const double storeAnchor = Median("curl mpost", [&] {
-        std::string reply;
-        return testsupport::RunCommand({"curl", "-s", "-S", "--fail", "-F", "userfile=@" + copy, mpost}, &reply) == 0 &&
-               reply.rfind("OK", 0) == 0;
-    });
+    bench::CurlRequests curlPost;
+    curlPost.Add({"-F", "userfile=@" + copy}, mpost);
+    const std::string copyPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/copy.xml");
+    const std::vector<bench::Side> storeSides = {
+        {"UploadEvents", [&] { return meeting->UploadEvents(); }, nullptr, {},
+         [&] { return testsupport::ReadBytes(listPath) == bytes; }},
+        {"curl mpost", [&] { return curlPost.Run(); }, [&] { std::remove(copyPath.c_str()); }, {"curl"},
+         [&] { return curlPost.Check(true) && testsupport::ReadBytes(copyPath) == bytes; }},
+    };
+    std::printf("event list of %d events, %zu bytes; of the store (median of %d): the text %.3f s (the tree "
+                "%.3f s), UTF-8 %.3f s, the upload %.3f s\n",
+                kEvents, bytes.size(), kRuns, text, tree, utf8, upload);
+    bench::PrintRow("store the event list", storeSides, bench::RunRounds(storeSides, kRuns), {1.3});
 
-    const double fetch = Median("LoadEvents", [&] { return meeting->LoadEvents() && meeting->events.size() == kEvents; });
     const std::string listUrl = site.Url(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
     const std::string fetched = dir.File("fetched.xml");
-    const double fetchAnchor = Median("curl + xmllint", [&] {
-        return testsupport::RunCommand({"curl", "-s", "-S", "--fail", "-o", fetched, listUrl}) == 0 &&
-               testsupport::RunCommand({"xmllint", "--noout", fetched}) == 0;
-    });
-
-    std::printf("event list of %d events, %zu bytes (median of %d)\n", kEvents, bytes.size(), kRuns);
-    std::printf("  UploadEvents            %8.3f s\n", store);
-    std::printf("    of which the text      %8.3f s\n", text);
-    std::printf("      of which the tree    %8.3f s\n", tree);
-    std::printf("    of which UTF-8         %8.3f s\n", utf8);
-    std::printf("    of which the upload    %8.3f s\n", upload);
-    std::printf("  curl mpost (anchor)     %8.3f s\n", storeAnchor);
-    std::printf("  ours / anchor           %8.2f  (goal <= 1.3)\n", store / storeAnchor);
-    std::printf("  LoadEvents              %8.3f s\n", fetch);
-    std::printf("  curl + xmllint (anchor) %8.3f s\n", fetchAnchor);
-    std::printf("  ours / anchor           %8.2f  (goal <= 2)\n", fetch / fetchAnchor);
+    bench::CurlRequests curlGet;
+    curlGet.Add({"-o", fetched}, listUrl);
+    const std::vector<bench::Side> fetchSides = {
+        {"LoadEvents", [&] { return meeting->LoadEvents(); }, nullptr, {},
+         [&] { return meeting->events.size() == kEvents; }},
+        {"curl + xmllint", [&] { return curlGet.Run() && bench::RunCommand({"xmllint", "--noout", fetched}); },
+         [&] { std::remove(fetched.c_str()); }, {"curl", "xmllint"}, [&] { return curlGet.Check(); }},
+    };
+    bench::PrintRow("fetch the event list", fetchSides, bench::RunRounds(fetchSides, kRuns), {2.0});
     meeting->Destroy();
     UrlTransfer::GlobalCleanup();
     site.Stop();

@@ -9,8 +9,9 @@
 // - the mean post of the first and of the last 1,000 posts, and their ratio
 //   (the list grows to 32,000 events and 4,000 attendees; goal: at most 1.5);
 // - the first 1,000 posts into a new event list beside one curl process
-//   posting the same events to the same script, in interleaved rounds (the
-//   curl command's start taken off, see CurlAnchors.h), and their ratio
+//   posting the same events to the same script, each of its replies
+//   checked as ours are, in interleaved rounds (the curl command's start
+//   taken off, see CurlAnchors.h), and their ratio
 //   (goal: at most 1.0).
 #include "CurlAnchors.h"
 #include "support/LoopbackClient.h"
@@ -136,11 +137,10 @@ double MeanOf(const std::vector<double>& values, int from, int count, bool atten
 
 // One curl process posting the same events as the events from..to-1 of
 // MeetingEventAt make, body for body, to the same script into the event
-// folder folder: its arguments, with the bodies written into dir.
-std::vector<std::string> CurlPosts(const std::string& script, const std::string& folder, int from, int to,
-                                   const testsupport::TempDir& dir)
+// folder folder: its requests, with the bodies written into dir.
+void CurlPosts(const std::string& script, const std::string& folder, int from, int to,
+               const testsupport::TempDir& dir, bench::CurlRequests& requests)
 {
-    std::vector<std::string> args;
     for (int i = from; i < to; ++i) {
         const auto event = MeetingEventAt(i);
         XmlDocument document;
@@ -150,14 +150,11 @@ std::vector<std::string> CurlPosts(const std::string& script, const std::string&
         XmlToString(root, body);
         const std::string file = dir.File("body" + std::to_string(i));
         testsupport::WriteBytes(file, body.utf8_string());
-        if (i > from) args.insert(args.end(), {"--next", "-s", "-S", "--fail"});
-        args.insert(args.end(), {"-o", "/dev/null", "-H", "Content-Type: application/octet-stream", "--data-binary",
-                                 "@" + file,
-                                 script + "&evtdir=" + folder + "&type=" + wxString(event->GetType()).utf8_string() +
-                                     "&from=42&id=" + std::to_string(event->eventId) + "&key=" + testsupport::kTestMeetingKey + "&" +
-                                     std::to_string(i)});
+        requests.Add({"-H", "Content-Type: application/octet-stream", "--data-binary", "@" + file},
+                     script + "&evtdir=" + folder + "&type=" + wxString(event->GetType()).utf8_string() +
+                         "&from=42&id=" + std::to_string(event->eventId) + "&key=" + testsupport::kTestMeetingKey +
+                         "&" + std::to_string(i));
     }
-    return args;
 }
 
 }  // namespace
@@ -217,7 +214,8 @@ int main()
     // The first 1,000 posts into a new event list, ours beside one curl
     // process posting the same events to the same script.
     testsupport::TempDir bodies;
-    const std::vector<std::string> curl = CurlPosts(script.utf8_string(), "curl", 0, kWindow, bodies);
+    bench::CurlRequests curl;
+    CurlPosts(script.utf8_string(), "curl", 0, kWindow, bodies, curl);
     const std::vector<bench::Side> sides = {
         {"1,000 posts", [&] {
              SetEventContext(&http, "42", script, "ours", testsupport::kTestMeetingKey);
@@ -226,8 +224,9 @@ int main()
              return true;
          }, [&] { std::filesystem::remove_all(site.Path("mt1/ours")); }},
         {"curl, same posts, one process",
-         [&] { return bench::Curl(curl) && testsupport::FileExists(site.Path("mt1/curl/nevents.xml")); },
-         [&] { std::filesystem::remove_all(site.Path("mt1/curl")); }, true},
+         [&] { return curl.Run(); }, [&] { std::filesystem::remove_all(site.Path("mt1/curl")); }, {"curl"},
+         // Every post answered "OK", as ours checks each of its posts.
+         [&] { return curl.Check(true) && testsupport::FileExists(site.Path("mt1/curl/nevents.xml")); }},
     };
     const bench::RowFigures figures = bench::RunRounds(sides);
 

@@ -87,7 +87,8 @@ int main(int argc, char** argv)
     prepare();
     const int rounds = bench::CountRmdirRounds(rmdir);
     if (rounds < 1) return 1;
-    const std::vector<std::string> rmdirList(size_t(rounds), rmdir);
+    bench::CurlRequests rmdirList;
+    for (int round = 0; round < rounds; ++round) rmdirList.Add({}, rmdir);
     const std::vector<bench::Side> sides = {
         {"DeleteFromSite", [&] {
              auto meeting = new NMeetingInfoDlg(nullptr);
@@ -100,7 +101,8 @@ int main(int argc, char** argv)
              return deleted;
          }, prepare},
         {"curl, " + std::to_string(rounds) + " rmdir rounds, one process",
-         [&] { return bench::Curl(rmdirList) && !fs::exists(folder); }, prepare, true},
+         [&] { return rmdirList.Run(); }, prepare, {"curl"},
+         [&] { return rmdirList.Check(true) && !fs::exists(folder); }},
         {"rm -rf (floor)", [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; }, prepare},
     };
     const std::string title = "delete a recording of " + std::to_string(kFiles) + " files";

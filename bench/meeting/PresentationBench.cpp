@@ -1,14 +1,19 @@
 // Times the presentation import of a generated 100-slide deck (slides at
 // 800 x 600) against the slide converter alone on the same deck, and the
 // upload of its 201 files against one curl process posting the same files to
-// the file service of the same test site. Prints both figures of each pair,
-// their ratio and the goal (import at most 1.15, upload at most 1.3).
+// the file service of the same test site, each reply checked. Both rows run
+// in interleaved rounds (CurlAnchors.h) and print their medians, the ratio
+// and the goal (import at most 1.15, upload at most 1.3). The import uses the
+// build's slide converter wherever the benchmark is run from; a question the
+// import would ask the user fails the run with its text.
 // Run under a display: xvfb-run -a bench/presentations_bench
+#include "CurlAnchors.h"
 #include "meeting/PresentationDialogs.h"
 #include "meeting/PresentationItem.h"
 #include "meeting/PresentationTransfer.h"
 #include "meeting/SlideImport.h"
 #include "net/SiteConnection.h"
+#include "platform/ProgramLayout.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 #include "util/Files.h"
@@ -33,7 +38,15 @@ namespace {
 const int kSlides = 100;
 const int kRounds = 3;
 
-// Shows no window: the figures are about the work.
+[[noreturn]] void Asked(const wxString& question)
+{
+    std::fprintf(stderr, "the import asked the user, and nobody is there to answer: %s\n",
+                 question.utf8_string().c_str());
+    std::exit(1);
+}
+
+// Shows no window: the figures are about the work. Whatever would ask the
+// user fails the run with the question.
 class SilentDialogs : public PresentationDialogs {
     class Silent : public SiteProgress {
     public:
@@ -46,6 +59,8 @@ public:
     {
         return std::make_unique<Silent>();
     }
+    int AskYesNoCancel(const wxString& question, const wxString&, wxWindow*) override { Asked(question); }
+    wxString FindProgram(const wxString& title, const wxString&, const wxString&) override { Asked(title); }
 };
 
 // A flat ODP of kSlides slides, each with a title and three lines of text.
@@ -76,32 +91,6 @@ std::string Deck()
     return xml + "</office:presentation></office:body></office:document>\n";
 }
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// One round's two figures, taken close together on a shared machine.
-struct Round {
-    double ours;
-    double anchor;
-};
-
-// The round of median ratio, so that both figures come from the same moment.
-void Report(const char* what, std::vector<Round> rounds, const char* anchorName, double goal)
-{
-    std::sort(rounds.begin(), rounds.end(),
-              [](const Round& a, const Round& b) { return a.ours * b.anchor < b.ours * a.anchor; });
-    const Round& r = rounds[rounds.size() / 2];
-    const double ratio = r.ours / r.anchor;
-    std::printf("%s: ours %.2f s, anchor (%s) %.2f s, ratio %.2f (median of %zu rounds; goal: at most %.2f) %s\n",
-                what, r.ours, anchorName, r.anchor, ratio, rounds.size(), goal, ratio <= goal ? "met" : "NOT MET");
-}
-
-// curl posting every file of the presentation to the file service in one
-// process (one connection), as the program does.
-std::vector<std::string> CurlUpload(const std::string& config)
-{
-    return {"curl", "-s", "-S", "-f", "-K", config};
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -116,6 +105,11 @@ int main(int argc, char** argv)
     SilentDialogs silent;
     SetPresentationDialogs(&silent);
     UrlTransfer::GlobalInit("quorvex-bench");
+    // The import finds the converter among the program's own, as the
+    // installed program does: here the build's.
+    ProgramLayout layout = ProgramLayout::Own();
+    layout.programs = fs::path(SLIDOVAR_PATH).parent_path().string();
+    ProgramLayout::SetOwn(layout);
 
     std::ofstream(work.File("deck.fodp")) << Deck();
     std::string output;
@@ -126,38 +120,31 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string deck = work.File("deck.odp");
-    // The import finds the converter in the working folder.
-    wxSetWorkingDirectory(wxString::FromUTF8(fs::path(SLIDOVAR_PATH).parent_path().c_str()));
 
-    std::vector<Round> imports;
-    wxString lastFolder;
+    int aloneRound = 0;
+    std::string aloneFolder;
     std::vector<std::unique_ptr<PresentationItem>> records;
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string out = work.File("alone" + std::to_string(round));
-        fs::create_directories(out);
-        Round sample{};
-        auto start = Clock::now();
-        const int rc = testsupport::RunCommand({SLIDOVAR_PATH, out + ", jpg, 800, 600, " + deck});
-        sample.anchor = Seconds(start);
-        if (rc != 0 || !fs::exists(out + "/Slide" + std::to_string(kSlides) + ".JPG")) {
-            std::fprintf(stderr, "slidovar alone did not write all slides.\n");
-            return 1;
-        }
-        records.push_back(std::make_unique<PresentationItem>());
-        PresentationItem& record = *records.back();
-        wxString folder;
-        start = Clock::now();
-        const bool ok = ImportPresentation(wxString::FromUTF8(deck.c_str()), folder, record, nullptr) == kImportDone &&
-                        ProcessPresentationSlides(folder, record, nullptr) == kImportDone;
-        sample.ours = Seconds(start);
-        imports.push_back(sample);
-        if (!ok || record.GetSlideCount() != kSlides) {
-            std::fprintf(stderr, "The import did not give %d slides.\n", kSlides);
-            return 1;
-        }
-        lastFolder = folder;
-    }
-    Report("import of 100 slides", imports, "slidovar alone", 1.15);
+    wxString lastFolder;
+    const std::vector<bench::Side> importSides = {
+        {"import (converter and thumbnails)",
+         [&] {
+             records.push_back(std::make_unique<PresentationItem>());
+             PresentationItem& record = *records.back();
+             return ImportPresentation(wxString::FromUTF8(deck.c_str()), lastFolder, record, nullptr) == kImportDone &&
+                    ProcessPresentationSlides(lastFolder, record, nullptr) == kImportDone;
+         },
+         nullptr, {},
+         [&] { return records.back()->GetSlideCount() == kSlides; }},
+        {"slidovar alone",
+         [&] { return bench::RunCommand({SLIDOVAR_PATH, aloneFolder + ", jpg, 800, 600, " + deck}); },
+         [&] {
+             aloneFolder = work.File("alone" + std::to_string(aloneRound++));
+             fs::create_directories(aloneFolder);
+         },
+         {},
+         [&] { return fs::exists(aloneFolder + "/Slide" + std::to_string(kSlides) + ".JPG"); }},
+    };
+    bench::PrintRow("import of 100 slides", importSides, bench::RunRounds(importSides, kRounds), {1.15});
 
     // Upload: the last import's 201 files, to the test site's room folder.
     testsupport::TestSite site;
@@ -165,7 +152,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The test site did not start: %s\n", site.Error().c_str());
         return 1;
     }
-    SiteScriptVersion = "2.0.31.0";
+    SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
     SitePhpExtension = "php";
     CombinedScriptMode = true;
     SiteConnection connection;
@@ -173,50 +160,51 @@ int main(int argc, char** argv)
     connection.SetScriptLogin("4711", "bench");
     const PresentationItem& record = *records.back();
     const std::string folder(lastFolder.utf8_str());
-    std::vector<Round> uploads;
-    for (int round = 0; round < kRounds; ++round) {
-        // The same files as the program sends, under the same site names.
-        const std::string prefix = "curl" + std::to_string(round);
-        const std::string config = work.File(prefix + ".cfg");
-        {
-            std::ofstream out(config);
-            bool first = true;
-            auto add = [&](const std::string& local, const std::string& remote) {
-                if (!first)
-                    out << "next\n";
-                first = false;
-                out << "url = \"" << site.Url("room/" + site.StubName()) << "?s=nftp&cmd=mpost&arg1=" << prefix
-                    << "%2F" << remote << "&arg2=777&id=4711&code=bench\"\nform = \"userfile=@" << local
-                    << "\"\noutput = \"/dev/null\"\n";
-            };
-            add(folder + "/Slide.xml", "x.xml");
-            for (int i = 1; i <= kSlides; ++i) {
-                add(folder + "/Slide" + std::to_string(i) + ".JPG", "x_" + std::to_string(i) + ".JPG");
-                add(folder + "/Slide" + std::to_string(i) + ".prv.JPG", "x_" + std::to_string(i) + ".prv.JPG");
-            }
-        }
-        auto start = Clock::now();
-        std::string curlOutput;
-        const int rc = testsupport::RunCommand(CurlUpload(config), &curlOutput);
-        Round sample{};
-        sample.anchor = Seconds(start);
-        if (rc != 0 || !fs::exists(site.Path("room/" + prefix + "/x_100.prv.JPG"))) {
-            std::fprintf(stderr, "curl did not post every file: %s\n", curlOutput.c_str());
-            return 1;
-        }
-        bool cancelled = false;
-        const wxString remote = wxString::Format("ours%d", round);
-        start = Clock::now();
-        const int steps = UploadPresentation(connection, nullptr, remote, record.id, record.slideType, lastFolder,
-                                             record.slideName, record.GetSlideCount(), cancelled);
-        sample.ours = Seconds(start);
-        uploads.push_back(sample);
-        if (steps != kSlides + 1) {
-            std::fprintf(stderr, "The upload stopped at step %d.\n", steps);
-            return 1;
-        }
+    // The same files as the program sends, under the same site names, in one
+    // curl process (one connection), as the program does.
+    std::vector<std::pair<std::string, std::string>> files = {{folder + "/Slide.xml", "x.xml"}};
+    for (int i = 1; i <= kSlides; ++i) {
+        files.emplace_back(folder + "/Slide" + std::to_string(i) + ".JPG", "x_" + std::to_string(i) + ".JPG");
+        files.emplace_back(folder + "/Slide" + std::to_string(i) + ".prv.JPG", "x_" + std::to_string(i) + ".prv.JPG");
     }
-    Report("upload of 201 files", uploads, "one curl process posting them", 1.3);
+    bench::CurlRequests curl;
+    for (const auto& [local, remote] : files)
+        curl.Add({"-F", "userfile=@" + local},
+                 site.Url("room/" + site.StubName()) + "?s=nftp&cmd=mpost&arg1=curl%2F" + remote +
+                     "&arg2=777&id=4711&code=bench");
+    // Every file arrived whole.
+    const auto arrived = [&](const std::string& remoteFolder) {
+        for (const auto& [local, remote] : files)
+            if (testsupport::ReadBytes(site.Path("room/" + remoteFolder + "/" + remote)) !=
+                testsupport::ReadBytes(local)) {
+                std::fprintf(stderr, "%s/%s is missing or wrong\n", remoteFolder.c_str(), remote.c_str());
+                return false;
+            }
+        return true;
+    };
+    const auto clear = [&] {
+        fs::remove_all(site.Path("room/curl"));
+        fs::remove_all(site.Path("room/ours"));
+    };
+    const std::vector<bench::Side> uploadSides = {
+        {"UploadPresentation",
+         [&] {
+             bool cancelled = false;
+             return UploadPresentation(connection, nullptr, "ours", record.id, record.slideType, lastFolder,
+                                       record.slideName, record.GetSlideCount(), cancelled) == kSlides + 1;
+         },
+         clear, {},
+         [&] {
+             // The program names the files after the presentation's id.
+             const std::string id(record.id.utf8_str());
+             for (int i = 1; i <= kSlides; ++i)
+                 if (!fs::exists(site.Path("room/ours/" + id + "_" + std::to_string(i) + ".prv.JPG"))) return false;
+             return true;
+         }},
+        {"one curl process posting them", [&] { return curl.Run(); }, clear, {"curl"},
+         [&] { return curl.Check(true) && arrived("curl"); }},
+    };
+    bench::PrintRow("upload of 201 files", uploadSides, bench::RunRounds(uploadSides, kRounds), {1.3});
 
     records.clear();
     SetPresentationDialogs(nullptr);

@@ -87,10 +87,15 @@ bool HoldsRecording(const std::string& folder, const std::vector<std::string>& f
 }
 
 // The program's progress dialogs; its questions (the offer to open the copy)
-// are answered No, as nobody is there to answer them.
+// are answered No, as nobody is there to answer them, and shown on standard
+// error, so that a run that fails on one names it.
 class BenchPrompts : public ToolkitSitePrompts {
 public:
-    bool AskYesNo(const wxString&, const wxString&) override { return false; }
+    bool AskYesNo(const wxString& question, const wxString&) override
+    {
+        std::fprintf(stderr, "answered No: %s\n", question.utf8_string().c_str());
+        return false;
+    }
 };
 
 // The parallel anchor: curl with 8 transfers at once, all opened from the start
@@ -153,9 +158,9 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
     }
     const std::vector<bench::Side> exportSides = {
         {"ExportRecording", [&] { return meeting->ExportRecording(wxString::FromUTF8(page)); },
-         [&] { fs::remove_all(copy); }, false, [&] { return HoldsRecording(copy + "/evt", files); }},
+         [&] { fs::remove_all(copy); }, {}, [&] { return HoldsRecording(copy + "/evt", files); }},
         {"curl --parallel-immediate, 8 at once", [&] { return bench::Curl(ParallelCurl(fetchList)); },
-         [&] { fs::remove_all(anchorCopy); }, true, [&] { return HoldsRecording(anchorCopy, files); }},
+         [&] { fs::remove_all(anchorCopy); }, {"curl"}, [&] { return HoldsRecording(anchorCopy, files); }},
     };
     char title[160];
     std::snprintf(title, sizeof title, "export a recording of %zu files, %s", files.size(), serverName);
@@ -187,9 +192,9 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
              const bool done = copyMeeting->Import(wxString::FromUTF8(page));
              copyMeeting->Destroy();
              return done;
-         }, clearImported, false, importedWhole},
+         }, clearImported, {}, importedWhole},
         {"curl --parallel-immediate, 8 at once", [&] { return bench::Curl(ParallelCurl(postList)); }, clearImported,
-         true, importedWhole},
+         {"curl"}, importedWhole},
     };
     std::snprintf(title, sizeof title, "import a recording of %zu files, %s", files.size(), serverName);
     bench::PrintRow(title, importSides, bench::RunRounds(importSides), {0.9});

@@ -1,9 +1,12 @@
 // An HTML activity report over 50 logs of three-hour meetings (300 attendees,
 // 20 polls answered by all of them) read from a test site (php -S with the real
 // scripts, through the file service with the room's id and code). Anchor in the
-// same run: curl fetching the same logs the same way plus xmllint --noout on
-// each. Prints the median of three runs of each and ours / anchor (goal <= 2).
+// same run: one curl process fetching the same logs the same way, each reply
+// checked, plus one xmllint --noout reading them all, the start of each command
+// taken off. Prints the median of interleaved rounds of each (CurlAnchors.h)
+// and ours / anchor (goal <= 2).
 // Run under a display (xvfb-run): the toolkit is initialised as the program does.
+#include "CurlAnchors.h"
 #include "SiteBenchStart.h"
 #include "meeting/HtmlReportWriter.h"
 #include "net/SiteConnection.h"
@@ -23,30 +26,14 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kLogs = 50;
 constexpr int kAttendees = 300;
 constexpr int kPolls = 20;
-constexpr int kRuns = 3;
+constexpr int kRounds = 5;
 const char kRoom[] = "room";
-
-double Median(const char* what, const std::function<bool()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            std::exit(1);
-        }
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
-}
 
 // One meeting's log in the form the event script writes.
 std::string MakeLog(int meeting)
@@ -105,33 +92,32 @@ int main(int argc, char** argv)
     }
     testsupport::TempDir dir;
     const std::string reportPath = dir.File("report.html");
-    const double ours = Median("HTML report", [&] {
-        wxFileOutputStream stream(wxString::FromUTF8(reportPath));
-        HtmlReportWriter writer;
-        writer.Begin(&stream, &connection, "Activity Report", "");
-        for (int m = 0; m < kLogs; ++m) writer.AddLog(wxString::FromUTF8("nlogs/" + LogName(m)), "log");
-        writer.End();
-        return stream.Close();
-    });
-    const size_t reportBytes = testsupport::ReadBytes(reportPath).size();
-
     const std::string nftp = site.Url(std::string(kRoom) + "/" + site.StubName()) + "?s=nftp&cmd=get&id=host1&code=code1&arg1=nlogs%2F";
-    const std::string fetched = dir.File("fetched.xml");
-    const double anchor = Median("curl + xmllint", [&] {
-        for (int m = 0; m < kLogs; ++m) {
-            if (testsupport::RunCommand({"curl", "-s", "-S", "--fail", "-o", fetched, nftp + LogName(m)}) != 0 ||
-                testsupport::RunCommand({"xmllint", "--noout", fetched}) != 0)
-                return false;
-        }
-        return true;
-    });
-
-    std::printf("HTML activity report over %d logs (%d attendees, %d polls each), %zu log bytes, %zu report bytes "
-                "(median of %d)\n",
-                kLogs, kAttendees, kPolls, bytes, reportBytes, kRuns);
-    std::printf("  HtmlReportWriter        %8.3f s\n", ours);
-    std::printf("  curl + xmllint (anchor) %8.3f s\n", anchor);
-    std::printf("  ours / anchor           %8.2f  (goal <= 2)\n", ours / anchor);
+    bench::CurlRequests curl;
+    std::vector<std::string> xmllint = {"xmllint", "--noout"};
+    for (int m = 0; m < kLogs; ++m) {
+        const std::string fetched = dir.File("fetched" + std::to_string(m) + ".xml");
+        curl.Add({"-o", fetched}, nftp + LogName(m));
+        xmllint.push_back(fetched);
+    }
+    const std::vector<bench::Side> sides = {
+        {"HtmlReportWriter",
+         [&] {
+             wxFileOutputStream stream(wxString::FromUTF8(reportPath));
+             HtmlReportWriter writer;
+             writer.Begin(&stream, &connection, "Activity Report", "");
+             for (int m = 0; m < kLogs; ++m) writer.AddLog(wxString::FromUTF8("nlogs/" + LogName(m)), "log");
+             writer.End();
+             return stream.Close();
+         },
+         nullptr},
+        {"curl + xmllint, one process each", [&] { return curl.Run() && bench::RunCommand(xmllint); }, nullptr,
+         {"curl", "xmllint"}, [&] { return curl.Check(); }},
+    };
+    char title[200];
+    std::snprintf(title, sizeof title, "HTML activity report over %d logs (%d attendees, %d polls each), %zu log bytes",
+                  kLogs, kAttendees, kPolls, bytes);
+    bench::PrintRow(title, sides, bench::RunRounds(sides, kRounds), {2.0});
     UrlTransfer::GlobalCleanup();
     site.Stop();
     wxEntryCleanup();

@@ -1,7 +1,8 @@
 // Loading the meetings of a room of 300 meetings from a test site (php -S with
 // the real scripts): the host's LoadFromSite(4) (listing, then each meeting's
 // nmeeting.xml) beside one curl process sending the same requests, read back
-// from the server's log (the anchor). Prints the median of interleaved rounds of each (the curl command's
+// from the server's log (the anchor), each of its
+// replies checked as ours checks its own. Prints the median of interleaved rounds of each (the curl command's
 // start taken off, see CurlAnchors.h) and ours / anchor (goal: at most 1.0).
 // Run under a display (xvfb-run): the room and meetings are dialogs.
 #include "SiteBenchStart.h"
@@ -61,18 +62,14 @@ int main(int argc, char** argv)
     // and each meeting's file.
     const size_t mark = site.HttpLog().size();
     if (!room->LoadFromSite(4)) return 1;
-    size_t requests = 0;
     // The listing carries the room's code in its body, as ours sends it.
-    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(kMeetings) + 1, &requests,
-                                                                {{"id", "host1"}, {"code", "code1"}});
-    if (requests < size_t(kMeetings) + 1) {
-        std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
+    bench::CurlRequests curl;
+    if (!bench::LoggedRequests(site, mark, kRoom, size_t(kMeetings) + 1, curl, {{"id", "host1"}, {"code", "code1"}}))
         return 1;
-    }
     const std::vector<bench::Side> sides = {
         {"LoadFromSite(4)",
          [&] { return room->LoadFromSite(4) && room->meetings.size() == size_t(kMeetings); }, nullptr},
-        {"curl, same requests, one process", [&] { return bench::Curl(curl); }, nullptr, true},
+        {"curl, same requests, one process", [&] { return curl.Run(); }, nullptr, {"curl"}, [&] { return curl.Check(); }},
     };
     bench::PrintRow("load the meetings of a room of 300 meetings", sides, bench::RunRounds(sides), {1.0});
     room->Destroy();

@@ -139,12 +139,13 @@ int main(int argc, char** argv)
     MakeRoom(site);
     const int rmdirRounds = bench::CountRmdirRounds(rmdir);
     if (rmdirRounds < 1) return 1;
-    const std::vector<std::string> rmdirList(size_t(rmdirRounds), rmdir);
+    bench::CurlRequests rmdirList;
+    for (int round = 0; round < rmdirRounds; ++round) rmdirList.Add({}, rmdir);
     const std::vector<bench::Side> scriptSides = {
         {"DeleteRoomSite (script mode)", [&] { return MakeRoomObject(site, false)->DeleteRoomSite() && gone(); },
          prepare},
         {"curl, " + std::to_string(rmdirRounds) + " rmdir rounds, one process",
-         [&] { return bench::Curl(rmdirList) && gone(); }, prepare, true},
+         [&] { return rmdirList.Run(); }, prepare, {"curl"}, [&] { return rmdirList.Check(true) && gone(); }},
     };
     bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides), {1.0});
 
@@ -180,7 +181,7 @@ int main(int argc, char** argv)
     const auto deployed = [&] { return fs::file_size(movie) == fs::file_size(testsupport::RuntimeDir() + "/dravo.swf"); };
     const std::vector<bench::Side> deploySides = {
         {"DeployScripts", [&] { return deployer->DeployScripts(true) && deployed(); }, clearVersion},
-        {"curl -T, one process", [&] { return bench::Curl(curlArgs) && deployed(); }, clearVersion, true},
+        {"curl -T, one process", [&] { return bench::Curl(curlArgs) && deployed(); }, clearVersion, {"curl"}},
     };
     bench::PrintRow("deploy the scripts and the viewer over FTP", deploySides, bench::RunRounds(deploySides), {1.3});
 

@@ -81,13 +81,9 @@ int main(int argc, char** argv)
                                               "/nmeeting.xml");
     const size_t mark = site.HttpLog().size();
     room->UpdateRoom(0x04);
-    size_t requests = 0;
-    const std::vector<std::string> curl = bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), &requests,
-                                                                {{"id", kHostId}, {"code", kHostCode}});
-    if (requests < size_t(2 * kMeetings)) {
-        std::fprintf(stderr, "only %zu requests in the server's log\n", requests);
+    bench::CurlRequests curl;
+    if (!bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), curl, {{"id", kHostId}, {"code", kHostCode}}))
         return 1;
-    }
     // Each side must write the last meeting's file anew: a side whose requests
     // the scripts refused would otherwise pass with the file of an earlier run.
     // The file stays (the anchor uploads it), dated back to 1970 before a run.
@@ -103,12 +99,13 @@ int main(int argc, char** argv)
         {"UpdateRoom(0x04)", [&] {
              room->UpdateRoom(0x04);
              return true;
-         }, dateBack, false, lastWritten},
-        {"curl, one process", [&] { return bench::Curl(curl); }, dateBack, true, lastWritten},
+         }, dateBack, {}, lastWritten},
+        {"curl, one process", [&] { return curl.Run(); }, dateBack, {"curl"},
+         [&] { return curl.Check() && lastWritten(); }},
     };
     char title[120];
     std::snprintf(title, sizeof title, "refresh every meeting of a room of %d meetings, %zu requests", kMeetings,
-                  requests);
+                  curl.Count());
     bench::PrintRow(title, sides, bench::RunRounds(sides), {1.0});
     room->Destroy();
     UrlTransfer::GlobalCleanup();

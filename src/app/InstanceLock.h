@@ -23,11 +23,13 @@ public:
     // Takes the lock without waiting.
     Outcome TryAcquire(wxString* error = nullptr);
     bool Held() const { return fd_ >= 0; }
-    // Gives the lock up (also done by the destructor and by the process's end).
+    // Gives the lock up and removes its file (also done by the destructor;
+    // the process's end gives the lock up but leaves the file).
     void Release();
 
 private:
     int fd_ = -1;
+    wxString path_;
 };
 
 // Path of the lock file: beside the command socket, "<socket>.lock".

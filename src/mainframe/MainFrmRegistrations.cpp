@@ -350,13 +350,14 @@ bool NMainFrm::SaveRegistrations(const std::vector<const Registration*>& removed
     const wxString url = JoinPath(room->site.GetSiteUrl(), MakeScriptUrl(meeting->GetFolder(), "nregdelete", wxString())) +
                          room->site.GetAuthQuery();
     UrlTransfer& http = room->site.GetHttp();
-    const bool sent = http.Post(url, body.data(), body.length(), true, false);
+    const bool sent = room->WithSiteLogin([&] { return http.Post(url, body.data(), body.length(), true, false); });
     const wxString reply = sent ? room->site.GetReplyText() : wxString();
     if (!reply.StartsWith("OK")) {
-        if (!http.WasCancelled())
-            ReportError(_("Couldn't delete the selected registrations."));
         if (sent)
             Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
+        if (!http.WasCancelled())
+            ReportErrorText(SiteFailureMessage(http, room->RoomURL, _("Couldn't delete the selected registrations."),
+                                               reply));
         return false;
     }
     // "OK", the number deleted and the number left. A selected row that the

@@ -195,10 +195,10 @@ bool NMainFrm::CreateRoom()
         const SiteFailureCause httpCause = ClassifySiteFailure(http);
         const wxString ftpError =
             ftpCause == SiteFailureCause::NoConnection || ftpCause == SiteFailureCause::TimedOut
-                ? DescribeSiteFailure(ftpCause, "ftp://" + room->FTPServer, ftp.GetErrorText())
+                ? DescribeSiteFailure(ftp, "ftp://" + room->FTPServer)
                 : wxString();
         const wxString httpError = httpCause == SiteFailureCause::NoConnection || httpCause == SiteFailureCause::TimedOut
-                                       ? DescribeSiteFailure(httpCause, profile->folderUrl, http.GetErrorText())
+                                       ? DescribeSiteFailure(http, profile->folderUrl)
                                        : wxString();
         room->Destroy();
         for (const wxString& error : {ftpError, httpError}) {

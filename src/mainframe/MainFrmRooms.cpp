@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "net/LocalSite.h"
 #include "net/SiteFailure.h"
 #include "net/UrlTransfer.h"
 #include "platform/SecureRandom.h"
@@ -30,6 +31,25 @@ namespace {
 
 // The longest version text the site's version script can give.
 constexpr size_t kMaxVersionLength = 16;
+
+// Counts the errors reported while it lives and passes every message on.
+class ErrorCount : public wxLogChain {
+public:
+    // The chain passes messages to the target it replaces, made first when none was.
+    ErrorCount() : wxLogChain((wxLog::GetActiveTarget(), nullptr)) {}
+    int Get() const { return count_; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
+    {
+        if (level == wxLOG_Error)
+            ++count_;
+        wxLogChain::DoLogRecord(level, message, info);
+    }
+
+private:
+    int count_ = 0;
+};
 
 // Two numbers of the secure source in the digit form the site has always seen.
 wxString NewDigitCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
@@ -108,16 +128,28 @@ bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
     // address, which the list, the settings and meeting pages show.
     if (newRoom && TakeUrlLogin(newRoom->RoomURL, newRoom->Login, newRoom->Password))
         newRoom->site.GetHttp().SetLogin(newRoom->Login, newRoom->Password);
-    wxString address = newRoom ? newRoom->RoomURL : StripUrlLogin(text);
+    wxString address = newRoom ? newRoom->RoomURL : text;
     if (!newRoom && !address.Contains("://"))
         address = wxString::Format("http://%s", address);
+    // A typed login is used as the site wizard uses one: the room enters with it.
+    wxString typedUser;
+    wxString typedPassword;
+    const bool typedLogin = !newRoom && TakeUrlLogin(address, typedUser, typedPassword);
     for (unsigned i = 0; i < roomCombo->GetCount(); ++i) {
         NRoomDlg* listed = GetRoom(static_cast<int>(i));
         if (!listed || listed->RoomURL != address)
             continue;
         if (!newRoom) {
+            if (typedLogin) {
+                listed->Login = typedUser;
+                listed->Password = typedPassword;
+                listed->site.GetHttp().SetLogin(typedUser, typedPassword);
+            }
             roomCombo->SetSelection(static_cast<int>(i));
-            return EnterRoom(1);
+            const bool entered = EnterRoom(1);
+            if (entered && typedLogin)
+                listed->SaveSettings();
+            return entered;
         }
         // The entry's settings hold the keys to its site: replaced only when the user agrees.
         const wxString question = wxString::Format(
@@ -133,8 +165,13 @@ bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
         RemoveRoomFromList();
         break;
     }
-    if (!newRoom)
+    if (!newRoom) {
+        // Only listed rooms open here; new ones come from New Room or a room file.
+        ReportError(_("Couldn't open the meeting room '%s': it is not in your Room Address list. Add it with "
+                      "File > New Meeting Room..., or open its room file with File > Open Meeting Room File...."),
+                    UrlTransfer::AddressForLog(address));
         return false;
+    }
     roomCombo->Append(address, newRoom);
     roomCombo->SetSelection(static_cast<int>(roomCombo->GetCount()) - 1);
     const bool entered = EnterRoom(1);
@@ -180,6 +217,9 @@ bool NMainFrm::EnterRoom(int)
 
     bool networkFailure = false;
     bool upgraded = false;
+    // A failure that said its cause is the one message: a second one after
+    // it would push the cause under the details of the message box.
+    ErrorCount reported;
     // The steps after the version request; false leaves the room not entered.
     auto enter = [&]() -> bool {
         wxString version;
@@ -290,11 +330,10 @@ bool NMainFrm::EnterRoom(int)
             UpdateInformation(-1, wxString());
     }
     RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
-    if (room->openPending)
+    if (room->openPending && reported.Get() == 0)
         wxLogError(_("Couldn't open the meeting room. Please select the meeting room to try it again."));
     if (networkFailure)
-        ShowNetworkMessage(DescribeSiteFailure(ClassifySiteFailure(http), room->RoomURL, http.GetErrorText()),
-                           room->RoomURL);
+        ShowNetworkMessage(DescribeSiteFailure(http, room->RoomURL), room->RoomURL);
     return true;
 }
 
@@ -304,13 +343,15 @@ void NMainFrm::ShowNetworkMessage(const wxString& error, const wxString& address
         _("An error has occurred with the program's network connection.\nError=%s\nPlease check the "
           "following:\n1. Your computer's network connection is active.\n2. The program's network "
           "connection is not blocked by a firewall.\n3. The program's proxy server settings are "
-          "correct.\nTo check your network settings, select Edit/Options/Network."),
+          "correct.\nTo check your network settings, select Edit > Options > Network."),
         error);
-    // The local try-it site is a server of its own that may simply not run.
-    if (!address.empty() && UrlTransfer::IsLocalHost(address))
-        message += "\n\n" + wxString::Format(_("The meeting site '%s' is on this computer: start it with the "
-                                                "command quorvex-local-site, then try again."),
-                                              UrlTransfer::AddressForLog(address));
+    // The local try-it site is a server of its own that may simply not run,
+    // or run at another port than a room made on an earlier run.
+    if (!address.empty() && UrlTransfer::IsLocalHost(address)) {
+        const wxString advice = LocalSiteAdvice(UrlTransfer::AddressForLog(address));
+        if (!advice.empty())
+            message += "\n\n" + advice;
+    }
     // A box of its own: batched with other log messages, the checklist was cut.
     ShowMessageBox(message, wxOK | wxICON_WARNING, this);
 }

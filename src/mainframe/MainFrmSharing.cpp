@@ -187,7 +187,9 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
     // or the user cancels; the login then serves this site for the run.
     UrlTransfer& http = joinedSiteConnection->GetHttp();
     while (!loaded && session && session->GetSite() && http.GetResponseCode() == 401) {
-        wxString user, password;
+        // The user name this run gave the same site is offered again.
+        wxString user = joinedLogin.site == SiteRootOf(wxURI(pathOrUrl)) ? joinedLogin.user : wxString();
+        wxString password;
         if (!AskSiteLogin(this, pathOrUrl, user, password, nullptr))
             return false;
         http.SetLogin(user, password);

@@ -5,6 +5,7 @@
 
 #include "meeting/AttendeeInfo.h"
 
+#include <functional>
 #include <wx/string.h>
 
 class SiteConnection;
@@ -56,4 +57,10 @@ public:
     virtual wxString GetScriptFileName(const wxString& name) const = 0;
     // Templates, host card and viewer settings; a room without them answers the defaults.
     virtual RoomPublishing GetPublishing() const { return {}; }
+    // Runs a request of the room's site (step answers whether it worked); when
+    // the web server refused the site's login, asks for it and runs the step
+    // again. False when the step failed or the question was cancelled: the
+    // site's transfer then says why. A room that cannot ask runs the step once.
+    // GUI thread only.
+    virtual bool WithSiteLogin(const std::function<bool()>& step) { return step(); }
 };

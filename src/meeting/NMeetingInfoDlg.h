@@ -415,4 +415,5 @@ private:
     std::vector<std::unique_ptr<MeetingEvent>> openedEvents_;
     bool openedEventsChanged_ = false;
     bool playbackOpened_ = false;
+    bool eventsAsked_ = false;  // the event list was asked for since the dialog opened
 };

@@ -143,16 +143,30 @@ bool WriteOfflineSettings(NMeetingInfoDlg& meeting, const wxString& exportFolder
     return saved;
 }
 
+// Reports a failed export: why first (a cause the site gave leads), then
+// that the export failed. An empty why says only the latter.
+void ReportExportFailure(const wxString& why)
+{
+    ReportErrorText(why.empty() ? _("Couldn't export.") : why + "\n" + _("Couldn't export."));
+}
+
+// The same for a failed request of the site's connection.
+void ReportSiteExportFailure(SiteConnection& site, const wxString& path)
+{
+    UrlTransfer& http = site.GetHttp();
+    if (ClassifySiteFailure(http, site.GetReplyText()) == SiteFailureCause::None)
+        ReportExportFailure(wxString());
+    else
+        ReportErrorText(SiteFailureMessage(http, JoinPath(site.GetSiteUrl(), path), _("Couldn't export."),
+                                           site.GetReplyText()));
+}
+
 // The outcome of a batch as a DownloadResult; a failure is reported as the export's.
 int BatchResult(TransferBatch::Outcome outcome, const TransferBatch& batch)
 {
     if (outcome == TransferBatch::kCancelled) return kDownloadCancelled;
     if (outcome == TransferBatch::kDone) return kDownloadDone;
-    const SiteFailureCause cause = batch.GetFailedCause();
-    if (cause != SiteFailureCause::Other && cause != SiteFailureCause::None)
-        ReportErrorText(batch.GetErrorMessage() + "\n" + _("Couldn't export."));
-    else
-        ReportError("%s", _("Couldn't export.") + "\n" + batch.GetErrorMessage());
+    ReportExportFailure(batch.GetErrorMessage());
     return kDownloadFailed;
 }
 
@@ -214,11 +228,19 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
     SiteConnection& site = meeting.room->GetSite();
     const wxString siteRoot = AddTrailingSlash(meeting.GetFolder());
     int step = 0;
-    SiteDownloadWalker walker(siteRoot, exportFolder, nullptr, &step);
-    if (!ListSiteFiles(site, siteRoot, walker)) {
-        ReportError(_("Couldn't export."));
+    // A refused web login is asked for and the listing starts again, with a
+    // walker of its own: the first one's fetches are left out.
+    std::unique_ptr<SiteDownloadWalker> listing;
+    const bool listed = meeting.room->WithSiteLogin([&] {
+        step = 0;
+        listing = std::make_unique<SiteDownloadWalker>(siteRoot, exportFolder, nullptr, &step);
+        return ListSiteFiles(site, siteRoot, *listing);
+    });
+    if (!listed) {
+        ReportSiteExportFailure(site, siteRoot);
         return false;
     }
+    SiteDownloadWalker& walker = *listing;
 
     std::unique_ptr<SiteProgress> display =
         GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Exporting '%s'..."), meeting.GetMeetingTitle()),
@@ -227,8 +249,7 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
     const bool walked = walker.Finish() == kDownloadDone;
     if (walker.GetOutcome() == kDownloadCancelled) return false;
     if (!walked || walker.GetOutcome() != kDownloadDone) {
-        const wxString why = walker.GetErrorMessage();
-        ReportError("%s", why.empty() ? _("Couldn't export.") : _("Couldn't export.") + "\n" + why);
+        ReportExportFailure(walker.GetErrorMessage());
         return false;
     }
     if (!StepProgress(display.get(), step)) return false;
@@ -237,7 +258,7 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
     const int viewPage = DownloadSiteFile(site, "dravo.html", exportFolder + "dravo.html", &record);
     if (viewPage == kDownloadCancelled) return false;
     if (viewPage != kDownloadDone) {
-        ReportError(_("Couldn't export."));
+        ReportSiteExportFailure(site, "dravo.html");
         return false;
     }
     if (!StepProgress(display.get(), step)) return false;
@@ -246,7 +267,7 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
     if (style != kDownloadDone) return false;
 
     if (!WriteOfflineSettings(meeting, exportFolder)) {
-        ReportError(_("Couldn't export."));
+        ReportExportFailure(wxString::Format(_("Couldn't write to file '%s'."), exportFolder + "nmeeting.xml"));
         return false;
     }
     if (display) display->Update(step);
@@ -255,7 +276,7 @@ bool ExportOfflineCopy(NMeetingInfoDlg& meeting, const wxString& path, const wxS
     // page lies beside its folder, which holds the sheet.
     page.Replace(wxString("\"../../") + kStyleSheet + "\"", "\"" + copyName + "/" + kStyleSheet + "\"");
     if (page.empty() || !WriteUtf8File(path, page)) {
-        ReportError(_("Couldn't export."));
+        ReportExportFailure(wxString::Format(_("Couldn't write to file '%s'."), path));
         return false;
     }
     display.reset();
@@ -276,11 +297,21 @@ bool NMeetingInfoDlg::ExportRecording(const wxString& path)
     // whatever the process's working folder.
     const wxString copyName = chosen.GetName() + "_files";
     const wxString exportFolder = chosen.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + copyName + "/";
+    // A folder this export made goes again when it fails or is cancelled: a
+    // half copy beside the page would look like a copy. One that was there
+    // before (an earlier copy) is the host's and stays.
+    const bool madeHere = !wxFileName::DirExists(exportFolder);
     if (!MakeFolder(exportFolder)) {
         ReportError(_("Couldn't create directory '%s'."), copyName);
         return false;
     }
-    return CopyViewer(exportFolder) && ExportOfflineCopy(*this, path, exportFolder, copyName);
+    if (CopyViewer(exportFolder) && ExportOfflineCopy(*this, path, exportFolder, copyName)) return true;
+    if (madeHere) {
+        wxLogNull quiet;
+        if (!wxFileName::Rmdir(exportFolder, wxPATH_RMDIR_RECURSIVE))
+            Log("Couldn't remove directory '%s'.", exportFolder);
+    }
+    return false;
 }
 
 bool NMeetingInfoDlg::Import(const wxString& path)
@@ -318,10 +349,8 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
         _("Progress"), wxString::Format(_("Importing '%s'..."), shownName) + wxString(' ', 30), int(count) + 5);
 
-    if (!CreateOnSite()) {
-        ReportError(_("Couldn't import '%s'"), shownName);
-        return false;
-    }
+    // The site's refusal, its cause first, is what the host hears.
+    if (!CreateOnSite()) return false;
     const auto undo = [&]() {
         display.reset();
         DeleteFromSite(nullptr, 0);

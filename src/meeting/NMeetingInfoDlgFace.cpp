@@ -135,6 +135,7 @@ void NMeetingInfoDlg::EnsureFace()
 
 int NMeetingInfoDlg::ShowModal()
 {
+    eventsAsked_ = false;
     EnsureFace();
     return wxDialog::ShowModal();
 }
@@ -277,9 +278,7 @@ void NMeetingInfoDlg::CreateControls()
     // The host learns here what the password does and does not keep from others.
     wxStaticText* passwordNote =
         Label(login, _("The password is asked when attendees enter the meeting, and the meeting's files lie in a "
-                       "folder with a random name that the site tells only for the password. On a server that "
-                       "reads no access rules (.htaccess) the site's password file, and with it the folder, can "
-                       "be fetched."));
+                       "folder with a random name that the site tells only for the password."));
     passwordNote->Wrap(375);
     sizer->Add(passwordNote, 0, wxALL, 5);
     const wxString registrationChoices[] = {_("Open registration"), _("Close registration")};

@@ -7,7 +7,12 @@
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/NEditEventDlg.h"
+#include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
+#include "net/SiteFailure.h"
+#include "util/Log.h"
+#include "util/TextUtil.h"
 #include "util/DrawnPicture.h"
 
 #include <wx/bitmap.h>
@@ -55,7 +60,21 @@ void NMeetingInfoDlg::PreparePlayback()
 
 void NMeetingInfoDlg::OpenPlayback()
 {
-    if (events.empty()) LoadEvents();
+    // The page is filled more than once while the dialog opens; the list is
+    // asked for once, and a failure other than a list not made yet is said.
+    if (events.empty() && !eventsAsked_ && room) {
+        eventsAsked_ = true;
+        if (!LoadEvents()) {
+            SiteConnection& site = room->GetSite();
+            // A password meeting's event folder is a secret: the meeting's folder is named.
+            const wxString list = JoinPath(site.GetSiteUrl(), folder_);
+            const SiteFailureCause cause = ClassifySiteFailure(site.GetHttp());
+            if (cause == SiteFailureCause::None)
+                ReportError(_("Couldn't read file '%s'."), UrlTransfer::AddressForLog(list));
+            else if (cause != SiteFailureCause::NotFound && !site.GetHttp().WasCancelled())
+                ReportErrorText(SiteFailureMessage(site.GetHttp(), list, _("Couldn't read the recording's events.")));
+        }
+    }
     // The list as it stands now is what Cancel gives back.
     openedEvents_ = CopyMeetingEvents(events);
     openedEventsChanged_ = eventsChanged;

@@ -118,7 +118,7 @@ bool NMeetingInfoDlg::LoadEvents()
     std::vector<std::unique_ptr<MeetingEvent>> previous;
     previous.swap(events);
     EventListFile file(wxString::Format("%s/%s/%s", folder_, GetEventFolder(), "nevents.xml"), &room->GetSite(), this);
-    if (file.Load()) return true;
+    if (room->WithSiteLogin([&] { return file.Load(); })) return true;
     events.swap(previous);
     return false;
 }

@@ -42,22 +42,17 @@ bool NMeetingInfoDlg::CreateOnSite()
     const wxString index = room->GetDefaultPage();
     if (!index.empty()) query += "&index=" + EncodeUrlText(index);
     const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewmeeting", query);
-    const wxString shown = UrlTransfer::AddressForLog(url);
     UrlTransfer& http = site.GetHttp();
     // The room's code goes in the body, out of the server's access log.
-    if (!http.PostFields(url, std::string(site.GetAuthQuery().Mid(1).utf8_str()), true)) {
-        if (!http.WasCancelled())
-            ReportError(_("Couldn't connect to '%s'.\nError code=%d\nError Message=%s"), shown, http.GetLastCode(),
-                        http.GetErrorText());
-        return false;
-    }
-    const wxString reply = site.GetReplyText();
-    if (!reply.StartsWith("OK")) {
-        wxLogError(_("Invalid response received. See log file for details."));
-        Log("%s returns an invalid response:\n%s", shown, reply);
-        return false;
-    }
-    return true;
+    const bool sent = room->WithSiteLogin(
+        [&] { return http.PostFields(url, std::string(site.GetAuthQuery().Mid(1).utf8_str()), true); });
+    if (sent && site.GetReplyText().StartsWith("OK")) return true;
+    if (http.WasCancelled()) return false;
+    const wxString reply = sent ? site.GetReplyText() : wxString();
+    if (sent) Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
+    ReportErrorText(SiteFailureMessage(http, site.GetSiteUrl(), _("Couldn't create the meeting's folder on the site."),
+                                       reply));
+    return false;
 }
 
 bool NMeetingInfoDlg::SetHost(const wxString& hostId)

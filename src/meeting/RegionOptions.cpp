@@ -60,7 +60,7 @@ const RegionOption CountryOptions[kCountryOptionCount] = {
     {"NC", "New Caledonia"}, {"NZ", "New Zealand"}, {"NI", "Nicaragua"}, {"Other", "Niger"}, {"Other", "Nigeria"},
     {"NU", "Niue"}, {"NF", "Norfolk Island"}, {"KR", "North Korea"}, {"MP", "N. Mariana Island"}, {"NO", "Norway"},
     {"OM", "Oman"}, {"Other", "Pakistan"}, {"PW", "Palau"}, {"PA", "Panama"}, {"PG", "Papua New Guinea"},
-    {"PY", "Paraguay"}, {"PE", "Peru"}, {"PH", "Phillipines"}, {"PN", "Pitcairn"}, {"PL", "Poland"},
+    {"PY", "Paraguay"}, {"PE", "Peru"}, {"PH", "Philippines"}, {"PN", "Pitcairn"}, {"PL", "Poland"},
     {"PT", "Portugal"}, {"PR", "Puerto Rico"}, {"QA", "Qatar"}, {"AE", "Ra's al Khayman"}, {"RE", "Reunion"},
     {"RO", "Romania"}, {"RU", "Russia"}, {"RU", "Russian Federation"}, {"RW", "Rwanda"},
     {"GS", "S. Georgia/Sandwich Isl."}, {"KP", "S. Korea, Republic of"}, {"AN", "Saba"}, {"WS", "Samoa"},

@@ -31,7 +31,11 @@ const struct CurlCause {
     {CURLE_WEIRD_SERVER_REPLY, SiteFailureCause::NoConnection},
     {CURLE_OPERATION_TIMEDOUT, SiteFailureCause::TimedOut},
     {CURLE_PEER_FAILED_VERIFICATION, SiteFailureCause::Certificate},
-    {CURLE_SSL_CONNECT_ERROR, SiteFailureCause::Certificate},
+    // A certificate that fails verification is CURLE_PEER_FAILED_VERIFICATION;
+    // a handshake that fails otherwise says nothing of the certificate.
+    {CURLE_SSL_CONNECT_ERROR, SiteFailureCause::SecureConnection},
+    {CURLE_SSL_CIPHER, SiteFailureCause::SecureConnection},
+    {CURLE_USE_SSL_FAILED, SiteFailureCause::SecureConnection},
     {CURLE_SSL_CACERT_BADFILE, SiteFailureCause::Certificate},
     {CURLE_SSL_CERTPROBLEM, SiteFailureCause::Certificate},
     {CURLE_SSL_ISSUER_ERROR, SiteFailureCause::Certificate},
@@ -46,9 +50,12 @@ wxString CauseSentence(SiteFailureCause cause)
     case SiteFailureCause::LoginRefused:
         return _("The site '%s' refused the login: the user name or password is wrong. Enter the site's login and "
                  "try again.");
+    case SiteFailureCause::CodeRefused:
+        return _("The meeting scripts on the site '%s' refused the request: the room's code or the site password "
+                 "is wrong. Check the room's login in its properties, or enter the room again.");
     case SiteFailureCause::ProxyLoginRefused:
         return _("The proxy server refused its login on the way to the site '%s'. Check the proxy's user name and "
-                 "password under Edit/Options/Network.");
+                 "password under Edit > Options > Network.");
     case SiteFailureCause::Forbidden:
         return _("The site '%s' forbids this request. Check the access rights of the site's folders with your "
                  "hosting provider.");
@@ -56,13 +63,16 @@ wxString CauseSentence(SiteFailureCause cause)
         return _("'%s' was not found on the site. Check the Web address of the meeting folder.");
     case SiteFailureCause::NoConnection:
         return _("Couldn't connect to the site '%s'. Check that the site is running, your network connection and "
-                 "the proxy settings (Edit/Options/Network).");
+                 "the proxy settings (Edit > Options > Network).");
     case SiteFailureCause::TimedOut:
         return _("The site '%s' did not answer in time. Try again later, or raise the time-outs under "
-                 "Edit/Options/Network.");
+                 "Edit > Options > Network.");
     case SiteFailureCause::Certificate:
         return _("The certificate of the site '%s' could not be verified. Check the site's HTTPS certificate, or "
                  "use the address that the certificate names.");
+    case SiteFailureCause::SecureConnection:
+        return _("Couldn't make a secure connection to the site '%s': the HTTPS handshake failed. Check that the "
+                 "address's port serves HTTPS, or that the server offers a current TLS version.");
     case SiteFailureCause::StaleScripts:
         return _("The scripts on the site '%s' are out of date. Update the meeting room, or put this version's "
                  "scripts on the site, and try again.");
@@ -98,7 +108,7 @@ SiteFailureCause ClassifySiteFailure(int curlCode, long httpStatus, const wxStri
         return SiteFailureCause::Other;
     }
     if (ReplySays(reply, "not authorized"))
-        return SiteFailureCause::LoginRefused;
+        return SiteFailureCause::CodeRefused;
     if (ReplySays(reply, "unknown command"))
         return SiteFailureCause::StaleScripts;
     if (curlCode != CURLE_OK || (httpStatus >= 400) || reply.StartsWith("ERROR"))
@@ -117,6 +127,7 @@ bool ResumeCanHelp(SiteFailureCause cause)
     // A missing or forbidden file the host can put right while the question
     // waits; a login, a certificate or the site's scripts he cannot.
     case SiteFailureCause::LoginRefused:
+    case SiteFailureCause::CodeRefused:
     case SiteFailureCause::ProxyLoginRefused:
     case SiteFailureCause::Certificate:
     case SiteFailureCause::StaleScripts:
@@ -137,12 +148,30 @@ wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, co
     return wxString::Format(_("The site '%s' reported an error:\n%s"), shown, detail);
 }
 
+wxString DescribeSiteFailure(int curlCode, long httpStatus, const wxString& reply, const wxString& curlText,
+                             const wxString& address)
+{
+    const SiteFailureCause cause = ClassifySiteFailure(curlCode, httpStatus, reply);
+    wxString detail;
+    if (curlCode == CURLE_HTTP_RETURNED_ERROR && httpStatus >= 400)
+        detail = wxString::Format(_("The server answered with status %ld."), httpStatus);
+    else if (curlCode != CURLE_OK)
+        detail = curlText.empty() ? wxString::FromUTF8(curl_easy_strerror(CURLcode(curlCode))) : curlText;
+    else
+        detail = reply;
+    return DescribeSiteFailure(cause, address, detail);
+}
+
+wxString DescribeSiteFailure(const UrlTransfer& transfer, const wxString& address, const wxString& reply)
+{
+    return DescribeSiteFailure(transfer.GetLastCode(), transfer.GetResponseCode(), reply, transfer.GetErrorText(),
+                               address);
+}
+
 wxString SiteFailureMessage(const UrlTransfer& transfer, const wxString& address, const wxString& action,
                             const wxString& reply)
 {
-    const SiteFailureCause cause = ClassifySiteFailure(transfer, reply);
-    const wxString detail = transfer.GetLastCode() != CURLE_OK ? transfer.GetErrorText() : reply;
-    wxString message = DescribeSiteFailure(cause, address, detail);
+    wxString message = DescribeSiteFailure(transfer, address, reply);
     if (!action.empty())
         message += "\n" + action;
     return message;

@@ -10,13 +10,15 @@ class UrlTransfer;
 
 enum class SiteFailureCause {
     None,           // the request did not fail, or nothing is known of why
-    LoginRefused,   // HTTP 401, a refused FTP login, or the scripts' "not authorized"
+    LoginRefused,   // HTTP 401 or a refused FTP login: the web server's or FTP server's own login
+    CodeRefused,    // the scripts' "not authorized": the room's code, a meeting's key or password
     ProxyLoginRefused,  // HTTP 407: the proxy server, not the site, wants its login
     Forbidden,      // HTTP 403 or an FTP access refusal
     NotFound,       // HTTP 404 or a missing FTP file
     NoConnection,   // the server could not be resolved, reached or kept
     TimedOut,
-    Certificate,    // the HTTPS peer could not be verified
+    Certificate,    // the HTTPS peer's certificate could not be verified
+    SecureConnection,  // the TLS handshake failed for another reason (no HTTPS there, no common protocol)
     StaleScripts,   // the site's scripts do not know the program's command
     Other,
 };
@@ -35,7 +37,16 @@ bool ResumeCanHelp(SiteFailureCause cause);
 // One translated sentence naming the cause and what to do; address is the
 // site or file concerned (shown without a login or query). For Other and
 // None, detail (the transfer's or the script's own text) is shown instead.
+// Every text of a failed site request is made here.
 wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, const wxString& detail = wxString());
+// The text of a failed request from what is known of it: libcurl's result and
+// its own text (curlText, may be empty), the HTTP status (0 for none) and the
+// scripts' reply (may be empty). The detail shown for an unknown cause is
+// libcurl's text, the HTTP status or the reply, whichever tells. Any thread.
+wxString DescribeSiteFailure(int curlCode, long httpStatus, const wxString& reply, const wxString& curlText,
+                             const wxString& address);
+// The same for the last request of a transfer.
+wxString DescribeSiteFailure(const UrlTransfer& transfer, const wxString& address, const wxString& reply = wxString());
 
 // The message for a failed site operation: the cause first, then what could
 // not be done (action, a "Couldn't ..." line, may be empty), then the

@@ -457,9 +457,9 @@ wxString TransferBatch::GetErrorMessage() const
     const wxString what = failedUpload_ ? wxString::Format(_("Couldn't upload '%s'."), failedName_)
                                         : wxString::Format(_("Couldn't download '%s'."), failedName_);
     if (errorText_.empty()) return what;
-    // A known cause is the headline; the server's own text comes after what failed.
-    const bool named = failedCause_ != SiteFailureCause::Other && failedCause_ != SiteFailureCause::None;
-    return named ? errorText_ + "\n" + what : what + "\n" + errorText_;
+    // A failure of the site names its cause first; one of this computer (a
+    // file that cannot be written) is what failed, then why.
+    return siteFailed_ ? errorText_ + "\n" + what : what + "\n" + errorText_;
 }
 
 bool TransferBatch::Prepare(Slot& slot)
@@ -579,19 +579,13 @@ bool TransferBatch::Accept(Result& result)
     const int code = result.code;
     const wxString reply = wxString::FromUTF8(result.reply.data(), result.reply.size());
     failedCause_ = ClassifySiteFailure(code, result.status, reply);
-    if (code == CURLE_HTTP_RETURNED_ERROR && result.status >= 400) {
+    siteFailed_ = true;
+    const wxString curlText = wxString::FromUTF8(result.curlText);
+    if (code == CURLE_HTTP_RETURNED_ERROR && result.status >= 400)
         AppendLog(address + wxString::Format("\nError=HTTP status %ld", result.status));
-        errorText_ = failedCause_ == SiteFailureCause::Other
-                         ? wxString::Format(_("The server answered with status %ld."), result.status)
-                         : DescribeSiteFailure(failedCause_, item.url);
-    } else if (code != CURLE_OK) {
-        const wxString curlText = wxString::FromUTF8(result.curlText);
-        AppendLog(address + "\nError=" + curlText);
-        errorText_ = DescribeSiteFailure(failedCause_, item.url, curlText);
-    } else {
-        AppendLog(address + "\n" + reply);
-        errorText_ = failedCause_ == SiteFailureCause::Other ? reply : DescribeSiteFailure(failedCause_, item.url);
-    }
+    else
+        AppendLog(address + "\n" + (code != CURLE_OK ? "Error=" + curlText : reply));
+    errorText_ = DescribeSiteFailure(code, result.status, reply, curlText, item.url);
     return false;
 }
 
@@ -601,6 +595,7 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
     failedFile_.clear();
     failedName_.clear();
     failedStatus_ = 0;
+    siteFailed_ = false;
     if (work_)
         HandOver();
     else

@@ -81,7 +81,7 @@ public:
     // texts are passed on as they came).
     wxString GetErrorText() const { return errorText_; }
     // The message for the user: what failed ("Couldn't download '<shown>'.")
-    // and why; a known cause (GetFailedCause) comes first.
+    // and why; when the site failed it, its cause (GetFailedCause) comes first.
     wxString GetErrorMessage() const;
     // The local file of the transfer that failed, and its name in messages.
     wxString GetFailedFile() const { return failedFile_; }
@@ -143,5 +143,6 @@ private:
     wxString failedName_;
     bool failedUpload_ = false;
     long failedStatus_ = 0;
+    bool siteFailed_ = false;  // the site refused or broke the transfer, not this computer
     SiteFailureCause failedCause_ = SiteFailureCause::None;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,9 @@
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
+#include <wx/thread.h>
 #include <wx/intl.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
@@ -523,10 +526,33 @@ int UrlTransfer::SeekUpload(void* self, curl_off_t offset, int origin)
     return CURL_SEEKFUNC_OK;
 }
 
+namespace {
+
+// How often a request that blocks the GUI thread lets the windows paint.
+constexpr auto kPaintInterval = std::chrono::milliseconds(100);
+
+// While a request blocks the GUI thread, the windows go on painting: only
+// paint and layout events are handled here, never input or timers, so nothing
+// the user does can start another request meanwhile. Other threads do nothing.
+void KeepWindowsPainted()
+{
+    if (!wxThread::IsMain()) return;
+    static std::chrono::steady_clock::time_point last;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < kPaintInterval) return;
+    last = now;
+    // The GUI's loop runs while windows are there to paint.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop && !loop->IsYielding()) loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+}  // namespace
+
 int UrlTransfer::TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadDone,
                               curl_off_t uploadTotal, curl_off_t uploadDone)
 {
     auto* transfer = static_cast<UrlTransfer*>(self);
+    KeepWindowsPainted();
     if (!transfer->activeProgress_)
         return 0;
     return transfer->activeProgress_(transfer->activeProgressData_, double(downloadTotal), double(downloadDone),
@@ -605,7 +631,8 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
         activeProgress_ = nullptr;
         activeProgressData_ = nullptr;
     }
-    if (activeProgress_) {
+    // On the GUI thread the callback also keeps the windows painted.
+    if (activeProgress_ || wxThread::IsMain()) {
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, TransferInfo);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

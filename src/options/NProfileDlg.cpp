@@ -144,7 +144,10 @@ void NProfileDlg::CreateControls()
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-    buttons->Add(new wxButton(this, ID_OK, _("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    // Enter in any field presses OK.
+    auto* ok = new wxButton(this, ID_OK, _("OK"));
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     buttons->Add(new wxButton(this, ID_HELP, _("Help")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 }

@@ -18,6 +18,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -125,6 +126,11 @@ void NOptionsDlg::LoadProfiles()
         ChooseService = false;
         ChooseProfile = true;
     }
+    // An empty list of hosting services is no choice: it is not shown.
+    const bool services = !hostingChoice->IsEmpty() || !ownSiteRadio->IsEnabled();
+    hostingRadio->Show(services);
+    hostingChoice->Show(services);
+    webSitePage->Layout();
 }
 
 void NOptionsDlg::SaveProfiles()

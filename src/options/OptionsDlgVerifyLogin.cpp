@@ -14,6 +14,7 @@
 #include "util/Log.h"
 #include "util/ReentryGuard.h"
 #include "util/TextUtil.h"
+#include "util/ResultText.h"
 
 #include <wx/app.h>
 #include <wx/radiobut.h>
@@ -100,7 +101,8 @@ private:
     {
         if (http.WasCancelled() || http.GetResponseCode() != 401)
             return false;
-        wxString user;
+        // The stored user name is offered again.
+        wxString user = profile_.siteUser;
         wxString password;
         bool remember = true;
         if (!GetOptionsHost().AskSiteLogin(&dialog_, folderUrl_, user, password, remember))
@@ -111,17 +113,6 @@ private:
         profile_.rememberSiteLogin = remember;
         loginChanged_ = true;
         return true;
-    }
-
-    // What the test shows for a failed request: the cause where it is known,
-    // else the transfer's or the script's own text.
-    wxString Why(const UrlTransfer& transfer, const wxString& address, const wxString& reply = wxString()) const
-    {
-        const SiteFailureCause cause = ClassifySiteFailure(transfer, reply);
-        const wxString own = transfer.GetErrorText().empty() ? reply : transfer.GetErrorText();
-        return cause == SiteFailureCause::Other || cause == SiteFailureCause::None
-                   ? own
-                   : DescribeSiteFailure(cause, address);
     }
 
     void NoteCancel(const UrlTransfer& transfer)
@@ -142,7 +133,7 @@ private:
                 return false;
             if (!site_.FtpLogin(address, profile_.user, profile_.password, true)) {
                 NoteCancel(ftp);
-                error_ = wxString::Format(_("FTP: couldn't log in.\n%s"), Why(ftp, address));
+                error_ = wxString::Format(_("FTP: couldn't log in.\n%s"), DescribeSiteFailure(ftp, address));
                 AppendLog(connecting);
                 return false;
             }
@@ -163,7 +154,7 @@ private:
                 NoteCancel(http);
                 if (AskLogin(http))
                     continue;
-                Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), script, Why(http, script)));
+                Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), script, DescribeSiteFailure(http, script)));
                 return false;
             }
             const wxString reply = site_.GetReplyText();
@@ -237,7 +228,7 @@ private:
             if (!fileMade_) {
                 NoteCancel(http);
                 Fail(wxString::Format(_("PHP: couldn't create test file.\n%s"),
-                                      Why(http, folderUrl_, site_.GetReplyText())));
+                                      DescribeSiteFailure(http, folderUrl_, site_.GetReplyText())));
                 return false;
             }
         }
@@ -260,7 +251,7 @@ private:
             if (!AskLogin(http))
                 break;
         }
-        Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), file_, Why(http, JoinPath(folderUrl_, file_))));
+        Fail(wxString::Format(_("HTTP: couldn't find:\n%s\n%s"), file_, DescribeSiteFailure(http, JoinPath(folderUrl_, file_))));
     }
 
     // Removes the test file and its folder, and nothing else. Runs after a
@@ -325,11 +316,11 @@ bool NOptionsDlg::VerifyLogin()
 {
     FtpProfile* profile = GetCurrentProfile();
     if (!profile || profile->IsIncomplete()) {
-        webSiteStatus->SetLabel(_("Missing information."));
+        ShowResultText(webSiteStatus, _("Missing information."));
         return false;
     }
     SiteBusyCursor busy;
-    webSiteStatus->SetLabel(wxString());
+    ShowResultText(webSiteStatus, wxString());
     LoginTest test(*this, *profile);
     test.Run();
     // A login entered during the test is stored now (or its stored copy
@@ -337,13 +328,13 @@ bool NOptionsDlg::VerifyLogin()
     if (test.LoginChanged())
         SaveSettings();
     if (!test.Error().empty()) {
-        webSiteStatus->SetLabel(test.Error());
+        ShowResultText(webSiteStatus, test.Error());
         return false;
     }
     if (test.Cancelled()) {
-        webSiteStatus->SetLabel(_("The test was cancelled."));
+        ShowResultText(webSiteStatus, _("The test was cancelled."));
         return false;
     }
-    webSiteStatus->SetLabel(_("OK"));
+    ShowResultText(webSiteStatus, _("OK"));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "room/RoomDialogs.h"
 #include "util/PasswordValidator.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -76,14 +77,22 @@ void NLoginDlg::OnCancel(wxCommandEvent&)
 
 bool AskSiteLogin(wxWindow* parent, const wxString& address, wxString& user, wxString& password, bool* remember)
 {
-    NLoginDlg login(parent, wxID_ANY, _("Login"));
+    // A room's dialog asks while it is hidden: the question opens over the
+    // nearest window the user sees, not at the screen's corner.
+    wxWindow* shown = parent;
+    while (shown && !shown->IsShownOnScreen()) shown = shown->GetParent();
+    if (!shown) shown = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    NLoginDlg login(shown, wxID_ANY, _("Login"));
     login.addressLabel->SetLabelText(UrlTransfer::AddressForLog(address));
+    // The stored user name is offered; the password that was refused is not.
+    login.user = user;
     if (!remember) {
         if (wxWindow* box = login.FindWindow(NLoginDlg::ID_REMEMBER)) {
             box->Hide();
             login.Fit();
         }
     }
+    login.CentreOnParent();
     if (login.ShowModal() != wxID_OK)
         return false;
     user = login.GetUserName();

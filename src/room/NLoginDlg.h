@@ -39,7 +39,8 @@ private:
 };
 
 // Shows the login dialog for the site address (shown without a login or
-// query) and, after OK, gives the user name and password; remember receives
+// query) over the nearest shown window of parent, the user name given in
+// user filled in, and, after OK, gives the user name and password; remember receives
 // "Remember my password", and without it the check box is hidden (nothing
 // keeps the login beyond the run). False when the dialog was cancelled.
 bool AskSiteLogin(wxWindow* parent, const wxString& address, wxString& user, wxString& password,

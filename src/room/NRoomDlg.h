@@ -299,7 +299,7 @@ public:
     // refused login asks for the site's login and runs it again. False when
     // the step failed or the question was cancelled: the site's transfer and
     // reply then say why, for the caller to report. GUI thread only.
-    bool WithSiteLogin(const std::function<bool()>& step);
+    bool WithSiteLogin(const std::function<bool()>& step) override;
     // 1 when the site's scripts are this program's version, 0 when they are
     // another, -1 when the room holds no site version and the site cannot tell.
     int IsSiteVersionCurrent();

@@ -188,7 +188,7 @@ bool NRoomDlg::DeployScripts(bool force)
     if (!ftpEnabled) {
         // Without FTP the host puts the scripts there by hand.
         if (!current) {
-            ReportError(_("The direcory %s is missing on the server."), versionFolder);
+            ReportError(_("The directory %s is missing on the server."), versionFolder);
             return false;
         }
         CombinedScriptMode = true;

@@ -8,6 +8,7 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomDialogs.h"
 #include "room/RoomDlgIds.h"
+#include "net/SiteFailure.h"
 #include "room/RoomSiteRules.h"
 #include "util/FileDialogs.h"
 #include "util/Files.h"
@@ -15,6 +16,7 @@
 #include "util/Shell.h"
 #include "util/TextUtil.h"
 #include "util/MessageBox.h"
+#include "util/ResultText.h"
 
 #include <cstdlib>
 #include <wx/checkbox.h>
@@ -128,17 +130,16 @@ void NRoomDlg::OnVerifyLoginClick(wxCommandEvent&)
         ftp.SetLogin(login, password);
         wxString home;
         if (!ftp.FtpGetHomeDir("ftp://" + server, home))
-            result = wxString::Format("Couldn't log in.\n%s", ftp.GetErrorText());
+            result = _("Couldn't log in.") + "\n" + DescribeSiteFailure(ftp, "ftp://" + server);
     } else {
         // The login being typed is what the button verifies.
         site.SetSiteUrl(AddTrailingSlash(roomAddressField->GetValue()));
         site.SetScriptLogin(login, password);
-        if (!site.ScriptCheckLogin()) {
-            const wxString why = site.GetHttp().GetErrorText();
-            result = wxString::Format("Couldn't log in.\n%s", why.empty() ? site.GetReplyText() : why);
-        }
+        if (!site.ScriptCheckLogin())
+            result = _("Couldn't log in.") + "\n" + DescribeSiteFailure(site.GetHttp(), site.GetSiteUrl(),
+                                                                       site.GetReplyText());
     }
-    verifyResultLabel->SetLabel(result);
+    ShowResultText(verifyResultLabel, result);
 }
 
 void NRoomDlg::OnCopyProfileClick(wxCommandEvent&)

@@ -2,6 +2,7 @@
 // address and FTP pages are in NSiteProfileWizAccess.cpp.
 #include "room/NSiteProfileWiz.h"
 
+#include "net/LocalSite.h"
 #include "room/RoomPictures.h"
 #include "room/SiteProfileWizControls.h"
 #include "util/Shell.h"
@@ -107,19 +108,23 @@ WSPage::WSPage(wxWizard* parent) : wxWizardPageSimple(parent)
     top->Add(new wxStaticText(this, wxID_STATIC, _("1. Create a directory on your Web site for meetings.\n(e.g. meeting)")),
              0, wxALIGN_LEFT | wxALL, kWizardBorder);
     // A newcomer without a web host can have a site on this computer, which
-    // only the command that starts it sets up.
+    // only the command that starts it sets up; a program without that
+    // command beside it says nothing of it.
+    const wxString command = LocalSiteCommand();
     localSiteNote = new wxStaticText(
         this, wxID_STATIC,
-        _("No Web site of your own yet? To try meetings on this computer, quit the program and start it with the "
-          "command quorvex-local-site: it makes a meeting site here and offers its profile."));
+        wxString::Format(_("No Web site of your own yet? To try meetings on this computer, quit the program and "
+                           "start it with the command %s: it makes a meeting site here and offers its profile."),
+                         command));
     localSiteNote->Wrap(FromDIP(420));
+    if (command.empty()) localSiteNote->Hide();
     top->Add(localSiteNote, 0, wxALIGN_LEFT | wxALL, kWizardBorder);
     top->Fit(this);
 }
 
 bool WSPage::TransferDataToWindow()
 {
-    localSiteNote->Show(!WizardProfile(this).HasFolderAddress());
+    localSiteNote->Show(!WizardProfile(this).HasFolderAddress() && !LocalSiteCommand().empty());
     Layout();
     return wxWizardPageSimple::TransferDataToWindow();
 }

@@ -11,6 +11,7 @@
 #include "room/SiteProfileWizControls.h"
 #include "util/Log.h"
 #include "util/PasswordValidator.h"
+#include "util/ResultText.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -102,8 +103,7 @@ void WSPage1::OnCheckUrlClick(wxCommandEvent&)
     }
     // A folder without an index page (the built-in PHP server lists none) is
     // there when the meeting scripts in it answer, as the login check asks.
-    const wxString folderError = DescribeSiteFailure(ClassifySiteFailure(transfer), profile.folderUrl,
-                                                     transfer.GetErrorText());
+    const wxString folderError = DescribeSiteFailure(transfer, profile.folderUrl);
     if (!reached && transfer.GetResponseCode() != 401) {
         const wxString extension = profile.phpExtension.empty() ? wxString("php") : profile.phpExtension;
         SiteConnection site;
@@ -112,8 +112,7 @@ void WSPage1::OnCheckUrlClick(wxCommandEvent&)
         reached = site.GetHttp().Get(profile.folderUrl + GetSiteScriptName() + "." + extension, false) &&
                   site.GetReplyText().StartsWith("OK");
     }
-    resultLabel->SetLabel(reached ? wxString("OK") : folderError);
-    Layout();
+    ShowResultText(resultLabel, reached ? wxString("OK") : folderError);
 }
 
 WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)

@@ -2,6 +2,7 @@
 
 #include "sharing/SharedFrm.h"
 #include "sharing/SharingPictures.h"
+#include "util/MessageBox.h"
 
 #include <algorithm>
 #include <wx/bmpbuttn.h>
@@ -42,7 +43,8 @@ bool NShareToolsDlg::Create(wxWindow* parent, wxWindowID id, const wxString& cap
     menuButton_ = windowButton_ = penButton_ = playButton_ = closeButton_ = nullptr;
     statusLabel_ = nullptr;
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog"))
+    // Untitled, the window manager would name the bar after the executable.
+    if (!wxDialog::Create(parent, id, caption.empty() ? MessageBoxTitle() : caption, pos, size, style, "dialog"))
         return false;
     // A dialog hides itself on Esc; the toolbar stays with its frame.
     SetEscapeId(wxID_NONE);

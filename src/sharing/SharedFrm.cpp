@@ -7,6 +7,7 @@
 #include "sharing/ShareToolsDlg.h"
 #include "sharing/SharingSession.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 #include "util/ProgramEvents.h"
 #include "util/TextUtil.h"
 
@@ -72,7 +73,8 @@ NSharedFrm::NSharedFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     // The ring is cut out of the window through its shape.
-    Create(parent, id, title, pos, size, style | wxFRAME_SHAPED, "frame");
+    // Untitled, the window manager would name the frame after the executable.
+    Create(parent, id, title.empty() ? MessageBoxTitle() : title, pos, size, style | wxFRAME_SHAPED, "frame");
     SetSizer(new wxBoxSizer(wxVERTICAL));
     CentreOnParent();
 

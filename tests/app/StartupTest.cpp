@@ -371,6 +371,8 @@ TEST_F(StartupTest, AStartRightAfterExitComesUp)
     EXPECT_FALSE(Contains(X({"wmctrl", "-l"}), "Dravo Information"));
     EXPECT_TRUE(ShowsOneWindow());
     EXPECT_EQ(CloseAndWait(next), 0) << next.Output();
+    // The lock file goes with the copy that held it.
+    EXPECT_FALSE(FileExists(SocketPath() + ".lock"));
 }
 
 TEST_F(StartupTest, StartsUnderAnyNameOrLink)

@@ -12,6 +12,9 @@
 #include "net/ScriptRequest.h"
 
 #include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <deque>
@@ -336,6 +339,27 @@ TEST_P(MainFrmApacheLoginTest, TheLoginIsAskedOnceAndKeptObscured)
     }
 }
 
+// A login written into the room address box is the room's login, as the
+// site wizard takes one: the room enters with it, asks nothing and keeps it;
+// the address stays without it.
+TEST_P(MainFrmApacheLoginTest, ALoginTypedIntoTheAddressBoxIsUsed)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateRoomAsHost({{"guest", "w3b pass"}}));
+    room_->entered = false;
+    room_->Password = "old pass";
+    room_->GetSite().GetHttp().SetLogin("guest", "old pass");
+    const std::string address = Narrow(room_->RoomURL);
+    ASSERT_EQ(address.rfind("http://", 0), 0u) << address;
+    testsupport::ErrorCapture errors;
+    mainframetest::FolderAnswers none({});
+    EXPECT_TRUE(frame->OpenRoomAddress(Wide("http://guest:w3b%20pass@" + address.substr(7)), nullptr, 1));
+    EXPECT_TRUE(none.loginAddresses.empty()) << "asked for the login";
+    EXPECT_TRUE(room_->entered) << site.HttpLog();
+    EXPECT_EQ(Narrow(room_->Password), "w3b pass");
+    EXPECT_EQ(Narrow(room_->RoomURL), address);
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheLoginTest,
                          ::testing::Values(ApacheSetting{false, "All"}, ApacheSetting{true, "All"}), SettingName);
 
@@ -423,6 +447,196 @@ TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
         EXPECT_EQ(log.texts.front().find("old pass"), std::string::npos);
     }
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+}
+
+// Answers the dialogs of a recording's copies and properties: the site's
+// login dialog from a queue (or cancelled), the properties dialog filled as
+// its opening fills it and closed, Yes to a deletion question, No to the
+// question whether to open an export or to resume.
+class CopyAnswers : public wxModalDialogHook {
+public:
+    CopyAnswers() { Register(); }
+    ~CopyAnswers() override { Unregister(); }
+    std::deque<std::pair<std::string, std::string>> logins;  // empty: the login dialog is cancelled
+    int loginsAsked = 0;
+    std::vector<std::string> questions;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* login = dynamic_cast<NLoginDlg*>(dialog)) {
+            ++loginsAsked;
+            // The stored user is offered, over a window the user sees.
+            EXPECT_EQ(Narrow(login->user), "guest");
+            wxWindow* parent = login->GetParent();
+            EXPECT_TRUE(parent && parent->IsShownOnScreen());
+            if (parent) {
+                const wxRect box = login->GetScreenRect();
+                EXPECT_TRUE(parent->GetScreenRect().Contains(box.GetPosition() + box.GetSize() / 2))
+                    << box.x << "," << box.y;
+            }
+            if (logins.empty())
+                return wxID_CANCEL;
+            login->user = Wide(logins.front().first);
+            login->password = Wide(logins.front().second);
+            logins.pop_front();
+            return wxID_OK;
+        }
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            questions.push_back(Narrow(box->GetMessage()));
+            return questions.back().find("Are you sure") == 0 ? wxID_YES : wxID_NO;
+        }
+        if (auto* properties = dynamic_cast<NMeetingInfoDlg*>(dialog)) {
+            // The toolkit fills a dialog's pages more than once as it shows it.
+            properties->InitDialog();
+            properties->InitDialog();
+            return wxID_CANCEL;
+        }
+        ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The web server's password changed while the room was open: an export, an
+// import, deleting registrations and opening a recording's properties ask
+// for the login once and go on with it; with the question cancelled, the
+// refused login is the headline. A failed export, refused or with the server
+// stopped, leaves no copy folder behind.
+TEST_P(MainFrmApacheRefreshTest, CopiesDeletionAndPropertiesAskForARefusedLogin)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateRoomAsHost({{"guest", "w3b pass"}}));
+    // A recording on the site, and a registration of it.
+    NMeetingInfoDlg* recording = AddMeeting("Weekly Recording");
+    recording->status = MeetingRecorded;
+    ASSERT_TRUE(recording->Save());
+    const std::string events =
+        "<eventlist>\n\t<event time=\"1\" type=\"StartMeeting\" id=\"2\"/>\n\t<event time=\"9\" "
+        "type=\"EndMeeting\" id=\"3\"/>\n</eventlist>\n";
+    std::filesystem::create_directories(EventFolder(recording));
+    ASSERT_TRUE(testsupport::WriteBytes(EventFolder(recording) + "/nevents.xml", events));
+    const std::string registrations = Folder(recording) + "/nregistrations";
+    const auto staleLogin = [&] { room_->GetSite().GetHttp().SetLogin("guest", "old pass"); };
+    const auto registered = [&] {
+        size_t count = 0;
+        if (std::filesystem::exists(registrations))
+            for (const auto& entry : std::filesystem::directory_iterator(registrations))
+                if (entry.path().extension() == ".xml") {
+                    const std::string list = testsupport::ReadBytes(entry.path().string());
+                    for (size_t at = list.find("ann@c-domain.org"); at != std::string::npos;
+                         at = list.find("ann@c-domain.org", at + 1))
+                        ++count;
+                }
+        return count;
+    };
+    NMeetingInfoDlg imported(frame.get());
+    imported.room = room_;
+    int copies = 0;
+
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        std::function<bool()> wentOn;
+    } steps[] = {
+        {"export",
+         [&] {
+             ++copies;
+             return recording->ExportRecording(Wide(temp.File("copy" + std::to_string(copies) + ".html")));
+         },
+         [&] { return Exists(temp.File("copy" + std::to_string(copies) + "_files/evt/nevents.xml")); }},
+        {"import", [&] { return imported.Import(Wide(temp.File("copy1.html"))); },
+         [&] { return imported.id != 0 && Exists(Folder(&imported) + "/nmeeting.xml"); }},
+        {"properties",
+         [&] {
+             recording->events.clear();
+             Select(recording);
+             wxCommandEvent properties(wxEVT_MENU, 10035);
+             Send(properties);
+             return !recording->events.empty();
+         },
+         [&] { return recording->events.size() == 2; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        {
+            staleLogin();
+            testsupport::ErrorCapture errors;
+            CopyAnswers answers;
+            answers.logins = {{"guest", "w3b pass"}};
+            EXPECT_TRUE(step.run()) << (errors.errors.empty() ? "" : Narrow(errors.errors.front()));
+            EXPECT_EQ(answers.loginsAsked, 1);
+            EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+            EXPECT_TRUE(step.wentOn()) << site.HttpLog();
+            EXPECT_EQ(Narrow(room_->Password), "w3b pass");
+        }
+        // Cancelled: asked once, and the refused login leads the one message.
+        staleLogin();
+        testsupport::ErrorCapture errors;
+        CopyAnswers answers;
+        EXPECT_FALSE(step.run());
+        EXPECT_EQ(answers.loginsAsked, 1);
+        ASSERT_EQ(errors.errors.size(), 1u);
+        const std::string message = Narrow(errors.errors.front());
+        EXPECT_EQ(message.find("The site"), 0u) << message;
+        EXPECT_NE(message.find("refused the login"), std::string::npos) << message;
+        EXPECT_EQ(message.find("old pass"), std::string::npos);
+        room_->GetSite().GetHttp().SetLogin("guest", "w3b pass");
+    }
+    // Nothing of the refused exports stays, but their one message.
+    EXPECT_FALSE(Exists(temp.File("copy2_files")));
+
+    // Deleting a registration, posted as a visitor does (through the web login).
+    const std::string form =
+        site.Url("room1/" + Narrow(recording->GetFolder()) + "/" + site.StubName() + "?s=nregister");
+    for (const char* name : {"fullname=Ann", "fullname=Ann Two"})
+        ASSERT_EQ(testsupport::Request(form, {"-u", "guest:w3b pass", "--data-urlencode", name, "--data-urlencode",
+                                              "email=ann@c-domain.org"})
+                      .status,
+                  200);
+    ASSERT_EQ(registered(), 2u) << site.HttpLog();
+    auto* registrationMeeting = dynamic_cast<wxChoice*>(frame->FindWindow(10046));
+    ASSERT_NE(registrationMeeting, nullptr);
+    registrationMeeting->Set(std::vector<wxString>{"Weekly Recording"});
+    registrationMeeting->SetSelection(0);
+    auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10110));
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "deletion" : "deletion cancelled");
+        {
+            CopyAnswers none;
+            wxCommandEvent refresh(wxEVT_MENU, 10094);
+            Send(refresh);
+        }
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->GetItemCount(), 0);
+        list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        staleLogin();
+        testsupport::ErrorCapture errors;
+        CopyAnswers answers;
+        if (answered)
+            answers.logins = {{"guest", "w3b pass"}};
+        const size_t before = registered();
+        frame->DeleteSelectedRegistrations();
+        EXPECT_EQ(answers.loginsAsked, 1);
+        if (answered) {
+            EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+            EXPECT_EQ(registered(), before - 1);
+        } else {
+            ASSERT_EQ(errors.errors.size(), 1u);
+            EXPECT_NE(Narrow(errors.errors.front()).find("refused the login"), std::string::npos);
+            EXPECT_EQ(registered(), before);
+        }
+        room_->GetSite().GetHttp().SetLogin("guest", "w3b pass");
+    }
+
+    // The server stopped: the export names the connection and leaves nothing.
+    site.Stop();
+    testsupport::ErrorCapture errors;
+    CopyAnswers answers;
+    EXPECT_FALSE(recording->ExportRecording(Wide(temp.File("stopped.html"))));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(Narrow(errors.errors.front()).find("Couldn't connect to the site"), 0u) << Narrow(errors.errors.front());
+    EXPECT_FALSE(Exists(temp.File("stopped_files")));
+    EXPECT_FALSE(Exists(temp.File("stopped.html")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheRefreshTest, ::testing::Values(ApacheSetting{false, "All"}),

@@ -414,8 +414,11 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
         testsupport::ErrorCapture errors;
         MessageBoxAnswers answers({wxID_YES});
         frame->DeleteSelectedRegistrations();
-        ASSERT_FALSE(errors.errors.empty());
-        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't delete the selected registrations.");
+        // One message: the server's answer, then what could not be done.
+        ASSERT_EQ(errors.errors.size(), 1u);
+        const std::string message = Narrow(errors.errors.back());
+        EXPECT_NE(message.find("status 500"), std::string::npos) << message;
+        EXPECT_EQ(message.substr(message.rfind('\n') + 1), "Couldn't delete the selected registrations.");
     }
     ASSERT_TRUE(site.ClearRoutes());
     EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
@@ -635,7 +638,7 @@ TEST_F(MainFrmPagesTest, ReportsListLogsAndEachRowTouchesItsOwnFile)
     EXPECT_EQ(List(ID_REPORTS_LIST)->GetItemCount(), 3);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_NE(messages.texts[0].find("Couldn't list directory 'nlogs'"), std::string::npos) << messages.texts[0];
-    EXPECT_NE(messages.texts[0].find("error: 500"), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("status 500"), std::string::npos) << messages.texts[0];
     ASSERT_TRUE(site.ClearRoutes());
 }
 

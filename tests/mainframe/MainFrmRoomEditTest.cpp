@@ -355,11 +355,10 @@ TEST_F(MainFrmRoomEditTest, APasswordProtectedSiteAsksForTheLogin)
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->entered, c.entered);
         if (!c.entered) {
-            // The cause, then that the room could not be opened.
-            ASSERT_EQ(errors.errors.size(), 2u);
+            // The cause is the one message: none after it pushes it under the details.
+            ASSERT_EQ(errors.errors.size(), 1u);
             EXPECT_NE(Narrow(errors.errors[0]).find("refused the login"), std::string::npos)
                 << Narrow(errors.errors[0]);
-            EXPECT_EQ(Narrow(errors.errors[1]).rfind("Couldn't open the meeting room", 0), 0u);
         } else {
             EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
         }

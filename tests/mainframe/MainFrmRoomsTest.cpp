@@ -93,6 +93,24 @@ TEST_F(MainFrmRoomsTest, ATypedAddressAndEnterEnterTheRoom)
     EXPECT_TRUE(room->entered);
 }
 
+// A typed address that is not in the list opens nothing and says so, without
+// a login written into it.
+TEST_F(MainFrmRoomsTest, ATypedAddressThatIsNotListedSaysSo)
+{
+    PublishRoom("room1", 0x4d, "Listed Room");
+    LoadAndSelect(0x4d);
+    const std::string address = site.Url("elsewhere");
+    testsupport::ErrorCapture errors;
+    EXPECT_FALSE(frame->OpenRoomAddress(Wide("http://ann:pw-secret@" + address.substr(address.find("://") + 3)),
+                                        nullptr, 1));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    const std::string message = Narrow(errors.errors.front());
+    EXPECT_NE(message.find("is not in your Room Address list"), std::string::npos) << message;
+    EXPECT_NE(message.find(address), std::string::npos) << message;
+    EXPECT_EQ(message.find("pw-secret"), std::string::npos) << message;
+    EXPECT_EQ(frame->GetRoom(1), nullptr) << "nothing was added";
+}
+
 TEST_F(MainFrmRoomsTest, AVisitorsRoomKeepsTheHostCommandsOff)
 {
     PublishRoom("room1", 0x4d, "Visited");
@@ -132,15 +150,17 @@ TEST_F(MainFrmRoomsTest, ALocalSiteThatIsNotRunningIsNamedWithItsCommand)
     testsupport::PumpEvents();
     ASSERT_EQ(answers.questions.size(), 1u);
     const std::string& shown = answers.questions[0];
+    // The tests run from a build in the source checkout: its run script starts the local site.
     for (const char* part : {"Couldn't connect to the site 'http://", "3. The program's proxy server settings",
-                             "Edit/Options/Network.", "quorvex-local-site"})
+                             "Edit > Options > Network.", "start it with the command /", "/scripts/run"})
         EXPECT_NE(shown.find(part), std::string::npos) << part << " in:\n" << shown;
     EXPECT_EQ(shown.find("pw-secret"), std::string::npos) << shown;
     EXPECT_FALSE(room->entered);
 }
 
-// Each failure leaves the room not entered, shows the Part's errors in order
-// and ends with the error that the room cannot be opened.
+// Each failure leaves the room not entered and says why in one error, which
+// no second one pushes under the details; where nothing else was said, that
+// the room cannot be opened.
 TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
 {
     struct Case {
@@ -163,15 +183,15 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
              ASSERT_TRUE(document.Save());
              ASSERT_TRUE(testsupport::WriteBytes(s.Path("room1/nmeetingroom.xml"), Narrow(document.GetLastText())));
          },
-         {}, {"Invalid meeting room.", "Couldn't open the meeting room"}, false},
+         {}, {"Invalid meeting room."}, false},
         {"server error", [](testsupport::TestSite& s) { ASSERT_TRUE(s.FailPaths("ngetversion")); },
-         {}, {"The site '", "Couldn't open the meeting room"}, false},
+         {}, {"The site '"}, false},
         {"version text of 17 characters",
          [](testsupport::TestSite& s) { WriteVersionScript(s, "room1", "2.0.31.0.0.0.0.00"); },
-         {}, {"Couldn' get room version", "Couldn't open the meeting room"}, false},
+         {}, {"Couldn' get room version"}, false},
         {"host file missing in script mode",
          [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(s.Path("room1/nh4711.php").c_str()), 0); },
-         {}, {"The site '", "Couldn't open the meeting room"}, false},
+         {}, {"The site '"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -481,8 +481,11 @@ TEST_F(ScriptReplyTest, CreationAcceptsOkAtTheStartAndHostDataOnlyExactlyOk)
             LogCapture log;
             EXPECT_EQ(meeting->CreateOnSite(), c.created);
             if (!c.created) {
-                ASSERT_FALSE(log.Errors().empty());
-                EXPECT_EQ(log.Errors()[0], "Invalid response received. See log file for details.");
+                // One message: the site's answer or refusal, then what could not be done.
+                ASSERT_EQ(log.Errors().size(), 1u);
+                const std::string& message = log.Errors()[0];
+                EXPECT_EQ(message.rfind("The ", 0), 0u) << message;
+                EXPECT_EQ(message.substr(message.rfind('\n') + 1), "Couldn't create the meeting's folder on the site.");
                 EXPECT_NE(programLog.Text().find("returns an invalid response:\n" + std::string(c.reply)),
                           std::string::npos);
                 // The room's code never reaches the log.
@@ -502,7 +505,7 @@ TEST_F(ScriptReplyTest, AFailedConnectionIsReportedWithoutTheRoomCode)
     LogCapture log;
     EXPECT_FALSE(meeting->CreateOnSite());
     ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(log.Errors()[0].rfind("Couldn't connect to '", 0), 0u) << log.Errors()[0];
+    EXPECT_EQ(log.Errors()[0].rfind("Couldn't connect to the site '", 0), 0u) << log.Errors()[0];
     EXPECT_EQ(log.Errors()[0].find(kRoomCode), std::string::npos) << log.Errors()[0];
     EXPECT_EQ(programLog.Text().find(kRoomCode), std::string::npos) << programLog.Text();
     ASSERT_EQ(declineResume.questions.size(), 1u);

@@ -355,7 +355,13 @@ private:
 TEST_F(PropertiesDialogTest, CtrlAtOpeningInsertsTheHtmlPageOnce)
 {
     meeting->status = MeetingRecorded;
+    // The room's site is not there: its event list is asked for once, and
+    // the failure said once.
+    testsupport::ErrorCapture errors;
     Open();
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(Narrow(errors.errors[0]).rfind("Couldn't connect to the site 'http://example.test/room", 0), 0u)
+        << Narrow(errors.errors[0]);
     EXPECT_EQ(PageTitles(*meeting), (std::vector<std::string>{"Info", "Schedule", "Voice", "Login", "Playback"}));
     {
         HeldKey ctrl("Control_L");
@@ -363,6 +369,7 @@ TEST_F(PropertiesDialogTest, CtrlAtOpeningInsertsTheHtmlPageOnce)
         Open();
         Open();
     }
+    EXPECT_EQ(errors.errors.size(), 1u);
     const std::vector<std::string> withHtml{"Info", "Schedule", "Voice", "Login", "HTML", "Playback"};
     EXPECT_EQ(PageTitles(*meeting), withHtml);
     Open();

@@ -636,9 +636,15 @@ TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheFetch)
     ErrorCapture errors;
     ScriptedSitePrompts exportAnswers({false});
     EXPECT_FALSE(meeting->ExportRecording(Wide(page)));
+    // The cause first, then what failed; the folder was there before and stays.
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't export.\nCouldn't download '" + std::string(kMeeting) + "/" +
-                                            events + "/naudio.mp3'.\nThe server answered with status 500.");
+    const std::string message = Narrow(errors.errors[0]);
+    EXPECT_EQ(message.rfind("The site '", 0), 0u) << message;
+    for (const std::string& part : {std::string("The server answered with status 500.\n"),
+                                     "\nCouldn't download '" + std::string(kMeeting) + "/" + events + "/naudio.mp3'.\n"})
+        EXPECT_NE(message.find(part), std::string::npos) << message;
+    EXPECT_EQ(message.substr(message.rfind('\n') + 1), "Couldn't export.");
+    EXPECT_TRUE(fs::exists(copy));
 }
 
 TEST_F(ExportedRecordingTest, DownloadOfOneFileAnswersItsOutcome)
@@ -682,15 +688,10 @@ TEST_F(ExportedRecordingTest, CancelInAProgressDisplayEndsQuietly)
         EXPECT_TRUE(errors.errors.empty()) << updates;
         EXPECT_TRUE(answers.questions.empty()) << updates;
         EXPECT_EQ(answers.opened.size(), 2u) << "the count's display and the export's";
-        // What a cancelled export leaves: the viewer files and the files that
-        // arrived whole, no part of one that was under way, and no page.
+        // What a cancelled export leaves: nothing, neither the page nor the
+        // copy folder it made.
         EXPECT_FALSE(fs::exists(page)) << updates;
-        for (const auto& file : FilesBelow(copy)) {
-            EXPECT_EQ(file.first.find(".part"), std::string::npos) << file.first;
-            if (fs::exists(MeetingPath(file.first))) {
-                EXPECT_EQ(file.second, ReadBytes(MeetingPath(file.first))) << file.first;
-            }
-        }
+        EXPECT_FALSE(fs::exists(copy)) << updates;
     }
     ASSERT_TRUE(Export(page));
 

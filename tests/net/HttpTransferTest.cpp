@@ -4,14 +4,20 @@
 
 #include "support/ServerProcess.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
 using namespace transfertest;
 using testsupport::ReadBytes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -153,6 +159,36 @@ TEST_F(HttpTransfer, ExpectedRefusalIsLoggedAsInformation)
             EXPECT_EQ(text.find("Info: "), std::string::npos) << text;
         }
     }
+}
+
+// A request that waits on a slow server leaves the windows painting: the
+// server answers only once the window, made to need painting as the request
+// starts, was painted.
+TEST_F(HttpTransfer, WindowsPaintWhileARequestWaits)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "painted while waiting");
+    const std::string flag = site->DocRoot() + "/records/painted";
+    bool waiting = false;
+    frame->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(frame);
+        if (waiting) testsupport::WriteBytes(flag, "yes");
+    });
+    frame->Show();
+    wxTheApp->Yield();
+    fs::create_directories(site->DocRoot() + "/records");
+    waiting = true;
+    frame->Refresh();
+    UrlTransfer t;
+    {
+        // In the program a request starts from an event: the GUI's loop runs.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator running(&loop);
+        EXPECT_TRUE(t.Get(Url("waitpaint.php"), false)) << t.GetErrorText();
+    }
+    waiting = false;
+    EXPECT_EQ(Body(t), "painted");
+    frame->Destroy();
+    wxTheApp->Yield();
 }
 
 TEST_F(HttpTransfer, ResponseCodeIsZeroBeforeAnyRequest)

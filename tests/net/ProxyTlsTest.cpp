@@ -1,5 +1,6 @@
 #include "TransferTestSupport.h"
 
+#include "net/SiteFailure.h"
 #include "net/UrlTransfer.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,14 @@ TEST_F(ProxyAndTls, HttpsPeersAreVerified)
         UrlTransfer t;  // the system's authorities do not know the test's
         EXPECT_FALSE(t.Get(byAddress, false));
         EXPECT_EQ(t.GetLastCode(), CURLE_PEER_FAILED_VERIFICATION);
+        EXPECT_EQ(ClassifySiteFailure(t), SiteFailureCause::Certificate);
+        // A handshake with a port that speaks no TLS fails before any
+        // certificate is seen: it is not called a certificate problem.
+        UrlTransfer plain;
+        EXPECT_FALSE(plain.Get(wxString::Format("https://127.0.0.1:%d/record.php", site->Port()), false));
+        EXPECT_EQ(ClassifySiteFailure(plain), SiteFailureCause::SecureConnection) << plain.GetErrorText();
+        const std::string text = DescribeSiteFailure(plain, "https://127.0.0.1/").utf8_string();
+        EXPECT_EQ(text.find("certificate"), std::string::npos) << text;
     }
     UrlTransfer::SetCaBundle(wxString::FromUTF8(file("ca.pem")));
     {

@@ -27,7 +27,8 @@ TEST(SiteFailureTest, CausesComeFromCurlStatusAndReply)
         // the proxy's login, which the site's login dialog cannot mend
         {"proxy 407", CURLE_HTTP_RETURNED_ERROR, 407, "", SiteFailureCause::ProxyLoginRefused},
         {"FTP login denied", CURLE_LOGIN_DENIED, 530, "", SiteFailureCause::LoginRefused},
-        {"the scripts refuse the site code", CURLE_OK, 200, "ERROR: not authorized", SiteFailureCause::LoginRefused},
+        // the room's code or a meeting's key: the web login cannot mend it
+        {"the scripts refuse the site code", CURLE_OK, 200, "ERROR: not authorized", SiteFailureCause::CodeRefused},
         {"HTTP 403", CURLE_HTTP_RETURNED_ERROR, 403, "", SiteFailureCause::Forbidden},
         {"FTP access denied", CURLE_REMOTE_ACCESS_DENIED, 550, "", SiteFailureCause::Forbidden},
         {"HTTP 404", CURLE_HTTP_RETURNED_ERROR, 404, "", SiteFailureCause::NotFound},
@@ -37,7 +38,8 @@ TEST(SiteFailureTest, CausesComeFromCurlStatusAndReply)
         {"empty reply", CURLE_GOT_NOTHING, 0, "", SiteFailureCause::NoConnection},
         {"time-out", CURLE_OPERATION_TIMEDOUT, 0, "", SiteFailureCause::TimedOut},
         {"certificate", CURLE_PEER_FAILED_VERIFICATION, 0, "", SiteFailureCause::Certificate},
-        {"TLS handshake", CURLE_SSL_CONNECT_ERROR, 0, "", SiteFailureCause::Certificate},
+        // a handshake that failed before any certificate was judged
+        {"TLS handshake", CURLE_SSL_CONNECT_ERROR, 0, "", SiteFailureCause::SecureConnection},
         {"scripts before the command", CURLE_OK, 200, "ERROR: unknown command", SiteFailureCause::StaleScripts},
         {"another script error", CURLE_OK, 200, "ERROR: not found", SiteFailureCause::Other},
         {"server error", CURLE_HTTP_RETURNED_ERROR, 500, "", SiteFailureCause::Other},
@@ -55,8 +57,8 @@ TEST(SiteFailureTest, CausesComeFromCurlStatusAndReply)
 TEST(SiteFailureTest, ResumeIsOfferedOnlyWhereAnotherAttemptCanHelp)
 {
     for (SiteFailureCause cause :
-         {SiteFailureCause::LoginRefused, SiteFailureCause::ProxyLoginRefused, SiteFailureCause::Certificate,
-          SiteFailureCause::StaleScripts})
+         {SiteFailureCause::LoginRefused, SiteFailureCause::CodeRefused, SiteFailureCause::ProxyLoginRefused,
+          SiteFailureCause::Certificate, SiteFailureCause::StaleScripts})
         EXPECT_FALSE(ResumeCanHelp(cause)) << int(cause);
     for (SiteFailureCause cause : {SiteFailureCause::NotFound, SiteFailureCause::Forbidden,
                                    SiteFailureCause::NoConnection, SiteFailureCause::TimedOut, SiteFailureCause::Other})
@@ -70,9 +72,10 @@ TEST(SiteFailureTest, EachCauseNamesItselfAndHidesSecrets)
     const wxString address = "https://ann:s3cret@example.org/rooms/nftp.php?code=99";
     std::set<std::string> sentences;
     for (SiteFailureCause cause :
-         {SiteFailureCause::LoginRefused, SiteFailureCause::ProxyLoginRefused, SiteFailureCause::Forbidden,
-          SiteFailureCause::NotFound, SiteFailureCause::NoConnection, SiteFailureCause::TimedOut,
-          SiteFailureCause::Certificate, SiteFailureCause::StaleScripts}) {
+         {SiteFailureCause::LoginRefused, SiteFailureCause::CodeRefused, SiteFailureCause::ProxyLoginRefused,
+          SiteFailureCause::Forbidden, SiteFailureCause::NotFound, SiteFailureCause::NoConnection,
+          SiteFailureCause::TimedOut, SiteFailureCause::Certificate, SiteFailureCause::SecureConnection,
+          SiteFailureCause::StaleScripts}) {
         const std::string text = Narrow(DescribeSiteFailure(cause, address, "libcurl says"));
         SCOPED_TRACE(text);
         EXPECT_NE(text.find("https://example.org/rooms/nftp.php"), std::string::npos);
@@ -81,9 +84,44 @@ TEST(SiteFailureTest, EachCauseNamesItselfAndHidesSecrets)
         EXPECT_EQ(text.find("libcurl says"), std::string::npos);
         sentences.insert(text);
     }
-    EXPECT_EQ(sentences.size(), 8u) << "one sentence per cause";
+    EXPECT_EQ(sentences.size(), 10u) << "one sentence per cause";
     EXPECT_NE(Narrow(DescribeSiteFailure(SiteFailureCause::Other, address, "libcurl says")).find("libcurl says"),
               std::string::npos);
+}
+
+// A failure's text from what is known of it: the cause's sentence, else the
+// detail that tells (libcurl's text, the HTTP status, the scripts' reply).
+// Only a failed verification speaks of a certificate; the scripts' refusal
+// speaks of the room's code, never of the web login.
+TEST(SiteFailureTest, OneTextFromWhatIsKnown)
+{
+    const struct {
+        const char* what;
+        int code;
+        long status;
+        const char* reply;
+        const char* curlText;
+        const char* says;
+        const char* never;
+    } cases[] = {
+        {"server error", CURLE_HTTP_RETURNED_ERROR, 500, "", "", "status 500", "certificate"},
+        {"script error", CURLE_OK, 200, "ERROR: disk full", "", "ERROR: disk full", "refused"},
+        {"a local write failure", CURLE_WRITE_ERROR, 200, "", "Failed writing body", "Failed writing body", "status"},
+        {"no text from libcurl", CURLE_WRITE_ERROR, 0, "", "", "writing", "status"},
+        {"the room's code", CURLE_OK, 200, "ERROR: not authorized", "", "room's code", "user name or password"},
+        {"a plain handshake failure", CURLE_SSL_CONNECT_ERROR, 0, "", "wrong version number", "handshake",
+         "certificate"},
+        {"a certificate", CURLE_PEER_FAILED_VERIFICATION, 0, "", "self-signed", "certificate", "handshake"},
+    };
+    const wxString address = "https://example.org/rooms/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = Narrow(DescribeSiteFailure(c.code, c.status, wxString::FromUTF8(c.reply),
+                                                            wxString::FromUTF8(c.curlText), address));
+        EXPECT_NE(text.find("https://example.org/rooms/"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+    }
 }
 
 TEST(SiteFailureTest, ALoginWrittenIntoAnAddressIsTakenOut)

@@ -11,6 +11,8 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 namespace {
 
 wxTextCtrl* Text(wxDialog* dialog, int id)
@@ -69,6 +71,21 @@ TEST_F(ProfileDialog, TypedProfileIsStoredAndReadByTheNextRun)
         ClickButton(next, NProfileDlg::ID_CANCEL);
     });
     next->Destroy();
+}
+
+// Enter in a field (GTK's activation of the entry) presses OK: the typed
+// name is stored.
+TEST_F(ProfileDialog, EnterInFullNamePressesOk)
+{
+    NProfileDlg* dialog = MakeProfileDialog();
+    const int answer = ShowAndAct(dialog, [dialog] {
+        wxTextCtrl* name = Text(dialog, NProfileDlg::ID_FULL_NAME);
+        name->SetValue("Ada Lovelace");
+        gtk_widget_activate(name->GetHandle());
+    });
+    EXPECT_EQ(answer, wxID_OK);
+    dialog->Destroy();
+    EXPECT_EQ(Stored("FullName"), "Ada Lovelace");
 }
 
 TEST_F(ProfileDialog, MissingGroupLeavesEveryFieldEmpty)

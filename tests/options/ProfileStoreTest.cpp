@@ -3,6 +3,7 @@
 // of ".nfi" files, and the profile buttons with the real site-profile wizard.
 #include "ProfilesFixture.h"
 
+#include "net/LocalSite.h"
 #include "net/FtpInfoFile.h"
 #include "net/FtpProfile.h"
 #include "options/ProfileRules.h"
@@ -196,6 +197,9 @@ TEST(SiteProfileStore, TheDeploymentDecidesWhichListIsUsed)
         wxConfigBase::Get()->Write("/FtpProfiles/ChooseService", false);
         NOptionsDlg* dialog = MakeOptionsDialog();
         EXPECT_EQ(Entries(dialog->hostingChoice), c.services);
+        // An empty list of services is no choice and is not shown.
+        EXPECT_EQ(dialog->hostingRadio->IsShown(), !c.services.empty());
+        EXPECT_EQ(dialog->hostingChoice->IsShown(), !c.services.empty());
         EXPECT_EQ(dialog->ownSiteRadio->IsEnabled(), c.ownSiteEnabled);
         EXPECT_EQ(dialog->ChooseService, c.chooseService);
         EXPECT_EQ(dialog->ChooseProfile, !c.chooseService);
@@ -305,7 +309,8 @@ TEST(SiteProfileFiles, ImportRefusesFilesThatAreUnreadableOrCarryABadExtension)
 }
 
 // The road of a first start without a site: the wizard opens, and its first
-// page names the command that makes and starts a site on this computer.
+// page names the command that makes and starts a site on this computer (the
+// tests run from a build in the source checkout: its run script).
 TEST(SiteProfileButtons, OwnSiteWithoutProfilesOpensTheWizardAndCancelChangesNothing)
 {
     TempSettings settings;
@@ -316,7 +321,8 @@ TEST(SiteProfileButtons, OwnSiteWithoutProfilesOpensTheWizardAndCancelChangesNot
         const WSPage* first = LocalSiteNotePage(wizard);
         ASSERT_NE(first, nullptr);
         EXPECT_TRUE(first->localSiteNote->IsShown());
-        EXPECT_NE(first->localSiteNote->GetLabel().Find("quorvex-local-site"), wxNOT_FOUND);
+        EXPECT_NE(first->localSiteNote->GetLabel().Find(LocalSiteCommand()), wxNOT_FOUND);
+        EXPECT_NE(first->localSiteNote->GetLabel().Find("/scripts/run"), wxNOT_FOUND);
         CancelWizard(wizard);
     };
     host.afterWizard = [&] {

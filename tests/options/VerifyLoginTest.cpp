@@ -10,6 +10,8 @@
 #include "net/UrlTransfer.h"
 #include "room/NLoginDlg.h"
 #include "support/FtpServer.h"
+#include "support/GermanCatalog.h"
+#include "support/LabelFits.h"
 #include "support/PhpServer.h"
 #include "support/ScriptedSitePrompts.h"
 #include "support/ServerProcess.h"
@@ -17,6 +19,7 @@
 #include "support/WxGuiTest.h"
 
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 #include <map>
 #include <wx/button.h>
@@ -343,6 +346,32 @@ TEST_F(VerifyLogin, FailuresGiveTheirStatusAndLeaveNoTestFolder)
     Choose(incomplete);
     EXPECT_FALSE(dialog->VerifyLogin());
     EXPECT_EQ(Status(), "Missing information.");
+}
+
+// A failure's text is shown whole beside the button, however long its
+// cause's sentence is in the interface language.
+TEST_F(VerifyLogin, AFailureIsShownWholeInEitherLanguage)
+{
+    StartSite();
+    dialog->Show();
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        std::optional<GermanCatalog> german;
+        if (std::string(language) == "de") {
+            german.emplace();
+            ASSERT_TRUE(german->Loaded());
+        }
+        FtpProfile profile = ScriptSiteProfile();
+        profile.folderUrl = wxString::FromUTF8(site.Url("elsewhere/"));
+        Choose(profile);
+        RunPendingEvents();
+        ScriptedSitePrompts prompts;
+        EXPECT_FALSE(dialog->VerifyLogin());
+        german.reset();
+        EXPECT_GT(Status().size(), 80u) << Status();
+        EXPECT_TRUE(testsupport::LabelShowsWholeText(*dialog->webSiteStatus)) << Status();
+        dialog->DeleteSelectedProfile();
+    }
 }
 
 TEST_F(VerifyLogin, CancelStillRemovesTheTestFolder)

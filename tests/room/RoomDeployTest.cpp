@@ -395,7 +395,7 @@ TEST_F(RoomDeployment, TheStubsReplyDecides)
             } else {
                 EXPECT_FALSE(deployed);
                 ASSERT_EQ(errors.errors.size(), 1u);
-                EXPECT_EQ(Narrow(errors.errors[0]), "The direcory 2.0.31.0/ is missing on the server.");
+                EXPECT_EQ(Narrow(errors.errors[0]), "The directory 2.0.31.0/ is missing on the server.");
             }
         }
     }

@@ -8,9 +8,11 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomDlgIds.h"
 #include "support/ErrorCapture.h"
+#include "support/GermanCatalog.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -23,7 +25,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/translation.h>
 
 using namespace testsupport;
 using namespace roomtest;
@@ -356,18 +357,15 @@ TEST_F(RoomDlgFace, BackgroundListAndPreview)
 // the stored name, which its pages and files use.
 TEST_F(RoomDlgFace, ShippedBackgroundNamesShowTranslatedAndStayStored)
 {
-    auto* german = new wxTranslations;
-    wxTranslations::Set(german);  // the program's catalogs, as a German user has them
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(RuntimeDir() + "/locale"));
-    german->SetLanguage("de");
-    const bool catalog = german->AddCatalog("dravo");
+    auto german = std::make_unique<testsupport::GermanCatalog>();
+    const bool catalog = german->Loaded();
     AddBackground("Blue", "", "");
     AddBackground("My blue", "", "");
 
     room->viewerbg = "Blue";
     const bool shown = room->TransferDataToWindow();
     const wxString blue = room->backgroundChoice->GetString(1);
-    wxTranslations::Set(nullptr);
+    german.reset();
     ASSERT_TRUE(catalog && shown);
     EXPECT_EQ(Narrow(blue), "Blau");
     EXPECT_EQ(Narrow(room->backgroundChoice->GetString(2)), "My blue");

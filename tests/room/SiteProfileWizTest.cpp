@@ -11,11 +11,16 @@
 #include "room/SiteProfileText.h"
 #include "support/ApacheServer.h"
 #include "support/FtpServer.h"
+#include "support/GermanCatalog.h"
+#include "support/LabelFits.h"
 #include "support/PhpServer.h"
 #include "util/MessageBox.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/modalhook.h>
@@ -164,7 +169,9 @@ TEST_F(SiteProfileWizTest, CheckUrlGoesByTheReplysStatus)
         SCOPED_TRACE(c.url);
         page->folderUrlText->SetValue(c.url);
         Click(page, WSPage1::ID_CHECK_URL);
-        const std::string result = page->resultLabel->GetLabel().utf8_string();
+        // The label's lines are wrapped to the page.
+        std::string result = page->resultLabel->GetLabel().utf8_string();
+        std::replace(result.begin(), result.end(), '\n', ' ');
         if (c.ok) {
             EXPECT_EQ(result, "OK");
         } else {
@@ -173,6 +180,33 @@ TEST_F(SiteProfileWizTest, CheckUrlGoesByTheReplysStatus)
             EXPECT_NE(result.find(c.errorPart), std::string::npos) << result;
         }
         EXPECT_EQ(wizard->GetProfile().folderUrl, c.url);
+    }
+}
+
+// A failure's text is shown whole below Check URL in either language.
+TEST_F(SiteProfileWizTest, CheckUrlShowsAFailureWhole)
+{
+    PhpServer web;
+    ASSERT_TRUE(web.AddFile("meeting/index.html", "<p>room</p>"));
+    ASSERT_TRUE(web.Start());
+    WSPage1* page = FindPage<WSPage1>(wizard);
+    ASSERT_NE(page, nullptr);
+    wizard->Show();
+    wizard->ShowPage(page);
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        std::optional<testsupport::GermanCatalog> german;
+        if (std::string(language) == "de") {
+            german.emplace();
+            ASSERT_TRUE(german->Loaded());
+        }
+        page->folderUrlText->SetValue(web.Url("a-meeting-folder-that-is-not-there/"));
+        Click(page, WSPage1::ID_CHECK_URL);
+        german.reset();
+        wxTheApp->Yield();
+        const std::string result = page->resultLabel->GetLabel().utf8_string();
+        EXPECT_GT(result.size(), 80u) << result;
+        EXPECT_TRUE(testsupport::LabelShowsWholeText(*page->resultLabel)) << result;
     }
 }
 

@@ -146,6 +146,15 @@ protected:
     }
 };
 
+// The bar and the frame carry the program's name, as its other windows do,
+// not the executable's that the window manager shows for an untitled window.
+TEST_F(SharedFrmToolbarTest, BarAndFrameCarryTheProgramsName)
+{
+    ASSERT_FALSE(wxTheApp->GetAppDisplayName().empty());
+    EXPECT_EQ(Toolbar().GetTitle(), wxTheApp->GetAppDisplayName());
+    EXPECT_EQ(frame->GetTitle(), wxTheApp->GetAppDisplayName());
+}
+
 TEST_F(SharedFrmToolbarTest, ExpandedAndCollapsedSizes)
 {
     EXPECT_FALSE(Toolbar().IsShown()) << "hidden until the frame shows";

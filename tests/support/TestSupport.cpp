@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -29,9 +30,11 @@ static std::string EnvOr(const char* name, const std::string& fallback)
     return v && *v ? std::string(v) : fallback;
 }
 
-std::string SourceDir() { return EnvOr("QUORVEX_SOURCE_DIR", fs::current_path().string()); }
-std::string BinaryDir() { return EnvOr("QUORVEX_BINARY_DIR", fs::current_path().string()); }
-std::string RuntimeDir() { return EnvOr("QUORVEX_RUNTIME_DIR", BinaryDir() + "/bin"); }
+// Without CTest's environment (a benchmark started by hand, from anywhere),
+// the checkout and the build this support was built in.
+std::string SourceDir() { return EnvOr("QUORVEX_SOURCE_DIR", QUORVEX_BUILT_SOURCE_DIR); }
+std::string BinaryDir() { return EnvOr("QUORVEX_BINARY_DIR", QUORVEX_BUILT_BINARY_DIR); }
+std::string RuntimeDir() { return EnvOr("QUORVEX_RUNTIME_DIR", QUORVEX_BUILT_RUNTIME_DIR); }
 
 TempDir::TempDir()
 {
@@ -152,6 +155,74 @@ static pid_t Spawn(const std::vector<std::string>& argv, const std::string& work
     _exit(127);
 }
 
+// The process groups of the children that run, so that an exit path without
+// destructors can still end them. Fixed slots of atomics: a signal handler
+// reads them too.
+namespace {
+
+std::atomic<pid_t> g_children[64];
+
+void RememberChild(pid_t pid)
+{
+    for (auto& slot : g_children) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid))
+            return;
+    }
+}
+
+void ForgetChild(pid_t pid)
+{
+    for (auto& slot : g_children) {
+        pid_t held = pid;
+        if (slot.compare_exchange_strong(held, 0))
+            return;
+    }
+}
+
+}  // namespace
+
+void ChildProcess::Forget()
+{
+    ForgetChild(pid_);
+    pid_ = -1;
+}
+
+void StopAllChildren()
+{
+    for (auto& slot : g_children) {
+        const pid_t pid = slot.load();
+        if (pid <= 0)
+            continue;
+        kill(-pid, SIGTERM);
+        kill(pid, SIGTERM);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (auto& slot : g_children) {
+        const pid_t pid = slot.load();
+        if (pid <= 0)
+            continue;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(-pid, SIGKILL);
+        if (kill(pid, SIGKILL) == 0)
+            waitpid(pid, &status, 0);
+        slot.store(0);
+    }
+}
+
+void KillAllChildrenNow()
+{
+    for (auto& slot : g_children) {
+        const pid_t pid = slot.load();
+        if (pid <= 0)
+            continue;
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+}
+
 ChildProcess::~ChildProcess()
 {
     Stop();
@@ -173,6 +244,8 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
     close(fd);
     logPath_ = buf.data();
     pid_ = Spawn(argv, workDir, extraEnv, logPath_);
+    if (pid_ > 0)
+        RememberChild(pid_);
     return pid_ > 0;
 }
 
@@ -183,7 +256,7 @@ bool ChildProcess::Running()
     int status = 0;
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
-        pid_ = -1;
+        Forget();
         return false;
     }
     return r == 0;
@@ -202,7 +275,7 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout)
         int status = 0;
         pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_ || r < 0) {
-            pid_ = -1;
+            Forget();
             if (r > 0 && WIFEXITED(status))
                 code = WEXITSTATUS(status);
             break;
@@ -234,7 +307,7 @@ int ChildProcess::Stop()
         kill(pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
-        pid_ = -1;
+        Forget();
     }
     return rc;
 }

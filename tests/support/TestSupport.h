@@ -73,9 +73,20 @@ public:
     std::string Output() const;
 
 private:
+    // The process has ended and was waited for: it leaves the list of those
+    // StopAllChildren ends.
+    void Forget();
+
     pid_t pid_ = -1;
     std::string logPath_;
 };
+
+// Ends every child process group that a ChildProcess started and that still
+// runs: SIGTERM, then SIGKILL after a short wait. For the exit paths that
+// skip destructors (std::exit, a failed benchmark). Main thread.
+void StopAllChildren();
+// The same at once with SIGKILL, from a signal handler (async-signal-safe).
+void KillAllChildrenNow();
 
 // Runs a program to its end and returns its exit code (-1 when it could not run);
 // output, when given, receives standard output and error together.
