@@ -143,9 +143,9 @@ void NSharedFrm::EndSharing()
     state_ = kStopped;
     SetAnnotation(false);
     SetPlayButton(false);
+    // The next sharing starts where this one was: on the same area, or the
+    // whole screen; a shared window's area stays where the window was.
     sharedWindow_ = 0;
-    if (!wholeScreen_)
-        CenterShareArea(kAreaWidth, kAreaHeight);
     PostToParent(EVT_SHARING_CLOSED);
 }
 

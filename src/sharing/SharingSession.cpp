@@ -25,6 +25,7 @@ public:
         return uploader_.Upload(data, size, query, async);
     }
     bool Close() override { return uploader_.Close(); }
+    void SetWakeSignal(const WakeSignal* wake) override { uploader_.SetStopHandle(wake ? wake->Handle() : -1); }
 
 private:
     DataUploader uploader_;
@@ -83,6 +84,10 @@ int SharingSession::Init(const wxString& uploadUrl, const wxString& login, const
 
 bool SharingSession::SetShareRect(const ScreenRect& rect, bool wholeScreen)
 {
+    // A running server shows what it was last given: the same area again
+    // (sharing resumed) needs no command and no pause of the cycles.
+    if (::IsServerRunning() && rect == rect_ && wholeScreen == wholeScreen_)
+        return true;
     restart_ = true;
     rect_ = rect;
     wholeScreen_ = wholeScreen;

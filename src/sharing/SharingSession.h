@@ -59,7 +59,8 @@ public:
              wxWindow* owner, const wxString& uploadFolder, const wxString& senderId, bool deleteOld,
              bool asyncUpload);
     // Stores the area and re-targets a running server; the next cycle is a
-    // full one after a pause. Returns true.
+    // full one after a pause. An area the running server has already is left
+    // as it is. Returns true.
     bool SetShareRect(const ScreenRect& rect, bool wholeScreen);
     bool StartServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl);
     bool IsServerRunning() const;

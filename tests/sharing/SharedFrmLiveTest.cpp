@@ -880,44 +880,63 @@ TEST_F(SharedFrmLiveTest, EscEndsAnnotationAndTheToolbarStays)
     }
 }
 
-// The toolbar rides on the corner of the area it belongs to at every show of
-// the frame, as the screen shows it, whatever area the sharing before had.
-TEST_F(SharedFrmLiveTest, ToolbarFollowsTheAreaAtEveryShow)
+// At every show of the frame (a second, a third sharing) the frame comes
+// back on the area the host shared last, and its toolbar, as the X server
+// has it, rides whole on that area's corner with every button shown (it came
+// back one pixel wide, without buttons, at the second sharing).
+TEST_F(SharedFrmLiveTest, ToolbarIsWholeOnTheLastSharedAreaAtEveryShow)
 {
     ChildProcess xterm;
     ASSERT_TRUE(xterm.Start({"xterm", "-T", "earlier", "-geometry", "40x10+60+620", "-e", "sh", "-c", "exec cat"}));
     std::string out;
     ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "earlier"}, &out), 0) << out;
     ASSERT_NO_FATAL_FAILURE(StartSharing());
-    const wxRect centred(240, 212, 800, 600);
+    // The toolbar as the first sharing shows it: every button in a row.
+    const wxRect close = frame->Toolbar().CloseButton()->GetRect();
+    wxSize whole;
+    ASSERT_TRUE(IdleUntil(
+        [&] {
+            whole = GetWindowRectangle(ToolbarWindow()).GetSize();
+            return whole.x >= close.x + close.width && whole.y >= close.height;
+        },
+        10))
+        << whole.x << "x" << whole.y;
     const struct Case {
         const char* what;
         std::function<void()> before;  // what the sharing before did
-        bool wholeScreen;
     } cases[] = {
-        {"after a shared window", [&] { ASSERT_NE(ShareWindow("earlier"), 0u); }, false},
-        {"after a moved area", [&] { frame->SetShareArea(100, 140, 400, 300); }, false},
-        {"after the whole screen", [&] { Command(ID_SHARE_ENTIRE_SCREEN); }, true},
-        {"after the whole screen, an area again", [&] { Command(ID_SHARE_AREA); }, false},
+        {"after the centred area", [] {}},
+        {"after a shared window", [&] { ASSERT_NE(ShareWindow("earlier"), 0u); }},
+        {"after a moved area", [&] { frame->SetShareArea(100, 140, 400, 300); }},
+        {"after the whole screen", [&] { Command(ID_SHARE_ENTIRE_SCREEN); }},
+        {"after the whole screen, an area again", [&] { Command(ID_SHARE_AREA); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(c.before());
         IdleUntil([] { return false; }, 0);
+        wxRect last;
+        frame->GetShareRect(last);
+        const bool wholeScreen = frame->IsWholeScreen();
         frame->EndSharing();
         ASSERT_FALSE(frame->IsShown());
         frame->Show(true);
-        wxRect shared;
-        frame->GetShareRect(shared);
-        EXPECT_EQ(shared, c.wholeScreen ? wxRect(0, 0, 1280, 1024) : centred);
-        const wxPoint corner(std::max(shared.x, 0), std::max(shared.y - 26, 0));
+        EXPECT_EQ(frame->IsWholeScreen(), wholeScreen);
+        const wxPoint corner(std::max(last.x, 0), std::max(last.y - 26, 0));
+        wxRect shared, toolbar;
         const auto placed = [&] {
-            const DesktopWindow toolbar = ToolbarWindow();
-            return toolbar && IsWindowShown(toolbar) && GetWindowRectangle(toolbar).GetPosition() == corner;
+            frame->GetShareRect(shared);
+            const DesktopWindow window = ToolbarWindow();
+            toolbar = window && IsWindowShown(window) ? GetWindowRectangle(window) : wxRect();
+            return shared == last && toolbar == wxRect(corner, whole);
         };
-        EXPECT_TRUE(IdleUntil(placed, 10)) << "the toolbar is at " << GetWindowRectangle(ToolbarWindow()).x << ","
-                                           << GetWindowRectangle(ToolbarWindow()).y << ", not " << corner.x << ","
-                                           << corner.y;
+        EXPECT_TRUE(IdleUntil(placed, 10)) << "the area is " << shared.x << "," << shared.y << " " << shared.width
+                                           << "x" << shared.height << ", the toolbar " << toolbar.x << ","
+                                           << toolbar.y << " " << toolbar.width << "x" << toolbar.height;
+        for (wxWindow* button : frame->Toolbar().GetChildren()) {
+            EXPECT_TRUE(button->IsShownOnScreen()) << button->GetId();
+            EXPECT_TRUE(wxRect(wxPoint(), whole).Contains(button->GetRect())) << button->GetId();
+        }
         frame->StartSharing();
     }
     xterm.Stop();

@@ -91,6 +91,13 @@ RfbProc::RfbProc(std::unique_ptr<Transcoder> transcoder)
 
 RfbProc::~RfbProc() { Close(); }
 
+void RfbProc::SetWakeSignal(const WakeSignal* wake)
+{
+    wake_ = wake;
+    if (uploader_)
+        uploader_->SetWakeSignal(wake);
+}
+
 bool RfbProc::Open(const wxString& uploadUrl, const wxString& login, const wxString& password)
 {
     if (!source_)

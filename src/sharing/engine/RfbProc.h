@@ -51,9 +51,9 @@ public:
     void SetChallengeResponder(RfbChallengeResponder responder) { responder_ = responder; }
     void SetUploader(std::unique_ptr<RfbFrameUploader> uploader) { uploader_ = std::move(uploader); }
     void SetAsyncUpload(bool async) { asyncUpload_ = async; }
-    // The signal that ends the connection's waits (may be none); handed to
-    // the byte source at every Open.
-    void SetWakeSignal(const WakeSignal* wake) { wake_ = wake; }
+    // The signal that ends the connection's waits and the uploads (may be
+    // none); handed to the uploader now and to the byte source at every Open.
+    void SetWakeSignal(const WakeSignal* wake);
 
     // Connects and hands the upload target to the uploader. Every connection
     // starts with fresh Tight streams.
