@@ -132,7 +132,7 @@ protected:
             argv.push_back(Script("npostevent", std::regex_replace(query, std::regex("<i>"), std::to_string(i)) +
                                                     "&id=" + std::to_string(i)));
         std::string out;
-        RunCommand(argv, &out);
+        RunCurl(argv, &out);
         return out;
     }
 
@@ -905,11 +905,12 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
         Write(Path("pas" + sum + ".inf"), "dir=" + name);
         EXPECT_EQ("OK\n" + name, check(password)) << name;
     }
-    // Another password of the same sum, none, or one in the query (it would
-    // reach the access log) does not.
+    // Another password of the same sum, or none, does not; one in the query
+    // (it reached the access log) is refused.
     for (const std::string& wrong : {std::string("Udsame-42"), std::string("sesame-42"), std::string()})
         EXPECT_EQ("ERROR: wrong password", check(wrong)) << wrong;
-    EXPECT_EQ("ERROR: wrong password", Request(Script("npassword", "password=Sesame-42")).body);
+    EXPECT_EQ("ERROR: secrets are taken from the request body only",
+              Request(Script("npassword", "password=Sesame-42"), {}, true).body);
 
     // The folder the sum alone names is not there; a scan over the sums finds nothing.
     EXPECT_EQ(404, Request(site.Url(std::string(kMeeting) + "/evt3350/nevents.xml")).status);
