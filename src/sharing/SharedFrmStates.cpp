@@ -3,6 +3,7 @@
 #include "sharing/SharedFrm.h"
 
 #include "options/TipDlg.h"
+#include "platform/OwnWindowWatch.h"
 
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventDrawing.h"
@@ -65,6 +66,7 @@ void NSharedFrm::StartCaptureThread()
 {
     if (captureThread_)
         return;
+    controls_.frameWindow = TopLevelXWindow(*this);
     captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
     if (captureThread_->Run() != wxTHREAD_NO_ERROR)
         FatalError("Couldn't create or start thread.");
