@@ -435,10 +435,14 @@ function nq_secret_decoy()
 }
 
 // Wrong guesses of a secret (a site code, a meeting password) are counted per
-// client address: after $NQ_GUESS_FREE of them within $NQ_GUESS_WINDOW seconds
-// the address is refused until that window has passed, whatever it sends.
-// Someone retyping a code a few times is never refused.
+// client at each of its networks (nq_client_keys): after $NQ_GUESS_FREE of
+// them within $NQ_GUESS_WINDOW seconds at its finest level, or
+// $NQ_GUESS_WIDER times as many at each wider level, the client is refused
+// until that window has passed, whatever it sends. Someone retyping a code a
+// few times is never refused, and the addresses of one network (the 256 of an
+// IPv4 /24, the /64s of an IPv6 /48) share one allowance.
 $NQ_GUESS_FREE = 10;
+$NQ_GUESS_WIDER = 8;
 $NQ_GUESS_WINDOW = 900;
 
 // Runs one check of a guessed secret ($check returns true for the right one)
@@ -450,31 +454,47 @@ $NQ_GUESS_WINDOW = 900;
 // record), each request once however often it is checked.
 function nq_guess($check)
 {
-    global $NQ_GUESS_FREE, $NQ_GUESS_WINDOW;
+    global $NQ_GUESS_FREE, $NQ_GUESS_WIDER, $NQ_GUESS_WINDOW;
     static $counted = false;
     $now = time();
-    $record = nq_guess_open(false);
-    $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
-    if ($guesses['wrong'] >= $NQ_GUESS_FREE) {
-        nq_guess_close($record, null);
+    // The records of every level, finest first: requests lock them in one order.
+    $keys = nq_client_keys();
+    $records = array();
+    $counts = array();
+    $refused = null;
+    foreach ($keys as $level => $key) {
+        $records[$level] = nq_guess_open(false, $key);
+        $counts[$level] = nq_guess_window($records[$level] === null ? array() : $records[$level][1], $now);
+        if ($counts[$level]['wrong'] >= $NQ_GUESS_FREE * pow($NQ_GUESS_WIDER, $level)) {
+            $refused = $refused === null ? $counts[$level]['since'] : max($refused, $counts[$level]['since']);
+        }
+    }
+    if ($refused !== null) {
+        foreach ($records as $record) {
+            nq_guess_close($record, null);
+        }
         nq_error('too many wrong attempts, try again in '
-            . max(1, (int)ceil(($guesses['since'] + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
+            . max(1, (int)ceil(($refused + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
     }
     $right = (bool)$check();
     $wrong = !$right && !$counted;
-    if ($wrong && $record === null) {
-        // The site's first wrong guess makes the folder of the records.
-        $record = nq_guess_open(true);
-        if ($record === null) {
-            error_log('a wrong guess goes uncounted: the guess records in ' . __DIR__ . ' cannot be written');
+    foreach ($keys as $level => $key) {
+        if ($wrong && $records[$level] === null) {
+            // The site's first wrong guess makes the folder of the records.
+            $records[$level] = nq_guess_open(true, $key);
+            if ($records[$level] === null) {
+                error_log('a wrong guess goes uncounted: the guess records in ' . __DIR__ . ' cannot be written');
+            }
+            $counts[$level] = nq_guess_window($records[$level] === null ? array() : $records[$level][1], $now);
         }
-        $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
+        if ($wrong) {
+            $counts[$level]['wrong']++;
+        }
+        nq_guess_close($records[$level], $wrong ? $counts[$level] : null);
     }
     if ($wrong) {
         $counted = true;
-        $guesses['wrong']++;
     }
-    nq_guess_close($record, $wrong ? $guesses : null);
     return $right;
 }
 
@@ -541,17 +561,18 @@ function nq_guess_folder($create)
     return $dir;
 }
 
-// The client's record, locked for this request alone: array(handle, record,
-// file). A client without one gets an empty record for the time of the check,
-// removed again unless a wrong guess is written into it. Null when the folder
-// of the records is missing and not $create, or when it cannot be had.
-function nq_guess_open($create)
+// The record of the client's network of that key, locked for this request
+// alone: array(handle, record, file). A network without one gets an empty
+// record for the time of the check, removed again unless a wrong guess is
+// written into it. Null when the folder of the records is missing and not
+// $create, or when it cannot be had.
+function nq_guess_open($create, $key)
 {
     $dir = nq_guess_folder($create);
     if ($dir === null) {
         return null;
     }
-    $file = $dir . '/' . nq_client_key() . '.json';
+    $file = $dir . '/' . $key . '.json';
     // A record removed by another request while this one waited for its lock
     // is opened anew.
     for ($try = 0; $try < 50; $try++) {

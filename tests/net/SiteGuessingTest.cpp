@@ -1,6 +1,6 @@
 // Guessing a site's codes and a meeting's password, driven with curl as an
 // outsider would, under PHP's built-in server and under Apache with mod_php:
-// wrong guesses are refused per client address after a few, every wrong
+// wrong guesses are refused per client address and network after a few, every wrong
 // guess gets the same reply, and the web server answers a host file as it
 // answers a missing file at every level of ".htaccess" a host allows.
 #include "ScriptRequest.h"
@@ -196,12 +196,35 @@ TEST_P(SiteGuessingTest, GuessesSentSideBySideGetNoMoreTries)
         EXPECT_EQ((std::map<std::string, int>{{"ERROR: not authorized", 1}, {kTooMany, 15}}),
                   SideBySide(address, "room/" + site.StubName() + "?s=nftp&cmd=mkdir&arg1=" + deep + "/x", codes));
     }
-    // The host, who never guessed wrong, still gets in and leaves no record.
+    // The host, who never guessed wrong, still gets in and leaves no record:
+    // there is one for each address that guessed and one for their /24.
     EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.11", {"code1"}));
     size_t records = 0;
     for (const auto& entry : fs::recursive_directory_iterator(site.Path(site.Settings().version)))
         records += entry.path().extension() == ".json";
-    EXPECT_EQ(5u, records);
+    EXPECT_EQ(6u, records);
+}
+
+TEST_P(SiteGuessingTest, TheAddressesOfOneNetworkShareTheirGuesses)
+{
+    // Eight addresses of one /24 use their ten guesses each, codes and
+    // passwords alike: the /24 has had its eighty.
+    for (int host = 1; host <= 8; ++host) {
+        const std::string address = "127.0.1." + std::to_string(host);
+        SCOPED_TRACE(address);
+        EXPECT_EQ(std::vector<std::string>(5, "ERROR: not authorized"),
+                  Logins(address, std::vector<std::string>(5, "guess")));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ("ERROR: wrong password", Password(address, "guess"));
+    }
+    // Another address of that /24 is refused before its first try, the right
+    // code and password included, while one of another /24 is not.
+    EXPECT_EQ(0u, Logins("127.0.1.9", {"code1"})[0].rfind(kTooMany, 0));
+    EXPECT_EQ(0u, Password("127.0.1.10", kPassword).rfind(kTooMany, 0));
+    EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.2.1", {"code1"}));
+    EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.2.1", kPassword));
+    // When the window has passed, the network may guess again.
+    Age(900);
+    EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.1.9", {"code1"}));
 }
 
 TEST_P(SiteGuessingTest, EveryWrongGuessGetsTheSameReply)
