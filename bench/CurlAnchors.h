@@ -159,15 +159,17 @@ private:
     ScratchFile replies_;
 };
 
-// The rmdir rounds that calling the file service's rmdir at url until it
-// answers "OK" takes to remove a folder (which it does); -1 on a failure.
-inline int CountRmdirRounds(const std::string& url)
+// The rmdir rounds that calling the file service's rmdir at url (with the
+// request's options, its secrets' form among them) until it answers "OK"
+// takes to remove a folder (which it does); -1 on a failure.
+inline int CountRmdirRounds(const std::string& url, std::vector<std::string> options = {})
 {
+    options.push_back(url);
     const ScratchFile reply;
     int rounds = 0;
     std::string text;
     while (text != "OK") {
-        if (++rounds > 10000 || !Curl({url}, reply.Path())) return -1;
+        if (++rounds > 10000 || !Curl(options, reply.Path())) return -1;
         text = reply.Read();
         if (text != "OK" && text != "OK\nCONTINUE") {
             std::fprintf(stderr, "rmdir answered: %s\n", text.c_str());

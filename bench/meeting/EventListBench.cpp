@@ -128,9 +128,9 @@ int main(int argc, char** argv)
     testsupport::WriteBytes(copy, bytes);
 
     const std::string mpost = site.Url(std::string(kRoom) + "/" + site.StubName()) +
-                              "?s=nftp&cmd=mpost&arg1=nmeetings%2Fmt3e8%2Fevt%2Fcopy.xml&arg2=&id=host1&code=code1";
+                              "?s=nftp&cmd=mpost&arg1=nmeetings%2Fmt3e8%2Fevt%2Fcopy.xml&arg2=&id=host1";
     bench::CurlRequests curlPost;
-    curlPost.Add({"-F", "userfile=@" + copy}, mpost);
+    curlPost.Add({"-F", "userfile=@" + copy, "-F", "code=code1"}, mpost);
     const std::string copyPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/copy.xml");
     const std::vector<bench::Side> storeSides = {
         {"UploadEvents", [&] { return meeting->UploadEvents(); }, nullptr, {},

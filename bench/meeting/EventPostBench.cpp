@@ -150,10 +150,10 @@ void CurlPosts(const std::string& script, const std::string& folder, int from, i
         XmlToString(root, body);
         const std::string file = dir.File("body" + std::to_string(i));
         testsupport::WriteBytes(file, body.utf8_string());
-        requests.Add({"-H", "Content-Type: application/octet-stream", "--data-binary", "@" + file},
+        // The key travels in the body, beside the event as the field "body".
+        requests.Add({"-F", std::string("key=") + testsupport::kTestMeetingKey, "-F", "body=<" + file},
                      script + "&evtdir=" + folder + "&type=" + wxString(event->GetType()).utf8_string() +
-                         "&from=42&id=" + std::to_string(event->eventId) + "&key=" + testsupport::kTestMeetingKey +
-                         "&" + std::to_string(i));
+                         "&from=42&id=" + std::to_string(event->eventId) + "&" + std::to_string(i));
     }
 }
 

@@ -83,12 +83,14 @@ int main(int argc, char** argv)
     // The anchor issues the rmdir rounds that remove the folder in one curl
     // process: as many as calling rmdir until "OK" takes on this tree.
     const std::string rmdir = site.Url(std::string(kRoom) + "/" + site.StubName()) +
-                              "?s=nftp&cmd=rmdir&arg1=nmeetings%2Fmt3e8&arg2=500&id=host1&code=code1";
+                              "?s=nftp&cmd=rmdir&arg1=nmeetings%2Fmt3e8&arg2=500&id=host1";
+    // The code goes in the body, as the scripts take secrets.
+    const std::vector<std::string> login = {"-d", "code=code1"};
     prepare();
-    const int rounds = bench::CountRmdirRounds(rmdir);
+    const int rounds = bench::CountRmdirRounds(rmdir, login);
     if (rounds < 1) return 1;
     bench::CurlRequests rmdirList;
-    for (int round = 0; round < rounds; ++round) rmdirList.Add({}, rmdir);
+    for (int round = 0; round < rounds; ++round) rmdirList.Add(login, rmdir);
     const std::vector<bench::Side> sides = {
         {"DeleteFromSite", [&] {
              auto meeting = new NMeetingInfoDlg(nullptr);

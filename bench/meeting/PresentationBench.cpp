@@ -169,9 +169,9 @@ int main(int argc, char** argv)
     }
     bench::CurlRequests curl;
     for (const auto& [local, remote] : files)
-        curl.Add({"-F", "userfile=@" + local},
+        curl.Add({"-F", "userfile=@" + local, "-F", "code=bench"},
                  site.Url("room/" + site.StubName()) + "?s=nftp&cmd=mpost&arg1=curl%2F" + remote +
-                     "&arg2=777&id=4711&code=bench");
+                     "&arg2=777&id=4711");
     // Every file arrived whole.
     const auto arrived = [&](const std::string& remoteFolder) {
         for (const auto& [local, remote] : files)

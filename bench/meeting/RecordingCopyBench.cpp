@@ -152,7 +152,8 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
             // with the room's id and code, as it does to ours.
             const bool withLogin = IsPrivateSitePath(wxString::FromUTF8(remote));
             list << "url = \"" << stub << "?s=nftp&cmd=get&arg1=" << Encode(remote)
-                 << (withLogin ? "&id=host1&code=code1" : "") << "\"\n";
+                 << (withLogin ? "&id=host1" : "") << "\"\n";
+            if (withLogin) list << "data = \"code=code1\"\n";
             list << "output = \"" << anchorCopy << "/" << file << "\"\n";
         }
     }
@@ -177,7 +178,8 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
             first = false;
             const std::string remote = std::string(kFolder) + "/evt/" + file;
             list << "url = \"" << otherStub << "?s=nftp&cmd=mpost&arg1=" << Encode(remote)
-                 << "&id=host2&code=code2\"\n";
+                 << "&id=host2\"\n";
+            list << "form = \"code=code2\"\n";
             list << "form = \"userfile=@" << copy << "/evt/" << file << "\"\n";
             list << "output = \"/dev/null\"\n";
         }

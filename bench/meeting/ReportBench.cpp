@@ -92,12 +92,12 @@ int main(int argc, char** argv)
     }
     testsupport::TempDir dir;
     const std::string reportPath = dir.File("report.html");
-    const std::string nftp = site.Url(std::string(kRoom) + "/" + site.StubName()) + "?s=nftp&cmd=get&id=host1&code=code1&arg1=nlogs%2F";
+    const std::string nftp = site.Url(std::string(kRoom) + "/" + site.StubName()) + "?s=nftp&cmd=get&id=host1&arg1=nlogs%2F";
     bench::CurlRequests curl;
     std::vector<std::string> xmllint = {"xmllint", "--noout"};
     for (int m = 0; m < kLogs; ++m) {
         const std::string fetched = dir.File("fetched" + std::to_string(m) + ".xml");
-        curl.Add({"-o", fetched}, nftp + LogName(m));
+        curl.Add({"-o", fetched, "-d", "code=code1"}, nftp + LogName(m));
         xmllint.push_back(fetched);
     }
     const std::vector<bench::Side> sides = {

@@ -133,14 +133,16 @@ int main(int argc, char** argv)
 
     // The anchor issues the rmdir rounds that remove the room in one curl
     // process, keeping its connection where the server allows: as many as
-    // calling rmdir until "OK" takes on this tree.
+    // calling rmdir until "OK" takes on this tree. The code goes in the
+    // body, as the scripts take secrets.
     const std::string rmdir = site.Url(site.StubName()) + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&arg2=500&id=" +
-                              kHostId + "&code=" + kHostCode;
+                              kHostId;
+    const std::vector<std::string> login = {"-d", std::string("code=") + kHostCode};
     MakeRoom(site);
-    const int rmdirRounds = bench::CountRmdirRounds(rmdir);
+    const int rmdirRounds = bench::CountRmdirRounds(rmdir, login);
     if (rmdirRounds < 1) return 1;
     bench::CurlRequests rmdirList;
-    for (int round = 0; round < rmdirRounds; ++round) rmdirList.Add({}, rmdir);
+    for (int round = 0; round < rmdirRounds; ++round) rmdirList.Add(login, rmdir);
     const std::vector<bench::Side> scriptSides = {
         {"DeleteRoomSite (script mode)", [&] { return MakeRoomObject(site, false)->DeleteRoomSite() && gone(); },
          prepare},
