@@ -12,7 +12,8 @@
 // - "nindex_<random>/", bucket files by a digest of their key, so that a post
 //   reads and writes what concerns its sender alone: "a<hh>.json" the present
 //   attendees by id, "s<hh>.json" the client each attendee id is bound to,
-//   "c<hh>.json" per client address its ids and its part of the limits, and
+//   "c<hh>.json" per client network its ids and its part of the limits,
+//   "f<hh>.json" what is left of each attendee id's floor in the share, and
 //   "head.json" the counts and the journal's length they reflect.
 // So a post costs the same at 5 attendees and at 5,000. A meeting run
 // (StartMeeting to EndMeeting) writes its log "<room>/nlogs/<date>-<random>_<n>.xml"
@@ -103,8 +104,9 @@ function nat_unlock(&$locked)
     nat_close($locked['lock']);
 }
 
-// The limits record of the event folder: the number of events in its list and
-// the part of it that keyless posts made (in "nlimits_<random>.json"), and the
+// The limits record of the event folder: the number of events in its list,
+// the part of it that keyless posts made and the floors of the attendees'
+// share kept for ids ('owed') (in "nlimits_<random>.json"), and the
 // recent posts ('rate', by 'a' or 's' and the client) and the attendees' share
 // held ('held') of each client in $clients (in the client buckets). Read and
 // written under the lock, once per post that needs it.
@@ -160,26 +162,37 @@ function nat_write_limits(&$locked, $limits)
 }
 
 // What the senders record holds for the attendee id $from and the client
-// address $address: 'owner', the client the id is bound to (null while
-// unbound), 'ids', the number of ids bound to clients of the address, and
-// 'count', the number of ids bound in the folder.
-function nat_read_senders(&$locked, $from, $address)
+// networks $networks (nq_client_keys): 'owner', the client the id is bound to
+// (null while unbound), 'ids', the number of ids bound to clients of each
+// network, 'floor', what is left of the id's floor in the attendees' share
+// (events and bytes; null when none is kept), and 'count', the number of ids
+// bound in the folder.
+function nat_read_senders(&$locked, $from, $networks)
 {
     $owner = nat_entry($locked, 's', $from);
-    $entry = nat_entry($locked, 'c', $address);
+    $floor = nat_entry($locked, 'f', $from);
+    $ids = array();
+    foreach ($networks as $network) {
+        $entry = nat_entry($locked, 'c', $network);
+        $ids[$network] = isset($entry['ids']) ? (int)$entry['ids'] : 0;
+    }
     $head = nat_head($locked);
-    return array('owner' => is_string($owner) ? $owner : null,
-        'ids' => isset($entry['ids']) ? (int)$entry['ids'] : 0, 'count' => $head['senders']);
+    return array('owner' => is_string($owner) ? $owner : null, 'ids' => $ids,
+        'floor' => isset($floor[0], $floor[1]) ? array((int)$floor[0], (int)$floor[1]) : null,
+        'count' => $head['senders']);
 }
 
-// Binds the id as the senders record read by nat_read_senders says.
-function nat_write_senders(&$locked, $from, $address, $senders)
+// Binds the id, and keeps its floor, as the senders record read by nat_read_senders says.
+function nat_write_senders(&$locked, $from, $senders)
 {
     nat_set_entry($locked, 's', $from, $senders['owner']);
-    $entry = nat_entry($locked, 'c', $address);
-    $entry = is_array($entry) ? $entry : array();
-    $entry['ids'] = $senders['ids'];
-    nat_set_entry($locked, 'c', $address, $entry);
+    nat_set_entry($locked, 'f', $from, $senders['floor']);
+    foreach ($senders['ids'] as $network => $ids) {
+        $entry = nat_entry($locked, 'c', $network);
+        $entry = is_array($entry) ? $entry : array();
+        $entry['ids'] = $ids;
+        nat_set_entry($locked, 'c', $network, $entry);
+    }
     $locked['head']['senders'] = $senders['count'];
 }
 

@@ -361,9 +361,7 @@ function nftp_sendhost()
     nftp_refuse_private($parts);
     list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
-    // The code comes in the POST body (the program sends it there) or, from
-    // older peers, in the query.
-    $code = isset($_POST['arg2']) && is_string($_POST['arg2']) ? $_POST['arg2'] : nq_arg('arg2');
+    $code = nq_arg('newCode');
     if ($name !== 'nh' . nq_arg('id') . '.php') {
         nq_error('invalid host file name');
     }

@@ -1,7 +1,8 @@
 <?php
 // Shared helpers of the site scripts: the site folder and the paths below it,
 // the host-file check of changing commands, names that are never served or created.
-// Included by every script; it does nothing on its own.
+// Included by every script; on its own it only refuses a request that carries
+// a secret in its query (at the end of this file).
 
 // Extensions that a web server may run as code. A name is refused when any of
 // its dotted parts is one of these, since some servers honour every part (a.php.txt).
@@ -45,19 +46,38 @@ function nq_error($reason, $status = null)
     exit;
 }
 
-// The room's id and code and the meeting's keys may come as form fields of a
-// POST body, which the server's access log does not keep; the query form stays
-// for the peers that send it there.
-$NQ_BODY_ARGS = array('id', 'code', 'key', 'share', 'keyCode', 'shareKey');
+// The names of the secrets a request carries: the room's code, the meeting's
+// keys, a meeting password and a new host code. They are taken from form
+// fields of a POST body only, which the server's access log does not keep; a
+// request that names one in its query is refused (nq_refuse_query_secrets).
+// The program's transfer layer moves exactly these names out of every
+// address it sends (src/net/RequestSecrets.cpp); the README lists them.
+$NQ_SECRET_ARGS = array('code', 'key', 'share', 'keyCode', 'shareKey', 'password', 'newCode');
 
 function nq_arg($key)
 {
-    global $NQ_BODY_ARGS;
-    if (in_array($key, $NQ_BODY_ARGS, true) && isset($_POST[$key]) && is_string($_POST[$key])) {
-        return $_POST[$key];
+    global $NQ_SECRET_ARGS;
+    if (in_array($key, $NQ_SECRET_ARGS, true)) {
+        return isset($_POST[$key]) && is_string($_POST[$key]) ? $_POST[$key] : '';
+    }
+    // The room's id, a login name, travels beside the code in a form too.
+    if ($key === 'id' && isset($_POST['id']) && is_string($_POST['id'])) {
+        return $_POST['id'];
     }
     $v = isset($_GET[$key]) ? $_GET[$key] : '';
     return is_string($v) ? $v : '';
+}
+
+// A secret in a query has reached the access log already: the request is
+// refused whatever it asks, so that no sender comes to rely on that form.
+function nq_refuse_query_secrets()
+{
+    global $NQ_SECRET_ARGS;
+    foreach ($NQ_SECRET_ARGS as $name) {
+        if (isset($_GET[$name])) {
+            nq_error('secrets are taken from the request body only', 400);
+        }
+    }
 }
 
 // The raw body of a request, at most $limit bytes (false when larger). A
@@ -935,3 +955,5 @@ function nq_write_file($dir, $name, $bytes, $uploadedFrom, $mode)
     }
     nq_apply_mode($target, $mode);
 }
+
+nq_refuse_query_secrets();

@@ -83,7 +83,7 @@ function npw_folder_of($text, $password)
 }
 
 // The granted presenter's request: the running meeting's event folder.
-if (nq_arg('share') !== '' && !isset($_POST['password'])) {
+if (nq_arg('share') !== '' && nq_arg('password') === '') {
     $folder = nq_meeting_event_folder(nq_meeting_values());
     if ($folder === null || !nat_sharing_allowed(nq_arg('from'))) {
         nq_error('not authorized');
@@ -91,7 +91,7 @@ if (nq_arg('share') !== '' && !isset($_POST['password'])) {
     nq_ok($folder);
 }
 
-$password = isset($_POST['password']) && is_string($_POST['password']) ? $_POST['password'] : '';
+$password = nq_arg('password');
 if ($password === '' || strlen($password) > 4096 || !preg_match('//u', $password)) {
     nq_error('wrong password');
 }

@@ -20,9 +20,18 @@ $NPE_PUBLIC_EVENTS = 50000;
 $NPE_PUBLIC_BYTES = 33554432;
 $NPE_SHARE_EVENTS = 10000;
 $NPE_SHARE_BYTES = 4194304;
-// One client address holds at most this part of what is left of the
-// attendees' share: however many addresses flood the list, the last part of
-// the share stays open to those who have written little.
+// Each attendee id has a floor of its own in the attendees' share: its first
+// posts (a join, a hand, answers, a few chat lines) within these bounds are
+// kept for it from its first post on. The floors of the most ids a list
+// takes fit the share with room to spare.
+$NPE_FLOOR_EVENTS = 8;
+$NPE_FLOOR_BYTES = 4096;
+// Beyond the floors, one client holds at most this part of what is left of
+// the attendees' share, at each level of its networks (nq_client_networks):
+// however many addresses of a subscriber or of a /24 flood the list, they
+// count as one client at the widest level, and the last part of the share
+// stays open to others. Attendee ids: an address holds $NPE_CLIENT_IDS; a
+// wider network this part of the places left, and never fewer.
 $NPE_FAIR_PART = 32;
 // No stored event is shorter: "\t<event time="<10 digits>" type="X" id="0" from="x"/>\n".
 $NPE_MIN_EVENT_BYTES = 48;
@@ -266,7 +275,8 @@ function npe_client_key()
 // Checks a post against the number of events of the list (when $counting)
 // and, for a keyless post ($kind 'attendee' or 'share'), against the part of
 // the list that such posts may fill and the rate of its client address.
-// Refuses with an error, or records the post in the limits.
+// Refuses with an error, or records the post in the limits; an attendee's
+// post is then checked against the attendees' share (npe_admit_attendee).
 function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
 {
     global $NPE_MAX_EVENTS, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS, $NPE_RATE_BYTES, $NPE_SHARE_RATE_EVENTS;
@@ -283,8 +293,10 @@ function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
     } else {
         unset($limits['events'], $limits['size']);
     }
+    if ($kind === 'share') {
+        npe_admit_sharing($limits, $bytes);
+    }
     if ($kind !== 'host') {
-        npe_admit_share($limits, $listFile, $size, $bytes, $kind);
 
         // The address's posts of the window, one entry a second: array(time, events, bytes).
         $bucket = ($kind === 'share' ? 's' : 'a') . nq_client_key();
@@ -319,46 +331,85 @@ function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
     }
 }
 
-// Checks a keyless post against its share of the list: the attendees' share
-// as a whole and the part of it that the client's network may hold, or the
-// share of the screen shared with the sharing key. Refuses with an error, or
-// records the post.
-function npe_admit_share(&$limits, $listFile, $size, $bytes, $kind)
+// Checks a post made with the sharing key against the share of the list
+// that such posts may fill. Refuses with an error, or records the post.
+function npe_admit_sharing(&$limits, $bytes)
 {
-    global $NPE_PUBLIC_EVENTS, $NPE_PUBLIC_BYTES, $NPE_SHARE_EVENTS, $NPE_SHARE_BYTES, $NPE_FAIR_PART;
-    if ($kind === 'share') {
-        $shared = isset($limits['shared'][0], $limits['shared'][1]) ? $limits['shared'] : array(0, 0);
-        if ($shared[0] >= $NPE_SHARE_EVENTS || $shared[1] + $bytes > $NPE_SHARE_BYTES) {
-            nq_error('the event list is full');
-        }
-        $limits['shared'] = array($shared[0] + 1, $shared[1] + $bytes);
-        return;
+    global $NPE_SHARE_EVENTS, $NPE_SHARE_BYTES;
+    $shared = isset($limits['shared'][0], $limits['shared'][1]) ? $limits['shared'] : array(0, 0);
+    if ($shared[0] >= $NPE_SHARE_EVENTS || $shared[1] + $bytes > $NPE_SHARE_BYTES) {
+        nq_error('the event list is full');
     }
+    $limits['shared'] = array($shared[0] + 1, $shared[1] + $bytes);
+}
+
+// Checks an attendee's post against the attendees' share: a post that fits
+// what is left of the sender's floor takes it; any other takes what is left
+// of the share beside the floors still kept ($limits['owed']), at most a
+// part of it for each network of the client. $senders is what
+// nat_read_senders read for the sender; the floor of an id bound by this post
+// ($claimed, see npe_claim_sender) is kept for it if the share has room for it. Refuses with an error, or records the post; true when the
+// sender's floor changed.
+function npe_admit_attendee(&$limits, &$senders, $claimed, $listFile, $size, $bytes)
+{
+    global $NPE_PUBLIC_EVENTS, $NPE_PUBLIC_BYTES, $NPE_FAIR_PART, $NPE_FLOOR_EVENTS, $NPE_FLOOR_BYTES;
     if (!isset($limits['public'][0], $limits['public'][1])) {
         // Without a record, the whole list counts as the attendees'.
         $limits['public'] = array(npe_count_events($listFile), $size);
     }
     list($events, $total) = $limits['public'];
+    list($owedEvents, $owedBytes) = isset($limits['owed'][0], $limits['owed'][1]) ? $limits['owed'] : array(0, 0);
     if ($events >= $NPE_PUBLIC_EVENTS || $total + $bytes > $NPE_PUBLIC_BYTES) {
         nq_error('the event list is full');
     }
-    $client = nq_client_key();
-    $held = isset($limits['held'][$client][0], $limits['held'][$client][1]) ? $limits['held'][$client] : array(0, 0);
-    if (($held[0] + 1) * $NPE_FAIR_PART > $NPE_PUBLIC_EVENTS - $events
-        || ($held[1] + $bytes) * $NPE_FAIR_PART > $NPE_PUBLIC_BYTES - $total) {
-        nq_error('too many events from this address');
+    if ($claimed) {
+        if ($events + $owedEvents + $NPE_FLOOR_EVENTS > $NPE_PUBLIC_EVENTS
+            || $total + $owedBytes + $NPE_FLOOR_BYTES > $NPE_PUBLIC_BYTES) {
+            nq_error('the event list is full');
+        }
+        $senders['floor'] = array($NPE_FLOOR_EVENTS, $NPE_FLOOR_BYTES);
+        $owedEvents += $NPE_FLOOR_EVENTS;
+        $owedBytes += $NPE_FLOOR_BYTES;
     }
     $limits['public'] = array($events + 1, $total + $bytes);
-    $limits['held'][$client] = array($held[0] + 1, $held[1] + $bytes);
+    $floor = $senders['floor'];
+    if ($floor !== null && $floor[0] > 0 && $bytes <= $floor[1]) {
+        $floor = array($floor[0] - 1, $floor[1] - $bytes);
+        $owedEvents--;
+        $owedBytes -= $bytes;
+        if ($floor[0] === 0) {
+            // A spent floor keeps no bytes.
+            $owedBytes -= $floor[1];
+            $floor = null;
+        }
+        $senders['floor'] = $floor;
+        $limits['owed'] = array($owedEvents, $owedBytes);
+        return true;
+    }
+    $leftEvents = $NPE_PUBLIC_EVENTS - $events - $owedEvents;
+    $leftBytes = $NPE_PUBLIC_BYTES - $total - $owedBytes;
+    if ($leftEvents < 1 || $bytes > $leftBytes) {
+        nq_error('the event list is full');
+    }
+    foreach (nq_client_keys() as $client) {
+        $held = isset($limits['held'][$client][0], $limits['held'][$client][1]) ? $limits['held'][$client] : array(0, 0);
+        if (($held[0] + 1) * $NPE_FAIR_PART > $leftEvents || ($held[1] + $bytes) * $NPE_FAIR_PART > $leftBytes) {
+            nq_error('too many events from this address');
+        }
+        $limits['held'][$client] = array($held[0] + 1, $held[1] + $bytes);
+    }
+    $limits['owed'] = array($owedEvents, $owedBytes);
+    return false;
 }
 
 // Binds an attendee id to the client that first posts under it: an attendee
 // speaks only for himself. A client address holds a bounded number of ids,
-// and the folder a bounded number in all. $senders is what nat_read_senders
-// read for the id and the address; true when it changed.
+// each wider network of it a part of the places left, and the folder a
+// bounded number in all. $senders is what nat_read_senders read for the id
+// and the client's networks; true when the id is bound by this post.
 function npe_claim_sender(&$senders, $from)
 {
-    global $NPE_CLIENT_IDS, $NPE_MAX_SENDERS;
+    global $NPE_CLIENT_IDS, $NPE_MAX_SENDERS, $NPE_FAIR_PART;
     $client = npe_client_key();
     if ($senders['owner'] !== null) {
         if (!hash_equals((string)$senders['owner'], $client)) {
@@ -366,14 +417,19 @@ function npe_claim_sender(&$senders, $from)
         }
         return false;
     }
-    if ($senders['ids'] >= $NPE_CLIENT_IDS) {
-        nq_error('too many attendees from this address');
-    }
-    if ($senders['count'] >= $NPE_MAX_SENDERS) {
+    $left = $NPE_MAX_SENDERS - $senders['count'];
+    if ($left <= 0) {
         nq_error('too many attendees');
     }
+    $level = 0;
+    foreach ($senders['ids'] as $network => $held) {
+        $most = $level++ === 0 ? $NPE_CLIENT_IDS : max($NPE_CLIENT_IDS, intdiv($left, $NPE_FAIR_PART));
+        if ($held >= $most) {
+            nq_error('too many attendees from this address');
+        }
+        $senders['ids'][$network] = $held + 1;
+    }
     $senders['owner'] = $client;
-    $senders['ids']++;
     $senders['count']++;
     return true;
 }
@@ -526,13 +582,14 @@ if ($size + strlen($event) > $NPE_MAX_LIST_BYTES) {
 $counting = $size + strlen($event) > $NPE_MAX_EVENTS * $NPE_MIN_EVENT_BYTES;
 $limits = null;
 if ($counting || $kind !== 'host') {
-    $limits = nat_read_limits($state, array(nq_client_key()));
+    $limits = nat_read_limits($state, nq_client_keys());
     npe_admit($limits, $list, $size, strlen($event), $kind, $counting);
 }
 $senders = null;
 if ($kind === 'attendee') {
-    $senders = nat_read_senders($state, $from, nq_client_key());
-    if (!npe_claim_sender($senders, $from)) {
+    $senders = nat_read_senders($state, $from, nq_client_keys());
+    $claimed = npe_claim_sender($senders, $from);
+    if (!npe_admit_attendee($limits, $senders, $claimed, $list, $size, strlen($event)) && !$claimed) {
         $senders = null;
     }
     // An answer counts once per attendee: only one who joined the meeting answers.
@@ -551,7 +608,7 @@ if ($limits !== null) {
     }
 }
 if ($senders !== null) {
-    nat_write_senders($state, $from, nq_client_key(), $senders);
+    nat_write_senders($state, $from, $senders);
 }
 // The granted presenter's posts carry the meeting's authority as far as they
 // reach: his remote-control grant goes to the attendee it names.

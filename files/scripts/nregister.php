@@ -13,9 +13,10 @@ $NRG_MAX_REGISTRATIONS = 2000;
 // and written back from memory: its bytes are bounded below that, so that long
 // fields cannot make the list unreadable for the next registrant and the host.
 $NRG_MAX_LIST_BYTES = 8388608;
-// One client address (an IPv6 network by its /64) holds at most this part of
-// the places left, and always one while any is left: an office registers its
-// people, and nobody fills the meeting from one address.
+// One client holds at most this part of the places left, at each level of its
+// networks (nq_client_networks), and always one while any is left: an office
+// registers its people, and nobody fills the meeting from one address, one
+// subscriber's many addresses or one /24.
 $NRG_CLIENT_PART = 16;
 // Names the list's own attributes use, and the form's message fields, which are
 // never stored as fields.
@@ -52,8 +53,10 @@ function nrg_fail($detail = '')
         . ($detail === '' ? '' : ' ' . htmlspecialchars($detail, ENT_QUOTES | ENT_HTML5, 'UTF-8')), false);
 }
 
-// The registrations each client address made, kept beside the list under its
-// lock: array(file, counts by client key).
+// The registrations each client network made, kept beside the list under its
+// lock: array(file, counts by client key). Under "list" it also keeps the
+// number of registrations the list held when this script last read or wrote
+// it, with the list's stamp (nrg_list_stamp).
 function nrg_read_clients($folder)
 {
     $found = glob($folder . '/nclients_*.json');
@@ -62,23 +65,64 @@ function nrg_read_clients($folder)
     return array($file, is_array($counts) ? $counts : array());
 }
 
-// The bytes a client's registrations take are counted beside their number,
-// under the client's key with this prefix.
-function nrg_bytes_key()
+// What tells one version of the list from another: its size, file and time
+// (every write renames a new file over it).
+function nrg_list_stamp($file)
 {
-    return 'b' . nq_client_key();
+    clearstatcache(true, $file);
+    $stat = @stat($file);
+    return $stat === false ? array(0, 0, 0) : array((int)$stat['size'], (int)$stat['ino'], (int)$stat['mtime']);
+}
+
+// The number of registrations of the list, when the record holds it for the
+// list as it is now; null when the list must be counted.
+function nrg_known_count($clients, $file)
+{
+    if (!isset($clients['list'][0], $clients['list'][1]) || !is_array($clients['list'][1])) {
+        return null;
+    }
+    return $clients['list'][1] === nrg_list_stamp($file) ? (int)$clients['list'][0] : null;
 }
 
 // True when the client may take one more of the places left, and a
-// registration of $bytes more of the list's bytes left: at most a part of
-// either, and always one registration while it fits.
+// registration of $bytes more of the list's bytes left: at each level of its
+// networks at most a part of either, and always one registration while it
+// fits. The bytes a client's registrations take are counted beside their
+// number, under its key with the prefix "b".
 function nrg_client_may_register($counts, $left, $bytes, $bytesLeft)
 {
     global $NRG_CLIENT_PART;
-    $held = isset($counts[nq_client_key()]) ? (int)$counts[nq_client_key()] : 0;
-    $heldBytes = isset($counts[nrg_bytes_key()]) ? (int)$counts[nrg_bytes_key()] : 0;
-    return $held < max(1, intdiv($left, $NRG_CLIENT_PART))
-        && ($held === 0 || $heldBytes + $bytes <= intdiv($bytesLeft, $NRG_CLIENT_PART));
+    foreach (nq_client_keys() as $key) {
+        $held = isset($counts[$key]) ? (int)$counts[$key] : 0;
+        $heldBytes = isset($counts['b' . $key]) ? (int)$counts['b' . $key] : 0;
+        if ($held >= max(1, intdiv($left, $NRG_CLIENT_PART))
+            || ($held > 0 && $heldBytes + $bytes > intdiv($bytesLeft, $NRG_CLIENT_PART))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Checks the registration against the places and bytes left of a list of
+// $count registrations and $listBytes bytes; refuses with the form's page.
+function nrg_check_room($clients, $count, $bytes, $listBytes)
+{
+    global $NRG_MAX_REGISTRATIONS, $NRG_MAX_LIST_BYTES;
+    $bytesLeft = $NRG_MAX_LIST_BYTES - $listBytes;
+    if ($count >= $NRG_MAX_REGISTRATIONS || $bytes > $bytesLeft) {
+        nrg_fail('The meeting has no more places.');
+    }
+    if (!nrg_client_may_register($clients, $NRG_MAX_REGISTRATIONS - $count, $bytes, $bytesLeft)) {
+        nrg_fail('Too many registrations from this address.');
+    }
+}
+
+// Writes the record of the registrations per client network.
+function nrg_write_clients($folder, $clientsFile, $clients)
+{
+    if (!nq_replace_file($folder, basename($clientsFile), json_encode($clients))) {
+        error_log('nregister: cannot write the registrations per address');
+    }
 }
 
 // The meeting's file: its start in seconds (-1 when not set) and whether it takes registrations.
@@ -141,6 +185,18 @@ foreach ($NRG_REQUIRED as $name) {
     }
 }
 
+// The registration as the list will hold it, and the bytes it adds there.
+$entryDoc = new DOMDocument('1.0', 'UTF-8');
+$entry = $entryDoc->createElement('registration');
+$entry->setAttribute('submittime', (string)time());
+if ($meeting['start'] > 0) {
+    $entry->setAttribute('meetingtime', (string)$meeting['start']);
+}
+foreach ($fields as $field => $value) {
+    $entry->setAttribute($field, $value);
+}
+$bytes = strlen($entryDoc->saveXML($entry)) + 2;
+
 $folder = nq_private_folder(nq_root(), 'nregistrations');
 $lock = $folder === null ? false : @fopen($folder . '/.nlock', 'c');
 if ($lock === false || !flock($lock, LOCK_EX)) {
@@ -148,11 +204,20 @@ if ($lock === false || !flock($lock, LOCK_EX)) {
 }
 $found = glob($folder . '/*.xml');
 $name = $found ? basename($found[0]) : nq_random_name('nreg_', '.xml');
+$file = $folder . '/' . $name;
+$listBytes = $found ? (int)filesize($file) : strlen("<registrationlist>\n</registrationlist>\n");
+list($clientsFile, $clients) = nrg_read_clients($folder);
+// A registration that the count or the bytes already refuse is refused
+// without reading the list (up to its bound of bytes, under the lock).
+$known = $found ? nrg_known_count($clients, $file) : 0;
+if ($bytes > $NRG_MAX_LIST_BYTES - $listBytes || $known !== null) {
+    nrg_check_room($clients, (int)$known, $bytes, $listBytes);
+}
 $doc = new DOMDocument('1.0', 'UTF-8');
 $previous = libxml_use_internal_errors(true);
 $loaded = false;
-if (is_file($folder . '/' . $name) && !is_link($folder . '/' . $name)) {
-    $loaded = $doc->loadXML((string)file_get_contents($folder . '/' . $name), LIBXML_NONET);
+if (is_file($file) && !is_link($file)) {
+    $loaded = $doc->loadXML((string)file_get_contents($file), LIBXML_NONET);
 }
 libxml_clear_errors();
 libxml_use_internal_errors($previous);
@@ -171,37 +236,24 @@ $count = 0;
 foreach ($list->childNodes as $child) {
     $count += $child->nodeType === XML_ELEMENT_NODE ? 1 : 0;
 }
-if ($count >= $NRG_MAX_REGISTRATIONS) {
-    nrg_fail('The meeting has no more places.');
+if ($known === null && $found) {
+    // Counted once for this version of the list: the next registrations
+    // that it refuses are refused without reading it.
+    $clients['list'] = array($count, nrg_list_stamp($file));
+    nrg_write_clients($folder, $clientsFile, $clients);
 }
-$entry = $doc->createElement('registration');
-$entry->setAttribute('submittime', (string)time());
-if ($meeting['start'] > 0) {
-    $entry->setAttribute('meetingtime', (string)$meeting['start']);
-}
-foreach ($fields as $field => $value) {
-    $entry->setAttribute($field, $value);
-}
-$bytes = strlen($doc->saveXML($entry)) + 2;
-$listBytes = $found ? (int)filesize($folder . '/' . $name) : strlen("<registrationlist>\n</registrationlist>\n");
-$bytesLeft = $NRG_MAX_LIST_BYTES - $listBytes;
-if ($bytes > $bytesLeft) {
-    nrg_fail('The meeting has no more places.');
-}
-list($clientsFile, $clients) = nrg_read_clients($folder);
-if (!nrg_client_may_register($clients, $NRG_MAX_REGISTRATIONS - $count, $bytes, $bytesLeft)) {
-    nrg_fail('Too many registrations from this address.');
-}
+nrg_check_room($clients, $count, $bytes, $listBytes);
 $list->appendChild($doc->createTextNode("\t"));
-$list->appendChild($entry);
+$list->appendChild($doc->importNode($entry, true));
 $list->appendChild($doc->createTextNode("\n"));
 $ok = nq_replace_file($folder, $name, $doc->saveXML($list) . "\n");
 if ($ok) {
-    $clients[nq_client_key()] = (isset($clients[nq_client_key()]) ? (int)$clients[nq_client_key()] : 0) + 1;
-    $clients[nrg_bytes_key()] = (isset($clients[nrg_bytes_key()]) ? (int)$clients[nrg_bytes_key()] : 0) + $bytes;
-    if (!nq_replace_file($folder, basename($clientsFile), json_encode($clients))) {
-        error_log('nregister: cannot write the registrations per address');
+    foreach (nq_client_keys() as $key) {
+        $clients[$key] = (isset($clients[$key]) ? (int)$clients[$key] : 0) + 1;
+        $clients['b' . $key] = (isset($clients['b' . $key]) ? (int)$clients['b' . $key] : 0) + $bytes;
     }
+    $clients['list'] = array($count + 1, nrg_list_stamp($file));
+    nrg_write_clients($folder, $clientsFile, $clients);
 }
 flock($lock, LOCK_UN);
 fclose($lock);

@@ -146,8 +146,11 @@ wxString NPollResultsDlg::MakeRequestUrl() const
 {
     if (!meeting_)
         return wxString();
+    const wxString eventFolder = meeting_->GetEventFolder();
+    if (eventFolder.empty())
+        return wxString();
     const wxString script =
-        MakeScriptUrl(wxString(), "ngetpolls", meeting_->HostKeyQuery()) + "&evtdir=" + EncodeUrlText(meeting_->GetEventFolder());
+        MakeScriptUrl(wxString(), "ngetpolls", meeting_->HostKeyQuery()) + "&evtdir=" + EncodeUrlText(eventFolder);
     return JoinPath(meeting_->GetFolderURL(), script);
 }
 
@@ -155,7 +158,10 @@ void NPollResultsDlg::OnTimer(wxTimerEvent&)
 {
     if (!site_ || !meeting_)
         return;
+    // Without the meeting's event folder (reported) the results stop.
     const wxString url = MakeRequestUrl();
+    if (url.empty())
+        return;
     UrlTransfer& http = site_->GetHttp();
     if (!http.Get(url, true)) {
         ReportError("HTTP: status=%d error=%d %s", http.GetResponseCode(), http.GetLastCode(), http.GetErrorText());

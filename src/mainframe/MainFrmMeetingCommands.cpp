@@ -69,7 +69,9 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
         meeting->start = static_cast<int64_t>(meetingStartTime) * 1000;
     }
     meeting->webcast = webcast;
-    meeting->loginMode = LoginNameOnly;
+    // A copy of a password meeting keeps the password, which alone leads to
+    // its random event folder; the copy opens with it as its source did.
+    meeting->loginMode = source && source->NeedsPassword() ? LoginNameAndPassword : LoginNameOnly;
     meeting->publish = false;
     meeting->voipOn = false;
     meeting->telephoneOn = false;

@@ -196,12 +196,8 @@ bool NMainFrm::StartMeeting()
     }
     // The attendees' password check sends them to the folder that the site's
     // password file names: a host who went elsewhere would be alone there.
-    if (!meeting->FindEventFolder()) {
-        ReportErrorText(_("Couldn't start meeting") + "\n" +
-                        _("The site did not confirm the meeting's password, which leads to the folder of its "
-                          "events. Try again later, or set the password again in the meeting's properties."));
-        return quietFailure();
-    }
+    if (!meeting->FindEventFolder())
+        return quietFailure();  // reported with its cause
     currentMeeting = meeting;
     progress->Update(2);
 

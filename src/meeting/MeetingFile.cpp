@@ -64,6 +64,7 @@ bool MeetingFile::Write(XmlNode& root)
     const wxString hostName = m.GetHostDisplayName();
     PutText(element, L"hostname", hostName.empty() ? GetMeetingHost().GetProfileFullName() : hostName);
     PutNumber(element, L"login", m.loginMode);
+    if (sourceLogin >= 0) PutNumber(element, L"sourcelogin", sourceLogin);
     PutText(element, L"hostid", m.GetHostID());
     PutBool(element, L"webcast", m.webcast);
     if (m.status == MeetingRecorded) PutNumber(element, L"fpf", m.framesPerMovie);
@@ -127,6 +128,7 @@ bool MeetingFile::Read(XmlNode& root)
     m.SetHostID(GetText(element, L"hostid"));
     m.registration = GetNumber(element, L"registration");
     m.loginMode = GetNumber(element, L"login");
+    sourceLogin = Has(element, L"sourcelogin") ? GetNumber(element, L"sourcelogin") : -1;
     if (m.loginMode == -1) m.loginMode = LoginPlaybackOnly;
 
     bool hasTime = false;

@@ -18,6 +18,11 @@ public:
     // with the meeting unchanged, without one or without its "id".
     bool Read(XmlNode& root) override;
 
+    // In an exported recording only: the login mode of the meeting it was
+    // made from (the copy itself is for playback), so that an import keeps
+    // a password meeting closed. -1 elsewhere, and when the file has none.
+    int sourceLogin = -1;
+
 private:
     NMeetingInfoDlg* meeting_;
 };

@@ -230,7 +230,9 @@ NMeetingInfoDlg& NMeetingInfoDlg::CopyFrom(const NMeetingInfoDlg& other)
     voipOn = other.voipOn;
     voipService_ = other.voipService_;
     voipUserID_ = other.voipUserID_;
-    SetEventFolder(other.GetEventFolder());
+    // A folder the site did not name for the source stays unknown here too.
+    eventFolder_ = other.GetEventFolder();
+    eventFolderAsked_ = !eventFolder_.empty();
     keepCopiedFolder_ = true;
     password_ = other.password_;
     loginMode = other.loginMode;

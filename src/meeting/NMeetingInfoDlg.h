@@ -136,7 +136,8 @@ public:
     wxString GetAccessCode() const { return accessCode_; }
     wxString GetHostID() const { return hostID_; }
     // A loaded password meeting asks the site for its folder when the folder
-    // is first needed (FindEventFolder), not when the room loads it.
+    // is first needed (FindEventFolder), not when the room loads it. Empty
+    // when the site gave none (reported): the caller stops.
     wxString GetEventFolder() const;
     wxString GetPassword() const { return password_; }
     wxString GetVoIPUserID() const { return voipUserID_; }
@@ -154,8 +155,8 @@ public:
     // Sets the event folder of the meeting's password: asks the site's
     // password check through the meeting folder (the private password file
     // names it); "evt" without a password. When the site gives no folder the
-    // name of meetings made before folders were random stays set and the
-    // result is false. GUI thread.
+    // cause is reported, the folder stays unknown (the next use asks again)
+    // and the result is false. GUI thread.
     bool FindEventFolder() const;
     bool NeedsPassword() const;
     bool IsHost(const wxString& userId) const { return userId == hostID_; }

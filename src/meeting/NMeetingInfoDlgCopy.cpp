@@ -11,6 +11,7 @@
 #include "net/TransferBatch.h"
 #include "net/TransferProgress.h"
 #include "net/UploadTraverser.h"
+#include "platform/SecureRandom.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/Shell.h"
@@ -67,7 +68,7 @@ size_t TraverseFolder(const wxString& folder, wxDirTraverser& traverser)
     return dir.IsOpened() ? dir.Traverse(traverser, "*", wxDIR_FILES | wxDIR_DIRS) : 0;
 }
 
-bool ExportAudio(const NMeetingInfoDlg& meeting, const wxString& path)
+bool ExportAudio(const NMeetingInfoDlg& meeting, const wxString& eventFolder, const wxString& path)
 {
     {
         wxLogNull quiet;
@@ -79,7 +80,7 @@ bool ExportAudio(const NMeetingInfoDlg& meeting, const wxString& path)
     }
     SiteConnection& site = meeting.room->GetSite();
     const wxString remote =
-        wxString::Format("%s%s/%s", AddTrailingSlash(meeting.GetFolder()), meeting.GetEventFolder(), "naudio.mp3");
+        wxString::Format("%s%s/%s", AddTrailingSlash(meeting.GetFolder()), eventFolder, "naudio.mp3");
     int32_t size = 0;
     if (!site.ScriptGetSize(remote, size) || size == 0) {
         wxLogMessage("%s", _("The recording does not have audio."));
@@ -129,7 +130,8 @@ bool ListSiteFiles(SiteConnection& site, const wxString& siteRoot, SiteDownloadW
 }
 
 // The meeting's files in the export folder as the offline viewer reads them:
-// its settings say playback only, while the meeting on the site keeps its own.
+// its settings say playback only, while the meeting on the site keeps its own,
+// which the file keeps beside them for an import.
 bool WriteOfflineSettings(NMeetingInfoDlg& meeting, const wxString& exportFolder)
 {
     const wxString params = wxString::Format("LocaleDir=locale/&FrameCount=%d&DefLocale=%s", meeting.framesPerMovie,
@@ -138,6 +140,7 @@ bool WriteOfflineSettings(NMeetingInfoDlg& meeting, const wxString& exportFolder
     const int loginMode = meeting.loginMode;
     meeting.loginMode = LoginPlaybackOnly;
     MeetingFile file(exportFolder + "nmeeting.xml", nullptr, &meeting);
+    file.sourceLogin = loginMode;
     const bool saved = file.Save();
     meeting.loginMode = loginMode;
     return saved;
@@ -290,8 +293,12 @@ bool NMeetingInfoDlg::ExportRecording(const wxString& path)
 {
     if (!room) return false;
     SiteBusyCursor busy;
+    // The recording's events lie where the site says; without its answer
+    // (reported) nothing is written.
+    const wxString eventFolder = GetEventFolder();
+    if (eventFolder.empty()) return false;
     const wxFileName chosen(path);
-    if (chosen.GetExt().Lower() == "mp3") return ExportAudio(*this, path);
+    if (chosen.GetExt().Lower() == "mp3") return ExportAudio(*this, eventFolder, path);
 
     // Everything is written below the chosen file's folder, named in full,
     // whatever the process's working folder.
@@ -325,6 +332,7 @@ bool NMeetingInfoDlg::Import(const wxString& path)
         ReportError(_("Couldn't find directory '%s'."), copyName);
         return false;
     }
+    int sourceLogin = -1;
     {
         NMeetingInfoDlg copy(GetMeetingHost().GetParentWindow(), wxID_ANY, _("Meeting Properties"));
         copy.room = room;
@@ -333,6 +341,7 @@ bool NMeetingInfoDlg::Import(const wxString& path)
             ReportError(_("Couldn't read file '%s'."), path);
             return false;
         }
+        sourceLogin = file.sourceLogin;
         id = room->NewMeetingID();
         CopyFrom(copy);
     }
@@ -340,9 +349,25 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     AssignPassword(wxString());
     scheduled = true;
     SetFolderFromId();
-    SetEventFolder(GetEventFolderName(wxString()));
+    SetEventFolder("evt");
+    // A copy of a password meeting is as closed as its source: its events go
+    // to a random folder that only its password file names. The copy holds
+    // no password, so the new recording gets one of its own, which the host
+    // sees and changes in its properties.
+    const bool closed = sourceLogin == LoginNameAndPassword || sourceLogin == LoginRegistrationAndPassword;
+    if (closed) {
+        loginMode = sourceLogin;
+        AssignPassword(wxString::FromUTF8(MakeKeyCode()));
+        SetEventFolder(MakeEventFolderName());
+        keepCopiedFolder_ = true;
+        if (eventFolder_.empty() || password_.empty()) {
+            ReportError(_("Couldn't import '%s'"), chosen.GetFullName());
+            return false;
+        }
+    }
 
-    const wxString localEvents = copyFolder + eventFolder_;
+    // An offline copy keeps its events in "evt", whatever the folder on the site.
+    const wxString localEvents = copyFolder + "evt";
     UploadTraverser counter;
     const size_t count = TraverseFolder(localEvents, counter);
     const wxString shownName = chosen.GetFullName();
@@ -354,9 +379,11 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     const auto undo = [&]() {
         display.reset();
         DeleteFromSite(nullptr, 0);
+        if (closed) RemovePassword(password_);
         return false;
     };
-    if (!Save()) {
+    // The password file goes up before any event: the folder is never open.
+    if ((closed && !SetPassword(wxString())) || !Save()) {
         ReportError(_("Couldn't import '%s'"), shownName);
         return undo();
     }
@@ -377,7 +404,13 @@ bool NMeetingInfoDlg::Import(const wxString& path)
         sent = TraverseFolder(localEvents, upload) == count && upload.Finish();
         cancelled = upload.IsCancelled();
     }
-    if (sent) return true;
+    if (sent) {
+        if (closed)
+            wxLogMessage(_("'%s' came from a meeting with a password. The imported recording has a password of its "
+                           "own: give it the one your attendees should use in its properties."),
+                         shownName);
+        return true;
+    }
     if (cancelled)
         wxLogMessage("%s", _("Aborted by the user"));
     else

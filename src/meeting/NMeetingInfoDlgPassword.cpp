@@ -4,10 +4,12 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/PasswordObscuring.h"
 #include "net/SiteConnection.h"
+#include "net/SiteFailure.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
 #include <wx/config.h>
+#include <wx/intl.h>
 
 bool NMeetingInfoDlg::SetPassword(const wxString& previous)
 {
@@ -86,31 +88,43 @@ bool NMeetingInfoDlg::RemovePassword(const wxString& password)
 wxString NMeetingInfoDlg::GetEventFolder() const
 {
     if (!eventFolderAsked_) FindEventFolder();
-    return eventFolder_;
+    return eventFolderAsked_ ? eventFolder_ : wxString();
 }
 
 bool NMeetingInfoDlg::FindEventFolder() const
 {
-    eventFolderAsked_ = true;
     if (password_.empty()) {
         eventFolder_ = "evt";
+        eventFolderAsked_ = true;
         return true;
     }
-    // A meeting whose password file the site cannot read for us keeps the
-    // name that meetings given a password before folders were random use.
-    eventFolder_ = GetEventFolderName(password_);
+    // Only the site's answer names the folder: a name derived from the
+    // password, or one kept from a failed ask, may lead nowhere or elsewhere.
+    // Nothing is remembered until the site answers; each use asks again.
+    eventFolder_.clear();
+    eventFolderAsked_ = false;
     if (!room) return false;
     SiteConnection& site = room->GetSite();
-    const wxString url = MakeScriptUrl(JoinPath(site.GetSiteUrl(), folder_), "npassword", wxString());
-    const wxString fields = "password=" + EncodeUrlText(password_);
+    const wxString url = MakeScriptUrl(JoinPath(site.GetSiteUrl(), folder_), "npassword",
+                                       "password=" + EncodeUrlText(password_));
+    const wxString action = wxString::Format(_("Couldn't find the event folder of meeting '%s'."), title_);
     UrlTransfer& http = site.GetHttp();
-    if (!http.PostFields(url, std::string(fields.utf8_str()), false)) return false;
+    if (!http.Get(url, false)) {
+        if (!http.WasCancelled()) ReportErrorText(SiteFailureMessage(http, url, action));
+        return false;
+    }
+    const wxString reply = site.GetReplyText();
     wxArrayString lines;
-    SplitString(site.GetReplyText(), lines, '\n', false, false);
+    SplitString(reply, lines, '\n', false, false);
     if (lines.size() < 2 || lines[0] != "OK" || !IsEventFolderName(lines[1])) {
-        Log("%s gives no event folder for meeting %d", UrlTransfer::AddressForLog(url), id);
+        Log("%s gives no event folder for meeting %d:\n%s", UrlTransfer::AddressForLog(url), id, reply);
+        wxString message = _("The site did not confirm the meeting's password, which leads to the folder of its "
+                             "events. Try again later, or set the password again in the meeting's properties.");
+        if (reply.StartsWith("ERROR: ")) message += "\n" + reply.Mid(7).BeforeFirst('\n');
+        ReportErrorText(message + "\n" + action);
         return false;
     }
     eventFolder_ = lines[1];
+    eventFolderAsked_ = true;
     return true;
 }

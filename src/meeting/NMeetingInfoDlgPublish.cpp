@@ -61,7 +61,8 @@ bool NMeetingInfoDlg::Load()
     }
     if (loaded) {
         if (loginMode == LoginNameAndPassword || loginMode == LoginRegistrationAndPassword) LoadPassword();
-        SetEventFolder(password_.empty() ? wxString("evt") : GetEventFolderName(password_));
+        // A password meeting's folder is known once the site names it.
+        eventFolder_ = password_.empty() ? wxString("evt") : wxString();
         eventFolderAsked_ = password_.empty();
     }
     return loaded;
@@ -115,9 +116,11 @@ bool NMeetingInfoDlg::LoadEvents()
     if (!room) return false;
     // The list is read into an empty array; the old events come back when the
     // fetch fails, so a later save cannot store an empty list over them.
+    const wxString eventFolder = GetEventFolder();
+    if (eventFolder.empty()) return false;
     std::vector<std::unique_ptr<MeetingEvent>> previous;
     previous.swap(events);
-    EventListFile file(wxString::Format("%s/%s/%s", folder_, GetEventFolder(), "nevents.xml"), &room->GetSite(), this);
+    EventListFile file(wxString::Format("%s/%s/%s", folder_, eventFolder, "nevents.xml"), &room->GetSite(), this);
     if (room->WithSiteLogin([&] { return file.Load(); })) return true;
     events.swap(previous);
     return false;
@@ -126,7 +129,9 @@ bool NMeetingInfoDlg::LoadEvents()
 bool NMeetingInfoDlg::UploadEvents()
 {
     SiteBusyCursor busy;
-    const wxString name = wxString::Format("%s/%s", GetEventFolder(), "nevents.xml");
+    const wxString eventFolder = GetEventFolder();
+    if (eventFolder.empty()) return false;
+    const wxString name = wxString::Format("%s/%s", eventFolder, "nevents.xml");
     EventListFile file(wxString(), nullptr, this);
     file.Save();
     const wxScopedCharBuffer bytes = file.GetLastText().utf8_str();

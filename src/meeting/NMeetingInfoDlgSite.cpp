@@ -41,11 +41,10 @@ bool NMeetingInfoDlg::CreateOnSite()
     if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
     const wxString index = room->GetDefaultPage();
     if (!index.empty()) query += "&index=" + EncodeUrlText(index);
-    const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewmeeting", query);
+    // The transfer layer sends the room's code in the body.
+    const wxString url = MakeScriptUrl(site.GetSiteUrl(), "nnewmeeting", query) + site.GetAuthQuery();
     UrlTransfer& http = site.GetHttp();
-    // The room's code goes in the body, out of the server's access log.
-    const bool sent = room->WithSiteLogin(
-        [&] { return http.PostFields(url, std::string(site.GetAuthQuery().Mid(1).utf8_str()), true); });
+    const bool sent = room->WithSiteLogin([&] { return http.PostFields(url, std::string(), true); });
     if (sent && site.GetReplyText().StartsWith("OK")) return true;
     if (http.WasCancelled()) return false;
     const wxString reply = sent ? site.GetReplyText() : wxString();
@@ -58,24 +57,24 @@ bool NMeetingInfoDlg::CreateOnSite()
 bool NMeetingInfoDlg::SetHost(const wxString& hostId)
 {
     if (!room) return false;
+    // The sharing key moves screen movies into this event folder only.
+    const wxString eventFolder = GetEventFolder();
+    if (eventFolder.empty()) return false;
     SiteConnection& site = room->GetSite();
     const wxString key = wxString::FromUTF8(MakeKeyCode());
     const wxString shareKey = wxString::FromUTF8(MakeKeyCode());
     wxString query = wxString::Format("dir=%s&hostId=%s", EncodeUrlText(AddTrailingSlash(folder_), UrlEncoding::Path),
                                       EncodeUrlText(hostId));
-    // The sharing key moves screen movies into this event folder only.
-    const wxString eventFolder = GetEventFolder();
-    if (!eventFolder.empty()) query += "&evtdir=" + EncodeUrlText(eventFolder);
+    query += "&evtdir=" + EncodeUrlText(eventFolder);
     const wxString ext = room->GetPhpExt();
     if (!ext.empty()) query += "&ext=" + EncodeUrlText(ext);
     const wxString permission = room->GetFilePermissions();
     if (!permission.empty()) query += "&mode=" + EncodeUrlText(permission);
     if (loginMode == LoginRegistration) query += "&registration=1";
-    // The keys and the room's code go in the body: the server writes the
-    // address, query and all, to its access log.
-    const wxString secrets = wxString::Format("keyCode=%s&shareKey=%s", key, shareKey) + site.GetAuthQuery();
+    // The transfer layer sends the keys and the room's code in the body.
+    query += "&keyCode=" + EncodeUrlText(key) + "&shareKey=" + EncodeUrlText(shareKey) + site.GetAuthQuery();
     UrlTransfer& http = site.GetHttp();
-    if (!http.PostFields(MakeScriptUrl(site.GetSiteUrl(), "nsethost", query), std::string(secrets.utf8_str()), true)) {
+    if (!http.PostFields(MakeScriptUrl(site.GetSiteUrl(), "nsethost", query), std::string(), true)) {
         if (!http.WasCancelled()) ReportError(_("Couldn't set meeting data."));
         return false;
     }
@@ -108,8 +107,10 @@ bool NMeetingInfoDlg::DeleteSiteFolders(SiteProgress* display, int firstStep)
 bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, bool settle)
 {
     if (!room) return false;
+    const wxString eventFolder = GetEventFolder();
+    if (eventFolder.empty()) return false;
     SiteConnection& site = room->GetSite();
-    const wxString base = folder_ + "/" + GetEventFolder() + "/";
+    const wxString base = folder_ + "/" + eventFolder + "/";
     int step = firstStep;
     for (const char* name : kLiveFolders) {
         if (!ShowProgress(display, step++)) return false;
@@ -118,7 +119,7 @@ bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, b
     // Gives the site's scripts of a meeting that just ended a moment to finish.
     if (settle) PauseWithEvents(1000);
     if (!ShowProgress(display, step)) return false;
-    return site.RmDir(folder_ + "/" + GetEventFolder(), false);
+    return site.RmDir(folder_ + "/" + eventFolder, false);
 }
 
 bool NMeetingInfoDlg::UploadFile(const void* data, size_t size, const wxString& fileName, const wxString& subfolder)
@@ -152,7 +153,9 @@ bool NMeetingInfoDlg::UploadDocument(const wxString& localPath, const wxString& 
     const wxString extension = name.Contains(".") ? name.AfterLast('.') : wxString();
     const wxString remote =
         !remoteName.empty() ? remoteName : wxString::Format("%d.%s", SecureRandomSmall(), extension);
-    remotePath = wxString::Format("%s/%s/%s", GetEventFolder(), "ndocuments", remote);
+    const wxString eventFolder = GetEventFolder();
+    if (eventFolder.empty()) return false;
+    remotePath = wxString::Format("%s/%s/%s", eventFolder, "ndocuments", remote);
 
     const wxString shown = wxString::Format("%s (%d KB)", name, int(size / 1000));
     std::unique_ptr<SiteProgress> display =
@@ -175,6 +178,8 @@ bool NMeetingInfoDlg::DeleteFromSite(SiteProgress* gauge, int firstStep)
     SiteBusyCursor busy;
     deleteCancelled_ = false;
     if (!room) return false;
+    // Nothing goes before the site has named the event folder (reported when it does not).
+    if (GetEventFolder().empty()) return false;
     if (addToCalendar) RemoveFromCalendar(GetStartDateTime(), title_, true);
 
     std::unique_ptr<SiteProgress> own;
@@ -207,6 +212,8 @@ bool NMeetingInfoDlg::DeleteFromSite(SiteProgress* gauge, int firstStep)
 bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
 {
     if (!room) return false;
+    const wxString eventFolder = GetEventFolder();
+    if (eventFolder.empty()) return false;
     SessionFile file(JoinPath(folder_, userId + "." + "xml"), &room->GetSite());
     file.version = "2.0.28.0";
     file.meetingTitle = title_;
@@ -215,7 +222,6 @@ bool NMeetingInfoDlg::WriteSessionFile(const wxString& userId, bool recording)
     // The file lies open in the meeting folder: a password meeting's event
     // folder stays out of it, and the presenter asks the site for it with
     // the sharing key.
-    const wxString eventFolder = GetEventFolder();
     file.sessionDir = eventFolder == "evt" ? eventFolder : wxString();
     file.frameDir = "nframes";
     file.login = room->GetLogin();

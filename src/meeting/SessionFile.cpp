@@ -132,9 +132,10 @@ wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, co
     } else {
         return wxString();
     }
-    const wxString url = JoinPath(session.meetingDir, script) + "?" + query + "from=" + EncodeUrlText(userId);
-    const wxString fields = "share=" + EncodeUrlText(share);
-    if (!http.PostFields(url, std::string(fields.utf8_str()), false)) return wxString();
+    // The transfer layer sends the sharing key in the body.
+    const wxString url =
+        JoinPath(session.meetingDir, script) + "?" + query + "from=" + EncodeUrlText(userId) + "&share=" + EncodeUrlText(share);
+    if (!http.PostFields(url, std::string(), false)) return wxString();
     size_t length = 0;
     const char* data = http.GetResponseData(length);
     wxArrayString lines;

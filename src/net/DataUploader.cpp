@@ -5,7 +5,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <wx/utils.h>
+
+namespace {
+
+// A failed post is tried once more after this pause.
+constexpr int kRetryPauseMs = 1000;
+
+}  // namespace
 
 DataUploader::DataUploader() = default;
 
@@ -30,9 +36,10 @@ int DataUploader::UploadBlock(size_t size, const void* data, const wxString& upl
 {
     const wxString address = uploadUrl + "&" + query;
     if (!transfer.PostData(address, data, size, false)) {
-        wxMilliSleep(1000);
+        if (transfer.WasCancelled() || !transfer.PauseUnlessStopped(kRetryPauseMs))
+            return kStopped;
         if (!transfer.PostData(address, data, size, false))
-            return kTransferFailed;
+            return transfer.WasCancelled() ? kStopped : kTransferFailed;
     }
     size_t count = 0;
     const char* reply = transfer.GetResponseData(count);
@@ -98,6 +105,11 @@ int DataUploader::Upload(const void* data, size_t size, const wxString& query, b
         return kThreadFailed;
     }
     return kUploaded;
+}
+
+void DataUploader::SetStopHandle(int handle)
+{
+    transfer_.SetStopHandle(handle);
 }
 
 bool DataUploader::Close()

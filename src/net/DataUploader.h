@@ -17,6 +17,7 @@ public:
     enum {
         kUploaded = 0,
         kThreadFailed = 1,      // asynchronous mode: no copy or no thread
+        kStopped = 2,           // the stop handle cut the post; no failure
         kTransferFailed = 11,   // the post failed twice
         kNotAuthorized = 12,    // the script refused the login
         kScriptError = 13,      // any other answer than success
@@ -35,6 +36,10 @@ public:
     // async, the block is copied and sent by a worker thread; its result comes
     // with the next Upload, Stop or Close.
     int Upload(const void* data, size_t size, const wxString& query, bool async);
+    // A descriptor that polls readable once the producer stops (-1: none):
+    // it cuts a post in flight and the pause before the second try, so that
+    // a stop never waits for the site. Set while no upload runs.
+    void SetStopHandle(int handle);
     // Waits for an upload thread, if any. Returns true.
     bool Close();
     // Waits for an upload thread, if any, and returns its non-zero result
@@ -42,6 +47,7 @@ public:
     int Stop();
 
     // Posts one block through transfer and judges the reply; the code above.
+    // A post that transfer's stop handle cut is kStopped and logs nothing.
     static int UploadBlock(size_t size, const void* data, const wxString& uploadUrl, const wxString& query,
                            UrlTransfer& transfer);
 

@@ -2,15 +2,15 @@
 
 #include "util/TextUtil.h"
 
-namespace {
-
-const char* const kSecretNames[] = {"code", "key", "share", "keyCode", "shareKey", "password"};
-
-}  // namespace
+const std::vector<std::string>& SecretQueryNames()
+{
+    static const std::vector<std::string> names = {"code", "key", "share", "keyCode", "shareKey", "password", "newCode"};
+    return names;
+}
 
 bool IsSecretQueryName(const std::string& name)
 {
-    for (const char* secret : kSecretNames) {
+    for (const std::string& secret : SecretQueryNames()) {
         if (name == secret) return true;
     }
     return false;

@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
-// Query names whose values are secrets. "id" stays in the address: the
-// room's id is a login name, and the event script's "id" is an event number.
+// The query names whose values are secrets: the room's code, the meeting's
+// keys (and the new ones nsethost stores), a meeting password and the code
+// sendhost writes. The site scripts take exactly these from a request's body
+// only and refuse them in a query; their README lists them. "id" stays in
+// the address: the room's id is a login name, and the event script's "id"
+// is an event number.
+const std::vector<std::string>& SecretQueryNames();
 bool IsSecretQueryName(const std::string& name);
 
 // One form field: its name and value, both decoded.

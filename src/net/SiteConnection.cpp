@@ -111,15 +111,12 @@ bool SiteConnection::CheckScriptReply(const wxString& url)
     return false;
 }
 
-bool SiteConnection::ScriptCommand(const wxString& query, bool askResume, const wxString& secretFields)
+bool SiteConnection::ScriptCommand(const wxString& query, bool askResume)
 {
     SiteBusyCursor busy;
-    // The room's code and the other secrets go in the body: the server writes
-    // the address, query and all, to its access log.
-    const wxString url = NftpUrl(query, false);
-    wxString fields = GetAuthQuery().Mid(1);
-    if (!secretFields.empty()) fields += "&" + secretFields;
-    return http_.PostFields(url, std::string(fields.utf8_str()), askResume) && CheckScriptReply(url);
+    // The transfer layer sends the room's code and the other secrets in the body.
+    const wxString url = NftpUrl(query, true);
+    return http_.PostFields(url, std::string(), askResume) && CheckScriptReply(url);
 }
 
 wxString SiteConnection::ScriptGetUrl(const wxString& path) const
@@ -152,9 +149,9 @@ bool SiteConnection::ScriptIsWritable(const wxString& path, bool& writable)
 {
     SiteBusyCursor busy;
     // The site answers the room's host only: for others the answer would tell
-    // which folders exist. The code goes in the body, out of the access log.
-    const wxString url = NftpUrl("cmd=iswritable&arg1=" + EncodeUrlText(path), false);
-    if (!http_.PostFields(url, std::string(GetAuthQuery().Mid(1).utf8_str()), false)) return false;
+    // which folders exist.
+    const wxString url = NftpUrl("cmd=iswritable&arg1=" + EncodeUrlText(path), true);
+    if (!http_.PostFields(url, std::string(), false)) return false;
     const wxString reply = GetReplyText();
     if (!reply.StartsWith("OK")) {
         AppendLog(wxString::Format("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply));
@@ -236,7 +233,7 @@ bool SiteConnection::ScriptListDir(wxArrayString& out, const wxString& folder, c
 
 bool SiteConnection::ScriptSendHost(const wxString& hostFile, const wxString& hostCode)
 {
-    return ScriptCommand("cmd=sendhost&arg1=" + EncodeUrlText(hostFile), false, "arg2=" + EncodeUrlText(hostCode));
+    return ScriptCommand("cmd=sendhost&arg1=" + EncodeUrlText(hostFile) + "&newCode=" + EncodeUrlText(hostCode), false);
 }
 
 bool SiteConnection::ScriptCheckLogin() { return ScriptCommand("cmd=login", false); }
@@ -265,12 +262,11 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume, const std::fu
     if (folder.empty()) return false;
     wxString target = folder;
     if (target.EndsWith("/")) target.RemoveLast();
-    const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), false);
-    const std::string auth(GetAuthQuery().Mid(1).utf8_str());
+    const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), true);
     // A server that keeps answering CONTINUE would hold the program forever.
     for (int round = 0; round < kMaxRmDirRounds; ++round) {
         if (beforeRound && !beforeRound(round)) return false;
-        if (!http_.PostFields(url, auth, askResume)) {
+        if (!http_.PostFields(url, std::string(), askResume)) {
             const wxString reply = GetReplyText();
             if (!reply.empty()) ReportErrorText(reply);
             return false;

@@ -61,7 +61,8 @@ public:
     void SetScriptFolder(const wxString& folder);
     wxString GetScriptFolder() const { return scriptFolder_; }
     void SetScriptLogin(const wxString& id, const wxString& code);
-    // "&id=<id>&code=<code>", both encoded.
+    // "&id=<id>&code=<code>", both encoded, for a request's address: the
+    // transfer layer sends the code in the body (RequestSecrets.h).
     wxString GetAuthQuery() const;
 
     // File-service commands. Paths are relative to the site URL and use "/".
@@ -125,9 +126,9 @@ public:
 
 private:
     wxString NftpUrl(const wxString& query, bool auth) const;
-    // A changing command, posted with the room's id and code (and the
-    // URL-encoded secretFields) in the body; true on an "OK" reply.
-    bool ScriptCommand(const wxString& query, bool askResume, const wxString& secretFields = wxString());
+    // A changing command, posted with the room's id and code; secrets in the
+    // query travel in the body (UrlTransfer). True on an "OK" reply.
+    bool ScriptCommand(const wxString& query, bool askResume);
 
     UrlTransfer http_;
     wxString siteUrl_;

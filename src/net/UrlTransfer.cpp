@@ -21,6 +21,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <poll.h>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -362,6 +363,8 @@ UrlTransfer::~UrlTransfer()
 {
     ReleaseResponse();
     Release(headers_);
+    if (multi_)
+        curl_multi_cleanup(multi_);
     if (handle_) {
         curl_easy_reset(handle_);
         curl_easy_cleanup(handle_);
@@ -802,7 +805,7 @@ bool UrlTransfer::Perform(const Request& request)
     if (headerList)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
 
-    lastCode_ = curl_easy_perform(h);
+    lastCode_ = stopHandle_ < 0 ? curl_easy_perform(h) : PerformUntilStopped(h);
     prefault_.reset();
     EndSinkWrites();
     curl_slist_free_all(headerList);
@@ -810,6 +813,65 @@ bool UrlTransfer::Perform(const Request& request)
     curl_mime_free(form);
     formBody_.clear();
     return CheckResult(request.url);
+}
+
+bool UrlTransfer::PauseUnlessStopped(int milliseconds) const
+{
+    if (stopHandle_ < 0) {
+        wxMilliSleep(milliseconds);
+        return true;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        pollfd stop{stopHandle_, POLLIN, 0};
+        const int ready = poll(&stop, 1, int(std::max<long long>(left, 0)));
+        if (ready > 0)
+            return false;
+        if (ready == 0 || errno != EINTR)
+            return true;
+    }
+}
+
+CURLcode UrlTransfer::PerformUntilStopped(CURL* handle)
+{
+    if (!multi_)
+        multi_ = curl_multi_init();
+    if (!multi_ || curl_multi_add_handle(multi_, handle) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        curl_waitfd stop{stopHandle_, CURL_WAIT_POLLIN, 0};
+        // libcurl shortens the wait to its own next deadline.
+        if (curl_multi_poll(multi_, &stop, 1, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (stop.revents) {
+            // Taken out mid-transfer, the handle's connection is closed.
+            result = CURLE_ABORTED_BY_CALLBACK;
+            std::snprintf(errorText_, sizeof errorText_, "%s", curl_easy_strerror(result));
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi_, handle);
+    return result;
 }
 
 bool UrlTransfer::CheckResult(const wxString& url)

@@ -98,6 +98,14 @@ public:
     void ClearLogin() { login_.clear(); }
     // A progress function for the next request only.
     void SetProgressCallback(ProgressFunction callback, void* data);
+    // A descriptor that polls readable once the following requests must stop
+    // (a worker's stop signal), or -1 for none. A request it stops ends at
+    // once, as one the progress function stopped: WasCancelled, nothing
+    // logged. The descriptor must stay open while requests use it.
+    void SetStopHandle(int handle) { stopHandle_ = handle; }
+    // Waits the milliseconds, or less once the stop handle polls readable;
+    // false when it does.
+    bool PauseUnlessStopped(int milliseconds) const;
     // Takes the replies of the following requests from source (not owned)
     // instead of the network; null goes back to the network.
     void SetReplySource(ReplySource* source) { replySource_ = source; }
@@ -173,6 +181,9 @@ private:
     bool Run(const Request& request, bool askResume);
     bool Perform(const Request& request);
     bool PerformFromSource(const Request& request);
+    // Runs the prepared handle to its end, or until the stop handle polls
+    // readable; libcurl's result.
+    CURLcode PerformUntilStopped(CURL* handle);
     long long AnnouncedLength() const;
     bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
     bool CheckResult(const wxString& url);
@@ -195,6 +206,10 @@ private:
                             curl_off_t uploadTotal, curl_off_t uploadDone);
 
     CURL* handle_ = nullptr;
+    // Runs handle_ where a stop handle is watched; kept, so that its
+    // connections serve the next request.
+    CURLM* multi_ = nullptr;
+    int stopHandle_ = -1;
     int lastCode_ = CURLE_OK;
     char errorText_[CURL_ERROR_SIZE] = {};
     TransferBuffer response_;

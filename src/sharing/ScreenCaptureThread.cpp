@@ -1,8 +1,10 @@
 #include "sharing/ScreenCaptureThread.h"
 
+#include "platform/OwnWindowWatch.h"
 #include "sharing/SharingSession.h"
 
 #include <chrono>
+#include <memory>
 
 wxDEFINE_EVENT(EVT_SHARING_FAILED, wxCommandEvent);
 
@@ -72,40 +74,25 @@ void ScreenCaptureThread::ReportHold(bool& held, int divisor)
 wxThread::ExitCode ScreenCaptureThread::Entry()
 {
     session_.SetWakeSignal(&wake_);
+    // The program's windows are left out of what is sent, never waited for:
+    // the rest of the area keeps flowing while a menu or dialog is open.
+    std::unique_ptr<OwnWindowWatch> watch;
+    if (const unsigned long frame = controls_.frameWindow.load())
+        watch = std::make_unique<OwnWindowWatch>(frame);
+    int leftOut = 0;
+    const auto mask = [&] {
+        ScreenMask mask = watch ? session_.AreaMask(watch->Collect()) : ScreenMask();
+        leftOut = int(mask.Parts().size());
+        return mask;
+    };
     int divisor = SharingSession::kTurnsPerCycle;
     int streak = 0;
     int quality = controls_.imageQuality;
-    // Windows of the program that opened before the connection began: any
-    // later one may be in what the server sends.
-    unsigned windowsSeen = controls_.windowsOpened;
     int code = session_.Connect(JpegQuality(quality), SharingSession::kCompressionLevel);
-    bool connected = code == 0;
     int64_t t = NowMs();
     bool held = false;
     while (code == 0 && !Stopping()) {
         ++controls_.turns;
-        if (controls_.openWindows.load() > 0 || controls_.windowsOpened.load() != windowsSeen) {
-            // What the server has sent or is sending may show the window:
-            // the connection goes with it, and a new one starts with the
-            // whole area as it is once the window has gone.
-            if (connected) {
-                session_.Disconnect();
-                connected = false;
-            }
-            if (controls_.openWindows.load() > 0) {
-                ReportHold(held, divisor);
-                wake_.Sleep(kHeldSleepMs);
-                continue;
-            }
-        }
-        if (!connected) {
-            windowsSeen = controls_.windowsOpened;
-            quality = controls_.imageQuality;
-            code = session_.Connect(JpegQuality(quality), SharingSession::kCompressionLevel);
-            if (code != 0)
-                break;
-            connected = true;
-        }
         if (controls_.notCapturing) {
             ReportHold(held, divisor);
             wake_.Sleep(kHeldSleepMs);
@@ -123,11 +110,7 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
         const int budget = Budget(rate, quality);
         int movieSize = 0;
         const int64_t start = NowMs();
-        // Read before the window shows, a movie cannot show it: one counted
-        // only after the cycle had read everything came later.
-        code = session_.RunCycle(divisor, budget, movieSize, forceFull, [&] {
-            return controls_.openWindows.load() == 0 && controls_.windowsOpened.load() == windowsSeen;
-        });
+        code = session_.RunCycle(divisor, budget, movieSize, forceFull, mask);
         if (Stopping()) {
             // Whatever the cycle met, it was cut short on purpose.
             code = 0;
@@ -136,7 +119,8 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
         if (code != 0)
             break;
         if (observer_)
-            observer_(observerData_, CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start), false});
+            observer_(observerData_,
+                      CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start), false, leftOut});
         AdaptRate(movieSize, budget, divisor, streak);
         const int64_t elapsed = NowMs() - t;
         if (elapsed < SharingSession::kCycleMs)

@@ -22,38 +22,12 @@ struct CaptureControls {
     std::atomic<int> imageQuality{1};  // 0 low, 1 medium, 2 high
     std::atomic<bool> notCapturing{false};
     std::atomic<int> errorCode{0};
-    // The program's own menus, dialogs and tips that are open. While any is,
-    // the capture holds with its connection closed, so that nothing of them
-    // reaches a movie; a cycle during which one opened is thrown away, and
-    // the capture starts on a fresh connection with the whole area once
-    // none is open. GUI thread: WindowOpened before the window shows,
-    // WindowClosed once it is gone.
-    std::atomic<int> openWindows{0};
-    std::atomic<unsigned> windowsOpened{0};
-    void WindowOpened()
-    {
-        ++windowsOpened;
-        ++openWindows;
-    }
-    void WindowClosed()
-    {
-        if (openWindows.load() > 0)
-            --openWindows;
-    }
-    // Turns the capture loop began (cycles and held sleeps), for watching it.
+    // The sharing frame's X window (0 before it has one). The program's
+    // other windows, told apart by it, are left out of every movie wherever
+    // they open; its own pixels (the ring, the strokes) are shown.
+    std::atomic<unsigned long> frameWindow{0};
+    // Turns the capture loop began (cycles and paused sleeps), for watching it.
     std::atomic<unsigned> turns{0};
-};
-
-// Holds the capture while a window of the program is open in its scope.
-class CaptureWindowHold {
-public:
-    explicit CaptureWindowHold(CaptureControls& controls) : controls_(controls) { controls_.WindowOpened(); }
-    ~CaptureWindowHold() { controls_.WindowClosed(); }
-    CaptureWindowHold(const CaptureWindowHold&) = delete;
-    CaptureWindowHold& operator=(const CaptureWindowHold&) = delete;
-
-private:
-    CaptureControls& controls_;
 };
 
 // One cycle's record, for watching the capture (tests, benchmarks).
@@ -62,7 +36,8 @@ struct CaptureCycleReport {
     int budget = 0;
     int divisor = 0;
     int cycleMs = 0;    // how long the cycle itself took, without the pause after it
-    bool held = false;  // no cycle: the capture is held from now on, until released
+    bool held = false;  // no cycle: the capture is paused from now on, until resumed
+    int leftOut = 0;    // the parts of the area the movie leaves out
 };
 
 class ScreenCaptureThread : public wxThread {
@@ -81,7 +56,7 @@ public:
     void Stop();
 
     // Called on the capture thread after every cycle that ran, and once when
-    // a hold begins (tests).
+    // a pause begins (tests).
     void SetCycleObserver(void (*observer)(void* data, const CaptureCycleReport& report), void* data)
     {
         observer_ = observer;
@@ -99,7 +74,7 @@ protected:
 
 private:
     bool Stopping() { return wake_.IsRaised() || TestDestroy(); }
-    // Tells the observer, once per hold, that the capture holds.
+    // Tells the observer, once per pause, that the capture is paused.
     void ReportHold(bool& held, int divisor);
 
     SharingSession& session_;

@@ -13,6 +13,10 @@ struct ScreenRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
+    bool operator==(const ScreenRect& other) const
+    {
+        return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
+    }
 };
 
 // The settings file's text for a server run.

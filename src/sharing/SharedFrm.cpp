@@ -118,13 +118,6 @@ void NSharedFrm::OnSharingTip(wxCommandEvent& event)
             at.y = frame.GetBottom() + 4;
     }
     tip_->Move(at);
-    // A tip over the area holds the capture until it closes.
-    wxRect area;
-    GetShareRect(area);
-    if (!tipHolds_ && tip_->GetRect().Intersects(area)) {
-        controls_.WindowOpened();
-        tipHolds_ = true;
-    }
     tip_->Show();
 }
 
@@ -137,10 +130,6 @@ void NSharedFrm::HideTip()
         tip_->Destroy();
         tip_ = nullptr;
     }
-    if (tipHolds_) {
-        controls_.WindowClosed();
-        tipHolds_ = false;
-    }
 }
 
 NSharedFrm::~NSharedFrm()
@@ -149,7 +138,6 @@ NSharedFrm::~NSharedFrm()
         EndSharing();
     KeepPointer(false);
     dialogWatch_.reset();
-    shownDialogWatch_.reset();
     StopCaptureThread();
 }
 

@@ -16,7 +16,6 @@
 #include <wx/frame.h>
 #include <wx/longlong.h>
 #include <wx/menu.h>
-#include <wx/eventfilter.h>
 #include <wx/modalhook.h>
 #include <wx/pen.h>
 
@@ -247,8 +246,7 @@ private:
     // Annotation holds the pointer, so that presses over the live area
     // beneath the frame reach it; only while the frame can take it.
     void KeepPointer(bool keep);
-    // Watches the program's modal dialogs: while one is up the pointer is let
-    // go and the capture holds.
+    // Watches the program's modal dialogs: while one is up the pointer is let go.
     void WatchDialogs();
     void UpdateZoneCursor(const wxPoint& screenPos);
 
@@ -301,7 +299,6 @@ private:
     std::unique_ptr<wxMenu> menu_;
     NShareToolsDlg* toolbar_ = nullptr;  // a child window
     NTipDlg* tip_ = nullptr;             // a child window while a tip shows
-    bool tipHolds_ = false;              // the tip is over the area: the capture holds
     std::unique_ptr<SharingSession> session_;
     wxString meetingTitle_, meetingId_, uploadUrl_;
     CaptureControls controls_;
@@ -329,10 +326,8 @@ private:
     wxRegion strokeRegion_;
     bool holdingPointer_ = false;
     // Lets go of a held pointer while a modal dialog of the program is up,
-    // so that the dialog takes its clicks, and holds the capture meanwhile.
+    // so that the dialog takes its clicks.
     std::unique_ptr<wxModalDialogHook> dialogWatch_;
-    // Holds the capture while another dialog of the program is shown.
-    std::unique_ptr<wxEventFilter> shownDialogWatch_;
     int dialogsUp_ = 0;  // modal dialogs up that the watch saw start
 
     wxDECLARE_EVENT_TABLE();

@@ -2,7 +2,6 @@
 // and drags of the mouse, and annotation over the live area.
 #include "sharing/SharedFrm.h"
 
-#include "options/TipDlg.h"
 #include "platform/PointerHold.h"
 #include "platform/ScreenPixels.h"
 #include "sharing/ShareToolsDlg.h"
@@ -10,12 +9,10 @@
 
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
-#include <wx/eventfilter.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -139,50 +136,6 @@ private:
     std::function<void()> ended_;
 };
 
-// Holds the capture while any other dialog of the program is shown without a
-// modal loop of its own (progress dialogs and the like). The sharing frames'
-// own windows (toolbars, tips) are not counted here.
-class ShownDialogWatch : public wxEventFilter {
-public:
-    explicit ShownDialogWatch(CaptureControls& controls) : controls_(controls) { wxEvtHandler::AddFilter(this); }
-    ~ShownDialogWatch() override
-    {
-        wxEvtHandler::RemoveFilter(this);
-        for (size_t i = 0; i < shown_.size(); ++i)
-            controls_.WindowClosed();
-    }
-
-    int FilterEvent(wxEvent& event) override
-    {
-        const wxEventType type = event.GetEventType();
-        if (type != wxEVT_SHOW && type != wxEVT_DESTROY)
-            return Event_Skip;
-        // A dialog is past its own type when it reports its destruction:
-        // only its address is looked at then.
-        wxObject* window = event.GetEventObject();
-        if (type == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
-            auto* dialog = dynamic_cast<wxDialog*>(window);
-            if (dialog && !IsSharingFrameTool(*dialog) && shown_.insert(window).second)
-                controls_.WindowOpened();
-        } else if (shown_.erase(window) > 0) {
-            controls_.WindowClosed();
-        }
-        return Event_Skip;
-    }
-
-private:
-    // A sharing frame's toolbar rides on the area for the frame's whole
-    // life; the frame holds the capture for its tip itself.
-    static bool IsSharingFrameTool(const wxDialog& dialog)
-    {
-        return dynamic_cast<const NShareToolsDlg*>(&dialog) ||
-               (dynamic_cast<const NTipDlg*>(&dialog) && dynamic_cast<NSharedFrm*>(dialog.GetParent()));
-    }
-
-    CaptureControls& controls_;
-    std::set<wxObject*> shown_;
-};
-
 }  // namespace
 
 void NSharedFrm::KeepPointer(bool keep)
@@ -200,21 +153,15 @@ void NSharedFrm::KeepPointer(bool keep)
 
 void NSharedFrm::WatchDialogs()
 {
-    // Every dialog counts, wherever it opens: a file dialog shows its place
-    // only once it is up, and the host may drag any dialog over the area. A
-    // frame destroyed under a dialog takes its counts with it.
-    shownDialogWatch_ = std::make_unique<ShownDialogWatch>(controls_);
+    // A frame destroyed under a dialog takes its count with it.
     dialogWatch_ = std::make_unique<DialogWatch>(
         [this] {
             ++dialogsUp_;
-            controls_.WindowOpened();
             KeepPointer(false);
         },
         [this] {
-            if (dialogsUp_ > 0) {
+            if (dialogsUp_ > 0)
                 --dialogsUp_;
-                controls_.WindowClosed();
-            }
         });
 }
 

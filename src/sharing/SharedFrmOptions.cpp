@@ -252,10 +252,7 @@ void NSharedFrm::ChooseSharingWindow()
         SetCaptureStatus(kPaused);
     std::unique_ptr<wxMenu> menu(MakeWindowMenu());
     const wxPoint button = toolbar_->WindowButton()->GetPosition();
-    {
-        CaptureWindowHold hold(controls_);
-        PopupMenu(menu.get(), button.x + kChooserOffsetX, button.y + kChooserOffsetY);
-    }
+    PopupMenu(menu.get(), button.x + kChooserOffsetX, button.y + kChooserOffsetY);
     controls_.notCapturing = wasNotCapturing;
     if (state_ == kSharing)
         SetCaptureStatus(-1);

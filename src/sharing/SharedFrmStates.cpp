@@ -3,6 +3,7 @@
 #include "sharing/SharedFrm.h"
 
 #include "options/TipDlg.h"
+#include "platform/OwnWindowWatch.h"
 
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventDrawing.h"
@@ -65,6 +66,7 @@ void NSharedFrm::StartCaptureThread()
 {
     if (captureThread_)
         return;
+    controls_.frameWindow = TopLevelXWindow(*this);
     captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
     if (captureThread_->Run() != wxTHREAD_NO_ERROR)
         FatalError("Couldn't create or start thread.");
@@ -143,9 +145,9 @@ void NSharedFrm::EndSharing()
     state_ = kStopped;
     SetAnnotation(false);
     SetPlayButton(false);
+    // The next sharing starts where this one was: on the same area, or the
+    // whole screen; a shared window's area stays where the window was.
     sharedWindow_ = 0;
-    if (!wholeScreen_)
-        CenterShareArea(kAreaWidth, kAreaHeight);
     PostToParent(EVT_SHARING_CLOSED);
 }
 

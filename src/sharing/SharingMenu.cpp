@@ -105,11 +105,7 @@ void NSharedFrm::PopupSharingMenu(int x, int y)
     UpdateMenuStates();
     const bool quiet = toolbar_->IsQuiet();
     toolbar_->SetQuiet(true);
-    {
-        // The menu opens over the area: the attendees never see it.
-        CaptureWindowHold hold(controls_);
-        PopupMenu(menu_.get(), x, y);
-    }
+    PopupMenu(menu_.get(), x, y);
     toolbar_->SetQuiet(quiet);
     // The menu took the pointer: annotation takes it back when idle.
     holdingPointer_ = false;

@@ -8,6 +8,7 @@
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <wx/uri.h>
 
@@ -25,6 +26,7 @@ public:
         return uploader_.Upload(data, size, query, async);
     }
     bool Close() override { return uploader_.Close(); }
+    void SetWakeSignal(const WakeSignal* wake) override { uploader_.SetStopHandle(wake ? wake->Handle() : -1); }
 
 private:
     DataUploader uploader_;
@@ -83,9 +85,14 @@ int SharingSession::Init(const wxString& uploadUrl, const wxString& login, const
 
 bool SharingSession::SetShareRect(const ScreenRect& rect, bool wholeScreen)
 {
+    // A running server shows what it was last given: the same area again
+    // (sharing resumed) needs no command and no pause of the cycles.
+    if (::IsServerRunning() && rect == rect_ && wholeScreen == wholeScreen_)
+        return true;
     restart_ = true;
     rect_ = rect;
     wholeScreen_ = wholeScreen;
+    SetOrigin();
     if (::IsServerRunning()) {
         if (wholeScreen)
             ShareWholeScreen();
@@ -99,6 +106,7 @@ bool SharingSession::StartServer(const ScreenRect& rect, bool wholeScreen, bool 
 {
     rect_ = rect;
     wholeScreen_ = wholeScreen;
+    SetOrigin();
     return LaunchServer(rect, wholeScreen, remoteControl);
 }
 
@@ -128,9 +136,31 @@ wxString SharingSession::GetViewerUrl(const wxString& viewerPage, const wxString
                             viewerPort_, width, height, EncodeUrlText(viewerPassword_));
 }
 
+void SharingSession::SetOrigin()
+{
+    originX_ = wholeScreen_ ? 0 : rect_.left;
+    originY_ = wholeScreen_ ? 0 : rect_.top;
+}
+
+ScreenMask SharingSession::AreaMask(const std::vector<OwnWindowRect>& rects) const
+{
+    const int x0 = originX_, y0 = originY_;
+    const int width = rfb_->Width(), height = rfb_->Height();
+    std::vector<TranscoderRect> parts;
+    for (const OwnWindowRect& r : rects) {
+        const int left = std::max(r.left - x0, 0), top = std::max(r.top - y0, 0);
+        const int right = std::min(r.right - x0, width), bottom = std::min(r.bottom - y0, height);
+        if (left < right && top < bottom)
+            parts.push_back(TranscoderRect{uint16_t(left), uint16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
+    }
+    return ScreenMask(std::move(parts));
+}
+
 int SharingSession::Connect(int jpegQuality, int compressionLevel)
 {
     cyclesSinceFull_ = kCyclesBetweenFullUpdates;
+    lastMask_ = ScreenMask();
+    released_.clear();
     rfb_->SetPort(GetServerPort());
     rfb_->SetPassword(std::string(GetServerPassword().utf8_str()));
     if (rfb_->Open(uploadUrl_, login_, password_) && rfb_->Handshake(jpegQuality, compressionLevel)) {
@@ -162,7 +192,7 @@ void SharingSession::SetQuality(int jpegQuality, int compressionLevel)
 }
 
 int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool forceFull,
-                             const std::function<bool()>& mayPost)
+                             const std::function<ScreenMask()>& leftOut)
 {
     movieSize = 0;
     if (!rfb_->IsConnected()) {
@@ -182,6 +212,11 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         cyclesSinceFull_ = 0;
 
     int64_t t = NowMs();
+    // What a left-out part hid comes whole, whether it changed or not.
+    for (const TranscoderRect& part : full ? std::vector<TranscoderRect>() : released_)
+        if (!rfb_->RequestUpdate(false, part))
+            return 1;
+    released_.clear();
     if (!rfb_->RequestUpdate(!full))
         return 1;
     if (!rfb_->WaitForData(full ? kFullWaitMs : kFirstWaitMs)) {
@@ -227,11 +262,16 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
             rfb_->WaitForData(step);
         }
     }
-    if ((wake_ && wake_->IsRaised()) || (mayPost && !mayPost())) {
+    if (wake_ && wake_->IsRaised()) {
         rfb_->ClearOutput();
-        return failed && !(wake_ && wake_->IsRaised()) ? 1 : 0;
+        return 0;
     }
-    const int result = rfb_->FinishFrame(movieSize);
+    const ScreenMask mask = leftOut ? leftOut() : ScreenMask();
+    for (const TranscoderRect& part : lastMask_.Parts())
+        for (const TranscoderRect& piece : mask.Outside(part))
+            released_.push_back(piece);
+    lastMask_ = mask;
+    const int result = rfb_->FinishFrame(movieSize, mask);
     if (movieSize > 0)
         ++cyclesSinceFull_;
     return failed ? 1 : result;

@@ -5,6 +5,7 @@
 // thread.
 #pragma once
 
+#include "platform/OwnWindowWatch.h"
 #include "sharing/ServerControl.h"
 #include "sharing/engine/RfbProc.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <wx/string.h>
 
 class wxWindow;
@@ -59,7 +61,8 @@ public:
              wxWindow* owner, const wxString& uploadFolder, const wxString& senderId, bool deleteOld,
              bool asyncUpload);
     // Stores the area and re-targets a running server; the next cycle is a
-    // full one after a pause. Returns true.
+    // full one after a pause. An area the running server has already is left
+    // as it is. Returns true.
     bool SetShareRect(const ScreenRect& rect, bool wholeScreen);
     bool StartServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl);
     bool IsServerRunning() const;
@@ -71,12 +74,16 @@ public:
 
     // The capture operations. Connect and RunCycle return 0 or an error code
     // (1, 11, 12, 13); RunCycle's size receives the uploaded movie's size.
-    // mayPost (may be empty) is asked once the cycle has read everything: a
-    // movie it refuses is thrown away unposted, as is every movie once the
-    // wake signal is raised.
+    // leftOut (may be empty) is asked once the cycle has read everything:
+    // the parts of the area the movie shows as a plain fill. A part that is
+    // left out no longer is asked for whole in the next cycle. Every movie
+    // is thrown away unposted once the wake signal is raised.
     int Connect(int jpegQuality, int compressionLevel);
     int RunCycle(int divisor, int budget, int& movieSize, bool forceFull,
-                 const std::function<bool()>& mayPost = nullptr);
+                 const std::function<ScreenMask()>& leftOut = nullptr);
+    // The screen rectangles as parts of the shared area's picture, cut to
+    // it. Capture thread.
+    ScreenMask AreaMask(const std::vector<OwnWindowRect>& rects) const;
     void SetQuality(int jpegQuality, int compressionLevel);
     void Disconnect();
     // The capture thread's stop signal (may be none): it ends the capture's
@@ -87,12 +94,17 @@ public:
     RfbProc& Client() { return *rfb_; }
 
 private:
+    void SetOrigin();
     std::unique_ptr<RfbProc> rfb_;
     std::unique_ptr<KeyFrameParam> keyFrameParam_;
     SharingNotify notify_ = nullptr;
     wxWindow* owner_ = nullptr;
     std::atomic<bool> restart_{true};
     ScreenRect rect_;
+    // Where the server's picture begins on the screen, for the capture thread.
+    std::atomic<int> originX_{0}, originY_{0};
+    ScreenMask lastMask_;                   // capture thread: the last movie's
+    std::vector<TranscoderRect> released_;  // capture thread: parts to ask for whole
     bool wholeScreen_ = true;
     wxString uploadUrl_, login_, password_, uploadFolder_, senderId_;
     bool deleteOld_ = true;

@@ -166,28 +166,6 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheTest,
                                            ApacheSetting{false, "AuthConfig FileInfo"}),
                          SettingName);
 
-// What an outsider sees of a room: every file the server hands out when
-// asked for by its address, every folder's page, and every listing the file
-// service gives without the room's code; not what lies in a password
-// meeting's event folder, whose name he would need to ask for it.
-std::string EverythingPublic(const testsupport::TestSite& site, const std::string& room)
-{
-    std::string seen;
-    const std::string stub = site.Url(room + "/" + site.StubName() + "?s=nftp&cmd=listdir&arg2=&arg3=2&arg1=");
-    seen += testsupport::Request(stub).body;
-    const std::regex secretFolder("(^|/)evt[^/]+(/|$)");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Path(room))) {
-        const std::string relative = std::filesystem::relative(entry.path(), site.Root()).string();
-        if (std::regex_search(relative, secretFolder)) continue;
-        const std::string inRoom = std::filesystem::relative(entry.path(), site.Path(room)).string();
-        const testsupport::Reply r =
-            testsupport::Request(site.Url(entry.is_directory() ? relative + "/" : relative));
-        if (r.status == 200) seen += r.body;
-        if (entry.is_directory()) seen += testsupport::Request(stub + inRoom).body;
-    }
-    return seen;
-}
-
 // A password meeting driven through the program: started, a file and the
 // attendee list, ended with its recording, exported. Nothing public names
 // its event folder, which the password alone opens; the server's log holds
@@ -264,6 +242,16 @@ TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesT
     ASSERT_FALSE(recorded.empty()) << Narrow(recording->GetEventFolder());
     EXPECT_EQ(recorded.back(), "EndMeeting");
     EXPECT_EQ(EverythingPublic(site, "room1").find(Narrow(recording->GetEventFolder())), std::string::npos);
+    // It keeps the meeting's password, by which it finds its folder again.
+    EXPECT_TRUE(recording->NeedsPassword());
+    {
+        NMeetingInfoDlg reloaded(nullptr);
+        reloaded.room = recording->room;
+        reloaded.id = recording->id;
+        reloaded.SetFolderFromId();
+        ASSERT_TRUE(reloaded.Load());
+        EXPECT_EQ(reloaded.GetEventFolder(), recording->GetEventFolder());
+    }
     {
         // The offline copy, with the question whether to open it answered No.
         DialogAnswers answers({Button(wxID_NO)});
@@ -272,14 +260,35 @@ TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesT
     EXPECT_TRUE(Exists(temp.File("private_files/evt/nevents.xml")));
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front()) << site.HttpLog();
 
+    // The copy brought back to the site is as closed as the recording: a
+    // random folder of its own that nothing public names.
+    NMeetingInfoDlg imported(nullptr);
+    imported.room = recording->room;
+    {
+        testsupport::MessageCapture told;
+        ASSERT_TRUE(imported.Import(Wide(temp.File("private.html")))) << site.HttpLog();
+        EXPECT_EQ(told.texts.size(), 1u) << "the host learns that the copy has a password of its own";
+    }
+    EXPECT_TRUE(imported.NeedsPassword());
+    const std::string copyFolder = Narrow(imported.GetEventFolder());
+    ASSERT_EQ(copyFolder.substr(0, 4), "evt_");
+    EXPECT_NE(copyFolder, Narrow(recording->GetEventFolder()));
+    EXPECT_EQ(Events(&imported), recorded);
+    EXPECT_EQ(EverythingPublic(site, "room1").find(copyFolder), std::string::npos);
+    const std::string importedPath = "room1/" + Narrow(imported.GetFolder());
+    EXPECT_EQ(testsupport::Request(site.Url(importedPath + "/evt/nevents.xml")).status, 404);
+    EXPECT_EQ(testsupport::Request(site.Url(importedPath + "/" + site.StubName() + "?s=npassword"),
+                                   {"--data-urlencode", "password=" + password})
+                  .body,
+              "ERROR: wrong password");
+
     // The log: request lines, addresses and queries, and no secret in them.
     const std::string log = site.HttpLog();
     ASSERT_NE(log.find("s=npostevent"), std::string::npos) << log;
     const std::string siteCode = Narrow(room_->GetHostCode());
-    for (const std::string& secret : {hostKey, shareKey[1].str(), password, "=" + siteCode + "&", "=" + siteCode + " ",
-                                      std::string("code="), std::string("key="), std::string("share="),
-                                      std::string("password=")})
-        EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+    std::vector<std::string> secrets = {hostKey, shareKey[1].str(), password, "=" + siteCode + "&", "=" + siteCode + " "};
+    for (const std::string& name : SecretQueryNames()) secrets.push_back(name + "=");
+    for (const std::string& secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApachePasswordTest,

@@ -553,8 +553,9 @@ TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
         // The host must not run the meeting in a folder other than the one
         // the password check gives the attendees.
         {"the password check refused", "npassword", "echo 'ERROR: too many wrong attempts, try again in 5 minutes';",
-         {"Couldn't start meeting\nThe site did not confirm the meeting's password, which leads to the folder of its "
-          "events. Try again later, or set the password again in the meeting's properties."},
+         {"The site did not confirm the meeting's password, which leads to the folder of its events. Try again "
+          "later, or set the password again in the meeting's properties.\ntoo many wrong attempts, try again in 5 "
+          "minutes\nCouldn't find the event folder of meeting 'the password check refused'."},
          "Sesame-42"},
     };
     EnterRoom();

@@ -11,6 +11,7 @@
 #include "meeting/RegistrationListFile.h"
 #include "meeting/TextReportWriter.h"
 #include "meeting/XmlReportWriter.h"
+#include "net/ScriptRequest.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "util/TextUtil.h"
@@ -45,10 +46,12 @@ const char kRoomCode[] = "room-code";
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
 wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
+// A command's output; a curl command sends the secrets of its addresses in
+// the body, as the program does.
 std::string Output(const std::vector<std::string>& argv)
 {
     std::string output;
-    RunCommand(argv, &output);
+    RunCommand(argv.at(0) == "curl" ? WithSecretsInBody(argv) : argv, &output);
     return output;
 }
 

@@ -2,6 +2,7 @@
 // PHP's built-in server and under Apache: what it refuses, how it extends
 // lists it did not write, and many writers at once.
 #include "EventTestText.h"
+#include "net/ScriptRequest.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
@@ -13,13 +14,14 @@ using namespace testsupport;
 
 namespace {
 
-// Posts body (read from a file, sent as it is) to url; the reply body.
+// Posts body (read from a file, sent as it is) to url, with the secrets of
+// its query in the body as the program sends them; the reply body.
 std::string PostEvent(const std::string& url, const std::string& body)
 {
     TempDir dir;
     WriteBytes(dir.File("body"), body);
     std::string reply;
-    RunCommand({"curl", "-s", "-g", "-H", "Content-Type: application/octet-stream", "--data-binary",
+    RunCurl({"curl", "-s", "-g", "-H", "Content-Type: application/octet-stream", "--data-binary",
                 "@" + dir.File("body"), url},
                &reply);
     return reply;

@@ -243,14 +243,17 @@ TEST_F(PublishingSiteTest, DeploymentSwitchesAndPasswords)
     ASSERT_TRUE(withPassword->Load());
     EXPECT_EQ(withPassword->GetPassword(), "pw");
     EXPECT_EQ(withPassword->GetEventFolder(), meeting->GetEventFolder());
-    // Mode 0 keeps the password it holds and derives the folder from it.
+    // Mode 0 keeps the password it holds; only the site names a folder for
+    // it, and it names none: no folder, never one derived from the password.
     meeting->loginMode = LoginNameOnly;
     ASSERT_TRUE(meeting->Save());
     auto plain = NewMeeting();
     plain->AssignPassword("held");
     ASSERT_TRUE(plain->Load());
     EXPECT_EQ(plain->GetPassword(), "held");
-    EXPECT_EQ(plain->GetEventFolder(), GetEventFolderName("held"));
+    ErrorCapture errors;
+    EXPECT_EQ(plain->GetEventFolder(), "");
+    EXPECT_EQ(errors.errors.size(), 1u);
 }
 
 // A room loads every meeting it holds. A password stored on this computer
@@ -287,8 +290,11 @@ TEST_F(PublishingSiteTest, LoadingAPasswordMeetingAsksTheSiteOnlyWhenItsFolderIs
     }
     auto stale = NewMeeting();
     ASSERT_TRUE(stale->Load());
-    EXPECT_EQ(stale->GetEventFolder(), GetEventFolderName("before")) << "the site refused: the older name";
-    EXPECT_EQ(stale->GetEventFolder(), GetEventFolderName("before")) << "asked once";
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(stale->GetEventFolder(), "") << "the site refused: no folder, never a derived name";
+        EXPECT_EQ(errors.errors.size(), 1u);
+    }
 
     // The right password still passes: the loads counted nothing against the host.
     onOtherComputer([&] {

@@ -4,10 +4,12 @@
 // (through a fault layer in front of the room's scripts) and the viewer
 // placeholder shipped beside the program as real SWF readers see it.
 #include "app/ToolkitSitePrompts.h"
+#include "features/NPollResultsDlg.h"
 #include "meeting/MeetingFile.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/SiteDownloadWalker.h"
 #include "meeting/SizeCountWalker.h"
+#include "net/ScriptRequest.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
 #include "PublishingTestSupport.h"
@@ -28,6 +30,7 @@
 #include <wx/testing.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -494,9 +497,13 @@ TEST_F(ExportedRecordingTest, ExportAndImportBehindTheSitesLogin)
 
     NMeetingInfoDlg imported(nullptr);
     imported.room = &otherRoom;
-    ASSERT_TRUE(imported.Import(Wide(page))) << (errors.errors.empty() ? "" : Narrow(errors.errors.front()));
-    EXPECT_EQ(ReadBytes(MeetingPath("evt/nframes/f1.swf", kOtherRoom)), ReadBytes(copy + "/evt/nframes/f1.swf"));
-    EXPECT_EQ(ReadBytes(MeetingPath("evt/naudio.mp3", kOtherRoom)), std::string(3000, 'a'));
+    {
+        MessageCapture told;  // the copy's own password
+        ASSERT_TRUE(imported.Import(Wide(page))) << (errors.errors.empty() ? "" : Narrow(errors.errors.front()));
+    }
+    const std::string copied = Narrow(imported.GetEventFolder());
+    EXPECT_EQ(ReadBytes(MeetingPath(copied + "/nframes/f1.swf", kOtherRoom)), ReadBytes(copy + "/evt/nframes/f1.swf"));
+    EXPECT_EQ(ReadBytes(MeetingPath(copied + "/naudio.mp3", kOtherRoom)), std::string(3000, 'a'));
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -538,47 +545,81 @@ TEST_F(ExportedRecordingTest, AudioExportTakesTheRecordingsAudio)
     EXPECT_EQ(fs::file_size(path), 0u);
 }
 
+// The copy of an open meeting comes back open, into "evt"; the copy of a
+// password meeting as closed as its source: a random folder named only in
+// its password file, under a password of its own that the host is told of.
 TEST_F(ExportedRecordingTest, ImportMakesANewRecordingInAnotherRoom)
 {
-    ASSERT_TRUE(Export(page));
-    // A copy received from someone else may carry a script; it stays behind.
-    ASSERT_TRUE(WriteBytes(copy + "/evt/nframes/evil.php", "<?php echo 'x';"));
+    struct Case {
+        int loginMode;
+        bool closed;
+        int id;
+    };
+    const Case cases[] = {{LoginNameOnly, false, 1000}, {LoginNameAndPassword, true, 1001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loginMode);
+        meeting->loginMode = c.loginMode;
+        ASSERT_TRUE(Export(page));
+        // A copy received from someone else may carry a script; it stays behind.
+        ASSERT_TRUE(WriteBytes(copy + "/evt/nframes/evil.php", "<?php echo 'x';"));
 
-    NMeetingInfoDlg imported(nullptr);
-    imported.room = &otherRoom;
-    ErrorCapture errors;
-    ASSERT_TRUE(imported.Import(Wide(page)));
-    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+        NMeetingInfoDlg imported(nullptr);
+        imported.room = &otherRoom;
+        ErrorCapture errors;
+        {
+            MessageCapture told;
+            ASSERT_TRUE(imported.Import(Wide(page)));
+            EXPECT_EQ(told.texts.size(), c.closed ? 1u : 0u);
+        }
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
 
-    EXPECT_EQ(imported.id, 1000);
-    EXPECT_EQ(Narrow(imported.GetFolder()), kMeeting);
-    EXPECT_EQ(imported.status, MeetingRecorded);
-    EXPECT_TRUE(imported.GetPassword().empty());
-    EXPECT_EQ(imported.GetEventFolder(), "evt");
-    EXPECT_TRUE(imported.scheduled);
-    EXPECT_EQ(imported.GetMeetingTitle(), "Week 1");
-    EXPECT_EQ(imported.GetHostID(), "42");
+        EXPECT_EQ(imported.id, c.id);
+        const std::string folder = std::string(kOtherRoom) + "/" + Narrow(imported.GetFolder());
+        EXPECT_EQ(imported.status, MeetingRecorded);
+        // An open copy is for playback, as its offline settings say.
+        EXPECT_EQ(imported.loginMode, c.closed ? c.loginMode : int(LoginPlaybackOnly));
+        EXPECT_EQ(imported.NeedsPassword(), c.closed);
+        EXPECT_EQ(imported.GetPassword().empty(), !c.closed);
+        const std::string eventFolder = Narrow(imported.GetEventFolder());
+        EXPECT_EQ(eventFolder.substr(0, 4), c.closed ? "evt_" : "evt");
+        EXPECT_TRUE(imported.scheduled);
+        EXPECT_EQ(imported.GetMeetingTitle(), "Week 1");
+        EXPECT_EQ(imported.GetHostID(), "42");
 
-    // Byte-equal to the copy's events, less the script; the site adds the
-    // room's default page to each folder it makes.
-    auto expected = FilesBelow(copy + "/evt");
-    expected.erase("nframes/evil.php");
-    auto uploaded = FilesBelow(MeetingPath("evt", kOtherRoom));
-    EXPECT_EQ(uploaded["index.html"], "");
-    EXPECT_EQ(uploaded["nframes/index.html"], "");
-    uploaded.erase("index.html");
-    uploaded.erase("nframes/index.html");
-    EXPECT_EQ(NamesOf(uploaded), NamesOf(expected));
-    EXPECT_TRUE(uploaded == expected) << "the uploaded bytes differ from the copy's";
+        // Byte-equal to the copy's events, less the script; the site adds the
+        // room's default page to each folder it makes.
+        auto expected = FilesBelow(copy + "/evt");
+        expected.erase("nframes/evil.php");
+        auto uploaded = FilesBelow(site.Path(folder + "/" + eventFolder));
+        EXPECT_EQ(uploaded["index.html"], "");
+        EXPECT_EQ(uploaded["nframes/index.html"], "");
+        uploaded.erase("index.html");
+        uploaded.erase("nframes/index.html");
+        EXPECT_EQ(NamesOf(uploaded), NamesOf(expected));
+        EXPECT_TRUE(uploaded == expected) << "the uploaded bytes differ from the copy's";
 
-    // The new meeting loads from the site as a recording.
-    NMeetingInfoDlg loaded(nullptr);
-    loaded.room = &otherRoom;
-    loaded.id = imported.id;
-    loaded.SetFolderFromId();
-    ASSERT_TRUE(loaded.Load());
-    EXPECT_EQ(loaded.status, MeetingRecorded);
-    EXPECT_EQ(loaded.GetMeetingTitle(), "Week 1");
+        // An outsider with every public file finds no event folder and cannot
+        // read the events; the copy's password leads to them.
+        const std::string seen = EverythingPublic(site, kOtherRoom);
+        EXPECT_EQ(seen.find(eventFolder) == std::string::npos, c.closed);
+        EXPECT_EQ(Request(site.Url(folder + "/evt/nevents.xml")).status, c.closed ? 404 : 200);
+        if (c.closed) {
+            EXPECT_EQ(Request(site.Url(folder + "/" + site.StubName() + "?s=npassword"),
+                              {"--data-urlencode", "password=" + Narrow(imported.GetPassword())})
+                          .body,
+                      "OK\n" + eventFolder);
+        }
+
+        // The new meeting loads from the site as a recording, and finds its folder.
+        NMeetingInfoDlg loaded(nullptr);
+        loaded.room = &otherRoom;
+        loaded.id = imported.id;
+        loaded.SetFolderFromId();
+        ASSERT_TRUE(loaded.Load());
+        EXPECT_EQ(loaded.status, MeetingRecorded);
+        EXPECT_EQ(loaded.GetMeetingTitle(), "Week 1");
+        EXPECT_EQ(Narrow(loaded.GetEventFolder()), eventFolder);
+    }
 }
 
 TEST_F(ExportedRecordingTest, ImportWithoutTheCopyFolderChangesNothing)
@@ -590,6 +631,67 @@ TEST_F(ExportedRecordingTest, ImportWithoutTheCopyFolderChangesNothing)
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't find directory 'week1_files/'.");
     EXPECT_FALSE(fs::exists(site.Path(std::string(kOtherRoom) + "/nmeetings")));
+}
+
+// A password meeting's events lie in the folder its password file names.
+// When the site does not name it (here: the password stored on this
+// computer is no longer the site's), every operation on that folder stops
+// with the cause, asks again next time, and nothing acts on a folder of
+// another name: the real folder and its data stay, none is made beside it.
+TEST_F(ExportedRecordingTest, WithoutTheSitesAnswerNothingActsOnAnEventFolder)
+{
+    meeting->AssignPassword("pw");
+    ASSERT_TRUE(meeting->SetPassword(wxString()));
+    const std::string real = Narrow(meeting->GetEventFolder());
+    ASSERT_EQ(real.substr(0, 4), "evt_");
+    const auto before = FilesBelow(MeetingPath(""));
+    ASSERT_EQ(before.count(real + "/nevents.xml"), 1u);
+
+    NMeetingInfoDlg stale(nullptr);
+    stale.room = &room;
+    stale.id = meeting->id;
+    stale.SetFolderFromId();
+    ASSERT_TRUE(stale.Load());
+    ASSERT_EQ(stale.GetPassword(), "pw");
+    stale.AssignPassword("changed elsewhere");
+
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"offline export", [&] { return stale.ExportRecording(Wide(page)); }},
+        {"audio export", [&] { return stale.ExportRecording(Wide(local.File("week1.mp3"))); }},
+        {"poll results",
+         [&] {
+             NPollResultsDlg results(nullptr, wxID_ANY, "Results");
+             results.SetSiteConnection(&room.GetSite());
+             results.SetMeeting(&stale);
+             return !results.MakeRequestUrl().empty();
+         }},
+        {"events of the Playback page", [&] { return stale.LoadEvents(); }},
+        {"deletion", [&] { return stale.DeleteFromSite(nullptr, 0); }},
+        {"host registration", [&] { return stale.SetHost("42"); }},
+        {"session file", [&] { return stale.WriteSessionFile("42", true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorCapture errors;
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(errors.errors.size(), 1u);
+        const std::string error = Narrow(errors.errors[0]);
+        EXPECT_NE(error.find("The site did not confirm the meeting's password"), std::string::npos) << error;
+        EXPECT_NE(error.find("Couldn't find the event folder of meeting 'Week 1'."), std::string::npos) << error;
+        EXPECT_TRUE(FilesBelow(MeetingPath("")) == before) << "the site's files changed";
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_FALSE(fs::exists(local.File("week1.mp3")));
+    }
+
+    // Each case asked the site again (a failed ask is not remembered); the
+    // site names the folder for the right password, and the operations go on there.
+    stale.AssignPassword("pw");
+    EXPECT_EQ(Narrow(stale.GetEventFolder()), real);
+    ASSERT_TRUE(stale.LoadEvents());
 }
 
 TEST_F(ExportedRecordingTest, ResumeAfterABrokenDownloadGivesTheWholeFile)
@@ -780,6 +882,8 @@ TEST_F(ExportedRecordingTest, CancelledImportOnASlowLinkLeavesNothing)
 
 TEST_F(ExportedRecordingTest, FailedImportUploadLeavesNoMeeting)
 {
+    // An open meeting's copy: its events go to "evt", where the fault lies.
+    meeting->loginMode = LoginNameOnly;
     ASSERT_TRUE(Export(page));
     // The other room's scripts refuse one upload; the resume question is answered No.
     SetOtherRoomFaults("nftp\tmpost\t" + std::string(kMeeting) + "/evt/nevents.xml\trefuse\t5\n");
@@ -793,6 +897,8 @@ TEST_F(ExportedRecordingTest, FailedImportUploadLeavesNoMeeting)
 // everything else at once.
 TEST_F(ExportedRecordingTest, FailedImportTraversalWaitsForItsUploads)
 {
+    // An open meeting's copy: its events go to "evt", where the faults lie.
+    meeting->loginMode = LoginNameOnly;
     ASSERT_TRUE(Export(page));
     const std::string localEvents = copy + "/evt";
     for (const char* folder : {"a", "b"}) {

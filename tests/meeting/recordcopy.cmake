@@ -5,6 +5,6 @@
 set(_recordcopy ${CMAKE_CURRENT_LIST_DIR})
 quorvex_test(meeting_recording_copy_tests
   SOURCES ${_recordcopy}/RecordingCopyTest.cpp
-  DEPS qv_meeting qv_app
+  DEPS qv_meeting qv_app qv_features
   LABELS meeting site gui
   TIMEOUT 600)

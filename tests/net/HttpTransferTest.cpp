@@ -264,17 +264,23 @@ TEST_F(HttpTransfer, FormPostsSendOneUserfilePart)
     }
 }
 
-// Secrets named in an address (the room's code, the meeting's keys, a
-// password) never reach the server's request line: every kind of request
+// Secrets named in an address (every name of the list the site scripts
+// share) never reach the server's request line: every kind of request
 // sends them in its body, and keeps the rest of the query as it was.
 TEST_F(HttpTransfer, SecretsInTheAddressTravelInTheBody)
 {
     const std::string data = std::string("<message>a&key=x</message>\0", 28);
-    const wxString url = Url("record.php?s=nftp&id=7&code=c%26d+e&arg1=a%2Fb&key=K1&share=S1&password=pw");
-    const std::string kept = "s=nftp&id=7&arg1=a%2Fb";
-    // Name, value, and the value as a URL-encoded form field.
-    const std::vector<std::string> fields = {"code", "c&d e", "c%26d%20e", "key", "K1", "K1",
-                                             "share", "S1", "S1", "password", "pw", "pw"};
+    // Name, value, and the value as a URL-encoded form field; each secret
+    // sits between plain arguments.
+    std::vector<std::string> fields;
+    std::string query = "s=nftp&id=7";
+    for (const std::string& name : SecretQueryNames()) {
+        query += "&" + name + "=v%26" + name + "+1&arg1=a%2Fb";
+        fields.insert(fields.end(), {name, "v&" + name + " 1", "v%26" + name + "%201"});
+    }
+    const wxString url = Url("record.php?" + query);
+    std::string kept = "s=nftp&id=7";
+    for (size_t i = 0; i < SecretQueryNames().size(); ++i) kept += "&arg1=a%2Fb";
     struct Case {
         const char* title;
         std::function<bool(UrlTransfer&)> send;

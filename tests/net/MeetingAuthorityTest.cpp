@@ -132,7 +132,7 @@ protected:
             argv.push_back(Script("npostevent", std::regex_replace(query, std::regex("<i>"), std::to_string(i)) +
                                                     "&id=" + std::to_string(i)));
         std::string out;
-        RunCommand(argv, &out);
+        RunCurl(argv, &out);
         return out;
     }
 
@@ -533,10 +533,10 @@ TEST_P(MeetingAuthorityTest, AttendeesNeverLockTheHostOutOfHisList)
     }
 }
 
-// Many client addresses, each within its own rate, flood the attendees'
-// share of the list together, in bytes or in events. Each address holds only
-// a part of what is left, so the share keeps room for a newcomer, and the
-// granted presenter and the host are not touched by it.
+// Many client networks (a /24 each), each within its own rate, flood the
+// attendees' share of the list together, in bytes or in events. Each holds
+// only a part of what is left, so the share keeps room for a newcomer, and
+// the granted presenter and the host are not touched by it.
 TEST_P(MeetingAuthorityTest, ManyAddressesTogetherLeaveRoomForAttendeesThePresenterAndTheHost)
 {
     const std::string shareKey = "2718281828459045235360287471352662497757";
@@ -571,7 +571,7 @@ TEST_P(MeetingAuthorityTest, ManyAddressesTogetherLeaveRoomForAttendeesThePresen
         int refused = 0;
         for (int address = 1; address <= 24; ++address) {
             const std::string replies = PostMany(at + "SendMessage&from=flood" + std::to_string(address), 40,
-                                                 "flood", c.flood, "127.0.1." + std::to_string(address));
+                                                 "flood", c.flood, "127.0." + std::to_string(address) + ".1");
             const std::string refusal = "ERROR: too many events from this address";
             ASSERT_EQ(0u, replies.find("OK")) << "every address gets its part: " << address;
             refused += replies.size() >= refusal.size() &&
@@ -597,6 +597,38 @@ TEST_P(MeetingAuthorityTest, ManyAddressesTogetherLeaveRoomForAttendeesThePresen
         EXPECT_LE(CountOf(list, "from=\"flood"), 50000 - c.count);
         EXPECT_LE(list.size(), size_t(32 << 20) + 30 * 200 + 4096);
     }
+}
+
+// A share spent beyond the floors (as clients of very many networks can
+// spend it) refuses newcomers and attendees past their floor; an attendee
+// who joined before keeps his floor: he answers, raises his hand and writes a
+// few lines, and the host goes on.
+TEST_P(MeetingAuthorityTest, AJoinedAttendeeKeepsHisFloorWhenTheShareIsSpent)
+{
+    // Of the attendees' 50000 events, the list holds 49980 (and the host's two below).
+    std::string list = "<eventlist>\n";
+    for (int i = 0; i < 49980; ++i) list += "\t<event time=\"1700000000\" type=\"SendMessage\" id=\"1\" from=\"x\"/>\n";
+    Write(Path("evt/nevents.xml"), list + "</eventlist>\n");
+    ASSERT_EQ("OK", Post("evtdir=evt&type=StartMeeting&from=42&id=1" + kKey));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=SendQuestion&from=42&id=2" + kKey,
+                         "<question id=\"5\" text=\"Q\"><choice text=\"a\"/><choice text=\"b\"/></question>"));
+    const std::string bob = "127.0.2.1", ann = "127.0.3.1";
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=bob&id=1", kCard, "Bob", bob));
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=ann&id=1", kCard, "Ann", ann));
+    // Ann chats past her floor of 8 posts; nothing is left beyond the floors.
+    EXPECT_EQ(Repeat("OK", 7) + "ERROR: too many events from this address",
+              PostMany("evtdir=evt&type=SendMessage&from=ann", 8, "Ann", "<message>hi</message>", ann));
+    EXPECT_EQ("ERROR: the event list is full",
+              Post("evtdir=evt&type=AddAttendee&from=carl&id=1", kCard, "Carl", "127.0.4.1"));
+    const struct {
+        std::string type, body;
+    } floor[] = {{"SendAnswer", "<answer questionid=\"5\" choice=\"1\"/>"}, {"RaiseHand", ""}, {"UnraiseHand", ""},
+                 {"SendMessage", "<message>one</message>"}, {"SendMessage", "<message>two</message>"}};
+    for (const auto& f : floor)
+        EXPECT_EQ("OK", Post("evtdir=evt&type=" + f.type + "&from=bob&id=2", f.body, "Bob", bob)) << f.type;
+    EXPECT_EQ("total=1&a=0&b=1&c=0&d=0&e=0", Request(Script("ngetpolls", "evtdir=evt" + kKey)).body);
+    EXPECT_EQ("OK", Post("evtdir=evt&type=SendSlide&from=42&id=3" + kKey, "<slide slideurl=\"u\"/>"));
+    EXPECT_EQ(49980 + 2 + 2 + 7 + 5 + 1, CountOf(List(), "<event "));
 }
 
 TEST_P(MeetingAuthorityTest, OnlyTheHostStartsAnEventListAndAnAddressHoldsFewIds)
@@ -873,11 +905,12 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
         Write(Path("pas" + sum + ".inf"), "dir=" + name);
         EXPECT_EQ("OK\n" + name, check(password)) << name;
     }
-    // Another password of the same sum, none, or one in the query (it would
-    // reach the access log) does not.
+    // Another password of the same sum, or none, does not; one in the query
+    // (it reached the access log) is refused.
     for (const std::string& wrong : {std::string("Udsame-42"), std::string("sesame-42"), std::string()})
         EXPECT_EQ("ERROR: wrong password", check(wrong)) << wrong;
-    EXPECT_EQ("ERROR: wrong password", Request(Script("npassword", "password=Sesame-42")).body);
+    EXPECT_EQ("ERROR: secrets are taken from the request body only",
+              Request(Script("npassword", "password=Sesame-42"), {}, true).body);
 
     // The folder the sum alone names is not there; a scan over the sums finds nothing.
     EXPECT_EQ(404, Request(site.Url(std::string(kMeeting) + "/evt3350/nevents.xml")).status);
@@ -960,11 +993,11 @@ TEST_P(MeetingAuthorityTest, RegistrationsAreDeletedOnTheSiteKeepingWhatWasNotSe
 TEST_P(MeetingAuthorityTest, RegistrationsFromOneAddressLeavePlacesToOthers)
 {
     const auto registerFrom = [&](const std::string& address, int count) { return RegisterFrom(address, count); };
-    const std::string office = registerFrom("127.0.0.2", 130);
+    const std::string office = registerFrom("127.0.2.1", 130);
     EXPECT_EQ(0u, office.find(Repeat("200\n", 100))) << "an office of 100 registers";
     EXPECT_NE(std::string::npos, office.find("400")) << "one address takes no more than its part";
-    EXPECT_EQ(Repeat("200\n", 3), registerFrom("127.0.0.3", 3));
-    const Reply refused = Request(Script("nregister", ""), {"--interface", "127.0.0.2", "--data-urlencode",
+    EXPECT_EQ(Repeat("200\n", 3), registerFrom("127.0.3.1", 3));
+    const Reply refused = Request(Script("nregister", ""), {"--interface", "127.0.2.1", "--data-urlencode",
                                                            "fullname=One more", "--data-urlencode", "email=m@x.org"});
     EXPECT_EQ(400, refused.status);
     EXPECT_NE(std::string::npos, refused.body.find("Too many registrations from this address.")) << refused.body;
@@ -977,11 +1010,56 @@ TEST_P(MeetingAuthorityTest, RegistrationsFromOneAddressLeavePlacesToOthers)
     std::string full = "<registrationlist>\n";
     for (int i = 0; i < 1998; ++i) full += "\t<registration fullname=\"R\" email=\"r@example.org\"/>\n";
     ASSERT_TRUE(WriteBytes(list, full + "</registrationlist>\n"));
-    EXPECT_EQ("400\n", registerFrom("127.0.0.3", 1));
-    EXPECT_EQ("200\n400\n", registerFrom("127.0.0.4", 2));
-    EXPECT_EQ("200\n", registerFrom("127.0.0.5", 1));
-    EXPECT_EQ("400\n", registerFrom("127.0.0.6", 1)) << "the meeting is full";
+    EXPECT_EQ("400\n", registerFrom("127.0.3.1", 1));
+    EXPECT_EQ("200\n400\n", registerFrom("127.0.4.1", 2));
+    EXPECT_EQ("200\n", registerFrom("127.0.5.1", 1));
+    EXPECT_EQ("400\n", registerFrom("127.0.6.1", 1)) << "the meeting is full";
     EXPECT_EQ(2000, CountOf(ReadBytes(list), "<registration "));
+}
+
+// A registration that the number of places or the list's bytes already
+// refuse is refused without reading the list: a list spoiled after it was
+// last counted (its stamp kept) still answers "no more places", where a
+// list that must be read answers as damaged.
+TEST_P(MeetingAuthorityTest, ARefusedRegistrationLeavesTheListUnread)
+{
+    ASSERT_EQ("200", Register("Ann", "ann@example.org"));
+    std::string list;
+    for (const auto& entry : fs::directory_iterator(Path("nregistrations")))
+        if (entry.path().extension() == ".xml") list = entry.path().string();
+    ASSERT_FALSE(list.empty());
+    const auto reply = [&](const std::string& address) {
+        return Request(Script("nregister", ""), {"--interface", address, "--data-urlencode", "fullname=Bo",
+                                                 "--data-urlencode", "email=bo@example.org"})
+            .body;
+    };
+    const std::string full = "The meeting has no more places.";
+    // Spoils the list in place: the same file, size and time.
+    const auto spoil = [&]() {
+        const auto time = fs::last_write_time(list);
+        std::string text = ReadBytes(list);
+        text[text.find("<registration ")] = '&';
+        std::fstream(list, std::ios::in | std::ios::out | std::ios::binary).write(text.data(), std::streamsize(text.size()));
+        fs::last_write_time(list, time);
+    };
+
+    std::string places = "<registrationlist>\n";
+    for (int i = 0; i < 2000; ++i) places += "\t<registration fullname=\"R\" email=\"r@example.org\"/>\n";
+    ASSERT_TRUE(WriteBytes(list, places + "</registrationlist>\n"));
+    EXPECT_NE(std::string::npos, reply("127.0.2.1").find(full)) << "counted once";
+    spoil();
+    EXPECT_NE(std::string::npos, reply("127.0.3.1").find(full)) << "the count says no";
+
+    // A list that holds its bound of bytes, spoiled: the bytes say no.
+    ASSERT_TRUE(WriteBytes(list, "<registrationlist>\n\t<registration " + std::string(8u << 20, 'x')));
+    EXPECT_NE(std::string::npos, reply("127.0.4.1").find(full));
+    // One with room must be read, and is left as it is for the host.
+    ASSERT_TRUE(WriteBytes(list, "<registrationlist>\n\t<registration fullname=\"R\"/>\n</registrationlist>\n"));
+    EXPECT_EQ("200", Register("Carl", "carl@example.org"));
+    spoil();
+    const std::string damaged = reply("127.0.5.1");
+    EXPECT_EQ(std::string::npos, damaged.find(full)) << damaged;
+    EXPECT_NE(std::string::npos, damaged.find("submit meeting registration.")) << damaged;
 }
 
 // The list is read whole by an XML parser that refuses a document above 10 MB.
@@ -995,7 +1073,7 @@ TEST_P(MeetingAuthorityTest, LongRegistrationsFromFewAddressesKeepTheListReadabl
     std::string fields;
     for (int i = 0; i < 30; ++i) fields += (i ? "&f" : "f") + std::to_string(i) + "=" + Repeat("x", 1024);
     WriteBytes(dir.File("fields"), fields);
-    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    for (const char* address : {"127.0.2.1", "127.0.3.1", "127.0.4.1"}) {
         const std::string statuses = RegisterFrom(address, 24, dir.File("fields"));
         EXPECT_EQ(0u, statuses.find(Repeat("200\n", 10))) << address << ": " << statuses;
         EXPECT_NE(std::string::npos, statuses.find("400")) << address << " holds no more than its part of the bytes";
@@ -1015,8 +1093,8 @@ TEST_P(MeetingAuthorityTest, LongRegistrationsFromFewAddressesKeepTheListReadabl
     const size_t left = 10000, bound = 8u << 20;
     const int note = static_cast<int>((bound - left - head.size() - tail.size()) / rows - rowStart.size() - rowEnd.size());
     ASSERT_TRUE(WriteBytes(list, head + Repeat(rowStart + Repeat("x", note) + rowEnd, rows) + tail));
-    EXPECT_EQ("400\n", RegisterFrom("127.0.0.5", 1, dir.File("fields"))) << "the list is full";
-    EXPECT_EQ("200\n", RegisterFrom("127.0.0.6", 1));
+    EXPECT_EQ("400\n", RegisterFrom("127.0.5.1", 1, dir.File("fields"))) << "the list is full";
+    EXPECT_EQ("200\n", RegisterFrom("127.0.6.1", 1));
     TempDir body;
     WriteBytes(body.File("body"), "1\tr@example.org\tR\n");
     EXPECT_EQ("OK\n1\n1990", Request(Script("nregdelete", "id=host1&code=code1"),

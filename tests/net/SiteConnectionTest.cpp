@@ -129,8 +129,8 @@ TEST_P(SiteCommandsTest, EveryCommandAgainstTheSiteScripts)
     for (std::string line; std::getline(log, line);) {
         if (!std::regex_search(line, std::regex("cmd=(mkdir|rename|rmfile|rmdir|sendhost|iswritable)"))) continue;
         ++changing;
-        EXPECT_EQ(std::string::npos, line.find("code=")) << line;
-        EXPECT_EQ(std::string::npos, line.find("arg2=new")) << line;
+        for (const std::string& secret : SecretQueryNames())
+            EXPECT_EQ(std::string::npos, line.find(secret + "=")) << line;
     }
     EXPECT_GE(changing, 7) << site.HttpLog();
     EXPECT_EQ(std::string::npos, site.HttpLog().find("new%20code"));

@@ -239,7 +239,7 @@ TEST_P(SiteGuessingTest, EveryWrongGuessGetsTheSameReply)
 TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
 {
     ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nftp&cmd=sendhost&arg1=room/nhhost1.php"),
-                            {"--data", "id=host1&code=code1&arg2=code2"})
+                            {"--data", "id=host1&code=code1&newCode=code2"})
                         .body);
     // PHP's built-in server answers PUT, DELETE and PATCH of a missing file with 405.
     for (const char* how : {"-i", "-I", "-iXPUT", "-iXDELETE", "-iXPATCH"}) {
@@ -308,7 +308,7 @@ TEST_P(PreparedRoomTest, ARoomAnswersItsHostFileAsAMissingOne)
 {
     const std::string auth = "&id=host1&code=code1";
     ASSERT_EQ("OK", Call("", "s=nftp&cmd=mkdir&arg1=room" + auth));
-    ASSERT_EQ("OK", Call("", "s=nftp&cmd=sendhost&arg1=room/nhhost1.php&arg2=code2" + auth));
+    ASSERT_EQ("OK", Call("", "s=nftp&cmd=sendhost&arg1=room/nhhost1.php&newCode=code2" + auth));
     ASSERT_EQ("OK", Call("", "s=nnewroom&dir=room&version=2.0.31.0&ext=php&index=index.html" + auth));
     ASSERT_EQ("OK", Call("room/", "s=nftp&cmd=login&id=host1&code=code2"));
     ExpectHostFileAnswersAsMissing("room/");

@@ -65,7 +65,7 @@ TEST_P(SiteListingTest, EveryFolderTheScriptsMakeHasADefaultPage)
 {
     // A room as the program creates it in script mode.
     ASSERT_EQ("OK", Call("", "s=nftp&cmd=mkdir&arg1=room"));
-    ASSERT_EQ("OK", Call("", "s=nftp&cmd=sendhost&arg1=room/nhhost1.php&arg2=code1"));
+    ASSERT_EQ("OK", Call("", "s=nftp&cmd=sendhost&arg1=room/nhhost1.php&newCode=code1"));
     ASSERT_EQ("OK", Call("", "s=nnewroom&dir=room&" + Version()));
     ASSERT_EQ("OK", Call("room/", "s=nnewmeeting&dir=nmeetings/mt1&" + Version()));
     ASSERT_EQ("OK", Call("room/", std::string("s=nsethost&dir=nmeetings/mt1/&hostId=42&ext=php&keyCode=") +

@@ -82,6 +82,40 @@ TEST_P(SiteScriptsTest, ReadingCommandsAnswerWhatTheProgramExpects)
     }
 }
 
+// One list of secret names: the program's transfer layer moves exactly
+// these out of every address (RequestSecrets.h), the scripts take them from
+// a request's body only, the README lists them. A request that names one in
+// its query is refused, whatever it asks, at every script that reads a secret or a name;
+// the same secret in the body passes.
+TEST_P(SiteScriptsTest, SecretsAreTakenFromTheBodyOnly)
+{
+    std::string names;
+    for (const std::string& name : SecretQueryNames()) names += (names.empty() ? "" : " ") + name;
+    std::string scripts;
+    ASSERT_EQ(0, RunCommand({"php", "-r", "require $argv[1]; echo implode(' ', $NQ_SECRET_ARGS);",
+                             site.Path(site.Settings().version + "/ninclude.php")},
+                            &scripts));
+    EXPECT_EQ(scripts, names);
+    std::string readme;
+    for (const std::string& name : SecretQueryNames()) readme += (readme.empty() ? "`" : ", `") + name + "`";
+    EXPECT_NE(ReadBytes(SourceDir() + "/files/scripts/README.md").find("Secret names: " + readme + ".\n"),
+              std::string::npos)
+        << readme;
+
+    const std::string refused = "ERROR: secrets are taken from the request body only";
+    for (const std::string& name : SecretQueryNames()) {
+        SCOPED_TRACE(name);
+        for (const std::string& script : {std::string("nftp&cmd=login&id=host1"), std::string("npassword"),
+                                          std::string("nlogin"), std::string("npostevent&evtdir=evt&from=1")}) {
+            const Reply r = Request(site.Url(site.StubName() + "?s=" + script + "&" + name + "=code1"), {}, true);
+            EXPECT_EQ(r.status, 400) << script;
+            EXPECT_EQ(r.body, refused) << script;
+        }
+    }
+    EXPECT_EQ(Request(Nftp("cmd=login&id=host1&code=code1"), {}, true).body, refused);
+    EXPECT_EQ(Request(Nftp("cmd=login&id=host1&code=code1")).body, "OK") << "in the body";
+}
+
 TEST_P(SiteScriptsTest, LevelTwoListingGivesPathsSizesAndNeverPrivateFilesOrLinksOut)
 {
     const Reply r = Request(Nftp("cmd=listdir&arg1=room&arg2=&arg3=2"));
@@ -142,7 +176,7 @@ TEST_P(SiteScriptsTest, ChangingCommandsNeedTheHostCode)
         {"cmd=rmfile&arg1=room/a.txt&code=code1", {}, ""},
         {"cmd=rmdir&arg1=room/sub&arg2=500&id=host1", {}, ""},
         {"cmd=rename&arg1=room/a.txt&arg2=room/c.txt&id=host1&code=x", {}, ""},
-        {"cmd=sendhost&arg1=room/nhhost1.php&arg2=new&id=host1&code=bad", {}, "room/nhhost1.php"},
+        {"cmd=sendhost&arg1=room/nhhost1.php&newCode=new&id=host1&code=bad", {}, "room/nhhost1.php"},
     };
     for (const auto& c : cases) {
         const Reply r = Request(Nftp(c.query), c.extra);
@@ -176,7 +210,7 @@ TEST_P(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
     // Neither by renaming, nor as the default page of a new folder.
     EXPECT_EQ(0u, Request(Nftp("cmd=rename&arg1=room/a.txt&arg2=room/a.php", true)).body.rfind("ERROR", 0));
     EXPECT_EQ(0u, Request(Nftp("cmd=mkdir&arg1=room/d&arg2=index.php&arg3=", true)).body.rfind("ERROR", 0));
-    EXPECT_EQ(0u, Request(Nftp("cmd=sendhost&arg1=room/evil.php&arg2=1", true)).body.rfind("ERROR", 0));
+    EXPECT_EQ(0u, Request(Nftp("cmd=sendhost&arg1=room/evil.php&newCode=1", true)).body.rfind("ERROR", 0));
     EXPECT_FALSE(FileExists(site.Path("room/a.php")));
     EXPECT_FALSE(FileExists(site.Path("room/evil.php")));
     // A link inside the site is not written through.
@@ -254,7 +288,7 @@ TEST_P(SiteScriptsTest, PersonalDataIsNeverConfirmedWithoutTheRoomsCode)
     for (const char* command :
          {"cmd=get&arg1=", "cmd=getsize&arg1=", "cmd=iswritable&arg1=", "cmd=listdir&arg2=&arg3=0&arg1=",
           "cmd=rmdir&arg2=500&arg1=", "cmd=rmfile&arg1=", "cmd=rename&arg2=room/x&arg1=", "cmd=rename&arg1=room/a.txt&arg2=",
-          "cmd=sendhost&arg2=code2&arg1=", "cmd=mkdir&arg2=&arg3=&arg1=", "cmd=mpost&arg2=&arg1="}) {
+          "cmd=sendhost&newCode=code2&arg1=", "cmd=mkdir&arg2=&arg3=&arg1=", "cmd=mpost&arg2=&arg1="}) {
         for (const auto& p : paths) {
             SCOPED_TRACE(std::string(command) + p.existing);
             const Reply missing = Request(Nftp(command + std::string(p.missing)));
@@ -338,7 +372,7 @@ TEST_P(SiteScriptsTest, ChangingCommandsDoTheirWork)
     EXPECT_EQ(0u, Request(Nftp("cmd=rmfile&arg1=room/sub", true)).body.rfind("ERROR", 0));
     EXPECT_EQ("OK", Request(Nftp("cmd=rmdir&arg1=room/notthere&arg2=500", true)).body);
 
-    EXPECT_EQ("OK", Request(Nftp("cmd=sendhost&arg1=room/nhhost1.php&arg2=it's%5C", true)).body);
+    EXPECT_EQ("OK", Request(Nftp("cmd=sendhost&arg1=room/nhhost1.php&newCode=it's%5C", true)).body);
     EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/byroom&arg2=&arg3=&id=host1&code=it's%5C")).body);
 }
 

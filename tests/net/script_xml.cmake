@@ -3,5 +3,6 @@
 # reads what they wrote.
 quorvex_test(net_script_xml_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptXmlTest.cpp
+  DEPS qv_net
   LABELS site
   TIMEOUT 300)

@@ -2,5 +2,6 @@
 # site's scripts under Apache with mod_php, driven with curl.
 quorvex_test(net_site_listing_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteListingTest.cpp
+  DEPS qv_net
   LABELS site
   TIMEOUT 300)

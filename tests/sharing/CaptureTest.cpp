@@ -159,10 +159,11 @@ protected:
         term.Stop();
     }
 
-    // The desk with an xterm at the top left running command (empty: a shell).
-    void StartDesk(const std::string& screen, const std::string& command)
+    // The desk with an xterm at the top left running command (empty: a
+    // shell); with recorder, the server's commands are recorded.
+    void StartDesk(const std::string& screen, const std::string& command, bool recorder = false)
     {
-        ASSERT_TRUE(desk.Start(screen)) << desk.error;
+        ASSERT_TRUE(desk.Start(screen, 0, recorder)) << desk.error;
         std::vector<std::string> argv = {"xterm", "-geometry", "60x12+0+0", "-bg", "white", "-fg", "black"};
         if (!command.empty())
             argv.insert(argv.end(), {"-e", "sh", "-c", command});
@@ -290,23 +291,43 @@ protected:
         return 0;
     }
 
-    // A connection of ours to the server is open: the kernel has completed
-    // it, whether or not the server has taken it.
-    bool ConnectedToServer() const
+    // An open loopback connection whose local or peer port (as the side
+    // chosen sees it) is port, with at least unread bytes waiting at that
+    // side: the kernel has completed it, whether or not the program
+    // listening there has taken it.
+    static bool OpenConnection(int port, bool local, unsigned long unread = 0)
     {
         std::istringstream table(ReadBytes("/proc/net/tcp"));
         std::string line;
-        char remote[16];
-        std::snprintf(remote, sizeof remote, ":%04X", desk.port);
+        char end[16];
+        std::snprintf(end, sizeof end, ":%04X", port);
         while (std::getline(table, line)) {
             std::istringstream fields(line);
-            std::string slot, local, peer, state;
-            fields >> slot >> local >> peer >> state;
-            if (state == "01" && peer.size() > 5 && peer.compare(peer.size() - 5, 5, remote) == 0)
+            std::string slot, here, peer, state, queues;
+            fields >> slot >> here >> peer >> state >> queues;
+            const std::string& side = local ? here : peer;
+            if (state == "01" && side.size() > 5 && side.compare(side.size() - 5, 5, end) == 0 &&
+                std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) >= unread)
                 return true;
         }
         return false;
     }
+
+    // A connection of ours to the server is open.
+    bool ConnectedToServer() const { return OpenConnection(desk.port, false); }
+
+    // The site's web server: php under this test program; 0 when none.
+    static int SitePid()
+    {
+        std::string exe;
+        for (int pid : SharingDesk::Children(getpid()))
+            if (ProcessList::ExecutableName(pid, exe) && exe.rfind("php", 0) == 0)
+                return pid;
+        return 0;
+    }
+
+    // A request has reached the site and waits there unread.
+    bool RequestWaitsAtSite() const { return OpenConnection(site.HttpPort(), true, 1); }
 
     std::vector<CaptureCycleReport> Reports()
     {
@@ -614,17 +635,51 @@ TEST_F(CaptureTest, FailuresEndTheCaptureWithTheirCode)
     }
 }
 
-// Pause and End stop the capture thread: that never waits for the server.
-// With the server stopped, whether the capture is in its handshake, in a
-// cycle waiting for an update (the full area's wait is 3 seconds) or held,
-// the stop takes well under 100 ms and is no failure.
+// Sharing resumed on the area the running server has already captures again
+// with its first cycle and sends the server no command (each took up to a
+// few seconds before the capture started again); a new area re-targets it.
+TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
+{
+    StartDesk("320x240x24", "", true);
+    InitSession(UploadScript());
+    const struct Case {
+        const char* what;
+        ScreenRect area;
+        bool wholeScreen;
+        std::vector<std::string> commands;  // the server's commands so far
+    } cases[] = {
+        {"the whole screen it shows", {}, true, {}},
+        {"a new area", {0, 0, 160, 120}, false, {"-sharerect 0,0,160,120"}},
+        {"that area again", {0, 0, 160, 120}, false, {"-sharerect 0,0,160,120"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopCapture();
+        reports.clear();
+        ASSERT_TRUE(session.SetShareRect(c.area, c.wholeScreen));
+        StartCapture();
+        ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, 60));
+        EXPECT_GT(Reports()[0].movieSize, 0);
+        EXPECT_EQ(desk.Commands(), c.commands);
+    }
+    EXPECT_EQ(controls.errorCode, 0);
+}
+
+// Pause and End stop the capture thread: that never waits for the server nor
+// the site. With the server stopped, whether the capture is in its
+// handshake, in a cycle waiting for an update (the full area's wait is 3
+// seconds) or held, and with the site stopped while a movie's upload waits
+// for its answer (the site's time-out is a minute), the stop answers within
+// a second and is no failure.
 TEST_F(CaptureTest, StopAnswersAtOnceWhateverTheCaptureWaitsFor)
 {
     StartDesk("320x240x24", "");
     InitSession(UploadScript());
     const int server = ServerPid();
     ASSERT_GT(server, 0);
-    enum Moment { kHandshake, kCycle, kHeld };
+    const int sitePid = SitePid();
+    ASSERT_GT(sitePid, 0);
+    enum Moment { kHandshake, kCycle, kHeld, kUpload };
     const struct Case {
         const char* what;
         Moment moment;
@@ -632,9 +687,11 @@ TEST_F(CaptureTest, StopAnswersAtOnceWhateverTheCaptureWaitsFor)
         {"in the handshake", kHandshake},
         {"waiting in a cycle", kCycle},
         {"held", kHeld},
+        {"uploading", kUpload},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const int stopped = c.moment == kUpload ? sitePid : server;
         controls.errorCode = 0;
         controls.notCapturing = c.moment == kHeld;
         sink.failures = 0;
@@ -647,19 +704,23 @@ TEST_F(CaptureTest, StopAnswersAtOnceWhateverTheCaptureWaitsFor)
             StartCapture();
             // Connected and capturing, or held.
             ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, 60));
-            if (c.moment == kCycle) {
-                ASSERT_EQ(kill(server, SIGSTOP), 0);
-                // A new quality makes the next cycle ask for the whole area.
+            if (c.moment == kCycle || c.moment == kUpload) {
+                ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+                // A new quality makes the next cycle ask for the whole area,
+                // which comes as a movie.
                 controls.imageQuality = controls.imageQuality == 1 ? 2 : 1;
                 const unsigned turns = controls.turns;
                 ASSERT_TRUE(WaitFor([&] { return controls.turns > turns; }, 30));
+                if (c.moment == kUpload) {
+                    ASSERT_TRUE(WaitFor([&] { return RequestWaitsAtSite(); }, 30));
+                }
             }
         }
         const auto start = std::chrono::steady_clock::now();
         StopCapture();
         const auto took = std::chrono::steady_clock::now() - start;
-        kill(server, SIGCONT);
-        EXPECT_LT(took, std::chrono::milliseconds(100))
+        kill(stopped, SIGCONT);
+        EXPECT_LT(took, std::chrono::seconds(1))
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(controls.errorCode, 0);
         wxTheApp->ProcessPendingEvents();

@@ -5,7 +5,7 @@
 // capture and re-targets the server once, sharing started again on a new
 // connection still decodes the text it shows, the ring shows each state on
 // the screen, a shared window that moves re-targets the server once it
-// rests, the program's menus and dialogs never reach the movies, Esc keeps
+// rests, the program's windows never reach the movies nor stop them, Esc keeps
 // the toolbar and the toolbar follows the area.
 #include "PrivateDisplay.h"
 #include "SharedFrmSiteFixture.h"
@@ -15,6 +15,7 @@
 
 #include "platform/ScreenPixels.h"
 #include "sharing/ShareToolsDlg.h"
+#include "sharing/engine/ScreenMask.h"
 #include "util/DesktopWindows.h"
 #include "sharing/SharingSession.h"
 
@@ -25,6 +26,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/listbox.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -40,12 +43,24 @@ namespace {
 auto* const display =
     static_cast<PrivateDisplayEnvironment*>(::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment(true)));
 
+// What the movies show where a window of the program is.
+constexpr uint32_t kLeftOutFill = uint32_t(ScreenMask::kFill[0]) << 16 | uint32_t(ScreenMask::kFill[1]) << 8 | ScreenMask::kFill[2];
+const wxString kListEntries[3] = {"Ann", "Bob", "Cleo"};
+
 // The green pen's colour as the toolkit names it, allowing for JPEG.
 bool IsPen(uint32_t rgb)
 {
     const wxColour pen("GREEN");
     return std::abs(int(rgb >> 16) - pen.Red()) <= 40 && std::abs(int(rgb >> 8 & 0xFF) - pen.Green()) <= 40 &&
            std::abs(int(rgb & 0xFF) - pen.Blue()) <= 40;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance)
+            return false;
+    return true;
 }
 
 bool IsDark(uint32_t rgb)
@@ -731,114 +746,194 @@ TEST_F(SharedFrmLiveTest, AnAnnotatedWindowKeepsReachingTheMovies)
     xterm.Stop();
 }
 
-// The program's own menus and dialogs never reach the movies: while the
-// sharing menu, a file dialog, a message box or a progress dialog is open
-// over the area, no movie shows anything of it, and once it has closed the
-// movies show the screen as it is, from the whole area on.
-TEST_F(SharedFrmLiveTest, MenusAndDialogsOverTheAreaNeverReachTheMovies)
+// Where the program's windows other than the sharing frame are on the
+// screen, as the toolkit has them (frames of the window manager included).
+std::vector<wxRect> ProgramWindowRects(const NSharedFrm& frame)
 {
-    backdrop = new Backdrop(wxRect(200, 180, 880, 660), 640);
-    backdrop->Show();
+    std::vector<wxRect> rects;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* item = all; item; item = item->next) {
+        GtkWidget* widget = GTK_WIDGET(item->data);
+        GdkWindow* window = gtk_widget_get_window(widget);
+        if (widget == frame.GetHandle() || !window || !gtk_widget_get_mapped(widget))
+            continue;
+        GdkRectangle r;
+        gdk_window_get_frame_extents(window, &r);
+        rects.emplace_back(r.x, r.y, r.width, r.height);
+    }
+    g_list_free(all);
+    return rects;
+}
+
+// The program's own windows never reach the movies and never stop them: with
+// the whole screen shared and a terminal changing colour every second, a
+// pop-up menu of another window of the program, the sharing menu, a tool tip
+// of a button, a modeless dialog, a file dialog and a message box each open
+// over the area; where the program's windows are, every movie meanwhile shows
+// the plain fill or what was there before, the terminal's next colour comes,
+// and once the window has gone its place shows the screen again.
+TEST_F(SharedFrmLiveTest, TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
+{
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "ticking", "-geometry", "30x6+1000+880", "-e", "sh", "-c",
+                             "while :; do printf '\\033]11;#c00000\\007'; sleep 1; "
+                             "printf '\\033]11;#0000c0\\007'; sleep 1; done"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "ticking"}, &out), 0) << out;
+    // Another window of the program, as the main window is, with a list, a
+    // button with a tip and a menu.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other window", wxPoint(80, 80), wxSize(520, 360));
+    auto* list = new wxListBox(other, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxArrayString(3, kListEntries));
+    auto* button = new wxButton(other, wxID_ANY, "Grant");
+    button->SetToolTip("Lets the attendee draw on the shared screen");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(list, 1, wxEXPAND);
+    column->Add(button, 0, wxALL, 8);
+    other->SetSizer(column);
+    other->Show();
+    ASSERT_TRUE(Settle([&] { return other->IsShownOnScreen(); }));
     ASSERT_NO_FATAL_FAILURE(StartSharing());
-    Mouse({"mousemove", "5", "5"});  // the server paints the pointer: away from the area
+    Command(ID_SHARE_ENTIRE_SCREEN);
+    frame->GetShareRect(area);
+    ASSERT_EQ(area, wxRect(0, 0, 1280, 1024));
+    Mouse({"mousemove", "1270", "10"});
     std::unique_ptr<MovieWatcher> movies = Watch();
-    bool lightLeft = true;
-    // The backdrop as it is now, at a point of the area; the split's
-    // neighbourhood is left out (JPEG blurs it), and so is the corner where
-    // the movies draw the pointer while it is outside the area.
-    const auto backdropAt = [&](uint32_t rgb, int x) {
-        return (x < 400) == lightLeft ? IsLight(rgb) : IsDark(rgb);
+    const wxRect ticking = GetWindowRectangle(FindWindowByTitle("ticking"));
+    ASSERT_FALSE(ticking.IsEmpty());
+    const wxPoint probe(ticking.x + ticking.width / 2, ticking.y + ticking.height / 2);
+    const auto colourAt = [&] {
+        const uint32_t rgb = movies->At(probe.x, probe.y);
+        return (rgb >> 16) >= 0x90 && (rgb & 0xFF) <= 0x40 ? 'r' : (rgb >> 16) <= 0x40 && (rgb & 0xFF) >= 0x90 ? 'b' : '?';
     };
-    const auto onlyBackdrop = [&](std::string* where = nullptr) {
-        for (int y = 0; y < area.height; y += 6)
-            for (int x = 0; x < area.width; x += 6)
-                if (std::abs(x - 400) > 8 && (x >= 32 || y >= 32) && !backdropAt(movies->At(x, y), x)) {
-                    if (where) {
-                        std::ostringstream text;
-                        text << x << "," << y << ": " << std::hex << movies->At(x, y);
-                        *where = text.str();
-                    }
-                    return false;
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return colourAt() != '?'; }, 60));
+    const size_t alwaysOpen = ProgramWindowRects(*frame).size();  // the other window, the toolbar
+
+    // Checks each movie as it comes: where a window of the program is, only
+    // the fill or what the movies showed before it opened.
+    std::vector<uint32_t> before;
+    std::vector<wxRect> watched;
+    wxPoint pointer(1270, 10);
+    std::string leaked;
+    movies->onMovie = [&] {
+        for (const wxRect& r : ProgramWindowRects(*frame))
+            if (std::find(watched.begin(), watched.end(), r) == watched.end())
+                watched.push_back(r);
+        for (const wxRect& r : watched)
+            for (int y = std::max(r.y, 0); y < std::min(r.GetBottom() + 1, area.height) && leaked.empty(); y += 2)
+                for (int x = std::max(r.x, 0); x < std::min(r.GetRight() + 1, area.width); x += 2) {
+                    const size_t at = size_t(y) * area.width + x;
+                    const uint32_t shown = movies->screen.pixels[at];
+                    // JPEG may bring the same pixels back a shade apart.
+                    if (shown == kLeftOutFill || Near(shown, before[at], 24) ||
+                        (std::abs(x - pointer.x) < 32 && std::abs(y - pointer.y) < 32))
+                        continue;
+                    std::ostringstream text;
+                    text << "movie " << movies->shown << " at " << x << "," << y << ": " << std::hex << shown;
+                    leaked = text.str();
+                    break;
                 }
-        return true;
-    };
-    std::string where;
-    ASSERT_TRUE(WaitForMovies(*movies, [&] { return onlyBackdrop(&where); })) << where;
-    // Each window covers the dark half at a point away from the split.
-    const auto covered = [&] {
-        const wxPoint probe(area.x + (lightLeft ? 470 : 330), area.y + 310);
-        return !IsDark(ScreenPixels(wxRect(probe, wxSize(1, 1)))[0]);
     };
 
-    // Each opens its window over the area and runs, inside the window's own
-    // loop, what it is given.
     struct Case {
         const char* what;
         std::function<void(const std::function<void()>& inside)> open;
     };
+    wxMenu menu;
+    for (const char* entry : {"Grant Drawing", "Grant Remote Control", "Send Message", "Remove Attendee"})
+        menu.Append(wxID_ANY, entry);
     const Case cases[] = {
-        {"sharing menu",
+        {"another window's pop-up menu",
+         [&](const std::function<void()>& inside) {
+             other->CallAfter([&] {
+                 inside();
+                 gtk_menu_popdown(GTK_MENU(menu.m_menu));
+             });
+             list->PopupMenu(&menu, 40, 30);
+         }},
+        {"the sharing menu",
          [&](const std::function<void()>& inside) {
              frame->CallAfter([&] {
                  inside();
                  gtk_menu_popdown(GTK_MENU(frame->GetMenu().m_menu));
              });
-             frame->PopupSharingMenu(450, 300);
+             frame->PopupSharingMenu(700, 300);
          }},
-        {"file dialog",
+        {"a button's tip",
          [&](const std::function<void()>& inside) {
-             wxFileDialog files(frame, "Select File", "/", "", "*", wxFD_OPEN);
+             const wxRect b = button->GetScreenRect();
+             pointer = wxPoint(b.x + b.width / 2, b.y + b.height / 2);
+             Mouse({"mousemove", std::to_string(pointer.x - 3), std::to_string(pointer.y)});
+             Mouse({"mousemove", std::to_string(pointer.x), std::to_string(pointer.y)});
+             inside();
+             Mouse({"mousemove", "1270", "10"});
+         }},
+        {"a modeless dialog",
+         [&](const std::function<void()>& inside) {
+             wxDialog results(other, wxID_ANY, "Live Results", wxPoint(640, 120), wxSize(320, 240));
+             results.Show();
+             inside();
+         }},
+        {"a file dialog",
+         [&](const std::function<void()>& inside) {
+             wxFileDialog files(other, "Select File", "/", "", "*", wxFD_OPEN);
              files.CallAfter([&] {
                  inside();
                  gtk_dialog_response(GTK_DIALOG(files.GetHandle()), GTK_RESPONSE_CANCEL);
              });
              files.ShowModal();
          }},
-        {"message box",
+        {"a message box",
          [&](const std::function<void()>& inside) {
-             wxMessageDialog box(frame, "Over the area, with enough text to cover its middle.", "Message");
-             frame->CallAfter([&] {
+             wxMessageDialog box(other, "Over the area, with enough text to cover a good part of it.", "Message");
+             other->CallAfter([&] {
                  inside();
                  gtk_dialog_response(GTK_DIALOG(box.GetHandle()), GTK_RESPONSE_OK);
              });
              box.ShowModal();
          }},
-        {"progress dialog",
-         [&](const std::function<void()>& inside) {
-             wxProgressDialog progress("Share Picture", "Sending the picture to the meeting's site.", 100, frame);
-             inside();
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string leaked;
-        movies->onMovie = [&] {
-            if (leaked.empty() && !onlyBackdrop(&leaked))
-                leaked = "movie " + std::to_string(movies->shown) + " at " + leaked;
-        };
-        const size_t before = movies->shown;
+        before = movies->screen.pixels;
+        watched.clear();
         bool opened = false;
+        char colour = '?';
         c.open([&] {
-            opened = Settle(covered, 30);
-            EXPECT_GT(frame->Controls().openWindows.load(), 0) << "the capture does not hold";
-            // Two turns of the capture with the window on the screen: the
-            // first may have begun before it came.
-            const unsigned turns = frame->Controls().turns;
-            EXPECT_TRUE(WaitFor([&] { return frame->Controls().turns >= turns + 2; }, 30));
+            opened = Settle([&] { return ProgramWindowRects(*frame).size() > alwaysOpen; }, 30);
+            if (!opened)
+                return;
+            // The terminal's next colour comes while the window is open.
+            colour = colourAt();
+            EXPECT_TRUE(WaitForMovies(*movies, [&] { return colourAt() != colour && colourAt() != '?'; }, 30))
+                << "the terminal's colour did not change";
         });
-        ASSERT_TRUE(opened) << "the window never covered the area";
-        ASSERT_TRUE(Settle([&] { return !covered(); }, 30)) << "the window did not close";
-        // Capture resumes with the whole area: a movie comes though the
-        // screen has not changed since.
-        EXPECT_TRUE(WaitForMovies(*movies, [&] { return movies->shown > before; }));
+        ASSERT_TRUE(opened) << "the window never opened";
+        ASSERT_TRUE(Settle([&] { return ProgramWindowRects(*frame).size() == alwaysOpen; }, 30))
+            << "the window did not close";
         EXPECT_TRUE(leaked.empty()) << leaked;
-        movies->onMovie = nullptr;
-        // And it follows the screen again.
-        lightLeft = !lightLeft;
-        backdrop->Paint(lightLeft);
-        EXPECT_TRUE(WaitForMovies(*movies, [&] { return onlyBackdrop(); }));
+        leaked.clear();
+        // Its place, where no window of the program is left, shows the screen again.
+        const std::vector<wxRect> open = ProgramWindowRects(*frame);
+        std::vector<wxRect> gone;
+        for (const wxRect& r : watched)
+            if (std::find(open.begin(), open.end(), r) == open.end())
+                gone.push_back(r);
+        const auto restored = [&] {
+            for (const wxRect& r : gone)
+                for (int y = std::max(r.y, 0); y < std::min(r.GetBottom() + 1, area.height); y += 2)
+                    for (int x = std::max(r.x, 0); x < std::min(r.GetRight() + 1, area.width); x += 2)
+                        if (movies->At(x, y) == kLeftOutFill &&
+                            std::none_of(open.begin(), open.end(), [&](const wxRect& o) { return o.Contains(x, y); }))
+                            return false;
+            return true;
+        };
+        EXPECT_TRUE(WaitForMovies(*movies, restored, 30));
     }
+    movies->onMovie = nullptr;
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    other->Destroy();
+    xterm.Stop();
 }
 
 // Esc, the annotation key, ends annotation also when a click on the pen
@@ -880,44 +975,63 @@ TEST_F(SharedFrmLiveTest, EscEndsAnnotationAndTheToolbarStays)
     }
 }
 
-// The toolbar rides on the corner of the area it belongs to at every show of
-// the frame, as the screen shows it, whatever area the sharing before had.
-TEST_F(SharedFrmLiveTest, ToolbarFollowsTheAreaAtEveryShow)
+// At every show of the frame (a second, a third sharing) the frame comes
+// back on the area the host shared last, and its toolbar, as the X server
+// has it, rides whole on that area's corner with every button shown (it came
+// back one pixel wide, without buttons, at the second sharing).
+TEST_F(SharedFrmLiveTest, ToolbarIsWholeOnTheLastSharedAreaAtEveryShow)
 {
     ChildProcess xterm;
     ASSERT_TRUE(xterm.Start({"xterm", "-T", "earlier", "-geometry", "40x10+60+620", "-e", "sh", "-c", "exec cat"}));
     std::string out;
     ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "earlier"}, &out), 0) << out;
     ASSERT_NO_FATAL_FAILURE(StartSharing());
-    const wxRect centred(240, 212, 800, 600);
+    // The toolbar as the first sharing shows it: every button in a row.
+    const wxRect close = frame->Toolbar().CloseButton()->GetRect();
+    wxSize whole;
+    ASSERT_TRUE(IdleUntil(
+        [&] {
+            whole = GetWindowRectangle(ToolbarWindow()).GetSize();
+            return whole.x >= close.x + close.width && whole.y >= close.height;
+        },
+        10))
+        << whole.x << "x" << whole.y;
     const struct Case {
         const char* what;
         std::function<void()> before;  // what the sharing before did
-        bool wholeScreen;
     } cases[] = {
-        {"after a shared window", [&] { ASSERT_NE(ShareWindow("earlier"), 0u); }, false},
-        {"after a moved area", [&] { frame->SetShareArea(100, 140, 400, 300); }, false},
-        {"after the whole screen", [&] { Command(ID_SHARE_ENTIRE_SCREEN); }, true},
-        {"after the whole screen, an area again", [&] { Command(ID_SHARE_AREA); }, false},
+        {"after the centred area", [] {}},
+        {"after a shared window", [&] { ASSERT_NE(ShareWindow("earlier"), 0u); }},
+        {"after a moved area", [&] { frame->SetShareArea(100, 140, 400, 300); }},
+        {"after the whole screen", [&] { Command(ID_SHARE_ENTIRE_SCREEN); }},
+        {"after the whole screen, an area again", [&] { Command(ID_SHARE_AREA); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(c.before());
         IdleUntil([] { return false; }, 0);
+        wxRect last;
+        frame->GetShareRect(last);
+        const bool wholeScreen = frame->IsWholeScreen();
         frame->EndSharing();
         ASSERT_FALSE(frame->IsShown());
         frame->Show(true);
-        wxRect shared;
-        frame->GetShareRect(shared);
-        EXPECT_EQ(shared, c.wholeScreen ? wxRect(0, 0, 1280, 1024) : centred);
-        const wxPoint corner(std::max(shared.x, 0), std::max(shared.y - 26, 0));
+        EXPECT_EQ(frame->IsWholeScreen(), wholeScreen);
+        const wxPoint corner(std::max(last.x, 0), std::max(last.y - 26, 0));
+        wxRect shared, toolbar;
         const auto placed = [&] {
-            const DesktopWindow toolbar = ToolbarWindow();
-            return toolbar && IsWindowShown(toolbar) && GetWindowRectangle(toolbar).GetPosition() == corner;
+            frame->GetShareRect(shared);
+            const DesktopWindow window = ToolbarWindow();
+            toolbar = window && IsWindowShown(window) ? GetWindowRectangle(window) : wxRect();
+            return shared == last && toolbar == wxRect(corner, whole);
         };
-        EXPECT_TRUE(IdleUntil(placed, 10)) << "the toolbar is at " << GetWindowRectangle(ToolbarWindow()).x << ","
-                                           << GetWindowRectangle(ToolbarWindow()).y << ", not " << corner.x << ","
-                                           << corner.y;
+        EXPECT_TRUE(IdleUntil(placed, 10)) << "the area is " << shared.x << "," << shared.y << " " << shared.width
+                                           << "x" << shared.height << ", the toolbar " << toolbar.x << ","
+                                           << toolbar.y << " " << toolbar.width << "x" << toolbar.height;
+        for (wxWindow* button : frame->Toolbar().GetChildren()) {
+            EXPECT_TRUE(button->IsShownOnScreen()) << button->GetId();
+            EXPECT_TRUE(wxRect(wxPoint(), whole).Contains(button->GetRect())) << button->GetId();
+        }
         frame->StartSharing();
     }
     xterm.Stop();

@@ -114,26 +114,29 @@ TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
     EXPECT_TRUE(Events().empty());
 }
 
-// The end forgets where a rectangular area was but keeps the whole screen.
-TEST_F(SharedFrmStatesTest, TheEndRecentresAnAreaAndKeepsTheWholeScreen)
+// The next sharing starts where the host shared last: on the area, or the
+// whole screen.
+TEST_F(SharedFrmStatesTest, TheEndKeepsTheAreaAndTheWholeScreen)
 {
     const wxSize screen = wxGetDisplaySize();
     frame->Show(true);
     frame->SetShareArea(10, 20, 300, 260);
     frame->EndSharing();
+    frame->Show(true);
     wxRect area;
     frame->GetShareRect(area);
-    EXPECT_EQ(area, wxRect((screen.x - 800) / 2, (screen.y - 600) / 2, 800, 600));
+    EXPECT_EQ(area, wxRect(10, 20, 300, 260));
 
-    frame->Show(true);
     wxCommandEvent whole(wxEVT_MENU, ID_SHARE_ENTIRE_SCREEN);
     frame->ProcessWindowEvent(whole);
     frame->EndSharing();
+    frame->Show(true);
     EXPECT_TRUE(frame->IsWholeScreen());
     frame->GetShareRect(area);
     EXPECT_EQ(area, wxRect(0, 0, screen.x, screen.y));
+    frame->EndSharing();
     RunPendingEvents();
-    EXPECT_EQ(parent->closed, 2);
+    EXPECT_EQ(parent->closed, 3);
 }
 
 TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)

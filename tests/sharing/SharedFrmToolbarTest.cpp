@@ -218,17 +218,15 @@ TEST_F(SharedFrmToolbarTest, PenAndCloseButtons)
     EXPECT_EQ(key->GetKeyCode(), WXK_ESCAPE);
 
     // A tip shows beside the toolbar, in one tip window for all tips; the
-    // pen button hides it. Over the area, it holds the capture while shown.
+    // pen button hides it.
     Tip("Ann raised her hand");
     const std::vector<NTipDlg*> tips = Tip("Bob & Cleo: 50% \"done\"");
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_TRUE(tips[0]->IsShown());
     EXPECT_EQ(tips[0]->GetText()->GetLabel().utf8_string(), "Bob & Cleo: 50% \"done\"");
     EXPECT_EQ(tips[0]->GetPosition(), frame->GetPosition() + wxPoint(Toolbar().GetSize().x + 8, 8));
-    EXPECT_EQ(frame->Controls().openWindows.load(), 1);
     Click(ID_TOOL_PEN);
     EXPECT_TRUE(TipWindows().empty());
-    EXPECT_EQ(frame->Controls().openWindows.load(), 0);
     Click(ID_TOOL_PEN);
     Click(ID_TOOL_PEN);
     EXPECT_TRUE(frame->IsAnnotating());

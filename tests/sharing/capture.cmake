@@ -28,5 +28,5 @@ quorvex_test(sharing_capture_tests
     ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
   DEPS qv_sharing qv_sharing_engine qv_net qv_util qv_platform ZLIB::ZLIB wx::gui
   TIMEOUT 900)
-add_dependencies(sharing_capture_tests Tessrel)
+add_dependencies(sharing_capture_tests Tessrel tessrel_recorder)
 set_tests_properties(sharing_capture_tests PROPERTIES RESOURCE_LOCK tessrel)

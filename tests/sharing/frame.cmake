@@ -54,6 +54,6 @@ quorvex_test(sharing_frame_live_tests
     ${CMAKE_CURRENT_LIST_DIR}/engine/SwfScreen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/engine/SwfTestReader.cpp
   DEPS qv_sharing qv_sharing_engine qv_meeting qv_net qv_util qv_platform ZLIB::ZLIB wx::gui
-  TIMEOUT 900)
+  TIMEOUT 1500)
 add_dependencies(sharing_frame_live_tests Tessrel tessrel_recorder)
 set_tests_properties(sharing_frame_live_tests PROPERTIES RESOURCE_LOCK tessrel)

@@ -40,7 +40,7 @@ std::string ApacheServer::Configuration(int port) const
 {
     std::string text = "ServerRoot " + private_.Path() + "\n"
                        "ServerName 127.0.0.1\n"
-                       "Listen 127.0.0.1:" + std::to_string(port) + "\n"
+                       "Listen " + listen_ + ":" + std::to_string(port) + "\n"
                        "PidFile " + private_.File("httpd.pid") + "\n"
                        "DefaultRuntimeDir " + private_.Path() + "\n"
                        "Mutex file:" + private_.Path() + "\n"

@@ -26,6 +26,8 @@ public:
     // What ".htaccess" files may set ("All" unless told; hosts often leave out
     // "Options"); call before Start.
     void SetAllowOverride(const std::string& kinds) { allowOverride_ = kinds; }
+    // The address to listen on ("127.0.0.1" unless told); call before Start.
+    void SetListenAddress(const std::string& address) { listen_ = address; }
     // Every request must carry this login (HTTP basic authentication, as a
     // host protects a site with a password file); call before Start. False
     // when the password file could not be written.
@@ -45,6 +47,7 @@ private:
     std::string root_;
     std::string scriptExt_ = "php";
     std::string allowOverride_ = "All";
+    std::string listen_ = "127.0.0.1";
     std::string passwordFile_;  // empty: no login asked
     TempDir private_;  // configuration, pid file and locks: outside the document root
     ServerProcess server_;

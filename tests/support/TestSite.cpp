@@ -87,6 +87,7 @@ bool TestSite::Start(const Options& options)
         apache_ = std::make_unique<ApacheServer>(Root());
         apache_->SetScriptExtension(options_.phpExt);
         apache_->SetAllowOverride(options_.allowOverride);
+        apache_->SetListenAddress(options_.listen);
         if (!options_.httpUser.empty() && !apache_->RequireLogin(options_.httpUser, options_.httpPassword)) {
             error_ = "htpasswd could not write the password file";
             apache_.reset();
@@ -141,7 +142,7 @@ bool TestSite::Start(const Options& options)
     const auto phpCommand = [&](int port) {
         std::vector<std::string> argv = {"php"};
         argv.insert(argv.end(), limits.begin(), limits.end());
-        argv.insert(argv.end(), {"-S", "127.0.0.1:" + std::to_string(port), "-t", Root()});
+        argv.insert(argv.end(), {"-S", options_.listen + ":" + std::to_string(port), "-t", Root()});
         if (!router.empty())
             argv.push_back(router);
         return argv;

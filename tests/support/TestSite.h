@@ -50,6 +50,10 @@ struct TestSiteOptions {
     int workers = 1;
     // Apache only: what the site's ".htaccess" files may set.
     std::string allowOverride = "All";
+    // The address the web server listens on. "[::]" takes IPv4 and IPv6
+    // clients alike (IPv4 ones as "::ffff:<address>"): only for a test in a
+    // network namespace of its own, where it reaches no other machine.
+    std::string listen = "127.0.0.1";
 };
 
 // A site of the scripts alone (no FTP server) under the given web server.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <wx/string.h>
 
+class WakeSignal;
+
 class RfbFrameUploader {
 public:
     virtual ~RfbFrameUploader() = default;
@@ -14,4 +16,8 @@ public:
     // success, else the uploader's error code (11, 12, 13).
     virtual int Upload(const void* data, size_t size, const wxString& query, bool async) = 0;
     virtual bool Close() = 0;
+    // The capture's stop signal (may be none): once raised, a post in flight
+    // ends at once and Upload answers with a code that the caller does not
+    // report. Set while no upload runs; the default watches nothing.
+    virtual void SetWakeSignal(const WakeSignal* /*wake*/) {}
 };

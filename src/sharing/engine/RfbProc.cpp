@@ -85,11 +85,21 @@ bool FitsFramebuffer(const TranscoderRect& r, int width, int height)
 }  // namespace
 
 RfbProc::RfbProc(std::unique_ptr<Transcoder> transcoder)
-    : transcoder_(std::move(transcoder)), port_(RfbSocket::kDefaultPort), readBuffer_(rfb::kReadBufferSize)
+    : transcoder_(std::move(transcoder)),
+      recorder_(transcoder_ ? std::make_unique<UpdateRecorder>(*transcoder_) : nullptr),
+      port_(RfbSocket::kDefaultPort),
+      readBuffer_(rfb::kReadBufferSize)
 {
 }
 
 RfbProc::~RfbProc() { Close(); }
+
+void RfbProc::SetWakeSignal(const WakeSignal* wake)
+{
+    wake_ = wake;
+    if (uploader_)
+        uploader_->SetWakeSignal(wake);
+}
 
 bool RfbProc::Open(const wxString& uploadUrl, const wxString& login, const wxString& password)
 {
@@ -248,15 +258,30 @@ bool RfbProc::SetEncodings(int jpegQuality, int compressionLevel)
 
 bool RfbProc::RequestUpdate(bool incremental)
 {
-    if (!source_)
-        return false;
-    uint8_t message[10] = {rfb::kFramebufferUpdateRequest, uint8_t(incremental ? 1 : 0)};
-    Put16(message + 6, uint16_t(width_));
-    Put16(message + 8, uint16_t(height_));
-    if (!Send(message, sizeof message))
+    if (!SendUpdateRequest(incremental, 0, 0, width_, height_))
         return false;
     lastRequestFull_ = !incremental;
     return true;
+}
+
+bool RfbProc::RequestUpdate(bool incremental, const TranscoderRect& rect)
+{
+    const int right = std::min(rect.x + rect.width, width_), bottom = std::min(rect.y + rect.height, height_);
+    if (right <= rect.x || bottom <= rect.y)
+        return IsConnected();
+    return SendUpdateRequest(incremental, rect.x, rect.y, right - rect.x, bottom - rect.y);
+}
+
+bool RfbProc::SendUpdateRequest(bool incremental, int x, int y, int width, int height)
+{
+    if (!source_)
+        return false;
+    uint8_t message[10] = {rfb::kFramebufferUpdateRequest, uint8_t(incremental ? 1 : 0)};
+    Put16(message + 2, uint16_t(x));
+    Put16(message + 4, uint16_t(y));
+    Put16(message + 6, uint16_t(width));
+    Put16(message + 8, uint16_t(height));
+    return Send(message, sizeof message);
 }
 
 bool RfbProc::WaitForData(int milliseconds)
@@ -503,16 +528,19 @@ void RfbProc::BeginFrame(bool /*keyFrame*/, bool deleteOld, const wxString& fold
     folder_ = folder;
     sender_ = sender;
     transcoderEnabled_ = enable;
-    if (Transcoder* out = Output())
-        out->BeginMovie();
+    if (Output()) {
+        transcoder_->BeginMovie();
+        recorder_->StartRecording();
+    }
 }
 
-int RfbProc::FinishFrame(int& size)
+int RfbProc::FinishFrame(int& size, const ScreenMask& mask)
 {
     size = 0;
-    Transcoder* out = Output();
-    if (!out)
+    if (!Output())
         return 0;
+    Transcoder* out = transcoder_.get();
+    recorder_->Replay(mask);
     out->FinishMovie();
     const bool keyFrame = out->IsKeyFrame();
     const int movieSize = int(out->GetSize());

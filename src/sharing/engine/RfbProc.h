@@ -6,8 +6,10 @@
 
 #include "sharing/engine/RfbByteSource.h"
 #include "sharing/engine/RfbFrameUploader.h"
+#include "sharing/engine/ScreenMask.h"
 #include "sharing/engine/TightDecoder.h"
 #include "sharing/engine/Transcoder.h"
+#include "sharing/engine/UpdateRecorder.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,9 +53,9 @@ public:
     void SetChallengeResponder(RfbChallengeResponder responder) { responder_ = responder; }
     void SetUploader(std::unique_ptr<RfbFrameUploader> uploader) { uploader_ = std::move(uploader); }
     void SetAsyncUpload(bool async) { asyncUpload_ = async; }
-    // The signal that ends the connection's waits (may be none); handed to
-    // the byte source at every Open.
-    void SetWakeSignal(const WakeSignal* wake) { wake_ = wake; }
+    // The signal that ends the connection's waits and the uploads (may be
+    // none); handed to the uploader now and to the byte source at every Open.
+    void SetWakeSignal(const WakeSignal* wake);
 
     // Connects and hands the upload target to the uploader. Every connection
     // starts with fresh Tight streams.
@@ -64,6 +66,9 @@ public:
     bool Handshake(int jpegQuality, int compressionLevel);
     bool SetEncodings(int jpegQuality, int compressionLevel);
     bool RequestUpdate(bool incremental);
+    // Asks for the rectangle alone (clipped to the screen); nothing is sent
+    // for a rectangle outside it.
+    bool RequestUpdate(bool incremental, const TranscoderRect& rect);
     // Waits until data can be read; 0 means 60 seconds. False (and the
     // timed-out flag set) when the time ran out or the connection is closed.
     bool WaitForData(int milliseconds);
@@ -77,12 +82,14 @@ public:
     void ClearOutput();
     void Close();
 
-    // The capture cycle's frame: BeginFrame starts a movie when enabled;
-    // FinishFrame finishes and posts it unless it is unchanged, and returns the
-    // upload's result (size receives the posted size, 0 when nothing was posted).
-    // folder and sender go into the upload's query as they are: percent-encoded.
+    // The capture cycle's frame: BeginFrame starts a movie when enabled, and
+    // the screen events read from then on are kept; FinishFrame hands them to
+    // the transcoder with the mask's parts left out, finishes the movie and
+    // posts it unless it is unchanged, and returns the upload's result (size
+    // receives the posted size, 0 when nothing was posted). folder and sender
+    // go into the upload's query as they are: percent-encoded.
     void BeginFrame(bool keyFrame, bool deleteOld, const wxString& folder, const wxString& sender, bool enable);
-    int FinishFrame(int& size);
+    int FinishFrame(int& size, const ScreenMask& mask = ScreenMask());
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -93,6 +100,7 @@ public:
 private:
     bool Receive(void* buffer, size_t length);
     bool Send(const void* data, size_t length);
+    bool SendUpdateRequest(bool incremental, int x, int y, int width, int height);
     bool Discard(uint64_t length);
     bool ReadScreenUpdate(uint64_t& bytes);
     bool ReadRect(const TranscoderRect& rect, int32_t encoding, uint64_t& bytes);
@@ -100,9 +108,10 @@ private:
     bool ReadCopyRect(const TranscoderRect& rect, uint64_t& bytes);
     bool ReadCursorShape(const TranscoderRect& rect, int32_t encoding, uint64_t& bytes);
     bool Authenticate();
-    Transcoder* Output() const { return transcoderEnabled_ ? transcoder_.get() : nullptr; }
+    Transcoder* Output() { return transcoderEnabled_ && transcoder_ ? &*recorder_ : nullptr; }
 
     std::unique_ptr<Transcoder> transcoder_;
+    std::unique_ptr<UpdateRecorder> recorder_;  // in front of transcoder_
     bool transcoderEnabled_ = true;
     std::unique_ptr<RfbByteSource> source_;
     int port_;

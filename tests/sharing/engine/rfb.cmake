@@ -20,3 +20,14 @@ quorvex_test(sharing_rfb_server_tests
     ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
   DEPS qv_sharing_engine qv_net qv_util ZLIB::ZLIB wx::gui
   TIMEOUT 600)
+
+# The parts of the screen left out of a movie, decoded by ffmpeg.
+quorvex_test(sharing_mask_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ScreenMaskTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RfbTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SwfScreen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SwfTestReader.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
+  DEPS qv_sharing_engine qv_net qv_util ZLIB::ZLIB wx::gui
+  TIMEOUT 120)
