@@ -1,15 +1,20 @@
-// The events of a three-hour meeting (20,000 posts: chat lines, slides, the
-// whiteboard and view changes) posted one by one to the event script of a
-// test site under php -S, as a live meeting posts them. Prints:
+// The events of a three-hour meeting (32,000 posts: the host's chat lines,
+// slides, the whiteboard and view changes; every fourth post an attendee's:
+// joining, chat, hand and answers, each attendee from a loopback address of
+// his own) posted one by one to the event script of a test site under php -S,
+// as a live meeting posts them: the attendee state, the attendees' caps and
+// rates are in play, and the list grows past the size from which its events
+// are counted. Prints:
 // After a warm-up of 500 posts into another event folder:
 // - the mean post of the first and of the last 1,000 posts, and their ratio
-//   (the list grows to 20,000 events; goal: at most 1.5);
+//   (the list grows to 32,000 events and 4,000 attendees; goal: at most 1.5);
 // - the first 1,000 posts into a new event list beside one curl process
 //   posting the same events to the same script, each of its replies
 //   checked as ours are, in interleaved rounds (the curl command's start
 //   taken off, see CurlAnchors.h), and their ratio
 //   (goal: at most 1.0).
 #include "CurlAnchors.h"
+#include "support/LoopbackClient.h"
 #include "meeting/MeetingEvent.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -32,7 +37,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPosts = 20000;
+constexpr int kPosts = 32000;
+// A list above this size has its events counted (npostevent's bound of
+// 100,000 events of at least 48 bytes): the last window must lie beyond it.
+constexpr size_t kCountedListBytes = 100000 * 48;
 constexpr int kWindow = 1000;
 constexpr int kWarmUp = 500;
 
@@ -60,6 +68,71 @@ double Mean(const std::vector<double>& values, size_t from, size_t count)
     double sum = 0;
     for (size_t i = from; i < from + count; ++i) sum += values[i];
     return sum / double(count);
+}
+
+// The attendees' side of the meeting: the i-th post of the meeting is an
+// attendee's when i % 4 == 3; every other one of those brings a new attendee
+// in, the rest are chat, a raised or lowered hand and an answer of one who
+// joined. Each attendee posts from an address of his own.
+class Attendees {
+public:
+    explicit Attendees(const std::string& script) : script_(script) {}
+
+    static bool Posts(int i) { return i % 4 == 3; }
+
+    // Posts the attendee's event of the meeting's i-th post; false on a refusal.
+    bool Post(int i)
+    {
+        const int turn = i / 4;
+        int who = joined_;
+        std::string type = "AddAttendee";
+        std::string body = "<attendeeinfo fullname=\"Attendee " + std::to_string(who) + "\" email=\"a" +
+                           std::to_string(who) + "@example.org\"/>";
+        if (turn % 2 == 0) {
+            ++joined_;
+        } else {
+            who = int((long(turn) * 7919) % joined_);
+            switch (turn % 8) {
+            case 1: type = "RaiseHand"; body.clear(); break;
+            case 3: type = "SendAnswer"; body = "<answer questionid=\"1\" choice=\"" + std::to_string(turn % 4) + "\"/>"; break;
+            case 5: type = "UnraiseHand"; body.clear(); break;
+            default: type = "SendMessage"; body = "<message>A question from the floor, number " + std::to_string(i) + "</message>";
+            }
+        }
+        const std::string from = "a" + std::to_string(who);
+        reply_ = client_.Send(script_ + "&evtdir=evt&type=" + type + "&from=" + from + "&id=" + std::to_string(i),
+                              "127." + std::to_string(1 + who / 256) + "." + std::to_string(who % 256) + ".1",
+                              "Mozilla/5.0 attendee " + from, {{"body", body}}, nullptr);
+        return reply_ == "OK";
+    }
+    // Posts an event of the host's outside the measured posts.
+    bool Host(const std::string& type, const std::string& body)
+    {
+        reply_ = client_.Send(script_ + "&evtdir=evt&type=" + type + "&from=42&id=0", "127.0.0.1", "Dravo",
+                              {{"body", body}, {"key", testsupport::kTestMeetingKey}}, nullptr);
+        return reply_ == "OK";
+    }
+    const std::string& Reply() const { return reply_; }
+    int Joined() const { return joined_; }
+
+private:
+    std::string script_;
+    testsupport::LoopbackClient client_;
+    std::string reply_;
+    int joined_ = 0;
+};
+
+// The mean of the host's (or the attendees') posts among count posts from from.
+double MeanOf(const std::vector<double>& values, int from, int count, bool attendees)
+{
+    double sum = 0;
+    int n = 0;
+    for (int i = from; i < from + count; ++i)
+        if (Attendees::Posts(i) == attendees) {
+            sum += values[size_t(i)];
+            ++n;
+        }
+    return n ? sum / n : 0;
 }
 
 // One curl process posting the same events as the events from..to-1 of
@@ -102,18 +175,40 @@ int main()
     SetEventContext(&http, "42", script, "warm", testsupport::kTestMeetingKey);
     for (int i = 0; i < kWarmUp; ++i) MeetingEventAt(i)->Send("", "", "");
     SetEventContext(&http, "42", script, "evt", testsupport::kTestMeetingKey);
+    Attendees attendees(script.utf8_string());
+    if (!attendees.Host("StartMeeting", "") ||
+        !attendees.Host("SendQuestion", "<question id=\"1\" text=\"Go on?\"><choice text=\"yes\"/>"
+                                        "<choice text=\"no\"/><choice text=\"later\"/></question>")) {
+        std::fprintf(stderr, "the meeting did not start: %s\n", attendees.Reply().c_str());
+        return 1;
+    }
+    const std::string list = site.Path("mt1/evt/nevents.xml");
 
     std::vector<double> ms;
     ms.reserve(kPosts);
+    int countedFrom = -1;
     for (int i = 0; i < kPosts; ++i) {
-        auto event = MeetingEventAt(i);
+        const std::unique_ptr<MeetingEvent> event = Attendees::Posts(i) ? nullptr : MeetingEventAt(i);
         const auto start = Clock::now();
-        const bool ok = event->Send("", "", "");
+        bool ok = true;
+        std::string reply;
+        if (!event) {
+            ok = attendees.Post(i);
+            reply = attendees.Reply();
+        } else {
+            ok = event->Send("", "", "");
+            reply = event->GetLastReply().utf8_string();
+        }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (!ok) {
-            std::fprintf(stderr, "post %d failed: %s\n", i, event->GetLastReply().utf8_string().c_str());
+            std::fprintf(stderr, "post %d failed: %s\n", i, reply.c_str());
             return 1;
         }
+        if (countedFrom < 0 && std::filesystem::file_size(list) > kCountedListBytes) countedFrom = i;
+    }
+    if (countedFrom < 0 || countedFrom >= kPosts - kWindow) {
+        std::fprintf(stderr, "the list's events are not counted in the last window (from post %d)\n", countedFrom);
+        return 1;
     }
 
     // The first 1,000 posts into a new event list, ours beside one curl
@@ -138,9 +233,13 @@ int main()
     const size_t listBytes = testsupport::ReadBytes(site.Path("mt1/evt/nevents.xml")).size();
     const double first = Mean(ms, 0, kWindow);
     const double last = Mean(ms, kPosts - kWindow, kWindow);
-    std::printf("%d posts, final list %zu bytes\n", kPosts, listBytes);
+    std::printf("%d posts (%d attendees joined), final list %zu bytes; its events counted from post %d\n", kPosts,
+                attendees.Joined(), listBytes, countedFrom);
     std::printf("mean post, first %d: %.3f ms; last %d: %.3f ms; last/first %.2f (goal <= 1.5)\n", kWindow, first,
                 kWindow, last, last / first);
+    std::printf("  the host's posts %.3f and %.3f ms, the attendees' %.3f and %.3f ms\n", MeanOf(ms, 0, kWindow, false),
+                MeanOf(ms, kPosts - kWindow, kWindow, false), MeanOf(ms, 0, kWindow, true),
+                MeanOf(ms, kPosts - kWindow, kWindow, true));
     bench::PrintRow("post the first 1,000 events of a meeting", sides, figures, {1.0});
     return 0;
 }

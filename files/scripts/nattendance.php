@@ -10,10 +10,10 @@
 // - "nstate_<random>.jnl", the journal: one line of JSON per tracked post since,
 //   appended; the state is the snapshot with the journal's records applied;
 // - "nindex_<random>/", bucket files by a digest of their key, so that a post
-//   reads and writes what concerns its sender alone: "a<hh>.json" the present
-//   attendees by id, "s<hh>.json" the client each attendee id is bound to,
-//   "c<hh>.json" per client network its ids and its part of the limits,
-//   "f<hh>.json" what is left of each attendee id's floor in the share, and
+//   reads and writes what concerns its sender alone: "a<hhh>.json" the present
+//   attendees by id, "s<hhh>.json" the client each attendee id is bound to,
+//   "c<hhh>.json" per client network its ids and its part of the limits,
+//   "f<hhh>.json" what is left of each attendee id's floor in the share, and
 //   "head.json" the counts and the journal's length they reflect.
 // So a post costs the same at 5 attendees and at 5,000. A meeting run
 // (StartMeeting to EndMeeting) writes its log "<room>/nlogs/<date>-<random>_<n>.xml"
@@ -214,11 +214,11 @@ function nat_write_record($locked, $slot, $record)
     return $json !== false && nq_replace_file($locked['folder'], basename($locked[$slot]), $json);
 }
 
-// The bucket file of a key: $kind and two hexadecimal digits of a digest, so
-// that a bucket holds a 256th of the keys.
+// The bucket file of a key: $kind and three hexadecimal digits of a digest,
+// so that a bucket holds a 4096th of the keys (about one at 5,000 attendees).
 function nat_bucket_file($locked, $kind, $key)
 {
-    return $locked['index'] . '/' . $kind . substr(hash('sha256', $kind . "\n" . $key), 0, 2) . '.json';
+    return $locked['index'] . '/' . $kind . substr(hash('sha256', $kind . "\n" . $key), 0, 3) . '.json';
 }
 
 // The value a bucket holds for the key, or null; buckets are read once per request.

@@ -317,6 +317,16 @@ function nftp_remove_tree($dir, &$budget, $top)
     return true;
 }
 
+function nftp_has_dot_part($parts)
+{
+    foreach ($parts as $p) {
+        if ($p[0] === '.') {
+            return true;
+        }
+    }
+    return false;
+}
+
 function nftp_rmdir()
 {
     $parts = nq_parts(nq_arg('arg1'));
@@ -324,6 +334,11 @@ function nftp_rmdir()
         nq_error('the site folder itself cannot be changed');
     }
     nftp_refuse_private($parts);
+    // Hidden names delete nothing: an entry with a dot name or below one (the
+    // guess records' folder among them) answers as a missing folder would.
+    if (nftp_has_dot_part($parts)) {
+        nq_ok();
+    }
     // A folder that is not there, at any depth, is removed already.
     $parent = nq_existing(array_slice($parts, 0, -1));
     if ($parent === false || !is_dir($parent)) {

@@ -291,35 +291,29 @@ function nq_valid_id($id)
 // What a host file and a password file add after their data: run by a direct
 // request, it answers as the web server answers for a file that is not there
 // (the page of PHP's built-in server, which names the address asked for,
-// under that server, and its 405 for PUT, DELETE and PATCH; Apache's, with the server's signature when it shows one,
-// under any other), so that an outsider cannot tell a login's host file or a
-// meeting's password file from a missing one. The scripts read these files
-// as text and never run them.
-$NQ_HOST_FILE_TRAILER = <<<'NQ_ANSWER'
-<?php header_remove('X-Powered-By'); if (PHP_SAPI === 'cli-server') { $head = "<style>\nbody { background-color: #fcfcfc; color: #333333; margin: 0; padding:0; }\nh1 { font-size: 1.5em; font-weight: normal; background-color: #9999cc; min-height:2em; line-height:2em; border-bottom: 1px inset black; margin: 0; }\nh1, p { padding-left: 10px; }\ncode.url { background-color: #eeeeee; font-family:monospace; padding:0 2px;}\n</style>\n</head><body>"; if (in_array($_SERVER['REQUEST_METHOD'], array('PUT', 'DELETE', 'PATCH'), true)) { $page = "<!doctype html><html><head><title>405 Method Not Allowed</title>" . $head . "<h1>Method Not Allowed</h1><p>Requested method not allowed.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 405); header('Content-Length: ' . strlen($page)); header('Allow: GET, HEAD, POST'); echo $page; exit; } $page = "<!doctype html><html><head><title>404 Not Found</title>" . $head . "<h1>Not Found</h1><p>The requested resource <code class=\"url\">" . htmlspecialchars($_SERVER['REQUEST_URI'], ENT_QUOTES, 'UTF-8', false) . "</code> was not found on this server.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 404); header('Content-Length: ' . ($_SERVER['REQUEST_METHOD'] === 'HEAD' ? 0 : strlen($page))); if ($_SERVER['REQUEST_METHOD'] !== 'HEAD') echo $page; exit; } header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>
-NQ_ANSWER;
-// The answer of the version before this one: the page of PHP's built-in
-// server for a missing file whatever the method (that server answers PUT,
-// DELETE and PATCH of a missing file with 405). Host and password files
-// ending in it are still read.
-$NQ_HOST_FILE_TRAILER_PREVIOUS = <<<'NQ_ANSWER'
-<?php header_remove('X-Powered-By'); if (PHP_SAPI === 'cli-server') { $page = "<!doctype html><html><head><title>404 Not Found</title><style>\nbody { background-color: #fcfcfc; color: #333333; margin: 0; padding:0; }\nh1 { font-size: 1.5em; font-weight: normal; background-color: #9999cc; min-height:2em; line-height:2em; border-bottom: 1px inset black; margin: 0; }\nh1, p { padding-left: 10px; }\ncode.url { background-color: #eeeeee; font-family:monospace; padding:0 2px;}\n</style>\n</head><body><h1>Not Found</h1><p>The requested resource <code class=\"url\">" . htmlspecialchars($_SERVER['REQUEST_URI'], ENT_QUOTES, 'UTF-8', false) . "</code> was not found on this server.</p></body></html>"; header('Content-Type: text/html; charset=UTF-8', true, 404); header('Content-Length: ' . ($_SERVER['REQUEST_METHOD'] === 'HEAD' ? 0 : strlen($page))); if ($_SERVER['REQUEST_METHOD'] !== 'HEAD') echo $page; exit; } header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>
-NQ_ANSWER;
-// The answer host files of earlier versions end in: Apache's page under every
-// server. Such files are still read.
-$NQ_HOST_FILE_TRAILER_EARLIER = "<?php header_remove('X-Powered-By'); "
-    . "header('Content-Type: text/html; charset=iso-8859-1', true, 404); "
-    . "echo \"<!DOCTYPE HTML PUBLIC \\\"-//W3C//DTD HTML 4.01//EN\\\" \\\"http://www.w3.org/TR/html4/strict.dtd\\\">\\n"
-    . "<html><head>\\n<title>404 Not Found</title>\\n</head><body>\\n<h1>Not Found</h1>\\n"
-    . "<p>The requested URL was not found on this server.</p>\\n\", "
-    . "empty(\$_SERVER['SERVER_SIGNATURE']) ? '' : \"<hr>\\n\" . \$_SERVER['SERVER_SIGNATURE'], "
-    . "\"</body></html>\\n\"; ?>";
+// under that server, and its 405 for PUT, DELETE and PATCH; Apache's, with
+// the server's signature when it shows one, under any other), so that an
+// outsider cannot tell a login's host file or a meeting's password file from
+// a missing one. The scripts read these files as text and never run them.
+// Its one source is nnotfound.txt beside the scripts (its text without the
+// final line break), which the program builds in and quorvex-prepare-site reads.
+function nq_host_file_trailer()
+{
+    static $trailer = null;
+    if ($trailer === null) {
+        $text = @file_get_contents(__DIR__ . '/nnotfound.txt');
+        if (!is_string($text) || $text === '') {
+            nq_error('the site\'s scripts are incomplete: nnotfound.txt is missing', 500);
+        }
+        $trailer = rtrim($text, "\n");
+    }
+    return $trailer;
+}
 
 // The text of a host file holding the code.
 function nq_host_file_text($code)
 {
-    global $NQ_HOST_FILE_TRAILER;
-    return '<?php $code=' . var_export((string)$code, true) . '; ?>' . $NQ_HOST_FILE_TRAILER;
+    return '<?php $code=' . var_export((string)$code, true) . '; ?>' . nq_host_file_trailer();
 }
 
 // The values of a settings script that holds nothing but assignments of quoted
@@ -333,10 +327,8 @@ function nq_read_values($file)
 
 function nq_parse_values($text)
 {
-    global $NQ_HOST_FILE_TRAILER, $NQ_HOST_FILE_TRAILER_PREVIOUS, $NQ_HOST_FILE_TRAILER_EARLIER;
     $item = '\$([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\'((?:[^\'\\\\]|\\\\.)*)\'\s*;\s*';
-    $trailer = '(?:' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . '|' . preg_quote($NQ_HOST_FILE_TRAILER_PREVIOUS, '/')
-        . '|' . preg_quote($NQ_HOST_FILE_TRAILER_EARLIER, '/') . ')?';
+    $trailer = '(?:' . preg_quote(nq_host_file_trailer(), '/') . ')?';
     if (!preg_match('/^\s*<\?php\s+(?:' . $item . ')+\?>' . $trailer . '\s*$/s', $text)) {
         return null;
     }
@@ -363,9 +355,8 @@ function nq_is_password_file_name($name)
 // that a file of this form can never run anything else.
 function nq_password_file_lines($text)
 {
-    global $NQ_HOST_FILE_TRAILER, $NQ_HOST_FILE_TRAILER_PREVIOUS;
     $lines = 'dir=evt[A-Za-z0-9_-]{0,61}\nsalt=[0-9a-f]{32}\ncheck=[0-9a-f]{32}\n';
-    $trailer = '(?:' . preg_quote($NQ_HOST_FILE_TRAILER, '/') . '|' . preg_quote($NQ_HOST_FILE_TRAILER_PREVIOUS, '/') . ')';
+    $trailer = preg_quote(nq_host_file_trailer(), '/');
     if (!is_string($text)
         || !preg_match('/^<\?php \/\*\n(' . $lines . ')\*\/ \?>' . $trailer . '$/D', $text, $m)) {
         return null;
@@ -444,10 +435,14 @@ function nq_secret_decoy()
 }
 
 // Wrong guesses of a secret (a site code, a meeting password) are counted per
-// client address: after $NQ_GUESS_FREE of them within $NQ_GUESS_WINDOW seconds
-// the address is refused until that window has passed, whatever it sends.
-// Someone retyping a code a few times is never refused.
+// client at each of its networks (nq_client_keys): after $NQ_GUESS_FREE of
+// them within $NQ_GUESS_WINDOW seconds at its finest level, or
+// $NQ_GUESS_WIDER times as many at each wider level, the client is refused
+// until that window has passed, whatever it sends. Someone retyping a code a
+// few times is never refused, and the addresses of one network (the 256 of an
+// IPv4 /24, the /64s of an IPv6 /48) share one allowance.
 $NQ_GUESS_FREE = 10;
+$NQ_GUESS_WIDER = 8;
 $NQ_GUESS_WINDOW = 900;
 
 // Runs one check of a guessed secret ($check returns true for the right one)
@@ -459,31 +454,47 @@ $NQ_GUESS_WINDOW = 900;
 // record), each request once however often it is checked.
 function nq_guess($check)
 {
-    global $NQ_GUESS_FREE, $NQ_GUESS_WINDOW;
+    global $NQ_GUESS_FREE, $NQ_GUESS_WIDER, $NQ_GUESS_WINDOW;
     static $counted = false;
     $now = time();
-    $record = nq_guess_open(false);
-    $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
-    if ($guesses['wrong'] >= $NQ_GUESS_FREE) {
-        nq_guess_close($record, null);
+    // The records of every level, finest first: requests lock them in one order.
+    $keys = nq_client_keys();
+    $records = array();
+    $counts = array();
+    $refused = null;
+    foreach ($keys as $level => $key) {
+        $records[$level] = nq_guess_open(false, $key);
+        $counts[$level] = nq_guess_window($records[$level] === null ? array() : $records[$level][1], $now);
+        if ($counts[$level]['wrong'] >= $NQ_GUESS_FREE * pow($NQ_GUESS_WIDER, $level)) {
+            $refused = $refused === null ? $counts[$level]['since'] : max($refused, $counts[$level]['since']);
+        }
+    }
+    if ($refused !== null) {
+        foreach ($records as $record) {
+            nq_guess_close($record, null);
+        }
         nq_error('too many wrong attempts, try again in '
-            . max(1, (int)ceil(($guesses['since'] + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
+            . max(1, (int)ceil(($refused + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
     }
     $right = (bool)$check();
     $wrong = !$right && !$counted;
-    if ($wrong && $record === null) {
-        // The site's first wrong guess makes the folder of the records.
-        $record = nq_guess_open(true);
-        if ($record === null) {
-            error_log('a wrong guess goes uncounted: the guess records in ' . __DIR__ . ' cannot be written');
+    foreach ($keys as $level => $key) {
+        if ($wrong && $records[$level] === null) {
+            // The site's first wrong guess makes the folder of the records.
+            $records[$level] = nq_guess_open(true, $key);
+            if ($records[$level] === null) {
+                error_log('a wrong guess goes uncounted: the guess records in ' . __DIR__ . ' cannot be written');
+            }
+            $counts[$level] = nq_guess_window($records[$level] === null ? array() : $records[$level][1], $now);
         }
-        $guesses = nq_guess_window($record === null ? array() : $record[1], $now);
+        if ($wrong) {
+            $counts[$level]['wrong']++;
+        }
+        nq_guess_close($records[$level], $wrong ? $counts[$level] : null);
     }
     if ($wrong) {
         $counted = true;
-        $guesses['wrong']++;
     }
-    nq_guess_close($record, $wrong ? $guesses : null);
     return $right;
 }
 
@@ -514,11 +525,23 @@ function nq_guess_folder($create)
     }
     if (!$found) {
         // Made under a lock, so that requests sent side by side to a new site
-        // all count in one folder.
-        $lock = @fopen(__DIR__ . '/.nguard_lock', 'c');
+        // all count in one folder. The lock is a PHP file that answers as a
+        // missing file does, so that where no access rules are read a request
+        // for it does not tell that someone guessed wrong.
+        $lockFile = __DIR__ . '/.nguard_lock.php';
+        if (is_link($lockFile)) {
+            return null;
+        }
+        $lock = @fopen($lockFile, 'c+');
         if ($lock === false || !flock($lock, LOCK_EX)) {
             return null;
         }
+        if (fstat($lock)['size'] === 0) {
+            fwrite($lock, nq_host_file_trailer());
+            fflush($lock);
+        }
+        // The plain lock of earlier builds answered 200 to anyone who asked.
+        @unlink(__DIR__ . '/.nguard_lock');
         $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
         if (!$found) {
             $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
@@ -538,17 +561,18 @@ function nq_guess_folder($create)
     return $dir;
 }
 
-// The client's record, locked for this request alone: array(handle, record,
-// file). A client without one gets an empty record for the time of the check,
-// removed again unless a wrong guess is written into it. Null when the folder
-// of the records is missing and not $create, or when it cannot be had.
-function nq_guess_open($create)
+// The record of the client's network of that key, locked for this request
+// alone: array(handle, record, file). A network without one gets an empty
+// record for the time of the check, removed again unless a wrong guess is
+// written into it. Null when the folder of the records is missing and not
+// $create, or when it cannot be had.
+function nq_guess_open($create, $key)
 {
     $dir = nq_guess_folder($create);
     if ($dir === null) {
         return null;
     }
-    $file = $dir . '/' . nq_client_key() . '.json';
+    $file = $dir . '/' . $key . '.json';
     // A record removed by another request while this one waited for its lock
     // is opened anew.
     for ($try = 0; $try < 50; $try++) {

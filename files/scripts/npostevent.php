@@ -279,19 +279,28 @@ function npe_client_key()
 // post is then checked against the attendees' share (npe_admit_attendee).
 function npe_admit(&$limits, $listFile, $size, $bytes, $kind, $counting)
 {
-    global $NPE_MAX_EVENTS, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS, $NPE_RATE_BYTES, $NPE_SHARE_RATE_EVENTS;
+    global $NPE_MAX_EVENTS, $NPE_MIN_EVENT_BYTES, $NPE_RATE_WINDOW, $NPE_RATE_EVENTS, $NPE_RATE_BYTES,
+        $NPE_SHARE_RATE_EVENTS;
     $now = time();
     if ($counting) {
-        if (!isset($limits['events'], $limits['size']) || $limits['size'] !== $size) {
-            // A list not counted at this size (grown below the bound, or written by another): counted once.
+        // The list's events were counted at the size 'size'; what was appended
+        // since holds at most one event for each shortest event's bytes. The
+        // list is counted again only when that bound reaches the bound of the
+        // list (or the list was replaced), so that most posts write no count.
+        $file = @stat($listFile);
+        $inode = $file === false ? 0 : $file['ino'];
+        if (!isset($limits['events'], $limits['size'], $limits['inode']) || $limits['size'] > $size
+            || $limits['inode'] !== $inode
+            || $limits['events'] + intdiv($size - $limits['size'], $NPE_MIN_EVENT_BYTES) >= $NPE_MAX_EVENTS) {
             $limits['events'] = npe_count_events($listFile);
+            $limits['size'] = $size;
+            $limits['inode'] = $inode;
         }
-        if ($limits['events'] >= $NPE_MAX_EVENTS) {
+        if ($limits['events'] + intdiv($size - $limits['size'], $NPE_MIN_EVENT_BYTES) >= $NPE_MAX_EVENTS) {
             nq_error('the event list is full');
         }
-        $limits['events']++;
     } else {
-        unset($limits['events'], $limits['size']);
+        unset($limits['events'], $limits['size'], $limits['inode']);
     }
     if ($kind === 'share') {
         npe_admit_sharing($limits, $bytes);
@@ -583,6 +592,7 @@ $counting = $size + strlen($event) > $NPE_MAX_EVENTS * $NPE_MIN_EVENT_BYTES;
 $limits = null;
 if ($counting || $kind !== 'host') {
     $limits = nat_read_limits($state, nq_client_keys());
+    $limitsRead = $limits;
     npe_admit($limits, $list, $size, strlen($event), $kind, $counting);
 }
 $senders = null;
@@ -598,14 +608,9 @@ if ($kind === 'attendee') {
     }
 }
 npe_append($list, $event);
-if ($limits !== null) {
-    if ($counting) {
-        clearstatcache(true, $list);
-        $limits['size'] = filesize($list);
-    }
-    if (!nat_write_limits($state, $limits)) {
-        error_log('npostevent: cannot write the limits of ' . $evtdir);
-    }
+// The host's posts to a counted list write the limits only when it was counted.
+if ($limits !== null && $limits !== $limitsRead && !nat_write_limits($state, $limits)) {
+    error_log('npostevent: cannot write the limits of ' . $evtdir);
 }
 if ($senders !== null) {
     nat_write_senders($state, $from, $senders);

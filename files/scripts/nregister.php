@@ -18,9 +18,10 @@ $NRG_MAX_LIST_BYTES = 8388608;
 // registers its people, and nobody fills the meeting from one address, one
 // subscriber's many addresses or one /24.
 $NRG_CLIENT_PART = 16;
-// Names the list's own attributes use, and the form's message fields, which are
-// never stored as fields.
-$NRG_RESERVED = array('submittime', 'meetingtime');
+// Names the list's own attributes use, and "xmlns", which XML reads as a
+// namespace declaration, not a value; and the form's message fields, which
+// are never stored as fields.
+$NRG_RESERVED = array('submittime', 'meetingtime', 'xmlns');
 $NRG_MESSAGES = array('okmessage', 'errmessage', 'returnmessage', 'incompletemessage');
 $NRG_REQUIRED = array('email', 'fullname');
 

@@ -5,6 +5,7 @@
 // text and never run them.
 #pragma once
 
-// The fixed block. The site's scripts accept exactly this text after a
-// private file's data; it must stay the same as theirs.
+// The fixed block: the text of files/scripts/nnotfound.txt, which the site's
+// scripts read to accept exactly this text after a private file's data,
+// built into the program (cmake/SiteScripts.cmake).
 extern const char kHostFileAnswer[];

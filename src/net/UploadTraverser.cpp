@@ -1,5 +1,6 @@
 #include "net/UploadTraverser.h"
 
+#include "net/ShippedScripts.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
 #include "net/TransferProgress.h"
@@ -22,10 +23,10 @@ UploadTraverser::UploadTraverser(SiteConnection* site, const wxString& localRoot
       permission_(permission),
       site_(site),
       viaFtp_(viaFtp),
+      phpExtension_(phpExtension),
       defaultPage_(defaultPage),
       skipScripts_(skipScripts)
 {
-    if (!phpExtension.empty() && phpExtension != "php") phpExtension_ = "." + phpExtension;
     localRoot_.Replace("\\", "/");
 }
 
@@ -67,12 +68,7 @@ wxDirTraverseResult UploadTraverser::OnFile(const wxString& filePath)
         failed_ = true;
         return wxDIR_STOP;
     }
-    wxString remote = RemotePath(path);
-    // Only the file's own extension changes: a folder whose name holds ".php"
-    // keeps it, and so does an extension written in capitals.
-    if (!phpExtension_.empty() && ext == "php" && !remote.Contains("ninclude.php") && !remote.Contains("scopbin") &&
-        remote.EndsWith(".php"))
-        remote = remote.Left(remote.length() - 4) + phpExtension_;
+    const wxString remote = DeployedScriptName(RemotePath(path), phpExtension_);
 
     if (together_) {
         batch_.AddFormUpload(site_->GetHttp(), site_->ScriptUploadUrl(remote, permission_), filePath);

@@ -62,7 +62,7 @@ private:
     wxString permission_;
     SiteConnection* site_ = nullptr;
     bool viaFtp_ = false;
-    wxString phpExtension_;
+    wxString phpExtension_;  // without the dot
     wxString defaultPage_;
     bool skipScripts_ = false;
     wxArrayString skipNames_;

@@ -287,9 +287,18 @@ public:
 
     // The site's shared scripts, the stub and the host file (GUI thread; each
     // reports what the user must see). DeployScripts: true when the site's stub
-    // is current afterwards; in FTP mode it first sends the scripts, the
-    // viewer and the stub when they are missing or stale, or always with force.
+    // is current afterwards. The stub's check tells the site's scripts by the
+    // digests of their files: in FTP mode it first sends the scripts, the
+    // viewer and the stub when they are missing, do not run or differ from
+    // this build's, or always with force; in script mode it names the files
+    // that are missing or damaged (false) or differ (a warning, true).
     bool DeployScripts(bool force);
+    enum class ScriptsOnSite;
+    // The files of the version folder (address versionUrl, ending in "/") to
+    // name when the stub fails: what the folder's own check finds missing or
+    // damaged, the check's script when that fails too, or the stub when every
+    // file is whole; empty when the folder is missing.
+    wxArrayString BrokenScripts(const wxString& versionUrl, const wxString& stubName);
     // Asks for the site's HTTP login after a 401 and gives it to the room's
     // transfer. A login to remember is stored at once (a saved room only);
     // one not to remember is kept for this run and its stored copy removed.

@@ -4,6 +4,7 @@
 #include "room/NRoomDlg.h"
 
 #include "meeting/MeetingHost.h"
+#include "net/ShippedScripts.h"
 #include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "net/TransferProgress.h"
@@ -32,10 +33,16 @@ const char kScriptsNotes[] = "README.md";
 // The scripts folder's files include its access rules (".htaccess").
 constexpr int kScriptsTraverse = wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN;
 const char kViewerMovie[] = "dravo.swf";
+// The version folder's combined entry, whose check answers without the stub,
+// and a plain file of the folder, which every server serves as it is.
+const char kCombinedEntry[] = "nscript.php";
+const char kPlainScriptFile[] = "nnotfound.txt";
 // Seconds the viewer movie's upload may take, request and FTP reply alike.
 constexpr int kMovieTimeout = 300;
 // The web server's answer to a request without the right login.
 constexpr long kHttpUnauthorized = 401;
+constexpr long kHttpNotFound = 404;
+constexpr long kHttpServerError = 500;
 
 // Raises both program-wide time-outs for its lifetime and puts the earlier
 // values back on every way out.
@@ -70,7 +77,49 @@ bool ProbeGet(UrlTransfer& http, const wxString& url)
 
 bool IsHttpErrorStatus(const UrlTransfer& transfer) { return transfer.GetLastCode() == CURLE_HTTP_RETURNED_ERROR; }
 
+// The web server's answer to a script that failed while it ran (500 and up).
+bool IsServerErrorStatus(const UrlTransfer& transfer)
+{
+    return IsHttpErrorStatus(transfer) && transfer.GetResponseCode() >= kHttpServerError;
+}
+
+wxString JoinedNames(const wxArrayString& names)
+{
+    wxString text;
+    for (const wxString& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 }  // namespace
+
+// What a site's stub check found.
+enum class NRoomDlg::ScriptsOnSite {
+    Missing,  // no stub, or one for another version folder
+    Broken,   // the stub fails while it runs: the version folder is missing or damaged
+    Other,    // scripts that run, with files other than this build's
+    Ours,
+};
+
+wxArrayString NRoomDlg::BrokenScripts(const wxString& versionUrl, const wxString& stubName)
+{
+    UrlTransfer& http = site.GetHttp();
+    // The version folder's own entry answers the check without the stub.
+    const wxString entry = DeployedScriptName(kCombinedEntry, PhpExt);
+    if (ProbeGet(http, versionUrl + entry)) {
+        wxArrayString broken = roomrules::DifferingScripts(site.GetReplyText(), PhpExt);
+        // Every file is whole: the stub itself is what fails.
+        if (broken.empty()) broken.Add(stubName);
+        return broken;
+    }
+    // A folder's address says nothing under every server: one of its plain
+    // files tells whether it is there.
+    const bool entryMissing = http.GetResponseCode() == kHttpNotFound;
+    if (entryMissing && !ProbeGet(http, versionUrl + kPlainScriptFile) && http.GetResponseCode() == kHttpNotFound)
+        return wxArrayString();
+    wxArrayString broken;
+    broken.Add(entry);
+    return broken;
+}
 
 bool NRoomDlg::ConnectFtp()
 {
@@ -168,15 +217,26 @@ bool NRoomDlg::DeployScripts(bool force)
     const wxString stubName = GetSiteScriptName() + "." + extension;
 
     const wxString stubUrl = JoinPath(siteUrl, stubName);
-    bool current = false;
+    const wxString versionUrl = JoinPath(siteUrl, versionFolder);
+    ScriptsOnSite found = ScriptsOnSite::Missing;
+    wxArrayString differing;
     for (;;) {
         if (ProbeGet(http, stubUrl)) {
-            current = roomrules::IsStubCurrent(site.GetReplyText(), versionFolder);
+            const wxString reply = site.GetReplyText();
+            if (roomrules::IsStubCurrent(reply, versionFolder)) {
+                differing = roomrules::DifferingScripts(reply, PhpExt);
+                found = differing.empty() ? ScriptsOnSite::Ours : ScriptsOnSite::Other;
+            }
             break;
         }
         const SiteFailureCause cause = ClassifySiteFailure(http);
         if (cause == SiteFailureCause::LoginRefused && AskHttpLogin())
             continue;
+        // The stub runs, but what it requires from the version folder does not.
+        if (IsServerErrorStatus(http)) {
+            found = ScriptsOnSite::Broken;
+            break;
+        }
         // Only a missing stub means the scripts are not there; any other
         // failure says nothing about them.
         if (cause != SiteFailureCause::NotFound) {
@@ -186,18 +246,50 @@ bool NRoomDlg::DeployScripts(bool force)
         break;
     }
     if (!ftpEnabled) {
-        // Without FTP the host puts the scripts there by hand.
-        if (!current) {
+        // Without FTP the host puts the scripts there by hand: the program
+        // can only say what is wrong with them.
+        switch (found) {
+        case ScriptsOnSite::Missing:
             ReportError(_("The directory %s is missing on the server."), versionFolder);
             return false;
+        case ScriptsOnSite::Broken:
+            differing = BrokenScripts(versionUrl, stubName);
+            if (differing.empty()) {
+                ReportError(_("The directory %s is missing on the server."), versionFolder);
+                return false;
+            }
+            ReportError(_("The meeting scripts in the directory %s on the server don't run. Missing or damaged: "
+                          "%s.\nUpload this program's scripts to the site again."),
+                        versionFolder, JoinedNames(differing));
+            return false;
+        case ScriptsOnSite::Other:
+            // Scripts that run, if not as this program would have them: a
+            // visitor could not mend them, and the room still works.
+            Log("The meeting scripts on the site differ: %s", JoinedNames(differing));
+            if (differing.size() == kShippedScriptCount)
+                wxLogWarning(_("The meeting scripts in the directory %s on the server are from another build of "
+                               "this version.\nUpload this program's scripts to the site again."),
+                             versionFolder);
+            else
+                wxLogWarning(_("The meeting scripts in the directory %s on the server differ from this program's: "
+                               "%s.\nUpload this program's scripts to the site again."),
+                             versionFolder, JoinedNames(differing));
+            break;
+        case ScriptsOnSite::Ours:
+            break;
         }
         CombinedScriptMode = true;
         return true;
     }
-    if (current && !force) {
+    if (found == ScriptsOnSite::Ours && !force) {
         CombinedScriptMode = true;
         return true;
     }
+    if (found == ScriptsOnSite::Broken)
+        Log("The meeting scripts on the site don't run (%s answered %ld): deploying them again", stubUrl,
+            http.GetResponseCode());
+    else if (found == ScriptsOnSite::Other)
+        Log("The meeting scripts on the site differ (%s): deploying them again", JoinedNames(differing));
 
     const int total = CountScriptFiles() + 10;
     std::unique_ptr<SiteProgress> progress =
@@ -205,7 +297,7 @@ bool NRoomDlg::DeployScripts(bool force)
     if (!ShowProgress(progress.get(), 0)) return false;
 
     const wxString remoteVersionFolder = siteFtpFolder + versionFolder;
-    if (!ProbeGet(http, JoinPath(siteUrl, versionFolder)) && IsHttpErrorStatus(http)) {
+    if (!ProbeGet(http, versionUrl) && IsHttpErrorStatus(http)) {
         ExpectedRefusal existing(site.GetFtp());  // an existing folder refuses; that is fine
         site.FtpMakeDir(remoteVersionFolder);
     }

@@ -1,8 +1,12 @@
 #include "room/RoomSiteRules.h"
 
 #include "net/HiddenSiteFile.h"
+#include "net/ShippedScripts.h"
 
 #include <wx/filename.h>
+#include <wx/tokenzr.h>
+
+#include <map>
 
 namespace roomrules {
 
@@ -61,6 +65,25 @@ wxString ScriptStubText(const wxString& phpExt, const wxString& versionFolder)
 bool IsStubCurrent(const wxString& reply, const wxString& versionFolder)
 {
     return reply.StartsWith("OK") && !versionFolder.empty() && reply.find(versionFolder, 1) != wxString::npos;
+}
+
+wxArrayString DifferingScripts(const wxString& reply, const wxString& phpExt)
+{
+    constexpr size_t kDigestLength = 64;
+    std::map<wxString, wxString> onSite;
+    wxStringTokenizer lines(reply, "\n");
+    while (lines.HasMoreTokens()) {
+        const wxString line = lines.GetNextToken();
+        if (line.length() > kDigestLength + 1 && line[kDigestLength] == ' ')
+            onSite[line.Mid(kDigestLength + 1)] = line.Left(kDigestLength);
+    }
+    wxArrayString differing;
+    for (size_t i = 0; i < kShippedScriptCount; ++i) {
+        const wxString name = DeployedScriptName(wxString::FromUTF8(kShippedScripts[i].path), phpExt);
+        const auto found = onSite.find(name);
+        if (found == onSite.end() || found->second != kShippedScripts[i].sha256) differing.Add(name);
+    }
+    return differing;
 }
 
 wxString HostFileText(const wxString& code)

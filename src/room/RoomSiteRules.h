@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 namespace roomrules {
@@ -34,6 +35,12 @@ wxString ScriptStubText(const wxString& phpExt, const wxString& versionFolder);
 // True when a stub's reply begins with "OK" and names the version folder
 // after that.
 bool IsStubCurrent(const wxString& reply, const wxString& versionFolder);
+// The files this build ships (under their names on a site whose scripts run
+// under phpExt) that the site's copy lacks or holds other bytes of, in the
+// shipped order, read from the reply of a stub check: after "OK" and the
+// version folder, a line "<sha256> <path>" per file the folder holds. A
+// reply without such lines (scripts of an earlier build) names every file.
+wxArrayString DifferingScripts(const wxString& reply, const wxString& phpExt);
 
 // The host file's text "<?php $code='<code>'; ?>", the code written as a PHP
 // literal (a quote or backslash in it escaped), so that it is only ever data,

@@ -197,6 +197,15 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
 
     // The server ended with the program.
     EXPECT_TRUE(WaitUntil([&] { return !WaitForPort(port, std::chrono::milliseconds(100)); }));
+
+    // The next run keeps this run's log beside its own.
+    const std::string firstLog = ReadBytes(data + "/local-site.log");
+    EXPECT_FALSE(firstLog.empty());
+    ChildProcess again;
+    ASSERT_TRUE(again.Start({Prefix() + "/bin/quorvex-local-site", "--version"}, "/", Environment("")));
+    ASSERT_EQ(again.Wait(std::chrono::seconds(60)), 0) << again.Output();
+    EXPECT_EQ(ReadBytes(data + "/local-site.log.1"), firstLog);
+    EXPECT_TRUE(FileExists(data + "/local-site.log"));
 }
 
 // Started from "/" with a room on a site whose version folder is missing,

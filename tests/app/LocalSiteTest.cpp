@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -77,6 +79,81 @@ TEST(PrepareSiteTest, RefusesLoginsThatCannotNameAHostFileAndEmptyPasswords)
         std::string output;
         EXPECT_EQ(Prepare(dir.File("site"), c.login, c.password, &output), 2) << output;
         EXPECT_FALSE(FileExists(dir.File("site")));
+    }
+}
+
+// Options come before anything is done: help goes to standard output with
+// success, whatever follows it, and makes no folder; an unknown option is
+// refused; "--" lets a folder's name begin with "-".
+TEST(PrepareSiteTest, OptionsAreRecognisedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    const std::string script = SourceDir() + "/scripts/prepare-site";
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        const char* out;  // begins standard output
+        const char* err;  // begins standard error
+    } cases[] = {
+        {{"--help"}, 0, "Usage: prepare-site FOLDER LOGIN", ""},
+        {{"-h", "me"}, 0, "Usage: prepare-site FOLDER LOGIN", ""},
+        {{"--help", "me"}, 0, "Usage: prepare-site FOLDER LOGIN", ""},
+        {{"site", "--help"}, 0, "Usage: prepare-site FOLDER LOGIN", ""},
+        {{"--force", "site", "host"}, 2, "", "prepare-site: unknown option '--force'"},
+        {{"site"}, 2, "", "Usage: prepare-site FOLDER LOGIN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
+        std::vector<std::string> argv = {"sh", "-c", "printf 'pw\\n' | \"$0\" \"$@\" 2> err", script};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string out;
+        EXPECT_EQ(RunCommand(argv, &out, dir.Path()), c.code);
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        const std::string err = ReadBytes(dir.File("err"));
+        EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+        if (!*c.err) {
+            EXPECT_EQ(err, "");
+        }
+        std::filesystem::remove(dir.File("err"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing written";
+    }
+    std::string out;
+    ASSERT_EQ(RunCommand({"sh", "-c", "printf 'pw\\n' | \"$0\" -- -site host", script}, &out, dir.Path()), 0) << out;
+    EXPECT_TRUE(FileExists(dir.File("-site/nhhost.php")));
+}
+
+// The man pages never break a path, a file or command name or an option
+// across lines, at any width: those are marked unbreakable in the source.
+TEST(ManPagesTest, NamesAndPathsStayWholeAtEveryWidth)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/doc/man")) {
+        for (int width = 30; width <= 90; width += 4) {
+            SCOPED_TRACE(entry.path().filename().string() + " at " + std::to_string(width));
+            std::string page;
+            ASSERT_EQ(RunCommand({"groff", "-man", "-Tutf8", "-P-cbou", "-rLL=" + std::to_string(width) + "n",
+                                  entry.path().string()},
+                                 &page),
+                      0);
+            // A line that ends in a hyphenation mark: the word it splits, once
+            // joined, is no path, file name, option or command name.
+            std::istringstream lines(page);
+            std::string line, next;
+            std::getline(lines, line);
+            while (std::getline(lines, next)) {
+                const std::string mark = "\u2010";  // U+2010, groff's hyphenation mark
+                if (line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0) {
+                    const std::string head = line.substr(line.find_last_of(' ') + 1, line.size() - mark.size() -
+                                                                                          line.find_last_of(' ') - 1);
+                    const size_t start = next.find_first_not_of(' ');
+                    std::string word = head + next.substr(start, next.find(' ', start) - start);
+                    while (!word.empty() && std::string(".,;:)").find(word.back()) != std::string::npos) word.pop_back();
+                    EXPECT_TRUE(word.find_first_of("/.~$") == std::string::npos && word[0] != '-' &&
+                                word.rfind("quorvex", 0) == std::string::npos)
+                        << word;
+                }
+                line = next;
+            }
+        }
     }
 }
 

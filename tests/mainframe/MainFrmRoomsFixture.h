@@ -145,16 +145,26 @@ protected:
         ASSERT_TRUE(testsupport::WriteBytes(site.Path(folder + "/nmeetingroom.xml"), Narrow(document.GetLastText())));
         StoreRoom(folder, id);
     }
-    // Only the settings group of a room at folder.
-    void StoreRoom(const std::string& folder, int id)
+    // Only the settings group of a room at folder, in script mode or with
+    // the site's FTP account.
+    void StoreRoom(const std::string& folder, int id, bool ftp = false)
     {
         NRoomDlg room(nullptr);
         room.RoomID = id;
         room.RoomURL = Wide(site.Url(folder));
-        room.ftpEnabled = false;
-        room.FTPServer = "nftp";
-        room.FTPLogin = kHostId;
-        room.FTPPassword = kHostCode;
+        room.ftpEnabled = ftp;
+        if (ftp) {
+            room.FTPServer = wxString::Format("127.0.0.1:%d", site.FtpPort());
+            room.FTPLogin = Wide(site.Settings().ftpUser);
+            room.FTPPassword = Wide(site.Settings().ftpPassword);
+            room.FTPFolder = Wide("/" + folder);
+            room.HostID = kHostId;
+            room.HostCode = kHostCode;
+        } else {
+            room.FTPServer = "nftp";
+            room.FTPLogin = kHostId;
+            room.FTPPassword = kHostCode;
+        }
         ASSERT_TRUE(room.SaveSettings());
     }
     bool HasGroup(int id) const { return store_->HasGroup(wxString::Format("/MeetingRooms/%x", id)); }

@@ -224,6 +224,52 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
     }
 }
 
+// A site that holds the scripts of an earlier build of this version (an
+// entry that gives no digests, a script of other bytes) gets this build's
+// scripts when a room in FTP mode is entered; in script mode the entry says
+// so once and the room opens.
+TEST_F(MainFrmRoomsTest, AnEarlierBuildsScriptsAreBroughtUpToDateOnEntry)
+{
+    const std::string version = site.Path(site.Settings().version);
+    for (const bool ftp : {false, true}) {
+        SCOPED_TRACE(ftp ? "FTP" : "script mode");
+        PublishRoom("room1", 0x4d, "Room");
+        if (ftp) StoreRoom("room1", 0x4d, true);
+        ASSERT_TRUE(std::filesystem::copy_file(testsupport::SourceDir() + "/tests/room/fixtures/nscript-earlier-build.php",
+                                               version + "/nscript.php",
+                                               std::filesystem::copy_options::overwrite_existing));
+        const std::string earlier = "<?php echo 'ERROR: an earlier build';";
+        ASSERT_TRUE(testsupport::WriteBytes(version + "/npostevent.php", earlier));
+        LoadAndSelect(0x4d);
+        testsupport::MessageCapture messages;
+        {
+            MessageBoxAnswers none({});
+            ASSERT_TRUE(frame->EnterRoom(1));
+        }
+        testsupport::PumpEvents();
+        EXPECT_TRUE(frame->GetRoom(-1) && frame->GetRoom(-1)->entered);
+        const std::string shipped = testsupport::SourceDir() + "/files/scripts/";
+        if (ftp) {
+            for (const char* script : {"nscript.php", "npostevent.php"})
+                EXPECT_EQ(testsupport::ReadBytes(version + "/" + script), testsupport::ReadBytes(shipped + script))
+                    << script;
+            for (const std::string& text : messages.texts) EXPECT_EQ(text.find("scripts"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(testsupport::ReadBytes(version + "/npostevent.php"), earlier);
+            ASSERT_FALSE(messages.texts.empty());
+            EXPECT_EQ(messages.texts[0].rfind("The meeting scripts in the directory 2.0.31.0/ on the server are from "
+                                              "another build of this version.",
+                                              0),
+                      0u)
+                << messages.texts[0];
+        }
+        frame->Destroy();
+        testsupport::PumpEvents();
+        store_->DeleteGroup("/MeetingRooms");
+        std::filesystem::remove_all(site.Path("room1"));
+    }
+}
+
 TEST_F(MainFrmRoomsTest, RemovingAnEntryBeforeTheEnteredRoomKeepsItEntered)
 {
     PublishRoom("room1", 0x4d, "First");

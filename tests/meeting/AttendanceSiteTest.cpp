@@ -322,6 +322,8 @@ TEST_F(AttendanceSiteTest, RegistrationsComeInThroughThePublishedForm)
         {{"email=x@example.org", "incompletemessage=Missing required field:"}, "Missing required field: fullname"},
         {{"email=x@example.org", "fullname=X", "submittime=1"}, "400"},
         {{"email=x@example.org", "fullname=X", "Bad-Name=1"}, "400"},
+        // XML would read it as a namespace declaration, not as a field.
+        {{"email=x@example.org", "fullname=X", "xmlns=urn:x"}, "400"},
         {{"email=x@example.org", "fullname=" + std::string(2000, 'x')}, "400"},
     };
     for (const auto& p : posts) EXPECT_NE(std::string::npos, post(p.fields).find(p.reply)) << p.fields[1];

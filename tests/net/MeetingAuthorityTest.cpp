@@ -882,14 +882,13 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
     Write(Path("pas3350.inf"), lines);
     EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
     fs::remove(Path("pas3350.inf"));
-    const std::string previous = "<?php /*\n" + lines + "\n*/ ?>" + kPreviousHostFileAnswer;
-    Write(Path("pas3350.php"), previous);
-    EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
-    // and the program of that version may still upload it.
+    // One ending in another fixed block is neither read nor taken as an upload.
+    const std::string other = "<?php /*\n" + lines + "\n*/ ?>" + kOtherHostFileAnswer;
+    Write(Path("pas3350.php"), other);
+    EXPECT_EQ("ERROR: wrong password", check("Sesame-42"));
     fs::remove(Path("pas3350.php"));
-    ASSERT_EQ("OK", post("pas3350.php", previous));
-    EXPECT_EQ("OK\n" + randomFolder, check("Sesame-42"));
-    fs::remove(Path("pas3350.php"));
+    EXPECT_NE("OK", post("pas3350.php", other));
+    EXPECT_FALSE(fs::exists(Path("pas3350.php")));
 
     const std::string folder = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
     Write(Path("pas3350.inf"), "dir=" + folder);

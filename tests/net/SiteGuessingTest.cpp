@@ -1,6 +1,6 @@
 // Guessing a site's codes and a meeting's password, driven with curl as an
 // outsider would, under PHP's built-in server and under Apache with mod_php:
-// wrong guesses are refused per client address after a few, every wrong
+// wrong guesses are refused per client address and network after a few, every wrong
 // guess gets the same reply, and the web server answers a host file as it
 // answers a missing file at every level of ".htaccess" a host allows.
 #include "ScriptRequest.h"
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -195,12 +196,35 @@ TEST_P(SiteGuessingTest, GuessesSentSideBySideGetNoMoreTries)
         EXPECT_EQ((std::map<std::string, int>{{"ERROR: not authorized", 1}, {kTooMany, 15}}),
                   SideBySide(address, "room/" + site.StubName() + "?s=nftp&cmd=mkdir&arg1=" + deep + "/x", codes));
     }
-    // The host, who never guessed wrong, still gets in and leaves no record.
+    // The host, who never guessed wrong, still gets in and leaves no record:
+    // there is one for each address that guessed and one for their /24.
     EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.11", {"code1"}));
     size_t records = 0;
     for (const auto& entry : fs::recursive_directory_iterator(site.Path(site.Settings().version)))
         records += entry.path().extension() == ".json";
-    EXPECT_EQ(5u, records);
+    EXPECT_EQ(6u, records);
+}
+
+TEST_P(SiteGuessingTest, TheAddressesOfOneNetworkShareTheirGuesses)
+{
+    // Eight addresses of one /24 use their ten guesses each, codes and
+    // passwords alike: the /24 has had its eighty.
+    for (int host = 1; host <= 8; ++host) {
+        const std::string address = "127.0.1." + std::to_string(host);
+        SCOPED_TRACE(address);
+        EXPECT_EQ(std::vector<std::string>(5, "ERROR: not authorized"),
+                  Logins(address, std::vector<std::string>(5, "guess")));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ("ERROR: wrong password", Password(address, "guess"));
+    }
+    // Another address of that /24 is refused before its first try, the right
+    // code and password included, while one of another /24 is not.
+    EXPECT_EQ(0u, Logins("127.0.1.9", {"code1"})[0].rfind(kTooMany, 0));
+    EXPECT_EQ(0u, Password("127.0.1.10", kPassword).rfind(kTooMany, 0));
+    EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.2.1", {"code1"}));
+    EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.2.1", kPassword));
+    // When the window has passed, the network may guess again.
+    Age(900);
+    EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.1.9", {"code1"}));
 }
 
 TEST_P(SiteGuessingTest, EveryWrongGuessGetsTheSameReply)
@@ -250,6 +274,41 @@ TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
         EXPECT_EQ(std::regex_replace(missing, std::regex("nhhost9"), "nhhost1"), answer);
         EXPECT_EQ(std::string::npos, answer.find("code2")) << answer;
     }
+}
+
+// After a wrong guess, the guess records give nothing away where the server
+// reads no access rules: their lock answers exactly as a missing file beside
+// it (the lock of earlier builds answered 200), and the file service, even
+// with the site's code, removes nothing of them. url gives the address of a
+// path of the site, root is the site folder.
+void ExpectGuessRecordsHidden(const std::function<std::string(const std::string&)>& url, const std::string& root,
+                              const std::string& stub)
+{
+    const std::string version = "2.0.31.0";
+    ASSERT_TRUE(WriteBytes(root + "/" + version + "/.nguard_lock", ""));
+    ASSERT_EQ("ERROR: not authorized", Request(url(stub + "?s=nftp&cmd=login"), {"--data", "id=host1&code=guess"}).body);
+    std::string records;
+    for (const auto& entry : fs::directory_iterator(root + "/" + version))
+        if (entry.is_directory() && entry.path().filename().string().rfind(".nguard_", 0) == 0)
+            records = entry.path().filename().string();
+    ASSERT_FALSE(records.empty());
+    for (const char* lock : {".nguard_lock.php", ".nguard_lock"}) {
+        SCOPED_TRACE(lock);
+        // A missing name of the same length, so that the pages' lengths agree.
+        const std::string none = std::regex_replace(lock, std::regex("lock"), "none");
+        const std::string missing = Answer(url(version + "/" + none));
+        EXPECT_EQ(std::regex_replace(missing, std::regex(none), lock), Answer(url(version + "/" + lock)));
+    }
+    const std::string auth = "&id=host1&code=code1";
+    for (const std::string& path : {version + "/" + records, version + "/" + records + "/x"})
+        EXPECT_EQ("OK", Request(url(stub + "?s=nftp&cmd=rmdir&arg1=" + path + auth)).body) << path;
+    EXPECT_TRUE(fs::is_directory(root + "/" + version + "/" + records));
+    EXPECT_FALSE(fs::is_empty(root + "/" + version + "/" + records));
+}
+
+TEST_P(SiteGuessingTest, TheGuessRecordsGiveNothingAway)
+{
+    ExpectGuessRecordsHidden([&](const std::string& path) { return site.Url(path); }, site.Root(), site.StubName());
 }
 
 // A site as scripts/prepare-site writes it, under Apache with Debian's
@@ -302,6 +361,11 @@ TEST_P(PreparedSiteTest, TheSiteFolderIsNotListedAndAnswersItsHostFileAsAMissing
     ExpectHostFileAnswersAsMissing("");
     // The scripts read the host file as prepared.
     EXPECT_EQ("OK", Call("", "s=nftp&cmd=login&id=host1&code=code1"));
+}
+
+TEST_P(PreparedSiteTest, TheGuessRecordsGiveNothingAway)
+{
+    ExpectGuessRecordsHidden([&](const std::string& path) { return server.Url(path); }, root, "nscript20310.php");
 }
 
 TEST_P(PreparedRoomTest, ARoomAnswersItsHostFileAsAMissingOne)

@@ -25,9 +25,8 @@ protected:
         fs::create_directories(site.Path("room/sub"));
         WriteBytes(site.Path("room/a.txt"), "alpha");
         WriteBytes(site.Path("room/sub/b.xml"), "<b/>");
-        // A host file as earlier versions wrote it, ending in Apache's page alone.
-        WriteBytes(site.Path("room/nh77.php"),
-                   R"(<?php $code='77'; ?><?php header_remove('X-Powered-By'); header('Content-Type: text/html; charset=iso-8859-1', true, 404); echo "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head>\n<title>404 Not Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n", empty($_SERVER['SERVER_SIGNATURE']) ? '' : "<hr>\n" . $_SERVER['SERVER_SIGNATURE'], "</body></html>\n"; ?>)");
+        // A host file as versions before the fixed answer wrote it.
+        WriteBytes(site.Path("room/nh77.php"), "<?php $code='77'; ?>");
         WriteBytes(site.Path("room/nmhost.php"), MeetingHostScript("42"));
         WriteBytes(site.Path("room/pas123.inf"), "dir=evt123");
         WriteBytes(site.Path("room/pas123.php"),
@@ -191,9 +190,10 @@ TEST_P(SiteScriptsTest, ChangingCommandsNeedTheHostCode)
     // The room's own host file authorises work inside the room only.
     EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/new&arg2=&arg3=&id=77&code=77")).body);
     EXPECT_EQ("ERROR: not authorized", Request(Nftp("cmd=mkdir&arg1=other&arg2=&arg3=&id=77&code=77")).body);
-    // So does one ending in the block of the version before.
-    WriteBytes(site.Path("room/nh78.php"), "<?php $code='78'; ?>" + kPreviousHostFileAnswer);
-    EXPECT_EQ("OK", Request(Nftp("cmd=mkdir&arg1=room/new78&arg2=&arg3=&id=78&code=78")).body);
+    // One ending in another block (a form only builds before the one source
+    // of the block wrote) is no host file.
+    WriteBytes(site.Path("room/nh78.php"), "<?php $code='78'; ?>" + kOtherHostFileAnswer);
+    EXPECT_EQ("ERROR: not authorized", Request(Nftp("cmd=mkdir&arg1=room/new78&arg2=&arg3=&id=78&code=78")).body);
 }
 
 TEST_P(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
@@ -407,7 +407,12 @@ TEST_P(SiteScriptsTest, RmdirWorksInBatchesAndNeverLeavesTheSite)
 
 TEST_P(SiteScriptsTest, CombinedEntryAndPlainFormReachTheSameService)
 {
-    EXPECT_EQ("OK\n2.0.31.0/", Request(site.Url(site.StubName())).body);
+    // The check names the version folder, then the digest of each of its files.
+    const std::string check = Request(site.Url(site.StubName())).body;
+    EXPECT_EQ(0u, check.rfind("OK\n2.0.31.0/\n", 0)) << check;
+    std::string digest;
+    ASSERT_EQ(0, RunCommand({"sha256sum", site.Path("2.0.31.0/nscript.php")}, &digest));
+    EXPECT_NE(std::string::npos, check.find("\n" + digest.substr(0, 64) + " nscript.php\n")) << check;
     for (const char* s : {"ninclude", "nscript", "../nftp", "nnothing", "NFTP"})
         EXPECT_EQ(404, Request(site.Url(site.StubName() + "?s=" + s + "&cmd=getsize&arg1=room")).status) << s;
 

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -317,16 +318,14 @@ TEST_F(RoomDeployment, FtpFromAnEmptyRootThenNothingThenEverythingWithForce)
         EXPECT_FALSE(FileExists(site.Path(Version() + "/README.md")));
         EXPECT_TRUE(FileExists(site.Path(Version() + "/.htaccess")));
 
-        // Site copies marked: a second call leaves them, force sends them again.
+        // The viewer marked (the stub check reads the scripts, not the
+        // viewer): a second call leaves it, force sends everything again.
         const std::string movie = site.Path(Version() + "/dravo.swf");
-        const std::string rules = site.Path(Version() + "/.htaccess");
-        ASSERT_TRUE(WriteBytes(movie, "marked") && WriteBytes(rules, "marked"));
+        ASSERT_TRUE(WriteBytes(movie, "marked"));
         ASSERT_TRUE(room->DeployScripts(false));
-        EXPECT_EQ(ReadBytes(movie), "marked") << "a current stub: nothing sent";
-        EXPECT_EQ(ReadBytes(rules), "marked");
+        EXPECT_EQ(ReadBytes(movie), "marked") << "this build's scripts: nothing sent";
         ASSERT_TRUE(room->DeployScripts(true));
         EXPECT_EQ(ReadBytes(movie), ReadBytes(RuntimeDir() + "/dravo.swf")) << "force sends everything again";
-        EXPECT_NE(ReadBytes(rules), "marked");
         EXPECT_EQ(StoredOnceLogged(2 * stored.size()).size(), 2 * stored.size());
         EXPECT_TRUE(errors.errors.empty());
         // The missing stub and folder at first, the folder that is already
@@ -396,6 +395,72 @@ TEST_F(RoomDeployment, TheStubsReplyDecides)
                 EXPECT_FALSE(deployed);
                 ASSERT_EQ(errors.errors.size(), 1u);
                 EXPECT_EQ(Narrow(errors.errors[0]), "The directory 2.0.31.0/ is missing on the server.");
+            }
+        }
+    }
+}
+
+// A site whose stub answers but whose version folder is gone, damaged or
+// holds another build's scripts: FTP mode puts this build's scripts there
+// (without force, as entering a room does), script mode names what is wrong.
+TEST_F(RoomDeployment, AMissingDamagedOrOtherVersionFolderIsRepairedOverFtpAndNamedWithoutIt)
+{
+    const std::string missing = "The directory 2.0.31.0/ is missing on the server.";
+    const std::string upload = ".\nUpload this program's scripts to the site again.";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> damage;
+        bool runs;            // script mode: the room still works (a warning), or not (an error)
+        std::string message;  // script mode
+    } cases[] = {
+        {"the version folder is gone", [](const std::string& folder) { fs::remove_all(folder); }, false, missing},
+        {"its combined entry is gone", [](const std::string& folder) { fs::remove(folder + "/nscript.php"); }, false,
+         "The meeting scripts in the directory 2.0.31.0/ on the server don't run. Missing or damaged: nscript.php" +
+             upload},
+        {"the shared include is cut short",
+         [](const std::string& folder) {
+             const std::string text = ReadBytes(folder + "/ninclude.php");
+             ASSERT_TRUE(WriteBytes(folder + "/ninclude.php", text.substr(0, text.size() / 2)));
+         },
+         true, "The meeting scripts in the directory 2.0.31.0/ on the server differ from this program's: ninclude.php" +
+                   upload},
+        {"the scripts of an earlier build, which do not give their digests",
+         [](const std::string& folder) {
+             ASSERT_TRUE(fs::copy_file(SourceDir() + "/tests/room/fixtures/nscript-earlier-build.php",
+                                       folder + "/nscript.php", fs::copy_options::overwrite_existing));
+             ASSERT_TRUE(WriteBytes(folder + "/npostevent.php", "<?php echo 'ERROR: an earlier build';"));
+         },
+         true, "The meeting scripts in the directory 2.0.31.0/ on the server are from another build of this version" +
+                   upload},
+    };
+    for (bool ftp : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ftp ? "FTP: " : "scripts: ") + c.what);
+            StartSite(TestSiteOptions());
+            c.damage(site.Path(Version()));
+            room = std::make_unique<NRoomDlg>(nullptr);
+            if (ftp)
+                UseFtp();
+            else
+                UseScripts();
+            RecordingPrompts prompts;
+            MessageCapture messages;
+            const bool deployed = room->DeployScripts(false);
+            if (ftp) {
+                EXPECT_TRUE(deployed);
+                EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+                for (const auto& [name, source] : ExpectedScripts("php"))
+                    EXPECT_EQ(ReadBytes(site.Path(Version() + "/" + name)), ReadBytes(source)) << name;
+                EXPECT_EQ(ReadBytes(site.Path(Version() + "/dravo.swf")), ReadBytes(RuntimeDir() + "/dravo.swf"));
+                // Now the site's scripts are this build's: nothing more is sent.
+                const size_t stored = StoredOnceLogged(ExpectedScripts("php").size() + 2).size();
+                ASSERT_TRUE(room->DeployScripts(false));
+                EXPECT_EQ(StoredOnceLogged(stored).size(), stored);
+            } else {
+                EXPECT_EQ(deployed, c.runs);
+                ASSERT_EQ(messages.texts.size(), 1u);
+                EXPECT_EQ(messages.texts[0], c.message);
+                EXPECT_TRUE(Stored(site.FtpLog()).empty());
             }
         }
     }

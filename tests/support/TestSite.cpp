@@ -180,7 +180,7 @@ void TestSite::Stop()
 
 bool TestSite::Deploy()
 {
-    // The version folder gets every script, .php renamed to the site's extension
+    // The version folder gets every file, .php renamed to the site's extension
     // except the shared include, as the program's own deployment does.
     const std::string versionDir = Path(options_.version);
     std::error_code ec;
@@ -189,15 +189,17 @@ bool TestSite::Deploy()
         error_ = "cannot create " + versionDir;
         return false;
     }
-    for (const auto& entry : fs::directory_iterator(ScriptsSource(), ec)) {
+    for (const auto& entry : fs::recursive_directory_iterator(ScriptsSource(), ec)) {
         if (!entry.is_regular_file()) continue;
-        std::string name = entry.path().filename().string();
-        // The scripts, the access rules and the default page, as the program deploys them.
-        const bool script = entry.path().extension() == ".php";
-        if (name.empty() || name[0] == '_' || (!script && name != ".htaccess" && name != "index.html")) continue;
-        if (options_.phpExt != "php" && script && name != "ninclude.php")
+        // Every file but the notes, as the program's own deployment sends them,
+        // so that the stub check finds the program's scripts.
+        const std::string leaf = entry.path().filename().string();
+        if (leaf.empty() || leaf[0] == '_' || leaf == "README.md") continue;
+        std::string name = fs::relative(entry.path(), ScriptsSource()).string();
+        if (options_.phpExt != "php" && entry.path().extension() == ".php" && leaf != "ninclude.php")
             name = name.substr(0, name.size() - 3) + options_.phpExt;
-        fs::copy_file(entry.path(), versionDir + "/" + name, fs::copy_options::overwrite_existing, ec);
+        fs::create_directories(fs::path(versionDir + "/" + name).parent_path(), ec);
+        if (!ec) fs::copy_file(entry.path(), versionDir + "/" + name, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             error_ = "cannot copy " + entry.path().string();
             return false;
@@ -259,7 +261,8 @@ bool TestSite::CopyScripts(const std::string& folder) const
     std::error_code ec;
     fs::create_directories(Path(folder), ec);
     for (const auto& entry : fs::directory_iterator(ScriptsSource(), ec)) {
-        if (entry.path().extension() != ".php") continue;
+        // The scripts and the fixed answer of hidden files, which they read.
+        if (entry.path().extension() != ".php" && entry.path().filename() != "nnotfound.txt") continue;
         fs::copy_file(entry.path(), Path(folder) + "/" + entry.path().filename().string(),
                       fs::copy_options::overwrite_existing, ec);
         if (ec) return false;

@@ -1,0 +1,11 @@
+#include "net/ShippedScripts.h"
+
+wxString DeployedScriptName(const wxString& path, const wxString& phpExt)
+{
+    // Only the file's own extension changes: a folder whose name holds ".php"
+    // keeps it, and so does an extension written in capitals.
+    if (phpExt.empty() || phpExt == "php" || !path.EndsWith(".php") || path.Contains("ninclude.php") ||
+        path.Contains("scopbin"))
+        return path;
+    return path.Left(path.length() - 4) + "." + phpExt;
+}
