@@ -212,11 +212,48 @@ bool NMainFrm::StartMeeting()
     const bool fresh = !started;
     const int previousStatus = meeting->status;
     if (!fresh) {
-        hostID = meeting->GetHostID();
         progress->Update(3);
         if (AskDuringStart(_("You are resuming as the host of a meeting already in progress."),
                            wxOK | wxICON_INFORMATION) == wxCANCEL)
             return quietFailure();
+    }
+    // The start's questions are answered before anything is written to the
+    // site, so that no answer, nor a program killed while one is open, leaves
+    // a host script or a session file behind. A quit or an end that cancels
+    // one of them cancels the start, which has nothing on the site to take back.
+    auto cancelled = [&]() {
+        progress.reset();
+        return CancelStart(meeting, false);
+    };
+    recordingNow = false;
+    if (config.canRecord) {
+        if (recordChoice == 0) {
+            const int answer = AskDuringStart(_("Do you want to record the meeting?"), wxYES_NO | wxICON_QUESTION);
+            if (answer == wxCANCEL)
+                return cancelled();
+            recordingNow = answer == wxYES;
+        } else {
+            recordingNow = recordChoice == 1;
+        }
+    }
+    if (recordingNow && InputCount(audioDevicesDlg) == 0 && audioDevicesDlg) {
+        progress->Hide();
+        if (audioDevicesDlg->ShowModal() == wxID_OK)
+            audioDevicesDlg->SaveSettings();
+        if (IsLeavePending())
+            return cancelled();
+        if (InputCount(audioDevicesDlg) == 0 &&
+            AskDuringStart(_("The meeting will be recorded without audio.\n"
+                             "(Click 'Audio Devices' in the 'Tools' menu to enable audio.)"),
+                           wxOK | wxICON_INFORMATION) == wxCANCEL)
+            return cancelled();
+        progress->Show();
+        progress->Raise();
+    }
+    const bool audioRecording = InputCount(audioDevicesDlg) >= 1 && recordingNow && config.canRecord;
+
+    if (!fresh) {
+        hostID = meeting->GetHostID();
         // The host script may be gone (an end that could not save the
         // meeting removes it): the host registers again.
         if (!meeting->SetHost(userId)) {
@@ -252,43 +289,8 @@ bool NMainFrm::StartMeeting()
         }
     }
 
-    // A quit or an end that cancels a question of the start cancels the
-    // start: a fresh start takes back what it put on the site, a resume
-    // leaves the meeting as it found it.
-    auto cancelled = [&]() {
-        meeting->status = previousStatus;
-        progress.reset();
-        return CancelStart(meeting, fresh);
-    };
     progress->Update(4);
-    recordingNow = false;
-    if (config.canRecord) {
-        if (recordChoice == 0) {
-            const int answer = AskDuringStart(_("Do you want to record the meeting?"), wxYES_NO | wxICON_QUESTION);
-            if (answer == wxCANCEL)
-                return cancelled();
-            recordingNow = answer == wxYES;
-        } else {
-            recordingNow = recordChoice == 1;
-        }
-    }
     meeting->WriteSessionFile(userId, recordingNow);
-
-    if (recordingNow && InputCount(audioDevicesDlg) == 0 && audioDevicesDlg) {
-        progress->Hide();
-        if (audioDevicesDlg->ShowModal() == wxID_OK)
-            audioDevicesDlg->SaveSettings();
-        if (IsLeavePending())
-            return cancelled();
-        if (InputCount(audioDevicesDlg) == 0 &&
-            AskDuringStart(_("The meeting will be recorded without audio.\n"
-                             "(Click 'Audio Devices' in the 'Tools' menu to enable audio.)"),
-                           wxOK | wxICON_INFORMATION) == wxCANCEL)
-            return cancelled();
-        progress->Show();
-        progress->Raise();
-    }
-    const bool audioRecording = InputCount(audioDevicesDlg) >= 1 && recordingNow && config.canRecord;
 
     SiteConnection& site = room->GetSite();
     SetEventContext(&site.GetHttp(), userId, MakeScriptUrl(meeting->GetFolderURL(), "npostevent", wxString()),

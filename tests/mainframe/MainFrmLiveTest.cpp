@@ -630,6 +630,12 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
             // The leave comes while the question is open and is handled by the
             // window as it waits; the question ends as the leave ends it.
             DialogAnswers answers({Button(wxID_CANCEL, [&] {
+                // Nothing of the start is on the site while it asks: a
+                // program killed now leaves no host script nor session.
+                EXPECT_FALSE(Exists(folder + "/nmhost.php"));
+                EXPECT_FALSE(Exists(session));
+                EXPECT_EQ(testsupport::ReadBytes(folder + "/nmeeting.xml").find("status=\"started\""),
+                          std::string::npos);
                 if (leaving)
                     frame->SetCommand(Wide(c.leave), wxString());
                 testsupport::PumpEvents();
