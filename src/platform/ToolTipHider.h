@@ -1,23 +1,36 @@
-// GTK leaves a tool tip standing when a modal dialog opens under the pointer:
-// the window under the dialog no longer gets the pointer's leaving, so the
-// tip of its tool or button covers the dialog until the dialog closes. GUI
-// thread only.
+// Keeps the tool tips of the program's other windows off a modal dialog.
+// GTK leaves a tip standing when a dialog opens under the pointer (the
+// window under it no longer gets the pointer's leaving), and GTK 3 shows the
+// tips of the windows a dialog disables when the pointer rests on them, so a
+// tip would cover the dialog. GUI thread only.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include <wx/modalhook.h>
+
+typedef struct _GtkWidget GtkWidget;
 
 // Hides every tool tip on screen now. GTK shows a tip again when the
 // pointer next rests on a control.
 void HideShownToolTips();
 
 // While registered, hides the tool tips on screen as each modal dialog of
-// the program opens (toolkit dialogs and native message boxes alike).
+// the program opens (toolkit dialogs and native message boxes alike), and
+// silences the tips of every other window of the program until that dialog
+// closes.
 class ToolTipHider : public wxModalDialogHook {
 public:
     ToolTipHider() { Register(); }
-    ~ToolTipHider() override { Unregister(); }
+    ~ToolTipHider() override;
 
 protected:
-    int Enter(wxDialog*) override;
-    void Exit(wxDialog*) override {}
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    // The widgets each open dialog silenced, held by a reference so that a
+    // window destroyed meanwhile is still safe to restore.
+    std::map<wxDialog*, std::vector<GtkWidget*>> silenced_;
 };

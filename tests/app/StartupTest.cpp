@@ -182,23 +182,51 @@ protected:
         return output;
     }
 
-    // Top-level windows with the program's title. A count taken while a copy
-    // shows or raises its window can miss it (the tree is read a level at a
-    // time while the window manager moves the window): one window is waited
-    // for.
-    // One main window (message boxes, which carry the program's title too, aside).
+    // The program's main windows: normal, managed top-levels with its title
+    // (its pop-ups, tool tips and GTK's hidden windows carry the title too).
+    // A count taken while a copy shows or raises its window can miss it (the
+    // tree is read a level at a time while the window manager moves the
+    // window): one window is waited for.
     bool ShowsOneWindow() const
     {
-        return WaitUntil([&] { return WindowCount() - static_cast<int>(MessageBoxes().size()) == 1; });
+        return WaitUntil([&] { return MainWindows().size() == 1; });
     }
-    int WindowCount() const
+    std::vector<std::string> MainWindows() const
     {
-        const std::string tree = X({"xwininfo", "-root", "-tree"});
-        int count = 0;
-        const std::string mark = std::string("\"") + kWindowTitle + "\": (";
-        for (size_t at = tree.find(mark); at != std::string::npos; at = tree.find(mark, at + 1))
-            ++count;
-        return count;
+        std::vector<std::string> ids;
+        for (const auto& [id, name] : TreeWindows())
+            if (name == kWindowTitle &&
+                Contains(X({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}), "_NET_WM_WINDOW_TYPE_NORMAL") &&
+                Contains(X({"xwininfo", "-id", id}), "Override Redirect State: no"))
+                ids.push_back(id);
+        return ids;
+    }
+    // The first main window's id; empty when none.
+    std::string MainWindow() const
+    {
+        const std::vector<std::string> ids = MainWindows();
+        return ids.empty() ? std::string() : ids.front();
+    }
+    // Every window on the display with its name, with the instance name of
+    // its class where it has one: id, "name", ("instance" ...).
+    std::vector<std::pair<std::string, std::string>> TreeWindows(const std::string& instance = "") const
+    {
+        std::vector<std::pair<std::string, std::string>> windows;
+        std::istringstream lines(X({"xwininfo", "-root", "-tree"}));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string id;
+            if (!(fields >> id) || id.rfind("0x", 0) != 0)
+                continue;
+            const size_t open = line.find(" \"", line.find(id));
+            const size_t close = line.find("\": (", open == std::string::npos ? 0 : open);
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
+            if (!instance.empty() && !Contains(line.substr(close), "(\"" + instance + "\" "))
+                continue;
+            windows.emplace_back(id, line.substr(open + 2, close - open - 2));
+        }
+        return windows;
     }
 
     // The ids of the program's message boxes: managed dialog windows with
@@ -239,7 +267,8 @@ protected:
 
     bool WindowViewable() const
     {
-        return Contains(X({"xwininfo", "-name", kWindowTitle}), "Map State: IsViewable");
+        const std::string id = MainWindow();
+        return !id.empty() && Contains(X({"xwininfo", "-id", id}), "Map State: IsViewable");
     }
 
     // Closes the main window as a user would and waits for the program's end.
@@ -388,6 +417,19 @@ TEST_F(StartupTest, StartsUnderAnyNameOrLink)
     EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
 }
 
+// Every window of the program carries its name, the hidden and the pop-ups
+// too: GTK would title those after the executable.
+TEST_F(StartupTest, EveryWindowCarriesTheProgramsName)
+{
+    ChildProcess first;
+    StartFirst(first);
+    const auto windows = TreeWindows("quorvex");
+    EXPECT_GT(windows.size(), 1u);
+    for (const auto& [id, name] : windows)
+        EXPECT_EQ(name, kWindowTitle) << id;
+    EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
+}
+
 TEST_F(StartupTest, RestartsKeepTheWindowSize)
 {
     auto stored = [&](const char* key) {
@@ -397,7 +439,7 @@ TEST_F(StartupTest, RestartsKeepTheWindowSize)
         return at == std::string::npos ? std::string() : settings.substr(at + mark.size(), settings.find('\n', at + 1) - at - mark.size());
     };
     auto windowSize = [&] {
-        const std::string info = X({"xwininfo", "-name", kWindowTitle});
+        const std::string info = X({"xwininfo", "-id", MainWindow()});
         const size_t width = info.find("Width: "), height = info.find("Height: ");
         return info.substr(width, info.find('\n', width) - width) + " " +
             info.substr(height, info.find('\n', height) - height);
@@ -678,11 +720,12 @@ TEST_F(StartupTest, LinksOpenedThroughTheDesktopEntryReachTheRunningCopy)
 
     ChildProcess first;
     StartFirst(first);
-    const auto windowState = [&] { return X({"xprop", "-name", kWindowTitle, "WM_STATE"}); };
+    const std::string window = MainWindow();
+    const auto windowState = [&] { return X({"xprop", "-id", window, "WM_STATE"}); };
     // A request that comes while the new window is still being taken in can
     // be lost: it is made until the window is minimized.
     ASSERT_TRUE(WaitUntil([&] {
-        X({"xdotool", "search", "--name", std::string("^") + kWindowTitle + "$", "windowminimize"});
+        X({"xdotool", "windowminimize", window});
         return Contains(windowState(), "Iconic");
     })) << windowState();
     EXPECT_EQ(desktop({"xdg-open", "dravo://--show/"}, &output), 0) << output;
@@ -704,7 +747,7 @@ TEST_F(StartupTest, QuitAloneStartsNothing)
         ASSERT_TRUE(Launch(only, {quit}));
         only.Wait(std::chrono::seconds(20));
         EXPECT_FALSE(only.Running());
-        EXPECT_EQ(WindowCount(), 0);
+        EXPECT_TRUE(MainWindows().empty());
         EXPECT_FALSE(FileExists(LogPath())) << "a log was named";
         EXPECT_FALSE(Contains(Settings(), "Version=")) << Settings();
     }

@@ -10,6 +10,7 @@
 #include "util/VersionNumber.h"
 
 #include <cstdio>
+#include <glib.h>
 
 wxAppConsole* wxCreateApp();
 
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
         return answer;
     }
 
+    // GTK titles every window made without a title (pop-ups, tool tips, its
+    // own hidden ones) after the application's name, the executable's unless
+    // named before the display opens.
+    g_set_application_name(BuiltInVersionInfo().ProductName.utf8_str());
     wxApp::SetInitializerFunction(wxCreateApp);
     const int status = wxEntry(argc, argv);
     return NApp::commandHandedOver ? 0 : status;
