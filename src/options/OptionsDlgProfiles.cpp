@@ -130,7 +130,10 @@ void NOptionsDlg::LoadProfiles()
     const bool services = !hostingChoice->IsEmpty() || !ownSiteRadio->IsEnabled();
     hostingRadio->Show(services);
     hostingChoice->Show(services);
-    webSitePage->Layout();
+    // A page not on screen yet is laid out when it comes: laid out now, at
+    // its first tiny size, its radio buttons would be squeezed to nothing.
+    if (webSitePage->IsShownOnScreen())
+        webSitePage->Layout();
 }
 
 void NOptionsDlg::SaveProfiles()

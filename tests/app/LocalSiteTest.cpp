@@ -18,10 +18,15 @@ namespace {
 
 const char kStub[] = "nscript20310.php";
 
-std::string Get(const std::string& url)
+// The reply to url; a form body (its secrets, as the program sends them)
+// makes the request a POST.
+std::string Get(const std::string& url, const std::string& form = std::string())
 {
     std::string output;
-    RunCommand({"curl", "-s", "-g", url}, &output);
+    if (form.empty())
+        RunCommand({"curl", "-s", "-g", url}, &output);
+    else
+        RunCommand({"curl", "-s", "-g", "-d", form, url}, &output);
     return output;
 }
 
@@ -49,7 +54,7 @@ TEST(PrepareSiteTest, PreparedFolderIsAWorkingScriptModeSite)
     PhpServer server(site);
     ASSERT_TRUE(server.Start());
     EXPECT_EQ(Get(server.Url(kStub)).rfind("OK\n2.0.31.0/", 0), 0u) << Get(server.Url(kStub));
-    const std::string mkdir = server.Url(std::string(kStub) + "?s=nftp&cmd=mkdir&arg1=room1&arg2=&arg3=&id=host&code=");
+    const std::string mkdir = server.Url(std::string(kStub) + "?s=nftp&cmd=mkdir&arg1=room1&arg2=&arg3=&id=host");
     struct Case {
         const char* what;
         std::string code;
@@ -60,7 +65,7 @@ TEST(PrepareSiteTest, PreparedFolderIsAWorkingScriptModeSite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Get(mkdir + c.code), c.reply);
+        EXPECT_EQ(Get(mkdir, "code=" + c.code), c.reply);
     }
     EXPECT_TRUE(std::filesystem::is_directory(site + "/room1"));
     // The host file is never served.

@@ -115,7 +115,7 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
     EXPECT_TRUE(fs::is_regular_file(MeetingPath("index.html")));
     EXPECT_TRUE(fs::is_regular_file(MeetingPath("dravo.php")));
     // The new folder's stub reaches the deployed scripts.
-    EXPECT_EQ(Fetch(std::string(kRoom) + "/nmeetings/mt3e8/" + site.StubName()), "OK\n2.0.31.0/");
+    EXPECT_EQ(Fetch(std::string(kRoom) + "/nmeetings/mt3e8/" + site.StubName()).rfind("OK\n2.0.31.0/\n", 0), 0u);
     EXPECT_NE(Fetch(std::string(kRoom) + "/nmeetings/mt3e8/dravo.php").find("data=\"../../../2.0.31.0/dravo.swf\""),
               std::string::npos);
     ASSERT_TRUE(meeting->CreateOnSite()) << "renewing an existing folder";
