@@ -10,8 +10,8 @@
 // another answer): a post that changes nothing writes less, and the anchor's
 // attendees come round again at every size. Prints each operation's median in
 // the grown meeting beside its anchor, the same operation in the anchor
-// meeting of 100 in the same rounds, and the median of the rounds' ratios
-// (goal for the posts: at most 1.5 at every size). ngetattendees answers the
+// meeting of 100 in the same rounds, and the ratio of those medians, as every
+// benchmark states its ratios (goal for the posts: at most 1.5 at every size). ngetattendees answers the
 // whole list, so it is also set beside a plain file of its reply's bytes
 // served by the same Apache.
 //
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSizes[] = {100, 1000, 2000, 5000};
-constexpr int kRounds = 61;
+constexpr int kRounds = 60;  // whole turns of the six operations and of the two orders
 constexpr int kQuestion = 7;
 const char kHost[] = "42";
 
@@ -219,7 +219,7 @@ int main(int argc, char** argv)
     anchor.Grow(kSizes[0]);
 
     std::printf("median of %d interleaved rounds, ms: the grown meeting / the anchor, the same operation in a "
-                "meeting of %d in the same rounds (median of the rounds' ratios)\n",
+                "meeting of %d in the same rounds (the ratio of the medians)\n",
                 kRounds, kSizes[0]);
     bool met = true;
     for (int size : kSizes) {
@@ -227,7 +227,7 @@ int main(int argc, char** argv)
         const double joining = grown.Grow(size);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
-        std::vector<std::vector<double>> ours(kOperationCount), anchors(kOperationCount), ratios(kOperationCount);
+        std::vector<std::vector<double>> ours(kOperationCount), anchors(kOperationCount);
         for (int round = 0; round <= kRounds; ++round) {
             for (size_t k = 0; k < kOperationCount; ++k) {
                 const size_t op = (k + size_t(round)) % kOperationCount;
@@ -250,12 +250,11 @@ int main(int argc, char** argv)
                 if (round > 0) {  // round 0 warms up
                     ours[op].push_back(mine);
                     anchors[op].push_back(theirs);
-                    ratios[op].push_back(mine / theirs);
                 }
             }
         }
         for (size_t op = 0; op < kOperationCount; ++op) {
-            const double ratio = Median(ratios[op]);
+            const double ratio = Median(ours[op]) / Median(anchors[op]);
             std::printf("  %-44s %8.2f / %8.2f = %6.2f", kOperations[op].name, Median(ours[op]), Median(anchors[op]),
                         ratio);
             if (kOperations[op].post) {
