@@ -27,7 +27,10 @@ bool FakeMessenger::Start(const std::string& socketPath, const std::string& scri
     const std::string program = SourceDir() + "/tests/features/fake_messenger.py";
     if (!process_.Start({"python3", program, socketPath, dir_.File("script.json"), dir_.File("record")}))
         return false;
-    for (int i = 0; i < 500 && process_.Running(); ++i) {
+    // The bound only ends a wait for a client that will never listen; a busy
+    // machine may take long to start python.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (process_.Running() && std::chrono::steady_clock::now() < giveUp) {
         if (FileExists(socketPath))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -315,9 +315,21 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowMinimized(viewer); }, std::chrono::seconds(30)));
     EXPECT_EQ(frame->GetViewerWindow(), viewer);
     EXPECT_FALSE(IsWindowMinimized(FindWindowByTitle(Wide(decoyTitle))));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }, std::chrono::seconds(90)));
+    // Old movies are deleted as new ones come: parse a copy of one read whole.
+    testsupport::TempDir copies;
+    const std::string copy = copies.File("movie.swf");
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            for (const std::string& movie : Movies(meeting)) {
+                const std::string bytes = testsupport::ReadBytes(movie);
+                if (!bytes.empty())
+                    return testsupport::WriteBytes(copy, bytes);
+            }
+            return false;
+        },
+        std::chrono::seconds(90)));
     std::string parsed;
-    EXPECT_EQ(testsupport::RunCommand({"swfparser", Movies(meeting).front()}, &parsed), 0) << parsed;
+    EXPECT_EQ(testsupport::RunCommand({"swfparser", copy}, &parsed), 0) << parsed;
 
     // The screen as the attendees' capture sees it, the main window out of
     // the way: the frame's ring in the capture's colours, hollow inside.

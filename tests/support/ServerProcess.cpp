@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include <chrono>
+
 namespace testsupport {
 
 bool ServerProcess::Start(const CommandLine& commandLine, const std::string& workDir,
@@ -11,8 +13,13 @@ bool ServerProcess::Start(const CommandLine& commandLine, const std::string& wor
         port_ = FreeLoopbackPort();
         if (!process_.Start(commandLine(port_), workDir, extraEnv))
             break;
-        if (WaitForPort(port_) && process_.Running())
-            return true;
+        // A server that lost the port exits; one still starting on a busy
+        // machine is waited for. The bound only ends a server that hangs.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (process_.Running() && std::chrono::steady_clock::now() < giveUp) {
+            if (WaitForPort(port_, std::chrono::seconds(1)))
+                return process_.Running();
+        }
         process_.Stop();
     }
     port_ = -1;

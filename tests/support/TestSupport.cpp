@@ -319,7 +319,8 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output, const 
     ChildProcess p;
     if (!p.Start(argv, workDir))
         return -1;
-    int rc = p.Wait(std::chrono::minutes(5));
+    // Only a hung command meets this bound: packaging on a busy machine takes minutes.
+    int rc = p.Wait(std::chrono::minutes(30));
     if (output)
         *output = p.Output();
     return rc;
