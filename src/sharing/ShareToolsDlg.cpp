@@ -116,7 +116,16 @@ void NShareToolsDlg::CreateControls()
 void NShareToolsDlg::SetExpanded(bool expanded)
 {
     expanded_ = expanded;
-    SetClientSize(expanded ? expandedSize_ : collapsedSize_);
+    const wxSize size = expanded ? expandedSize_ : collapsedSize_;
+    // The size is the window's least and greatest as well: GTK maps a
+    // toplevel that cannot be resized at its size request, which the
+    // toolkit may have left stale while the bar was hidden, and the window
+    // manager keeps a window within these bounds.
+    SetMinClientSize(wxSize(1, 1));
+    SetMaxClientSize(wxDefaultSize);
+    SetClientSize(size);
+    SetMinClientSize(size);
+    SetMaxClientSize(size);
     Refresh();
 }
 

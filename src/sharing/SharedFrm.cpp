@@ -185,9 +185,6 @@ bool NSharedFrm::Show(bool show)
     toolbar_->SetExpanded(showToolbar_);
     PlaceToolbar();
     toolbar_->Show();
-    // GTK may give a toplevel shown again the size it mapped with before:
-    // the size is set once more on the shown toolbar.
-    toolbar_->SetExpanded(showToolbar_);
     if (showHelp_)
         RunHint(false);
     return changed;

@@ -123,7 +123,6 @@ void NSharedFrm::OnShowToolbar(wxCommandEvent&)
     if (IsShown() && !toolbar_->IsShown()) {
         PlaceToolbar();
         toolbar_->Show();
-        toolbar_->SetExpanded(showToolbar_);
     }
 }
 
