@@ -104,7 +104,10 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             EXPECT_TRUE(Exists(Folder(meeting) + "/" + vars));
             EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
                 << "no window titled with the host id";
-            EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php?vars=" + vars), std::string::npos);
+            // Its name follows "#": the browser keeps it, and the server's log
+            // never names the file that carries the meeting password.
+            EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php#vars=" + vars), std::string::npos);
+            EXPECT_EQ(site.HttpLog().find(vars), std::string::npos) << site.HttpLog();
 
             // Whiteboard; the user closes the viewer: the whiteboard ends.
             Menu(10062);
@@ -744,8 +747,10 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         }
         Restore("nftp");
         EXPECT_EQ(Response(), "OK");
-        ASSERT_FALSE(errors.errors.empty());
-        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't save meeting '" + Narrow(meeting->GetMeetingTitle()) + "'.");
+        // Each failed save says once what the site answered and which file it refused.
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(Narrow(errors.errors[0]).find("ERROR: refused"), std::string::npos) << Narrow(errors.errors[0]);
+        EXPECT_TRUE(errors.errors[0].EndsWith("\nCouldn't upload 'nparams.inf'.")) << Narrow(errors.errors[0]);
         EXPECT_FALSE(frame->IsMeetingRunning());
         EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
         EXPECT_EQ(Record(meeting).find("status=\"stopped\"") != std::string::npos, retry);
