@@ -385,6 +385,15 @@ bool SiteConnection::FtpRmFile(const wxString& relative)
     return IsFtpLoggedIn() && ftp_.FtpDelete(AddTrailingSlash(ftpServer_), GetFtpPath(relative));
 }
 
+bool SiteConnection::FtpRmFiles(const std::vector<wxString>& relative, size_t& removed)
+{
+    removed = 0;
+    if (!IsFtpLoggedIn()) return false;
+    std::vector<wxString> paths;
+    for (const wxString& path : relative) paths.push_back(GetFtpPath(path));
+    return ftp_.FtpDeleteFiles(AddTrailingSlash(ftpServer_), paths, removed);
+}
+
 bool SiteConnection::FtpRmDir(const wxString& relative)
 {
     return IsFtpLoggedIn() && ftp_.FtpRemoveDir(AddTrailingSlash(ftpServer_), GetFtpPath(relative));

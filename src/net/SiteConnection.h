@@ -125,6 +125,9 @@ public:
     bool FtpMakeDir(const wxString& relative);
     bool FtpChmod(const wxString& relative, const wxString& mode);
     bool FtpRmFile(const wxString& relative);
+    // Deletes the files in one exchange, stopping at the first refused;
+    // removed tells how many went.
+    bool FtpRmFiles(const std::vector<wxString>& relative, size_t& removed);
     bool FtpRmDir(const wxString& relative);
 
 private:

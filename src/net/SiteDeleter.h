@@ -1,8 +1,13 @@
 // A site walker that deletes what it is shown: folders through the file
 // service's rmdir (deepest first), files and folders over FTP. GUI thread only.
+// Over FTP the files go in exchanges of up to kFtpBatch, each sent before the
+// next folder is removed and when the batch is full; a walk that stops leaves
+// the files it had not sent yet.
 #pragma once
 
 #include "net/SiteWalker.h"
+
+#include <vector>
 
 class SiteProgress;
 
@@ -18,9 +23,17 @@ public:
     // Deletes one file through the file service; no walk calls it.
     virtual int RemoveScriptFile(SiteConnection& site, const wxString& path);
 
+    // Files per FTP exchange: a deletion's Cancel waits for at most one.
+    static constexpr size_t kFtpBatch = 32;
+
 private:
     // False when the user pressed Cancel.
     bool Step();
+    // Deletes the files waiting; false, with the log line of the first that
+    // failed, when one did.
+    bool SendFtpDeletions(SiteConnection& site);
+
+    std::vector<wxString> ftpFiles_;
 
     SiteProgress* display_;
     int* counter_;

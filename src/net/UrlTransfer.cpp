@@ -28,6 +28,7 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/thread.h>
+#include <wx/tokenzr.h>
 #include <wx/intl.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
@@ -1087,6 +1088,35 @@ bool UrlTransfer::FtpMakeDir(const wxString& url, const wxString& path)
 bool UrlTransfer::FtpDelete(const wxString& url, const wxString& path)
 {
     return FtpCommands(url, {"DELE " + Utf8(path)});
+}
+
+bool UrlTransfer::FtpDeleteFiles(const wxString& url, const std::vector<wxString>& paths, size_t& deleted)
+{
+    deleted = 0;
+    // The NOOP's reply (200) marks where the deletions' replies begin: a fresh
+    // connection's greeting and log-in come before it.
+    std::vector<std::string> commands = {"NOOP"};
+    for (const wxString& path : paths) commands.push_back("DELE " + Utf8(path));
+    if (FtpCommands(url, std::move(commands))) {
+        deleted = paths.size();
+        return true;
+    }
+    // libcurl stops at the refused command: each "250" after the NOOP's reply
+    // is a file deleted before it.
+    wxStringTokenizer lines(GetResponseHeaders(), "\r\n", wxTOKEN_STRTOK);
+    size_t confirmed = 0;
+    bool marked = false;
+    while (lines.HasMoreTokens()) {
+        const wxString line = lines.GetNextToken();
+        if (line.StartsWith("200 ")) {
+            marked = true;
+            confirmed = 0;
+        } else if (marked && line.StartsWith("250 ")) {
+            ++confirmed;
+        }
+    }
+    deleted = std::min(confirmed, paths.size());
+    return false;
 }
 
 bool UrlTransfer::FtpListing(const wxString& url)

@@ -150,6 +150,9 @@ public:
     bool FtpChmod(const wxString& url, const wxString& path, const wxString& mode);
     bool FtpMakeDir(const wxString& url, const wxString& path);
     bool FtpDelete(const wxString& url, const wxString& path);
+    // Deletes the files in one exchange, in their order, stopping at the first
+    // the server refuses; deleted tells how many went (all of them on true).
+    bool FtpDeleteFiles(const wxString& url, const std::vector<wxString>& paths, size_t& deleted);
 
     bool showDefaultProgress = false;
     int progressDelay = 0;  // seconds before the default progress opens its dialog

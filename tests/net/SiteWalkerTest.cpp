@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 #include <wx/base64.h>
 #include <wx/dir.h>
 
@@ -325,6 +327,39 @@ TEST_F(SiteWalkerTest, DeletionFailuresStopTheWalkWithTheirLogLine)
         EXPECT_NE(std::string::npos, LogText().find("FTP RmFile 'room/del/a/f.txt' error=")) << LogText();
         EXPECT_TRUE(fs::exists(site.Path("room/del/a")));
         EXPECT_GT(counter, 0);
+    }
+    {
+        // The files of a folder go in one exchange: the refusal names the
+        // file refused, those before it are gone and those after it stay.
+        SCOPED_TRACE("FTP DELE refused in the middle of an exchange");
+        fs::remove_all(site.Path("room/del"));
+        fs::create_directories(site.Path("room/del"));
+        for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"})
+            WriteBytes(site.Path(std::string("room/del/") + name), name);
+        std::vector<FtpListLine> lines;
+        ASSERT_TRUE(connection.FtpListLines("room/del", lines));
+        std::vector<std::string> listed;
+        for (const FtpListLine& line : lines) listed.push_back(line.name);
+        ASSERT_EQ(listed.size(), 5u);
+        const std::string refused = listed[2];
+        HookedProgress display([&](int) { fs::remove(site.Path("room/del/" + refused)); });
+        SiteDeleter deleter(&display, nullptr);
+        EXPECT_FALSE(deleter.WalkFtpFolder(connection, "room/del", true));
+        EXPECT_NE(std::string::npos, LogText().find("FTP RmFile 'room/del/" + refused + "' error=")) << LogText();
+        const std::set<std::string> left = {listed[3], listed[4]};
+        EXPECT_EQ(Tree(site.Path("room/del")), left);
+    }
+    {
+        SCOPED_TRACE("FTP files of more than one exchange");
+        fs::remove_all(site.Path("room/del"));
+        fs::create_directories(site.Path("room/del/sub"));
+        for (size_t i = 0; i < 2 * SiteDeleter::kFtpBatch + 3; ++i) {
+            WriteBytes(site.Path("room/del/" + std::to_string(i) + ".txt"), "x");
+            WriteBytes(site.Path("room/del/sub/" + std::to_string(i) + ".txt"), "y");
+        }
+        SiteDeleter deleter(nullptr, nullptr);
+        EXPECT_TRUE(deleter.WalkFtpFolder(connection, "room/del", true));
+        EXPECT_FALSE(fs::exists(site.Path("room/del")));
     }
     {
         SCOPED_TRACE("FTP RMD of a folder that filled up again");
