@@ -13,7 +13,8 @@
 // meeting of 100 in the same rounds, and the ratio of those medians, as every
 // benchmark states its ratios (goal for the posts: at most 1.5 at every size). ngetattendees answers the
 // whole list, so it is also set beside a plain file of its reply's bytes
-// served by the same Apache.
+// served by the same Apache. Last, an attendee's RaiseHand while the host's
+// ngetattendees of the same meeting runs in a loop beside it, in both meetings.
 //
 // attendee_scale_bench [--scripts <folder>] [--largest <N>]: the PHP files of
 // the folder replace the deployed scripts (tests/net/fixtures/attendance-before
@@ -24,10 +25,12 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,6 +62,7 @@ public:
     }
     static std::string Id(int i) { return "u" + std::to_string(i); }
     int Joined() const { return joined_; }
+    const std::string& Script() const { return script_; }
 
     // Posts an event (as the host for attendee < 0); the run ends unless the script answers OK.
     double Post(const std::string& type, int attendee, const std::string& to, const std::string& body)
@@ -182,6 +186,29 @@ const Operation kOperations[] = {{"attendee RaiseHand (or UnraiseHand)", true},
 constexpr size_t kPlainFile = 5;
 constexpr size_t kOperationCount = sizeof(kOperations) / sizeof(kOperations[0]);
 
+// The milliseconds of an attendee's RaiseHand (or UnraiseHand) in meeting
+// while a client of its own asks for the meeting's attendee list again and
+// again; the post starts once the first list came, so that it meets one in flight.
+double PostBesideLists(Meeting& meeting, int round)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> lists{0};
+    std::thread host([&] {
+        testsupport::LoopbackClient client;
+        while (!stop) {
+            client.Send(meeting.Script() + "ngetattendees&evtdir=evt&from=42", "127.0.0.1", "Dravo",
+                        {{"key", testsupport::kTestMeetingKey}});
+            ++lists;
+        }
+    });
+    while (!lists) std::this_thread::yield();
+    std::string list;
+    const double ms = meeting.Run(0, round, list);
+    stop = true;
+    host.join();
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -253,6 +280,15 @@ int main(int argc, char** argv)
                 }
             }
         }
+        std::vector<double> busy, busyAnchor;
+        for (int round = 0; round <= kRounds; ++round) {
+            const double mine = PostBesideLists(grown, round);
+            const double theirs = PostBesideLists(anchor, round);
+            if (round > 0) {
+                busy.push_back(mine);
+                busyAnchor.push_back(theirs);
+            }
+        }
         for (size_t op = 0; op < kOperationCount; ++op) {
             const double ratio = Median(ours[op]) / Median(anchors[op]);
             std::printf("  %-44s %8.2f / %8.2f = %6.2f", kOperations[op].name, Median(ours[op]), Median(anchors[op]),
@@ -263,6 +299,10 @@ int main(int argc, char** argv)
             }
             std::printf("\n");
         }
+        const double busyRatio = Median(busy) / Median(busyAnchor);
+        std::printf("  %-44s %8.2f / %8.2f = %6.2f  (goal <= 1.5: %s)\n", "RaiseHand beside looping ngetattendees",
+                    Median(busy), Median(busyAnchor), busyRatio, busyRatio <= 1.5 ? "met" : "not met");
+        met = met && busyRatio <= 1.5;
         std::fflush(stdout);
     }
     std::printf("\nposts at every size within 1.5x of a meeting of %d (goal): %s\n", kSizes[0], met ? "met" : "not met");

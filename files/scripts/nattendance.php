@@ -4,7 +4,8 @@
 // when requested on its own.
 //
 // An event folder's state lives in "<evtdir>/nattendees/", changed under an
-// exclusive lock of its ".nlock", in files whose names share one random part:
+// exclusive lock of its ".nlock" and read under a shared one, in files whose
+// names share one random part:
 // - "nstate_<random>.json", the whole state (attendances and the run with its
 //   polls) as of a journal record, rewritten now and then (compacted);
 // - "nstate_<random>.jnl", the journal: one line of JSON per tracked post since,
@@ -331,8 +332,14 @@ function nat_journal_records($locked, $after)
             fclose($h);
         }
     }
+    return nat_journal_parse(substr($text, 0, $end), $after);
+}
+
+// The records numbered above $after of journal lines $text, in order.
+function nat_journal_parse($text, $after)
+{
     $records = array();
-    foreach (explode("\n", substr($text, 0, $end)) as $line) {
+    foreach (explode("\n", $text) as $line) {
         $record = $line === '' ? null : json_decode($line, true);
         if (is_array($record) && isset($record['n'], $record['type']) && $record['n'] > $after) {
             $records[] = $record;
@@ -365,8 +372,20 @@ function nat_journal_append($locked, $record)
 // record applied to it).
 function nat_snapshot($locked)
 {
+    return nat_snapshot_of(nat_snapshot_text($locked));
+}
+
+// The bytes of the snapshot ('' when there is none).
+function nat_snapshot_text($locked)
+{
     $file = $locked['stem'] . '.json';
-    $state = is_file($file) && !is_link($file) ? json_decode((string)@file_get_contents($file), true) : null;
+    return is_file($file) && !is_link($file) ? (string)@file_get_contents($file) : '';
+}
+
+// The state as of the snapshot whose bytes are $json.
+function nat_snapshot_of($json)
+{
+    $state = $json === '' ? null : json_decode($json, true);
     if (!is_array($state) || !isset($state['attendees']) || !is_array($state['attendees'])) {
         $state = array('attendees' => array(), 'run' => null);
     }
@@ -387,7 +406,31 @@ function nat_write_snapshot($locked, $state)
 function nat_read_state($locked)
 {
     $state = nat_snapshot($locked);
-    foreach (nat_journal_records($locked, $state['seq']) as $record) {
+    return nat_state_of($state, nat_journal_records($locked, $state['seq']));
+}
+
+// The bytes of the snapshot and of the journal's whole lines, read under the
+// lock so that the state can be made of them after it is released:
+// array(snapshot, journal).
+function nat_state_files($locked)
+{
+    $file = nat_journal_file($locked);
+    $text = is_link($file) ? '' : (string)@file_get_contents($file);
+    $end = strrpos($text, "\n");
+    return array(nat_snapshot_text($locked), $end === false ? '' : substr($text, 0, $end + 1));
+}
+
+// The state made of the bytes nat_state_files read.
+function nat_state_from_files($files)
+{
+    $state = nat_snapshot_of($files[0]);
+    return nat_state_of($state, nat_journal_parse($files[1], $state['seq']));
+}
+
+// Snapshot $state with journal $records applied.
+function nat_state_of($state, $records)
+{
+    foreach ($records as $record) {
         nat_apply($state, $record);
         if ($record['type'] === 'EndMeeting') {
             $state = nat_cleared($state);

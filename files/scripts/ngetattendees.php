@@ -17,12 +17,26 @@ nq_check_public_folder_name($evtdir);
 
 $text = "<attendeelist>\n";
 $folder = nat_folder($evtdir, false);
-$locked = $folder === null ? null : nat_lock_folder($folder, true);
+// The state's files are read under a shared lock and the state is made of
+// them after it is released: the posts of a large meeting do not wait while
+// the list is made.
+$locked = $folder === null ? null : nat_lock_folder($folder, false);
 if ($locked !== null) {
-    // The host asks for the list every few seconds: a log that is due is
-    // written here too when no post comes.
-    $state = nat_compaction_due(nat_head($locked)) ? nat_compact($locked) : nat_read_state($locked);
+    $head = nat_head($locked);
+    $files = nat_state_files($locked);
     nat_unlock($locked);
+    // The host asks for the list every few seconds: a log that is due is
+    // written here too when no post comes, and an index out of step is made anew.
+    if ($head === null || nat_compaction_due($head)) {
+        $locked = nat_lock_folder($folder, true);
+        if ($locked !== null) {
+            if (nat_compaction_due(nat_head($locked))) {
+                nat_compact($locked);
+            }
+            nat_unlock($locked);
+        }
+    }
+    $state = nat_state_from_files($files);
     foreach ($state['attendees'] as $a) {
         if (!$a['present']) {
             continue;
