@@ -171,6 +171,7 @@ function ngp_update(&$head, &$store, $h)
     $store['buckets'] = array();
     $store['changed'] = array();
     $store['recent'] = array();
+    $store['fresh'] = true;
     $head = array('inode' => $stat['ino'], 'offset' => 0, 'poll' => ngp_fresh());
     fseek($h, 0);
     if (trim((string)fread($h, 4096)) === '') {
@@ -193,7 +194,7 @@ function ngp_update(&$head, &$store, $h)
 // sender (as the attendee index keeps its keys), so that a call reads and
 // writes the head and the buckets of those who answered since the last call.
 // Array('folder', 'index' (the count's folder), 'lock', 'buckets', 'changed',
-// 'recent'), or null.
+// 'recent', 'fresh' (the count is made anew from the list's start)), or null.
 function ngp_open($folder)
 {
     $lock = $folder === null ? false : @fopen($folder . '/.npolls.lock', 'c');
@@ -210,7 +211,7 @@ function ngp_open($folder)
         }
     }
     return array('folder' => $folder, 'index' => $index !== null ? $index : $folder . '/' . nq_random_name('npolls_', ''),
-        'lock' => $lock, 'buckets' => array(), 'changed' => array(), 'recent' => array());
+        'lock' => $lock, 'buckets' => array(), 'changed' => array(), 'recent' => array(), 'fresh' => false);
 }
 
 // The head of the count, or an empty array when it is missing or unreadable:
@@ -246,13 +247,23 @@ function ngp_is_choice($choice)
 }
 
 // Writes the count: the head first, naming the answers whose buckets change,
-// then the buckets; false on failure.
+// then the buckets; false on failure. A count made anew names none (it may
+// hold every sender): its buckets are written while no head vouches for
+// them, then the head.
 function ngp_write(&$store, $head)
 {
     $index = nq_private_folder($store['folder'], basename($store['index']));
-    $head['recent'] = $store['recent'];
-    return $index !== null && nq_replace_file($index, 'head.json', json_encode($head, JSON_INVALID_UTF8_SUBSTITUTE))
-        && nat_write_buckets($store);
+    if ($index === null) {
+        return false;
+    }
+    $head['recent'] = $store['fresh'] ? array() : $store['recent'];
+    $text = json_encode($head, JSON_INVALID_UTF8_SUBSTITUTE);
+    if ($store['fresh']) {
+        $file = $index . '/head.json';
+        return (!file_exists($file) || @unlink($file)) && nat_write_buckets($store)
+            && nq_replace_file($index, 'head.json', $text);
+    }
+    return nq_replace_file($index, 'head.json', $text) && nat_write_buckets($store);
 }
 
 $values = nq_meeting_values();
