@@ -4,7 +4,7 @@
 // frame, the frame kept for the next sharing and gone with the meeting, a
 // frame that cannot be prepared, and remote control from the chooser to the
 // attendee's grant on the site.
-#include "MainFrmLiveFixture.h"
+#include "MainFrmSharingFixture.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -13,7 +13,6 @@
 #include <wx/stattext.h>
 
 #include "../sharing/RfbViewer.h"
-#include "../sharing/SharingDesk.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/SessionFile.h"
@@ -21,7 +20,6 @@
 #include "options/OptionsDlg.h"
 #include "platform/X11Windows.h"
 #include "room/NLoginDlg.h"
-#include "sharing/ServerControl.h"
 #include "sharing/SharedFrm.h"
 #include "support/ProgramLogFile.h"
 #include "support/WxGuiTest.h"
@@ -38,28 +36,8 @@ namespace {
 
 using sharingtest::SharingDesk;
 
-class MainFrmSharingTest : public MainFrmLiveTest {
+class MainFrmSharingTest : public MainFrmSharingFixture {
 protected:
-    void SetUp() override
-    {
-        MainFrmLiveTest::SetUp();
-        const std::string runtime = temp.File("run");
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        env_.Set("XDG_RUNTIME_DIR", runtime);
-        SetServerPort(testsupport::FreeLoopbackPort());
-        // The sharing hint, shown with the frame until it is ticked off,
-        // would wait for an answer.
-        wxConfigBase::Get()->Write("/ShareFrame/ShowHelp", false);
-    }
-    void TearDown() override
-    {
-        MainFrmLiveTest::TearDown();
-        if (IsServerRunning())
-            KillServer();
-        EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
-    }
-
     // A room entered and a meeting started, its viewer shown; new sharing
     // frames are counted as they are prepared.
     NMeetingInfoDlg* StartMeeting()

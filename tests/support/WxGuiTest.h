@@ -171,6 +171,21 @@ inline void SaveScreenshot(wxWindow* window, const std::string& folder, const st
 
 namespace testsupport {
 
+// While one lives, ForbidDialogs lets the modal dialogs pass and they run as
+// for a user: a test that closes them itself once it has seen them on screen.
+class LetDialogsRun {
+public:
+    LetDialogsRun() { ++Count(); }
+    ~LetDialogsRun() { --Count(); }
+    LetDialogsRun(const LetDialogsRun&) = delete;
+    LetDialogsRun& operator=(const LetDialogsRun&) = delete;
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+};
+
 // While it lives, any modal dialog fails the test and is answered with Cancel
 // instead of waiting for a user.
 class ForbidDialogs : public wxModalDialogHook {
@@ -181,6 +196,8 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (LetDialogsRun::Count() > 0)
+            return wxID_NONE;
         ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle().utf8_string() << "\"";
         return wxID_CANCEL;
     }

@@ -12,6 +12,14 @@ using testsupport::RunCommand;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
+// One bitmap of the movie and what ffmpeg made of it.
+struct SwfBitmap {
+    int tag = 0;
+    int format = 0;  // lossless: 3 colour-mapped, 5 true colour
+    int width = 0, height = 0;
+    std::string rgb;  // three bytes a pixel
+};
+
 namespace {
 
 constexpr int kTagShowFrame = 1;
@@ -113,14 +121,6 @@ Shape ReadShape(const std::string& body)
     return s;
 }
 
-// One bitmap of the movie and what ffmpeg made of it.
-struct Bitmap {
-    int tag = 0;
-    int format = 0;  // lossless: 3 colour-mapped, 5 true colour
-    int width = 0, height = 0;
-    std::string rgb;  // three bytes a pixel
-};
-
 // The movie's header and the one bitmap tag, shown in one frame: what ffmpeg
 // reads as a single picture.
 std::string OneBitmapMovie(const std::string& header, const SwfTestTag& tag)
@@ -141,27 +141,35 @@ std::string OneBitmapMovie(const std::string& header, const SwfTestTag& tag)
     return movie;
 }
 
-// Decodes every bitmap with one run of ffmpeg: true-colour and JPEG bitmaps
-// to RGB; colour-mapped ones as their index rows (which ffmpeg reads with
-// rows padded to four bytes) and the palette it hands its decoder.
-bool DecodeBitmaps(const std::string& header, const std::vector<const SwfTestTag*>& tags,
-                   std::map<uint16_t, Bitmap>& bitmaps)
+// A bitmap tag of a movie, the header of the movie it came in and that
+// movie's place in the batch.
+struct BitmapTag {
+    std::string header;
+    const SwfTestTag* tag = nullptr;
+    size_t movie = 0;
+};
+
+// Decodes every bitmap with one run of ffmpeg, in the order given: true-colour
+// and JPEG bitmaps to RGB; colour-mapped ones as their index rows (which
+// ffmpeg reads with rows padded to four bytes) and the palette it hands its
+// decoder.
+bool DecodeBitmaps(const std::vector<BitmapTag>& tags, std::vector<SwfBitmap>& found)
 {
+    found.assign(tags.size(), SwfBitmap());
     if (tags.empty())
         return true;
     TempDir dir;
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
     for (size_t i = 0; i < tags.size(); ++i) {
         const std::string file = dir.File("b" + std::to_string(i) + ".swf");
-        if (!WriteBytes(file, OneBitmapMovie(header, *tags[i])))
+        if (!WriteBytes(file, OneBitmapMovie(tags[i].header, *tags[i].tag)))
             return false;
         argv.insert(argv.end(), {"-i", file});
     }
-    std::vector<Bitmap> found(tags.size());
     for (size_t i = 0; i < tags.size(); ++i) {
-        Bitmap& b = found[i];
-        b.tag = tags[i]->code;
-        const std::string& body = tags[i]->body;
+        SwfBitmap& b = found[i];
+        b.tag = tags[i].tag->code;
+        const std::string& body = tags[i].tag->body;
         const std::string input = std::to_string(i) + ":v", out = dir.File("b" + std::to_string(i));
         if (b.tag == kTagDefineBitsLossless) {
             b.format = static_cast<unsigned char>(body.at(2));
@@ -180,7 +188,7 @@ bool DecodeBitmaps(const std::string& header, const std::vector<const SwfTestTag
         return false;
     }
     for (size_t i = 0; i < tags.size(); ++i) {
-        Bitmap& b = found[i];
+        SwfBitmap& b = found[i];
         const std::string out = dir.File("b" + std::to_string(i));
         if (b.format != kColourMapped) {
             b.rgb = ReadBytes(out + ".rgb");
@@ -201,7 +209,6 @@ bool DecodeBitmaps(const std::string& header, const std::vector<const SwfTestTag
                     b.rgb += {palette[entry + 2], palette[entry + 1], palette[entry]};
                 }
         }
-        bitmaps[static_cast<uint16_t>(U16At(tags[i]->body, 0))] = std::move(b);
     }
     return true;
 }
@@ -226,9 +233,41 @@ bool SwfScreen::Covered() const
 
 bool SwfScreen::Show(const std::string& movie, bool keyFrame)
 {
-    const SwfTestMovie parsed = ParseSwf(movie);
-    if (!parsed.endsWithMarkAndEnd)
+    return ShowAll({{movie, keyFrame}});
+}
+
+bool SwfScreen::ShowAll(const std::vector<std::pair<std::string, bool>>& movies, const std::function<void()>& shown)
+{
+    std::vector<SwfTestMovie> parsed;
+    std::vector<BitmapTag> tags;
+    for (const auto& [movie, keyFrame] : movies) {
+        parsed.push_back(ParseSwf(movie));
+        if (!parsed.back().endsWithMarkAndEnd)
+            return false;
+    }
+    for (size_t i = 0; i < movies.size(); ++i)
+        for (const SwfTestTag& tag : parsed[i].tags)
+            if (tag.code == kTagDefineBitsLossless || tag.code == kTagDefineBitsJpeg2)
+                tags.push_back({movies[i].first.substr(0, SwfHeaderSize(movies[i].first)), &tag, i});
+    std::vector<SwfBitmap> decoded;
+    if (!DecodeBitmaps(tags, decoded))
         return false;
+    size_t next = 0;
+    for (size_t i = 0; i < movies.size(); ++i) {
+        std::map<uint16_t, SwfBitmap> bitmaps;
+        for (; next < tags.size() && tags[next].movie == i; ++next)
+            bitmaps[static_cast<uint16_t>(U16At(tags[next].tag->body, 0))] = std::move(decoded[next]);
+        if (!Paint(movies[i].first, parsed[i], movies[i].second, bitmaps))
+            return false;
+        if (shown)
+            shown();
+    }
+    return true;
+}
+
+bool SwfScreen::Paint(const std::string& movie, const SwfTestMovie& parsed, bool keyFrame,
+                      const std::map<uint16_t, SwfBitmap>& bitmaps)
+{
     try {
         int w = 0, h = 0;
         SwfFrameSize(movie, w, h);
@@ -238,14 +277,6 @@ bool SwfScreen::Show(const std::string& movie, bool keyFrame)
             pixels.assign(size_t(w) * h, 0);
             sources.assign(size_t(w) * h, rfbtest::kUnset);
         }
-        std::vector<const SwfTestTag*> bitmapTags;
-        for (const SwfTestTag& tag : parsed.tags)
-            if (tag.code == kTagDefineBitsLossless || tag.code == kTagDefineBitsJpeg2)
-                bitmapTags.push_back(&tag);
-        std::map<uint16_t, Bitmap> bitmaps;
-        if (!DecodeBitmaps(movie.substr(0, SwfHeaderSize(movie)), bitmapTags, bitmaps))
-            return false;
-
         std::map<uint16_t, Shape> shapes;
         for (const SwfTestTag& tag : parsed.tags) {
             if (tag.code == kTagDefineShape) {
@@ -275,7 +306,7 @@ bool SwfScreen::Show(const std::string& movie, bool keyFrame)
                 ADD_FAILURE() << "shape " << id << " fills with bitmap " << s.bitmapId << ", which is not defined";
                 return false;
             }
-            const Bitmap& b = found->second;
+            const SwfBitmap& b = found->second;
             const bool jpeg = b.tag == kTagDefineBitsJpeg2;
             // The bitmap is drawn one pixel on one, from the shape's corner.
             if (b.rgb.size() != size_t(s.width) * s.height * 3 ||

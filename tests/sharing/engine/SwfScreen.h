@@ -6,8 +6,14 @@
 #include "RfbTestSupport.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct SwfBitmap;
+struct SwfTestMovie;
 
 class SwfScreen {
 public:
@@ -15,6 +21,11 @@ public:
     // frame or a new frame size starts a blank screen. False, with the test
     // failed, when a bitmap does not decode or does not fit its shape.
     bool Show(const std::string& movie, bool keyFrame);
+    // Shows the movies (each with whether it is a key frame) in turn, the
+    // bitmaps of all decoded by one run of ffmpeg; shown is called after
+    // each movie is painted.
+    bool ShowAll(const std::vector<std::pair<std::string, bool>>& movies,
+                 const std::function<void()>& shown = {});
 
     // True when every pixel of the screen was painted.
     bool Covered() const;
@@ -24,6 +35,10 @@ public:
     std::vector<uint8_t> sources;  // rfbtest::PixelSource
     // What the movies shown so far held.
     int fills = 0, jpegs = 0, palettes = 0, trueColour = 0;
+
+private:
+    bool Paint(const std::string& movie, const SwfTestMovie& parsed, bool keyFrame,
+               const std::map<uint16_t, SwfBitmap>& bitmaps);
 };
 
 // The frame size in a movie's header, in pixels.
