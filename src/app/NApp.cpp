@@ -7,6 +7,7 @@
 #include "app/InstanceThread.h"
 #include "app/ToolkitSitePrompts.h"
 #include "mainframe/MainFrm.h"
+#include "meeting/EventPostQueue.h"
 #include "meeting/PresentationFolder.h"
 #include "net/InitFile.h"
 #include "net/ProxySettings.h"
@@ -58,6 +59,9 @@ constexpr unsigned long kHandOverRetryMillis = 100;
 
 // Window id of the start-up splash.
 constexpr int kSplashId = 13680;
+
+// How long the program's end waits for meeting events the site has not taken yet.
+constexpr int kEventPostsAtExitMs = 10000;
 
 // What the site layer asks the user, shown with the toolkit's dialogs.
 ToolkitSitePrompts g_sitePrompts;
@@ -260,6 +264,9 @@ int NApp::OnExit()
         trayIcon->RemoveIcon();
         wxDELETE(trayIcon);
     }
+    // The meeting events still waiting for the site (a sharing's end among
+    // them) are given a little time; then the program ends without them.
+    EventPostQueue::Get().Finish(kEventPostsAtExitMs);
     UrlTransfer::GlobalCleanup();
     SetSitePrompts(nullptr);
     AppendLog("Exit OK");

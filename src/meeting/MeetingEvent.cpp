@@ -1,6 +1,7 @@
 // The event header, its stored form and the post of an event to the event script.
 #include "meeting/MeetingEvent.h"
 
+#include "meeting/EventPostQueue.h"
 #include "meeting/MeetingEventXml.h"
 #include "net/SiteConnection.h"
 #include "net/UrlTransfer.h"
@@ -85,17 +86,10 @@ void MeetingEvent::ReadXml(const XmlNode& event)
     ReadBody(event);
 }
 
-bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, const wxString& senderName)
+PreparedEventPost MeetingEvent::Prepare(const wxString& recipientId, const wxString& senderId,
+                                        const wxString& senderName) const
 {
     const EventContext& context = Context();
-    lastReply_.clear();
-    if (!context.transfer) {
-        lastReply_ = _("No meeting is running.");
-        Log("Send event type=%s %s", GetType(), lastReply_);
-        return false;
-    }
-    SiteBusyCursor busy;
-
     XmlDocument document;
     XmlNode root = document.GetRoot();
     WriteBody(root);
@@ -117,21 +111,31 @@ bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, c
     if (!context.hostKey.empty()) query += wxS("&key=") + EncodeUrlText(context.hostKey);
     // A nameless counter makes every request URL different for caches on the way.
     query += wxS("&") + wxString(std::to_wstring(SmallRandom()));
+    return {GetType(), context.scriptUrl + wxS("&") + query, std::string(bytes.data(), bytes.length())};
+}
 
-    UrlTransfer& transfer = *context.transfer;
-    const bool posted =
-        transfer.Post(context.scriptUrl + wxS("&") + query, bytes.data(), bytes.length(), false, true);
-    bool ok = false;
-    if (posted) {
-        size_t count = 0;
-        const char* data = transfer.GetResponseData(count);
-        // The script answers exactly "OK"; only another reply needs decoding.
-        ok = data && count == 2 && data[0] == 'O' && data[1] == 'K';
-        if (!ok) lastReply_ = data ? TextFromUtf8(data, count) : wxString();
-        Log("Send event type=%s %s", GetType(), ok ? wxString(wxS("OK")) : lastReply_);
-    } else {
-        lastReply_ = transfer.GetErrorText();
+bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, const wxString& senderName)
+{
+    const EventContext& context = Context();
+    lastReply_.clear();
+    if (!context.transfer) {
+        lastReply_ = _("No meeting is running.");
         Log("Send event type=%s %s", GetType(), lastReply_);
+        return false;
     }
-    return ok;
+    SiteBusyCursor busy;
+    // The posts the host made before this one go first.
+    EventPostQueue::Get().WaitUntilIdle();
+    return PostPreparedEvent(*context.transfer, Prepare(recipientId, senderId, senderName), true, lastReply_);
+}
+
+void MeetingEvent::SendLater(const wxString& recipientId, EventPostDone done)
+{
+    const EventContext& context = Context();
+    if (!context.transfer) {
+        EventPostQueue::Get().AddRefused(GetType(), _("No meeting is running."), std::move(done));
+        return;
+    }
+    EventPostQueue::Get().Add(Prepare(recipientId, wxString(), wxString()), context.transfer->GetLoginText(),
+                              std::move(done));
 }

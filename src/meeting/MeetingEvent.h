@@ -1,16 +1,23 @@
 // Meeting events: the common header of every event type, its stored form (one
 // "event" element of an event list), the post of an event to the meeting's
 // event script, and the process-wide context that tells every post where to go.
-// Events are made, read, written and sent on the GUI thread only.
+// Events are made, read, written and sent on the GUI thread only; SendLater's
+// posts run on the meeting's post worker (EventPostQueue.h).
 #pragma once
 
 #include "xml/XmlNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <wx/string.h>
 
 class UrlTransfer;
+struct PreparedEventPost;
+
+// What became of a post of SendLater, on the GUI thread: true when the site
+// answered "OK". A failure has been reported to the host already.
+using EventPostDone = std::function<void(bool ok)>;
 
 // Bits of MeetingEvent::presentFlags: the optional header values an event carries.
 enum : uint32_t {
@@ -33,8 +40,15 @@ public:
     // Posts the event to the event script of the context (SetEventContext).
     // Each argument may be empty; an empty sender id means the context's own
     // user id. True only when the site answered exactly "OK"; otherwise the
-    // last reply says why. Blocks the GUI thread for the transfer.
+    // last reply says why. Blocks the GUI thread for the transfer, and first
+    // for the posts of SendLater still waiting, which go before it.
     bool Send(const wxString& recipientId, const wxString& senderId, const wxString& senderName);
+    // The same post, made by the meeting's post worker behind the posts given
+    // before it: returns at once, whatever the site does. A post that finally
+    // fails is reported to the host and logged; done, when given, then runs
+    // with the result on the GUI thread. Without a running meeting the
+    // failure comes the same way.
+    void SendLater(const wxString& recipientId, EventPostDone done = {});
 
     // Appends the body that is posted to node; bodiless types append nothing.
     virtual void WriteBody(XmlNode& node) const;
@@ -68,6 +82,10 @@ protected:
     virtual void WriteStoredBody(XmlNode& event) const;
 
 private:
+    // The post as it goes to the context's script.
+    PreparedEventPost Prepare(const wxString& recipientId, const wxString& senderId,
+                              const wxString& senderName) const;
+
     wxString lastReply_;
 };
 

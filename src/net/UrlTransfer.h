@@ -96,6 +96,10 @@ public:
     void SetLogin(const wxString& user, const wxString& password);
     // The following requests go without a login.
     void ClearLogin() { login_.clear(); }
+    // The login as "user:password" (empty for none), to hand to a worker's
+    // client that makes this client's requests; never for a log or a screen.
+    const wxString& GetLoginText() const { return login_; }
+    void SetLoginText(const wxString& login) { login_ = login; }
     // A progress function for the next request only.
     void SetProgressCallback(ProgressFunction callback, void* data);
     // A descriptor that polls readable once the following requests must stop

@@ -9,6 +9,7 @@
 #include "sharing/SharedFrameGeometry.h"
 #include "util/DesktopWindows.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/bitmap.h>
@@ -276,9 +277,14 @@ private:
     void ShareEntireScreen();
     wxSize ScreenSize() const;
 
-    // Posts the meeting event (to the recipient, when given); a refusal is
-    // reported. True when accepted.
-    static bool SendMeetingEvent(MeetingEvent& event, const wxString& recipient = wxString());
+    // Posts the meeting event (to the recipient, when given) behind the posts
+    // before it, without waiting for the site; a failure is reported when it
+    // comes. done, when given, runs with the result while the frame lives.
+    void PostMeetingEvent(MeetingEvent& event, const wxString& recipient = wxString(),
+                          std::function<void(bool ok)> done = {});
+    // The start of run was refused or never reached the site: while that
+    // sharing runs, the frame goes back to the state it had before.
+    void UndoStart(State before, unsigned run);
     void StopCaptureThread();
     // Starts the capture thread unless one runs; a thread that cannot start is fatal.
     void StartCaptureThread();
@@ -304,6 +310,7 @@ private:
     CaptureControls controls_;
     std::unique_ptr<ScreenCaptureThread> captureThread_;
     State state_ = kStopped;
+    unsigned startRun_ = 0;  // counts the starts, so that a late refusal finds its own
     wxCursor cursors_[6];
     int hitZone_ = sharedframe::kZoneMove;
     bool wholeScreen_ = false;

@@ -151,7 +151,7 @@ void NSharedFrm::OnViewSize(wxCommandEvent& event)
     menu_->Check(event.GetId(), true);
     viewSize_ = event.GetId() - ID_SHARE_VIEW_FIRST;
     SetViewEvent view(ViewScale(viewSize_));
-    SendMeetingEvent(view);
+    PostMeetingEvent(view);
 }
 
 void NSharedFrm::OnResolution(wxCommandEvent& event)

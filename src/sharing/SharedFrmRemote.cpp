@@ -112,10 +112,12 @@ void NSharedFrm::OnGrantControl(wxCommandEvent& event)
 
     const wxSize screen = ScreenSize();
     GrantControlEvent grant(session_->GetViewerUrl(relayClient_, wxGetHostName(), screen.x, screen.y));
-    if (!SendMeetingEvent(grant, remoteUserId_))
-        return;
-    ShowMessageBox(wxString::Format(_("You have given remote control to '%s'."), remoteUserName_),
-                   wxOK | wxICON_INFORMATION, this);
+    // The attendee has control once the site took the event.
+    PostMeetingEvent(grant, remoteUserId_, [this, name = remoteUserName_](bool ok) {
+        if (ok)
+            ShowMessageBox(wxString::Format(_("You have given remote control to '%s'."), name),
+                           wxOK | wxICON_INFORMATION, this);
+    });
 }
 
 void NSharedFrm::OnSelectUser(wxCommandEvent&)

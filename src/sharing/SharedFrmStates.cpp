@@ -17,13 +17,19 @@
 #include <wx/log.h>
 #include <wx/time.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
-bool NSharedFrm::SendMeetingEvent(MeetingEvent& event, const wxString& recipient)
+void NSharedFrm::PostMeetingEvent(MeetingEvent& event, const wxString& recipient, std::function<void(bool)> done)
 {
-    if (event.Send(recipient, wxEmptyString, wxEmptyString))
-        return true;
-    ReportError(_("Couldn't send event %s. Error=%s"), wxString(event.GetType()), event.GetLastReply());
-    return false;
+    if (!done) {
+        event.SendLater(recipient);
+        return;
+    }
+    wxWeakRef<NSharedFrm> self(this);
+    event.SendLater(recipient, [self, done = std::move(done)](bool ok) {
+        if (self)
+            done(ok);
+    });
 }
 
 void NSharedFrm::OnStartCommand(wxCommandEvent&)
@@ -87,13 +93,19 @@ void NSharedFrm::StartSharing()
         return;
     }
 
+    // The events go to the site behind the host's earlier ones; the capture
+    // starts at once and stops again should the site refuse the start.
+    const State before = state_ == kSharing ? kPaused : state_;
+    const unsigned run = ++startRun_;
     StartScreenSharingEvent start;
-    if (!SendMeetingEvent(start))
-        return;
+    PostMeetingEvent(start, wxString(), [this, before, run](bool ok) {
+        if (!ok)
+            UndoStart(before, run);
+    });
     const double scale = ViewScale(viewSize_);
     if (scale >= 0) {
         SetViewEvent view(scale);
-        SendMeetingEvent(view);
+        PostMeetingEvent(view);
     }
 
     controls_.notCapturing = false;
@@ -106,13 +118,33 @@ void NSharedFrm::StartSharing()
     PostToParent(EVT_SHARING_STARTED);
 }
 
+void NSharedFrm::UndoStart(State before, unsigned run)
+{
+    if (run != startRun_ || state_ != kSharing || !IsShown())
+        return;
+    // Not inside another command's wait: it runs again once that is over.
+    if (busy_) {
+        CallAfter([this, before, run] { UndoStart(before, run); });
+        return;
+    }
+    StopCaptureThread();
+    SetStateMenus(false);
+    if (annotating_)
+        SetAnnotation(false);
+    state_ = before;
+    SetCaptureStatus(-1);
+    SetPlayButton(false);
+    PostToParent(EVT_SHARING_PAUSED);
+}
+
 void NSharedFrm::PauseSharing()
 {
     wxBusyCursor busy;
     HideTip();
+    // The capture stops whatever the site answers: a pause that reaches the
+    // site late, or not at all, is reported when that is known.
     PauseScreenSharingEvent pause;
-    if (!SendMeetingEvent(pause))
-        return;
+    PostMeetingEvent(pause);
     StopCaptureThread();
     SetStateMenus(false);
     if (annotating_) {
@@ -134,7 +166,7 @@ void NSharedFrm::EndSharing()
     wxBusyCursor busy;
     if (state_ == kPaused || state_ == kSharing) {
         EndScreenSharingEvent end;
-        SendMeetingEvent(end);
+        PostMeetingEvent(end);
     }
     StopCaptureThread();
     controls_.notCapturing = true;

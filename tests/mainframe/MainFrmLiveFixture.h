@@ -31,6 +31,7 @@
 #include "MainFrmFixture.h"
 #include "mainframe/MainStatusBar.h"
 #include "audio/NMikeCheckDlg.h"
+#include "meeting/EventPostQueue.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
 #include "net/UrlTransfer.h"
@@ -385,8 +386,10 @@ protected:
     {
         return Folder(meeting) + "/" + Narrow(meeting->GetEventFolder());
     }
+    // The meeting's event types once the posts made so far have gone.
     std::vector<std::string> Events(const NMeetingInfoDlg* meeting) const
     {
+        EventPostQueue::Get().WaitUntilIdle();
         const std::string path = EventFolder(meeting) + "/nevents.xml";
         return Exists(path) ? EventTypes(testsupport::ReadBytes(path)) : std::vector<std::string>();
     }

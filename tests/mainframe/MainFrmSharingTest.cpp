@@ -222,6 +222,7 @@ protected:
         DialogAnswers dialogs(std::move(answers));
         request();
         testsupport::PumpEvents();
+        EventPostQueue::Get().WaitUntilIdle();
         testsupport::PumpEvents();
         EXPECT_EQ(dialogs.Left(), 0u);
         return dialogs.asked;
@@ -580,6 +581,7 @@ TEST_F(MainFrmSharingTest, TheMainWindowDestroyedWhileSharingSendsTheEndThroughA
     frame->Destroy();
     frame = nullptr;
     testsupport::PumpEvents();
+    EventPostQueue::Get().WaitUntilIdle();
     EXPECT_EQ(Count(EventTypes(testsupport::ReadBytes(eventFolder + "/nevents.xml")), "EndScreenSharing"), ends + 1);
 }
 

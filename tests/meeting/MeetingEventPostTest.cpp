@@ -2,6 +2,7 @@
 // server receives, what it stores, how replies and failures end a send, and
 // what the script refuses.
 #include "EventTestText.h"
+#include "meeting/EventPostQueue.h"
 #include "meeting/MeetingEvent.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
@@ -18,6 +19,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ctime>
@@ -317,6 +319,129 @@ TEST_F(MeetingEventPostTest, FailedTransfersAndMissingContextFail)
         EXPECT_NE(std::string::npos, log.Text().find("Send event error. Empty user id.")) << log.Text();
         EXPECT_NE(std::string::npos, Recorded(RecordedCount(), "q").find("&from=&id="));
     }
+}
+
+// What SendLater's posts came to, in the order their results arrived: the
+// message's number, or minus one less than it for a failure.
+struct LaterResults {
+    std::vector<int> order;
+    void Send(int number, const std::string& text = "m")
+    {
+        SendMessageEvent event(Wide(text + std::to_string(number)));
+        event.SendLater("", [this, number](bool ok) { order.push_back(ok ? number : -1 - number); });
+    }
+    bool WaitFor(size_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (order.size() < count && std::chrono::steady_clock::now() < end) {
+            RunPendingEvents();
+            wxMilliSleep(10);
+        }
+        return order.size() >= count;
+    }
+};
+
+// Posts handed to the worker leave the caller at once, also while the site
+// stands still; once it answers they arrive in the order given, and a Send
+// made meanwhile goes after them.
+TEST_F(MeetingEventPostTest, LaterPostsNeverWaitForTheSiteAndKeepTheirOrder)
+{
+    LaterResults results;
+    StoppedSite stopped(site);
+    ASSERT_TRUE(stopped.Stopped());
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 4; ++i)
+        results.Send(i);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    EXPECT_TRUE(EventPostQueue::Get().IsBusy());
+    RunPendingEvents();
+    EXPECT_TRUE(results.order.empty()) << "no result before the site answers";
+
+    stopped.Resume();
+    SendMessageEvent last("last");
+    ForbidDialogs noDialogs;
+    EXPECT_TRUE(last.Send("", "", "")) << Narrow(last.GetLastReply());
+    EXPECT_FALSE(EventPostQueue::Get().IsBusy());
+    ASSERT_TRUE(results.WaitFor(4));
+    EXPECT_EQ(results.order, (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_EQ(RecordedCount(), 5);
+    const char* bodies[] = {"m1", "m2", "m3", "m4", "last"};
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_NE(Recorded(n, "b").find(std::string(">") + bodies[n - 1] + "<"), std::string::npos)
+            << n << ": " << Recorded(n, "b");
+}
+
+// A post that fails is reported to the host in turn, once, without a
+// question, and never as a success.
+TEST_F(MeetingEventPostTest, ALaterPostThatFailsIsReportedInTurn)
+{
+    const int closedPort = FreeLoopbackPort();
+    const struct {
+        const char* name;
+        std::function<void()> context;
+        const char* shown;  // in the report
+    } cases[] = {
+        {"refused", [&] { SetEventContext(&http, kHostId, Url(site, "reply=ERROR:%20not%20authorized"), "evt"); },
+         ""},
+        {"other reply", [&] { SetEventContext(&http, kHostId, Url(site, "reply=ERROR:%20full"), "evt"); },
+         "ERROR: full"},
+        {"no server",
+         [&] {
+             SetEventContext(&http, kHostId, wxString::Format("http://127.0.0.1:%d/npostevent.php?", closedPort),
+                             "evt");
+         },
+         "127.0.0.1"},
+        {"no meeting", [&] { SetEventContext(nullptr, kHostId, Url(site, "reply=OK"), "evt"); },
+         "No meeting is running."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaterResults results;
+        testsupport::ScriptedSitePrompts prompts;
+        LogCapture errors;
+        c.context();
+        results.Send(1);
+        // A post that goes well behind it is not held back.
+        SetEventContext(&http, kHostId, Url(site, "reply=OK"), "evt");
+        results.Send(2);
+        ASSERT_TRUE(results.WaitFor(2));
+        EXPECT_EQ(results.order, (std::vector<int>{-2, 2}));
+        ASSERT_EQ(errors.Errors().size(), 1u);
+        EXPECT_EQ(errors.Errors()[0].rfind("Couldn't send event SendMessage. Error=", 0), 0u) << errors.Errors()[0];
+        EXPECT_NE(errors.Errors()[0].find(c.shown), std::string::npos) << errors.Errors()[0];
+        EXPECT_TRUE(prompts.questions.empty());
+    }
+}
+
+// At the program's end the posts a stopped site holds are given a moment,
+// then cut; each is logged as not sent, and nothing is reported as done.
+TEST_F(MeetingEventPostTest, TheEndCutsThePostsAStoppedSiteHolds)
+{
+    ProgramLogFile log;
+    LaterResults results;
+    {
+        StoppedSite stopped(site);
+        ASSERT_TRUE(stopped.Stopped());
+        for (int i = 1; i <= 3; ++i)
+            results.Send(i);
+        const auto began = std::chrono::steady_clock::now();
+        EventPostQueue::Get().Finish(300);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+        EXPECT_FALSE(EventPostQueue::Get().IsBusy());
+    }
+    RunPendingEvents();
+    EXPECT_TRUE(results.order.empty());
+    const std::string text = log.Text();
+    size_t notSent = 0;
+    for (size_t at = text.find("Send event type=SendMessage not sent"); at != std::string::npos;
+         at = text.find("Send event type=SendMessage not sent", at + 1))
+        ++notSent;
+    EXPECT_EQ(notSent, 3u) << text;
+
+    // The queue takes posts again afterwards.
+    results.Send(4);
+    ASSERT_TRUE(results.WaitFor(1));
+    EXPECT_EQ(results.order, std::vector<int>{4});
 }
 
 }  // namespace

@@ -420,6 +420,7 @@ TEST_F(SharedFrmOptionsTest, SharedWindowIsFollowedAndLetGoWhenMinimised)
     ASSERT_EQ(RunCommand({"xdotool", "windowminimize", id}), 0);
     EXPECT_TRUE(IdleUntil([&] { return frame->GetSharedWindow() == 0; })) << "a minimised window is let go";
     EXPECT_EQ(Area(), wxRect((1280 - 800) / 2, (1024 - 600) / 2, 800, 600));
+    EXPECT_TRUE(IdleUntil([&] { return !log.Errors().empty(); })) << "the refusal is reported";
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event PauseScreenSharing.", 0), 0u) << log.Errors()[0];
     frame->Show(false);

@@ -149,6 +149,7 @@ TEST_F(SharedFrmRemoteTest, GrantWhileSharingThenSameUserThenNone)
     // ignores it and frees its record.
     frame->CallAfter([&] { Command(ID_SHARE_REMOTE_USER, new CountedTarget("Eve", "9", deletions)); });
     Command(ID_SHARE_REMOTE_USER, new CountedTarget("Ann & Bob", "7", deletions));
+    Posted();
     EXPECT_EQ(deletions, 2);
     EXPECT_EQ(frame->GetRemoteUserId(), "7");
     EXPECT_EQ(frame->GetRemoteUserName(), "Ann & Bob");
@@ -179,6 +180,7 @@ TEST_F(SharedFrmRemoteTest, GrantWhileSharingThenSameUserThenNone)
 
     // The same user again: the event and the box once more, no restart.
     Command(ID_SHARE_REMOTE_USER, new CountedTarget("Ann & Bob", "7", deletions));
+    Posted();
     EXPECT_EQ(deletions, 3);
     EXPECT_EQ(Server(), controlled);
     EXPECT_EQ(Grants(), 2u);
@@ -236,6 +238,7 @@ TEST_F(SharedFrmRemoteTest, GrantCommandWithAndWithoutItsRecord)
         LogCapture errors;
         int deletions = 0;
         Command(ID_SHARE_REMOTE_USER, c.recordName ? new CountedTarget(c.recordName, c.recordId, deletions) : nullptr);
+        Posted();
         EXPECT_EQ(deletions, c.recordName ? 1 : 0);
         EXPECT_EQ(frame->GetRemoteUserId(), c.userId);
         EXPECT_EQ(frame->GetRemoteUserName(), c.userName);
@@ -305,6 +308,7 @@ TEST_F(SharedFrmRemoteTest, RelayFailureKeepsTheServerAndTheNextGrantTriesAgain)
     AnswerRelay("OK " + std::to_string(viewer.Port() + 5500) + " 5901 v&w");
     frame->SetRelay(relayUrl, kViewerPage, kRelayPassword);
     Command(ID_SHARE_REMOTE_USER, new RemoteControlTarget("Ann", "7"));
+    Posted();
     EXPECT_EQ(frame->GetRestartProgress(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(viewer.Accept(20)) << viewer.error;
     EXPECT_EQ(Grants(), 1u);

@@ -7,6 +7,7 @@
 #include "FrameSettings.h"
 #include "SharingDesk.h"
 
+#include "meeting/EventPostQueue.h"
 #include "meeting/MeetingEventBodiless.h"
 #include "net/UrlTransfer.h"
 #include "sharing/SharedFrm.h"
@@ -96,8 +97,19 @@ protected:
                         testsupport::kTestMeetingKey);
     }
 
-    // The meeting's event list as the site keeps it.
-    std::string EventList() const { return testsupport::ReadBytes(site.Path("room/mt1/evt/nevents.xml")); }
+    // The meeting's event list as the site keeps it once the posts made so far have gone.
+    std::string EventList() const
+    {
+        EventPostQueue::Get().WaitUntilIdle();
+        return testsupport::ReadBytes(site.Path("room/mt1/evt/nevents.xml"));
+    }
+    // The posts made so far have gone and what their outcome sets off has run
+    // (a report, a message box, a refused start undone).
+    static void Posted()
+    {
+        EventPostQueue::Get().WaitUntilIdle();
+        testsupport::RunPendingEvents();
+    }
 
     // The event types in the meeting's list, in order.
     std::vector<std::string> Events() const

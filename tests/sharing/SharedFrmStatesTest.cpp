@@ -6,9 +6,11 @@
 #include "sharing/SharingSession.h"
 #include "support/WxGuiTest.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace sharingtest;
@@ -87,7 +89,9 @@ TEST_F(SharedFrmStatesTest, StartPauseStartEnd)
     EXPECT_EQ(parent->closed, 1);
 }
 
-TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
+// A start the site refuses is reported once it is known, and the frame goes
+// back to where it was: no capture, nothing shared.
+TEST_F(SharedFrmStatesTest, RefusedStartIsUndone)
 {
     Init();
     frame->Show(true);
@@ -95,15 +99,20 @@ TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
     {
         LogCapture log;
         frame->StartSharing();
-        ASSERT_EQ(log.Errors().size(), 1u);
+        Posted();
+        // The start and the view size that followed it, each in turn.
+        ASSERT_EQ(log.Errors().size(), 2u);
         EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event StartScreenSharing. Error=", 0), 0u) << log.Errors()[0];
+        EXPECT_EQ(log.Errors()[1].rfind("Couldn't send event SetView. Error=", 0), 0u) << log.Errors()[1];
     }
     RunPendingEvents();
     EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
     EXPECT_FALSE(frame->HasCaptureThread());
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_EQ(frame->GetStatusText(), "Paused");
     EXPECT_TRUE(IsServerRunning()) << "the server started before the refusal keeps running";
     ExpectMenus(true, false, true);
-    EXPECT_EQ(parent->started, 0);
+    EXPECT_EQ(parent->paused, 1) << "the main window learns that nothing is shared";
 
     // Ending from the stopped state posts no event but stops the server.
     UseSender("42");
@@ -112,6 +121,68 @@ TEST_F(SharedFrmStatesTest, RefusedStartChangesNothing)
     EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
     EXPECT_EQ(parent->closed, 1);
     EXPECT_TRUE(Events().empty());
+}
+
+// The host's commands never wait for the site: with the site standing still
+// (its server stopped), pausing, resuming, ending and sharing anew answer at
+// once and the window goes on handling its events; the events reach the site
+// in the host's order once it answers again.
+TEST_F(SharedFrmStatesTest, CommandsNeverWaitForAStoppedSite)
+{
+    Init();
+    frame->Show(true);
+    frame->StartSharing();
+    ASSERT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView"}));
+
+    LogCapture log;
+    StoppedSite stopped(site);
+    ASSERT_TRUE(stopped.Stopped());
+    // Far below the site's time-out, which a command waiting for the site would take.
+    ASSERT_GE(UrlTransfer::GetTotalTimeout(), 30);
+    const auto Menu = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    };
+    const auto quick = [&](const char* name, const std::function<void()>& command) {
+        const auto began = std::chrono::steady_clock::now();
+        command();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << name;
+        // The window handles an event meanwhile.
+        bool handled = false;
+        frame->CallAfter([&] { handled = true; });
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                RunPendingEvents();
+                return handled;
+            },
+            5))
+            << name;
+    };
+    quick("pause", [&] { Menu(ID_SHARE_PAUSE); });
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
+    EXPECT_FALSE(frame->HasCaptureThread()) << "the capture stops before the site knows";
+    quick("resume", [&] { Menu(ID_SHARE_START); });
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    quick("end", [&] { Menu(ID_SHARE_CLOSE); });
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
+    EXPECT_FALSE(frame->IsShown());
+    // A new share while the posts wait.
+    quick("new share", [&] {
+        frame->Show(true);
+        frame->StartSharing();
+    });
+    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    quick("end again", [&] { frame->EndSharing(); });
+    EXPECT_TRUE(EventPostQueue::Get().IsBusy()) << "the site has not answered yet";
+
+    stopped.Resume();
+    Posted();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"StartScreenSharing", "SetView", "PauseScreenSharing",
+                                                  "StartScreenSharing", "SetView", "EndScreenSharing",
+                                                  "StartScreenSharing", "SetView", "EndScreenSharing"}));
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    EXPECT_EQ(parent->closed, 2);
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
 }
 
 // The next sharing starts where the host shared last: on the area, or the
@@ -159,6 +230,7 @@ TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
     LogCapture log;
     wxCommandEvent command(wxEVT_MENU, ID_SHARE_VIEW_FIRST + 3);
     frame->ProcessWindowEvent(command);
+    Posted();
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event SetView. Error=", 0), 0u) << log.Errors()[0];
     EXPECT_EQ(frame->GetViewSize(), 3);

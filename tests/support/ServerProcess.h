@@ -28,6 +28,8 @@ public:
     bool Running() { return process_.Running(); }
 
     int Port() const { return port_; }
+    // The server's process id (-1 while none runs), for a test that stops it.
+    pid_t Pid() const { return process_.Pid(); }
     // What the server wrote to standard output and error so far.
     std::string Output() const { return process_.Output(); }
 

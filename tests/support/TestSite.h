@@ -9,6 +9,7 @@
 #include "support/ServerProcess.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,8 @@ public:
     std::string FtpUrl() const;
     int HttpPort() const { return apache_ ? apache_->Port() : http_.Port(); }
     int FtpPort() const { return ftp_ ? ftp_->Port() : 0; }
+    // php -S's process id, for a test that stops the site (SIGSTOP); -1 under Apache.
+    pid_t PhpPid() const { return apache_ ? -1 : http_.Pid(); }
     const Options& Settings() const { return options_; }
     // Name of the combined script stub, e.g. "nscript20310.php".
     std::string StubName() const;
@@ -128,6 +131,28 @@ private:
     std::unique_ptr<ApacheServer> apache_;  // or Apache, while it runs
     std::unique_ptr<FtpServer> ftp_;  // while the FTP server runs
     std::string error_;
+};
+
+// Holds php -S still (SIGSTOP) while it lives, as a site that stopped
+// answering: requests wait in its queue and are served once it goes on.
+class StoppedSite {
+public:
+    explicit StoppedSite(const TestSite& site) : pid_(site.PhpPid()) { stopped_ = pid_ > 0 && kill(pid_, SIGSTOP) == 0; }
+    ~StoppedSite() { Resume(); }
+    StoppedSite(const StoppedSite&) = delete;
+    StoppedSite& operator=(const StoppedSite&) = delete;
+
+    bool Stopped() const { return stopped_; }
+    void Resume()
+    {
+        if (stopped_)
+            kill(pid_, SIGCONT);
+        stopped_ = false;
+    }
+
+private:
+    pid_t pid_;
+    bool stopped_ = false;
 };
 
 }  // namespace testsupport
