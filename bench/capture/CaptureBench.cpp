@@ -190,9 +190,20 @@ int main()
         return 1;
     }
 
+    // The program's windows as the capture watches them: a connection of
+    // the benchmark's own with one window that is never shown.
+    Display* program = XOpenDisplay(xvfb.Name().c_str());
+    if (!program) {
+        fprintf(stderr, "Couldn't open display '%s'\n", xvfb.Name().c_str());
+        kill(painter, SIGKILL);
+        return 1;
+    }
+    const Window programWindow = XCreateSimpleWindow(program, DefaultRootWindow(program), 0, 0, 1, 1, 0, 0, 0);
+    XSync(program, False);
+
     CaptureControls controls;
     Cycles cycles;
-    ScreenCaptureThread thread(session, controls, nullptr);
+    ScreenCaptureThread thread(session, controls, OwnWindows{xvfb.Name(), programWindow, 0}, nullptr);
     thread.SetCycleObserver(
         [](void* data, const CaptureCycleReport& report) {
             auto* c = static_cast<Cycles*>(data);
@@ -211,6 +222,7 @@ int main()
             break;
     }
     thread.Stop();
+    XCloseDisplay(program);
     const double ownCpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
     const double serverCpu = ScreenServerCpuSeconds() - serverCpuBefore;
     const double cpuUsed = ownCpu + serverCpu;

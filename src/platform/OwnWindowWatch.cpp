@@ -24,10 +24,26 @@ unsigned long TopLevelXWindow(wxWindow& window)
     return native && GDK_IS_X11_WINDOW(native) ? GDK_WINDOW_XID(native) : 0;
 }
 
-OwnWindowWatch::OwnWindowWatch(unsigned long ownWindow)
+OwnWindows ProgramWindows(wxWindow* kept)
 {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return {};
+    OwnWindows own;
+    own.display = gdk_display_get_name(display);
+    // The client leader: made when the display was opened, before any window.
+    GdkWindow* leader = gdk_display_get_default_group(display);
+    own.ours = leader && GDK_IS_X11_WINDOW(leader) ? GDK_WINDOW_XID(leader) : 0;
+    own.kept = kept ? TopLevelXWindow(*kept) : 0;
+    return own;
+}
+
+OwnWindowWatch::OwnWindowWatch(const OwnWindows& own)
+{
+    if (own.display.empty() || own.ours == 0)
+        return;
     int screenNumber = 0;
-    connection_ = xcb_connect(nullptr, &screenNumber);
+    connection_ = xcb_connect(own.display.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection_)) {
         xcb_disconnect(connection_);
         connection_ = nullptr;
@@ -41,8 +57,9 @@ OwnWindowWatch::OwnWindowWatch(unsigned long ownWindow)
     // Every client's ids share the server's mask; the bits above it name
     // the connection.
     mask_ = setup->resource_id_mask;
-    kept_ = uint32_t(ownWindow);
-    base_ = kept_ & ~mask_;
+    kept_ = uint32_t(own.kept);
+    base_ = uint32_t(own.ours) & ~mask_;
+    identified_ = true;
     // Selected before the first look, so that no change in between is missed.
     const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &events);
@@ -55,9 +72,14 @@ OwnWindowWatch::~OwnWindowWatch()
         xcb_disconnect(connection_);
 }
 
+bool OwnWindowWatch::IsOpen() const
+{
+    return connection_ && !xcb_connection_has_error(connection_);
+}
+
 bool OwnWindowWatch::Ours(uint32_t window) const
 {
-    return kept_ != 0 && window != 0 && (window & ~mask_) == base_;
+    return identified_ && window != 0 && (window & ~mask_) == base_;
 }
 
 bool OwnWindowWatch::Counts(uint32_t window, const TopLevel& top) const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct xcb_connection_t;
@@ -28,23 +29,37 @@ struct OwnWindowRect {
     }
 };
 
+// What tells the program's windows apart on its display.
+struct OwnWindows {
+    std::string display;      // the display's name, as the toolkit opened it
+    unsigned long ours = 0;   // any window of the program's display connection
+    unsigned long kept = 0;   // the window whose pixels are meant to be seen; 0: none
+};
+
+// The program's display and the window that tells its windows apart, which
+// the toolkit keeps for as long as the display is open, with kept's X window
+// (kept may be null). Empty when the toolkit is not on an X display. GUI
+// thread.
+OwnWindows ProgramWindows(wxWindow* kept);
+
 class OwnWindowWatch {
 public:
-    // ownWindow: a window the program's display connection made, which
-    // tells its windows apart from other clients'; its pixels are meant to
-    // be seen (the sharing frame's ring and strokes) and it is never
-    // reported. Connects to $DISPLAY.
-    explicit OwnWindowWatch(unsigned long ownWindow);
+    // The program's windows on own.display, told apart from other clients'
+    // by own.ours; own.kept's pixels (the sharing frame's ring and strokes)
+    // are meant to be seen and it is never reported.
+    explicit OwnWindowWatch(const OwnWindows& own);
     ~OwnWindowWatch();
     OwnWindowWatch(const OwnWindowWatch&) = delete;
     OwnWindowWatch& operator=(const OwnWindowWatch&) = delete;
 
-    // False without a display.
-    bool IsOpen() const { return connection_ != nullptr; }
+    // False when the program's windows cannot be watched: no display, none
+    // of its windows named, or the connection to the display failed or broke.
+    bool IsOpen() const;
 
     // The rectangles the program's windows cover now and every one they
     // covered since the call before the last (a server may send what it read
-    // a moment earlier). The thread that made the object only.
+    // a moment earlier); nothing that can be trusted once IsOpen is false.
+    // One thread at a time.
     std::vector<OwnWindowRect> Collect();
 
 private:
@@ -70,6 +85,7 @@ private:
     uint32_t base_ = 0;
     uint32_t mask_ = 0;
     uint32_t kept_ = 0;
+    bool identified_ = false;  // base_ names the program's connection
     std::map<uint32_t, TopLevel> tops_;
     std::vector<OwnWindowRect> seen_;      // since the last call
     std::vector<OwnWindowRect> previous_;  // what the last call reported of its own

@@ -2,13 +2,17 @@
 
 #include "platform/OwnWindowWatch.h"
 #include "sharing/SharingSession.h"
+#include "util/Log.h"
 
 #include <chrono>
-#include <memory>
+#include <vector>
 
 wxDEFINE_EVENT(EVT_SHARING_FAILED, wxCommandEvent);
 
 namespace {
+
+// Past every side of any screen: a rectangle that covers the whole area.
+constexpr int kWholeArea = 1 << 20;
 
 int64_t NowMs()
 {
@@ -19,9 +23,9 @@ int64_t NowMs()
 
 }  // namespace
 
-ScreenCaptureThread::ScreenCaptureThread(SharingSession& session, CaptureControls& controls,
+ScreenCaptureThread::ScreenCaptureThread(SharingSession& session, CaptureControls& controls, const OwnWindows& own,
                                          wxEvtHandler* failureTarget)
-    : wxThread(wxTHREAD_JOINABLE), session_(session), controls_(controls), failureTarget_(failureTarget)
+    : wxThread(wxTHREAD_JOINABLE), session_(session), controls_(controls), own_(own), failureTarget_(failureTarget)
 {
 }
 
@@ -76,19 +80,29 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
     session_.SetWakeSignal(&wake_);
     // The program's windows are left out of what is sent, never waited for:
     // the rest of the area keeps flowing while a menu or dialog is open.
-    std::unique_ptr<OwnWindowWatch> watch;
-    if (const unsigned long frame = controls_.frameWindow.load())
-        watch = std::make_unique<OwnWindowWatch>(frame);
+    // Where they cannot be watched, nothing is sent at all.
+    OwnWindowWatch watch(own_);
     int leftOut = 0;
     const auto mask = [&] {
-        ScreenMask mask = watch ? session_.AreaMask(watch->Collect()) : ScreenMask();
+        std::vector<OwnWindowRect> rects = watch.Collect();
+        if (!watch.IsOpen())
+            rects = {OwnWindowRect{-kWholeArea, -kWholeArea, kWholeArea, kWholeArea}};
+        ScreenMask mask = session_.AreaMask(rects);
         leftOut = int(mask.Parts().size());
         return mask;
+    };
+    const auto watching = [&] {
+        if (watch.IsOpen())
+            return true;
+        Log("Couldn't watch the program's windows on display '%s': screen sharing stopped, so that they are not "
+            "sent",
+            wxString::FromUTF8(own_.display));
+        return false;
     };
     int divisor = SharingSession::kTurnsPerCycle;
     int streak = 0;
     int quality = controls_.imageQuality;
-    int code = session_.Connect(JpegQuality(quality), SharingSession::kCompressionLevel);
+    int code = watching() ? session_.Connect(JpegQuality(quality), SharingSession::kCompressionLevel) : kWatchFailed;
     int64_t t = NowMs();
     bool held = false;
     while (code == 0 && !Stopping()) {
@@ -116,6 +130,8 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
             code = 0;
             break;
         }
+        if (code == 0 && !watching())
+            code = kWatchFailed;
         if (code != 0)
             break;
         if (observer_)

@@ -5,6 +5,7 @@
 // EVT_SHARING_FAILED with the error code stored in that record.
 #pragma once
 
+#include "platform/OwnWindowWatch.h"
 #include "sharing/engine/WakeSignal.h"
 
 #include <atomic>
@@ -22,10 +23,6 @@ struct CaptureControls {
     std::atomic<int> imageQuality{1};  // 0 low, 1 medium, 2 high
     std::atomic<bool> notCapturing{false};
     std::atomic<int> errorCode{0};
-    // The sharing frame's X window (0 before it has one). The program's
-    // other windows, told apart by it, are left out of every movie wherever
-    // they open; its own pixels (the ring, the strokes) are shown.
-    std::atomic<unsigned long> frameWindow{0};
     // Turns the capture loop began (cycles and paused sleeps), for watching it.
     std::atomic<unsigned> turns{0};
 };
@@ -45,9 +42,16 @@ public:
     static constexpr int kHeldSleepMs = 300;
     static constexpr int kOverBudgetStreak = 3;
 
+    // The error code of a capture that cannot leave the program's windows out.
+    static constexpr int kWatchFailed = 13;
+
     // The session, the controls and the failure target (may be null) must
-    // outlive the thread. Joinable: the owner stops it with Stop.
-    ScreenCaptureThread(SharingSession& session, CaptureControls& controls, wxEvtHandler* failureTarget);
+    // outlive the thread. The program's windows that own names are left out
+    // of every movie wherever they open, the kept one's pixels (the ring, the
+    // strokes) are shown; no movie is sent while they cannot be watched.
+    // Joinable: the owner stops it with Stop.
+    ScreenCaptureThread(SharingSession& session, CaptureControls& controls, const OwnWindows& own,
+                        wxEvtHandler* failureTarget);
     ~ScreenCaptureThread() override = default;
 
     // Asks the loop to end and waits for the thread, which ends whatever it
@@ -79,6 +83,7 @@ private:
 
     SharingSession& session_;
     CaptureControls& controls_;
+    const OwnWindows own_;
     wxEvtHandler* failureTarget_;
     WakeSignal wake_;
     void (*observer_)(void*, const CaptureCycleReport&) = nullptr;

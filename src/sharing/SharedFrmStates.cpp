@@ -72,8 +72,7 @@ void NSharedFrm::StartCaptureThread()
 {
     if (captureThread_)
         return;
-    controls_.frameWindow = TopLevelXWindow(*this);
-    captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, this);
+    captureThread_ = std::make_unique<ScreenCaptureThread>(*session_, controls_, ProgramWindows(this), this);
     if (captureThread_->Run() != wxTHREAD_NO_ERROR)
         FatalError("Couldn't create or start thread.");
 }

@@ -138,13 +138,13 @@ wxString SharingSession::GetViewerUrl(const wxString& viewerPage, const wxString
 
 void SharingSession::SetOrigin()
 {
-    originX_ = wholeScreen_ ? 0 : rect_.left;
-    originY_ = wholeScreen_ ? 0 : rect_.top;
+    origin_ = wholeScreen_ ? Origin{} : Origin{rect_.left, rect_.top};
 }
 
 ScreenMask SharingSession::AreaMask(const std::vector<OwnWindowRect>& rects) const
 {
-    const int x0 = originX_, y0 = originY_;
+    const Origin origin = origin_;
+    const int x0 = origin.x, y0 = origin.y;
     const int width = rfb_->Width(), height = rfb_->Height();
     std::vector<TranscoderRect> parts;
     for (const OwnWindowRect& r : rects) {

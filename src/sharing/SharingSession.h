@@ -101,8 +101,13 @@ private:
     wxWindow* owner_ = nullptr;
     std::atomic<bool> restart_{true};
     ScreenRect rect_;
-    // Where the server's picture begins on the screen, for the capture thread.
-    std::atomic<int> originX_{0}, originY_{0};
+    // Where the server's picture begins on the screen, for the capture
+    // thread: one value, so that a move never reaches it half made.
+    struct Origin {
+        int x = 0;
+        int y = 0;
+    };
+    std::atomic<Origin> origin_{Origin{}};
     ScreenMask lastMask_;                   // capture thread: the last movie's
     std::vector<TranscoderRect> released_;  // capture thread: parts to ask for whole
     bool wholeScreen_ = true;

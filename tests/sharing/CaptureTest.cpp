@@ -9,6 +9,7 @@
 #include "sharing/ScreenCaptureThread.h"
 #include "sharing/SharingSession.h"
 #include "platform/ProcessList.h"
+#include "support/ProgramLogFile.h"
 #include "support/TestSite.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 using namespace sharingtest;
 using namespace testsupport;
@@ -156,7 +158,24 @@ protected:
     void TearDown() override
     {
         StopCapture();
+        if (client)
+            XCloseDisplay(client);
         term.Stop();
+    }
+
+    // The program's windows as the capture watches them: a connection of the
+    // test's own to the desk, with one window that is never shown.
+    OwnWindows Program()
+    {
+        if (!client) {
+            client = XOpenDisplay(desk.Display().c_str());
+            EXPECT_NE(client, nullptr) << desk.Display();
+            if (!client)
+                return {};
+            clientWindow = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0);
+            XSync(client, False);
+        }
+        return OwnWindows{desk.Display(), clientWindow, 0};
     }
 
     // The desk with an xterm at the top left running command (empty: a
@@ -190,9 +209,11 @@ protected:
         return "room/mt1/" + site.StubName() + "?s=nuploadfile&key=" + kTestMeetingKey;
     }
 
-    void StartCapture()
+    void StartCapture() { StartCapture(Program()); }
+
+    void StartCapture(const OwnWindows& own)
     {
-        thread = std::make_unique<ScreenCaptureThread>(session, controls, &sink);
+        thread = std::make_unique<ScreenCaptureThread>(session, controls, own, &sink);
         thread->SetCycleObserver(
             [](void* data, const CaptureCycleReport& report) {
                 auto* self = static_cast<CaptureTest*>(data);
@@ -349,6 +370,8 @@ protected:
     CaptureControls controls;
     FailureSink sink;
     std::unique_ptr<ScreenCaptureThread> thread;
+    Display* client = nullptr;
+    Window clientWindow = 0;
     std::mutex reportMutex;
     std::vector<CaptureCycleReport> reports;
 };
@@ -640,6 +663,46 @@ TEST_F(CaptureTest, FailuresEndTheCaptureWithTheirCode)
         sink.ProcessPendingEvents();
         EXPECT_EQ(sink.failures, 1);
     }
+}
+
+// Where the program's windows cannot be watched, the capture never sends the
+// screen with them on it: it ends before its first movie, with a log line
+// (it used to send every movie unblanked when the sharing frame had no X
+// window yet, or the watch could not connect).
+TEST_F(CaptureTest, WithoutAWatchOnTheProgramsWindowsNothingIsSent)
+{
+    StartDesk("320x240x24", "");
+    InitSession(UploadScript());
+    const OwnWindows program = Program();
+    const struct Case {
+        const char* what;
+        OwnWindows own;
+    } cases[] = {
+        {"no display", OwnWindows{"", program.ours, 0}},
+        {"a name that names no display", OwnWindows{"no display here", program.ours, 0}},
+        {"no window of the program", OwnWindows{program.display, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramLogFile log;
+        controls.errorCode = 0;
+        sink.failures = 0;
+        StartCapture(c.own);
+        ASSERT_TRUE(WaitFor([&] { return !thread->IsAlive(); }, kSafetySeconds));
+        StopCapture();
+        EXPECT_EQ(controls.errorCode, ScreenCaptureThread::kWatchFailed);
+        sink.ProcessPendingEvents();
+        EXPECT_EQ(sink.failures, 1);
+        EXPECT_TRUE(Uploads().empty());
+        EXPECT_NE(log.Text().find("Couldn't watch the program's windows on display '" + c.own.display + "'"),
+                  std::string::npos)
+            << log.Text();
+    }
+    // The same session sends once the windows can be watched.
+    controls.errorCode = 0;
+    StartCapture(program);
+    EXPECT_TRUE(WaitForUploads(1, kSafetySeconds));
+    EXPECT_EQ(controls.errorCode, 0);
 }
 
 // Sharing resumed on the area the running server has already captures again
