@@ -6,10 +6,16 @@
 //
 // Each row runs its sides round after round, in a rotating order, so that the
 // load of a shared machine falls on every side alike; round 0 only warms up.
+// The counted rounds are a whole number of turns of that rotation, so that
+// each side runs as often in each place of a round (after the same sides).
 // A command side's figure is its time less the median start of each command
 // it runs (`curl file:///dev/null`, `xmllint --noout` of a one-element file,
 // measured in the same rounds as more sides).
-// A ratio is the median of the rounds' own ratios, ours / anchor.
+// A ratio is the ratio of the printed medians, ours / anchor: the order within
+// a round changes from round to round and a side's preparation runs between
+// the sides, so two figures of one round are no closer a pair than any two,
+// and a median of the rounds' own ratios can land on either side of what the
+// medians show. Every benchmark states its ratios this way.
 #pragma once
 
 #include <spawn.h>
@@ -190,6 +196,10 @@ struct Side {
     // start): their median starts are taken off its figures.
     std::vector<std::string> starts{};
     std::function<bool()> check{};
+    // Where set, the seconds that the run's command measured itself, taken
+    // instead of the run's time (an interpreter whose start outweighs the work
+    // and varies more than it).
+    std::function<double()> ownSeconds{};
 };
 
 struct RowFigures {
@@ -207,8 +217,8 @@ inline std::vector<std::string> StartCommand(const std::string& name, const std:
     std::exit(1);
 }
 
-// Runs the sides in rounds rounds after a warm-up round; a failed run ends the
-// benchmark with a message.
+// Runs the sides in at least rounds rounds (a whole number of turns) after a
+// warm-up round; a failed run ends the benchmark with a message.
 inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchorRounds)
 {
     const ScratchFile xml;
@@ -226,6 +236,8 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
     for (const Side& side : sides) all.push_back(&side);
     for (const Side& side : startSides) all.push_back(&side);
     std::vector<std::vector<double>> seconds(all.size());
+    const int turn = int(all.size());
+    rounds = (rounds + turn - 1) / turn * turn;
     for (int round = 0; round <= rounds; ++round) {
         for (size_t k = 0; k < all.size(); ++k) {
             const size_t index = (k + size_t(round)) % all.size();
@@ -236,7 +248,8 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
                 std::fprintf(stderr, "%s failed\n", side.name.c_str());
                 std::exit(1);
             }
-            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (side.ownSeconds) took = side.ownSeconds();
             if (side.check && !side.check()) {
                 std::fprintf(stderr, "%s: the result is not whole\n", side.name.c_str());
                 std::exit(1);
@@ -259,6 +272,12 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
     return figures;
 }
 
+// The ratio of two sides' figures: the ratio of their medians.
+inline double Ratio(const std::vector<double>& ours, const std::vector<double>& anchor)
+{
+    return Median(ours) / Median(anchor);
+}
+
 // Prints the row: each side's median, the command starts, and ours (the
 // first side) / each other side with the goal when one is given (goal <= 0:
 // none).
@@ -271,12 +290,10 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
     for (const auto& [command, seconds] : figures.starts)
         std::printf("  %-40s %8.3f s (taken off each start)\n", (command + " command start").c_str(), seconds);
     for (size_t i = 1; i < sides.size(); ++i) {
-        std::vector<double> ratios;
-        for (size_t r = 0; r < figures.seconds[0].size(); ++r)
-            ratios.push_back(figures.seconds[0][r] / figures.seconds[i][r]);
+        const double ratio = Ratio(figures.seconds[0], figures.seconds[i]);
         const double goal = i - 1 < goals.size() ? goals[i - 1] : 0;
-        std::printf("  ours / %-33s %8.2f", sides[i].name.c_str(), Median(ratios));
-        if (goal > 0) std::printf("  (goal <= %.2f: %s)", goal, Median(ratios) <= goal ? "met" : "not met");
+        std::printf("  ours / %-33s %8.2f", sides[i].name.c_str(), ratio);
+        if (goal > 0) std::printf("  (goal <= %.2f: %s)", goal, ratio <= goal ? "met" : "not met");
         std::printf("\n");
     }
     // A long benchmark's rows show as they end, also when its output goes to a file.

@@ -5,10 +5,13 @@
 // (127.a.b.1, a network of his own) and each answering the open question. At
 // each size every operation runs in interleaved rounds on both meetings: an
 // attendee's RaiseHand and SendAnswer, the host's AllowDrawing (tracked), and
-// the host's ngetattendees and ngetpolls. Prints each operation's median in
+// the host's ngetattendees and ngetpolls. Every post changes what the meeting
+// holds of its attendee (a hand raised or lowered, drawing allowed or denied,
+// another answer): a post that changes nothing writes less, and the anchor's
+// attendees come round again at every size. Prints each operation's median in
 // the grown meeting beside its anchor, the same operation in the anchor
-// meeting of 100 in the same rounds, and the median of the rounds' ratios
-// (goal for the posts: at most 1.5 at every size). ngetattendees answers the
+// meeting of 100 in the same rounds, and the ratio of those medians, as every
+// benchmark states its ratios (goal for the posts: at most 1.5 at every size). ngetattendees answers the
 // whole list, so it is also set beside a plain file of its reply's bytes
 // served by the same Apache.
 //
@@ -32,7 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSizes[] = {100, 1000, 2000, 5000};
-constexpr int kRounds = 61;
+constexpr int kRounds = 60;  // whole turns of the six operations and of the two orders
 constexpr int kQuestion = 7;
 const char kHost[] = "42";
 
@@ -93,6 +96,7 @@ public:
                        "<attendeeinfo fullname=\"Attendee " + std::to_string(joined_) + "\" email=\"u" +
                            std::to_string(joined_) + "@example.org\" company=\"Acme\"/>");
             ms += Post("SendAnswer", joined_, "", Answer(joined_ % 3));
+            attendees_.push_back({false, false, joined_ % 3});
         }
         return size > from ? ms / (2.0 * (size - from)) : 0;
     }
@@ -111,9 +115,21 @@ public:
         const int who = int((long(round) * 7919 + joined_ / 2) % joined_);
         double ms = 0;
         switch (op) {
-        case 0: return Post("RaiseHand", who, "", "");
-        case 1: return Post("SendAnswer", who, "", Answer((who + 1) % 3));
-        case 2: return Post("AllowDrawing", -1, Id(who), "");
+        case 0: {
+            Attendee& a = attendees_[size_t(who)];
+            a.hand = !a.hand;
+            return Post(a.hand ? "RaiseHand" : "UnraiseHand", who, "", "");
+        }
+        case 1: {
+            Attendee& a = attendees_[size_t(who)];
+            a.answer = (a.answer + 1) % 3;
+            return Post("SendAnswer", who, "", Answer(a.answer));
+        }
+        case 2: {
+            Attendee& a = attendees_[size_t(who)];
+            a.drawing = !a.drawing;
+            return Post(a.drawing ? "AllowDrawing" : "DenyDrawing", -1, Id(who), "");
+        }
         case 3:
             list = Ask("ngetattendees&evtdir=evt&from=42", &ms);
             if (list.find("userid=\"" + Id(joined_ - 1) + "\"") == std::string::npos) {
@@ -139,7 +155,15 @@ public:
     }
 
 private:
+    // What the meeting holds of an attendee, as the posts left it.
+    struct Attendee {
+        bool hand;
+        bool drawing;
+        int answer;
+    };
+
     std::string script_;
+    std::vector<Attendee> attendees_;
     testsupport::LoopbackClient client_;
     int eventId_ = 0;
     int joined_ = 0;
@@ -149,9 +173,9 @@ struct Operation {
     const char* name;
     bool post;  // held to the goal
 };
-const Operation kOperations[] = {{"attendee RaiseHand", true},
-                                 {"attendee SendAnswer", true},
-                                 {"host AllowDrawing", true},
+const Operation kOperations[] = {{"attendee RaiseHand (or UnraiseHand)", true},
+                                 {"attendee SendAnswer (another choice)", true},
+                                 {"host AllowDrawing (or DenyDrawing)", true},
                                  {"host ngetattendees", false},
                                  {"host ngetpolls", false},
                                  {"ngetattendees / plain file of its bytes", false}};
@@ -195,7 +219,7 @@ int main(int argc, char** argv)
     anchor.Grow(kSizes[0]);
 
     std::printf("median of %d interleaved rounds, ms: the grown meeting / the anchor, the same operation in a "
-                "meeting of %d in the same rounds (median of the rounds' ratios)\n",
+                "meeting of %d in the same rounds (the ratio of the medians)\n",
                 kRounds, kSizes[0]);
     bool met = true;
     for (int size : kSizes) {
@@ -203,7 +227,7 @@ int main(int argc, char** argv)
         const double joining = grown.Grow(size);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
-        std::vector<std::vector<double>> ours(kOperationCount), anchors(kOperationCount), ratios(kOperationCount);
+        std::vector<std::vector<double>> ours(kOperationCount), anchors(kOperationCount);
         for (int round = 0; round <= kRounds; ++round) {
             for (size_t k = 0; k < kOperationCount; ++k) {
                 const size_t op = (k + size_t(round)) % kOperationCount;
@@ -226,12 +250,11 @@ int main(int argc, char** argv)
                 if (round > 0) {  // round 0 warms up
                     ours[op].push_back(mine);
                     anchors[op].push_back(theirs);
-                    ratios[op].push_back(mine / theirs);
                 }
             }
         }
         for (size_t op = 0; op < kOperationCount; ++op) {
-            const double ratio = Median(ratios[op]);
+            const double ratio = Median(ours[op]) / Median(anchors[op]);
             std::printf("  %-44s %8.2f / %8.2f = %6.2f", kOperations[op].name, Median(ours[op]), Median(anchors[op]),
                         ratio);
             if (kOperations[op].post) {

@@ -2,7 +2,9 @@
 // mono samples (sweeps, noise, silence) through the encoder and piece cutter
 // in buffers of 100 ms, without uploads, beside the lame command line encoding
 // the same samples with the same settings, in the same run. Prints both times
-// (best of five) and ours / lame's; the goal is at most 1.1.
+// (the median of six runs each, the sides taking turns in a rotating order)
+// and ours / lame's, the ratio of the medians; the goal is at most 1.1.
+#include "CurlAnchors.h"
 #include "audio/engine/Mp3PieceEncoder.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@ namespace {
 constexpr int kRate = 22050;
 constexpr int kSeconds = 600;
 constexpr int kBuffer = 2205;
-constexpr int kRuns = 5;
+constexpr int kRuns = 6;
 
 // Ten-second stretches in turn: a sine sweep, noise, silence, speech-like bursts.
 std::vector<int16_t> Generate()
@@ -105,14 +107,20 @@ int main()
         return 1;
     std::fclose(out);
 
-    double ours = 1e9, lame = 1e9, lameNoGain = 1e9;
+    std::vector<double> oursRuns, lameRuns, lameNoGainRuns;
     size_t bytes = 0;
-    for (int i = 0; i < kRuns; ++i) {  // alternating, so drift hits both alike
-        ours = std::min(ours, Ours(samples, bytes));
-        lame = std::min(lame, Lame(raw, mp3, true));
-        lameNoGain = std::min(lameNoGain, Lame(raw, mp3, false));
-    }
-    std::printf("10 minutes of 22,050 Hz mono to 16 kbit/s MP3 (best of %d)\n", kRuns);
+    // Taking turns, so that drift hits every side alike.
+    for (int i = 0; i < kRuns; ++i)
+        for (int k = 0; k < 3; ++k) {
+            switch ((k + i) % 3) {
+            case 0: oursRuns.push_back(Ours(samples, bytes)); break;
+            case 1: lameRuns.push_back(Lame(raw, mp3, true)); break;
+            default: lameNoGainRuns.push_back(Lame(raw, mp3, false)); break;
+            }
+        }
+    const double ours = bench::Median(oursRuns), lame = bench::Median(lameRuns),
+                 lameNoGain = bench::Median(lameNoGainRuns);
+    std::printf("10 minutes of 22,050 Hz mono to 16 kbit/s MP3 (median of %d)\n", kRuns);
     std::printf("  ours (encoder and piece cutter): %.3f s, %zu bytes\n", ours, bytes);
     std::printf("  lame command line:               %.3f s\n", lame);
     std::printf("  ours / lame:                     %.2f (goal: at most 1.10)\n", ours / lame);

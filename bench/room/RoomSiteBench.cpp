@@ -8,7 +8,8 @@
 //  - DeployScripts with force over FTP, beside one curl process sending the
 //    same files with -T --ftp-create-dirs (goal: at most 1.3).
 // Prints the median of interleaved rounds of each (the curl command's start
-// taken off, see CurlAnchors.h) and ours / anchor. Run under a
+// taken off, see CurlAnchors.h; ftplib's time from its connection) and ours /
+// anchor. Run under a
 // display (xvfb-run) from the build's bin folder's parent or anywhere: it
 // works in the program folder the build makes (files/scripts, dravo.swf).
 #include "CurlAnchors.h"
@@ -27,7 +28,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -85,9 +89,12 @@ std::unique_ptr<NRoomDlg> MakeRoomObject(const testsupport::TestSite& site, bool
     return room;
 }
 
+// Prints the seconds from its connection to its end: Python's own start takes
+// longer than the work on this tree and varies more.
 const char kFtplibDelete[] = R"(
-import ftplib, sys
+import ftplib, sys, time
 host, port, user, password, folder = sys.argv[1:6]
+begin = time.perf_counter()
 ftp = ftplib.FTP()
 ftp.connect(host, int(port))
 ftp.login(user, password)
@@ -102,6 +109,7 @@ def remove(path):
     ftp.rmd(path)
 remove(folder)
 ftp.quit()
+print(time.perf_counter() - begin)
 )";
 
 }  // namespace
@@ -130,6 +138,15 @@ int main(int argc, char** argv)
     const std::string roomFolder = site.Path(kRoom);
     const auto prepare = [&] { MakeRoom(site); };
     const auto gone = [&] { return !fs::exists(roomFolder); };
+    // The room object that deletes: the program holds its rooms before the
+    // user deletes one, so it is made with the tree, outside the timed run.
+    std::unique_ptr<NRoomDlg> deleter;
+    const auto prepareRoom = [&](bool ftp) {
+        return [&, ftp] {
+            MakeRoom(site);
+            deleter = MakeRoomObject(site, ftp);
+        };
+    };
 
     // The anchor issues the rmdir rounds that remove the room in one curl
     // process, keeping its connection where the server allows: as many as
@@ -144,46 +161,66 @@ int main(int argc, char** argv)
     bench::CurlRequests rmdirList;
     for (int round = 0; round < rmdirRounds; ++round) rmdirList.Add(login, rmdir);
     const std::vector<bench::Side> scriptSides = {
-        {"DeleteRoomSite (script mode)", [&] { return MakeRoomObject(site, false)->DeleteRoomSite() && gone(); },
-         prepare},
+        {"DeleteRoomSite (script mode)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(false)},
         {"curl, " + std::to_string(rmdirRounds) + " rmdir rounds, one process",
          [&] { return rmdirList.Run(); }, prepare, {"curl"}, [&] { return rmdirList.Check(true) && gone(); }},
     };
     bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides), {1.0});
 
+    const bench::ScratchFile ftplibTime;
     const std::vector<bench::Side> ftpSides = {
-        {"DeleteRoomSite (FTP)", [&] { return MakeRoomObject(site, true)->DeleteRoomSite() && gone(); }, prepare},
+        {"DeleteRoomSite (FTP)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(true)},
         {"ftplib recursive delete",
          [&] {
-             return testsupport::RunCommand({"/usr/bin/python3", "-c", kFtplibDelete, "127.0.0.1",
-                                             std::to_string(site.FtpPort()), site.Settings().ftpUser,
-                                             site.Settings().ftpPassword, std::string("/") + kRoom}) == 0 &&
+             return bench::RunCommand({"python3", "-c", kFtplibDelete, "127.0.0.1", std::to_string(site.FtpPort()),
+                                       site.Settings().ftpUser, site.Settings().ftpPassword,
+                                       std::string("/") + kRoom},
+                                      ftplibTime.Path()) &&
                     gone();
          },
-         prepare},
+         prepare, {}, nullptr, [&] { return std::atof(ftplibTime.Read().c_str()); }},
     };
     bench::PrintRow("delete a room of 5000 files, FTP", ftpSides, bench::RunRounds(ftpSides), {1.3});
 
-    // Deployment: every file of files/scripts, the viewer and the stub.
+    deleter.reset();
+
+    // Deployment: every file of files/scripts, the viewer and the stub. A
+    // round of either side counts only when each of them arrived whole (curl's
+    // exit code tells of its last transfer only).
     std::vector<std::string> curlArgs = {"--ftp-create-dirs", "--user",
                                          site.Settings().ftpUser + ":" + site.Settings().ftpPassword};
-    const std::string ftpBase = site.FtpUrl() + "/" + site.Settings().version + "/";
-    for (const auto& entry : fs::recursive_directory_iterator(testsupport::RuntimeDir() + "/files/scripts")) {
-        if (!entry.is_regular_file()) continue;
-        curlArgs.insert(curlArgs.end(), {"-T", entry.path().string(), ftpBase + entry.path().filename().string()});
+    std::vector<std::pair<std::string, std::string>> shipped;  // the program's file, the site's
+    // The folder's notes for developers stay home, as DeployScripts leaves them.
+    const fs::path scripts = testsupport::RuntimeDir() + "/files/scripts";
+    for (const auto& entry : fs::recursive_directory_iterator(scripts)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
+        const std::string relative = entry.path().lexically_relative(scripts).string();
+        shipped.emplace_back(entry.path().string(), site.Settings().version + "/" + relative);
     }
-    curlArgs.insert(curlArgs.end(), {"-T", testsupport::RuntimeDir() + "/dravo.swf", ftpBase + "dravo.swf"});
+    shipped.emplace_back(testsupport::RuntimeDir() + "/dravo.swf", site.Settings().version + "/dravo.swf");
+    for (auto& [local, remote] : shipped) {
+        curlArgs.insert(curlArgs.end(), {"-T", local, site.FtpUrl() + "/" + remote});
+        remote = site.Path(remote);
+    }
     const std::string stubFile = site.Path("stub-source.php");
     testsupport::WriteBytes(stubFile, "<?php $ext='.php'; ?>");
     curlArgs.insert(curlArgs.end(), {"-T", stubFile, site.FtpUrl() + "/" + site.StubName()});
     MakeRoom(site);
     auto deployer = MakeRoomObject(site, true);
     const auto clearVersion = [&] { fs::remove_all(site.Path(site.Settings().version)); };
-    const std::string movie = site.Path(site.Settings().version + "/dravo.swf");
-    const auto deployed = [&] { return fs::file_size(movie) == fs::file_size(testsupport::RuntimeDir() + "/dravo.swf"); };
+    const auto deployed = [&] {
+        for (const auto& [local, remote] : shipped) {
+            std::error_code error;
+            if (fs::file_size(remote, error) != fs::file_size(local)) {
+                std::fprintf(stderr, "%s did not arrive whole\n", remote.c_str());
+                return false;
+            }
+        }
+        return true;
+    };
     const std::vector<bench::Side> deploySides = {
-        {"DeployScripts", [&] { return deployer->DeployScripts(true) && deployed(); }, clearVersion},
-        {"curl -T, one process", [&] { return bench::Curl(curlArgs) && deployed(); }, clearVersion, {"curl"}},
+        {"DeployScripts", [&] { return deployer->DeployScripts(true); }, clearVersion, {}, deployed},
+        {"curl -T, one process", [&] { return bench::Curl(curlArgs); }, clearVersion, {"curl"}, deployed},
     };
     bench::PrintRow("deploy the scripts and the viewer over FTP", deploySides, bench::RunRounds(deploySides), {1.3});
 

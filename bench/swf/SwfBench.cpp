@@ -7,6 +7,7 @@
 // and no JPEG. libvncclient paints them into its framebuffer; they are handed
 // over in the forms a Tight reader gives, chosen by their colours as the Tight
 // encoder chooses: one colour, 2-colour or indexed palette rows, or 24-bit rows.
+#include "CurlAnchors.h"
 #include "sharing/engine/SWFTranscoder.h"
 #include "support/TestSupport.h"
 
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kRuns = 7;
+// Runs of each side, taking turns in a rotating order (a whole number of turns).
+constexpr int kRuns = 8;
 
 struct Rect {
     TranscoderRect area;
@@ -243,25 +245,28 @@ bool Measure(const std::string& backdrop)
     const uint32_t zlibMovieSize = RunTranscoder(transcoder, rects);
     SwfLosslessBitmap::SetCompressor(ownCompressor);
 
-    double ours = 1e9, anchor = 1e9;
+    std::vector<double> ours, anchor;
     size_t anchorBytes = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        RunTranscoder(transcoder, rects);
-        ours = std::min(ours, Seconds(std::chrono::steady_clock::now() - start));
-
-        start = std::chrono::steady_clock::now();
-        anchorBytes = 0;
-        std::vector<unsigned char> out;
-        for (const std::string& rows : bitmapRows) {
-            Zlib9(reinterpret_cast<const unsigned char*>(rows.data()), rows.size(), out);
-            anchorBytes += out.size();
+    for (int run = 0; run < kRuns; ++run)
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            if ((k + run) % 2 == 0) {
+                RunTranscoder(transcoder, rects);
+                ours.push_back(Seconds(std::chrono::steady_clock::now() - start));
+                continue;
+            }
+            anchorBytes = 0;
+            std::vector<unsigned char> out;
+            for (const std::string& rows : bitmapRows) {
+                Zlib9(reinterpret_cast<const unsigned char*>(rows.data()), rows.size(), out);
+                anchorBytes += out.size();
+            }
+            anchor.push_back(Seconds(std::chrono::steady_clock::now() - start));
         }
-        anchor = std::min(anchor, Seconds(std::chrono::steady_clock::now() - start));
-    }
-    std::printf("  time, best of %d: SWFTranscoder to the finished movie %.4f s; compress2 level 9 on the same rows "
+    // The ratio of the medians, as every benchmark states its ratios.
+    std::printf("  time, median of %d: SWFTranscoder to the finished movie %.4f s; compress2 level 9 on the same rows "
                 "%.4f s; ratio %.2f (goal <= 0.60)\n",
-                kRuns, ours, anchor, ours / anchor);
+                kRuns, bench::Median(ours), bench::Median(anchor), bench::Median(ours) / bench::Median(anchor));
     std::printf("  size: our movie %u bytes; the movie with compress2 level 9 %u bytes (its bitmaps %zu bytes); ratio "
                 "%.4f (goal <= 1.02)\n",
                 ourSize, zlibMovieSize, anchorBytes, double(ourSize) / zlibMovieSize);

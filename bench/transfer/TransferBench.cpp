@@ -14,10 +14,10 @@
 // part, FTP STOR) go to the same peers, which read and drop the bytes, so the
 // receiver does not limit the row.
 // Rounds are interleaved (one round runs every side of a row in turn, in a
-// rotating order) and the median of kRounds is quoted. Ratios are anchor time
-// / ours: the share of the anchor's throughput we reach, taken in each round
-// and quoted as their median, since the sides of a round run through the same
-// spells of the machine. Goal: >= 1.0 against the curl command where it does
+// rotating order; kRounds is a whole number of turns) and the median of
+// kRounds is quoted. Ratios are anchor time / ours, the share of the anchor's
+// throughput we reach: the ratio of the quoted medians, as every benchmark
+// states its ratios (see CurlAnchors.h). Goal: >= 1.0 against the curl command where it does
 // the same work and >= 0.95 against in-process libcurl in every row.
 // A row name (or part of one) as argument runs only the matching rows.
 #include "LoopbackListen.h"
@@ -54,7 +54,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kSize = 200u * 1024 * 1024;
-constexpr int kRounds = 15;
+constexpr int kRounds = 16;
 
 double Seconds(const char* what, const std::function<bool()>& run)
 {
@@ -529,7 +529,7 @@ int main(int argc, char** argv)
     };
 
     std::printf("200 MB, median of %d interleaved rounds after one warm-up; the curl command's start (the\n"
-                "median of one run per round of the row) taken off; ratios: median of the rounds' own\n",
+                "median of one run per round of the row) taken off; ratios: of the medians\n",
                 kRounds);
     std::printf("%-18s %9s %9s %9s %9s %10s %12s\n", "", "ours (s)", "curl (s)", "libcurl", "start", "curl/ours",
                 "libcurl/ours");
@@ -556,17 +556,11 @@ int main(int argc, char** argv)
             }
         }
         const double curlStart = Median(starts);
-        std::vector<double> curlRatios, libcurlRatios;
-        for (size_t i = 0; i < ours.size(); ++i) {
-            if (row.curl)
-                curlRatios.push_back((curl[i] - curlStart) / ours[i]);
-            libcurlRatios.push_back(libcurl[i] / ours[i]);
-        }
         const double o = Median(ours), l = Median(libcurl);
-        const double libcurlRatio = Median(libcurlRatios);
+        const double libcurlRatio = l / o;
         met = met && libcurlRatio >= 0.95;
         if (row.curl) {
-            const double curlRatio = Median(curlRatios);
+            const double curlRatio = (Median(curl) - curlStart) / o;
             met = met && curlRatio >= 1.0;
             std::printf("%-18s %9.3f %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, Median(curl) - curlStart, l,
                         curlStart, curlRatio, libcurlRatio);

@@ -15,8 +15,10 @@
 //    the node API, the others through pugixml's conversion to wide text.
 // Warm and read run in kWarmRuns fresh processes, median of their medians,
 // ours and pugixml taking turns round by round in one process, libxml2 in its
-// own; the ratio beside pugixml is the median of the processes' own. No figure
-// hangs on one process's layout or on the machine's spells.
+// own. No figure hangs on one process's layout or on the machine's spells.
+// Every ratio is the ratio of the printed medians, as every benchmark states
+// its ratios (see CurlAnchors.h); the rounds and runs are whole turns of their
+// rotations, so each parser runs as often in each place.
 // Run without arguments; "--cold PARSER FILE" is the child of one cold run
 // ("--file PARSER FILE" of one with the file's reading in the clock),
 // "--warm PARSERS READ FILE" that of one warm or read run (READ 0 or 1);
@@ -49,8 +51,8 @@
 
 namespace {
 
-constexpr int kRounds = 15;
-constexpr int kColdRuns = 15;
+constexpr int kRounds = 16;
+constexpr int kColdRuns = 12;
 constexpr int kWarmRuns = 3;
 // The same work as ours: CDATA kept, no entity or line-end decoding, text
 // trimmed, and attribute values trimmed with their runs of white space
@@ -464,7 +466,7 @@ int main(int argc, char** argv)
     std::printf("ours: UTF-8 checked + parse; pugixml: same work; ratios ours / anchor (lower is better)\n");
     std::printf("cold: one parse per fresh process, median of %d, parsers in turn;\n"
                 "warm: median of %d rounds in one process, ours and pugixml in turn, median of %d fresh processes\n"
-                "(/pugi: median of the processes' own ratios);\n"
+                "(ratios: of the medians);\n"
                 "file: cold, the file's reading included (ours read into the parse's buffer);\n"
                 "copy: file, ours read into a vector and copied into the parse's buffer (as files were loaded before);\n"
                 "read: warm, then every name and value read as wide text\n",
@@ -479,7 +481,6 @@ int main(int argc, char** argv)
 
         std::vector<double> times[kParsers], peaks[kParsers], warms[kParsers], reads[kParsers];
         std::vector<double> fileTimes[kOursCopy + 1], filePeaks[kOursCopy + 1];
-        std::vector<double> pairRatios[2];  // ours / pugixml in each warm process, then each read one
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k < kParsers; ++k) {
                 const Parser parser = Parser((k + run) % kParsers);
@@ -504,7 +505,6 @@ int main(int argc, char** argv)
                 const std::vector<double> pair = Child(selfPath, "--warm ours,pugixml" + mode, path, 2);
                 const std::vector<double> libxml = Child(selfPath, "--warm libxml2" + mode, path, 1);
                 std::vector<double>* figures = read ? reads : warms;
-                pairRatios[read].push_back(pair[0] / pair[1]);
                 figures[kOurs].push_back(pair[0]);
                 figures[kPugi].push_back(pair[1]);
                 figures[kLibxml].push_back(libxml[0]);
@@ -519,9 +519,7 @@ int main(int argc, char** argv)
 
         const double coldLimit = size.bytes < 1024u * 1024 ? 1.5 : 1.3;
         const double warmLimit = 1.2;
-        // Beside pugixml a warm ratio is the median of the processes' own:
-        // both parsers of a process ran through the same spells of the machine.
-        const double warmRatio = Median(pairRatios[0]), readRatio = Median(pairRatios[1]);
+        const double warmRatio = warm[kOurs] / warm[kPugi], readRatio = read[kOurs] / read[kPugi];
         met = met && cold[kOurs] / cold[kPugi] <= coldLimit && warmRatio <= warmLimit;
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f %9.0fKB %9.0fKB %9.0fKB\n", size.name, "cold", cold[kOurs],
                     cold[kPugi], cold[kLibxml], cold[kOurs] / cold[kPugi], cold[kOurs] / cold[kLibxml], peak[kOurs],

@@ -253,6 +253,17 @@ function nat_flush(&$locked)
     if (!count($locked['changed']) && $locked['head'] === $locked['headRead']) {
         return true;
     }
+    $ok = nat_write_buckets($locked);
+    if ($ok && $locked['head'] !== null && $locked['head'] !== $locked['headRead']) {
+        $ok = nq_replace_file($locked['index'], 'head.json', json_encode($locked['head']));
+    }
+    return $ok;
+}
+
+// Writes the changed buckets (of the index folder $locked['index'], made when
+// missing); false when one could not be written.
+function nat_write_buckets(&$locked)
+{
     $ok = nq_private_folder($locked['folder'], basename($locked['index'])) !== null;
     foreach (array_keys($locked['changed']) as $file) {
         $bucket = $locked['buckets'][$file];
@@ -260,9 +271,6 @@ function nat_flush(&$locked)
             json_encode($bucket, JSON_INVALID_UTF8_SUBSTITUTE)) : (!file_exists($file) || @unlink($file)));
     }
     $locked['changed'] = array();
-    if ($ok && $locked['head'] !== null && $locked['head'] !== $locked['headRead']) {
-        $ok = nq_replace_file($locked['index'], 'head.json', json_encode($locked['head']));
-    }
     return $ok;
 }
 

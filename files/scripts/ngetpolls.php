@@ -5,18 +5,23 @@
 require_once __DIR__ . '/ninclude.php';
 require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
-// A poll's counting state: the latest question (its id and number of choices),
-// whether it has ended, and each sender's last answer to it.
+// A poll's counting state: the latest question (its id and number of
+// choices), whether it has ended, the number of senders whose last answer is
+// each choice, and the generation of the count ('gen', new with each question
+// and each reading from the list's start). Each sender's last answer lies in
+// a bucket of the store (ngp_last), tagged with the generation it counts in,
+// so that a new count leaves the earlier answers behind without touching them.
 function ngp_fresh()
 {
-    return array('question' => null, 'choices' => 0, 'ended' => false, 'last' => array());
+    return array('question' => null, 'choices' => 0, 'ended' => false, 'counts' => array(0, 0, 0, 0, 0),
+        'gen' => bin2hex(random_bytes(8)));
 }
 
 // Reads list text piece by piece with a streaming parser, so that a list of
 // any size costs a piece of memory: each "event" element below the root is
 // reduced to what the count needs (its type and sender, the first question
 // with its number of choices, the first answer) and applied in list order.
-function ngp_parser(&$poll)
+function ngp_parser(&$poll, &$store)
 {
     $parser = xml_parser_create('UTF-8');
     xml_parser_set_option($parser, XML_OPTION_CASE_FOLDING, 0);
@@ -39,12 +44,12 @@ function ngp_parser(&$poll)
                 $event['answer'] = $attributes;
             }
         },
-        function ($p, $name) use (&$depth, &$event, &$inQuestion, &$poll) {
+        function ($p, $name) use (&$depth, &$event, &$inQuestion, &$poll, &$store) {
             if ($depth === $inQuestion) {
                 $inQuestion = 0;
             }
             if ($depth === 2 && $event !== null) {
-                ngp_apply($poll, $event);
+                ngp_apply($poll, $store, $event);
                 $event = null;
             }
             $depth--;
@@ -55,11 +60,12 @@ function ngp_parser(&$poll)
 // Counts one event: a SendQuestion starts a new count, an EndQuestion ends it;
 // one answer per sender, his last one; answers to another question or outside
 // its choices are not counted.
-function ngp_apply(&$poll, $event)
+function ngp_apply(&$poll, &$store, $event)
 {
     $type = $event['type'];
     if ($type === 'SendQuestion') {
         $poll = ngp_fresh();
+        $store['recent'] = array();
         if ($event['question'] !== null) {
             $poll['question'] = $event['question'];
             $poll['choices'] = min(5, $event['choices']);
@@ -75,16 +81,41 @@ function ngp_apply(&$poll, $event)
         }
         $choice = isset($answer['choice']) ? $answer['choice'] : '';
         if (preg_match('/^[0-9]$/', $choice) && (int)$choice < $poll['choices']) {
-            $poll['last'][$from] = (int)$choice;
+            $last = ngp_last($store, $poll['gen'], $from);
+            if ($last !== null) {
+                $poll['counts'][$last]--;
+            }
+            $poll['counts'][(int)$choice]++;
+            ngp_set_last($store, $poll['gen'], $from, (int)$choice);
         }
+    }
+}
+
+// The choice that the sender's last answer counts for in the count of
+// generation $gen, or null.
+function ngp_last(&$store, $gen, $from)
+{
+    $entry = nat_entry($store, 'l', $from);
+    return isset($entry[0], $entry[1]) && $entry[0] === $gen && is_int($entry[1]) && $entry[1] >= 0 && $entry[1] < 5
+        ? $entry[1] : null;
+}
+
+// Keeps the sender's last answer; one that changes his bucket is also named
+// in the head (ngp_write).
+function ngp_set_last(&$store, $gen, $from, $choice)
+{
+    $entry = array($gen, $choice);
+    if (nat_entry($store, 'l', $from) !== $entry) {
+        nat_set_entry($store, 'l', $from, $entry);
+        $store['recent'][$from] = $choice;
     }
 }
 
 // Feeds the bytes of the list from $from to $to through the parser, between
 // $before and $after; false when the text is not well-formed.
-function ngp_feed($h, $from, $to, $before, $after, &$poll)
+function ngp_feed($h, $from, $to, $before, $after, &$poll, &$store)
 {
-    $parser = ngp_parser($poll);
+    $parser = ngp_parser($poll, $store);
     $ok = $before === '' || xml_parse($parser, $before, false);
     fseek($h, $from);
     for ($at = $from; $ok && $at < $to; $at += strlen($piece)) {
@@ -115,37 +146,124 @@ function ngp_end($h, $size)
     return $at === false ? false : $size - $length + $at;
 }
 
-// Brings the counting state up to the end of the list, reading only what was
-// appended since the state's offset (the list grows only at its end, where
-// the event script overwrites the closing tag); the whole list when it was
-// replaced or the state is missing.
-function ngp_update(&$cache, $h)
+// Brings the count ($head: the list's inode, the offset counted up to and the
+// poll) up to the end of the list, reading only what was appended since the
+// offset (the list grows only at its end, where the event script overwrites
+// the closing tag); the whole list when it was replaced or the count is missing.
+function ngp_update(&$head, &$store, $h)
 {
     $stat = fstat($h);
     $size = $stat['size'];
     $end = ngp_end($h, $size);
-    $fresh = !isset($cache['inode']) || $cache['inode'] !== $stat['ino'] || $cache['offset'] > $size;
-    if (!$fresh && $end !== false && $end >= $cache['offset']) {
-        $poll = $cache['poll'];
-        if (ngp_feed($h, $cache['offset'], $end, '<events>', '</events>', $poll)) {
-            $cache['poll'] = $poll;
-            $cache['offset'] = $end;
+    $fresh = !isset($head['inode']) || $head['inode'] !== $stat['ino'] || $head['offset'] > $size;
+    if (!$fresh && $end === $head['offset']) {
+        return;
+    }
+    if (!$fresh && $end !== false && $end > $head['offset']) {
+        $poll = $head['poll'];
+        if (ngp_feed($h, $head['offset'], $end, '<events>', '</events>', $poll, $store)) {
+            $head['poll'] = $poll;
+            $head['offset'] = $end;
             return;
         }
     }
-    $cache = array('inode' => $stat['ino'], 'offset' => 0, 'poll' => ngp_fresh());
+    // The answers taken from an appended part that could not be read go with its count.
+    $store['buckets'] = array();
+    $store['changed'] = array();
+    $store['recent'] = array();
+    $store['fresh'] = true;
+    $head = array('inode' => $stat['ino'], 'offset' => 0, 'poll' => ngp_fresh());
     fseek($h, 0);
     if (trim((string)fread($h, 4096)) === '') {
-        $cache['inode'] = -1;  // nothing yet: read whole next time
+        $head['inode'] = -1;  // nothing yet: read whole next time
         return;
     }
-    if (!ngp_feed($h, 0, $size, '', '', $cache['poll'])) {
+    if (!ngp_feed($h, 0, $size, '', '', $head['poll'], $store)) {
         nq_error('the event list is damaged');
     }
-    $cache['offset'] = $end === false ? 0 : $end;
+    $head['offset'] = $end === false ? 0 : $end;
     if ($end === false) {
-        $cache['inode'] = -1;  // an empty "<eventlist/>": read whole again next time
+        $head['inode'] = -1;  // an empty "<eventlist/>": read whole again next time
     }
+}
+
+// The count kept in the attendee state's folder $folder (the poll answers the
+// host only), locked for this call: "npolls_<random>/" holds the head
+// ("head.json": the list's inode, the offset counted up to, the poll) and the
+// senders' last answers in bucket files "l<hhh>.json" by a digest of the
+// sender (as the attendee index keeps its keys), so that a call reads and
+// writes the head and the buckets of those who answered since the last call.
+// Array('folder', 'index' (the count's folder), 'lock', 'buckets', 'changed',
+// 'recent', 'fresh' (the count is made anew from the list's start)), or null.
+function ngp_open($folder)
+{
+    $lock = $folder === null ? false : @fopen($folder . '/.npolls.lock', 'c');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        return null;
+    }
+    $index = null;
+    foreach ((array)glob($folder . '/npolls_*') as $found) {
+        if ($index === null && is_dir($found) && !is_link($found)) {
+            $index = $found;
+        } elseif (is_file($found) && !is_link($found) && !@unlink($found)) {
+            // An earlier version kept every sender's answer in one file.
+            error_log('cannot remove ' . $found);
+        }
+    }
+    return array('folder' => $folder, 'index' => $index !== null ? $index : $folder . '/' . nq_random_name('npolls_', ''),
+        'lock' => $lock, 'buckets' => array(), 'changed' => array(), 'recent' => array(), 'fresh' => false);
+}
+
+// The head of the count, or an empty array when it is missing or unreadable:
+// the list is then counted from its start. The answers the head names as
+// recent ('recent', sender => choice) go into the buckets again, for the call
+// that wrote the head may have stopped before its buckets.
+function ngp_read_head(&$store)
+{
+    $file = $store['index'] . '/head.json';
+    $head = is_link($file) ? null : json_decode((string)@file_get_contents($file), true);
+    $poll = isset($head['poll']) ? $head['poll'] : null;
+    $valid = isset($head['inode'], $head['offset'], $head['recent'], $poll['choices'], $poll['ended'], $poll['gen'],
+        $poll['counts'])
+        && is_int($head['inode']) && is_int($head['offset']) && is_array($head['recent'])
+        && is_int($poll['choices']) && is_bool($poll['ended']) && is_string($poll['gen'])
+        && array_key_exists('question', $poll) && ($poll['question'] === null || is_string($poll['question']))
+        && is_array($poll['counts']) && array_keys($poll['counts']) === array(0, 1, 2, 3, 4)
+        && count(array_filter($poll['counts'], 'is_int')) === 5
+        && count(array_filter($head['recent'], 'ngp_is_choice')) === count($head['recent']);
+    if (!$valid) {
+        return array();
+    }
+    foreach ($head['recent'] as $from => $choice) {
+        ngp_set_last($store, $poll['gen'], (string)$from, $choice);
+    }
+    unset($head['recent']);
+    return $head;
+}
+
+function ngp_is_choice($choice)
+{
+    return is_int($choice) && $choice >= 0 && $choice < 5;
+}
+
+// Writes the count: the head first, naming the answers whose buckets change,
+// then the buckets; false on failure. A count made anew names none (it may
+// hold every sender): its buckets are written while no head vouches for
+// them, then the head.
+function ngp_write(&$store, $head)
+{
+    $index = nq_private_folder($store['folder'], basename($store['index']));
+    if ($index === null) {
+        return false;
+    }
+    $head['recent'] = $store['fresh'] ? array() : $store['recent'];
+    $text = json_encode($head, JSON_INVALID_UTF8_SUBSTITUTE);
+    if ($store['fresh']) {
+        $file = $index . '/head.json';
+        return (!file_exists($file) || @unlink($file)) && nat_write_buckets($store)
+            && nq_replace_file($index, 'head.json', $text);
+    }
+    return nq_replace_file($index, 'head.json', $text) && nat_write_buckets($store);
 }
 
 $values = nq_meeting_values();
@@ -168,32 +286,31 @@ if ($dir !== false) {
         if (!nq_inside(realpath($file))) {
             nq_error('path leads out of the site folder');
         }
-        // The counts so far are kept in the attendee state's folder (the poll
-        // answers the host only); a lost or stale copy only costs a longer read.
-        $folder = nat_folder($evtdir, true);
-        $found = $folder === null ? array() : glob($folder . '/npolls_*.json');
-        $cache = $found ? json_decode((string)@file_get_contents($found[0]), true) : null;
-        if (!is_array($cache) || !isset($cache['poll'], $cache['offset']) || !is_array($cache['poll'])) {
-            $cache = array();
+        // One call at a time brings the count up to date: the head and the
+        // buckets change together.
+        $store = ngp_open(nat_folder($evtdir, true));
+        if ($store === null) {
+            nq_error('cannot open the attendee state');
         }
+        $head = ngp_read_head($store);
+        $read = $head;
+        $redone = count($store['changed']) > 0;
         // The event script appends under an exclusive lock: read whole events.
         $h = @fopen($file, 'rb');
         if ($h === false || !flock($h, LOCK_SH)) {
             nq_error('cannot read the event list');
         }
-        ngp_update($cache, $h);
+        ngp_update($head, $store, $h);
         flock($h, LOCK_UN);
         fclose($h);
-        if ($folder !== null) {
-            $name = $found ? basename($found[0]) : nq_random_name('npolls_', '.json');
-            nq_replace_file($folder, $name, json_encode($cache, JSON_INVALID_UTF8_SUBSTITUTE));
+        // A count that could not be written is taken up by the next call from what was.
+        if (($head !== $read || $redone) && !ngp_write($store, $head)) {
+            error_log('ngetpolls: cannot write the poll count of ' . $evtdir);
         }
-        $poll = $cache['poll'];
+        nat_close($store['lock']);
+        $poll = $head['poll'];
     }
 }
-$c = array(0, 0, 0, 0, 0);
-foreach ($poll['last'] as $choice) {
-    $c[$choice]++;
-}
+$c = $poll['counts'];
 nq_text_reply();
 echo 'total=' . array_sum($c) . '&a=' . $c[0] . '&b=' . $c[1] . '&c=' . $c[2] . '&d=' . $c[3] . '&e=' . $c[4];

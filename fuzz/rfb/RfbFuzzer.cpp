@@ -1,11 +1,15 @@
 // Feeds arbitrary bytes to the RFB client as everything a server sends, from
-// its first byte: the handshake, then server messages until one fails.
+// its first byte: the handshake, then server messages until one fails. Each
+// message is a capture cycle's frame, handed on with a part of the screen
+// left out (the program's own windows), so that the rectangles the server
+// sends are also decoded and blanked where they meet it.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "sharing/engine/RfbMemorySource.h"
 #include "sharing/engine/RfbProc.h"
+#include "sharing/engine/ScreenMask.h"
 
 namespace {
 
@@ -16,6 +20,14 @@ public:
 };
 
 void AnyResponse(unsigned char challenge[16], const std::string&) { challenge[0] ^= 1; }
+
+// A window over the middle of the screen and one at its top left pixel.
+ScreenMask OwnWindows(int width, int height)
+{
+    const TranscoderRect middle{uint16_t(width / 4), uint16_t(height / 4), uint16_t(width / 2 + 1),
+                                uint16_t(height / 2 + 1)};
+    return ScreenMask({middle, TranscoderRect{0, 0, 1, 1}});
+}
 
 }  // namespace
 
@@ -31,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < 10000; ++i) {
         uint64_t bytes = 0;
         proc.PassKeyFrameRequest();
-        if (!proc.ReadServerMessage(false, bytes))
+        proc.BeginFrame(false, false, wxString(), wxString(), true);
+        const bool read = proc.ReadServerMessage(false, bytes);
+        int posted = 0;
+        proc.FinishFrame(posted, OwnWindows(proc.Width(), proc.Height()));
+        if (!read)
             break;
         proc.EndMessage();
     }

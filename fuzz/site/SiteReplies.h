@@ -14,6 +14,7 @@
 #include "net/DataUploader.h"
 #include "net/FtpListParser.h"
 #include "net/SiteConnection.h"
+#include "net/SiteFailure.h"
 #include "net/SiteWalker.h"
 
 namespace sitereplies {
@@ -159,7 +160,7 @@ private:
 // Runs the readers of the site's replies on the input: the file service's
 // answers (getsize, iswritable, listdir at each level, get, rmdir), FTP
 // listings and the PWD reply, HTTP status and announced body length, both
-// walks and the uploader's answer. Returns what went wrong, empty when nothing.
+// walks, the text of a failed request and the uploader's answer. Returns what went wrong, empty when nothing.
 inline std::string RunSiteReplies(const uint8_t* data, size_t size)
 {
     std::string fault;
@@ -178,6 +179,8 @@ inline std::string RunSiteReplies(const uint8_t* data, size_t size)
     if (site.ScriptGet("a.txt", nullptr, false)) {
         size_t count = 0;
         site.GetHttp().GetResponseData(count);
+    } else if (DescribeSiteFailure(site.GetHttp(), "http://site/room/a.txt", site.GetReplyText()).empty()) {
+        return "a failed request was told as no text";
     }
     (void)site.GetHttp().GetResponseCode();
     for (int level = 0; level <= 2; ++level) {

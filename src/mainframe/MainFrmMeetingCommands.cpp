@@ -52,10 +52,9 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     ShowProgress(progress.get(), 0);
     if (kind == 2)
         meeting->status = MeetingRecorded;
-    if (!meeting->CreateOnSite()) {
-        ReportError(_("Couldn't create meeting."));
+    // The site's requests report their own failures, with the cause.
+    if (!meeting->CreateOnSite())
         return nullptr;
-    }
     if (source) {
         meeting->CopyFrom(*source);
         if (meeting->NeedsPassword())
@@ -76,10 +75,8 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     meeting->voipOn = false;
     meeting->telephoneOn = false;
     ShowProgress(progress.get(), 1);
-    if (!meeting->Save()) {
-        ReportError(_("Couldn't create meeting."));
+    if (!meeting->Save())
         return nullptr;
-    }
     progress.reset();
     room->meetings.push_back(meeting.get());
     Log("Created meeting dir='%s'", meeting->GetFolder());
@@ -274,6 +271,7 @@ void NMainFrm::DeleteMeeting()
     const long count = meetingsList->GetItemCount();
     if (count > 0)
         meetingsList->SetItemState(row < count ? row : count - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    if (published && !room->UpdateRoomFiles(kRoomPageFiles))
-        ReportError(_("Couldn't update meeting room."));
+    // The room's files report their own failures.
+    if (published)
+        room->UpdateRoomFiles(kRoomPageFiles);
 }

@@ -112,8 +112,8 @@ bool NMainFrm::EndMeeting(bool ask)
         meeting->SetHostID(wxString());
         bool saved = meeting->Save();
         while (!saved) {
-            ReportError(_("Couldn't save meeting '%s'."), meeting->GetMeetingTitle());
-            // The live files go only with a saved meeting: the host may try again.
+            // Save has reported what failed, with the cause. The live files
+            // go only with a saved meeting: the host may try again.
             if (ShowMessageBox(_("Do you want to try to save the meeting again?"),
                                wxYES_NO | wxICON_QUESTION, this) != wxYES)
                 break;

@@ -7,6 +7,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
 #include "net/SiteConnection.h"
+#include "net/UrlTransfer.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -18,12 +19,20 @@ namespace {
 
 constexpr long long kLongestTimerMs = 2147483647LL;
 
-// Uploads the text as UTF-8 into the meeting folder; reports the name on failure.
+// Uploads the text as UTF-8 as name below the meeting folder. A failure is
+// reported once, with the site's cause and the file's address; a cancel is not.
 bool UploadText(NMeetingInfoDlg& meeting, const wxString& text, const wxString& name)
 {
     const wxScopedCharBuffer bytes = text.utf8_str();
     if (meeting.UploadFile(bytes.data(), bytes.length(), name, wxString())) return true;
-    ReportError(_("Couldn't upload '%s'"), name);
+    const wxString action = wxString::Format(_("Couldn't upload '%s'."), name);
+    if (!meeting.room) {
+        ReportErrorText(action);
+        return false;
+    }
+    SiteConnection& site = meeting.room->GetSite();
+    if (site.GetHttp().WasCancelled()) return false;
+    ReportErrorText(site.FailureMessage(JoinPath(site.GetSiteUrl(), JoinPath(meeting.GetFolder(), name)), action));
     return false;
 }
 
@@ -82,10 +91,7 @@ bool NMeetingInfoDlg::Save()
     if (!UploadText(*this, page, room->GetDefaultPage())) return false;
 
     if (eventsChanged) {
-        if (!UploadEvents()) {
-            ReportError(_("Couldn't save meeting '%s'."), title_);
-            return false;
-        }
+        if (!UploadEvents()) return false;
         eventsChanged = false;
     }
 
@@ -134,8 +140,5 @@ bool NMeetingInfoDlg::UploadEvents()
     const wxString name = wxString::Format("%s/%s", eventFolder, "nevents.xml");
     EventListFile file(wxString(), nullptr, this);
     file.Save();
-    const wxScopedCharBuffer bytes = file.GetLastText().utf8_str();
-    if (UploadFile(bytes.data(), bytes.length(), name, wxString())) return true;
-    ReportError(_("Couldn't upload '%s'"), name);
-    return false;
+    return UploadText(*this, file.GetLastText(), name);
 }

@@ -1,5 +1,7 @@
 #include "net/SiteConnection.h"
 
+#include "net/SiteFailure.h"
+
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -99,6 +101,11 @@ wxString SiteConnection::GetReplyText() const
     size_t length = 0;
     const char* data = http_.GetResponseData(length);
     return TextFromUtf8(data, length);
+}
+
+wxString SiteConnection::FailureMessage(const wxString& address, const wxString& action) const
+{
+    return SiteFailureMessage(http_, address, action, GetReplyText());
 }
 
 bool SiteConnection::CheckScriptReply(const wxString& url)

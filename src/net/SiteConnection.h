@@ -99,6 +99,9 @@ public:
     bool CheckScriptReply(const wxString& url);
     // The HTTP client's last reply decoded as UTF-8.
     wxString GetReplyText() const;
+    // The message for the HTTP client's last failed request (SiteFailureMessage):
+    // its cause at address, then action.
+    wxString FailureMessage(const wxString& address, const wxString& action) const;
 
     // GET of the site URL joined with the path; a file of a private folder is
     // read through the file service with the room's id and code.

@@ -132,7 +132,9 @@ bool NRoomDlg::CreateRoomFolder(bool create)
             return false;
         }
         if (!SendHostFile(remoteFolder + GetHostFileName())) {
-            ReportError(_("Couldn't upload '%s'"), "host file");
+            if (!site.GetHttp().WasCancelled())
+                ReportErrorText(site.FailureMessage(
+                    site.GetSiteUrl(), wxString::Format(_("Couldn't upload '%s'."), remoteFolder + GetHostFileName())));
             return false;
         }
     }
@@ -320,16 +322,11 @@ void NRoomDlg::UpdateRoom(int flags)
     }
     if (flags & 0x01) {
         CombinedScriptMode = true;
-        if (!CreateRoomFolder(false)) {
-            ReportError(_("Couldn't update meeting room."));
-            return;
-        }
+        // These report their own failures (and nothing for a cancel).
+        if (!CreateRoomFolder(false)) return;
         PointAtRoomFolder();
         CheckFolderPermissions();
-        if (!UpdateRoomFiles(0x11) || !UploadMedia()) {
-            ReportError(_("Couldn't update meeting room."));
-            return;
-        }
+        if (!UpdateRoomFiles(0x11) || !UploadMedia()) return;
     }
     if (flags & 0x04) {
         CombinedScriptMode = true;
@@ -340,16 +337,9 @@ void NRoomDlg::UpdateRoom(int flags)
         for (int i = 0; i < count; ++i) {
             NMeetingInfoDlg& meeting = *meetings[i];
             const wxString message = wxString::Format(_("Updating '%s'..."), meeting.GetMeetingTitle());
-            if (!ShowStep(progress.get(), 2 * i, message)) return;
-            if (!meeting.CreateOnSite()) {
-                ReportError(_("Couldn't update meeting."));
-                return;
-            }
-            if (!ShowStep(progress.get(), 2 * i + 1)) return;
-            if (!meeting.Save()) {
-                ReportError(_("Couldn't update meeting."));
-                return;
-            }
+            // Each request reports its own failure, with the cause.
+            if (!ShowStep(progress.get(), 2 * i, message) || !meeting.CreateOnSite()) return;
+            if (!ShowStep(progress.get(), 2 * i + 1) || !meeting.Save()) return;
         }
     }
 }

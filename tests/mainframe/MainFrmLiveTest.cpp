@@ -744,8 +744,10 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         }
         Restore("nftp");
         EXPECT_EQ(Response(), "OK");
-        ASSERT_FALSE(errors.errors.empty());
-        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't save meeting '" + Narrow(meeting->GetMeetingTitle()) + "'.");
+        // Each failed save says once what the site answered and which file it refused.
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(Narrow(errors.errors[0]).find("ERROR: refused"), std::string::npos) << Narrow(errors.errors[0]);
+        EXPECT_TRUE(errors.errors[0].EndsWith("\nCouldn't upload 'nparams.inf'.")) << Narrow(errors.errors[0]);
         EXPECT_FALSE(frame->IsMeetingRunning());
         EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
         EXPECT_EQ(Record(meeting).find("status=\"stopped\"") != std::string::npos, retry);

@@ -820,8 +820,11 @@ TEST_F(MainFrmMeetingSiteTest, ARefusedMeetingFolderAddsNoMeeting)
     Command(10045);
     EXPECT_TRUE(room->meetings.empty());
     EXPECT_EQ(List().GetItemCount(), 0);
-    ASSERT_FALSE(errors.errors.empty());
-    EXPECT_EQ(errors.errors.back(), "Couldn't create meeting.");
+    // One message: the site's refusal, then what could not be done.
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_TRUE(errors.errors[0].StartsWith("The ")) << Narrow(errors.errors[0]);
+    EXPECT_TRUE(errors.errors[0].EndsWith("\nCouldn't create the meeting's folder on the site."))
+        << Narrow(errors.errors[0]);
     EXPECT_TRUE(std::filesystem::is_empty(site.Path("room1/nmeetings")));
     ASSERT_TRUE(site.ClearRoutes());
 }

@@ -337,8 +337,8 @@ TEST_F(PublishingSiteTest, FailuresLeaveTheLiveFiles)
     ASSERT_TRUE(meeting->LoadEvents());
     EXPECT_EQ(meeting->events.size(), 2u);
 
-    // The event upload fails: two messages, the meeting file unchanged, the
-    // flag kept for the next save.
+    // The event upload fails: one message, the site's answer and then the
+    // file; the meeting file unchanged, the flag kept for the next save.
     {
         ErrorCapture errors;
         const std::string before = ReadBytes(MeetingPath("nmeeting.xml"));
@@ -346,9 +346,10 @@ TEST_F(PublishingSiteTest, FailuresLeaveTheLiveFiles)
         meeting->SetEventFolder("../../outside");
         meeting->eventsChanged = true;
         EXPECT_FALSE(meeting->Save());
-        ASSERT_EQ(errors.errors.size(), 2u);
-        EXPECT_EQ(errors.errors[0], "Couldn't upload '../../outside/nevents.xml'");
-        EXPECT_EQ(errors.errors[1], "Couldn't save meeting 'Changed again'.");
+        ASSERT_EQ(errors.errors.size(), 1u);
+        const wxString& message = errors.errors[0];
+        EXPECT_TRUE(message.StartsWith("The ")) << Narrow(message);
+        EXPECT_TRUE(message.EndsWith("\nCouldn't upload '../../outside/nevents.xml'.")) << Narrow(message);
         EXPECT_TRUE(meeting->eventsChanged);
         EXPECT_EQ(ReadBytes(MeetingPath("nmeeting.xml")), before);
     }
@@ -359,7 +360,13 @@ TEST_F(PublishingSiteTest, FailuresLeaveTheLiveFiles)
         room.site.SetScriptLogin("host1", "wrong");
         EXPECT_FALSE(meeting->Save());
         ASSERT_EQ(errors.errors.size(), 1u);
-        EXPECT_EQ(errors.errors[0], "Couldn't upload 'nparams.inf'");
+        // The cause comes first, naming the file's address; then the file.
+        const wxString& message = errors.errors[0];
+        EXPECT_TRUE(message.StartsWith("The meeting scripts on the site '")) << Narrow(message);
+        EXPECT_NE(message.Find(meeting->GetFolder() + "/nparams.inf' refused the request: the room's code"),
+                  wxNOT_FOUND)
+            << Narrow(message);
+        EXPECT_TRUE(message.EndsWith("\nCouldn't upload 'nparams.inf'.")) << Narrow(message);
     }
 
     // Nothing to load.

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using namespace testsupport;
 
@@ -107,10 +109,13 @@ std::vector<Step> Meeting()
         const std::string id = "b" + std::to_string(i);
         steps.push_back({client, false, "AddAttendee", id, "", Card("Bulk " + std::to_string(i), id + "@example.org")});
         steps.push_back({client, false, "RaiseHand", id, "", ""});
-        steps.push_back({client, false, "SendAnswer", id, "", Answer(9, i % 5), i % 10 == 9 ? kBoth : kNone});
+        steps.push_back({client, false, "SendAnswer", id, "", Answer(9, i % 5),
+                         i % 10 == 9 ? kBoth : (i % 6 == 0 ? kPolls : kNone)});
         steps.push_back({client, false, "UnraiseHand", id, "", ""});
         steps.push_back({client, false, "SendMessage", id, "", "<message>hello</message>"});
-        if (i % 3 == 0) steps.push_back({client, false, "SendAnswer", id, "", Answer(9, (i + 1) % 5)});
+        // Some change their answer after the count has taken their first one.
+        if (i % 3 == 0)
+            steps.push_back({client, false, "SendAnswer", id, "", Answer(9, (i + 1) % 5), i % 6 == 0 ? kPolls : kNone});
     }
     const std::vector<Step> end = {
         {1, true, "EndMeeting", "42", "", "", kBoth},
@@ -132,8 +137,36 @@ std::string WithoutTimes(const std::string& text)
     return std::regex_replace(text, time, "$1T\"");
 }
 
-// Damage done to the new side's state folder between two posts.
-enum class Damage { kCutJournalLine, kLostHead, kLostIndex, kRecordAlreadyApplied };
+// The number of the step that posts the given type from the given sender for the nth time.
+size_t StepOf(const std::vector<Step>& steps, const std::string& type, const std::string& from, int nth = 0)
+{
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].type == type && steps[i].from == from && nth-- == 0) return i;
+    ADD_FAILURE() << "no step " << type << " from " << from;
+    return steps.size();
+}
+
+long long Inode(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? (long long)status.st_ino : -1;
+}
+
+// Damage done to the new side's state folder between two posts: to the
+// attendee state, and to the poll count (a copy of its answers kept, then put
+// back beside the head written after it, as a call leaves them that stopped
+// between its head and its answers).
+enum class Damage {
+    kCutJournalLine,
+    kLostHead,
+    kLostIndex,
+    kRecordAlreadyApplied,
+    kLostPollCount,
+    kUnreadablePollHead,
+    kKeepPollAnswers,
+    kPollAnswersBehind,
+    kEarlierPollCount
+};
 
 class AttendanceStoreTest : public ::testing::TestWithParam<WebServer> {
 protected:
@@ -186,12 +219,13 @@ protected:
     {
         return site.Path(newRoom_ + "/nmeetings/mt1/evt/nattendees/" + relative);
     }
-    // The new side's state file of the given kind (".json", ".jnl") or index folder.
+    // The new side's state file of the given kind (".json", ".jnl"), index folder or poll count folder.
     std::string StateFile(const std::string& suffix) const
     {
+        const std::string prefix = suffix == "index" ? "nindex_" : suffix == "polls" ? "npolls_" : "nstate_";
         for (const auto& entry : fs::directory_iterator(State("")))
-            if (entry.path().filename().string().rfind(suffix == "index" ? "nindex_" : "nstate_", 0) == 0 &&
-                (suffix == "index" || entry.path().extension() == suffix))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0 &&
+                (suffix == "index" || suffix == "polls" || entry.path().extension() == suffix))
                 return entry.path().string();
         return {};
     }
@@ -199,6 +233,11 @@ protected:
     {
         const std::string journal = StateFile(".jnl");
         ASSERT_FALSE(journal.empty());
+        const std::string polls = StateFile("polls");
+        if (damage >= Damage::kLostPollCount) {
+            ASSERT_FALSE(polls.empty());
+        }
+        const std::string kept = dir.File("answers");
         switch (damage) {
         case Damage::kCutJournalLine:
             // A post whose journal write was cut short: never answered OK.
@@ -213,8 +252,30 @@ protected:
                                                 "\"eid\":1,\"sender\":false,\"time\":1,\"card\":{},\"ip\":\"1\","
                                                 "\"agent\":\"\"}\n"));
             break;
+        case Damage::kLostPollCount: fs::remove_all(polls); break;
+        case Damage::kUnreadablePollHead: ASSERT_TRUE(WriteBytes(polls + "/head.json", "{\"inode\":")); break;
+        case Damage::kKeepPollAnswers:
+            fs::remove_all(kept);
+            fs::copy(polls, kept);
+            break;
+        case Damage::kPollAnswersBehind:
+            for (const auto& entry : fs::directory_iterator(polls))
+                if (entry.path().filename() != "head.json") fs::remove(entry.path());
+            for (const auto& entry : fs::directory_iterator(kept))
+                if (entry.path().filename() != "head.json") fs::copy(entry.path(), polls);
+            break;
+        case Damage::kEarlierPollCount:
+            // An earlier version's count, every sender's answer in one file; it
+            // counted nobody yet up to the list's end.
+            fs::remove_all(polls);
+            ASSERT_TRUE(WriteBytes(State("npolls_0123456789abcdef.json"),
+                                   "{\"inode\":" + std::to_string(Inode(EventList())) + ",\"offset\":" +
+                                       std::to_string(ReadBytes(EventList()).rfind("</eventlist")) +
+                                       ",\"poll\":{\"question\":\"9\",\"choices\":5,\"ended\":false,\"last\":{}}}"));
+            break;
         }
     }
+    std::string EventList() const { return site.Path(newRoom_ + "/nmeetings/mt1/evt/nevents.xml"); }
     // The meeting's logs of a room, in the order of their number.
     std::vector<std::string> Logs(const std::string& room) const
     {
@@ -270,6 +331,27 @@ protected:
         EXPECT_EQ(Recording(oldRoom_), Recording(newRoom_));
     }
 
+    // Posts the steps into the new side alone: the host's poll count after each that checks it.
+    std::vector<std::string> CountNew(const std::vector<Step>& steps)
+    {
+        MakeRooms("");
+        std::vector<std::string> counts;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ("OK", Post(newRoom_, steps[i], int(i) + 1)) << steps[i].type << " from " << steps[i].from;
+            if (steps[i].check & kPolls) counts.push_back(HostAsks(newRoom_, "ngetpolls&evtdir=evt"));
+        }
+        return counts;
+    }
+    // The new side's files of its state folder with the given prefix.
+    std::vector<std::string> StateFiles(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(State("")))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.is_regular_file())
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
     TestSite site;
     TempDir dir;
 
@@ -287,6 +369,29 @@ TEST_P(AttendanceStoreTest, AMeetingHoldsWhatTheEarlierScriptsGave)
     Play("");
 }
 
+// A sender counts once, for his last answer, whether he changes it between
+// two counts or twice before one.
+TEST_P(AttendanceStoreTest, AChangedAnswerCountsOnce)
+{
+    const std::vector<Step> steps = {
+        {1, true, "StartMeeting", "42", "", ""},
+        {1, true, "SendQuestion", "42", "", Question(7, 3)},
+        {2, false, "AddAttendee", "a1", "", Card("One", "a1@example.org")},
+        {3, false, "AddAttendee", "a2", "", Card("Two", "a2@example.org")},
+        {2, false, "SendAnswer", "a1", "", Answer(7, 0), kPolls},
+        {2, false, "SendAnswer", "a1", "", Answer(7, 2), kPolls},
+        {2, false, "SendAnswer", "a1", "", Answer(7, 2), kPolls},
+        {3, false, "SendAnswer", "a2", "", Answer(7, 2)},
+        {2, false, "SendAnswer", "a1", "", Answer(7, 0)},
+        {2, false, "SendAnswer", "a1", "", Answer(7, 1), kPolls},
+        {3, false, "SendAnswer", "a2", "", Answer(7, 1), kPolls},
+    };
+    EXPECT_EQ((std::vector<std::string>{"total=1&a=1&b=0&c=0&d=0&e=0", "total=1&a=0&b=0&c=1&d=0&e=0",
+                                        "total=1&a=0&b=0&c=1&d=0&e=0", "total=2&a=0&b=1&c=1&d=0&e=0",
+                                        "total=2&a=0&b=2&c=0&d=0&e=0"}),
+              CountNew(steps));
+}
+
 // The state folder is the same under either server: damage is done under php -S.
 using AttendanceDamageTest = AttendanceStoreTest;
 INSTANTIATE_TEST_SUITE_P(Servers, AttendanceDamageTest, ::testing::Values(WebServer::Php),
@@ -301,6 +406,21 @@ TEST_P(AttendanceDamageTest, DamageBetweenPostsLosesNothing)
               {100, Damage::kRecordAlreadyApplied},
               {140, Damage::kLostIndex},
               {230, Damage::kCutJournalLine}});
+}
+
+TEST_P(AttendanceDamageTest, DamageToThePollCountLosesNothing)
+{
+    // Between the answers to the first question, and while the bulk attendees
+    // answer and change their answers after the count took their first ones.
+    const std::vector<Step> steps = Meeting();
+    const size_t stopped = StepOf(steps, "SendAnswer", "b0");
+    Play("", {{StepOf(steps, "SendAnswer", "a1", 1), Damage::kLostPollCount},
+              {StepOf(steps, "SendAnswer", "zz"), Damage::kUnreadablePollHead},
+              {stopped, Damage::kKeepPollAnswers},
+              {stopped + 1, Damage::kPollAnswersBehind},
+              {StepOf(steps, "SendAnswer", "b12"), Damage::kEarlierPollCount}});
+    // The earlier version's file of every sender's answer is gone.
+    EXPECT_TRUE(StateFiles("npolls_").empty());
 }
 
 }  // namespace

@@ -575,6 +575,34 @@ TEST_F(RoomPublish, MeetingRecordsMakeNoWindowUntilOneIsOpened)
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
 }
 
+// A room update the site refuses, for the room and for its meetings: each
+// says once why, then what could not be done (its last line).
+TEST_F(RoomPublish, ARefusedUpdateSaysOnceWhyAndWhat)
+{
+    StartIn(false);
+    CreateRoom();
+    AddMeeting("Refused");
+    room->LoginAsHost = true;
+    room->FTPPassword = "wrong";  // the room's code on a script-only site
+    const struct {
+        int flags;
+        const char* what;
+    } cases[] = {
+        {0x04, "Couldn't create the meeting's folder on the site."},
+        {0x01, "Couldn't upload 'room1/nh"},  // the room's host file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ErrorCapture errors;
+        room->UpdateRoom(c.flags);
+        ASSERT_EQ(errors.errors.size(), 1u);
+        const wxString& message = errors.errors[0];
+        EXPECT_TRUE(message.StartsWith("The meeting scripts on the site '")) << Narrow(message);
+        EXPECT_TRUE(message.AfterLast('\n').StartsWith(c.what)) << Narrow(message);
+    }
+    room->ClearMeetings();
+}
+
 TEST_F(RoomPublish, RoomPageRendersInTheRoomsBackgroundColour)
 {
     StartIn(false);

@@ -173,7 +173,7 @@ protected:
         // Keys go to the window under the pointer.
         ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "60"}), 0);
         ASSERT_TRUE(session.StartServer({}, true, false));
-        ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+        ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(kSafetySeconds)));
     }
 
     // Old movies are kept (as while recording), so that the test sees them all.
@@ -256,15 +256,15 @@ protected:
     // the screen then stays still: the key frame is the last upload.
     bool KeyFrameOfAStillScreen(int quality, std::string& name)
     {
-        if (!WaitForQuiet(40))
+        if (!WaitForQuiet(kSafetySeconds))
             return false;
         const size_t before = Uploads().size();
         controls.imageQuality = quality;
-        if (!WaitForUploads(before + 1, 20))
+        if (!WaitForUploads(before + 1, kSafetySeconds))
             return false;
         name = Uploads()[before];
         EXPECT_TRUE(IsKey(name)) << name;
-        return WaitForQuiet(40) && Uploads().size() == before + 1;
+        return WaitForQuiet(kSafetySeconds) && Uploads().size() == before + 1;
     }
 
     // Runs cycles of the connected session until one posts a movie; its size.
@@ -329,6 +329,13 @@ protected:
     // A request has reached the site and waits there unread.
     bool RequestWaitsAtSite() const { return OpenConnection(site.HttpPort(), true, 1); }
 
+    // A request of ours has reached the server and waits there unread.
+    bool RequestWaitsAtServer() const { return OpenConnection(desk.port, true, 1); }
+
+    // The bound on a wait for what a peer or the capture reports: far past
+    // anything a loaded machine takes, never the thing a test checks.
+    static constexpr int kSafetySeconds = 300;
+
     std::vector<CaptureCycleReport> Reports()
     {
         std::lock_guard<std::mutex> lock(reportMutex);
@@ -390,10 +397,10 @@ TEST_F(CaptureTest, KeyFrameFirstThenTypedChangesOnly)
     StartDesk("640x480x24", "echo ready; exec cat");
     InitSession(UploadScript());
     StartCapture();
-    ASSERT_TRUE(WaitForUploads(1, 30));
+    ASSERT_TRUE(WaitForUploads(1, kSafetySeconds));
     // The server may find a change it missed seconds later; after that a
     // still screen uploads nothing.
-    ASSERT_TRUE(WaitForQuiet(40));
+    ASSERT_TRUE(WaitForQuiet(kSafetySeconds));
     const size_t settled = Uploads().size();
     Pause(3500);
 
@@ -410,7 +417,7 @@ TEST_F(CaptureTest, KeyFrameFirstThenTypedChangesOnly)
     for (const char* text : {"a", "b", "c"}) {
         const size_t before = Uploads().size();
         Type(text);
-        EXPECT_TRUE(WaitForUploads(before + 1, 20)) << text;
+        EXPECT_TRUE(WaitForUploads(before + 1, kSafetySeconds)) << text;
         Pause(1500);
     }
     names = Uploads();
@@ -429,13 +436,13 @@ TEST_F(CaptureTest, KeyFrameFirstThenTypedChangesOnly)
             const std::vector<CaptureCycleReport> seen = Reports();
             return !seen.empty() && seen.back().held;
         },
-        60));
+        kSafetySeconds));
     const size_t held = Uploads().size();
     Type("d");
     Pause(2000);
     EXPECT_EQ(Uploads().size(), held);
     controls.notCapturing = false;
-    EXPECT_TRUE(WaitForUploads(held + 1, 20));
+    EXPECT_TRUE(WaitForUploads(held + 1, kSafetySeconds));
     EXPECT_TRUE(thread->IsAlive());
     EXPECT_EQ(controls.errorCode, 0);
 
@@ -470,7 +477,7 @@ TEST_F(CaptureTest, FullUpdatesAfterThirtyUploadsAndQualityAndAreaChanges)
     InitSession(UploadScript());
     controls.refreshRate = 2;
     StartCapture();
-    ASSERT_TRUE(WaitForUploads(33, 90));
+    ASSERT_TRUE(WaitForUploads(33, kSafetySeconds));
     std::vector<std::string> names = Uploads();
     std::vector<size_t> keys;
     for (size_t i = 0; i < names.size(); ++i)
@@ -493,7 +500,7 @@ TEST_F(CaptureTest, FullUpdatesAfterThirtyUploadsAndQualityAndAreaChanges)
         SCOPED_TRACE(c.what);
         const size_t before = Uploads().size();
         c.make();
-        ASSERT_TRUE(WaitForUploads(before + 3, 30));
+        ASSERT_TRUE(WaitForUploads(before + 3, kSafetySeconds));
         names = Uploads();
         bool key = false;
         for (size_t i = before; i < before + 3; ++i) {
@@ -516,7 +523,7 @@ TEST_F(CaptureTest, WithoutBudgetTheRateHalvesFromTheThirdPostedMovie)
             const std::vector<CaptureCycleReport> seen = Reports();
             return !seen.empty() && seen.back().divisor == 1;
         },
-        240));
+        kSafetySeconds));
     StopCapture();
     // Each cycle asked at the rate that the movies before it gave. On a busy
     // machine a cycle may end before the server's answer (no movie), and the
@@ -627,7 +634,7 @@ TEST_F(CaptureTest, FailuresEndTheCaptureWithTheirCode)
         controls.errorCode = 0;
         sink.failures = 0;
         StartCapture();
-        ASSERT_TRUE(WaitFor([&] { return !thread->IsAlive(); }, 60));
+        ASSERT_TRUE(WaitFor([&] { return !thread->IsAlive(); }, kSafetySeconds));
         StopCapture();
         EXPECT_EQ(controls.errorCode, c.code);
         sink.ProcessPendingEvents();
@@ -658,7 +665,7 @@ TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
         reports.clear();
         ASSERT_TRUE(session.SetShareRect(c.area, c.wholeScreen));
         StartCapture();
-        ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, 60));
+        ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, kSafetySeconds));
         EXPECT_GT(Reports()[0].movieSize, 0);
         EXPECT_EQ(desk.Commands(), c.commands);
     }
@@ -670,7 +677,10 @@ TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
 // handshake, in a cycle waiting for an update (the full area's wait is 3
 // seconds) or held, and with the site stopped while a movie's upload waits
 // for its answer (the site's time-out is a minute), the stop answers within
-// a second and is no failure.
+// a second and is no failure. Each moment is reached by what the peers and
+// the capture report, never by time: the peer is stopped while the capture
+// is held (no cycle nor upload under way), then the capture's request is
+// seen waiting unread at the stopped peer.
 TEST_F(CaptureTest, StopAnswersAtOnceWhateverTheCaptureWaitsFor)
 {
     StartDesk("320x240x24", "");
@@ -689,31 +699,38 @@ TEST_F(CaptureTest, StopAnswersAtOnceWhateverTheCaptureWaitsFor)
         {"held", kHeld},
         {"uploading", kUpload},
     };
+    const auto heldReported = [&] {
+        const std::vector<CaptureCycleReport> seen = Reports();
+        return !seen.empty() && seen.back().held;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int stopped = c.moment == kUpload ? sitePid : server;
         controls.errorCode = 0;
-        controls.notCapturing = c.moment == kHeld;
         sink.failures = 0;
         reports.clear();
         if (c.moment == kHandshake) {
+            controls.notCapturing = false;
             ASSERT_EQ(kill(server, SIGSTOP), 0);
             StartCapture();
-            ASSERT_TRUE(WaitFor([&] { return ConnectedToServer(); }, 30));
+            ASSERT_TRUE(WaitFor([&] { return ConnectedToServer(); }, kSafetySeconds));
         } else {
+            // Connected and held: nothing is asked of either peer.
+            controls.notCapturing = true;
             StartCapture();
-            // Connected and capturing, or held.
-            ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, 60));
+            ASSERT_TRUE(WaitFor(heldReported, kSafetySeconds));
             if (c.moment == kCycle || c.moment == kUpload) {
                 ASSERT_EQ(kill(stopped, SIGSTOP), 0);
                 // A new quality makes the next cycle ask for the whole area,
                 // which comes as a movie.
                 controls.imageQuality = controls.imageQuality == 1 ? 2 : 1;
-                const unsigned turns = controls.turns;
-                ASSERT_TRUE(WaitFor([&] { return controls.turns > turns; }, 30));
-                if (c.moment == kUpload) {
-                    ASSERT_TRUE(WaitFor([&] { return RequestWaitsAtSite(); }, 30));
-                }
+                controls.notCapturing = false;
+                const bool waiting = WaitFor(
+                    [&] { return c.moment == kUpload ? RequestWaitsAtSite() : RequestWaitsAtServer(); },
+                    kSafetySeconds);
+                if (!waiting)
+                    kill(stopped, SIGCONT);
+                ASSERT_TRUE(waiting);
             }
         }
         const auto start = std::chrono::steady_clock::now();

@@ -69,8 +69,12 @@ inline void PressAt(int x, int y)
     Mouse({"mousedown", "1"});
 }
 
+// The bound on a wait for what the display, the window manager or a peer
+// brings: far past anything a loaded machine takes, never the thing checked.
+constexpr int kSafetySeconds = 180;
+
 // Runs the toolkit until done holds, at most the seconds.
-inline bool Settle(const std::function<bool()>& done, int seconds = 10)
+inline bool Settle(const std::function<bool()>& done, int seconds = kSafetySeconds)
 {
     return WaitFor(
         [&] {

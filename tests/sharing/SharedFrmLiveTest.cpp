@@ -147,14 +147,17 @@ private:
 
 // The same backdrop drawn by another X client (python3's Tk): the program's
 // own windows are left out of the movies, so what the movies must show
-// comes from another program, as a host's desktop does.
+// comes from another program, as a host's desktop does. It is the window
+// manager's desktop window, undecorated and beneath every other window: an
+// override-redirect window would stay above the sharing frame and hide the
+// strokes from the screen itself.
 bool StartOutsideBackdrop(ChildProcess& process, const wxRect& rect, int splitX)
 {
     static const char* const kScript =
         "import sys, tkinter as tk\n"
         "x, y, w, h, split = map(int, sys.argv[1:6])\n"
         "root = tk.Tk()\n"
-        "root.overrideredirect(True)\n"
+        "root.attributes('-type', 'desktop')\n"
         "root.geometry('%dx%d+%d+%d' % (w, h, x, y))\n"
         "for colour, left, width in (('white', 0, split - x), ('black', split - x, x + w - split)):\n"
         "    tk.Frame(root, bg=colour, width=width, height=h, bd=0, highlightthickness=0).place(x=left, y=0)\n"
@@ -251,7 +254,7 @@ protected:
     }
 
     // Runs the toolkit while the movies come until done holds for what they show.
-    bool WaitForMovies(MovieWatcher& watcher, const std::function<bool()>& done, int seconds = 90)
+    bool WaitForMovies(MovieWatcher& watcher, const std::function<bool()>& done, int seconds = kSafetySeconds)
     {
         bool decoded = true;
         const bool held = Settle(
@@ -276,8 +279,7 @@ protected:
             [&] {
                 frame->GetShareRect(area);
                 return area == wxRect(240, 212, 800, 600);
-            },
-            10);
+            });
         ASSERT_EQ(area, wxRect(240, 212, 800, 600));
         frame->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
             lastMotion = frame->ClientToScreen(event.GetPosition());
@@ -306,7 +308,7 @@ protected:
     }
 
     // Runs the toolkit and the frame's idle handling until done holds.
-    bool IdleUntil(const std::function<bool()>& done, int seconds = 30)
+    bool IdleUntil(const std::function<bool()>& done, int seconds = kSafetySeconds)
     {
         return Settle(
             [&] {
@@ -358,10 +360,7 @@ protected:
     Backdrop* backdrop = nullptr;
 };
 
-// Known fault, being mended: since the program's own windows are left out
-// of the movies, the pen's strokes do not reach them (the backdrop does).
-// The case stays here, switched off, until the strokes are sent again.
-TEST_F(SharedFrmLiveTest, DISABLED_StrokesReachTheMoviesInsideTheArea)
+TEST_F(SharedFrmLiveTest, StrokesReachTheMoviesInsideTheArea)
 {
     // White left of the area's middle, black right of it.
     ChildProcess outside;
@@ -574,7 +573,7 @@ TEST_F(SharedFrmLiveTest, RingShowsTheStateAndHandlesOnlyAroundAnArea)
         wxRect shown;
         frame->GetShareRect(shown);
         const wxRect outer(shown.x - 6, shown.y - 6, shown.width + 12, shown.height + 12);
-        ASSERT_TRUE(IdleUntil([&] { return frame->GetRect() == outer; }, 10));
+        ASSERT_TRUE(IdleUntil([&] { return frame->GetRect() == outer; }));
         const int w = outer.width, h = outer.height;
 
         if (step.mode == kWholeScreen) {
@@ -690,11 +689,11 @@ TEST_F(SharedFrmLiveTest, MovedWindowIsFollowedAndTheServerRetargetedOnceItRests
         return moved.GetPosition() != first.GetPosition() && sent.size() > commands &&
                sent.back() == ShareRectCommand(moved);
     };
-    ASSERT_TRUE(IdleUntil(retargeted, 60)) << desk.Commands().size() - commands << " commands since the move";
+    ASSERT_TRUE(IdleUntil(retargeted)) << desk.Commands().size() - commands << " commands since the move";
     EXPECT_EQ(moved.GetPosition(), GetWindowRectangle(window).GetPosition());
     EXPECT_EQ(moved.GetSize(), first.GetSize());
     EXPECT_EQ(desk.Commands().size(), commands + 1) << "one re-target for the move";
-    EXPECT_TRUE(IdleUntil([&] { return frame->IsCapturing(); }, 10)) << "capture resumes";
+    EXPECT_TRUE(IdleUntil([&] { return frame->IsCapturing(); })) << "capture resumes";
     EXPECT_EQ(frame->GetStatusText(), "Sharing");
 
     // What the server sends now is the window at its new place: every pixel
@@ -729,7 +728,7 @@ TEST_F(SharedFrmLiveTest, AnAnnotatedWindowKeepsReachingTheMovies)
     ASSERT_NO_FATAL_FAILURE(StartSharing());
     const DesktopWindow window = ShareWindow("ticking");
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(IdleUntil([&] { return frame->IsCapturing(); }, 10));
+    ASSERT_TRUE(IdleUntil([&] { return frame->IsCapturing(); }));
     frame->GetShareRect(area);
     Mouse({"mousemove", "1270", "1010"});
     std::unique_ptr<MovieWatcher> movies = Watch();
@@ -744,16 +743,16 @@ TEST_F(SharedFrmLiveTest, AnAnnotatedWindowKeepsReachingTheMovies)
             return red && blue;
         };
     };
-    ASSERT_TRUE(WaitForMovies(*movies, bothColours(), 60)) << movies->shown << " movies";
+    ASSERT_TRUE(WaitForMovies(*movies, bothColours())) << movies->shown << " movies";
 
     Command(ID_SHARE_ANNOTATION, 0);
     ASSERT_TRUE(frame->IsAnnotating());
     Pump();
     ASSERT_NO_FATAL_FAILURE(Stroke({{20, 30}, {area.width / 2, 30}, {area.width - 20, 30}}));
     Mouse({"mousemove", std::to_string(area.x + area.width - 10), std::to_string(area.y + 10)});
-    EXPECT_TRUE(WaitForMovies(*movies, [&] { return IsPen(movies->At(area.width / 2, 30)); }, 60));
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return IsPen(movies->At(area.width / 2, 30)); }));
     const size_t annotated = movies->shown;
-    EXPECT_TRUE(WaitForMovies(*movies, bothColours(), 60))
+    EXPECT_TRUE(WaitForMovies(*movies, bothColours()))
         << movies->shown - annotated << " movies since the stroke, the pen on";
     EXPECT_TRUE(IsPen(movies->At(area.width / 2, 30)));
 
@@ -761,8 +760,8 @@ TEST_F(SharedFrmLiveTest, AnAnnotatedWindowKeepsReachingTheMovies)
     ASSERT_FALSE(frame->IsAnnotating());
     Pump();
     const size_t off = movies->shown;
-    EXPECT_TRUE(WaitForMovies(*movies, [&] { return !IsPen(movies->At(area.width / 2, 30)); }, 60));
-    EXPECT_TRUE(WaitForMovies(*movies, bothColours(), 60)) << movies->shown - off << " movies since the pen went off";
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return !IsPen(movies->At(area.width / 2, 30)); }));
+    EXPECT_TRUE(WaitForMovies(*movies, bothColours())) << movies->shown - off << " movies since the pen went off";
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
     xterm.Stop();
 }
@@ -826,7 +825,7 @@ TEST_F(SharedFrmLiveTest, TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
         const uint32_t rgb = movies->At(probe.x, probe.y);
         return (rgb >> 16) >= 0x90 && (rgb & 0xFF) <= 0x40 ? 'r' : (rgb >> 16) <= 0x40 && (rgb & 0xFF) >= 0x90 ? 'b' : '?';
     };
-    ASSERT_TRUE(WaitForMovies(*movies, [&] { return colourAt() != '?'; }, 60));
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return colourAt() != '?'; }));
     const size_t alwaysOpen = ProgramWindowRects(*frame).size();  // the other window, the toolbar
 
     // Checks each movie as it comes: where a window of the program is, only
@@ -920,16 +919,16 @@ TEST_F(SharedFrmLiveTest, TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
         bool opened = false;
         char colour = '?';
         c.open([&] {
-            opened = Settle([&] { return ProgramWindowRects(*frame).size() > alwaysOpen; }, 30);
+            opened = Settle([&] { return ProgramWindowRects(*frame).size() > alwaysOpen; });
             if (!opened)
                 return;
             // The terminal's next colour comes while the window is open.
             colour = colourAt();
-            EXPECT_TRUE(WaitForMovies(*movies, [&] { return colourAt() != colour && colourAt() != '?'; }, 30))
+            EXPECT_TRUE(WaitForMovies(*movies, [&] { return colourAt() != colour && colourAt() != '?'; }))
                 << "the terminal's colour did not change";
         });
         ASSERT_TRUE(opened) << "the window never opened";
-        ASSERT_TRUE(Settle([&] { return ProgramWindowRects(*frame).size() == alwaysOpen; }, 30))
+        ASSERT_TRUE(Settle([&] { return ProgramWindowRects(*frame).size() == alwaysOpen; }))
             << "the window did not close";
         EXPECT_TRUE(leaked.empty()) << leaked;
         leaked.clear();
@@ -948,7 +947,7 @@ TEST_F(SharedFrmLiveTest, TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
                             return false;
             return true;
         };
-        EXPECT_TRUE(WaitForMovies(*movies, restored, 30));
+        EXPECT_TRUE(WaitForMovies(*movies, restored));
     }
     movies->onMovie = nullptr;
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
@@ -1014,8 +1013,7 @@ TEST_F(SharedFrmLiveTest, ToolbarIsWholeOnTheLastSharedAreaAtEveryShow)
         [&] {
             whole = GetWindowRectangle(ToolbarWindow()).GetSize();
             return whole.x >= close.x + close.width && whole.y >= close.height;
-        },
-        10))
+        }))
         << whole.x << "x" << whole.y;
     const struct Case {
         const char* what;
@@ -1046,7 +1044,7 @@ TEST_F(SharedFrmLiveTest, ToolbarIsWholeOnTheLastSharedAreaAtEveryShow)
             toolbar = window && IsWindowShown(window) ? GetWindowRectangle(window) : wxRect();
             return shared == last && toolbar == wxRect(corner, whole);
         };
-        EXPECT_TRUE(IdleUntil(placed, 10)) << "the area is " << shared.x << "," << shared.y << " " << shared.width
+        EXPECT_TRUE(IdleUntil(placed)) << "the area is " << shared.x << "," << shared.y << " " << shared.width
                                            << "x" << shared.height << ", the toolbar " << toolbar.x << ","
                                            << toolbar.y << " " << toolbar.width << "x" << toolbar.height;
         for (wxWindow* button : frame->Toolbar().GetChildren()) {
