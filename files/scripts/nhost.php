@@ -1,8 +1,12 @@
 <?php
 // The host's page of a live meeting, reached through the meeting folder's stub
-// "nhost.<ext>?vars=<file>": names the host and the meeting in its title (the
+// "nhost.<ext>#vars=<file>": names the host and the meeting in its title (the
 // program finds the host's window by that title) and says that the meeting
-// viewer is not part of this site.
+// viewer is not part of this site. The viewer parameter file carries the
+// meeting password and is served by name wherever the access rules are not
+// read, so its name travels after "#", which no browser sends and no server
+// log keeps; the host is the one the meeting's host script names. The older
+// form "?vars=<file>" still names the host through the file's MyID.
 require_once __DIR__ . '/ninclude.php';
 
 // The value of one key of the viewer parameter text; '' when missing.
@@ -44,15 +48,20 @@ function nhs_html($text)
 }
 
 $vars = nq_arg('vars');
-if (!preg_match('/^var[0-9a-f]{1,64}\.inf$/', $vars)) {
-    nq_error('invalid parameter file', 404);
+if ($vars === '') {
+    $meeting = nq_meeting_values();
+    $hostId = $meeting === null ? '' : $meeting['hostId'];
+} else {
+    if (!preg_match('/^var[0-9a-f]{1,64}\.inf$/', $vars)) {
+        nq_error('invalid parameter file', 404);
+    }
+    $file = nq_root() . '/' . $vars;
+    if (!is_file($file) || is_link($file)) {
+        nq_error('parameter file not found', 404);
+    }
+    $params = trim((string)file_get_contents($file, false, null, 0, 65536));
+    $hostId = urldecode(nhs_param($params, 'MyID'));
 }
-$file = nq_root() . '/' . $vars;
-if (!is_file($file) || is_link($file)) {
-    nq_error('parameter file not found', 404);
-}
-$params = trim((string)file_get_contents($file, false, null, 0, 65536));
-$hostId = urldecode(nhs_param($params, 'MyID'));
 $title = nhs_title(nq_root());
 if (!nq_valid_id($hostId)) {
     $hostId = '';

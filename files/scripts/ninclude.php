@@ -60,9 +60,11 @@ function nq_arg($key)
     if (in_array($key, $NQ_SECRET_ARGS, true)) {
         return isset($_POST[$key]) && is_string($_POST[$key]) ? $_POST[$key] : '';
     }
-    // The room's id, a login name, travels beside the code in a form too.
-    if ($key === 'id' && isset($_POST['id']) && is_string($_POST['id'])) {
-        return $_POST['id'];
+    // The room's id, a login name, travels beside the code in a form too, and
+    // so does a path that names a viewer parameter or password file, which
+    // the server's access log would lead an outsider to.
+    if (in_array($key, array('id', 'arg1', 'arg2'), true) && isset($_POST[$key]) && is_string($_POST[$key])) {
+        return $_POST[$key];
     }
     $v = isset($_GET[$key]) ? $_GET[$key] : '';
     return is_string($v) ? $v : '';

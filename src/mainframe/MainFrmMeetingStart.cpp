@@ -500,7 +500,10 @@ void NMainFrm::ShowMeetingViewer()
         varsFile = "var" + hex + ".inf";
     }
     UploadViewerParams();
-    const wxString url = wxString::Format("%s/%s?vars=%s", currentMeeting->GetFolderURL(),
+    // The parameter file carries the meeting password, and a server that
+    // reads no access rules serves it by name: its name follows "#", which
+    // the browser keeps to itself, so that no server log holds it.
+    const wxString url = wxString::Format("%s/%s#vars=%s", currentMeeting->GetFolderURL(),
                                           room->GetScriptFileName("nhost"), varsFile);
     ForgetViewer();
     auto process = new ViewerProcess(this);

@@ -2,6 +2,8 @@
 
 #include "util/TextUtil.h"
 
+#include <regex>
+
 const std::vector<std::string>& SecretQueryNames()
 {
     static const std::vector<std::string> names = {"code", "key", "share", "keyCode", "shareKey", "password", "newCode"};
@@ -14,6 +16,15 @@ bool IsSecretQueryName(const std::string& name)
         if (name == secret) return true;
     }
     return false;
+}
+
+bool NamesPrivateFile(const std::string& name, const std::string& value)
+{
+    if (name != "arg1" && name != "arg2") return false;
+    const size_t slash = value.rfind('/');
+    const std::string leaf = value.substr(slash == std::string::npos ? 0 : slash + 1);
+    static const std::regex privateFile("(var[0-9a-fA-F]+\\.inf|pas-?[0-9]+\\.(php|inf))", std::regex::icase);
+    return std::regex_match(leaf, privateFile);
 }
 
 std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out)
@@ -31,8 +42,9 @@ std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out
         const std::string pair = query.substr(start, end - start);
         const size_t equals = pair.find('=');
         const std::string name = DecodeUrlBytes(pair.substr(0, equals), true);
-        if (equals != std::string::npos && IsSecretQueryName(name)) {
-            out.emplace_back(name, DecodeUrlBytes(pair.substr(equals + 1), true));
+        const std::string value = equals == std::string::npos ? std::string() : DecodeUrlBytes(pair.substr(equals + 1), true);
+        if (equals != std::string::npos && (IsSecretQueryName(name) || NamesPrivateFile(name, value))) {
+            out.emplace_back(name, value);
             moved = true;
         } else {
             // Empty pairs ("?&cmd=...") stay as the caller wrote them.

@@ -19,11 +19,19 @@
 const std::vector<std::string>& SecretQueryNames();
 bool IsSecretQueryName(const std::string& name);
 
+// True for a path argument of the file service ("arg1", "arg2") that names a
+// private file found by its name alone: a viewer parameter file "var<hex>.inf",
+// which carries the meeting password, or a password file "pas<sum>.php" (or
+// ".inf"), whose name carries the password's sum. A server that reads no
+// access rules serves the one to whoever names it, and the other's name
+// narrows a guess of the password: such a path travels in the body too.
+bool NamesPrivateFile(const std::string& name, const std::string& value);
+
 // One form field: its name and value, both decoded.
 using FormField = std::pair<std::string, std::string>;
 
-// The address without the secret values of its query (in the order they
-// came); the secrets are appended to out, decoded.
+// The address without the secret values of its query and the paths that name
+// private files (in the order they came); these are appended to out, decoded.
 std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out);
 
 // "name=value&..." with every name and value percent-encoded.

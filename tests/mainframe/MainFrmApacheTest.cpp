@@ -196,6 +196,10 @@ TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesT
     EXPECT_EQ(Events(meeting),
               (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
     const std::string hostKey = Narrow(meeting->GetHostKey());
+    // The viewer's parameter file carries the password, and a server that
+    // reads no access rules serves it to whoever names it.
+    const std::string viewerParams = Narrow(frame->GetViewerParamsFile());
+    ASSERT_FALSE(viewerParams.empty());
     std::smatch shareKey;
     const std::string hostScript = testsupport::ReadBytes(Folder(meeting) + "/nmhost.php");
     ASSERT_TRUE(std::regex_search(hostScript, shareKey, std::regex("\\$shareKey='([0-9]+)'"))) << hostScript;
@@ -289,6 +293,15 @@ TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesT
     std::vector<std::string> secrets = {hostKey, shareKey[1].str(), password, "=" + siteCode + "&", "=" + siteCode + " "};
     for (const std::string& name : SecretQueryNames()) secrets.push_back(name + "=");
     for (const std::string& secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+    // Nor do the program's requests name the viewer's parameter file or the
+    // password file, whose name tells the password's sum (the outsider above
+    // asked for every file of the room by name).
+    std::istringstream lines(log);
+    std::string scriptRequests;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("?s=") != std::string::npos) scriptRequests += line + "\n";
+    for (const std::string& file : {viewerParams, Narrow(GetPasswordFileName(Wide(password)))})
+        EXPECT_EQ(scriptRequests.find(file), std::string::npos) << file << "\n" << scriptRequests;
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApachePasswordTest,

@@ -104,7 +104,10 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             EXPECT_TRUE(Exists(Folder(meeting) + "/" + vars));
             EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
                 << "no window titled with the host id";
-            EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php?vars=" + vars), std::string::npos);
+            // Its name follows "#": the browser keeps it, and the server's log
+            // never names the file that carries the meeting password.
+            EXPECT_NE(testsupport::ReadBytes(browserLog_).find("/nhost.php#vars=" + vars), std::string::npos);
+            EXPECT_EQ(site.HttpLog().find(vars), std::string::npos) << site.HttpLog();
 
             // Whiteboard; the user closes the viewer: the whiteboard ends.
             Menu(10062);

@@ -1,5 +1,6 @@
 #include "TransferTestSupport.h"
 
+#include "net/RequestSecrets.h"
 #include "net/UrlTransfer.h"
 
 #include "support/ServerProcess.h"
@@ -316,6 +317,33 @@ TEST_F(HttpTransfer, SecretsInTheAddressTravelInTheBody)
             EXPECT_NE(body.find(field), std::string::npos) << fields[i] << "\n" << body;
         }
         EXPECT_NE(body.find(c.own), std::string::npos) << body;
+    }
+}
+
+// A path argument that names a viewer parameter or password file leaves the
+// address too: a server that reads no access rules serves the one by name,
+// and the other's name tells the password's sum. Other paths stay.
+TEST(RequestSecretsTest, PathsOfPrivateFilesTravelInTheBody)
+{
+    const struct {
+        const char* url;
+        const char* kept;
+        std::vector<FormField> moved;
+    } cases[] = {
+        {"s?cmd=mpost&arg1=nmeetings%2Fmt1%2Fvar0123456789abcdef0123456789abcdef.inf&arg2=&id=7",
+         "s?cmd=mpost&arg2=&id=7", {{"arg1", "nmeetings/mt1/var0123456789abcdef0123456789abcdef.inf"}}},
+        {"s?cmd=rmfile&arg1=nmeetings/mt1/pas-2201.php&id=7", "s?cmd=rmfile&id=7",
+         {{"arg1", "nmeetings/mt1/pas-2201.php"}}},
+        {"s?cmd=rename&arg1=a/pas12.inf&arg2=b/PAS13.INF", "s?cmd=rename", {{"arg1", "a/pas12.inf"}, {"arg2", "b/PAS13.INF"}}},
+        {"s?cmd=get&arg1=nmeetings/mt1/nmeeting.xml", "s?cmd=get&arg1=nmeetings/mt1/nmeeting.xml", {}},
+        {"s?cmd=get&arg1=var/x.inf&arg3=pas1.php", "s?cmd=get&arg1=var/x.inf&arg3=pas1.php", {}},
+        {"s?cmd=get&arg1=passes.php#pas1.php", "s?cmd=get&arg1=passes.php#pas1.php", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::vector<FormField> moved;
+        EXPECT_EQ(TakeSecretFields(c.url, moved), c.kept);
+        EXPECT_EQ(moved, c.moved);
     }
 }
 

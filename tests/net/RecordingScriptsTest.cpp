@@ -141,6 +141,11 @@ TEST_P(RecordingScriptsTest, TheHostPageIsNamedByMeetingAndHostAndItsParametersS
     EXPECT_NE(page.body.find("<title>Plans &amp; Goals - 42</title>"), std::string::npos) << page.body;
     EXPECT_NE(page.body.find("viewer is not included"), std::string::npos);
     EXPECT_EQ(page.body.find("secret"), std::string::npos);
+    // The program names the file after "#", which reaches no server: the
+    // page names the host of the running meeting.
+    const Reply named = Request(site.Url(Meeting("mt10") + "/nhost.php"));
+    EXPECT_EQ(named.status, 200);
+    EXPECT_NE(named.body.find("<title>Plans &amp; Goals - 42</title>"), std::string::npos) << named.body;
     for (const char* vars : {"../nmhost.php", "nparams.inf", "var12.txt", "varzz.inf"})
         EXPECT_EQ(Request(site.Url(Meeting("mt10") + "/nhost.php?vars=" + vars)).status, 404) << vars;
 

@@ -4,6 +4,7 @@
 // guess gets the same reply, and the web server answers a host file as it
 // answers a missing file at every level of ".htaccess" a host allows.
 #include "ScriptRequest.h"
+#include "net/HiddenSiteFile.h"
 #include "support/ApacheServer.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
@@ -265,15 +266,24 @@ TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
     ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nftp&cmd=sendhost&arg1=room/nhhost1.php"),
                             {"--data", "id=host1&code=code1&newCode=code2"})
                         .body);
-    // PHP's built-in server answers PUT, DELETE and PATCH of a missing file with 405.
-    for (const char* how : {"-i", "-I", "-iXPUT", "-iXDELETE", "-iXPATCH"}) {
-        SCOPED_TRACE(how);
-        const std::string missing = Answer(site.Url("room/nhhost9.php"), how);
-        EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
-        const std::string answer = Answer(site.Url("room/nhhost1.php"), how);
-        EXPECT_EQ(std::regex_replace(missing, std::regex("nhhost9"), "nhhost1"), answer);
-        EXPECT_EQ(std::string::npos, answer.find("code2")) << answer;
-    }
+    ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/pas3350.php"),
+                           "<?php /*\ndir=evt_0123456789abcdef0123456789abcdef\nsalt=" + std::string(32, 'a') +
+                               "\ncheck=" + std::string(32, 'b') + "\n*/ ?>" + kHostFileAnswer));
+    // PHP's built-in server answers PUT, DELETE and PATCH of a missing file
+    // with 405, and on its own a path with a NUL byte with 400 where a file
+    // is and 404 where none is.
+    const std::string meeting = std::string(kMeeting) + "/";
+    for (const auto& [file, none] : {std::pair<std::string, std::string>{"room/nhhost1.php", "room/nhhost9.php"},
+                                     {meeting + "pas3350.php", meeting + "pas3359.php"}})
+        for (const char* tail : {"", "%00", "%00.txt", "/x"})
+            for (const char* how : {"-i", "-I", "-iXPUT", "-iXDELETE", "-iXPATCH"}) {
+                SCOPED_TRACE(file + tail + " " + how);
+                const std::string missing = Answer(site.Url(none + tail), how);
+                EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
+                const std::string answer = Answer(site.Url(file + tail), how);
+                EXPECT_EQ(std::regex_replace(missing, std::regex(none), file), answer);
+                EXPECT_EQ(std::string::npos, answer.find("code2")) << answer;
+            }
 }
 
 // After a wrong guess, the guess records give nothing away where the server
@@ -332,10 +342,14 @@ protected:
     // A folder's host file answers exactly as a missing file there does.
     void ExpectHostFileAnswersAsMissing(const std::string& folder) const
     {
-        const std::string missing = Answer(server.Url(folder + "nhnobody.php"));
-        EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
-        EXPECT_EQ(missing, Answer(server.Url(folder + "nhhost1.php")));
-        EXPECT_EQ(std::string::npos, missing.find("code")) << missing;
+        for (const char* tail : {"", "%00", "/x"}) {
+            SCOPED_TRACE(tail);
+            const std::string missing = Answer(server.Url(folder + "nhnobody.php" + tail));
+            EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
+            EXPECT_EQ(std::regex_replace(missing, std::regex("nhnobody"), "nhhost1"),
+                      Answer(server.Url(folder + "nhhost1.php" + tail)));
+            EXPECT_EQ(std::string::npos, missing.find("code")) << missing;
+        }
     }
 
     TempDir dir;

@@ -106,10 +106,14 @@ bool TestSite::Start(const Options& options)
         return false;
     }
     const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M"};
-    std::string router;
+    // The router the local site runs with (scripts/run); a generated one
+    // runs it first where requests are delayed or the site's extension is
+    // not ".php".
+    const std::string siteRouter = SourceDir() + "/files/local-site-router.php";
+    std::string router = siteRouter;
     if (options_.phpExt != "php" || options_.routed) {
         router = private_.File("router.php");
-        std::string text = "<?php\n";
+        std::string text = "<?php\nrequire '" + siteRouter + "';\n";
         if (options_.routed) {
             // Lines of the routes file: "delay <ms> <text>" or "fail <text>".
             ClearRoutes();
@@ -143,8 +147,7 @@ bool TestSite::Start(const Options& options)
         std::vector<std::string> argv = {"php"};
         argv.insert(argv.end(), limits.begin(), limits.end());
         argv.insert(argv.end(), {"-S", options_.listen + ":" + std::to_string(port), "-t", Root()});
-        if (!router.empty())
-            argv.push_back(router);
+        argv.push_back(router);
         return argv;
     };
     std::vector<std::string> environment;

@@ -52,12 +52,16 @@ constexpr uint32_t kTightMinToCompress = 12;
 
 // Limits on server fields. A 32-bit row of the widest framebuffer must fit the
 // 65,535-byte read buffer; a compact length has at most 22 bits; an inflated
-// rectangle beyond the cap is refused rather than allocated.
+// rectangle beyond the cap is refused rather than allocated, and so is a Tight
+// rectangle (JPEG or palette) with more pixels than the cap holds at 4 bytes
+// each, as the capture expands them: a few bytes of either can claim a whole
+// framebuffer. Servers send Tight rectangles of 65,536 pixels at most.
 constexpr int kMaxFramebufferSide = 16383;
 constexpr uint32_t kMaxNameLength = 65535;
 constexpr uint32_t kMaxReasonLength = 4096;
 constexpr uint32_t kMaxCompactLength = (1u << 22) - 1;
 constexpr uint64_t kMaxTightDataSize = 64u << 20;
+constexpr uint64_t kMaxTightPixels = kMaxTightDataSize / 4;
 constexpr size_t kReadBufferSize = 65535;
 
 }  // namespace rfb

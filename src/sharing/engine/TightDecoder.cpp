@@ -105,6 +105,14 @@ bool TightDecoder::Read(RfbByteSource& in, const TranscoderRect& rect, bool true
             out->FillRect(rect, 3, data_.data());
         return true;
     }
+    if (type > rfb::kTightMaxType) {
+        EngineLog("Tight encoding: bad subencoding value received");
+        return false;
+    }
+    if (uint64_t(rect.width) * rect.height > rfb::kMaxTightPixels) {
+        EngineLog("Tight encoding: rectangle too large: %dx%d", int(rect.width), int(rect.height));
+        return false;
+    }
     if (type == rfb::kTightJpeg) {
         uint32_t length = 0;
         if (!ReadLengthAndData(in, "ReadTightRect Incorrect JPEG data size received", length, consumed))
@@ -112,10 +120,6 @@ bool TightDecoder::Read(RfbByteSource& in, const TranscoderRect& rect, bool true
         if (out)
             out->JpegRect(rect, length, data_.data());
         return true;
-    }
-    if (type > rfb::kTightMaxType) {
-        EngineLog("Tight encoding: bad subencoding value received");
-        return false;
     }
 
     const int stream = type & 3;
@@ -166,11 +170,8 @@ bool TightDecoder::Read(RfbByteSource& in, const TranscoderRect& rect, bool true
     }
     paletteCount_ = passing ? paletteCount : 0;
 
+    // At most 4 bytes a pixel: within kMaxTightDataSize by the pixel cap above.
     const uint64_t size = uint64_t(rect.height) * ((uint64_t(rect.width) * dataBits + 7) / 8);
-    if (size > rfb::kMaxTightDataSize) {
-        EngineLog("Tight encoding: rectangle too large: %dx%d", int(rect.width), int(rect.height));
-        return false;
-    }
     if (size < rfb::kTightMinToCompress) {
         if (!ReadInto(in, data_, uint32_t(size), consumed))
             return false;

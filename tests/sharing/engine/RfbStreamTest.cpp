@@ -293,6 +293,60 @@ TEST(RfbStream, RawRectanglesAreReadInPiecesThatFitTheReadBuffer)
     }
 }
 
+// A Tight rectangle of a few bytes (a JPEG stream, or two colours' deflated
+// bits) can claim a whole framebuffer of the largest size, which the capture
+// would expand to a gigabyte of pixels: beyond kMaxTightPixels it is refused
+// before anything is read or allocated for it.
+TEST(RfbStream, TightRectanglesClaimingMorePixelsThanTheCapAreRefused)
+{
+    // The start of a JPEG stream whose frame header claims width by height.
+    const auto jpeg = [](int width, int height) {
+        return Stream().U16(0xFFD8).U16(0xFFC0).U16(11).U8(8).U16(height).U16(width).U8(1).U8(1).U8(0x11).U8(0)
+            .U16(0xFFD9).bytes;
+    };
+    const auto jpegRect = [&](int width, int height) {
+        const std::string data = jpeg(width, height);
+        return Stream().Rect(0, 0, width, height, 7).U8(0x90).Compact(uint32_t(data.size())).Bytes(data).bytes;
+    };
+    const auto twoColours = [](int width, int height) {
+        TightCompressor z;
+        const std::string packed = z.Deflate(0, std::string(4096, '\0'));
+        return Stream().Rect(0, 0, width, height, 7).U8(0x40).U8(1).U8(1).Bytes(std::string(6, '\x10'))
+            .Compact(uint32_t(packed.size())).Bytes(packed).bytes;
+    };
+    const struct Case {
+        const char* name;
+        std::string rect;
+        bool ok;
+        const char* seed;  // the fuzzing seed the stream makes, or ""
+    } cases[] = {
+        {"JPEG over the whole framebuffer", jpegRect(16383, 16383), false, "tight-jpeg-claims-framebuffer"},
+        {"two colours over the whole framebuffer", twoColours(16383, 16383), false,
+         "tight-two-colours-claim-framebuffer"},
+        {"JPEG one row past the cap", jpegRect(4096, 4097), false, ""},
+        {"JPEG at the cap", jpegRect(4096, 4096), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string server = Stream().Greeting(16383, 16383).Update(1).Bytes(c.rect).bytes;
+        if (*c.seed)
+            KeepSeed(c.seed, server);
+        // Nothing here keeps a framebuffer of the server's size.
+        struct NullTranscoder : Transcoder {
+            const char* GetExtension() const override { return ""; }
+        };
+        ProgramLogFile log;
+        RfbProc proc(std::make_unique<NullTranscoder>());
+        proc.SetByteSource(std::make_unique<RfbMemorySource>(server));
+        proc.SetChallengeResponder(&VncChallengeResponse);
+        ASSERT_TRUE(proc.Open("", "", "") && proc.Handshake(3, 8)) << log.Text();
+        uint64_t bytes = 0;
+        EXPECT_EQ(proc.ReadServerMessage(false, bytes), c.ok) << log.Text();
+        const bool logged = log.Text().find("Tight encoding: rectangle too large") != std::string::npos;
+        EXPECT_EQ(logged, !c.ok) << log.Text();
+    }
+}
+
 TEST(RfbStream, TightStreamsFollowResetBits)
 {
     TightCompressor z;
