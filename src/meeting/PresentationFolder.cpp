@@ -55,33 +55,38 @@ bool IsPlainNamePart(const wxString& text)
     return true;
 }
 
-wxString FindFileNoCase(const wxString& folder, const wxString& name)
-{
-    const wxString exact = folder + "/" + name;
-    if (wxFileName::FileExists(exact))
-        return exact;
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return wxString();
-    wxString entry;
-    for (bool more = dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&entry)) {
-        if (entry.IsSameAs(name, false))
-            return folder + "/" + entry;
-    }
-    return wxString();
-}
-
 wxArrayString FilesWithExtension(const wxString& folder, const wxString& extension)
 {
-    wxArrayString paths;
+    return FolderFiles(folder).WithExtension(extension);
+}
+
+FolderFiles::FolderFiles(const wxString& folder) : folder_(folder)
+{
     wxDir dir(folder);
-    if (!dir.IsOpened())
-        return paths;
-    const wxString suffix = "." + extension;
     wxString entry;
-    for (bool more = dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&entry)) {
+    for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&entry)) {
+        names_.Add(entry);
+        exact_.insert(entry);
+        byLower_.emplace(entry.Lower(), entry);
+    }
+}
+
+wxString FolderFiles::Find(const wxString& name) const
+{
+    if (exact_.count(name))
+        return folder_ + "/" + name;
+    const auto found = byLower_.find(name.Lower());
+    return found == byLower_.end() ? wxString() : folder_ + "/" + found->second;
+}
+
+wxArrayString FolderFiles::WithExtension(const wxString& extension) const
+{
+    wxArrayString paths;
+    const wxString suffix = "." + extension;
+    for (const wxString& entry : names_) {
         if (entry.length() > suffix.length() && entry.Right(suffix.length()).IsSameAs(suffix, false))
-            paths.Add(folder + "/" + entry);
+            paths.Add(folder_ + "/" + entry);
     }
     return paths;
 }

@@ -3,6 +3,8 @@
 // GUI thread only (DeleteDirectoryTree shows the busy cursor).
 #pragma once
 
+#include <map>
+#include <set>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -20,13 +22,28 @@ bool IsPresentationId(const wxString& id);
 // "/", no "\", no NUL, not "." or "..", no ".." inside.
 bool IsPlainNamePart(const wxString& text);
 
-// The path of the file in folder whose name equals name ignoring case (an
-// exact match first); empty when there is none. The slide converter's files
-// are found this way, whatever case it gave them.
-wxString FindFileNoCase(const wxString& folder, const wxString& name);
 // The plain files of folder whose extension equals extension ignoring case,
 // as full paths in the order the folder lists them.
 wxArrayString FilesWithExtension(const wxString& folder, const wxString& extension);
+
+// The plain files of a folder, listed once for many look-ups: a converted
+// presentation's folder is searched for every slide's files.
+class FolderFiles {
+public:
+    explicit FolderFiles(const wxString& folder);
+    // The path of the file whose name equals name ignoring case (an exact
+    // match first); empty when there is none. The slide converter's files are
+    // found this way, whatever case it gave them.
+    wxString Find(const wxString& name) const;
+    // As FilesWithExtension, as the folder was when it was listed.
+    wxArrayString WithExtension(const wxString& extension) const;
+
+private:
+    wxString folder_;
+    wxArrayString names_;                   // in the order the folder lists them
+    std::set<wxString> exact_;              // the same names
+    std::map<wxString, wxString> byLower_;  // the first name of each lower-case spelling
+};
 
 // Creates the folder (mode 0777 less the umask); false, quietly, when it cannot.
 bool MakeFolder(const wxString& path);

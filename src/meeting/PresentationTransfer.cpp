@@ -116,7 +116,7 @@ bool MakeThumbnailFromSlide(SiteConnection& connection, const PresentationItem& 
     if (!WriteBytes(slidePath, data, length))
         return false;
     wxImage image;
-    if (!LoadJpeg(image, slidePath)) {
+    if (!LoadSlideForThumbnail(image, slidePath)) {
         ReportError(_("Couldn't read file '%s'."), slidePath);
         return false;
     }

@@ -4,23 +4,24 @@
 #include "meeting/PresentationFile.h"
 #include "meeting/PresentationFolder.h"
 #include "meeting/PresentationItem.h"
+#include "meeting/SlidePictureReader.h"
 #include "meeting/SlideTextFile.h"
 #include "meeting/SlideThumbnail.h"
 #include "platform/ProgramLayout.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/ProcessWatch.h"
 #include "util/Shell.h"
 
 #include <ctime>
+#include <memory>
 #include <string>
-#include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/process.h>
 #include <wx/utils.h>
 
 const char* const kSlideConverterName = "slidovar";
@@ -28,37 +29,20 @@ const char* const kSlideConverterName = "slidovar";
 namespace {
 
 // How long a converter asked to stop may take to end before it is killed.
-constexpr int kStopWaitTenths = 100;
+constexpr int kStopWaitMs = 10000;
+// How often the dialog moves while the converter runs.
+constexpr int kProgressStepMs = 1000;
 // Numbered series are looked for up to this slide.
 constexpr int kMaxSeriesSlide = 998;
 
-// Waits a tenth of a second while the windows go on handling their events
-// (the toolkit also learns of ended child processes there).
-void WaitTenth()
-{
-    if (wxTheApp)
-        wxTheApp->Yield(true);
-    wxMilliSleep(100);
-    if (wxTheApp)
-        wxTheApp->Yield(true);
-}
-
-bool ProcessRunning(long pid)
-{
-    return pid > 0 && wxProcess::Exists(static_cast<int>(pid));
-}
-
 // Asks the converter to stop (it then closes the office suite it drives),
 // and kills it when it does not end in time.
-void StopConverter(long pid)
+void StopConverter(long pid, ProcessWatch& converter)
 {
     KillProcess(pid, wxSIGTERM);
-    for (int i = 0; i < kStopWaitTenths && ProcessRunning(pid); ++i)
-        WaitTenth();
-    if (ProcessRunning(pid)) {
+    if (!converter.WaitForEnd(kStopWaitMs)) {
         KillProcess(pid, wxSIGKILL);
-        for (int i = 0; i < kStopWaitTenths && ProcessRunning(pid); ++i)
-            WaitTenth();
+        converter.WaitForEnd(kStopWaitMs);
     }
 }
 
@@ -84,16 +68,16 @@ wxString NewPresentationFolder(PresentationItem& record)
     }
 }
 
-// Polls the converter once a second, the dialog cycling through 1..9, 0.
-int WaitForConverter(long pid, SiteProgress& progress)
+// Waits for the converter's end, the dialog cycling through 1..9, 0 once a
+// second meanwhile.
+int WaitForConverter(ProcessWatch& converter, SiteProgress& progress)
 {
     int value = 0;
-    while (ProcessRunning(pid)) {
+    while (converter.Running()) {
         value = (value + 1) % 10;
         if (!progress.Update(value))
             return kImportCancelled;
-        for (int tenth = 0; tenth < 10 && ProcessRunning(pid); ++tenth)
-            WaitTenth();
+        converter.WaitForEnd(kProgressStepMs);
     }
     return kImportDone;
 }
@@ -126,14 +110,15 @@ int Convert(const wxString& path, const wxString& extension, const wxString& fol
         command.Add(converter);
         command.Add(arguments);
         const long pid = RunProgram(command, 0);
+        ProcessWatch watch(pid);
         LogVerbose("%s %s", converter, arguments);
         if (pid == 0) {
             ReportError(_("Couldn't import '%s'"), record.presentationName);
             result = kImportFailed;
         } else {
-            result = WaitForConverter(pid, *progress);
+            result = WaitForConverter(watch, *progress);
             if (result == kImportCancelled)
-                StopConverter(pid);
+                StopConverter(pid, watch);
         }
     }
     wxRemoveFile(copy);
@@ -251,22 +236,28 @@ int AbortProcessing(int code)
     return code;
 }
 
-// The slide's file under its expected name: the converter's own spelling is
-// found whatever its case and renamed, so that later steps find it exactly.
-wxString SlideFile(const wxString& folder, const PresentationItem& record, int slide)
+// The slides' files under their expected names, in slide order up to the
+// first slide without one (a gap ends the series; a slide without picture is
+// no slide). The converter's own spelling is found whatever its case and
+// renamed, so that later steps find it exactly.
+wxArrayString SlideFiles(const FolderFiles& listing, const wxString& folder, const PresentationItem& record, int count)
 {
-    const wxString name = wxString::Format("%s%d.%s", record.slideName, slide, record.slideType);
-    const wxString found = FindFileNoCase(folder, name);
-    const wxString expected = folder + "/" + name;
-    if (found.empty() || found == expected)
-        return found;
-    return wxRenameFile(found, expected, false) ? expected : found;
+    wxArrayString paths;
+    for (int slide = 1; slide <= count; ++slide) {
+        const wxString name = wxString::Format("%s%d.%s", record.slideName, slide, record.slideType);
+        const wxString found = listing.Find(name);
+        if (found.empty())
+            break;
+        const wxString expected = folder + "/" + name;
+        paths.Add(found == expected || !wxRenameFile(found, expected, false) ? found : expected);
+    }
+    return paths;
 }
 
 // The slide's texts; an unreadable text file costs only its slide's texts.
-void AppendSlideTexts(const wxString& folder, PresentationItem& record, int slide)
+void AppendSlideTexts(const FolderFiles& listing, PresentationItem& record, int slide)
 {
-    const wxString path = FindFileNoCase(folder, wxString::Format("%s%d.xml", record.slideName, slide));
+    const wxString path = listing.Find(wxString::Format("%s%d.xml", record.slideName, slide));
     SlideTextFile texts(path);
     if (!path.empty() && !texts.Load())
         Log("Couldn't read file '%s'.", path);
@@ -274,10 +265,11 @@ void AppendSlideTexts(const wxString& folder, PresentationItem& record, int slid
     record.descriptions.Add(texts.text);
 }
 
-int MakeSlideThumbnail(const wxString& slidePath, const wxString& folder, PresentationItem& record, int slide)
+int MakeSlideThumbnail(SlidePictureReader& pictures, const wxString& slidePath, const wxString& folder,
+                       PresentationItem& record, int slide)
 {
     wxImage image;
-    if (!LoadJpeg(image, slidePath)) {
+    if (!pictures.Take(static_cast<size_t>(slide - 1), image)) {
         ReportError(_("Couldn't read file '%s'."), slidePath);
         return kImportFailed;
     }
@@ -298,9 +290,11 @@ int ProcessPresentationSlides(const wxString& folder, PresentationItem& record, 
 {
     wxBusyCursor busy;
     LogVerbose("Processing: '%s' file type=%s", folder, record.slideType);
+    // The folder is listed once: a slide's files are looked up there.
+    const FolderFiles listing(folder);
     // Thumbnails of an earlier pass share the extension but are no slides.
     wxArrayString files;
-    for (const wxString& file : FilesWithExtension(folder, record.slideType)) {
+    for (const wxString& file : listing.WithExtension(record.slideType)) {
         if (!file.Lower().EndsWith(".prv.jpg"))
             files.Add(file);
     }
@@ -321,20 +315,19 @@ int ProcessPresentationSlides(const wxString& folder, PresentationItem& record, 
     {
         auto progress = GetPresentationDialogs().OpenProgress(
             _("Progress"), wxString::Format(_("Processing '%s'..."), record.presentationName), count);
+        const wxArrayString slides = SlideFiles(listing, folder, record, count);
         const wxString type = record.slideType.Lower();
-        for (int slide = 1; slide <= count; ++slide) {
-            AppendSlideTexts(folder, record, slide);
-            const wxString slidePath = SlideFile(folder, record, slide);
-            if (slidePath.empty()) {
-                // A gap ends the series; a slide without picture is no slide.
-                record.titles.RemoveAt(record.titles.size() - 1);
-                record.descriptions.RemoveAt(record.descriptions.size() - 1);
-                break;
-            }
+        // JPEG slides are decoded ahead on worker threads while this thread
+        // makes, saves and lists the thumbnails in slide order.
+        std::unique_ptr<SlidePictureReader> pictures;
+        if (type == "jpg")
+            pictures = std::make_unique<SlidePictureReader>(slides);
+        for (int slide = 1; slide <= static_cast<int>(slides.size()); ++slide) {
+            AppendSlideTexts(listing, record, slide);
             if (!progress->Update(slide - 1))
                 return AbortProcessing(kImportCancelled);
-            if (type == "jpg") {
-                const int result = MakeSlideThumbnail(slidePath, folder, record, slide);
+            if (pictures) {
+                const int result = MakeSlideThumbnail(*pictures, slides[slide - 1], folder, record, slide);
                 if (result != kImportDone)
                     return AbortProcessing(result);
             } else {

@@ -1,9 +1,11 @@
 #include "meeting/SlideThumbnail.h"
 
 #include "meeting/PresentationItem.h"
+#include "util/JpegFailure.h"
 #include "util/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,43 @@ namespace {
 // Thumbnails of big pictures are first scaled to four times their size, which
 // keeps the plain (nearest pixel) rescale from losing thin lines entirely.
 constexpr int kPrescaleFactor = 4;
+
+// The size that covers the thumbnail with the picture's own proportions.
+wxSize CoverSize(int width, int height)
+{
+    int coverWidth, coverHeight;
+    if (static_cast<float>(width) / static_cast<float>(height) >= 4.0f / 3.0f) {
+        coverWidth = static_cast<int>(static_cast<long long>(width) * kThumbnailHeight / height);
+        coverHeight = kThumbnailHeight;
+    } else {
+        coverWidth = kThumbnailWidth;
+        coverHeight = static_cast<int>(static_cast<long long>(height) * kThumbnailWidth / width);
+    }
+    return wxSize(std::max(coverWidth, 1), std::max(coverHeight, 1));
+}
+
+// Chooses the decoder's largest reduction (1/8, 1/4 or 1/2) after which
+// MakeThumbnail still takes the same steps to the same size: its first
+// rescale to four times the thumbnail then starts from fewer pixels, or has
+// nothing left to do. A picture it rescales only once is read whole.
+void ReduceForThumbnail(jpeg_decompress_struct& info)
+{
+    const int width = static_cast<int>(info.image_width);
+    const wxSize cover = CoverSize(width, static_cast<int>(info.image_height));
+    info.scale_num = 1;
+    if (width / cover.x > kPrescaleFactor) {
+        for (unsigned int denominator = 8; denominator > 1; denominator /= 2) {
+            info.scale_denom = denominator;
+            jpeg_calc_output_dimensions(&info);
+            const int w = static_cast<int>(info.output_width);
+            const int h = static_cast<int>(info.output_height);
+            const bool prescaled = w == cover.x * kPrescaleFactor && h == cover.y * kPrescaleFactor;
+            if (CoverSize(w, h) == cover && (w / cover.x > kPrescaleFactor || prescaled))
+                return;
+        }
+    }
+    info.scale_denom = 1;
+}
 
 // XPM text of a transparent 100 x 75 picture, drawn by paint(x, y) giving the
 // colour character of each pixel (' ' is transparent).
@@ -124,6 +163,67 @@ bool LoadJpeg(wxImage& image, const wxString& path)
     return wxFileName::FileExists(path) && image.LoadFile(path, wxBITMAP_TYPE_JPEG) && image.IsOk();
 }
 
+wxImage SlidePixels::TakeImage()
+{
+    return wxImage(width, height, rgb.release());
+}
+
+bool DecodeSlideForThumbnail(const std::string& path, SlidePixels& pixels)
+{
+    FILE* const file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+    failure.Install(info);
+    // Kept where a failure's jump finds it.
+    unsigned char* volatile rgb = nullptr;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::free(rgb);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    const bool rgbKind = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.jpeg_color_space != JCS_CMYK &&
+                         info.jpeg_color_space != JCS_YCCK;
+    if (rgbKind) {
+        info.out_color_space = JCS_RGB;
+        ReduceForThumbnail(info);
+        jpeg_start_decompress(&info);
+        const size_t stride = static_cast<size_t>(info.output_width) * 3;
+        rgb = static_cast<unsigned char*>(std::malloc(stride * info.output_height));
+    }
+    if (!rgb) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return false;
+    }
+    // The decoder fills in what a file cut short lacks, as the toolkit reads it.
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb + static_cast<size_t>(info.output_width) * 3 * info.output_scanline;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            break;  // the end's check below fails it
+    }
+    jpeg_finish_decompress(&info);
+    pixels.width = static_cast<int>(info.output_width);
+    pixels.height = static_cast<int>(info.output_height);
+    pixels.rgb.reset(rgb);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return true;
+}
+
+bool LoadSlideForThumbnail(wxImage& image, const wxString& path)
+{
+    SlidePixels pixels;
+    if (!DecodeSlideForThumbnail(std::string(path.fn_str()), pixels))
+        return LoadJpeg(image, path);
+    image = pixels.TakeImage();
+    return true;
+}
+
 bool SaveThumbnail(const wxImage& image, const wxString& path)
 {
     EnsureJpegHandler();
@@ -139,16 +239,9 @@ bool MakeThumbnail(wxImage& image)
         ReportError(_("Invalid image size %d %d."), w, h);
         return false;
     }
-    int scaledWidth, scaledHeight;
-    if (static_cast<float>(w) / static_cast<float>(h) >= 4.0f / 3.0f) {
-        scaledWidth = static_cast<int>(static_cast<long long>(w) * kThumbnailHeight / h);
-        scaledHeight = kThumbnailHeight;
-    } else {
-        scaledWidth = kThumbnailWidth;
-        scaledHeight = static_cast<int>(static_cast<long long>(h) * kThumbnailWidth / w);
-    }
-    scaledWidth = std::max(scaledWidth, 1);
-    scaledHeight = std::max(scaledHeight, 1);
+    const wxSize cover = CoverSize(w, h);
+    const int scaledWidth = cover.x;
+    const int scaledHeight = cover.y;
     if (w / scaledWidth > kPrescaleFactor)
         image.Rescale(scaledWidth * kPrescaleFactor, scaledHeight * kPrescaleFactor);
     image.Rescale(scaledWidth, scaledHeight);

@@ -1,8 +1,11 @@
 // Slide thumbnails: the 100 x 75 scaling and crop, the black border the list
 // shows, and the two placeholder pictures of slides without a thumbnail.
-// GUI thread only.
+// GUI thread only, but for DecodeSlideForThumbnail.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/string.h>
@@ -32,5 +35,28 @@ void AppendThumbnailImage(PresentationItem& record, wxImage image);
 
 // Reads a JPEG file; false, quietly, when it is missing or no JPEG.
 bool LoadJpeg(wxImage& image, const wxString& path);
+
+// A slide picture decoded for its thumbnail: RGB rows, allocated with malloc
+// so that a wxImage can take them over.
+struct SlidePixels {
+    struct Free {
+        void operator()(unsigned char* data) const { std::free(data); }
+    };
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<unsigned char, Free> rgb;
+
+    // Hands the pixels over to a new image.
+    wxImage TakeImage();
+};
+
+// Decodes the JPEG file path (in the file system's encoding) reduced by the
+// decoder itself as far as MakeThumbnail loses nothing by it: never below the
+// size its scaling starts from. Any thread. False, quietly, when the file is
+// missing, no JPEG, or in CMYK, which LoadJpeg converts as the toolkit does.
+bool DecodeSlideForThumbnail(const std::string& path, SlidePixels& pixels);
+// Reads a JPEG slide for MakeThumbnail: reduced where DecodeSlideForThumbnail
+// can, else whole through LoadJpeg. False, quietly, as LoadJpeg.
+bool LoadSlideForThumbnail(wxImage& image, const wxString& path);
 // Writes the image as a JPEG file; false, quietly, when it cannot.
 bool SaveThumbnail(const wxImage& image, const wxString& path);

@@ -11,7 +11,10 @@
 #include "support/WxTestEnvironment.h"
 #include "util/Log.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <jpeglib.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace presentationtest;
@@ -115,6 +118,150 @@ TEST(MakeThumbnailTest, ScalesAndCropsToTheListSize)
     EXPECT_FALSE(MakeThumbnail(empty));
     ASSERT_EQ(1u, errors.errors.size());
     EXPECT_EQ("Invalid image size 0 0.", errors.errors[0]);
+}
+
+// A slide with the detail a thumbnail must keep: lines one pixel wide, dark
+// on a light gradient, at odd places, and coloured blocks.
+wxImage DetailedSlide(int width, int height)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetRGB(x, y, static_cast<unsigned char>(180 + x * 60 / width), 230,
+                         static_cast<unsigned char>(200 + y * 50 / height));
+    for (int x = 13; x < width; x += width / 9 + 7)
+        image.SetRGB(wxRect(x, 0, 1, height), 0, 0, 0);
+    for (int y = 29; y < height; y += height / 7 + 5)
+        image.SetRGB(wxRect(0, y, width, 1), 20, 20, 120);
+    image.SetRGB(wxRect(width / 5, height / 3, width / 4, height / 5), 200, 30, 30);
+    image.SetRGB(wxRect(width * 3 / 5, height * 3 / 5, width / 6, height / 4), 30, 160, 40);
+    return image;
+}
+
+// Writes width x height pixels through libjpeg itself, in a colour space the
+// toolkit does not write: grey levels (x + y) or CMYK.
+void WriteJpegAs(const std::string& path, int width, int height, J_COLOR_SPACE space)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file) << path;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = space == JCS_CMYK ? 4 : 1;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * info.input_components);
+    while (info.next_scanline < info.image_height) {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<unsigned char>(i / info.input_components + info.next_scanline);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+class SlideReadingTest : public PresentationFixture {
+protected:
+    // The thumbnail of the file read reduced, and read whole as before.
+    void Thumbnails(const std::string& path, wxImage& reduced, wxImage& whole)
+    {
+        const wxString file = wxString::FromUTF8(path.c_str());
+        ASSERT_TRUE(LoadSlideForThumbnail(reduced, file)) << path;
+        ASSERT_TRUE(MakeThumbnail(reduced)) << path;
+        ASSERT_TRUE(LoadJpeg(whole, file)) << path;
+        ASSERT_TRUE(MakeThumbnail(whole)) << path;
+        ASSERT_EQ(whole.GetSize(), reduced.GetSize()) << path;
+    }
+
+    // The mean and the largest difference of two pictures' channels.
+    static std::pair<double, int> Difference(const wxImage& a, const wxImage& b)
+    {
+        const size_t bytes = static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3;
+        double sum = 0;
+        int largest = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            const int difference = std::abs(a.GetData()[i] - b.GetData()[i]);
+            sum += difference;
+            largest = std::max(largest, difference);
+        }
+        return {sum / static_cast<double>(bytes), largest};
+    }
+};
+
+TEST_F(SlideReadingTest, ReducedReadingMakesTheThumbnailOfTheWholePicture)
+{
+    // Slide size; the size the decoder reads it at.
+    struct Case {
+        int width, height;
+        int readWidth, readHeight;
+    } cases[] = {
+        // 800 x 600: read at 400 x 300, where MakeThumbnail's first step ends.
+        {800, 600, 400, 300},
+        // 1920 x 1080: read at 960 x 540, still above its 532 x 300 step.
+        {1920, 1080, 960, 540},
+        // 6400 x 4800: the decoder's largest reduction.
+        {6400, 4800, 800, 600},
+        // Halved, 1280 x 720 would skip the first step and 600 x 800 fall
+        // below its 400 x 532; 400 x 300 is scaled once: all read whole.
+        {1280, 720, 1280, 720},
+        {600, 800, 600, 800},
+        {400, 300, 400, 300},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string path = runtime.File(name + ".jpg");
+        ASSERT_TRUE(DetailedSlide(c.width, c.height).SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_JPEG));
+        SlidePixels pixels;
+        ASSERT_TRUE(DecodeSlideForThumbnail(path, pixels)) << name;
+        EXPECT_EQ(c.readWidth, pixels.width) << name;
+        EXPECT_EQ(c.readHeight, pixels.height) << name;
+        wxImage reduced, whole;
+        Thumbnails(path, reduced, whole);
+        const auto [mean, largest] = Difference(reduced, whole);
+        if (c.readWidth == c.width) {
+            EXPECT_EQ(0, largest) << name;
+        } else {
+            EXPECT_LT(mean, 2.0) << name;
+            EXPECT_LT(largest, 48) << name;
+        }
+    }
+}
+
+TEST_F(SlideReadingTest, OtherKindsOfJpeg)
+{
+    // Grey levels are read reduced too.
+    const std::string grey = runtime.File("grey.jpg");
+    WriteJpegAs(grey, 800, 600, JCS_GRAYSCALE);
+    SlidePixels pixels;
+    ASSERT_TRUE(DecodeSlideForThumbnail(grey, pixels));
+    EXPECT_EQ(400, pixels.width);
+    wxImage reduced, whole;
+    Thumbnails(grey, reduced, whole);
+    EXPECT_LT(Difference(reduced, whole).first, 2.0);
+    EXPECT_EQ(reduced.GetRed(40, 30), reduced.GetBlue(40, 30));
+
+    // CMYK is left to the toolkit, which converts it.
+    const std::string cmyk = runtime.File("cmyk.jpg");
+    WriteJpegAs(cmyk, 800, 600, JCS_CMYK);
+    EXPECT_FALSE(DecodeSlideForThumbnail(cmyk, pixels));
+    Thumbnails(cmyk, reduced, whole);
+    EXPECT_EQ(0, Difference(reduced, whole).second);
+
+    // Neither reading takes what is no JPEG, nor a missing file.
+    const std::string text = runtime.File("text.jpg");
+    WriteBytes(text, "no picture");
+    for (const std::string& path : {text, runtime.File("missing.jpg")}) {
+        EXPECT_FALSE(DecodeSlideForThumbnail(path, pixels)) << path;
+        wxImage image;
+        EXPECT_FALSE(LoadSlideForThumbnail(image, wxString::FromUTF8(path.c_str()))) << path;
+    }
 }
 
 TEST(ClearImageBorderTest, PaintsTheEdgesOnly)

@@ -162,6 +162,65 @@ TEST_F(SlideImportTest, ProcessingMakesThumbnailsTextsAndTheXml)
     EXPECT_EQ(kImportCancelled, ProcessPresentationSlides(folder, again, nullptr));
 }
 
+TEST_F(SlideImportTest, ManySlidesKeepTheirOrderWhenStoppedOrBroken)
+{
+    // A converted deck of 45 slides of shade 5 * i, each with its texts, but
+    // for slide 41, whose gap ends it at 40: more slides than the pictures
+    // decoded ahead.
+    struct Case {
+        const char* name;
+        int cancelAt;     // the progress value the user cancels at, or -1
+        int broken;       // the slide that is no JPEG, or 0
+        int result;
+        int thumbnails;   // listed when it ends
+    } cases[] = {
+        {"whole", -1, 0, kImportDone, 40},
+        {"cancelled", 20, 0, kImportCancelled, 20},
+        {"broken slide", -1, 7, kImportFailed, 6},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = runtime.File(c.name);
+        fs::create_directories(folder);
+        for (int i = 1; i <= 45; ++i) {
+            if (i == 41)
+                continue;
+            const std::string slide = folder + "/Slide" + std::to_string(i) + ".JPG";
+            if (i == c.broken)
+                WriteBytes(slide, "no picture");
+            else
+                WriteJpeg(slide, 800, 600, static_cast<unsigned char>(5 * i));
+            WriteBytes(folder + "/slide" + std::to_string(i) + ".xml",
+                       "<Slide SlideID=\"" + std::to_string(i) + "\" ><Title>\"Title " + std::to_string(i) +
+                           "\"</Title></Slide>");
+        }
+        PresentationItem record;
+        record.slideType = "JPG";
+        record.presentationName = c.name;
+        dialogs.updates.clear();
+        dialogs.cancelTitle = wxString::Format("Processing '%s'...", c.name);
+        dialogs.cancelAt = c.cancelAt;
+        errors.errors.clear();
+        ASSERT_EQ(c.result, ProcessPresentationSlides(wxString::FromUTF8(folder.c_str()), record, nullptr)) << c.name;
+        ASSERT_EQ(c.thumbnails, record.thumbnails.GetImageCount()) << c.name;
+        for (int i = 1; i <= c.thumbnails; ++i) {
+            EXPECT_EQ("Title " + std::to_string(i), Utf8(record.titles[i - 1])) << c.name;
+            const wxImage listed = record.thumbnails.GetBitmap(i - 1).ConvertToImage();
+            EXPECT_NEAR(5 * i, listed.GetRed(50, 37), 4) << c.name << " slide " << i;
+            const wxImage saved = ThumbnailFile(folder + "/Slide" + std::to_string(i) + ".prv.JPG");
+            EXPECT_NEAR(5 * i, saved.GetRed(50, 37), 4) << c.name << " slide " << i;
+        }
+        if (c.result == kImportDone) {
+            EXPECT_EQ(40, record.GetSlideCount());
+            EXPECT_EQ(40u, dialogs.updates.size());
+            EXPECT_TRUE(errors.errors.empty());
+        }
+        if (c.broken) {
+            const std::string error = "Couldn't read file '" + folder + "/Slide" + std::to_string(c.broken) + ".JPG'.";
+            EXPECT_EQ(std::vector<wxString>({wxString::FromUTF8(error.c_str())}), errors.errors);
+        }
+    }
+}
+
 TEST_F(SlideImportTest, SwfSlidesAndFailures)
 {
     MakeSources(runtime.File("movies"), {"m1.swf", "m2.swf"});

@@ -1,33 +1,13 @@
 #include "sharing/engine/UpdateRecorder.h"
 
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
-
-namespace {
-
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void JpegFailed(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
-}
-
-void JpegQuiet(j_common_ptr, int) {}
-
-}  // namespace
+#include "util/JpegFailure.h"
 
 bool DecodeJpegPixels(const unsigned char* data, uint32_t length, int width, int height,
                       std::vector<unsigned char>& pixels)
 {
     jpeg_decompress_struct info;
     JpegFailure failure;
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = JpegFailed;
-    failure.manager.emit_message = JpegQuiet;
+    failure.Install(info);
     std::vector<unsigned char> row;
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&info);
