@@ -10,7 +10,7 @@
 // of each (the curl command's start taken off, see CurlAnchors.h) and ours /
 // the anchor (goal: at most 0.9). Ours shows its progress in the toolkit's
 // dialog, as the program does. Run from the source folder under a display:
-//   QUORVEX_BINARY_DIR=build xvfb-run -a build/bench/meeting_recording_copy_bench [php|apache]
+//   xvfb-run -a build/bench/meeting_recording_copy_bench [php|apache]
 #include "SiteBenchStart.h"
 #include "app/ToolkitSitePrompts.h"
 #include "CurlAnchors.h"
