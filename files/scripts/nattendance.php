@@ -911,26 +911,35 @@ function nat_new_log_name()
     return nq_random_name($date . '-', '_' . $n . '.xml');
 }
 
-// The log of the current run as the program reads it.
-function nat_log_text($state)
+// The attributes of an "attendeeinfo" element holding the card, escaped.
+function nat_card_attributes($card)
 {
     global $NAT_CARD;
+    $text = '';
+    foreach ($NAT_CARD as $name) {
+        $text .= ' ' . $name . '="' . nq_xml_value($card[$name]) . '"';
+    }
+    return $text;
+}
+
+// The log of the current run as the program reads it, in pieces of an
+// attendance or a poll each: escaped, a full meeting's cards take several
+// times their bytes, more than a script's memory should hold at once.
+function nat_log_pieces($state)
+{
     $run = $state['run'];
     $v = 'nq_xml_value';
-    $text = "<logs>\n\t<log time=\"" . (int)$run['start'] . "\" type=\"meeting\" by=\"" . $v($run['by']) . "\">\n";
-    $text .= "\t\t<meeting title=\"" . $v($run['meeting']['title']) . '" hostname="'
+    yield "<logs>\n\t<log time=\"" . (int)$run['start'] . "\" type=\"meeting\" by=\"" . $v($run['by']) . "\">\n"
+        . "\t\t<meeting title=\"" . $v($run['meeting']['title']) . '" hostname="'
         . $v($run['meeting']['hostname']) . "\"/>\n";
     foreach ($state['attendees'] as $a) {
-        $text .= "\t\t<attendee userid=\"" . $v($a['userid']) . '" userip="' . $v($a['ip'])
+        $text = "\t\t<attendee userid=\"" . $v($a['userid']) . '" userip="' . $v($a['ip'])
             . '" startTime="' . (int)$a['start'] . '"' . ($a['end'] > 0 ? ' endTime="' . (int)$a['end'] . '"' : '')
-            . ">\n\t\t\t<attendeeinfo";
-        foreach ($NAT_CARD as $name) {
-            $text .= ' ' . $name . '="' . $v($a['card'][$name]) . '"';
-        }
-        $text .= "/>\n\t\t</attendee>\n";
+            . ">\n\t\t\t<attendeeinfo" . nat_card_attributes($a['card']);
+        yield $text . "/>\n\t\t</attendee>\n";
     }
     foreach ($run['polls'] as $poll) {
-        $text .= "\t\t<poll>\n\t\t\t<event time=\"" . (int)$poll['time'] . '" type="SendQuestion" id="'
+        $text = "\t\t<poll>\n\t\t\t<event time=\"" . (int)$poll['time'] . '" type="SendQuestion" id="'
             . (int)$poll['eid'] . '" from="' . $v($poll['from']) . "\">\n\t\t\t\t<question id=\"" . (int)$poll['id']
             . '" text="' . $v($poll['text']) . '" correct="' . (int)$poll['correct'] . "\">\n";
         foreach ($poll['choices'] as $choice) {
@@ -942,9 +951,9 @@ function nat_log_text($state)
                 . '" from="' . $v((string)$from) . "\">\n\t\t\t\t<answer questionid=\"" . (int)$answer['questionid']
                 . '" choice="' . (int)$answer['choice'] . "\"/>\n\t\t\t</event>\n";
         }
-        $text .= "\t\t</poll>\n";
+        yield $text . "\t\t</poll>\n";
     }
-    return $text . "\t</log>\n</logs>\n";
+    yield "\t</log>\n</logs>\n";
 }
 
 // Writes the log of the current run into the room's logs folder; false on failure.
@@ -955,7 +964,7 @@ function nat_write_log($state)
         return true;
     }
     $logs = nq_private_folder($room, 'nlogs');
-    return $logs !== null && nq_replace_file($logs, $state['run']['log'], nat_log_text($state));
+    return $logs !== null && nq_replace_file($logs, $state['run']['log'], nat_log_pieces($state));
 }
 
 // Keeps the attendee state and the log up to date after an event was stored,

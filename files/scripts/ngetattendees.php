@@ -15,8 +15,8 @@ nq_require_host_key($values, nq_arg('from'));
 $evtdir = nq_arg('evtdir');
 nq_check_public_folder_name($evtdir);
 
-$text = "<attendeelist>\n";
 $folder = nat_folder($evtdir, false);
+$state = null;
 // The state's files are read under a shared lock and the state is made of
 // them after it is released: the posts of a large meeting do not wait while
 // the list is made.
@@ -37,20 +37,21 @@ if ($locked !== null) {
         }
     }
     $state = nat_state_from_files($files);
-    foreach ($state['attendees'] as $a) {
-        if (!$a['present']) {
-            continue;
-        }
-        $text .= "\t<attendee useragent=\"" . nq_xml_value($a['agent']) . '" userip="' . nq_xml_value($a['ip'])
-            . '" userid="' . nq_xml_value($a['userid']) . '" startTime="' . (int)$a['start']
-            . '" drawing="' . ($a['drawing'] ? 'true' : 'false') . '" raiseHand="' . ($a['hand'] ? 'true' : 'false')
-            . '" isPresenter="' . ($a['presenter'] ? 'true' : 'false') . "\">\n\t\t<attendeeinfo";
-        foreach ($NAT_CARD as $name) {
-            $text .= ' ' . $name . '="' . nq_xml_value($a['card'][$name]) . '"';
-        }
-        $text .= "/>\n\t</attendee>\n";
-    }
+    unset($files);
 }
+// The list goes out an attendee at a time: escaped, a full meeting's cards
+// take several times their bytes, more than a script's memory should hold.
 header('Content-Type: text/xml; charset=utf-8');
 header('Cache-Control: no-store');
-echo $text . "</attendeelist>\n";
+echo "<attendeelist>\n";
+foreach ($state === null ? array() : $state['attendees'] as $a) {
+    if (!$a['present']) {
+        continue;
+    }
+    echo "\t<attendee useragent=\"" . nq_xml_value($a['agent']) . '" userip="' . nq_xml_value($a['ip'])
+        . '" userid="' . nq_xml_value($a['userid']) . '" startTime="' . (int)$a['start']
+        . '" drawing="' . ($a['drawing'] ? 'true' : 'false') . '" raiseHand="' . ($a['hand'] ? 'true' : 'false')
+        . '" isPresenter="' . ($a['presenter'] ? 'true' : 'false') . "\">\n\t\t<attendeeinfo"
+        . nat_card_attributes($a['card']) . "/>\n\t</attendee>\n";
+}
+echo "</attendeelist>\n";

@@ -888,7 +888,10 @@ function nq_utf8_cut($text, $bytes)
     return preg_match('//u', $cut) ? $cut : '';
 }
 
-// Writes text whole or not at all (a temporary file, then renamed); false on failure.
+// Writes text whole or not at all (a temporary file, then renamed); false on
+// failure. The text may come in pieces (strings one after the other, as a
+// generator gives them), written as they come, so that a large file (a
+// meeting's log) is never held in memory whole.
 function nq_replace_file($dir, $name, $text)
 {
     $target = $dir . '/' . $name;
@@ -896,7 +899,18 @@ function nq_replace_file($dir, $name, $text)
         return false;
     }
     $tmp = $dir . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
-    if (@file_put_contents($tmp, $text) !== strlen($text) || !@rename($tmp, $target)) {
+    $h = @fopen($tmp, 'xb');
+    $ok = $h !== false;
+    foreach ($ok ? (is_string($text) ? array($text) : $text) : array() as $piece) {
+        if (fwrite($h, $piece) !== strlen($piece)) {
+            $ok = false;
+            break;
+        }
+    }
+    if ($h !== false && !fclose($h)) {
+        $ok = false;
+    }
+    if (!$ok || !@rename($tmp, $target)) {
         @unlink($tmp);
         return false;
     }

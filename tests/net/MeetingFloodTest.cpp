@@ -242,4 +242,54 @@ TEST_P(MeetingFloodTest, ManyAddressesOfFewNetworksLockNoAttendeeOut)
     EXPECT_LE(CountOf(attendeeList, "userid=\"four"), 2 * (5000 / 32));
 }
 
+
+// The attendee state as some 160 /24s leave it that join 32 ids each with
+// the longest card and user agent, every byte a quote (six bytes once
+// escaped in XML): 4999 attendees, made from the state the host's start
+// wrote. The index is made anew from it, as for a folder of an earlier version.
+void FillWithLongCards(const std::string& stateFolder)
+{
+    const char* script = R"(
+        $file = glob($argv[1] . '/nstate_*.json')[0];
+        $state = json_decode(file_get_contents($file), true);
+        $long = str_repeat('"', 256);
+        $card = array_fill_keys(array('email', 'fullname', 'title', 'company', 'phone', 'ipphone', 'ipphoneID'), $long);
+        for ($i = 0; $i < 4999; $i++) {
+            $state['attendees'][] = array('userid' => 'f' . $i, 'ip' => '127.1.' . intdiv($i, 32) . '.7',
+                'agent' => $long, 'start' => time(), 'end' => 0, 'present' => true, 'drawing' => false,
+                'presenter' => false, 'hand' => false, 'card' => $card);
+        }
+        file_put_contents($file, json_encode($state));
+        array_map('unlink', glob($argv[1] . '/nindex_*/head.json'));
+    )";
+    std::string out;
+    ASSERT_EQ(0, RunCommand({"php", "-r", script, stateFolder}, &out)) << out;
+}
+
+// Attendees who fill the meeting with the longest cards, their every byte
+// one that XML escapes, cost the host's list and the meeting's log six times
+// their bytes: both still fit the memory a host's PHP allows (Debian's 128 MiB
+// under Apache), so the host still gets his list, a newcomer's posts still
+// go through and the host's end still writes the whole log.
+TEST_P(MeetingFloodTest, AMeetingFullOfLongCardsStillServesItsHostAndAttendees)
+{
+    ASSERT_EQ("OK", Post("127.0.0.1", "host program", "type=StartMeeting&from=42&id=1" + kKey));
+    FillWithLongCards(site.Path(std::string(kMeeting) + "/evt/nattendees"));
+
+    const Reply list = Request(Script("ngetattendees", "from=42" + kKey, "127.0.0.1"));
+    EXPECT_EQ(200, list.status);
+    EXPECT_EQ(4999, CountOf(list.body, "<attendee "));
+    EXPECT_TRUE(list.body.size() > 20 && list.body.substr(list.body.size() - 16) == "</attendeelist>\n");
+
+    EXPECT_EQ("OK", Post("127.0.9.9", "carl", "type=AddAttendee&from=carl&id=2", "<attendeeinfo fullname=\"Carl\"/>"));
+    EXPECT_EQ("OK", Post("127.0.9.9", "carl", "type=RaiseHand&from=carl&id=3"));
+    EXPECT_EQ("OK", Post("127.0.0.1", "host program", "type=EndMeeting&from=42&id=4" + kKey));
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(site.Path("room/nlogs")))
+        if (entry.path().extension() == ".xml") log = ReadBytes(entry.path().string());
+    EXPECT_EQ(5000, CountOf(log, "<attendee "));
+    EXPECT_EQ(1, CountOf(log, "userid=\"carl\""));
+    EXPECT_TRUE(log.size() > 20 && log.substr(log.size() - 8) == "</logs>\n");
+}
+
 }  // namespace
