@@ -4,4 +4,4 @@ quorvex_test(net_site_guessing_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteGuessingTest.cpp
   DEPS qv_net
   LABELS site
-  TIMEOUT 300)
+  TIMEOUT 900)

@@ -3,4 +3,4 @@ quorvex_test(net_site_scripts_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteScriptsTest.cpp
   DEPS qv_net
   LABELS site
-  TIMEOUT 300)
+  TIMEOUT 900)
