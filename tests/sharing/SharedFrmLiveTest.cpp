@@ -791,12 +791,15 @@ std::vector<wxRect> ProgramWindowRects(const NSharedFrm& frame)
 // of a button, a modeless dialog, a file dialog and a message box each open
 // over the area; where the program's windows are, every movie meanwhile shows
 // the plain fill or what was there before, the terminal's next colour comes,
-// and once the window has gone its place shows the screen again.
-// Switched off while a fault is open: about one run in four, a movie made
-// while the message box was open showed a dark pixel at the screen's left
-// edge (movie 12 at 0,360) that is neither the fill nor the screen beneath.
+// and once the window has gone every part left out shows the screen again.
+// The toolkit may place a window apart from where the X server has it for a
+// moment (a dialog the window manager moves), so what comes back is looked
+// for over the whole screen before the next window opens, not only where
+// the toolkit had the window; else what the movies showed "before" could
+// still hold the fill of a part that comes back later, and the screen coming
+// back there would count as a leak.
 // mainframe_left_out_tests checks the same with the real main window.
-TEST_F(SharedFrmLiveTest, DISABLED_TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
+TEST_F(SharedFrmLiveTest, TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
 {
     ChildProcess xterm;
     ASSERT_TRUE(xterm.Start({"xterm", "-T", "ticking", "-geometry", "30x6+1000+880", "-e", "sh", "-c",
@@ -831,6 +834,18 @@ TEST_F(SharedFrmLiveTest, DISABLED_TheProgramsWindowsAreLeftOutWhileTheRestKeeps
     };
     ASSERT_TRUE(WaitForMovies(*movies, [&] { return colourAt() != '?'; }));
     const size_t alwaysOpen = ProgramWindowRects(*frame).size();  // the other window, the toolbar
+    // No fill left anywhere but over the program's windows open now (the
+    // terminal, away from them all, never shows it).
+    const auto allBack = [&] {
+        const std::vector<wxRect> open = ProgramWindowRects(*frame);
+        for (int y = 0; y < area.height; y += 2)
+            for (int x = 0; x < area.width; x += 2)
+                if (movies->At(x, y) == kLeftOutFill && !ticking.Contains(x, y) &&
+                    std::none_of(open.begin(), open.end(), [&](const wxRect& o) { return o.Contains(x, y); }))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitForMovies(*movies, allBack));
 
     // Checks each movie as it comes: where a window of the program is, only
     // the fill or what the movies showed before it opened.
@@ -852,7 +867,10 @@ TEST_F(SharedFrmLiveTest, DISABLED_TheProgramsWindowsAreLeftOutWhileTheRestKeeps
                         (std::abs(x - pointer.x) < 32 && std::abs(y - pointer.y) < 32))
                         continue;
                     std::ostringstream text;
-                    text << "movie " << movies->shown << " at " << x << "," << y << ": " << std::hex << shown;
+                    text << "movie " << movies->shown << " at " << x << "," << y << ": " << std::hex << shown
+                         << ", before " << before[at] << std::dec << "; the program's windows:";
+                    for (const wxRect& w : watched)
+                        text << " " << w.x << "," << w.y << " " << w.width << "x" << w.height;
                     leaked = text.str();
                     break;
                 }
@@ -935,23 +953,10 @@ TEST_F(SharedFrmLiveTest, DISABLED_TheProgramsWindowsAreLeftOutWhileTheRestKeeps
         ASSERT_TRUE(Settle([&] { return ProgramWindowRects(*frame).size() == alwaysOpen; }))
             << "the window did not close";
         EXPECT_TRUE(leaked.empty()) << leaked;
-        leaked.clear();
         // Its place, where no window of the program is left, shows the screen again.
-        const std::vector<wxRect> open = ProgramWindowRects(*frame);
-        std::vector<wxRect> gone;
-        for (const wxRect& r : watched)
-            if (std::find(open.begin(), open.end(), r) == open.end())
-                gone.push_back(r);
-        const auto restored = [&] {
-            for (const wxRect& r : gone)
-                for (int y = std::max(r.y, 0); y < std::min(r.GetBottom() + 1, area.height); y += 2)
-                    for (int x = std::max(r.x, 0); x < std::min(r.GetRight() + 1, area.width); x += 2)
-                        if (movies->At(x, y) == kLeftOutFill &&
-                            std::none_of(open.begin(), open.end(), [&](const wxRect& o) { return o.Contains(x, y); }))
-                            return false;
-            return true;
-        };
-        EXPECT_TRUE(WaitForMovies(*movies, restored));
+        EXPECT_TRUE(WaitForMovies(*movies, allBack));
+        EXPECT_TRUE(leaked.empty()) << leaked;
+        leaked.clear();
     }
     movies->onMovie = nullptr;
     EXPECT_EQ(frame->Controls().errorCode.load(), 0);
