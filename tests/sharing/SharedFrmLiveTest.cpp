@@ -785,6 +785,75 @@ std::vector<wxRect> ProgramWindowRects(const NSharedFrm& frame)
     return rects;
 }
 
+// A window of the program that the host drags over the one window he shares
+// is left out as anywhere else: where it covers the shared window the movies
+// show the plain fill and never its pixels, the rest of the shared window
+// keeps reaching them, and once it has gone its place shows the shared
+// window again.
+TEST_F(SharedFrmLiveTest, AProgramWindowOverTheSharedWindowIsLeftOut)
+{
+    ChildProcess xterm;
+    ASSERT_TRUE(xterm.Start({"xterm", "-T", "ticking", "-geometry", "60x20+100+100", "-e", "sh", "-c",
+                             "while :; do printf '\\033]11;#c00000\\007'; sleep 1; "
+                             "printf '\\033]11;#0000c0\\007'; sleep 1; done"}));
+    std::string out;
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "ticking"}, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(StartSharing());
+    ASSERT_NE(ShareWindow("ticking"), 0u);
+    ASSERT_TRUE(IdleUntil([&] { return frame->IsCapturing(); }));
+    frame->GetShareRect(area);
+    Mouse({"mousemove", "1270", "1010"});
+    std::unique_ptr<MovieWatcher> movies = Watch();
+    const auto colourAt = [&](const wxPoint& p) {
+        const uint32_t rgb = movies->At(p.x, p.y);
+        return (rgb >> 16) >= 0x90 && (rgb & 0xFF) <= 0x40 ? 'r' : (rgb >> 16) <= 0x40 && (rgb & 0xFF) >= 0x90 ? 'b' : '?';
+    };
+    // Area coordinates: one point the program's window will cover, one it leaves.
+    const wxPoint covered(area.width * 3 / 4, area.height / 2), uncovered(area.width / 4, area.height / 2);
+    ASSERT_TRUE(WaitForMovies(*movies, [&] { return colourAt(covered) != '?' && colourAt(uncovered) != '?'; }));
+
+    auto* dragged = new wxFrame(nullptr, wxID_ANY, "dragged", wxDefaultPosition, wxSize(area.width / 2, area.height / 2));
+    dragged->SetBackgroundColour(wxColour(200, 0, 200));
+    dragged->Show();
+    const wxPoint onScreen = area.GetPosition() + covered, leftOnScreen = area.GetPosition() + uncovered;
+    const auto placed = [&] {
+        const std::vector<wxRect> rects = ProgramWindowRects(*frame);
+        return std::any_of(rects.begin(), rects.end(), [&](const wxRect& r) { return r.Contains(onScreen); }) &&
+               std::none_of(rects.begin(), rects.end(), [&](const wxRect& r) { return r.Contains(leftOnScreen); });
+    };
+    // Put where the host would drag it, over the shared window's right half.
+    ASSERT_TRUE(Settle([&] {
+        dragged->Move(area.x + area.width / 2 + 10, area.y + area.height / 4);
+        return placed();
+    }));
+    // Every movie while it is there: none of its pixels where it is.
+    std::string leaked;
+    movies->onMovie = [&] {
+        for (const wxRect& r : ProgramWindowRects(*frame))
+            for (int y = std::max(r.y - area.y, 0); y < std::min(r.GetBottom() + 1 - area.y, area.height) && leaked.empty(); y += 2)
+                for (int x = std::max(r.x - area.x, 0); x < std::min(r.GetRight() + 1 - area.x, area.width); x += 2) {
+                    const uint32_t rgb = movies->At(x, y);
+                    if ((rgb >> 16) >= 0x90 && (rgb >> 8 & 0xFF) <= 0x40 && (rgb & 0xFF) >= 0x90) {
+                        leaked = "movie " + std::to_string(movies->shown) + " at " + std::to_string(x) + "," +
+                                 std::to_string(y);
+                        break;
+                    }
+                }
+    };
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return movies->At(covered.x, covered.y) == kLeftOutFill; }));
+    const char colour = colourAt(uncovered);
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return colourAt(uncovered) != colour && colourAt(uncovered) != '?'; }))
+        << "the shared window's uncovered part stopped reaching the movies";
+    dragged->Destroy();
+    ASSERT_TRUE(Settle([&] { return !placed(); }));
+    EXPECT_TRUE(WaitForMovies(*movies, [&] { return colourAt(covered) != '?'; }))
+        << "the shared window did not come back where the program's window was";
+    movies->onMovie = nullptr;
+    EXPECT_TRUE(leaked.empty()) << leaked;
+    EXPECT_EQ(frame->Controls().errorCode.load(), 0);
+    xterm.Stop();
+}
+
 // The program's own windows never reach the movies and never stop them: with
 // the whole screen shared and a terminal changing colour every second, a
 // pop-up menu of another window of the program, the sharing menu, a tool tip
