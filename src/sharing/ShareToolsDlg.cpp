@@ -117,15 +117,18 @@ void NShareToolsDlg::SetExpanded(bool expanded)
 {
     expanded_ = expanded;
     const wxSize size = expanded ? expandedSize_ : collapsedSize_;
-    // The size is the window's least and greatest as well: GTK maps a
-    // toplevel that cannot be resized at its size request, which the
-    // toolkit may have left stale while the bar was hidden, and the window
-    // manager keeps a window within these bounds.
-    SetMinClientSize(wxSize(1, 1));
-    SetMaxClientSize(wxDefaultSize);
+    // GTK maps the bar, which cannot be resized, at the size its client area
+    // asks for. The toolkit sets that request from the client width it
+    // remembers, and only when the bar's outer size changes. It forgets that
+    // width whenever the window manager changes the bar's frame (openbox
+    // gives the bar a one-pixel frame as it maps it and takes it away as it
+    // unmaps it) and learns it again only when GTK lays out the shown bar.
+    // Once the frame has gone from a hidden bar, the next show would ask for
+    // a client area 0 pixels wide and map the bar one pixel wide, without
+    // its buttons. A passing outer size makes the toolkit work the client
+    // width out afresh before the request is set.
+    SetSize(GetSize() + wxSize(1, 1));
     SetClientSize(size);
-    SetMinClientSize(size);
-    SetMaxClientSize(size);
     Refresh();
 }
 

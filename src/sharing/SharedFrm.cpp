@@ -184,6 +184,12 @@ bool NSharedFrm::Show(bool show)
     // Settings loaded after the area was set count too.
     toolbar_->SetExpanded(showToolbar_);
     PlaceToolbar();
+    // The toolkit takes a window for shown whenever it hears that the window
+    // was mapped. On a busy machine such a notice can reach the bar after it
+    // was hidden: the toolkit then holds the hidden bar for shown, and Show()
+    // alone would leave it off the screen. Hiding it first sets the toolkit
+    // straight.
+    toolbar_->Hide();
     toolbar_->Show();
     if (showHelp_)
         RunHint(false);

@@ -1076,10 +1076,12 @@ TEST_F(SharedFrmLiveTest, EscEndsAnnotationAndTheToolbarStays)
 // At every show of the frame (a second, a third sharing) the frame comes
 // back on the area the host shared last, and its toolbar, as the X server
 // has it, rides whole on that area's corner with every button shown (it came
-// back one pixel wide, without buttons, at the second sharing).
-// Switched off while that fault is open: with the bar's size also its least
-// and greatest, it still came back too small in one run of three.
-TEST_F(SharedFrmLiveTest, DISABLED_ToolbarIsWholeOnTheLastSharedAreaAtEveryShow)
+// back one pixel wide, without buttons, at the second sharing). Each area is
+// shown again at once and after a pause in which the program handles its
+// events, as between a host's two sharings: meanwhile openbox takes away the
+// frame it gave the hidden bar, after which the bar came back one pixel wide,
+// and a late notice that the bar was mapped could leave it off the screen.
+TEST_F(SharedFrmLiveTest, ToolbarIsWholeOnTheLastSharedAreaAtEveryShow)
 {
     ChildProcess xterm;
     ASSERT_TRUE(xterm.Start({"xterm", "-T", "earlier", "-geometry", "40x10+60+620", "-e", "sh", "-c", "exec cat"}));
@@ -1109,29 +1111,37 @@ TEST_F(SharedFrmLiveTest, DISABLED_ToolbarIsWholeOnTheLastSharedAreaAtEveryShow)
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(c.before());
         IdleUntil([] { return false; }, 0);
-        wxRect last;
-        frame->GetShareRect(last);
-        const bool wholeScreen = frame->IsWholeScreen();
-        frame->EndSharing();
-        ASSERT_FALSE(frame->IsShown());
-        frame->Show(true);
-        EXPECT_EQ(frame->IsWholeScreen(), wholeScreen);
-        const wxPoint corner(std::max(last.x, 0), std::max(last.y - 26, 0));
-        wxRect shared, toolbar;
-        const auto placed = [&] {
-            frame->GetShareRect(shared);
-            const DesktopWindow window = ToolbarWindow();
-            toolbar = window && IsWindowShown(window) ? GetWindowRectangle(window) : wxRect();
-            return shared == last && toolbar == wxRect(corner, whole);
-        };
-        EXPECT_TRUE(IdleUntil(placed)) << "the area is " << shared.x << "," << shared.y << " " << shared.width
-                                           << "x" << shared.height << ", the toolbar " << toolbar.x << ","
-                                           << toolbar.y << " " << toolbar.width << "x" << toolbar.height;
-        for (wxWindow* button : frame->Toolbar().GetChildren()) {
-            EXPECT_TRUE(button->IsShownOnScreen()) << button->GetId();
-            EXPECT_TRUE(wxRect(wxPoint(), whole).Contains(button->GetRect())) << button->GetId();
+        for (const bool pause : {false, true}) {
+            SCOPED_TRACE(pause ? "after a pause" : "at once");
+            wxRect last;
+            frame->GetShareRect(last);
+            const bool wholeScreen = frame->IsWholeScreen();
+            frame->EndSharing();
+            ASSERT_FALSE(frame->IsShown());
+            // The hidden bar has no frame once its outer size is its client size.
+            NShareToolsDlg& bar = frame->Toolbar();
+            if (pause) {
+                ASSERT_TRUE(IdleUntil([&] { return bar.GetSize() == bar.GetClientSize(); }));
+            }
+            frame->Show(true);
+            EXPECT_EQ(frame->IsWholeScreen(), wholeScreen);
+            const wxPoint corner(std::max(last.x, 0), std::max(last.y - 26, 0));
+            wxRect shared, toolbar;
+            const auto placed = [&] {
+                frame->GetShareRect(shared);
+                const DesktopWindow window = ToolbarWindow();
+                toolbar = window && IsWindowShown(window) ? GetWindowRectangle(window) : wxRect();
+                return shared == last && toolbar == wxRect(corner, whole);
+            };
+            EXPECT_TRUE(IdleUntil(placed)) << "the area is " << shared.x << "," << shared.y << " " << shared.width
+                                               << "x" << shared.height << ", the toolbar " << toolbar.x << ","
+                                               << toolbar.y << " " << toolbar.width << "x" << toolbar.height;
+            for (wxWindow* button : bar.GetChildren()) {
+                EXPECT_TRUE(button->IsShownOnScreen()) << button->GetId();
+                EXPECT_TRUE(wxRect(wxPoint(), whole).Contains(button->GetRect())) << button->GetId();
+            }
+            frame->StartSharing();
         }
-        frame->StartSharing();
     }
     xterm.Stop();
 }
