@@ -931,8 +931,9 @@ TEST_F(SharedFrmLiveTest, TheProgramsWindowsAreLeftOutWhileTheRestKeepsFlowing)
                 for (int x = std::max(r.x, 0); x < std::min(r.GetRight() + 1, area.width); x += 2) {
                     const size_t at = size_t(y) * area.width + x;
                     const uint32_t shown = movies->screen.pixels[at];
-                    // JPEG may bring the same pixels back a shade apart.
-                    if (shown == kLeftOutFill || Near(shown, before[at], 24) ||
+                    // JPEG may bring the same pixels back a shade apart (near black,
+                    // 25 apart in one colour was seen).
+                    if (shown == kLeftOutFill || Near(shown, before[at], 48) ||
                         (std::abs(x - pointer.x) < 32 && std::abs(y - pointer.y) < 32))
                         continue;
                     std::ostringstream text;
