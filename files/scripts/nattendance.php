@@ -207,12 +207,46 @@ function nat_read_record(&$locked, $slot, $prefix)
     return is_array($record) ? $record : array();
 }
 
-// Written whole under the lock (a new file, then renamed), so that a cut
-// write leaves the previous record, never an empty one.
+// Written whole under the lock (see nat_rewrite), so that a cut write leaves
+// the previous record, never an empty one.
 function nat_write_record($locked, $slot, $record)
 {
     $json = json_encode($record, JSON_INVALID_UTF8_SUBSTITUTE);
-    return $json !== false && nq_replace_file($locked['folder'], basename($locked[$slot]), $json);
+    return $json !== false && nat_rewrite($locked['folder'], basename($locked[$slot]), $json);
+}
+
+// Rewrites one of the small records that posts change (the limits, the index's
+// buckets and head) in place, in one write; false on failure. Every reader
+// takes the folder's lock, which the writer holds exclusively, so no reader
+// meets a write half done; a request that stops between two calls leaves a
+// whole record, old or new (a shorter record is first written padded with
+// blanks, which JSON allows, and then cut to its length); a write that fails
+// is taken back. A new file renamed over the old one would do the same, but
+// file systems (ext4 among them) write the new file out at once when it
+// replaces one: a wait on the disk of a millisecond or more per file, paid by
+// every post, and by more of its files as the index fills with a meeting's
+// attendees.
+function nat_rewrite($dir, $name, $text)
+{
+    $file = $dir . '/' . $name;
+    if (!is_string($text) || is_link($file) || is_dir($file)) {
+        return false;
+    }
+    $h = @fopen($file, 'c+');
+    if ($h === false) {
+        return false;
+    }
+    $old = (string)stream_get_contents($h);
+    $padded = str_pad($text, strlen($old));
+    $ok = fseek($h, 0) === 0 && fwrite($h, $padded) === strlen($padded) && fflush($h);
+    if (!$ok) {
+        fseek($h, 0);
+        fwrite($h, $old);
+        ftruncate($h, strlen($old));
+    } elseif (strlen($padded) > strlen($text) && !ftruncate($h, strlen($text))) {
+        error_log('cannot cut ' . $file);
+    }
+    return fclose($h) && $ok;
 }
 
 // The bucket file of a key: $kind and three hexadecimal digits of a digest,
@@ -256,7 +290,7 @@ function nat_flush(&$locked)
     }
     $ok = nat_write_buckets($locked);
     if ($ok && $locked['head'] !== null && $locked['head'] !== $locked['headRead']) {
-        $ok = nq_replace_file($locked['index'], 'head.json', json_encode($locked['head']));
+        $ok = nat_rewrite($locked['index'], 'head.json', json_encode($locked['head']));
     }
     return $ok;
 }
@@ -268,7 +302,7 @@ function nat_write_buckets(&$locked)
     $ok = nq_private_folder($locked['folder'], basename($locked['index'])) !== null;
     foreach (array_keys($locked['changed']) as $file) {
         $bucket = $locked['buckets'][$file];
-        $ok = $ok && (count($bucket) ? nq_replace_file($locked['index'], basename($file),
+        $ok = $ok && (count($bucket) ? nat_rewrite($locked['index'], basename($file),
             json_encode($bucket, JSON_INVALID_UTF8_SUBSTITUTE)) : (!file_exists($file) || @unlink($file)));
     }
     $locked['changed'] = array();
