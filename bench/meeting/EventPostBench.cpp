@@ -1,8 +1,9 @@
 // The events of a three-hour meeting (32,000 posts: the host's chat lines,
 // slides, the whiteboard and view changes; every fourth post an attendee's:
 // joining, chat, hand and answers, each attendee from a loopback address of
-// his own) posted one by one to the event script of a test site under php -S,
-// as a live meeting posts them: the attendee state, the attendees' caps and
+// his own) posted one by one to the event script of a test site under php -S
+// (or, with the argument "apache", under Apache with Debian's mod_php, as
+// hosts run it), as a live meeting posts them: the attendee state, the attendees' caps and
 // rates are in play, and the list grows past the size from which its events
 // are counted. Prints:
 // After a warm-up of 500 posts into another event folder:
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,11 +161,13 @@ void CurlPosts(const std::string& script, const std::string& folder, int from, i
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     UrlTransfer::GlobalInit("quorvex-bench");
+    const auto server = argc > 1 && !std::strcmp(argv[1], "apache") ? testsupport::WebServer::Apache
+                                                                     : testsupport::WebServer::Php;
     testsupport::TestSite site;
-    if (!site.Start(false) || !site.WriteStub("mt1") ||
+    if (!site.Start(testsupport::ScriptsOnly(server)) || !site.WriteStub("mt1") ||
         !testsupport::WriteBytes(site.Path("mt1/nmhost.php"), testsupport::MeetingHostScript("42"))) {
         std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
         return 1;
@@ -233,8 +237,8 @@ int main()
     const size_t listBytes = testsupport::ReadBytes(site.Path("mt1/evt/nevents.xml")).size();
     const double first = Mean(ms, 0, kWindow);
     const double last = Mean(ms, kPosts - kWindow, kWindow);
-    std::printf("%d posts (%d attendees joined), final list %zu bytes; its events counted from post %d\n", kPosts,
-                attendees.Joined(), listBytes, countedFrom);
+    std::printf("%s: %d posts (%d attendees joined), final list %zu bytes; its events counted from post %d\n",
+                testsupport::WebServerName(server), kPosts, attendees.Joined(), listBytes, countedFrom);
     std::printf("mean post, first %d: %.3f ms; last %d: %.3f ms; last/first %.2f (goal <= 1.5)\n", kWindow, first,
                 kWindow, last, last / first);
     std::printf("  the host's posts %.3f and %.3f ms, the attendees' %.3f and %.3f ms\n", MeanOf(ms, 0, kWindow, false),

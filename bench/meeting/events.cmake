@@ -1,5 +1,6 @@
 # Posting a three-hour meeting's events (the host's and the attendees') to the
-# event script under php -S, beside curl posting the host's. Uses the test
+# event script under php -S (or Apache with mod_php: argument "apache"), beside
+# curl posting the host's. Uses the test
 # support's site fixture, so it needs the test suite configured too.
 if(TARGET quorvex_test_support)
   quorvex_bench(bench_meeting_events OUTPUT meeting_events_bench
