@@ -18,8 +18,9 @@
 //   "head.json" the counts and the journal's length they reflect.
 // So a post costs the same at 5 attendees and at 5,000. A meeting run
 // (StartMeeting to EndMeeting) writes its log "<room>/nlogs/<date>-<random>_<n>.xml"
-// whole when the state is compacted: at the run's start and end, after
-// $NAT_JOURNAL_RECORDS records, and once a change it shows is $NAT_LOG_DELAY seconds old.
+// whole when the state is compacted: at the run's start and end, when the
+// journal is full (see $NAT_JOURNAL_RECORDS), and once a change it shows is
+// $NAT_LOG_DELAY seconds old.
 require_once __DIR__ . '/ninclude.php';
 
 // Bounds of what one event folder keeps: attendee types are accepted from any sender.
@@ -31,10 +32,13 @@ $NAT_MAX_ANSWERS = 5000;
 $NAT_CARD = array('email', 'fullname', 'title', 'company', 'phone', 'ipphone', 'ipphoneID');
 $NAT_CARD_VALUE_BYTES = 256;
 
-// The journal is compacted into the state after this many records, and the
-// log is written at the latest this many seconds after a change it shows
-// (on the next post or attendee list).
+// The journal is compacted into the state once it holds this many records
+// and this part of the state's bytes (compacting reads and writes the whole
+// state: so each record pays the same share of it at 5 attendees and at
+// 5,000), and the log is written at the latest this many seconds after a
+// change it shows (on the next post or attendee list).
 $NAT_JOURNAL_RECORDS = 200;
+$NAT_JOURNAL_PART = 8;
 $NAT_LOG_DELAY = 15;
 
 // The posts that change the state.
@@ -310,13 +314,14 @@ function nat_write_buckets(&$locked)
 }
 
 // The head of the index (read once per request): 'jsize', the journal's
-// length it reflects; 'seq', the number of the journal's last record;
-// 'count', the attendances of the state; 'present', those still in the
-// meeting; 'run', whether a run is on; 'senders', the ids bound; 'records',
-// the journal's records since the state was compacted; 'pending', the time of
-// the first change since the log was written that the log may show (0: none).
-// A writer that finds the head not vouching for the journal (a post cut short,
-// or a folder of an earlier version) rebuilds the index from the state first.
+// length it reflects; 'ssize', the state's length when last written; 'seq',
+// the number of the journal's last record; 'count', the attendances of the
+// state; 'present', those still in the meeting; 'run', whether a run is on;
+// 'senders', the ids bound; 'records', the journal's records since the state
+// was compacted; 'pending', the time of the first change since the log was
+// written that the log may show (0: none). A writer that finds the head not
+// vouching for the journal (a post cut short, or a folder of an earlier
+// version) rebuilds the index from the state first.
 function nat_head(&$locked)
 {
     if ($locked['head'] !== null) {
@@ -513,6 +518,7 @@ function nat_compact(&$locked)
         $locked['head']['jsize'] = 0;
         $locked['head']['records'] = 0;
     }
+    $locked['head']['ssize'] = nat_snapshot_size($locked);
     if ($h !== false) {
         fclose($h);
     }
@@ -521,11 +527,22 @@ function nat_compact(&$locked)
 }
 
 // True when the state is due for compaction: a full journal, or a change the
-// log shows that has waited long enough.
+// log shows that has waited long enough. A head of an earlier version knows
+// no size of the state ('ssize'): its journal is full at its records alone.
 function nat_compaction_due($head)
 {
-    global $NAT_JOURNAL_RECORDS, $NAT_LOG_DELAY;
-    return $head['records'] >= $NAT_JOURNAL_RECORDS || ($head['pending'] > 0 && time() - $head['pending'] >= $NAT_LOG_DELAY);
+    global $NAT_JOURNAL_RECORDS, $NAT_JOURNAL_PART, $NAT_LOG_DELAY;
+    $stateSize = isset($head['ssize']) ? (int)$head['ssize'] : 0;
+    return ($head['records'] >= $NAT_JOURNAL_RECORDS && $head['jsize'] * $NAT_JOURNAL_PART >= $stateSize)
+        || ($head['pending'] > 0 && time() - $head['pending'] >= $NAT_LOG_DELAY);
+}
+
+// The bytes of the snapshot.
+function nat_snapshot_size($locked)
+{
+    $file = $locked['stem'] . '.json';
+    clearstatcache(true, $file);
+    return is_file($file) && !is_link($file) ? filesize($file) : 0;
 }
 
 // The index made anew from the whole state: the present attendees' buckets
@@ -547,7 +564,8 @@ function nat_rebuild_index(&$locked)
         $senders += is_array($bucket) ? count($bucket) : 0;
     }
     $records = count(nat_journal_records($locked, nat_snapshot($locked)['seq']));
-    return array('jsize' => nat_journal_size($locked), 'seq' => $state['seq'], 'count' => count($state['attendees']),
+    return array('jsize' => nat_journal_size($locked), 'ssize' => nat_snapshot_size($locked), 'seq' => $state['seq'],
+        'count' => count($state['attendees']),
         'present' => $present, 'run' => $state['run'] !== null, 'senders' => $senders, 'records' => $records,
         'pending' => $records ? time() : 0);
 }
