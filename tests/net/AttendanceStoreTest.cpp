@@ -4,7 +4,7 @@
 // under the PHP built-in server and under Apache, gives the same replies,
 // attendee lists, poll counts, meeting logs and recording. Damage between
 // posts (a journal line cut short, a lost index, a journal record the state
-// already holds) changes none of it.
+// already holds, records left padded with blanks) changes none of it.
 //
 // The earlier scripts are a committed copy (fixtures/attendance-before), not
 // taken from the repository's history: a test run needs no history, and a
@@ -161,6 +161,7 @@ enum class Damage {
     kLostHead,
     kLostIndex,
     kRecordAlreadyApplied,
+    kRecordsLeftPadded,
     kLostPollCount,
     kUnreadablePollHead,
     kKeepPollAnswers,
@@ -234,7 +235,7 @@ protected:
         const std::string journal = StateFile(".jnl");
         ASSERT_FALSE(journal.empty());
         const std::string polls = StateFile("polls");
-        if (damage >= Damage::kLostPollCount) {
+        if (damage >= Damage::kRecordsLeftPadded) {
             ASSERT_FALSE(polls.empty());
         }
         const std::string kept = dir.File("answers");
@@ -251,6 +252,18 @@ protected:
                                                 "{\"n\":1,\"type\":\"AddAttendee\",\"from\":\"ghost\",\"to\":\"\","
                                                 "\"eid\":1,\"sender\":false,\"time\":1,\"card\":{},\"ip\":\"1\","
                                                 "\"agent\":\"\"}\n"));
+            break;
+        case Damage::kRecordsLeftPadded:
+            // Left by posts stopped between rewriting their records in place,
+            // padded with blanks to the old length, and cutting them to their own.
+            for (const auto& folder : {StateFile("index"), polls, State("")}) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    const std::string file = entry.path().string();
+                    if (entry.path().extension() != ".json" || entry.path().filename().string().rfind("nstate_", 0) == 0)
+                        continue;
+                    ASSERT_TRUE(WriteBytes(file, ReadBytes(file) + std::string(300, ' ')));
+                }
+            }
             break;
         case Damage::kLostPollCount: fs::remove_all(polls); break;
         case Damage::kUnreadablePollHead: ASSERT_TRUE(WriteBytes(polls + "/head.json", "{\"inode\":")); break;
@@ -404,6 +417,7 @@ TEST_P(AttendanceDamageTest, DamageBetweenPostsLosesNothing)
     Play("", {{48, Damage::kCutJournalLine},
               {70, Damage::kLostHead},
               {100, Damage::kRecordAlreadyApplied},
+              {120, Damage::kRecordsLeftPadded},
               {140, Damage::kLostIndex},
               {230, Damage::kCutJournalLine}});
 }
