@@ -572,7 +572,8 @@ TEST_F(MikeCheckTest, HelpOpensTheAudioDevicesTopic)
     dialog->SetHelpLink([](const wxString& topic) { return "http://help.example/dravo?agent=a&topic=" + topic; });
     RunModal(dialog, [&] {
         Click(dialog, NMikeCheckDlg::ID_HELP);
-        EXPECT_TRUE(PumpUntil([&] { return !ReadBytes(record).empty(); }, kPatience));
+        testsupport::WaitForRecord(record, [](const std::string& text) { return !text.empty(); },
+                                   testsupport::PumpOnce);
         Click(dialog, NMikeCheckDlg::ID_CANCEL);
     });
     EXPECT_EQ(ReadBytes(record), "http://help.example/dravo?agent=a&topic=AudioDevices\n");

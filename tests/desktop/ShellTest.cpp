@@ -5,11 +5,15 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/app.h>
 
 using namespace testsupport;
 using namespace desktoptest;
 
 namespace {
+
+// Between checks for a launched program's report: its end arrives as an event.
+void RunEvents() { wxTheApp->Yield(true); }
 
 // A desktop of fakes: recording programs first on PATH (xdg-open, a text
 // editor, a browser named like the one the program treats specially) and
@@ -58,11 +62,15 @@ protected:
         return path;
     }
 
-    // Waits for the launched program's record.
+    // The launched programs' record, once it is the one expected: they run as
+    // processes of their own. With nothing expected (a program that ran to
+    // its end, or none), the record as it is.
     std::string Recorded(const std::string& expected = {})
     {
-        WaitFor([&] { return ReadBytes(record_) == expected; }, std::chrono::seconds(expected.empty() ? 0 : 10));
-        std::string got = ReadBytes(record_);
+        std::string got = expected.empty() ? ReadBytes(record_)
+                                           : WaitForRecord(
+                                                 record_, [&](const std::string& text) { return text == expected; },
+                                                 RunEvents);
         unlink(record_.c_str());
         return got;
     }
@@ -156,7 +164,7 @@ TEST_F(FakeDesktop, AnOpenerThatFailsLaterIsReported)
         capture_.errors.clear();
         AddRecorder(bin_ + "/xdg-open", c.code);
         EXPECT_TRUE(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false));
-        EXPECT_TRUE(WaitFor([&] { return !capture_.errors.empty(); }));
+        EXPECT_TRUE(WaitForReport([&] { return !capture_.errors.empty(); }, RunEvents));
         EXPECT_EQ(capture_.errors,
                   std::vector<std::string>{"Couldn't open 'file:///usr/share/doc/quorvex/index.html'.\n" +
                                            std::string(c.why)});

@@ -39,7 +39,7 @@ public:
     // Waits until count targets were opened.
     bool WaitFor(size_t count) const
     {
-        return PumpUntil([&] { return Opened().size() >= count; }, std::chrono::seconds(10));
+        return WaitForReport([&] { return Opened().size() >= count; }, PumpOnce);
     }
 
 private:

@@ -346,13 +346,15 @@ protected:
         const std::string mark = "http://marker.example/" + std::to_string(++marker);
         Click(10058, mark);
         std::set<std::string> opened;
-        testsupport::PumpUntil([&] {
-            opened.clear();
-            for (const auto& entry : fs::directory_iterator(records_))
-                if (entry.path().extension() == ".rec")
-                    opened.insert(testsupport::ReadBytes(entry.path().string()));
-            return opened.count(mark) > 0 && opened.size() >= count + 1;
-        });
+        testsupport::WaitForReport(
+            [&] {
+                opened.clear();
+                for (const auto& entry : fs::directory_iterator(records_))
+                    if (entry.path().extension() == ".rec")
+                        opened.insert(testsupport::ReadBytes(entry.path().string()));
+                return opened.count(mark) > 0 && opened.size() >= count + 1;
+            },
+            testsupport::PumpOnce);
         EXPECT_EQ(1u, opened.erase(mark)) << "the marker was not opened";
         for (const auto& entry : fs::directory_iterator(records_))
             if (entry.path().extension() == ".rec")

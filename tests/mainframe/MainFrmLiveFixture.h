@@ -361,14 +361,12 @@ protected:
     // lines: the opener runs as a process of its own.
     std::string Opened(size_t lines = 1) const
     {
-        auto read = [&] { return Exists(opened_) ? testsupport::ReadBytes(opened_) : std::string(); };
-        testsupport::PumpUntil(
-            [&] {
-                const std::string text = read();
+        return testsupport::WaitForRecord(
+            opened_,
+            [&](const std::string& text) {
                 return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
             },
-            std::chrono::seconds(20));
-        return read();
+            testsupport::PumpOnce);
     }
     void Menu(int id, int integer = 0, void* clientData = nullptr)
     {

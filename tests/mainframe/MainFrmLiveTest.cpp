@@ -102,7 +102,7 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             const std::string vars = Narrow(frame->GetViewerParamsFile());
             EXPECT_TRUE(std::regex_match(vars, std::regex("var[0-9a-f]{32}\\.inf"))) << vars;
             EXPECT_TRUE(Exists(Folder(meeting) + "/" + vars));
-            EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }))
                 << "no window titled with the host id";
             // Its name follows "#": the browser keeps it, and the server's log
             // never names the file that carries the meeting password.
@@ -272,7 +272,7 @@ TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
     ASSERT_TRUE(std::regex_search(list, time, std::regex("<event time=\"([0-9]+)\" type=\"StartMeeting\"")));
     EXPECT_EQ(frame->GetMeetingStartTime(), std::stoll(time[1]));
     testsupport::PumpEvents();
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }));
 
     {
         DialogAnswers none({});

@@ -188,18 +188,22 @@ protected:
                 return static_cast<long>(i);
         return -1;
     }
-    // Runs a command and answers the file that was handed to xdg-open.
-    std::string Open(wxEvent& event, std::chrono::seconds wait = std::chrono::seconds(60))
+    // Runs a command and answers the file that was handed to xdg-open, once
+    // xdg-open has recorded it when it is expected; else at once.
+    std::string Open(wxEvent& event, bool expected = true)
     {
         std::remove(opened_.c_str());
         Send(event);
-        testsupport::PumpUntil([&] { return testsupport::FileExists(opened_); }, wait);
+        if (expected)
+            testsupport::WaitForRecord(opened_, {}, testsupport::PumpOnce);
+        else
+            testsupport::PumpEvents();
         return testsupport::FileExists(opened_) ? testsupport::ReadBytes(opened_) : "(nothing)";
     }
-    std::string Tool(int id, std::chrono::seconds wait = std::chrono::seconds(60))
+    std::string Tool(int id, bool expected = true)
     {
         wxCommandEvent tool(wxEVT_MENU, id);
-        return Open(tool, wait);
+        return Open(tool, expected);
     }
     bool ToolEnabled(int toolBarId, int id) const
     {
@@ -357,7 +361,7 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
     {
         // A report waits for a guarded handler in progress.
         ReentryGuard busy(MainFrameBusy);
-        EXPECT_EQ(Tool(ID_TOOL_SHOW_REGISTRATIONS, std::chrono::seconds(2)), "(nothing)");
+        EXPECT_EQ(Tool(ID_TOOL_SHOW_REGISTRATIONS, false), "(nothing)");
     }
     wxChoice* format = Choice(ID_REGISTRATION_FORMAT_CHOICE);
     const std::string title = "'Caf\u00e9 <b>&</b> \"weekly\"' Registration Report";

@@ -90,11 +90,7 @@ protected:
         env_.Set("BROWSER", "/bin/true");
     }
     // The address the opener was last given, once it has arrived.
-    std::string Opened()
-    {
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return fs::exists(temp.File("opened")); }));
-        return testsupport::ReadBytes(temp.File("opened"));
-    }
+    std::string Opened() { return testsupport::WaitForRecord(temp.File("opened"), {}, testsupport::PumpOnce); }
     void TearDown() override
     {
         MainFrmSiteTest::TearDown();

@@ -301,9 +301,7 @@ TEST_F(MainFrmRoomEditTest, TheRoomPageOpensInTheBrowserAndTheCheckGetsItsDialog
 
     EnterPublishedRoom();
     Command(10019);
-    testsupport::PumpUntil([&] { return testsupport::FileExists(opened); }, std::chrono::seconds(60));
-    ASSERT_TRUE(testsupport::FileExists(opened));
-    EXPECT_EQ(testsupport::ReadBytes(opened), site.Url("room1/index.html") + "\n");
+    EXPECT_EQ(testsupport::WaitForRecord(opened, {}, testsupport::PumpOnce), site.Url("room1/index.html") + "\n");
 
     DialogAnswers check([](wxDialog* dialog) {
         EXPECT_NE(dynamic_cast<NRoomCheckDlg*>(dialog), nullptr);

@@ -125,7 +125,7 @@ protected:
         std::remove(record.c_str());
         Command(id);
         if (expected)
-            testsupport::PumpUntil([&] { return testsupport::FileExists(record); }, std::chrono::seconds(60));
+            testsupport::WaitForRecord(record, {}, testsupport::PumpOnce);
         else
             testsupport::PumpEvents();
         return testsupport::FileExists(record) ? testsupport::ReadBytes(record) : "(nothing)";

@@ -32,13 +32,17 @@ protected:
         env_.Set("PATH", temp.File("bin") + ":" + getenv("PATH"));
     }
 
-    // Runs the menu command and answers what the browser was handed.
-    std::string Open(int id, std::chrono::seconds wait = std::chrono::seconds(60))
+    // Runs the menu command and answers what the browser was handed, once it
+    // has recorded it when a browser is expected; else at once.
+    std::string Open(int id, bool expected = true)
     {
         std::remove(opened_.c_str());
         wxCommandEvent command(wxEVT_MENU, id);
         Send(command);
-        testsupport::PumpUntil([&] { return testsupport::FileExists(opened_); }, wait);
+        if (expected)
+            testsupport::WaitForRecord(opened_, {}, testsupport::PumpOnce);
+        else
+            testsupport::PumpEvents();
         return testsupport::FileExists(opened_) ? testsupport::ReadBytes(opened_) : "(nothing)";
     }
 
@@ -74,7 +78,7 @@ TEST_F(MainFrmWebLinksTest, HelpUpdateAndReportOpenTheConfiguredLinks)
 
     // Check for Updates waits for the busy flag like every guarded command.
     ReentryGuard busy(MainFrameBusy);
-    EXPECT_EQ(Open(10088, std::chrono::seconds(2)), "(nothing)");
+    EXPECT_EQ(Open(10088, false), "(nothing)");
     EXPECT_EQ(Open(10079), cases[0].link);
 }
 

@@ -751,7 +751,7 @@ TEST_F(PropertiesDialogTest, ViewWebPageWritesAFreshFileInThePrivateFolder)
         const std::string text = ReadBytes(record);
         return std::count(text.begin(), text.end(), '\n');
     };
-    for (int i = 0; i < 6000 && lines() < 1; ++i) wxMilliSleep(10);
+    WaitForReport([&] { return lines() >= 1; });
     EXPECT_EQ(ReadBytes(record), folder + "/viewer.html\n");
     EXPECT_EQ(Narrow(Control<wxTextCtrl>(ID_MEETING_EMBED_FIELD)->GetValue()), page);
 
@@ -763,7 +763,7 @@ TEST_F(PropertiesDialogTest, ViewWebPageWritesAFreshFileInThePrivateFolder)
     url->GetEventHandler()->ProcessEvent(moved);
     wxTextUrlEvent clicked(ID_MEETING_URL_FIELD, wxMouseEvent(wxEVT_LEFT_DOWN), 0, url->GetLastPosition());
     url->GetEventHandler()->ProcessEvent(clicked);
-    for (int i = 0; i < 6000 && lines() < 2; ++i) wxMilliSleep(10);
+    WaitForReport([&] { return lines() >= 2; });
     std::vector<std::string> opened;
     std::istringstream text(ReadBytes(record));
     for (std::string line; std::getline(text, line);) opened.push_back(line);

@@ -207,8 +207,9 @@ TEST_F(OptionsWindowsTest, OutsideLinksGoToTheSystemOthersStayInThePane)
         ASSERT_TRUE(pane->LoadPage(temp.File("first.html")));
         pane->OnLinkClicked(wxHtmlLinkInfo(c.href));
         if (*c.opened) {
-            EXPECT_TRUE(testsupport::PumpUntil([&] { return !testsupport::ReadBytes(record).empty(); }));
-            EXPECT_EQ(testsupport::ReadBytes(record), std::string(c.opened) + "\n");
+            EXPECT_EQ(testsupport::WaitForRecord(
+                          record, [](const std::string& text) { return !text.empty(); }, testsupport::PumpOnce),
+                      std::string(c.opened) + "\n");
             EXPECT_EQ(pane->GetOpenedPageTitle(), "First");
         } else {
             EXPECT_EQ(pane->GetOpenedPageTitle(), "Second");

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -260,11 +259,11 @@ protected:
     // them (it logs a transfer after its reply, so the last line may lag).
     std::vector<std::string> StoredOnceLogged(size_t count) const
     {
-        std::vector<std::string> names = Stored(site.FtpLog());
-        for (int i = 0; i < 200 && names.size() < count; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::vector<std::string> names;
+        testsupport::WaitForReport([&] {
             names = Stored(site.FtpLog());
-        }
+            return names.size() >= count;
+        });
         return names;
     }
     void SetUp() override

@@ -409,7 +409,7 @@ TEST_F(RoomDlgExtras, ShowHtmlWritesTheFilledSnippetToTheUserDataFolder)
     EXPECT_NE(html.find("value=\"Enter\""), std::string::npos) << html;
     EXPECT_EQ(html.find("<!--"), std::string::npos) << html;
     EXPECT_EQ(html.find("old snippet"), std::string::npos);
-    EXPECT_NE(browser.Opened().find(written), std::string::npos);
+    EXPECT_EQ(browser.Opened(2), written + "\n" + written + "\n");
 
     // Without the template: reported, nothing written.
     TempDir elsewhere;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -114,11 +115,29 @@ public:
         env_.Set("XDG_DATA_HOME", data);
         env_.Set("XDG_CONFIG_HOME", config);
     }
-    // The opened files so far; waits a little for the editor to write.
-    std::string Opened() const
+    // The desktop's tables and the program go with this object, and an
+    // opener still at work would then hand the file to the system's own
+    // programs (a real browser) and report their failure into a later case:
+    // the end of what was started is awaited first.
+    ~FakeDesktopProgram()
     {
-        for (int i = 0; i < 100 && !testsupport::FileExists(record_); ++i) wxMilliSleep(50);
-        return testsupport::ReadBytes(record_);
+        testsupport::WaitForReport(
+            [] {
+                return testsupport::RunningChildren("xdg-open").empty() &&
+                       testsupport::RunningChildren("texteditor").empty();
+            },
+            testsupport::RunPendingEvents);
+    }
+    FakeDesktopProgram(const FakeDesktopProgram&) = delete;
+    FakeDesktopProgram& operator=(const FakeDesktopProgram&) = delete;
+    // The opened files, one a line, once the program has recorded files of
+    // them: the desktop's opener runs it as a process of its own.
+    std::string Opened(size_t files = 1) const
+    {
+        const auto complete = [&](const std::string& text) {
+            return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= files;
+        };
+        return testsupport::WaitForRecord(record_, complete, testsupport::RunPendingEvents);
     }
 
 private:

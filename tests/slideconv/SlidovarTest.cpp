@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
-#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
@@ -291,14 +290,13 @@ TEST_F(SlidovarTest, EndingTheConverterEndsTheOfficeItStarted)
     testsupport::ChildProcess child;
     ASSERT_TRUE(child.Start({Slidovar(), out_ + ", jpg, 800, 600, " + DataFile("fixture.fodp")}, {},
                             {"TMPDIR=" + tmp_, "PATH=" + FakeToolsPath()}));
-    auto end = steady_clock::now() + seconds(30);
-    while (!testsupport::FileExists(work_.File("helper.pid")) && steady_clock::now() < end)
-        std::this_thread::sleep_for(milliseconds(20));
-    std::this_thread::sleep_for(milliseconds(100));  // let the helper's pid be written whole
+    // The pid is whole once its line has ended.
+    testsupport::WaitForRecord(work_.File("helper.pid"),
+                               [](const std::string& text) { return !text.empty() && text.back() == '\n'; });
     pid_t helper = ReadPidFile(work_.File("helper.pid"));
     ASSERT_GT(helper, 0);
     kill(child.Pid(), SIGTERM);
-    EXPECT_EQ(child.Wait(seconds(10)), 1);
+    EXPECT_EQ(child.Wait(testsupport::kReportWait), 1);
     EXPECT_TRUE(ProcessGone(helper)) << "the office's helper is still running";
     EXPECT_TRUE(fs::is_empty(out_));
     ExpectCleanedUp();

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -347,6 +348,57 @@ bool WriteArgumentRecorder(const std::string& path, const std::string& record, b
     const std::string script = "#!/bin/sh\nprintf '" + format + "' \"$1\" > '" + record + ".part' && mv '" + record +
                                ".part' '" + record + "'\n";
     return WriteBytes(path, script) && ::chmod(path.c_str(), 0755) == 0;
+}
+
+bool WaitForReport(const std::function<bool()>& done, const std::function<void()>& between)
+{
+    const auto end = std::chrono::steady_clock::now() + kReportWait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (between)
+            between();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string WaitForRecord(const std::string& path, const std::function<bool(const std::string&)>& complete,
+                          const std::function<void()>& between)
+{
+    std::string bytes;
+    WaitForReport(
+        [&] {
+            if (!FileExists(path))
+                return false;
+            bytes = ReadBytes(path);
+            return !complete || complete(bytes);
+        },
+        between);
+    return bytes;
+}
+
+std::vector<pid_t> RunningChildren(const std::string& name)
+{
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (name) state parent ...": the name may hold blanks and parentheses.
+        const std::string stat = ReadBytes("/proc/" + pid + "/stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == getpid() && state != 'Z' &&
+            stat.compare(open + 1, close - open - 1, name) == 0)
+            children.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+    return children;
 }
 
 bool FileExists(const std::string& path)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,11 +99,31 @@ std::string ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
+// How long a test waits for what another process reports (a stand-in
+// program's record of what it was given): so long that only a hung run
+// reaches it. On a machine at load 8 and more, xdg-open alone takes seconds.
+constexpr std::chrono::seconds kReportWait{120};
+
+// Waits until done() holds, running between() between checks (a test with
+// windows runs the toolkit's events there); false only after kReportWait.
+bool WaitForReport(const std::function<bool()>& done, const std::function<void()>& between = {});
+
+// Waits until the file at path, written by another process, holds what
+// complete() accepts (by default: anything, once the file exists), and answers
+// its bytes; after kReportWait, the bytes there are (empty without the file),
+// which the caller's check then shows.
+std::string WaitForRecord(const std::string& path, const std::function<bool(const std::string&)>& complete = {},
+                          const std::function<void()>& between = {});
+
 // Writes an executable stand-in program at path that records its first
 // argument in record, followed by a line end when lineEnd is set. The record
 // appears whole (written beside it, then renamed), so a test waiting for the
 // file never reads it half-written.
 bool WriteArgumentRecorder(const std::string& path, const std::string& record, bool lineEnd);
+
+// The processes this one started that run the program name (a script's
+// file name for a script) and have not ended.
+std::vector<pid_t> RunningChildren(const std::string& name);
 
 // True when an executable of that name is on PATH.
 bool HaveProgram(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,12 +38,27 @@ inline void StartWxGui(wxApp* app, char* name)
     ASSERT_TRUE(wxTheApp->CallOnInit());
 }
 
+// The run's log target under the tests' own captures: what the toolkit
+// would show in an error box goes to standard error instead. A box would wait
+// for a click that never comes, at the next idle time or at the end of the
+// run, after a failed case left a late report (a program it opened ending
+// with an error) behind.
+class BoxlessLog : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            std::fprintf(stderr, "Not shown in a box: %s\n", msg.utf8_str().data());
+    }
+};
+
 class WxGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         static char name[] = "quorvex-test";
         StartWxGui(new wxApp, name);
+        delete wxLog::SetActiveTarget(new BoxlessLog);
     }
     void TearDown() override
     {

@@ -79,14 +79,19 @@ void PumpEvents()
     wxTheApp->ProcessPendingEvents();
 }
 
+void PumpOnce()
+{
+    wxTheApp->Yield(true);
+    PumpEvents();
+}
+
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        wxTheApp->Yield(true);
-        PumpEvents();
+        PumpOnce();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;

@@ -10,6 +10,8 @@
 
 #include <wx/log.h>
 
+#include "TestSupport.h"
+
 namespace testsupport {
 
 // Registers the environment. With a window manager the program gets its own
@@ -17,11 +19,14 @@ namespace testsupport {
 // uses $DISPLAY. Call once, from a static initialiser of the test program.
 bool RegisterWxEnvironment(bool withWindowManager);
 
-// Runs pending events and idle handlers until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Runs the toolkit until done() or the time is up; by default only a hung
+// run reaches it (kReportWait).
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kReportWait);
 // Runs what is pending: queued events, then one idle round.
 void PumpEvents();
+// One round of PumpUntil: what the display and the system sent (a child's
+// end among it), then PumpEvents.
+void PumpOnce();
 
 // Collects the toolkit's log messages (error boxes included) while it exists.
 class CapturedLog : public wxLog {
