@@ -598,6 +598,9 @@ if ($counting || $kind !== 'host') {
 $senders = null;
 if ($kind === 'attendee') {
     $senders = nat_read_senders($state, $from, nq_client_keys());
+    if ($senders['owner'] === null && !nat_has_room($state, $from)) {
+        nq_error('too many attendees');
+    }
     $claimed = npe_claim_sender($senders, $from);
     if (!npe_admit_attendee($limits, $senders, $claimed, $list, $size, strlen($event)) && !$claimed) {
         $senders = null;
