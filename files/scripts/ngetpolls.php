@@ -98,6 +98,7 @@ function ngp_forget(&$store)
 {
     nst_clear($store['st'], array('l'));
     $store['recent'] = array();
+    $store['changed'] = true;
 }
 
 // The choice that the sender's last answer counts for in the count of
@@ -179,8 +180,7 @@ function ngp_update(&$head, &$store, $h)
         }
     }
     // The answers taken from an appended part that could not be read go with its count.
-    $store['st']['buckets'] = array();
-    $store['st']['changed'] = array();
+    nst_discard($store['st']);
     ngp_forget($store);
     $store['fresh'] = true;
     $head = array('inode' => $stat['ino'], 'offset' => 0, 'poll' => ngp_fresh());
@@ -301,7 +301,6 @@ if ($dir !== false) {
         }
         $head = ngp_read_head($store);
         $read = $head;
-        $redone = $store['changed'];
         // The event script appends under an exclusive lock: read whole events.
         $h = @fopen($file, 'rb');
         if ($h === false || !flock($h, LOCK_SH)) {
@@ -311,7 +310,7 @@ if ($dir !== false) {
         flock($h, LOCK_UN);
         fclose($h);
         // A count that could not be written is taken up by the next call from what was.
-        if (($head !== $read || $redone || count($store['st']['changed'])) && !ngp_write($store, $head)) {
+        if (($head !== $read || $store['changed']) && !ngp_write($store, $head)) {
             error_log('ngetpolls: cannot write the poll count of ' . $evtdir);
         }
         nat_close($store['lock']);

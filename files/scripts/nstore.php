@@ -198,6 +198,14 @@ function nst_clear(&$store, $kinds)
     }
 }
 
+// Drops what this request read and changed and has not written.
+function nst_discard(&$store)
+{
+    $store['buckets'] = array();
+    $store['changed'] = array();
+    $store['files'] = array();
+}
+
 // A whole file of the store ($text, or null to remove it), written by nst_flush.
 function nst_put_file(&$store, $name, $text)
 {
