@@ -47,7 +47,7 @@ function nst_open($dir, $writer)
         nst_end_redo($dir);
         $store['redo'] = array();
     }
-    $secret = is_link($dir . '/nkey.txt') ? '' : trim((string)@file_get_contents($dir . '/nkey.txt'));
+    $secret = trim((string)nst_file_text($store, 'nkey.txt'));
     if (preg_match('/^[0-9a-f]{64}$/', $secret)) {
         $store['secret'] = $secret;
     } elseif ($writer && !nst_make_secret($store)) {
@@ -57,35 +57,35 @@ function nst_open($dir, $writer)
 }
 
 // Gives a writer's store a new secret and moves the buckets it finds (an
-// earlier version's, by the unkeyed digest) to their keyed places; false on failure.
+// earlier version's, by the unkeyed digest) to their keyed places, all in one
+// flush; false on failure.
 function nst_make_secret(&$store)
 {
-    $dir = $store['dir'];
     $old = array();
-    foreach ((array)glob($dir . '/*.json') as $file) {
-        if (preg_match('/^[a-z][0-9a-f]{3}\.json$/', basename($file)) && !is_link($file)) {
+    foreach ((array)glob($store['dir'] . '/*.json') as $file) {
+        $name = basename($file);
+        if (nst_is_bucket($name) && !is_link($file)) {
             $bucket = json_decode((string)@file_get_contents($file), true);
-            $old[basename($file)[0]][] = is_array($bucket) ? $bucket : array();
+            $old[$name] = is_array($bucket) ? $bucket : array();
+            nst_put_file($store, $name, null);
+            $store['buckets'][$name] = array();
         }
     }
-    $secret = bin2hex(random_bytes(32));
-    if (!nst_rewrite($dir, 'nkey.txt', $secret)) {
-        return false;
-    }
-    $store['secret'] = $secret;
-    foreach ((array)glob($dir . '/*.json') as $file) {
-        if (preg_match('/^[a-z][0-9a-f]{3}\.json$/', basename($file)) && !@unlink($file)) {
-            error_log('cannot remove ' . $file);
+    $store['secret'] = bin2hex(random_bytes(32));
+    nst_put_file($store, 'nkey.txt', $store['secret']);
+    foreach ($old as $name => $bucket) {
+        foreach ($bucket as $key => $value) {
+            nst_place($store, $name[0], (string)$key, $value);
         }
     }
-    foreach ($old as $kind => $buckets) {
-        foreach ($buckets as $bucket) {
-            foreach ($bucket as $key => $value) {
-                nst_place($store, (string)$kind, (string)$key, $value);
-            }
-        }
-    }
-    return count($old) === 0 || nst_flush($store);
+    return nst_flush($store);
+}
+
+// True for the name of a bucket file: a kind's letter and three hexadecimal
+// digits ("head.json", a file of the store, has that form too).
+function nst_is_bucket($name)
+{
+    return $name !== 'head.json' && preg_match('/^[a-z][0-9a-f]{3}\.json$/', $name) === 1;
 }
 
 // The bucket file name of a key.
@@ -180,11 +180,11 @@ function nst_bucket_names($store, $kind)
         $names[basename($file)] = true;
     }
     foreach (array_keys($store['redo'] + $store['buckets']) as $name) {
-        if ($name[0] === $kind && preg_match('/^[a-z][0-9a-f]{3}\.json$/', $name)) {
-            $names[$name] = true;
-        }
+        $names[(string)$name] = true;
     }
-    return array_keys($names);
+    return array_values(array_filter(array_keys($names), function ($name) use ($kind) {
+        return $name[0] === $kind && nst_is_bucket($name);
+    }));
 }
 
 // Removes every key of the kinds in $kinds, written by nst_flush.

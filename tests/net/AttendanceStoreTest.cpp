@@ -350,6 +350,9 @@ protected:
             $index = $argv[1];
             $buckets = array();
             foreach (glob($index . '/[a-z][0-9a-f][0-9a-f][0-9a-f].json') as $file) {
+                if (basename($file) === 'head.json') {
+                    continue;
+                }
                 foreach (json_decode(file_get_contents($file), true) as $key => $value) {
                     $kind = basename($file)[0];
                     $buckets[$kind . substr(hash('sha256', $kind . "\n" . $key), 0, 3)][$key] = $value;
@@ -475,6 +478,9 @@ protected:
             $most = 0;
             $his = 0;
             foreach (glob($argv[1] . '/[a-z][0-9a-f][0-9a-f][0-9a-f].json') as $file) {
+                if (basename($file) === 'head.json') {
+                    continue;
+                }
                 $bucket = json_decode(file_get_contents($file), true);
                 $most = max($most, count($bucket));
                 if (basename($file)[0] === 'a' && isset($bucket[$argv[2]])) {
