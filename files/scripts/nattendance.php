@@ -652,7 +652,7 @@ function nat_rebuild_index(&$locked)
             $present++;
         }
     }
-    $senders = nst_count($locked['store'], 's');
+    $senders = count(nst_entries($locked['store'], 's'));
     $records = count(nat_journal_records($locked, nat_snapshot($locked)['seq']));
     return array('jsize' => nat_journal_size($locked), 'ssize' => nat_snapshot_size($locked), 'seq' => $state['seq'],
         'count' => count($state['attendees']),

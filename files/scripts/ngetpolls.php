@@ -74,6 +74,16 @@ function ngp_apply(&$poll, &$store, $event)
         // An ended question counts no more answers: those kept go.
         $poll['ended'] = true;
         ngp_forget($store);
+    } elseif ($type === 'EndMeeting' && $poll['question'] !== null && !$poll['ended']) {
+        // The meeting's end folds the answers of a question still open into
+        // the head, so that a finished meeting keeps no buckets of them.
+        foreach (nst_entries($store['st'], 'l') as $sender => $entry) {
+            $last = ngp_last($store, $poll['gen'], (string)$sender);
+            if ($last !== null) {
+                $poll['folded'][(string)$sender] = $last;
+            }
+        }
+        ngp_forget($store);
     } elseif ($type === 'SendAnswer' && $poll['question'] !== null && !$poll['ended']) {
         $answer = $event['answer'];
         $from = $event['from'];
@@ -84,6 +94,10 @@ function ngp_apply(&$poll, &$store, $event)
         $choice = isset($answer['choice']) ? $answer['choice'] : '';
         if (preg_match('/^[0-9]$/', $choice) && (int)$choice < $poll['choices']) {
             $last = ngp_last($store, $poll['gen'], $from);
+            if ($last === null && isset($poll['folded'][$from]) && ngp_is_choice($poll['folded'][$from])) {
+                $last = $poll['folded'][$from];
+            }
+            unset($poll['folded'][$from]);
             if ($last !== null) {
                 $poll['counts'][$last]--;
             }

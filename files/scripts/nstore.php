@@ -162,14 +162,14 @@ function nst_place(&$store, $kind, $key, $value)
     $store['changed'][$name] = true;
 }
 
-// The number of keys of a kind in the store (reads every bucket of the kind).
-function nst_count(&$store, $kind)
+// Every key of a kind in the store with its value (reads every bucket of the kind).
+function nst_entries(&$store, $kind)
 {
-    $count = 0;
+    $entries = array();
     foreach (nst_bucket_names($store, $kind) as $name) {
-        $count += count(nst_load($store, $name));
+        $entries += nst_load($store, $name);
     }
-    return $count;
+    return $entries;
 }
 
 // The names of the bucket files of a kind, on disk or changed in this request.
