@@ -101,6 +101,10 @@ function nat_lock_folder($folder, $exclusive)
         nat_close($lock);
         return null;
     }
+    if ($exclusive) {
+        // An index out of step with the journal is made anew before anything is read of it.
+        nat_head($locked);
+    }
     return $locked;
 }
 
@@ -652,12 +656,36 @@ function nat_rebuild_index(&$locked)
             $present++;
         }
     }
+    nat_rebind($locked, $state);
     $senders = count(nst_entries($locked['store'], 's'));
     $records = count(nat_journal_records($locked, nat_snapshot($locked)['seq']));
     return array('jsize' => nat_journal_size($locked), 'ssize' => nat_snapshot_size($locked), 'seq' => $state['seq'],
         'count' => count($state['attendees']),
         'present' => $present, 'run' => $state['run'] !== null, 'senders' => $senders, 'records' => $records,
         'pending' => $records ? time() : 0);
+}
+
+// The client (its address and user agent) to which an attendee's id is
+// bound, hashed; the caps count the client's network (nq_client_key).
+function nat_client_key($address, $agent)
+{
+    return substr(hash('sha256', $address . "\n" . $agent), 0, 20);
+}
+
+// Binds again the ids of the run's attendances that the index lost (a lost
+// or damaged index) to the client they joined from: an id joins only from the
+// client it is bound to. An attendance whose user agent was kept cut or
+// emptied (256 bytes and more, or not UTF-8) names no client; its id is bound
+// by its next post.
+function nat_rebind(&$locked, $state)
+{
+    foreach ($state['attendees'] as $a) {
+        $agent = isset($a['agent']) ? (string)$a['agent'] : '';
+        if ($agent !== '' && strlen($agent) < 256 && nat_entry($locked, 's', $a['userid']) === null
+            && nst_has_room($locked['store'], 's', $a['userid'])) {
+            nat_set_entry($locked, 's', $a['userid'], nat_client_key((string)$a['ip'], $agent));
+        }
+    }
 }
 
 // Removes every present attendee from the index.

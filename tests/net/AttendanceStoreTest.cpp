@@ -111,6 +111,8 @@ std::vector<Step> Meeting()
         const int client = 20 + i;
         const std::string id = "b" + std::to_string(i);
         steps.push_back({client, false, "AddAttendee", id, "", Card("Bulk " + std::to_string(i), id + "@example.org")});
+        // Another client posting under a bound id is refused.
+        if (i % 4 == 3) steps.push_back({250, false, "RaiseHand", id, "", ""});
         steps.push_back({client, false, "RaiseHand", id, "", ""});
         steps.push_back({client, false, "SendAnswer", id, "", Answer(9, i % 5),
                          i % 10 == 9 ? kBoth : (i % 6 == 0 ? kPolls : kNone)});
@@ -309,8 +311,9 @@ protected:
             break;
         }
     }
-    // The index as a post leaves it that stopped after its redo record and its
-    // first file: the index before the post is in kept, the post's own after it.
+    // The index as a post leaves it that stopped after its redo record and the
+    // head (which then vouches for the rest): the index before the post is in
+    // kept, the post's own after it.
     void StopBetweenWrites(const std::string& index, const std::string& kept)
     {
         std::vector<std::string> changed;
@@ -329,10 +332,10 @@ protected:
                 redo += std::string(redo.size() > 1 ? "," : "") + "\"" + changed.back() + "\":null";
             }
         ASSERT_GE(changed.size(), 3u) << "the post changes the head, the limits and buckets";
-        std::sort(changed.begin(), changed.end());
-        for (size_t i = 1; i < changed.size(); ++i) {
-            fs::remove(index + "/" + changed[i]);
-            if (fs::exists(kept + "/" + changed[i])) fs::copy_file(kept + "/" + changed[i], index + "/" + changed[i]);
+        for (const std::string& name : changed) {
+            if (name == "head.json") continue;
+            fs::remove(index + "/" + name);
+            if (fs::exists(kept + "/" + name)) fs::copy_file(kept + "/" + name, index + "/" + name);
         }
         ASSERT_TRUE(WriteBytes(index + "/nredo.jnl", redo + "}\n"));
     }
@@ -625,7 +628,9 @@ TEST_P(AttendanceDamageTest, DamageBetweenPostsLosesNothing)
 
 // A post stopped between the writes of the index (the bindings, floors,
 // network counts, limits and head it changed), or while writing their redo
-// record, and an index of the earlier version met by the next post.
+// record, and an index of the earlier version met by the next post. The post
+// after the stopped join is another client's under the joined id: refused
+// only while the join's binding holds.
 TEST_P(AttendanceDamageTest, AStoppedPostOrAnEarlierIndexLosesNothing)
 {
     const std::vector<Step> steps = Meeting();
