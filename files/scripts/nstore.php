@@ -219,48 +219,61 @@ function nst_get_file($store, $name)
 }
 
 // Writes what changed: the buckets and the files; false when one could not be
-// written (those written stay, and so does the redo record that names them all).
+// written (those written stay, and so does the redo record that names them
+// all). Each text is made when it is written, in the redo record and then in
+// its file, so that a flush of a whole index (made anew, or placed anew)
+// holds one bucket's text at a time.
 function nst_flush(&$store)
 {
-    $files = $store['files'];
-    foreach (array_keys($store['changed']) as $name) {
-        $bucket = $store['buckets'][$name];
-        $files[$name] = count($bucket) ? json_encode($bucket, JSON_INVALID_UTF8_SUBSTITUTE) : null;
+    $names = array_keys($store['files'] + $store['changed']);
+    $ok = true;
+    if (count($names) && nq_private_folder(dirname($store['dir']), basename($store['dir'])) === null) {
+        $ok = false;
+    } elseif (count($names) === 1) {
+        $ok = nst_write_file($store['dir'], (string)$names[0], nst_flushed_text($store, $names[0]));
+    } elseif (count($names)) {
+        $ok = nst_write_redo($store, $names);
+        foreach ($ok ? $names : array() as $name) {
+            $ok = nst_write_file($store['dir'], (string)$name, nst_flushed_text($store, $name)) && $ok;
+        }
+        if ($ok) {
+            nst_end_redo($store['dir']);
+        }
     }
     $store['changed'] = array();
     $store['files'] = array();
-    if (!count($files)) {
-        return true;
-    }
-    if (in_array(false, $files, true) || nq_private_folder(dirname($store['dir']), basename($store['dir'])) === null) {
-        return false;
-    }
-    if (count($files) === 1) {
-        return nst_write_files($store['dir'], $files);
-    }
-    $redo = json_encode($files, JSON_UNESCAPED_SLASHES | JSON_UNESCAPED_UNICODE);
-    if ($redo === false || !nst_write_redo($store['dir'], $redo . "\n")) {
-        return false;
-    }
-    if (!nst_write_files($store['dir'], $files)) {
-        return false;
-    }
-    nst_end_redo($store['dir']);
-    return true;
+    return $ok;
 }
 
-// Writes (or removes, for null) each file; false when one failed.
+// The text a flush writes for one of its files (null: the file is removed;
+// false: it cannot be encoded).
+function nst_flushed_text($store, $name)
+{
+    if (!isset($store['changed'][$name])) {
+        return $store['files'][$name];
+    }
+    $bucket = $store['buckets'][$name];
+    return count($bucket) ? json_encode($bucket, JSON_INVALID_UTF8_SUBSTITUTE) : null;
+}
+
+// Writes (or removes, for null) each file of $files (name => text); false when one failed.
 function nst_write_files($dir, $files)
 {
     $ok = true;
     foreach ($files as $name => $text) {
-        if (!is_string($name) || !preg_match('/^[a-z][a-z0-9_]*\.(json|txt)$/', $name)) {
-            continue;  // a redo record names nothing else
-        }
-        $file = $dir . '/' . $name;
-        $ok = ($text === null ? (!file_exists($file) || @unlink($file)) : nst_rewrite($dir, $name, $text)) && $ok;
+        $ok = nst_write_file($dir, (string)$name, $text) && $ok;
     }
     return $ok;
+}
+
+// Writes (or removes, for null) one file of the store; a redo record names no other.
+function nst_write_file($dir, $name, $text)
+{
+    if ($text === false || !preg_match('/^[a-z][a-z0-9_]*\.(json|txt)$/', $name)) {
+        return false;
+    }
+    $file = $dir . '/' . $name;
+    return $text === null ? (!file_exists($file) || @unlink($file)) : nst_rewrite($dir, $name, $text);
 }
 
 // The files a whole pending redo record names (name => text or null); empty
@@ -276,14 +289,25 @@ function nst_read_redo($dir)
     return is_array($files) ? $files : array();
 }
 
-function nst_write_redo($dir, $text)
+// Writes the redo record of the files $names of a flush, a JSON object of
+// their texts, ended by a line feed once whole; false on failure.
+function nst_write_redo($store, $names)
 {
-    $file = $dir . '/nredo.jnl';
+    $file = $store['dir'] . '/nredo.jnl';
     $h = is_link($file) ? false : @fopen($file, 'c');
     if ($h === false) {
         return false;
     }
-    $ok = ftruncate($h, 0) && fwrite($h, $text) === strlen($text) && fflush($h);
+    $ok = ftruncate($h, 0);
+    $separator = '{';
+    foreach ($names as $name) {
+        $text = nst_flushed_text($store, $name);
+        $piece = $text === false ? false : json_encode((string)$name) . ':'
+            . json_encode($text, JSON_UNESCAPED_SLASHES | JSON_UNESCAPED_UNICODE);
+        $ok = $ok && $piece !== false && fwrite($h, $separator . $piece) === strlen($separator . $piece);
+        $separator = ',';
+    }
+    $ok = $ok && fwrite($h, "}\n") === 2 && fflush($h);
     fclose($h);
     return $ok;
 }
