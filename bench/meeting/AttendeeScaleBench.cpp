@@ -1,20 +1,30 @@
 // What a live meeting's posts cost as the meeting grows, on a test site under
-// Apache with Debian's mod_php. Two meetings run side by side: the anchor
-// meeting holds 100 attendees, the grown one 100, 1,000, 2,000 and 5,000 in
-// turn; attendees join one by one, each from a loopback address of his own
+// Apache with Debian's mod_php. Meetings run side by side: an anchor meeting
+// of 100 attendees (a new one at each size), and the grown one of 100, 1,000,
+// 2,000 and 5,000 in turn;
+// attendees join one by one, each from a loopback address of his own
 // (127.a.b.1, a network of his own) and each answering the open question. At
-// each size every operation runs in interleaved rounds on both meetings: an
-// attendee's RaiseHand and SendAnswer, the host's AllowDrawing (tracked), and
-// the host's ngetattendees and ngetpolls. Every post changes what the meeting
-// holds of its attendee (a hand raised or lowered, drawing allowed or denied,
-// another answer): a post that changes nothing writes less, and the anchor's
-// attendees come round again at every size. Prints each operation's median in
-// the grown meeting beside its anchor, the same operation in the anchor
-// meeting of 100 in the same rounds, and the ratio of those medians, as every
-// benchmark states its ratios (goal for the posts: at most 1.5 at every size). ngetattendees answers the
-// whole list, so it is also set beside a plain file of its reply's bytes
-// served by the same Apache. Last, an attendee's RaiseHand while the host's
-// ngetattendees of the same meeting runs in a loop beside it, in both meetings.
+// each size every operation runs in rounds on both meetings, which of them
+// goes first alternating: an attendee's RaiseHand (or UnraiseHand) and
+// SendAnswer, the host's AllowDrawing (or DenyDrawing, tracked) and SendSlide,
+// and the host's ngetattendees and ngetpolls. Both meetings do the same work:
+// every post changes what the meeting holds (a hand, a grant, another
+// answer), and every attendee post comes from an attendee still within his
+// floor of the attendees' share (each posts at most eight events), in both
+// meetings. Every reply is checked. Prints, for each operation, the median,
+// 95th percentile and maximum in the grown meeting beside the same in the
+// anchor meeting of 100 in the same rounds, and their ratios (goal for the
+// posts: at most 2 at every size, median, 95th percentile and maximum).
+// ngetattendees answers the whole list, so it is also set beside a plain file
+// of its reply's bytes served by the same Apache; and an attendee's RaiseHand
+// while the host's ngetattendees runs in a loop beside it, in both meetings.
+//
+// Last, an attack on the index: 2,000 ids made to share one attendee's
+// bucket under a digest of the id alone (ids are public in the event list)
+// join a third meeting of 100 from 20 /24s as far as their limits let them,
+// and their addresses go on posting within their rates between the rounds;
+// that attendee's, another attendee's and the host's posts there beside the
+// same in the anchor meeting (goal: at most 2, median and maximum).
 //
 // attendee_scale_bench [--scripts <folder>] [--largest <N>]: the PHP files of
 // the folder replace the deployed scripts (tests/net/fixtures/attendance-before
@@ -26,6 +36,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,49 +49,69 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSizes[] = {100, 1000, 2000, 5000};
-constexpr int kRounds = 60;  // whole turns of the six operations and of the two orders
+constexpr int kRounds = 60;  // whole turns of the operations, each order as often
 constexpr int kQuestion = 7;
+// The posts an attendee makes within his floor (npostevent's $NPE_FLOOR_EVENTS).
+constexpr int kFloorEvents = 8;
+constexpr double kGoal = 2.0;
 const char kHost[] = "42";
 
-double Median(std::vector<double> values)
+void Fail(const std::string& what)
 {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+}
+
+struct Figures {
+    double median;
+    double p95;
+    double max;
+};
+
+Figures Summary(std::vector<double> values)
+{
+    if (values.empty()) return {0, 0, 0};
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    const size_t p95 = std::min(values.size() - 1, size_t(std::ceil(values.size() * 0.95)) - 1);
+    return {values[values.size() / 2], values[p95], values.back()};
 }
 
 class Meeting {
 public:
-    Meeting(testsupport::TestSite& site, const std::string& folder)
-        : script_(site.Url(folder + "/" + site.StubName() + "?s="))
+    Meeting(testsupport::TestSite& site, const std::string& folder, int network)
+        : script_(site.Url(folder + "/" + site.StubName() + "?s=")), network_(network)
     {
     }
 
-    // The attendee i's own address: one network each.
-    static std::string Address(int i)
+    // The attendee i's own address: one network each, apart from other meetings'.
+    std::string Address(int i) const
     {
-        return "127." + std::to_string(1 + i / 256) + "." + std::to_string(i % 256) + ".1";
+        return "127." + std::to_string(network_ + i / 256) + "." + std::to_string(i % 256) + ".1";
     }
-    static std::string Id(int i) { return "u" + std::to_string(i); }
-    int Joined() const { return joined_; }
+    std::string Id(int i) const { return "m" + std::to_string(network_) + "u" + std::to_string(i); }
+    int Joined() const { return int(attendees_.size()); }
     const std::string& Script() const { return script_; }
 
-    // Posts an event (as the host for attendee < 0); the run ends unless the script answers OK.
-    double Post(const std::string& type, int attendee, const std::string& to, const std::string& body)
+    // Posts an event from the address given (the host's key with it when
+    // from is the host); the run ends unless the script answers OK.
+    double PostAs(const std::string& type, const std::string& from, const std::string& address,
+                  const std::string& to, const std::string& body)
     {
-        const bool host = attendee < 0;
+        const bool host = from == kHost;
         std::vector<std::pair<std::string, std::string>> fields = {{"body", body}};
         if (host) fields.push_back({"key", testsupport::kTestMeetingKey});
-        const std::string from = host ? kHost : Id(attendee);
         double ms = 0;
-        const std::string reply =
-            client_.Send(script_ + "npostevent&evtdir=evt&type=" + type + "&from=" + from + "&to=" + to +
-                             "&id=" + std::to_string(++eventId_),
-                         host ? "127.0.0.1" : Address(attendee), "Mozilla/5.0 attendee " + from, fields, &ms);
-        if (reply != "OK") {
-            std::fprintf(stderr, "%s from %s: %s\n", type.c_str(), from.c_str(), reply.c_str());
-            std::exit(1);
-        }
+        const std::string reply = client_.Send(script_ + "npostevent&evtdir=evt&type=" + type + "&from=" + from +
+                                                   "&to=" + to + "&id=" + std::to_string(++eventId_),
+                                               address, "Mozilla/5.0 attendee " + from, fields, &ms);
+        if (reply != "OK") Fail(type + " from " + from + ": " + reply);
         return ms;
+    }
+    double Post(const std::string& type, int attendee, const std::string& to, const std::string& body)
+    {
+        if (attendee < 0) return PostAs(type, kHost, "127.0.0.1", to, body);
+        ++attendees_[size_t(attendee)].posts;
+        return PostAs(type, Id(attendee), Address(attendee), to, body);
     }
     // Starts the meeting and asks its question.
     void Start()
@@ -94,13 +125,14 @@ public:
     double Grow(int size)
     {
         double ms = 0;
-        const int from = joined_;
-        for (; joined_ < size; ++joined_) {
-            ms += Post("AddAttendee", joined_, "",
-                       "<attendeeinfo fullname=\"Attendee " + std::to_string(joined_) + "\" email=\"u" +
-                           std::to_string(joined_) + "@example.org\" company=\"Acme\"/>");
-            ms += Post("SendAnswer", joined_, "", Answer(joined_ % 3));
-            attendees_.push_back({false, false, joined_ % 3});
+        const int from = Joined();
+        while (Joined() < size) {
+            const int i = Joined();
+            attendees_.push_back({false, false, i % 3, 0});
+            ms += Post("AddAttendee", i, "",
+                       "<attendeeinfo fullname=\"Attendee " + std::to_string(i) + "\" email=\"" + Id(i) +
+                           "@example.org\" company=\"Acme\"/>");
+            ms += Post("SendAnswer", i, "", Answer(i % 3));
         }
         return size > from ? ms / (2.0 * (size - from)) : 0;
     }
@@ -111,46 +143,64 @@ public:
     }
     std::string Fetch(const std::string& url, double* ms) { return client_.Send(url, "127.0.0.1", "Dravo", {}, ms); }
 
-    // The milliseconds of operation op in round round; the list ngetattendees
-    // answered is kept in list.
-    double Run(size_t op, int round, std::string& list)
+    // The next attendee, spread over the meeting, who may still post within
+    // his floor (two posts each time: one before and one after the other meeting's).
+    int Fresh()
     {
-        // Attendees spread over the meeting, a new one each round.
-        const int who = int((long(round) * 7919 + joined_ / 2) % joined_);
+        for (int tries = 0; tries < Joined(); ++tries) {
+            cursor_ = (cursor_ + 7919) % Joined();
+            if (attendees_[size_t(cursor_)].posts < kFloorEvents) return cursor_;
+        }
+        Fail("no attendee within his floor is left");
+        return 0;
+    }
+
+    // The milliseconds of operation op; the list ngetattendees answered is kept in list.
+    double Run(size_t op, std::string& list)
+    {
         double ms = 0;
         switch (op) {
         case 0: {
+            const int who = Fresh();
             Attendee& a = attendees_[size_t(who)];
             a.hand = !a.hand;
             return Post(a.hand ? "RaiseHand" : "UnraiseHand", who, "", "");
         }
         case 1: {
+            const int who = Fresh();
             Attendee& a = attendees_[size_t(who)];
             a.answer = (a.answer + 1) % 3;
             return Post("SendAnswer", who, "", Answer(a.answer));
         }
         case 2: {
-            Attendee& a = attendees_[size_t(who)];
+            cursor_ = (cursor_ + 7919) % Joined();
+            Attendee& a = attendees_[size_t(cursor_)];
             a.drawing = !a.drawing;
-            return Post(a.drawing ? "AllowDrawing" : "DenyDrawing", -1, Id(who), "");
+            return Post(a.drawing ? "AllowDrawing" : "DenyDrawing", -1, Id(cursor_), "");
         }
         case 3:
+            return Post("SendSlide", -1, "",
+                        "<slide slideurl=\"http://example.org/nslides/p1/Slide" + std::to_string(eventId_) +
+                            ".JPG\" presentationid=\"5f3a9c\" count=\"120\" title=\"Figures\"/>");
+        case 4:
             list = Ask("ngetattendees&evtdir=evt&from=42", &ms);
-            if (list.find("userid=\"" + Id(joined_ - 1) + "\"") == std::string::npos) {
-                std::fprintf(stderr, "the attendee list lacks the last to join\n");
-                std::exit(1);
-            }
+            CheckList(list);
             return ms;
-        case 4: {
+        case 5: {
             const std::string counts = Ask("ngetpolls&evtdir=evt", &ms);
-            if (counts.rfind("total=" + std::to_string(joined_) + "&", 0) != 0) {
-                std::fprintf(stderr, "ngetpolls: %s, not %d answers\n", counts.c_str(), joined_);
-                std::exit(1);
-            }
+            if (counts.rfind("total=" + std::to_string(Joined()) + "&", 0) != 0)
+                Fail("ngetpolls: " + counts + ", not " + std::to_string(Joined()) + " answers");
             return ms;
         }
         }
         return 0;
+    }
+    // Fails unless the list is whole and holds the last attendee to join.
+    void CheckList(const std::string& list) const
+    {
+        if (list.find("userid=\"" + Id(Joined() - 1) + "\"") == std::string::npos ||
+            list.size() < 16 || list.compare(list.size() - 16, 16, "</attendeelist>\n") != 0)
+            Fail("the attendee list lacks the last to join or its end");
     }
 
     static std::string Answer(int choice)
@@ -159,18 +209,20 @@ public:
     }
 
 private:
-    // What the meeting holds of an attendee, as the posts left it.
+    // What the meeting holds of an attendee, as the posts left it, and the posts he made.
     struct Attendee {
         bool hand;
         bool drawing;
         int answer;
+        int posts;
     };
 
     std::string script_;
+    int network_;
     std::vector<Attendee> attendees_;
     testsupport::LoopbackClient client_;
     int eventId_ = 0;
-    int joined_ = 0;
+    int cursor_ = 0;
 };
 
 struct Operation {
@@ -180,33 +232,153 @@ struct Operation {
 const Operation kOperations[] = {{"attendee RaiseHand (or UnraiseHand)", true},
                                  {"attendee SendAnswer (another choice)", true},
                                  {"host AllowDrawing (or DenyDrawing)", true},
+                                 {"host SendSlide", true},
                                  {"host ngetattendees", false},
                                  {"host ngetpolls", false},
                                  {"ngetattendees / plain file of its bytes", false}};
-constexpr size_t kPlainFile = 5;
+constexpr size_t kListOp = 4;
+constexpr size_t kPlainFile = 6;
 constexpr size_t kOperationCount = sizeof(kOperations) / sizeof(kOperations[0]);
+
+// Prints one row: our figures, the anchor's and their ratios; true when the
+// goal holds for the figures that have one (all three, or median and maximum).
+bool PrintRow(const char* name, const std::vector<double>& ours, const std::vector<double>& anchors, bool goal,
+              bool p95Goal = true)
+{
+    const Figures a = Summary(ours);
+    const Figures b = Summary(anchors);
+    const double median = a.median / b.median, p95 = a.p95 / b.p95, max = a.max / b.max;
+    std::printf("  %-40s %7.2f %7.2f %8.2f / %7.2f %7.2f %8.2f = %5.2f %5.2f %5.2f", name, a.median, a.p95, a.max,
+                b.median, b.p95, b.max, median, p95, max);
+    const bool met = median <= kGoal && (!p95Goal || p95 <= kGoal) && max <= kGoal;
+    if (goal) std::printf("  (goal <= %.0f: %s)", kGoal, met ? "met" : "not met");
+    std::printf("\n");
+    return !goal || met;
+}
 
 // The milliseconds of an attendee's RaiseHand (or UnraiseHand) in meeting
 // while a client of its own asks for the meeting's attendee list again and
-// again; the post starts once the first list came, so that it meets one in flight.
-double PostBesideLists(Meeting& meeting, int round)
+// again, every list checked; the post starts once the first list came, so
+// that it meets one in flight.
+double PostBesideLists(Meeting& meeting)
 {
     std::atomic<bool> stop{false};
     std::atomic<int> lists{0};
+    std::string bad;
     std::thread host([&] {
         testsupport::LoopbackClient client;
         while (!stop) {
-            client.Send(meeting.Script() + "ngetattendees&evtdir=evt&from=42", "127.0.0.1", "Dravo",
-                        {{"key", testsupport::kTestMeetingKey}});
+            const std::string list = client.Send(meeting.Script() + "ngetattendees&evtdir=evt&from=42", "127.0.0.1",
+                                                 "Dravo", {{"key", testsupport::kTestMeetingKey}});
+            if (list.size() < 16 || list.compare(list.size() - 16, 16, "</attendeelist>\n") != 0) bad = list;
             ++lists;
         }
     });
     while (!lists) std::this_thread::yield();
     std::string list;
-    const double ms = meeting.Run(0, round, list);
+    const double ms = meeting.Run(0, list);
     stop = true;
     host.join();
+    if (!bad.empty()) Fail("a looping attendee list was not whole: " + bad.substr(0, 200));
     return ms;
+}
+
+// Ids whose attendee bucket is that of id under a digest of the id alone.
+std::vector<std::string> IdsBeside(const std::string& id, int count)
+{
+    const char* script = R"(
+        $want = substr(hash('sha256', "a\n" . $argv[1]), 0, 3);
+        for ($i = 0, $n = 0; $n < (int)$argv[2]; $i++) {
+            if (substr(hash('sha256', "a\nc" . $i), 0, 3) === $want) {
+                echo 'c', $i, "\n";
+                $n++;
+            }
+        }
+    )";
+    std::string out;
+    if (testsupport::RunCommand({"php", "-r", script, id, std::to_string(count)}, &out) != 0) Fail(out);
+    std::vector<std::string> ids;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        ids.push_back(out.substr(at, end - at));
+    return ids;
+}
+
+// The attack on the index (see the head of this file), against the anchor
+// meeting; true when its goal holds.
+bool Attack(Meeting& attacked, Meeting& anchor)
+{
+    for (Meeting* meeting : {&attacked, &anchor}) {
+        meeting->Start();
+        meeting->Grow(kSizes[0]);
+    }
+    const std::vector<std::string> ids = IdsBeside(attacked.Id(0), 2000);
+    struct Crafted {
+        std::string id;
+        std::string address;
+        bool hand;
+    };
+    std::vector<Crafted> crafted;
+    testsupport::LoopbackClient client;
+    for (int net = 0; net < 20 && crafted.size() < ids.size(); ++net) {
+        for (int host = 1; host <= 6 && crafted.size() < ids.size(); ++host) {
+            const std::string address = "127.250." + std::to_string(net) + "." + std::to_string(host);
+            for (bool room = true; room && crafted.size() < ids.size();) {
+                const std::string& id = ids[crafted.size()];
+                const std::string reply = client.Send(
+                    attacked.Script() + "npostevent&evtdir=evt&type=AddAttendee&from=" + id + "&id=1", address,
+                    "attacker", {{"body", "<attendeeinfo fullname=\"" + std::string(256, 'x') + "\" email=\"" +
+                                              std::string(256, 'y') + "\"/>"}});
+                room = reply == "OK";
+                if (room) crafted.push_back({id, address, false});
+                else if (reply != "ERROR: too many attendees from this address") Fail("crafted join: " + reply);
+            }
+        }
+    }
+    std::printf("\nan attack on the index: %zu ids made to share attendee %s's bucket joined from 20 /24s\n",
+                crafted.size(), attacked.Id(0).c_str());
+    // Attendee 0 is the one attacked, attendee 1 another; both meetings' attendees 0 and 1.
+    const char* names[] = {"attacked attendee RaiseHand", "other attendee RaiseHand", "host AllowDrawing",
+                           "host SendSlide"};
+    std::vector<std::vector<double>> ours(4), anchors(4);
+    size_t next = 0;
+    bool hands[2][2] = {{false, false}, {false, false}};
+    for (int round = 0; round <= kRounds; ++round) {
+        // Four crafted ids raise or lower their hands: each address posts a few times a minute at most.
+        for (int k = 0; k < 4; ++k) {
+            Crafted& c = crafted[next++ % crafted.size()];
+            c.hand = !c.hand;
+            const std::string reply =
+                client.Send(attacked.Script() + "npostevent&evtdir=evt&type=" + (c.hand ? "RaiseHand" : "UnraiseHand") +
+                                "&from=" + c.id + "&id=2",
+                            c.address, "attacker", {{"body", ""}});
+            if (reply != "OK") Fail("crafted post: " + reply);
+        }
+        for (size_t op = 0; op < 4; ++op) {
+            Meeting* order[2] = {&attacked, &anchor};
+            if (round % 2) std::swap(order[0], order[1]);
+            double ms[2] = {0, 0};
+            for (Meeting* meeting : order) {
+                const int side = meeting == &attacked ? 0 : 1;
+                double& out = ms[side];
+                if (op < 2) {
+                    bool& hand = hands[side][op];
+                    hand = !hand;
+                    out = meeting->PostAs(hand ? "RaiseHand" : "UnraiseHand", meeting->Id(int(op)),
+                                          meeting->Address(int(op)), "", "");
+                } else {
+                    std::string list;
+                    out = meeting->Run(op, list);
+                }
+            }
+            if (round > 0) {
+                ours[op].push_back(ms[0]);
+                anchors[op].push_back(ms[1]);
+            }
+        }
+    }
+    bool met = true;
+    for (size_t op = 0; op < 4; ++op) met = PrintRow(names[op], ours[op], anchors[op], true, false) && met;
+    return met;
 }
 
 }  // namespace
@@ -223,12 +395,13 @@ int main(int argc, char** argv)
     testsupport::TestSite site;
     testsupport::TestSiteOptions options = testsupport::ScriptsOnly(testsupport::WebServer::Apache);
     bool ready = site.Start(options);
-    for (const char* folder : {"room/nmeetings/mt1", "room/nmeetings/mt2"})
+    // mt<size>: the anchor meeting at each size; mt2: the grown one; mt3 and mt4: the attack and its anchor.
+    for (const int n : {kSizes[0], kSizes[1], kSizes[2], kSizes[3], 2, 3, 4}) {
+        const std::string folder = "room/nmeetings/mt" + std::to_string(n);
         ready = ready && site.WriteStub(folder) &&
-                testsupport::WriteBytes(site.Path(std::string(folder) + "/nmhost.php"),
-                                        testsupport::MeetingHostScript(kHost)) &&
-                testsupport::WriteBytes(site.Path(std::string(folder) + "/nmeeting.xml"),
-                                        "<meeting title=\"Scale\" hostname=\"Host\"/>");
+                testsupport::WriteBytes(site.Path(folder + "/nmhost.php"), testsupport::MeetingHostScript(kHost)) &&
+                testsupport::WriteBytes(site.Path(folder + "/nmeeting.xml"), "<meeting title=\"Scale\" hostname=\"Host\"/>");
+    }
     if (!ready) {
         std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
         return 1;
@@ -239,18 +412,19 @@ int main(int argc, char** argv)
                           fs::copy_options::overwrite_existing);
         std::printf("scripts of %s\n", scripts.c_str());
     }
-    Meeting anchor(site, "room/nmeetings/mt1");
-    Meeting grown(site, "room/nmeetings/mt2");
-    anchor.Start();
+    // Networks apart: the anchors' attendees in 127.1-5.x.x, the grown meeting's from 127.10 on.
+    Meeting grown(site, "room/nmeetings/mt2", 10);
     grown.Start();
-    anchor.Grow(kSizes[0]);
 
-    std::printf("median of %d interleaved rounds, ms: the grown meeting / the anchor, the same operation in a "
-                "meeting of %d in the same rounds (the ratio of the medians)\n",
+    std::printf("ms over %d rounds, which meeting goes first alternating: median, 95th percentile and maximum in "
+                "the grown meeting / the same in the anchor meeting of %d = their ratios\n",
                 kRounds, kSizes[0]);
     bool met = true;
-    for (int size : kSizes) {
-        if (size > largest) break;
+    for (int k = 0; k < 4 && kSizes[k] <= largest; ++k) {
+        const int size = kSizes[k];
+        Meeting anchor(site, "room/nmeetings/mt" + std::to_string(size), 1 + k);
+        anchor.Start();
+        anchor.Grow(kSizes[0]);
         const double joining = grown.Grow(size);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
@@ -263,16 +437,15 @@ int main(int argc, char** argv)
                 double theirs = 0;
                 if (op == kPlainFile) {
                     // ngetattendees of the grown meeting beside a plain file of its bytes.
-                    if (!testsupport::FileExists(site.Path(plainFile))) continue;
-                    mine = grown.Run(3, round, list);
-                    grown.Fetch(site.Url(plainFile), &theirs);
+                    mine = grown.Run(kListOp, list);
+                    testsupport::WriteBytes(site.Path(plainFile), list);
+                    if (grown.Fetch(site.Url(plainFile), &theirs) != list) Fail("the plain file came back changed");
                 } else if (round % 2) {
-                    mine = grown.Run(op, round, list);
-                    theirs = anchor.Run(op, round, list);
+                    mine = grown.Run(op, list);
+                    theirs = anchor.Run(op, list);
                 } else {
-                    theirs = anchor.Run(op, round, list);
-                    mine = grown.Run(op, round, list);
-                    if (op == 3) testsupport::WriteBytes(site.Path(plainFile), list);
+                    theirs = anchor.Run(op, list);
+                    mine = grown.Run(op, list);
                 }
                 if (round > 0) {  // round 0 warms up
                     ours[op].push_back(mine);
@@ -282,30 +455,31 @@ int main(int argc, char** argv)
         }
         std::vector<double> busy, busyAnchor;
         for (int round = 0; round <= kRounds; ++round) {
-            const double mine = PostBesideLists(grown, round);
-            const double theirs = PostBesideLists(anchor, round);
+            double mine = 0, theirs = 0;
+            if (round % 2) {
+                mine = PostBesideLists(grown);
+                theirs = PostBesideLists(anchor);
+            } else {
+                theirs = PostBesideLists(anchor);
+                mine = PostBesideLists(grown);
+            }
             if (round > 0) {
                 busy.push_back(mine);
                 busyAnchor.push_back(theirs);
             }
         }
-        for (size_t op = 0; op < kOperationCount; ++op) {
-            const double ratio = Median(ours[op]) / Median(anchors[op]);
-            std::printf("  %-44s %8.2f / %8.2f = %6.2f", kOperations[op].name, Median(ours[op]), Median(anchors[op]),
-                        ratio);
-            if (kOperations[op].post) {
-                std::printf("  (goal <= 1.5: %s)", ratio <= 1.5 ? "met" : "not met");
-                met = met && ratio <= 1.5;
-            }
-            std::printf("\n");
-        }
-        const double busyRatio = Median(busy) / Median(busyAnchor);
-        std::printf("  %-44s %8.2f / %8.2f = %6.2f  (goal <= 1.5: %s)\n", "RaiseHand beside looping ngetattendees",
-                    Median(busy), Median(busyAnchor), busyRatio, busyRatio <= 1.5 ? "met" : "not met");
-        met = met && busyRatio <= 1.5;
+        for (size_t op = 0; op < kOperationCount; ++op)
+            met = PrintRow(kOperations[op].name, ours[op], anchors[op], kOperations[op].post) && met;
+        met = PrintRow("RaiseHand beside looping ngetattendees", busy, busyAnchor, true) && met;
         std::fflush(stdout);
     }
-    std::printf("\nposts at every size within 1.5x of a meeting of %d (goal): %s\n", kSizes[0], met ? "met" : "not met");
+    std::printf("\nposts at every size within %.0fx of a meeting of %d (goal): %s\n", kGoal, kSizes[0],
+                met ? "met" : "not met");
+    Meeting attacked(site, "room/nmeetings/mt3", 100);
+    Meeting anchor(site, "room/nmeetings/mt4", 5);
+    const bool withstood = Attack(attacked, anchor);
+    std::printf("\nposts beside the attack within %.0fx of the same without it (goal): %s\n", kGoal,
+                withstood ? "met" : "not met");
     curl_global_cleanup();
     return 0;
 }

@@ -10,18 +10,26 @@
 //   polls) as of a journal record, rewritten now and then (compacted);
 // - "nstate_<random>.jnl", the journal: one line of JSON per tracked post since,
 //   appended; the state is the snapshot with the journal's records applied;
-// - "nindex_<random>/", bucket files by a digest of their key, so that a post
-//   reads and writes what concerns its sender alone: "a<hhh>.json" the present
-//   attendees by id, "s<hhh>.json" the client each attendee id is bound to,
-//   "c<hhh>.json" per client network its ids and its part of the limits,
-//   "f<hhh>.json" what is left of each attendee id's floor in the share, and
-//   "head.json" the counts and the journal's length they reflect.
-// So a post costs the same at 5 attendees and at 5,000. A meeting run
+// - "nindex_<random>/", the index, a store of records by key (nstore.php), so
+//   that a post reads and writes what concerns its sender alone: kind 'a' the
+//   present attendees by id, 's' the client each attendee id is bound to, 'c'
+//   per client network its ids and its part of the limits, 'f' what is left
+//   of each attendee id's floor in the share; and its files "head.json", the
+//   counts and the journal's length they reflect, and "limits.json", the
+//   limits of the event list. A post's changes to them are written together
+//   (a post stopped between two writes leaves them all old or all new).
+// So a post costs the same at 5 attendees and at 5,000. When a run ends, its
+// attendees, bindings, floors and networks are removed from the index: a
+// finished meeting keeps a few files, whatever its size. A meeting run
 // (StartMeeting to EndMeeting) writes its log "<room>/nlogs/<date>-<random>_<n>.xml"
-// whole when the state is compacted: at the run's start and end, when the
-// journal is full (see $NAT_JOURNAL_RECORDS), and once a change it shows is
-// $NAT_LOG_DELAY seconds old.
+// whole when the state is compacted: at the run's start and end, and when the
+// host asks for the attendee list (every few seconds) once the journal is full
+// or a change the log shows is $NAT_LOG_DELAY seconds old. The list reads the
+// whole state anyway; it compacts beside the posts, which wait only while it
+// puts the new state in place (nat_compact_beside). A post compacts only a
+// journal as large as the state, when no list came for long.
 require_once __DIR__ . '/ninclude.php';
+require_once __DIR__ . '/nstore.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
 // Bounds of what one event folder keeps: attendee types are accepted from any sender.
 $NAT_MAX_ATTENDEES = 5000;
@@ -32,14 +40,16 @@ $NAT_MAX_ANSWERS = 5000;
 $NAT_CARD = array('email', 'fullname', 'title', 'company', 'phone', 'ipphone', 'ipphoneID');
 $NAT_CARD_VALUE_BYTES = 256;
 
-// The journal is compacted into the state once it holds this many records
-// and this part of the state's bytes (compacting reads and writes the whole
-// state: so each record pays the same share of it at 5 attendees and at
-// 5,000), and the log is written at the latest this many seconds after a
-// change it shows (on the next post or attendee list).
+// The attendee list compacts the journal into the state once it holds this
+// many records and this part of the state's bytes (compacting reads and
+// writes the whole state: so each record pays the same share of it at 5
+// attendees and at 5,000), and writes the log at the latest this many seconds
+// after a change it shows. A post compacts only a journal of this many
+// records as large as the state.
 $NAT_JOURNAL_RECORDS = 200;
 $NAT_JOURNAL_PART = 8;
 $NAT_LOG_DELAY = 15;
+$NAT_POST_JOURNAL_RECORDS = 2000;
 
 // The posts that change the state.
 $NAT_TRACKED = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'AllowDrawing', 'DenyDrawing',
@@ -72,9 +82,9 @@ function nat_lock($evtdir)
 
 // Locks the state of a state folder, exclusively for a writer; array('folder',
 // 'lock', 'stem' (the path of the state files less their extension), 'index'
-// (the bucket folder), 'exclusive', and the buckets read so far), or null. A
-// writer names the files of a new folder; a reader of a folder without state
-// finds none.
+// (the index's folder), 'store' (the index, opened), 'exclusive', and the
+// head), or null. A writer names the files of a new folder; a reader of a
+// folder without state finds none.
 function nat_lock_folder($folder, $exclusive)
 {
     $lock = @fopen($folder . '/.nlock', 'c');
@@ -83,12 +93,17 @@ function nat_lock_folder($folder, $exclusive)
     }
     $found = glob($folder . '/nstate_*.json');
     $name = $found ? basename($found[0], '.json') : nq_random_name('nstate_', '');
+    $index = $folder . '/nindex_' . substr($name, strlen('nstate_'));
     $locked = array('folder' => $folder, 'lock' => $lock, 'exclusive' => $exclusive, 'stem' => $folder . '/' . $name,
-        'index' => $folder . '/nindex_' . substr($name, strlen('nstate_')), 'buckets' => array(), 'changed' => array(),
-        'head' => null, 'headRead' => null);
-    if ($exclusive && !$found && !nat_write_snapshot($locked, array('attendees' => array(), 'run' => null, 'seq' => 0))) {
+        'index' => $index, 'store' => nst_open($index, $exclusive), 'head' => null, 'headRead' => null);
+    if ($locked['store'] === null
+        || ($exclusive && !$found && !nat_write_snapshot($locked, array('attendees' => array(), 'run' => null, 'seq' => 0)))) {
         nat_close($lock);
         return null;
+    }
+    if ($exclusive) {
+        // An index out of step with the journal is made anew before anything is read of it.
+        nat_head($locked);
     }
     return $locked;
 }
@@ -99,8 +114,8 @@ function nat_close($lock)
     fclose($lock);
 }
 
-// Writes what the post changed (buckets first, the head last: a head that
-// names the journal's length vouches for the buckets) and unlocks.
+// Writes what the post changed to the index (with its head, which names the
+// journal's length it reflects) and unlocks.
 function nat_unlock(&$locked)
 {
     if ($locked['exclusive'] && !nat_flush($locked)) {
@@ -111,14 +126,17 @@ function nat_unlock(&$locked)
 
 // The limits record of the event folder: the number of events in its list,
 // the part of it that keyless posts made and the floors of the attendees'
-// share kept for ids ('owed') (in "nlimits_<random>.json"), and the
+// share kept for ids ('owed') (the index's "limits.json"), and the
 // recent posts ('rate', by 'a' or 's' and the client) and the attendees' share
 // held ('held') of each client in $clients (in the client buckets). Read and
 // written under the lock, once per post that needs it.
 function nat_read_limits(&$locked, $clients)
 {
-    $limits = nat_read_record($locked, 'limits', 'nlimits_');
-    // An earlier version kept every client here: those live in the buckets now.
+    $text = nst_get_file($locked['store'], 'limits.json');
+    // Earlier versions kept the record beside the index, "nlimits_<random>.json",
+    // and every client in it: those live in the buckets now.
+    $limits = $text === null ? nat_read_record($locked, 'limits', 'nlimits_') : json_decode($text, true);
+    $limits = is_array($limits) ? $limits : array();
     $limits['rate'] = array();
     $limits['held'] = array();
     foreach ($clients as $client) {
@@ -163,7 +181,16 @@ function nat_write_limits(&$locked, $limits)
         nat_set_entry($locked, 'c', $client, count($entry) ? $entry : null);
     }
     unset($limits['rate'], $limits['held']);
-    return nat_write_record($locked, 'limits', $limits);
+    $json = json_encode($limits, JSON_INVALID_UTF8_SUBSTITUTE);
+    if ($json === false) {
+        return false;
+    }
+    nst_put_file($locked['store'], 'limits.json', $json);
+    if (isset($locked['limits']) && is_file($locked['limits']) && !@unlink($locked['limits'])) {
+        error_log('cannot remove ' . $locked['limits']);
+    }
+    unset($locked['limits']);
+    return true;
 }
 
 // What the senders record holds for the attendee id $from and the client
@@ -211,106 +238,49 @@ function nat_read_record(&$locked, $slot, $prefix)
     return is_array($record) ? $record : array();
 }
 
-// Written whole under the lock (see nat_rewrite), so that a cut write leaves
+// Written whole under the lock (see nst_rewrite), so that a cut write leaves
 // the previous record, never an empty one.
 function nat_write_record($locked, $slot, $record)
 {
     $json = json_encode($record, JSON_INVALID_UTF8_SUBSTITUTE);
-    return $json !== false && nat_rewrite($locked['folder'], basename($locked[$slot]), $json);
+    return $json !== false && nst_rewrite($locked['folder'], basename($locked[$slot]), $json);
 }
 
-// Rewrites one of the small records that posts change (the limits, the index's
-// buckets and head) in place, in one write; false on failure. Every reader
-// takes the folder's lock, which the writer holds exclusively, so no reader
-// meets a write half done; a request that stops between two calls leaves a
-// whole record, old or new (a shorter record is first written padded with
-// blanks, which JSON allows, and then cut to its length); a write that fails
-// is taken back. A new file renamed over the old one would do the same, but
-// file systems (ext4 among them) write the new file out at once when it
-// replaces one: a wait on the disk of a millisecond or more per file, paid by
-// every post, and by more of its files as the index fills with a meeting's
-// attendees.
-function nat_rewrite($dir, $name, $text)
-{
-    $file = $dir . '/' . $name;
-    if (!is_string($text) || is_link($file) || is_dir($file)) {
-        return false;
-    }
-    $h = @fopen($file, 'c+');
-    if ($h === false) {
-        return false;
-    }
-    $old = (string)stream_get_contents($h);
-    $padded = str_pad($text, strlen($old));
-    $ok = fseek($h, 0) === 0 && fwrite($h, $padded) === strlen($padded) && fflush($h);
-    if (!$ok) {
-        fseek($h, 0);
-        fwrite($h, $old);
-        ftruncate($h, strlen($old));
-    } elseif (strlen($padded) > strlen($text) && !ftruncate($h, strlen($text))) {
-        error_log('cannot cut ' . $file);
-    }
-    return fclose($h) && $ok;
-}
-
-// The bucket file of a key: $kind and three hexadecimal digits of a digest,
-// so that a bucket holds a 4096th of the keys (about one at 5,000 attendees).
-function nat_bucket_file($locked, $kind, $key)
-{
-    return $locked['index'] . '/' . $kind . substr(hash('sha256', $kind . "\n" . $key), 0, 3) . '.json';
-}
-
-// The value a bucket holds for the key, or null; buckets are read once per request.
+// The index's value for the key, or null.
 function nat_entry(&$locked, $kind, $key)
 {
-    $file = nat_bucket_file($locked, $kind, $key);
-    if (!isset($locked['buckets'][$file])) {
-        $bucket = is_link($file) ? null : json_decode((string)@file_get_contents($file), true);
-        $locked['buckets'][$file] = is_array($bucket) ? $bucket : array();
-    }
-    return isset($locked['buckets'][$file][$key]) ? $locked['buckets'][$file][$key] : null;
+    return nst_get($locked['store'], $kind, $key);
 }
 
-// Sets (or, for null, removes) the key's value, written by nat_unlock.
+// Sets (or, for null, removes) the key's value, written by nat_unlock. A new
+// key whose bucket is full is not kept (see nat_has_room).
 function nat_set_entry(&$locked, $kind, $key, $value)
 {
-    if (nat_entry($locked, $kind, $key) === $value) {
-        return;
+    if (!nst_set($locked['store'], $kind, $key, $value)) {
+        error_log('the attendee index of ' . $locked['folder'] . ' has no room for ' . $kind . ' ' . $key);
     }
-    $file = nat_bucket_file($locked, $kind, $key);
-    if ($value === null) {
-        unset($locked['buckets'][$file][$key]);
-    } else {
-        $locked['buckets'][$file][$key] = $value;
-    }
-    $locked['changed'][$file] = true;
 }
 
-// Writes the changed buckets and the head; false when one could not be written.
+// True when the index has room for an attendee id of its own: his record,
+// his binding and his floor.
+function nat_has_room(&$locked, $id)
+{
+    foreach (array('a', 's', 'f') as $kind) {
+        if (!nst_has_room($locked['store'], $kind, $id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes what the post changed: the buckets and the head, together (see nst_flush).
 function nat_flush(&$locked)
 {
-    if (!count($locked['changed']) && $locked['head'] === $locked['headRead']) {
-        return true;
+    if ($locked['head'] !== null && $locked['head'] !== $locked['headRead']) {
+        nst_put_file($locked['store'], 'head.json', json_encode($locked['head']));
+        $locked['headRead'] = $locked['head'];
     }
-    $ok = nat_write_buckets($locked);
-    if ($ok && $locked['head'] !== null && $locked['head'] !== $locked['headRead']) {
-        $ok = nat_rewrite($locked['index'], 'head.json', json_encode($locked['head']));
-    }
-    return $ok;
-}
-
-// Writes the changed buckets (of the index folder $locked['index'], made when
-// missing); false when one could not be written.
-function nat_write_buckets(&$locked)
-{
-    $ok = nq_private_folder($locked['folder'], basename($locked['index'])) !== null;
-    foreach (array_keys($locked['changed']) as $file) {
-        $bucket = $locked['buckets'][$file];
-        $ok = $ok && (count($bucket) ? nat_rewrite($locked['index'], basename($file),
-            json_encode($bucket, JSON_INVALID_UTF8_SUBSTITUTE)) : (!file_exists($file) || @unlink($file)));
-    }
-    $locked['changed'] = array();
-    return $ok;
+    return nst_flush($locked['store']);
 }
 
 // The head of the index (read once per request): 'jsize', the journal's
@@ -327,8 +297,7 @@ function nat_head(&$locked)
     if ($locked['head'] !== null) {
         return $locked['head'];
     }
-    $head = is_link($locked['index'] . '/head.json') ? null
-        : json_decode((string)@file_get_contents($locked['index'] . '/head.json'), true);
+    $head = json_decode((string)nst_get_file($locked['store'], 'head.json'), true);
     if (is_array($head) && isset($head['jsize']) && $head['jsize'] === nat_journal_size($locked)) {
         $locked['headRead'] = $head;
     } else {
@@ -485,15 +454,27 @@ function nat_cleared($state)
     return array('attendees' => array(), 'run' => null, 'seq' => $state['seq']);
 }
 
-// Applies the journal to the snapshot and writes it as the new snapshot,
-// writing the log of the run where the journal changed what the log shows
-// (before EndMeeting clears the run, too), then empties the journal. The state.
-function nat_compact(&$locked)
+// Compactions of a state folder one at a time: the lock held while one
+// writes the log and the state, or null when another compaction holds it (that
+// one takes the records posted meanwhile along, see nat_compact_beside).
+function nat_compaction_lock($folder)
 {
-    $head = nat_head($locked);
-    $state = nat_snapshot($locked);
-    $logDue = $head['pending'] > 0;
-    foreach (nat_journal_records($locked, $state['seq']) as $record) {
+    $h = @fopen($folder . '/.ncompact.lock', 'c');
+    if ($h !== false && flock($h, LOCK_EX | LOCK_NB)) {
+        return $h;
+    }
+    if ($h !== false) {
+        fclose($h);
+    }
+    return null;
+}
+
+// Applies journal records to the state, writing the log of the run where they
+// change what the log shows and before an EndMeeting clears the run ($logDue:
+// a change the log shows is already waiting). The state.
+function nat_fold_records($state, $records, $logDue)
+{
+    foreach ($records as $record) {
         $logDue = nat_apply($state, $record) || $logDue;
         if ($record['type'] === 'EndMeeting') {
             if ($logDue && !nat_write_log($state)) {
@@ -507,34 +488,151 @@ function nat_compact(&$locked)
     if ($logDue && !nat_write_log($state)) {
         error_log('npostevent: cannot write the meeting log');
     }
+    return $state;
+}
+
+// Applies the journal to the snapshot and writes it as the new snapshot,
+// writing the log of the run where the journal changed what the log shows,
+// then empties the journal; under the folder's exclusive lock. Passed over
+// while another request compacts ($guarded: the caller holds the compaction lock).
+function nat_compact(&$locked, $guarded = false)
+{
+    $guard = $guarded ? null : nat_compaction_lock($locked['folder']);
+    if (!$guarded && $guard === null) {
+        return;
+    }
+    $head = nat_head($locked);
+    $state = nat_snapshot($locked);
+    $state = nat_fold_records($state, nat_journal_records($locked, $state['seq']), $head['pending'] > 0);
     // The records stay in the journal until the snapshot holds them; one
     // read again after a cut here is passed over by its number.
     if (!nat_write_snapshot($locked, $state)) {
         error_log('npostevent: cannot write the attendee state of ' . $locked['folder']);
-        return $state;
+    } else {
+        $h = @fopen(nat_journal_file($locked), 'r+');
+        if ($h !== false && ftruncate($h, 0)) {
+            $locked['head']['jsize'] = 0;
+            $locked['head']['records'] = 0;
+        }
+        $locked['head']['ssize'] = nat_snapshot_size($locked);
+        if ($h !== false) {
+            fclose($h);
+        }
+        $locked['head']['pending'] = 0;
+        $locked['head']['gen'] = nat_generation($locked['head']) + 1;
     }
-    $h = @fopen(nat_journal_file($locked), 'r+');
-    if ($h !== false && ftruncate($h, 0)) {
-        $locked['head']['jsize'] = 0;
-        $locked['head']['records'] = 0;
+    if ($guard !== null) {
+        nat_close($guard);
     }
-    $locked['head']['ssize'] = nat_snapshot_size($locked);
-    if ($h !== false) {
-        fclose($h);
-    }
-    $locked['head']['pending'] = 0;
-    return $state;
 }
 
-// True when the state is due for compaction: a full journal, or a change the
-// log shows that has waited long enough. A head of an earlier version knows
-// no size of the state ('ssize'): its journal is full at its records alone.
+// The number of compactions the head has seen.
+function nat_generation($head)
+{
+    return isset($head['gen']) && is_int($head['gen']) ? $head['gen'] : 0;
+}
+
+// Compacts the state beside the posts: $files and $head were read together
+// under the shared lock (nat_state_files, nat_head). The state is made of
+// them and written aside, and the log with it, while posts go on; under the
+// exclusive lock the new state is put in place and the journal keeps only the
+// records posted since. A run's start or end among those is applied under the
+// lock, as a post would have (it passed its compaction over to this one).
+function nat_compact_beside($folder, $files, $head)
+{
+    $guard = nat_compaction_lock($folder);
+    if ($guard === null) {
+        return;
+    }
+    // Only compactions change the generation, and they hold the lock taken above.
+    $locked = nat_lock_folder($folder, false);
+    $now = $locked === null ? null : nat_head($locked);
+    if ($locked !== null) {
+        nat_close($locked['lock']);
+    }
+    if ($now === null || nat_generation($now) !== nat_generation($head)) {
+        nat_close($guard);
+        return;
+    }
+    $state = nat_snapshot_of($files[0]);
+    $state = nat_fold_records($state, nat_journal_parse($files[1], $state['seq']), $head['pending'] > 0);
+    unset($state['at'], $state['count']);
+    $tmp = $folder . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+    $json = json_encode($state, JSON_INVALID_UTF8_SUBSTITUTE);
+    if ($json === false || @file_put_contents($tmp, $json) !== strlen($json)) {
+        @unlink($tmp);
+        nat_close($guard);
+        error_log('cannot write the attendee state of ' . $folder);
+        return;
+    }
+    unset($state, $json);
+    $locked = nat_lock_folder($folder, true);
+    $ok = $locked !== null && nat_head($locked) !== null && nat_generation($locked['head']) === nat_generation($head);
+    $journal = $ok ? nat_journal_file($locked) : '';
+    $tail = $ok && nat_journal_size($locked) >= strlen($files[1])
+        ? (string)@file_get_contents($journal, false, null, strlen($files[1])) : false;
+    if ($tail !== false) {
+        // A last line without its line feed is a post cut short: no record.
+        $end = strrpos($tail, "\n");
+        $tail = $end === false ? '' : substr($tail, 0, $end + 1);
+    }
+    $records = $tail === false ? array() : nat_journal_parse($tail, 0);
+    $runs = array_filter($records, function ($r) {
+        return $r['type'] === 'StartMeeting' || $r['type'] === 'EndMeeting';
+    });
+    if ($tail !== false && !count($runs) && @rename($tmp, $locked['stem'] . '.json')) {
+        // A cut here leaves the journal whole: its records in the state are passed over by their number.
+        if (nq_replace_file($locked['folder'], basename($journal), $tail)) {
+            $logged = nat_logged_since($records);
+            $locked['head']['jsize'] = strlen($tail);
+            $locked['head']['records'] = count($records);
+            $locked['head']['pending'] = $logged;
+        }
+        $locked['head']['ssize'] = nat_snapshot_size($locked);
+        $locked['head']['gen'] = nat_generation($head) + 1;
+    } else {
+        @unlink($tmp);
+        if ($ok && $tail !== false) {
+            nat_compact($locked, true);
+        }
+    }
+    nat_close($guard);
+    if ($locked !== null) {
+        nat_unlock($locked);
+    }
+}
+
+// The time of the first of the records whose change the log may show, or 0.
+function nat_logged_since($records)
+{
+    global $NAT_LOGGED;
+    foreach ($records as $record) {
+        if (in_array($record['type'], $NAT_LOGGED, true)) {
+            return (int)$record['time'];
+        }
+    }
+    return 0;
+}
+
+// True when the attendee list should compact the state: a full journal, or a
+// change the log shows that has waited long enough. A head of an earlier
+// version knows no size of the state ('ssize'): its journal is full at its
+// records alone.
 function nat_compaction_due($head)
 {
     global $NAT_JOURNAL_RECORDS, $NAT_JOURNAL_PART, $NAT_LOG_DELAY;
     $stateSize = isset($head['ssize']) ? (int)$head['ssize'] : 0;
     return ($head['records'] >= $NAT_JOURNAL_RECORDS && $head['jsize'] * $NAT_JOURNAL_PART >= $stateSize)
         || ($head['pending'] > 0 && time() - $head['pending'] >= $NAT_LOG_DELAY);
+}
+
+// True when a post should compact the state: a journal as large as the state
+// that no attendee list has compacted.
+function nat_journal_overfull($head)
+{
+    global $NAT_POST_JOURNAL_RECORDS;
+    $stateSize = isset($head['ssize']) ? (int)$head['ssize'] : 0;
+    return $head['records'] >= $NAT_POST_JOURNAL_RECORDS && $head['jsize'] >= $stateSize;
 }
 
 // The bytes of the snapshot.
@@ -558,11 +656,8 @@ function nat_rebuild_index(&$locked)
             $present++;
         }
     }
-    $senders = 0;
-    foreach ((array)glob($locked['index'] . '/s*.json') as $file) {
-        $bucket = is_link($file) ? null : json_decode((string)@file_get_contents($file), true);
-        $senders += is_array($bucket) ? count($bucket) : 0;
-    }
+    nat_rebind($locked, $state);
+    $senders = count(nst_entries($locked['store'], 's'));
     $records = count(nat_journal_records($locked, nat_snapshot($locked)['seq']));
     return array('jsize' => nat_journal_size($locked), 'ssize' => nat_snapshot_size($locked), 'seq' => $state['seq'],
         'count' => count($state['attendees']),
@@ -570,19 +665,47 @@ function nat_rebuild_index(&$locked)
         'pending' => $records ? time() : 0);
 }
 
+// The client (its address and user agent) to which an attendee's id is
+// bound, hashed; the caps count the client's network (nq_client_key).
+function nat_client_key($address, $agent)
+{
+    return substr(hash('sha256', $address . "\n" . $agent), 0, 20);
+}
+
+// Binds again the ids of the run's attendances that the index lost (a lost
+// or damaged index) to the client they joined from: an id joins only from the
+// client it is bound to. An attendance whose user agent was kept cut or
+// emptied (256 bytes and more, or not UTF-8) names no client; its id is bound
+// by its next post.
+function nat_rebind(&$locked, $state)
+{
+    foreach ($state['attendees'] as $a) {
+        $agent = isset($a['agent']) ? (string)$a['agent'] : '';
+        if ($agent !== '' && strlen($agent) < 256 && nat_entry($locked, 's', $a['userid']) === null
+            && nst_has_room($locked['store'], 's', $a['userid'])) {
+            nat_set_entry($locked, 's', $a['userid'], nat_client_key((string)$a['ip'], $agent));
+        }
+    }
+}
+
 // Removes every present attendee from the index.
 function nat_clear_attendees(&$locked)
 {
-    foreach ((array)glob($locked['index'] . '/a*.json') as $file) {
-        if (!@unlink($file)) {
-            error_log('cannot remove ' . $file);
-        }
+    nst_clear($locked['store'], array('a'));
+}
+
+// Folds the index away at a run's end: its attendees, the ids' bindings and
+// floors and the networks' ids, shares and rates go; the limits keep the
+// list's counts and owe no floors.
+function nat_fold_index(&$locked)
+{
+    nst_clear($locked['store'], array('a', 's', 'f', 'c'));
+    $limits = json_decode((string)nst_get_file($locked['store'], 'limits.json'), true);
+    if (is_array($limits) && isset($limits['owed'])) {
+        unset($limits['owed']);
+        nst_put_file($locked['store'], 'limits.json', json_encode($limits, JSON_INVALID_UTF8_SUBSTITUTE));
     }
-    foreach (array_keys($locked['buckets']) as $file) {
-        if (strpos(basename($file), 'a') === 0) {
-            unset($locked['buckets'][$file], $locked['changed'][$file]);
-        }
-    }
+    $locked['head']['senders'] = 0;
 }
 
 // The attendee $userId still in the meeting, as the index has him, or null.
@@ -917,7 +1040,7 @@ function nat_index_apply(&$locked, $record)
         }
         return;
     case 'EndMeeting':
-        nat_clear_attendees($locked);
+        nat_fold_index($locked);
         $head['count'] = 0;
         $head['present'] = 0;
         $head['run'] = false;
@@ -1044,7 +1167,7 @@ function nat_track(&$locked, $evtdir, $type, $from, $to, $eventId, $body, $isSen
         $locked['head']['pending'] = $record['time'];
     }
     nat_index_apply($locked, $record);
-    if ($type === 'StartMeeting' || $type === 'EndMeeting' || nat_compaction_due($locked['head'])) {
+    if ($type === 'StartMeeting' || $type === 'EndMeeting' || nat_journal_overfull($locked['head'])) {
         nat_compact($locked);
     }
 }

@@ -25,9 +25,10 @@ if ($locked !== null) {
     $head = nat_head($locked);
     $files = nat_state_files($locked);
     nat_unlock($locked);
-    // The host asks for the list every few seconds: a log that is due is
-    // written here too when no post comes, and an index out of step is made anew.
-    if ($head === null || nat_compaction_due($head)) {
+    // The host asks for the list every few seconds: the state is compacted
+    // and a log that is due written here, beside the posts; an index out of
+    // step is made anew.
+    if ($head === null) {
         $locked = nat_lock_folder($folder, true);
         if ($locked !== null) {
             if (nat_compaction_due(nat_head($locked))) {
@@ -35,6 +36,8 @@ if ($locked !== null) {
             }
             nat_unlock($locked);
         }
+    } elseif (nat_compaction_due($head)) {
+        nat_compact_beside($folder, $files, $head);
     }
     $state = nat_state_from_files($files);
     unset($files);

@@ -9,8 +9,8 @@ require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 // choices), whether it has ended, the number of senders whose last answer is
 // each choice, and the generation of the count ('gen', new with each question
 // and each reading from the list's start). Each sender's last answer lies in
-// a bucket of the store (ngp_last), tagged with the generation it counts in,
-// so that a new count leaves the earlier answers behind without touching them.
+// the store (ngp_last), tagged with the generation it counts in; the answers
+// of a question are removed when it ends or another one is asked.
 function ngp_fresh()
 {
     return array('question' => null, 'choices' => 0, 'ended' => false, 'counts' => array(0, 0, 0, 0, 0),
@@ -65,13 +65,25 @@ function ngp_apply(&$poll, &$store, $event)
     $type = $event['type'];
     if ($type === 'SendQuestion') {
         $poll = ngp_fresh();
-        $store['recent'] = array();
+        ngp_forget($store);
         if ($event['question'] !== null) {
             $poll['question'] = $event['question'];
             $poll['choices'] = min(5, $event['choices']);
         }
     } elseif ($type === 'EndQuestion') {
+        // An ended question counts no more answers: those kept go.
         $poll['ended'] = true;
+        ngp_forget($store);
+    } elseif ($type === 'EndMeeting' && $poll['question'] !== null && !$poll['ended']) {
+        // The meeting's end folds the answers of a question still open into
+        // the head, so that a finished meeting keeps no buckets of them.
+        foreach (nst_entries($store['st'], 'l') as $sender => $entry) {
+            $last = ngp_last($store, $poll['gen'], (string)$sender);
+            if ($last !== null) {
+                $poll['folded'][(string)$sender] = $last;
+            }
+        }
+        ngp_forget($store);
     } elseif ($type === 'SendAnswer' && $poll['question'] !== null && !$poll['ended']) {
         $answer = $event['answer'];
         $from = $event['from'];
@@ -82,6 +94,10 @@ function ngp_apply(&$poll, &$store, $event)
         $choice = isset($answer['choice']) ? $answer['choice'] : '';
         if (preg_match('/^[0-9]$/', $choice) && (int)$choice < $poll['choices']) {
             $last = ngp_last($store, $poll['gen'], $from);
+            if ($last === null && isset($poll['folded'][$from]) && ngp_is_choice($poll['folded'][$from])) {
+                $last = $poll['folded'][$from];
+            }
+            unset($poll['folded'][$from]);
             if ($last !== null) {
                 $poll['counts'][$last]--;
             }
@@ -91,11 +107,19 @@ function ngp_apply(&$poll, &$store, $event)
     }
 }
 
+// Removes every sender's last answer from the store.
+function ngp_forget(&$store)
+{
+    nst_clear($store['st'], array('l'));
+    $store['recent'] = array();
+    $store['changed'] = true;
+}
+
 // The choice that the sender's last answer counts for in the count of
 // generation $gen, or null.
 function ngp_last(&$store, $gen, $from)
 {
-    $entry = nat_entry($store, 'l', $from);
+    $entry = nst_get($store['st'], 'l', $from);
     return isset($entry[0], $entry[1]) && $entry[0] === $gen && is_int($entry[1]) && $entry[1] >= 0 && $entry[1] < 5
         ? $entry[1] : null;
 }
@@ -105,9 +129,11 @@ function ngp_last(&$store, $gen, $from)
 function ngp_set_last(&$store, $gen, $from, $choice)
 {
     $entry = array($gen, $choice);
-    if (nat_entry($store, 'l', $from) !== $entry) {
-        nat_set_entry($store, 'l', $from, $entry);
+    if (nst_get($store['st'], 'l', $from) !== $entry) {
+        // A full bucket (see nst_has_room) keeps none: the answer counts for the sender's last.
+        nst_set($store['st'], 'l', $from, $entry);
         $store['recent'][$from] = $choice;
+        $store['changed'] = true;
     }
 }
 
@@ -168,9 +194,8 @@ function ngp_update(&$head, &$store, $h)
         }
     }
     // The answers taken from an appended part that could not be read go with its count.
-    $store['buckets'] = array();
-    $store['changed'] = array();
-    $store['recent'] = array();
+    nst_discard($store['st']);
+    ngp_forget($store);
     $store['fresh'] = true;
     $head = array('inode' => $stat['ino'], 'offset' => 0, 'poll' => ngp_fresh());
     fseek($h, 0);
@@ -188,13 +213,12 @@ function ngp_update(&$head, &$store, $h)
 }
 
 // The count kept in the attendee state's folder $folder (the poll answers the
-// host only), locked for this call: "npolls_<random>/" holds the head
-// ("head.json": the list's inode, the offset counted up to, the poll) and the
-// senders' last answers in bucket files "l<hhh>.json" by a digest of the
-// sender (as the attendee index keeps its keys), so that a call reads and
+// host only), locked for this call: "npolls_<random>/" is a store (nstore.php)
+// of the senders' last answers, kind 'l', with the head ("head.json": the
+// list's inode, the offset counted up to, the poll), so that a call reads and
 // writes the head and the buckets of those who answered since the last call.
-// Array('folder', 'index' (the count's folder), 'lock', 'buckets', 'changed',
-// 'recent', 'fresh' (the count is made anew from the list's start)), or null.
+// Array('folder', 'lock', 'st' (the store), 'recent' (the answers taken in this
+// call), 'changed', 'fresh' (the count is made anew from the list's start)), or null.
 function ngp_open($folder)
 {
     $lock = $folder === null ? false : @fopen($folder . '/.npolls.lock', 'c');
@@ -210,18 +234,23 @@ function ngp_open($folder)
             error_log('cannot remove ' . $found);
         }
     }
-    return array('folder' => $folder, 'index' => $index !== null ? $index : $folder . '/' . nq_random_name('npolls_', ''),
-        'lock' => $lock, 'buckets' => array(), 'changed' => array(), 'recent' => array(), 'fresh' => false);
+    $st = nst_open($index !== null ? $index : $folder . '/' . nq_random_name('npolls_', ''), true);
+    if ($st === null) {
+        nat_close($lock);
+        return null;
+    }
+    return array('folder' => $folder, 'lock' => $lock, 'st' => $st, 'recent' => array(), 'changed' => false,
+        'fresh' => false);
 }
 
 // The head of the count, or an empty array when it is missing or unreadable:
 // the list is then counted from its start. The answers the head names as
-// recent ('recent', sender => choice) go into the buckets again, for the call
-// that wrote the head may have stopped before its buckets.
+// recent ('recent', sender => choice) go into the buckets again, for a call
+// that stopped between writing the head and its buckets, or a bucket put back
+// from before, may have left them behind it.
 function ngp_read_head(&$store)
 {
-    $file = $store['index'] . '/head.json';
-    $head = is_link($file) ? null : json_decode((string)@file_get_contents($file), true);
+    $head = json_decode((string)nst_get_file($store['st'], 'head.json'), true);
     $poll = isset($head['poll']) ? $head['poll'] : null;
     $valid = isset($head['inode'], $head['offset'], $head['recent'], $poll['choices'], $poll['ended'], $poll['gen'],
         $poll['counts'])
@@ -246,24 +275,16 @@ function ngp_is_choice($choice)
     return is_int($choice) && $choice >= 0 && $choice < 5;
 }
 
-// Writes the count: the head first, naming the answers whose buckets change,
-// then the buckets; false on failure. A count made anew names none (it may
-// hold every sender): its buckets are written while no head vouches for
-// them, then the head.
+// Writes the count, its head and answers together (see nst_flush); false on failure.
 function ngp_write(&$store, $head)
 {
-    $index = nq_private_folder($store['folder'], basename($store['index']));
-    if ($index === null) {
-        return false;
-    }
     $head['recent'] = $store['fresh'] ? array() : $store['recent'];
     $text = json_encode($head, JSON_INVALID_UTF8_SUBSTITUTE);
-    if ($store['fresh']) {
-        $file = $index . '/head.json';
-        return (!file_exists($file) || @unlink($file)) && nat_write_buckets($store)
-            && nq_replace_file($index, 'head.json', $text);
+    if ($text === false) {
+        return false;
     }
-    return nq_replace_file($index, 'head.json', $text) && nat_write_buckets($store);
+    nst_put_file($store['st'], 'head.json', $text);
+    return nst_flush($store['st']);
 }
 
 $values = nq_meeting_values();
@@ -294,7 +315,6 @@ if ($dir !== false) {
         }
         $head = ngp_read_head($store);
         $read = $head;
-        $redone = count($store['changed']) > 0;
         // The event script appends under an exclusive lock: read whole events.
         $h = @fopen($file, 'rb');
         if ($h === false || !flock($h, LOCK_SH)) {
@@ -304,7 +324,7 @@ if ($dir !== false) {
         flock($h, LOCK_UN);
         fclose($h);
         // A count that could not be written is taken up by the next call from what was.
-        if (($head !== $read || $redone) && !ngp_write($store, $head)) {
+        if (($head !== $read || $store['changed']) && !ngp_write($store, $head)) {
             error_log('ngetpolls: cannot write the poll count of ' . $evtdir);
         }
         nat_close($store['lock']);

@@ -263,14 +263,6 @@ function npe_count_events($file)
     return $count;
 }
 
-// The client (its address and user agent) to which an attendee's id is
-// bound, hashed; the caps count the client's network (nq_client_key).
-function npe_client_key()
-{
-    $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
-        ? $_SERVER['HTTP_USER_AGENT'] : '';
-    return substr(hash('sha256', (string)$_SERVER['REMOTE_ADDR'] . "\n" . $agent), 0, 20);
-}
 
 // Checks a post against the number of events of the list (when $counting)
 // and, for a keyless post ($kind 'attendee' or 'share'), against the part of
@@ -419,7 +411,9 @@ function npe_admit_attendee(&$limits, &$senders, $claimed, $listFile, $size, $by
 function npe_claim_sender(&$senders, $from)
 {
     global $NPE_CLIENT_IDS, $NPE_MAX_SENDERS, $NPE_FAIR_PART;
-    $client = npe_client_key();
+    $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
+        ? $_SERVER['HTTP_USER_AGENT'] : '';
+    $client = nat_client_key((string)$_SERVER['REMOTE_ADDR'], $agent);
     if ($senders['owner'] !== null) {
         if (!hash_equals((string)$senders['owner'], $client)) {
             nq_error('not authorized');
@@ -598,6 +592,9 @@ if ($counting || $kind !== 'host') {
 $senders = null;
 if ($kind === 'attendee') {
     $senders = nat_read_senders($state, $from, nq_client_keys());
+    if ($senders['owner'] === null && !nat_has_room($state, $from)) {
+        nq_error('too many attendees');
+    }
     $claimed = npe_claim_sender($senders, $from);
     if (!npe_admit_attendee($limits, $senders, $claimed, $list, $size, strlen($event)) && !$claimed) {
         $senders = null;

@@ -4,7 +4,9 @@
 // under the PHP built-in server and under Apache, gives the same replies,
 // attendee lists, poll counts, meeting logs and recording. Damage between
 // posts (a journal line cut short, a lost index, a journal record the state
-// already holds, records left padded with blanks) changes none of it.
+// already holds, records left padded with blanks, a post stopped between the
+// writes of its index, an index of an earlier version) changes none of it.
+// Ids made to share a bucket of the index go to buckets of their own.
 //
 // The earlier scripts are a committed copy (fixtures/attendance-before), not
 // taken from the repository's history: a test run needs no history, and a
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -108,6 +111,8 @@ std::vector<Step> Meeting()
         const int client = 20 + i;
         const std::string id = "b" + std::to_string(i);
         steps.push_back({client, false, "AddAttendee", id, "", Card("Bulk " + std::to_string(i), id + "@example.org")});
+        // Another client posting under a bound id is refused.
+        if (i % 4 == 3) steps.push_back({250, false, "RaiseHand", id, "", ""});
         steps.push_back({client, false, "RaiseHand", id, "", ""});
         steps.push_back({client, false, "SendAnswer", id, "", Answer(9, i % 5),
                          i % 10 == 9 ? kBoth : (i % 6 == 0 ? kPolls : kNone)});
@@ -162,6 +167,10 @@ enum class Damage {
     kLostIndex,
     kRecordAlreadyApplied,
     kRecordsLeftPadded,
+    kKeepIndex,
+    kStoppedBetweenWrites,
+    kCutRedoRecord,
+    kEarlierIndex,
     kLostPollCount,
     kUnreadablePollHead,
     kKeepPollAnswers,
@@ -206,11 +215,15 @@ protected:
     }
     std::string Post(const std::string& room, const Step& step, int number)
     {
+        return PostFrom(room, "127.0.0." + std::to_string(step.client), step, number);
+    }
+    std::string PostFrom(const std::string& room, const std::string& address, const Step& step, int number)
+    {
         std::vector<std::pair<std::string, std::string>> form = {{"body", step.body}};
         if (step.key) form.push_back({"key", kTestMeetingKey});
         return client_.Send(Script(room, "npostevent&evtdir=evt&type=" + step.type + "&from=" + step.from +
                                              "&to=" + step.to + "&id=" + std::to_string(number)),
-                            "127.0.0." + std::to_string(step.client), "agent " + std::to_string(step.client), form);
+                            address, "agent " + address, form);
     }
     std::string HostAsks(const std::string& room, const std::string& query)
     {
@@ -265,6 +278,16 @@ protected:
                 }
             }
             break;
+        case Damage::kKeepIndex:
+            fs::remove_all(kept);
+            fs::copy(StateFile("index"), kept);
+            break;
+        case Damage::kStoppedBetweenWrites: StopBetweenWrites(StateFile("index"), kept); break;
+        case Damage::kCutRedoRecord:
+            // A redo record whose write was cut short: nothing it names was written.
+            ASSERT_TRUE(WriteBytes(StateFile("index") + "/nredo.jnl", "{\"head.json\":\"{}\",\"limits.json\":\"{\\\"pu"));
+            break;
+        case Damage::kEarlierIndex: MakeEarlierIndex(); break;
         case Damage::kLostPollCount: fs::remove_all(polls); break;
         case Damage::kUnreadablePollHead: ASSERT_TRUE(WriteBytes(polls + "/head.json", "{\"inode\":")); break;
         case Damage::kKeepPollAnswers:
@@ -287,6 +310,66 @@ protected:
                                        ",\"poll\":{\"question\":\"9\",\"choices\":5,\"ended\":false,\"last\":{}}}"));
             break;
         }
+    }
+    // The index as a post leaves it that stopped after its redo record and the
+    // head (which then vouches for the rest): the index before the post is in
+    // kept, the post's own after it.
+    void StopBetweenWrites(const std::string& index, const std::string& kept)
+    {
+        std::vector<std::string> changed;
+        std::string redo = "{";
+        for (const auto& entry : fs::directory_iterator(index)) {
+            const std::string name = entry.path().filename().string();
+            const std::string before = kept + "/" + name;
+            if (name == "nredo.jnl" || (fs::exists(before) && ReadBytes(before) == ReadBytes(entry.path())))
+                continue;
+            changed.push_back(name);
+            redo += std::string(redo.size() > 1 ? "," : "") + "\"" + name + "\":" + JsonString(ReadBytes(entry.path()));
+        }
+        for (const auto& entry : fs::directory_iterator(kept))
+            if (!fs::exists(index + "/" + entry.path().filename().string())) {
+                changed.push_back(entry.path().filename().string());
+                redo += std::string(redo.size() > 1 ? "," : "") + "\"" + changed.back() + "\":null";
+            }
+        ASSERT_GE(changed.size(), 3u) << "the post changes the head, the limits and buckets";
+        for (const std::string& name : changed) {
+            if (name == "head.json") continue;
+            fs::remove(index + "/" + name);
+            if (fs::exists(kept + "/" + name)) fs::copy_file(kept + "/" + name, index + "/" + name);
+        }
+        ASSERT_TRUE(WriteBytes(index + "/nredo.jnl", redo + "}\n"));
+    }
+    static std::string JsonString(const std::string& text)
+    {
+        std::string json = "\"";
+        for (char c : text) json += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return json + "\"";
+    }
+    // The index as the earlier version kept it: buckets placed by an unkeyed
+    // digest, and the limits beside the index.
+    void MakeEarlierIndex()
+    {
+        const char* script = R"(
+            $index = $argv[1];
+            $buckets = array();
+            foreach (glob($index . '/[a-z][0-9a-f][0-9a-f][0-9a-f].json') as $file) {
+                if (basename($file) === 'head.json') {
+                    continue;
+                }
+                foreach (json_decode(file_get_contents($file), true) as $key => $value) {
+                    $kind = basename($file)[0];
+                    $buckets[$kind . substr(hash('sha256', $kind . "\n" . $key), 0, 3)][$key] = $value;
+                }
+                unlink($file);
+            }
+            foreach ($buckets as $name => $bucket) {
+                file_put_contents($index . '/' . $name . '.json', json_encode($bucket));
+            }
+            unlink($index . '/nkey.txt');
+            rename($index . '/limits.json', dirname($index) . '/nlimits_0123456789abcdef.json');
+        )";
+        std::string out;
+        ASSERT_EQ(0, RunCommand({"php", "-r", script, StateFile("index")}, &out)) << out;
     }
     std::string EventList() const { return site.Path(newRoom_ + "/nmeetings/mt1/evt/nevents.xml"); }
     // The meeting's logs of a room, in the order of their number.
@@ -365,12 +448,63 @@ protected:
         return names;
     }
 
+    // Ids whose attendee bucket is the given attendee's: by the digest of an
+    // unkeyed index, or by the meeting's own secret of the new side's index.
+    std::vector<std::string> IdsBeside(const std::string& id, int count, bool keyed)
+    {
+        const char* script = R"(
+            $secret = $argv[3] === '' ? null : trim(file_get_contents($argv[3] . '/nkey.txt'));
+            $place = function ($id) use ($secret) {
+                $text = "a\n" . $id;
+                return substr($secret === null ? hash('sha256', $text) : hash_hmac('sha256', $text, $secret), 0, 3);
+            };
+            $want = $place($argv[1]);
+            for ($i = 0, $n = 0; $n < (int)$argv[2]; $i++) {
+                if ($place('c' . $i) === $want) {
+                    echo 'c', $i, "\n";
+                    $n++;
+                }
+            }
+        )";
+        std::string out;
+        EXPECT_EQ(0, RunCommand({"php", "-r", script, id, std::to_string(count), keyed ? StateFile("index") : ""}, &out));
+        std::vector<std::string> ids;
+        for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            ids.push_back(out.substr(at, end - at));
+        return ids;
+    }
+    // The most keys in one bucket of the new side's index, and in the bucket
+    // of the attendee record of the given id.
+    std::pair<int, int> BucketKeys(const std::string& id)
+    {
+        const char* script = R"(
+            $most = 0;
+            $his = 0;
+            foreach (glob($argv[1] . '/[a-z][0-9a-f][0-9a-f][0-9a-f].json') as $file) {
+                if (basename($file) === 'head.json') {
+                    continue;
+                }
+                $bucket = json_decode(file_get_contents($file), true);
+                $most = max($most, count($bucket));
+                if (basename($file)[0] === 'a' && isset($bucket[$argv[2]])) {
+                    $his = count($bucket);
+                }
+            }
+            echo $most, ' ', $his;
+        )";
+        std::string out;
+        EXPECT_EQ(0, RunCommand({"php", "-r", script, StateFile("index"), id}, &out)) << out;
+        std::pair<int, int> keys{-1, -1};
+        std::sscanf(out.c_str(), "%d %d", &keys.first, &keys.second);
+        return keys;
+    }
+
     TestSite site;
     TempDir dir;
+    std::string newRoom_;
 
 private:
     LoopbackClient client_;
-    std::string newRoom_;
     std::string oldRoom_;
 };
 
@@ -380,6 +514,76 @@ INSTANTIATE_TEST_SUITE_P(Servers, AttendanceStoreTest, ::testing::Values(WebServ
 TEST_P(AttendanceStoreTest, AMeetingHoldsWhatTheEarlierScriptsGave)
 {
     Play("");
+    // The index of its 47 attendees is folded away when the meeting ends.
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(State("")))
+        files += entry.is_regular_file();
+    EXPECT_LE(files, 24u);
+}
+
+// Ids made to share an attendee's bucket under a digest of the id alone (ids
+// are public in the event list), joined from 20 /24s as far as their limits
+// let them and then posting: they spread over the index like any ids, and the
+// attendee and the host still post. The store is the same under either server.
+using CraftedIdsTest = AttendanceStoreTest;
+INSTANTIATE_TEST_SUITE_P(Servers, CraftedIdsTest, ::testing::Values(WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(CraftedIdsTest, IdsMadeToShareABucketSpreadOut)
+{
+    MakeRooms("");
+    int number = 0;
+    ASSERT_EQ("OK", Post(newRoom_, {1, true, "StartMeeting", "42", "", ""}, ++number));
+    ASSERT_EQ("OK", Post(newRoom_, {2, false, "AddAttendee", "victim", "", Card("Vic", "v@example.org")}, ++number));
+    const std::vector<std::string> ids = IdsBeside("victim", 2000, false);
+    ASSERT_EQ(2000u, ids.size());
+    // Each /24 (its addresses 127.<30+n>.0.1 to .6) joins ids until refused;
+    // each id raises its hand.
+    size_t joined = 0;
+    for (int net = 0; net < 20 && joined < ids.size(); ++net) {
+        for (int host = 1; host <= 6 && joined < ids.size(); ++host) {
+            const std::string address = "127." + std::to_string(30 + net) + ".0." + std::to_string(host);
+            while (joined < ids.size()) {
+                const std::string reply = PostFrom(
+                    newRoom_, address, {0, false, "AddAttendee", ids[joined], "", Card(std::string(200, 'x'), "x")},
+                    ++number);
+                if (reply != "OK") {
+                    ASSERT_EQ("ERROR: too many attendees from this address", reply);
+                    break;
+                }
+                ASSERT_EQ("OK", PostFrom(newRoom_, address, {0, false, "RaiseHand", ids[joined], "", ""}, ++number));
+                ++joined;
+            }
+        }
+    }
+    ASSERT_EQ(ids.size(), joined);
+    const auto keys = BucketKeys("victim");
+    EXPECT_LE(keys.first, 12) << "the most keys in a bucket";
+    EXPECT_LE(keys.second, 12) << "keys beside the attendee's";
+    EXPECT_GE(keys.second, 1);
+    EXPECT_EQ("OK", Post(newRoom_, {2, false, "RaiseHand", "victim", "", ""}, ++number));
+    EXPECT_EQ("OK", Post(newRoom_, {1, true, "AllowDrawing", "42", "victim", ""}, ++number));
+    EXPECT_EQ("OK", Post(newRoom_, {3, false, "AddAttendee", "newcomer", "", Card("New", "n@example.org")}, ++number));
+}
+
+// Ids made to share a bucket under the meeting's own secret (which only the
+// scripts read) fill it to its bound and no further; other ids still join.
+TEST_P(CraftedIdsTest, ABucketHoldsNoMoreThanItsBound)
+{
+    MakeRooms("");
+    int number = 0;
+    ASSERT_EQ("OK", Post(newRoom_, {1, true, "StartMeeting", "42", "", ""}, ++number));
+    ASSERT_EQ("OK", Post(newRoom_, {2, false, "AddAttendee", "first", "", Card("First", "f@example.org")}, ++number));
+    const std::vector<std::string> ids = IdsBeside("first", 40, true);
+    ASSERT_EQ(40u, ids.size());
+    std::vector<std::string> replies;
+    for (size_t i = 0; i < ids.size(); ++i)
+        replies.push_back(PostFrom(newRoom_, "127.0." + std::to_string(10 + i / 20) + ".1",
+                                   {0, false, "AddAttendee", ids[i], "", Card("Beside", "b@example.org")}, ++number));
+    EXPECT_EQ(31, std::count(replies.begin(), replies.end(), "OK"));
+    EXPECT_EQ(9, std::count(replies.begin(), replies.end(), "ERROR: too many attendees"));
+    EXPECT_EQ(32, BucketKeys("first").second);
+    EXPECT_EQ("OK", Post(newRoom_, {3, false, "AddAttendee", "other", "", Card("Other", "o@example.org")}, ++number));
 }
 
 // A sender counts once, for his last answer, whether he changes it between
@@ -420,6 +624,26 @@ TEST_P(AttendanceDamageTest, DamageBetweenPostsLosesNothing)
               {120, Damage::kRecordsLeftPadded},
               {140, Damage::kLostIndex},
               {230, Damage::kCutJournalLine}});
+}
+
+// A post stopped between the writes of the index (the bindings, floors,
+// network counts, limits and head it changed), or while writing their redo
+// record, and an index of the earlier version met by the next post. The post
+// after the stopped join is another client's under the joined id: refused
+// only while the join's binding holds.
+TEST_P(AttendanceDamageTest, AStoppedPostOrAnEarlierIndexLosesNothing)
+{
+    const std::vector<Step> steps = Meeting();
+    const size_t joined = StepOf(steps, "AddAttendee", "b3");
+    const size_t answered = StepOf(steps, "SendAnswer", "b7");
+    Play("", {{joined, Damage::kKeepIndex},
+              {joined + 1, Damage::kStoppedBetweenWrites},
+              {answered, Damage::kKeepIndex},
+              {answered + 1, Damage::kStoppedBetweenWrites},
+              {StepOf(steps, "RaiseHand", "b9"), Damage::kCutRedoRecord},
+              {StepOf(steps, "AddAttendee", "b15"), Damage::kEarlierIndex}});
+    // The earlier version's limits were taken into the index.
+    EXPECT_TRUE(StateFiles("nlimits_").empty());
 }
 
 TEST_P(AttendanceDamageTest, DamageToThePollCountLosesNothing)
