@@ -62,8 +62,10 @@ function nq_arg($key)
     }
     // The room's id, a login name, travels beside the code in a form too, and
     // so does a path that names a viewer parameter or password file, which
-    // the server's access log would lead an outsider to.
-    if (in_array($key, array('id', 'arg1', 'arg2'), true) && isset($_POST[$key]) && is_string($_POST[$key])) {
+    // the server's access log would lead an outsider to, or a password
+    // meeting's event folder, which only the password should tell.
+    if (in_array($key, array('id', 'arg1', 'arg2', 'evtdir', 'dir'), true) && isset($_POST[$key])
+        && is_string($_POST[$key])) {
         return $_POST[$key];
     }
     $v = isset($_GET[$key]) ? $_GET[$key] : '';
