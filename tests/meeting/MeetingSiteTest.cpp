@@ -49,7 +49,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, kRoomId, kRoomCode));
+        ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, kRoomId, kRoomCode, Server()));
         previous_ = wxConfigBase::Set(new wxFileConfig("t", "t", Wide(settingsFile()), wxString(),
                                                        wxCONFIG_USE_LOCAL_FILE));
         meeting = std::make_unique<NMeetingInfoDlg>(nullptr);
@@ -64,6 +64,8 @@ protected:
         delete wxConfigBase::Set(previous_);
     }
 
+    // The web server of the site: PHP's built-in one unless a test says.
+    virtual WebServer Server() const { return WebServer::Php; }
     std::string settingsFile() const { return dir.File("settings.ini"); }
     // The meeting folder in the document root, with an optional part below it.
     std::string MeetingPath(const std::string& relative = {}) const
@@ -358,13 +360,22 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
     }
 }
 
+// Cases that run under PHP's built-in server and under Apache with mod_php.
+class MeetingSiteServersTest : public MeetingSiteTest, public ::testing::WithParamInterface<WebServer> {
+protected:
+    WebServer Server() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, MeetingSiteServersTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
 // A meeting given its password before folders were random had a folder
 // named after the password, which anyone could find by trying passwords: once
 // the host's program opens the meeting, it lies under a random name with its
 // recording and chat, and the old name leads nowhere. The session file of a
 // password meeting names no folder, while the one of an open meeting names
 // "evt" as before.
-TEST_F(MeetingSiteTest, OlderPasswordFoldersAndTheSessionFile)
+TEST_P(MeetingSiteServersTest, OlderPasswordFoldersAndTheSessionFile)
 {
     ASSERT_TRUE(meeting->CreateOnSite());
     const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
