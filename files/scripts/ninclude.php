@@ -62,8 +62,10 @@ function nq_arg($key)
     }
     // The room's id, a login name, travels beside the code in a form too, and
     // so does a path that names a viewer parameter or password file, which
-    // the server's access log would lead an outsider to.
-    if (in_array($key, array('id', 'arg1', 'arg2'), true) && isset($_POST[$key]) && is_string($_POST[$key])) {
+    // the server's access log would lead an outsider to, or a password
+    // meeting's event folder, which only the password should tell.
+    if (in_array($key, array('id', 'arg1', 'arg2', 'evtdir', 'dir'), true) && isset($_POST[$key])
+        && is_string($_POST[$key])) {
         return $_POST[$key];
     }
     $v = isset($_GET[$key]) ? $_GET[$key] : '';
@@ -378,7 +380,7 @@ function nq_authorized($folderReal)
     }
     return nq_guess(function () use ($folderReal, $id, $code) {
         return nq_host_files_match($folderReal, $id, $code);
-    });
+    }, true);
 }
 
 // True when a host file of the folder or of one above it up to the site folder
@@ -442,10 +444,14 @@ function nq_secret_decoy()
 // $NQ_GUESS_WIDER times as many at each wider level, the client is refused
 // until that window has passed, whatever it sends. Someone retyping a code a
 // few times is never refused, and the addresses of one network (the 256 of an
-// IPv4 /24, the /64s of an IPv6 /48) share one allowance.
+// IPv4 /24, the /64s of an IPv6 /48) share one allowance. A client that gave
+// a room's right code within $NQ_GUESS_PROOF_AGE seconds is refused for its
+// own count only: neighbours guessing wrong from its wider networks never
+// lock a host out who proved himself (see nq_guess_proven).
 $NQ_GUESS_FREE = 10;
 $NQ_GUESS_WIDER = 8;
 $NQ_GUESS_WINDOW = 900;
+$NQ_GUESS_PROOF_AGE = 86400;
 
 // Runs one check of a guessed secret ($check returns true for the right one)
 // for the client; a refused client is answered "too many wrong attempts"
@@ -453,21 +459,25 @@ $NQ_GUESS_WINDOW = 900;
 // reading to the count of a wrong guess, so that guesses sent side by side
 // are checked one after the other and none gets past the limit. Only wrong
 // guesses are written down (a client that never guessed wrong keeps no
-// record), each request once however often it is checked.
-function nq_guess($check)
+// record), each request once however often it is checked. A right answer
+// with $proves (a room's code, never a meeting password that attendees share)
+// proves the client at its finest level.
+function nq_guess($check, $proves = false)
 {
     global $NQ_GUESS_FREE, $NQ_GUESS_WIDER, $NQ_GUESS_WINDOW;
     static $counted = false;
     $now = time();
     // The records of every level, finest first: requests lock them in one order.
     $keys = nq_client_keys();
+    $proven = nq_guess_proven($keys[0], $now);
     $records = array();
     $counts = array();
     $refused = null;
     foreach ($keys as $level => $key) {
         $records[$level] = nq_guess_open(false, $key);
         $counts[$level] = nq_guess_window($records[$level] === null ? array() : $records[$level][1], $now);
-        if ($counts[$level]['wrong'] >= $NQ_GUESS_FREE * pow($NQ_GUESS_WIDER, $level)) {
+        if (($level === 0 || $proven === false)
+            && $counts[$level]['wrong'] >= $NQ_GUESS_FREE * pow($NQ_GUESS_WIDER, $level)) {
             $refused = $refused === null ? $counts[$level]['since'] : max($refused, $counts[$level]['since']);
         }
     }
@@ -497,7 +507,55 @@ function nq_guess($check)
     if ($wrong) {
         $counted = true;
     }
+    if ($right && $proves) {
+        nq_guess_prove($keys[0], $proven, $now);
+    }
     return $right;
+}
+
+// The time at which the client of the finest-level key last proved itself
+// within $NQ_GUESS_PROOF_AGE seconds, else false. A proof is an empty file
+// "<key>.proof" in the folder of the records, its modification time the
+// proof's: only a right room code writes one (nq_guess), nothing a client
+// sends names or dates it, and it goes a day after its client's last right code.
+function nq_guess_proven($key, $now)
+{
+    global $NQ_GUESS_PROOF_AGE;
+    $dir = nq_guess_folder(false);
+    $file = $dir === null ? null : $dir . '/' . $key . '.proof';
+    if ($file === null || is_link($file) || !is_file($file)) {
+        return false;
+    }
+    $time = @filemtime($file);
+    return $time !== false && $time > $now - $NQ_GUESS_PROOF_AGE ? $time : false;
+}
+
+// Records that the client of the key gave a room's right code now. A proof
+// less than an hour old is left as it is, so that a host's every request
+// does not write. Now and then the proofs of clients quiet for a day go, so
+// that the records hold at most one small file per address that proved
+// itself within a day.
+function nq_guess_prove($key, $proven, $now)
+{
+    global $NQ_GUESS_PROOF_AGE;
+    if ($proven !== false && $proven > $now - 3600) {
+        return;
+    }
+    $dir = nq_guess_folder(true);
+    if ($dir === null) {
+        return;
+    }
+    $file = $dir . '/' . $key . '.proof';
+    if (is_link($file) || !@touch($file, $now)) {
+        error_log('cannot write the proof of a right code in ' . $dir);
+    }
+    if ($proven === false && random_int(0, 15) === 0) {
+        foreach ((array)glob($dir . '/*.proof') as $old) {
+            if (@filemtime($old) <= $now - $NQ_GUESS_PROOF_AGE) {
+                @unlink($old);
+            }
+        }
+    }
 }
 
 // The record's count of the window running at $now (a new one when it has passed).
@@ -513,7 +571,8 @@ function nq_guess_window($guesses, $now)
 // The private folder of the guess records: a folder of the scripts' own folder
 // with a random name beginning with a dot (denied by the folder's access
 // rules) and an empty default page, so that no web server lists or serves it.
-// Made (when $create) at the site's first wrong guess; null when there is none
+// Made (when $create) at the site's first wrong guess or proof of a right
+// code (nq_guess_prove); null when there is none
 // or it cannot be had (the version folder may be closed to the server's user).
 function nq_guess_folder($create)
 {
@@ -657,7 +716,7 @@ function nq_room_authorized()
     return nq_guess(function () use ($room, $id, $code) {
         return ($room !== null && nq_host_file_matches($room, $id, $code))
             || nq_host_files_match(nq_root(), $id, $code);
-    });
+    }, true);
 }
 
 // Folders of personal data: registrations, attendee state and meeting logs.

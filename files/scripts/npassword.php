@@ -5,11 +5,11 @@
 // and the meeting's event folder when the password is the meeting's, else
 // "ERROR: wrong password". The event folder's name is random and only the
 // private password file holds it, so nobody finds it without the password.
-// The presenter the host granted gets the running meeting's event folder with
-// the sharing key ("share" in the body, "from" his id) instead.
+// The host gets the running meeting's event folder with his key instead
+// ("key" in the body, "from" his id). The sharing key tells it nobody: the
+// session file that carries it lies open, and the presenter the host granted
+// gives the password as any attendee does.
 require_once __DIR__ . '/ninclude.php';
-// The scripts share one extension, which may not be "php".
-require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
 // The namespace of the folder part of meetings given a password before
 // folders were random: the name-based UUID (SHA-1) of the password in it.
@@ -82,12 +82,15 @@ function npw_folder_of($text, $password)
     return preg_match('/^evt[A-Za-z0-9_-]{0,61}$/', $folder) ? $folder : null;
 }
 
-// The granted presenter's request: the running meeting's event folder.
-if (nq_arg('share') !== '' && nq_arg('password') === '') {
-    $folder = nq_meeting_event_folder(nq_meeting_values());
-    if ($folder === null || !nat_sharing_allowed(nq_arg('from'))) {
+// The host's request: the running meeting's event folder. A sharing key
+// without the password is refused alike.
+if (nq_arg('password') === '' && (nq_arg('key') !== '' || nq_arg('share') !== '')) {
+    $values = nq_meeting_values();
+    $folder = nq_meeting_event_folder($values);
+    if ($folder === null) {
         nq_error('not authorized');
     }
+    nq_require_host_key($values, nq_arg('from'));
     nq_ok($folder);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/config.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 #include <wx/uri.h>
 
 #include "mainframe/MainFrmIds.h"
@@ -231,12 +232,18 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
                             AddTrailingSlash(session->meetingDir).CmpNoCase(
                                 AddTrailingSlash(currentMeeting->GetFolderURL())) == 0;
     const wxString hostKey = ownMeeting ? currentMeeting->GetHostKey() : wxString();
-    // A password meeting's file names no event folder: the site tells it to
-    // the presenter the host granted, who sends the file's sharing key.
+    // A password meeting's file names no event folder: the site tells it for
+    // the meeting's password, which the presenter the host granted types as
+    // he did to join (the file's sharing key is open to anyone).
     if (session->sessionDir.empty() && ownMeeting) {
         session->sessionDir = currentMeeting->GetEventFolder();
     } else if (session->sessionDir.empty() && !SessionShareKey(session->eventScript).empty()) {
-        session->sessionDir = AskSessionEventFolder(joinedSiteConnection->GetHttp(), *session, userId);
+        wxPasswordEntryDialog ask(this, wxString::Format(_("Meeting \"%s\" is protected with a password.\nPassword:"),
+                                                         session->meetingTitle),
+                                  _("Share Screen"));
+        if (ask.ShowModal() != wxID_OK)
+            return false;
+        session->sessionDir = AskSessionEventFolder(joinedSiteConnection->GetHttp(), *session, ask.GetValue());
         if (session->sessionDir.empty()) {
             ReportError(_("Couldn't read session file.\nMake sure you are allowed to share screen in the session."));
             return false;

@@ -157,6 +157,9 @@ public:
     // names it); "evt" without a password. When the site gives no folder the
     // cause is reported, the folder stays unknown (the next use asks again)
     // and the result is false. GUI thread.
+    // The host's program moves a folder named after the password (as
+    // meetings given one before folders were random have it) to a random
+    // name. GUI thread.
     bool FindEventFolder() const;
     bool NeedsPassword() const;
     bool IsHost(const wxString& userId) const { return userId == hostID_; }
@@ -199,7 +202,11 @@ public:
     // Removes the event folder with its live folders. display (a dialog or a
     // gauge; may be null) shows steps firstStep to firstStep + 7; Cancel there gives false.
     bool DeleteSiteFolders(SiteProgress* display, int firstStep);
-    bool UploadFile(const void* data, size_t size, const wxString& fileName, const wxString& subfolder);
+    bool UploadFile(const void* data, size_t size, const wxString& fileName, const wxString& subfolder) const;
+    // Moves the event folder derived from the password to a random name and
+    // rewrites the password file to lead there; false (nothing changed) when
+    // the site refused either step.
+    bool MoveDerivedEventFolder() const;
     // remotePath receives "<event folder>/ndocuments/<name>", fileSize the size.
     bool UploadDocument(const wxString& localPath, const wxString& remoteName, wxString& remotePath,
                         long long& fileSize, long long sizeLimit);

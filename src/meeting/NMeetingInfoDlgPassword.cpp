@@ -11,6 +11,16 @@
 #include <wx/config.h>
 #include <wx/intl.h>
 
+namespace {
+
+// The file service's answer for a path that is not there.
+bool IsMissingReply(const wxString& reply)
+{
+    return reply == "ERROR: not found";
+}
+
+}  // namespace
+
 bool NMeetingInfoDlg::SetPassword(const wxString& previous)
 {
     if (!room) return false;
@@ -44,10 +54,15 @@ bool NMeetingInfoDlg::SetPassword(const wxString& previous)
             site.RmFile(folder + GetOldPasswordFileName(previous), false);
     }
     bool result = true;
-    // A recording's data follow its password: its event folder, whatever its
-    // name, moves to the new name.
-    if (status == MeetingRecorded && !keep)
-        result = site.ScriptRename(folder_ + "/evt*", folder_ + "/" + folderName, false);
+    // The meeting's data (a recording, the chat of a run) follow its password:
+    // its event folder moves to the new name, so that the old name, which a
+    // derived one lets anyone find, leads nowhere. One that is not known by
+    // name is the first "evt" folder; a meeting that never ran has none.
+    if (!keep) {
+        const wxString old = eventFolderAsked_ && IsEventFolderName(eventFolder_) ? eventFolder_ : wxString("evt*");
+        if (!site.ScriptRename(folder + old, folder + folderName, false) && !IsMissingReply(site.GetReplyText()))
+            result = false;
+    }
     SetEventFolder(folderName);
     // A password the settings cannot hold (reported there) would be lost at
     // the next load: the caller learns that it was not kept.
@@ -126,5 +141,29 @@ bool NMeetingInfoDlg::FindEventFolder() const
     }
     eventFolder_ = lines[1];
     eventFolderAsked_ = true;
+    if (eventFolder_ == GetEventFolderName(password_) && room->IsLoginAsHost() && !MoveDerivedEventFolder())
+        Log("The event folder of meeting %d keeps the name derived from its password", id);
+    return true;
+}
+
+bool NMeetingInfoDlg::MoveDerivedEventFolder() const
+{
+    SiteConnection& site = room->GetSite();
+    const wxString fresh = MakeEventFolderName();
+    const wxString text = MakePasswordFileText(password_, fresh);
+    if (text.empty()) return false;
+    const wxString folder = AddTrailingSlash(folder_);
+    // The folder moves first, so that a failure leaves the meeting as it was;
+    // a meeting that never ran has none to move. Should the new password file
+    // not go up, the folder moves back under the name the old file gives.
+    const bool moved = site.ScriptRename(folder + eventFolder_, folder + fresh, false);
+    if (!moved && !IsMissingReply(site.GetReplyText())) return false;
+    const wxScopedCharBuffer content = text.utf8_str();
+    if (!UploadFile(content.data(), content.length(), GetPasswordFileName(password_), wxString())) {
+        if (moved) site.ScriptRename(folder + fresh, folder + eventFolder_, false);
+        return false;
+    }
+    site.RmFile(folder + GetOldPasswordFileName(password_), false);
+    eventFolder_ = fresh;
     return true;
 }

@@ -122,7 +122,8 @@ bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, b
     return site.RmDir(folder_ + "/" + eventFolder, false);
 }
 
-bool NMeetingInfoDlg::UploadFile(const void* data, size_t size, const wxString& fileName, const wxString& subfolder)
+bool NMeetingInfoDlg::UploadFile(const void* data, size_t size, const wxString& fileName,
+                                 const wxString& subfolder) const
 {
     if (!room) return false;
     wxString path = AddTrailingSlash(folder_);

@@ -114,10 +114,9 @@ wxString SessionShareKey(const wxString& scriptReference)
     return wxString();
 }
 
-wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, const wxString& userId)
+wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, const wxString& password)
 {
-    const wxString share = SessionShareKey(session.eventScript);
-    if (share.empty()) return wxString();
+    if (password.empty()) return wxString();
     // The password check lies beside the event script: the same stub with
     // another script name, or the script of that name in the same folder.
     wxString script = session.eventScript.BeforeFirst('?');
@@ -132,9 +131,8 @@ wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, co
     } else {
         return wxString();
     }
-    // The transfer layer sends the sharing key in the body.
-    const wxString url =
-        JoinPath(session.meetingDir, script) + "?" + query + "from=" + EncodeUrlText(userId) + "&share=" + EncodeUrlText(share);
+    // The transfer layer sends the password in the body.
+    const wxString url = JoinPath(session.meetingDir, script) + "?" + query + "password=" + EncodeUrlText(password);
     if (!http.PostFields(url, std::string(), false)) return wxString();
     size_t length = 0;
     const char* data = http.GetResponseData(length);

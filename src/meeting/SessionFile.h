@@ -45,6 +45,7 @@ wxString SessionShareKey(const wxString& scriptReference);
 
 // The event folder of a session whose file names none (a password meeting's
 // folder stays out of every public file): the site's password check beside
-// the event script gives it to the presenter the host granted, userId, who
-// sends the file's sharing key in the body. Empty when the site gives none.
-wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, const wxString& userId);
+// the event script gives it for the meeting's password, which the presenter
+// the host granted types as any attendee does (the file's sharing key, open
+// to anyone, tells nobody the folder). Empty when the site gives none.
+wxString AskSessionEventFolder(UrlTransfer& http, const SessionFile& session, const wxString& password);

@@ -2,6 +2,7 @@
 
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <regex>
 
 const std::vector<std::string>& SecretQueryNames()
@@ -18,13 +19,26 @@ bool IsSecretQueryName(const std::string& name)
     return false;
 }
 
+bool NamesSecretFolder(const std::string& path)
+{
+    static const std::regex secretFolder("evt(_|-?[0-9]+_)[0-9a-fA-F]+");
+    const size_t end = std::min(path.find('?'), path.size());
+    for (size_t start = 0; start <= end;) {
+        const size_t stop = std::min(path.find('/', start), end);
+        if (std::regex_match(path.begin() + long(start), path.begin() + long(stop), secretFolder)) return true;
+        start = stop + 1;
+    }
+    return false;
+}
+
 bool NamesPrivateFile(const std::string& name, const std::string& value)
 {
+    if (name == "evtdir" || name == "dir") return NamesSecretFolder(value);
     if (name != "arg1" && name != "arg2") return false;
     const size_t slash = value.rfind('/');
     const std::string leaf = value.substr(slash == std::string::npos ? 0 : slash + 1);
     static const std::regex privateFile("(var[0-9a-fA-F]+\\.inf|pas-?[0-9]+\\.(php|inf))", std::regex::icase);
-    return std::regex_match(leaf, privateFile);
+    return std::regex_match(leaf, privateFile) || NamesSecretFolder(value);
 }
 
 std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out)
@@ -35,6 +49,7 @@ std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out
     const std::string query = url.substr(mark + 1, fragment == std::string::npos ? std::string::npos : fragment - mark - 1);
     std::string kept;
     bool moved = false;
+    bool keptAny = false;
     size_t start = 0;
     while (start <= query.size()) {
         size_t end = query.find('&', start);
@@ -48,8 +63,9 @@ std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out
             moved = true;
         } else {
             // Empty pairs ("?&cmd=...") stay as the caller wrote them.
-            if (start > 0) kept += '&';
+            if (keptAny) kept += '&';
             kept += pair;
+            keptAny = true;
         }
         start = end + 1;
     }

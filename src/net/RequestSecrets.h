@@ -24,8 +24,14 @@ bool IsSecretQueryName(const std::string& name);
 // which carries the meeting password, or a password file "pas<sum>.php" (or
 // ".inf"), whose name carries the password's sum. A server that reads no
 // access rules serves the one to whoever names it, and the other's name
-// narrows a guess of the password: such a path travels in the body too.
+// narrows a guess of the password: such a path travels in the body too. So
+// does a path argument (also "evtdir" and "dir" of the live scripts) with a
+// password meeting's event folder in it ("evt_<hex>", or "evt<sum>_<hex>" of
+// earlier versions), a secret of the meeting that only its password tells.
 bool NamesPrivateFile(const std::string& name, const std::string& value);
+// True when a part of the site path (up to a "?") is a password meeting's
+// event folder: "evt_<hex>", or "evt<sum>_<hex>" of earlier versions.
+bool NamesSecretFolder(const std::string& path);
 
 // One form field: its name and value, both decoded.
 using FormField = std::pair<std::string, std::string>;

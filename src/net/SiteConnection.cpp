@@ -1,5 +1,6 @@
 #include "net/SiteConnection.h"
 
+#include "net/RequestSecrets.h"
 #include "net/SiteFailure.h"
 
 #include "util/Log.h"
@@ -298,10 +299,18 @@ bool SiteConnection::ReadSiteFile(const wxString& path, wxString& out, bool askR
     return true;
 }
 
+// A file of a private folder, or of a password meeting's event folder, is
+// read through the file service: the path then travels in the body
+// (RequestSecrets.h), never in an address that the server's log keeps.
+bool SiteConnection::ReadsThroughScript(const wxString& path) const
+{
+    return scriptFolder_.empty() && (IsPrivateSitePath(path) || NamesSecretFolder(path.utf8_string()));
+}
+
 const char* SiteConnection::ReadSiteBytes(const wxString& path, size_t& length, bool askResume)
 {
-    const bool got = scriptFolder_.empty() && IsPrivateSitePath(path) ? ScriptGet(path, nullptr, askResume)
-                                                                      : http_.Get(JoinPath(siteUrl_, path), askResume);
+    const bool got = ReadsThroughScript(path) ? ScriptGet(path, nullptr, askResume)
+                                              : http_.Get(JoinPath(siteUrl_, path), askResume);
     if (!got) return nullptr;
     const char* data = http_.GetResponseData(length);
     return data ? data : "";
@@ -309,7 +318,8 @@ const char* SiteConnection::ReadSiteBytes(const wxString& path, size_t& length, 
 
 const char* SiteConnection::ReadSiteData(const wxString& path, size_t* length, bool askResume)
 {
-    if (!http_.Get(JoinPath(siteUrl_, path), askResume)) return nullptr;
+    if (!(ReadsThroughScript(path) ? ScriptGet(path, nullptr, askResume) : http_.Get(JoinPath(siteUrl_, path), askResume)))
+        return nullptr;
     size_t count = 0;
     const char* data = http_.GetResponseData(count);
     if (length) *length = count;

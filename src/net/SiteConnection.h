@@ -111,6 +111,8 @@ public:
     const char* ReadSiteBytes(const wxString& path, size_t& length, bool askResume);
     // The reply bytes (owned by the HTTP client, valid until its next request), or null.
     const char* ReadSiteData(const wxString& path, size_t* length, bool askResume);
+    // True when a read of the path goes through the file service.
+    bool ReadsThroughScript(const wxString& path) const;
 
     // FTP. Paths are relative to the account's home folder.
     bool FtpLogin(const wxString& serverUrl, const wxString& user, const wxString& password, bool force);

@@ -167,11 +167,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheTest,
                          SettingName);
 
 // A password meeting driven through the program: started, a file and the
-// attendee list, ended with its recording, exported. Nothing public names
-// its event folder, which the password alone opens; the server's log holds
-// no site code, meeting key, sharing key or meeting password. It holds where
-// the server reads the site's access rules: under "AllowOverride None" the
-// password file is served to whoever names it (the README says so).
+// attendee list, ended with its recording, exported and imported again.
+// Nothing public names its event folder, which the password alone opens; the
+// server's log holds no site code, meeting key, sharing key, meeting password
+// or event folder. It holds where the server reads the site's access rules:
+// under "AllowOverride None" the password file is served to whoever names it
+// (the README says so).
 class MainFrmApachePasswordTest : public MainFrmApacheTest {};
 
 TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesTheLog)
@@ -302,6 +303,13 @@ TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesT
         if (line.find("?s=") != std::string::npos) scriptRequests += line + "\n";
     for (const std::string& file : {viewerParams, Narrow(GetPasswordFileName(Wide(password)))})
         EXPECT_EQ(scriptRequests.find(file), std::string::npos) << file << "\n" << scriptRequests;
+    // Nor does any request of the meeting, the export or the import name a
+    // password meeting's event folder: only the password tells it.
+    std::istringstream all(log);
+    std::string naming;
+    for (std::string line; std::getline(all, line);)
+        if (std::regex_search(line, std::regex("evt_[0-9a-f]"))) naming += line + "\n";
+    EXPECT_EQ(naming, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApachePasswordTest,

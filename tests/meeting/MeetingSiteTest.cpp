@@ -49,7 +49,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, kRoomId, kRoomCode));
+        ASSERT_TRUE(ServeMeetingRoom(site, room, kRoom, kRoomId, kRoomCode, Server()));
         previous_ = wxConfigBase::Set(new wxFileConfig("t", "t", Wide(settingsFile()), wxString(),
                                                        wxCONFIG_USE_LOCAL_FILE));
         meeting = std::make_unique<NMeetingInfoDlg>(nullptr);
@@ -64,6 +64,8 @@ protected:
         delete wxConfigBase::Set(previous_);
     }
 
+    // The web server of the site: PHP's built-in one unless a test says.
+    virtual WebServer Server() const { return WebServer::Php; }
     std::string settingsFile() const { return dir.File("settings.ini"); }
     // The meeting folder in the document root, with an optional part below it.
     std::string MeetingPath(const std::string& relative = {}) const
@@ -358,18 +360,74 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
     }
 }
 
-// A meeting given its password before folders were random keeps its folder;
-// the session file of a password meeting names no folder, while the one of
-// an open meeting names "evt" as before.
-TEST_F(MeetingSiteTest, OlderPasswordFoldersAndTheSessionFile)
+// Cases that run under PHP's built-in server and under Apache with mod_php.
+class MeetingSiteServersTest : public MeetingSiteTest, public ::testing::WithParamInterface<WebServer> {
+protected:
+    WebServer Server() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, MeetingSiteServersTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+// A meeting given its password before folders were random had a folder
+// named after the password, which anyone could find by trying passwords: once
+// the host's program opens the meeting, it lies under a random name with its
+// recording and chat, and the old name leads nowhere. The session file of a
+// password meeting names no folder, while the one of an open meeting names
+// "evt" as before.
+TEST_P(MeetingSiteServersTest, OlderPasswordFoldersAndTheSessionFile)
 {
     ASSERT_TRUE(meeting->CreateOnSite());
     const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
+    const std::string meetingUrl = std::string(kRoom) + "/" + Narrow(meeting->GetFolder()) + "/";
     WriteBytes(MeetingPath(Narrow(GetOldPasswordFileName("Sesame-42"))), "dir=" + legacy);
+    fs::create_directories(MeetingPath(legacy + "/nevents"));
+    WriteBytes(MeetingPath(legacy + "/nevents.xml"), "<eventlist><event type=\"SendMessage\"/></eventlist>");
+    WriteBytes(MeetingPath(legacy + "/nevents/nevents.xml"), "<eventlist/>");
+    WriteBytes(MeetingPath(legacy + "/index.html"), "");
+    ASSERT_EQ(200, Request(site.Url(meetingUrl + legacy + "/nevents.xml"), {"-I"}).status) << "findable before";
+
     meeting->AssignPassword("Sesame-42");
     EXPECT_TRUE(meeting->FindEventFolder());
-    EXPECT_EQ(Narrow(meeting->GetEventFolder()), legacy);
+    const std::string moved = Narrow(meeting->GetEventFolder());
+    EXPECT_TRUE(IsRandomEventFolder(moved)) << moved;
+    EXPECT_EQ(AskFolder("Sesame-42"), moved);
     EXPECT_EQ(AskFolder("Sesame-41"), "");
+    EXPECT_EQ(ReadBytes(MeetingPath(moved + "/nevents.xml")), "<eventlist><event type=\"SendMessage\"/></eventlist>");
+    EXPECT_TRUE(fs::exists(MeetingPath(moved + "/nevents/nevents.xml")));
+    EXPECT_FALSE(fs::exists(MeetingPath(Narrow(GetOldPasswordFileName("Sesame-42")))));
+    EXPECT_NE(ReadBytes(MeetingPath("pas3350.php")).find("\ndir=" + moved + "\n"), std::string::npos);
+    // Every way of asking for the old name answers as for a name that never was.
+    const std::string never = "evt3350_" + std::string(32, '0');
+    ASSERT_EQ(never.size(), legacy.size());
+    for (const char* tail : {"/nevents.xml", "/", "/nevents/nevents.xml"})
+        for (const char* how : {"-I", "-X GET"}) {
+            SCOPED_TRACE(std::string(tail) + " " + how);
+            const Reply missing = Request(site.Url(meetingUrl + never + tail), {how});
+            const Reply old = Request(site.Url(meetingUrl + legacy + tail), {how});
+            const std::regex date("Date: [^\r\n]*\r\n");
+            EXPECT_EQ(old.status, missing.status);
+            EXPECT_EQ(std::regex_replace(old.body, date, ""),
+                      std::regex_replace(std::regex_replace(missing.body, date, ""), std::regex(never), legacy));
+        }
+    EXPECT_EQ(404, Request(site.Url(meetingUrl + legacy + "/nevents.xml")).status);
+    const auto getsize = [&](const std::string& folder) {
+        return Request(site.Url(site.StubName() + "?s=nftp&cmd=getsize&arg1=" + meetingUrl + folder + "/nevents.xml"));
+    };
+    EXPECT_EQ(getsize(never).body, getsize(legacy).body);
+    EXPECT_EQ(getsize(moved).body, "OK\n" + std::to_string(fs::file_size(MeetingPath(moved + "/nevents.xml"))));
+    // A meeting opened again keeps its random folder.
+    EXPECT_TRUE(meeting->FindEventFolder());
+    EXPECT_EQ(Narrow(meeting->GetEventFolder()), moved);
+    // The password changes: the folder follows it, and none is left behind.
+    meeting->AssignPassword("Sesame-43");
+    ASSERT_TRUE(meeting->SetPassword("Sesame-42"));
+    const std::string changed = Narrow(meeting->GetEventFolder());
+    EXPECT_NE(changed, moved);
+    EXPECT_FALSE(fs::exists(MeetingPath(moved)));
+    EXPECT_TRUE(fs::exists(MeetingPath(changed + "/nevents/nevents.xml")));
+    meeting->AssignPassword("Sesame-42");
+    ASSERT_TRUE(meeting->SetPassword("Sesame-43"));
 
     ASSERT_TRUE(meeting->SetHost("42"));
     ASSERT_TRUE(meeting->WriteSessionFile("42", false));
@@ -385,8 +443,9 @@ TEST_F(MeetingSiteTest, OlderPasswordFoldersAndTheSessionFile)
 }
 
 // The presenter of a password meeting reads a session file without the
-// folder: the site gives it to him once the host granted him presenting.
-TEST_F(MeetingSiteTest, AGrantedPresenterAsksTheSiteForAPasswordMeetingsFolder)
+// folder: the site gives it to him for the meeting's password, never for the
+// file's sharing key, which anyone may read.
+TEST_F(MeetingSiteTest, APresenterGivesThePasswordForAPasswordMeetingsFolder)
 {
     ASSERT_TRUE(meeting->CreateOnSite());
     meeting->AssignPassword("Sesame-42");
@@ -400,23 +459,11 @@ TEST_F(MeetingSiteTest, AGrantedPresenterAsksTheSiteForAPasswordMeetingsFolder)
 
     UrlTransfer http;
     http.logErrors = false;
-    const auto post = [&](const std::string& query, const std::string& body) {
-        const wxString url = JoinPath(meeting->GetFolderURL(), MakeScriptUrl(wxString(), "npostevent", wxString())) +
-                             "&evtdir=" + folder + "&id=1&" + query;
-        size_t count = 0;
-        const char* data = http.Post(url, body.data(), body.size(), false, false) ? http.GetResponseData(count)
-                                                                                 : nullptr;
-        return data && std::string(data, count) == "OK";
-    };
-    const std::string key = "&key=" + Narrow(meeting->GetHostKey());
-    ASSERT_TRUE(post("type=StartMeeting&from=42" + key, ""));
-    ASSERT_TRUE(post("type=AddAttendee&from=77", "<attendeeinfo fullname=\"Ann\"/>"));
-    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), "") << "not granted yet";
-    ASSERT_TRUE(post("type=AllowPresenting&from=42&to=77" + key, ""));
-    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), folder);
-    EXPECT_EQ(AskSessionEventFolder(http, session, "78"), "");
-    session.eventScript = MakeScriptUrl(wxString(), "npostevent", wxString());
-    EXPECT_EQ(AskSessionEventFolder(http, session, "77"), "") << "no sharing key";
+    EXPECT_EQ(AskSessionEventFolder(http, session, "Sesame-42"), folder);
+    EXPECT_EQ(AskSessionEventFolder(http, session, "Sesame-43"), "");
+    EXPECT_EQ(AskSessionEventFolder(http, session, ""), "");
+    session.eventScript = "nupload.php";
+    EXPECT_EQ(AskSessionEventFolder(http, session, "Sesame-42"), "") << "no password check beside the script";
 }
 
 TEST_F(MeetingSiteTest, AFailedPasswordUploadKeepsTheOldPassword)

@@ -322,7 +322,9 @@ TEST_F(HttpTransfer, SecretsInTheAddressTravelInTheBody)
 
 // A path argument that names a viewer parameter or password file leaves the
 // address too: a server that reads no access rules serves the one by name,
-// and the other's name tells the password's sum. Other paths stay.
+// and the other's name tells the password's sum. So does one with a password
+// meeting's event folder in it, which only the password should tell. Other
+// paths stay.
 TEST(RequestSecretsTest, PathsOfPrivateFilesTravelInTheBody)
 {
     const struct {
@@ -338,6 +340,15 @@ TEST(RequestSecretsTest, PathsOfPrivateFilesTravelInTheBody)
         {"s?cmd=get&arg1=nmeetings/mt1/nmeeting.xml", "s?cmd=get&arg1=nmeetings/mt1/nmeeting.xml", {}},
         {"s?cmd=get&arg1=var/x.inf&arg3=pas1.php", "s?cmd=get&arg1=var/x.inf&arg3=pas1.php", {}},
         {"s?cmd=get&arg1=passes.php#pas1.php", "s?cmd=get&arg1=passes.php#pas1.php", {}},
+        {"s?cmd=rename&arg1=m/evt*&arg2=m%2Fevt_0f1e2d3c4b5a69788796a5b4c3d2e1f0", "s?cmd=rename&arg1=m/evt*",
+         {{"arg2", "m/evt_0f1e2d3c4b5a69788796a5b4c3d2e1f0"}}},
+        {"s?cmd=mkdir&arg1=m/evt-2201_0f1e2d3c4b5a69788796a5b4c3d2e1f0/nframes&arg2=index.html",
+         "s?cmd=mkdir&arg2=index.html", {{"arg1", "m/evt-2201_0f1e2d3c4b5a69788796a5b4c3d2e1f0/nframes"}}},
+        {"npostevent.php?evtdir=evt_ab&type=SendSlide&from=42", "npostevent.php?type=SendSlide&from=42",
+         {{"evtdir", "evt_ab"}}},
+        {"nuploadfile.php?dir=evt_ab%2Fnaudio&from=42", "nuploadfile.php?from=42", {{"dir", "evt_ab/naudio"}}},
+        {"npostevent.php?evtdir=evt&type=SendSlide", "npostevent.php?evtdir=evt&type=SendSlide", {}},
+        {"s?cmd=get&arg1=m/evtx_ab/a&from=evt_ab", "s?cmd=get&arg1=m/evtx_ab/a&from=evt_ab", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

@@ -242,22 +242,32 @@ TEST_P(MeetingAuthorityTest, TheSharingKeyOfTheSessionFileSharesTheGrantedPresen
     ASSERT_EQ("OK", post(host, "evtdir=evt&type=AddAttendee&from=42&id=2" + kKey, kCard));
     ASSERT_EQ("OK", post(host, "evtdir=evt&type=AllowPresenting&from=42&to=42&id=3" + kKey));
     ASSERT_EQ("OK", post(ann, "evtdir=evt&type=AddAttendee&from=77&id=1", kCard));
-    // The password check tells the granted presenter the event folder (the
-    // session file of a password meeting names none).
-    const auto askFolder = [&](const std::string& from, const std::string& id) {
-        return Request(Script("npassword", "from=" + id), {"--interface", from, "--data", share.substr(1)}).body;
+    // The password check tells the event folder (the session file of a
+    // password meeting names none) for the password or to the host with his
+    // key; never for the sharing key, which the open session file carries.
+    const auto askFolder = [&](const std::string& from, const std::string& id, const std::string& secret) {
+        return Request(Script("npassword", "from=" + id), {"--interface", from, "--data", secret}).body;
+    };
+    const auto askFolderWithShare = [&](const std::string& from, const std::string& id) {
+        return askFolder(from, id, share.substr(1));
     };
     // Nobody is granted yet but the host, whose program has the key: the
     // sharing key under the public host id, or Ann's, moves nothing.
     EXPECT_FALSE(sharingWorks(outsider, "42"));
     EXPECT_FALSE(sharingWorks(ann, "77"));
-    EXPECT_EQ("ERROR: not authorized", askFolder(ann, "77"));
+    EXPECT_EQ("ERROR: not authorized", askFolderWithShare(ann, "77"));
 
     ASSERT_EQ("OK", post(host, "evtdir=evt&type=AllowPresenting&from=42&to=77&id=4" + kKey));
     EXPECT_TRUE(sharingWorks(ann, "77"));
-    EXPECT_EQ("OK\nevt", askFolder(ann, "77"));
-    EXPECT_EQ("ERROR: not authorized", askFolder(outsider, "77"));
-    EXPECT_EQ("ERROR: not authorized", askFolder(outsider, "42"));
+    // Whoever sends from the host's address (one office behind a NAT, a
+    // shared machine) with the session file's key and the host's public id,
+    // or from Ann's, learns nothing; the host's program with his key does.
+    for (const auto& [from, id] : std::vector<std::pair<std::string, std::string>>{
+             {ann, "77"}, {outsider, "77"}, {outsider, "42"}, {host, "42"}, {host, "77"}})
+        EXPECT_EQ("ERROR: not authorized", askFolderWithShare(from, id)) << from << " as " << id;
+    EXPECT_EQ("OK\nevt", askFolder(host, "42", kKey.substr(1)));
+    EXPECT_EQ("ERROR: not authorized", askFolder(host, "77", kKey.substr(1)));
+    EXPECT_EQ("ERROR: not authorized", askFolder(host, "42", "key=1" + kKey.substr(5)));
     EXPECT_FALSE(sharingWorks(outsider, "77")) << "another address under the presenter's id";
     EXPECT_FALSE(sharingWorks(outsider, "42"));
     for (const char* type : {"PauseScreenSharing", "SetView", "GrantControl", "EndScreenSharing"})

@@ -6,14 +6,11 @@
 // its networks: a newcomer still joins, and joined attendees still answer,
 // raise their hand and chat.
 #include "ScriptRequest.h"
+#include "support/OwnNetwork.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -46,43 +43,6 @@ int CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
-// A network namespace of the test's own, entered by the calling thread and so
-// by every process it starts after: its loopback is up and carries the given
-// IPv6 addresses besides 127.0.0.0/8. Left again on destruction; the
-// namespace goes with the last process in it.
-class OwnNetwork {
-public:
-    explicit OwnNetwork(const std::vector<std::string>& addresses)
-    {
-        home_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-        if (home_ < 0 || unshare(CLONE_NEWNET) != 0) {
-            error_ = "cannot make a network namespace (the test runs as root)";
-            return;
-        }
-        std::string batch = "link set lo up\n";
-        for (const std::string& a : addresses) batch += "addr add " + a + "/128 dev lo nodad\n";
-        TempDir dir;
-        WriteBytes(dir.File("batch"), batch);
-        std::string out;
-        if (RunCommand({"ip", "-batch", dir.File("batch")}, &out) != 0) error_ = "ip: " + out;
-    }
-    ~OwnNetwork()
-    {
-        if (home_ >= 0) {
-            setns(home_, CLONE_NEWNET);
-            close(home_);
-        }
-    }
-    OwnNetwork(const OwnNetwork&) = delete;
-    OwnNetwork& operator=(const OwnNetwork&) = delete;
-
-    const std::string& Error() const { return error_; }
-
-private:
-    int home_ = -1;
-    std::string error_;
-};
-
 std::vector<std::string> NamespaceAddresses()
 {
     std::vector<std::string> addresses = {kOtherSubscriber};
@@ -95,12 +55,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ("", network_.Error());
-        TestSite::Options options = ScriptsOnly(GetParam());
-        options.listen = "[::]";
-        options.workers = 8;
-        ASSERT_TRUE(site.Start(options)) << site.Error();
-        ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
-        ASSERT_TRUE(site.WriteStub(kMeeting));
+        ASSERT_TRUE(StartNamespaceSite(site, GetParam(), 8, kMeeting)) << site.Error();
         ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/nmhost.php"),
                                MeetingHostScript("42", "$eventFolder='evt';")));
         fs::create_directories(site.Path(std::string(kMeeting) + "/evt"));

@@ -6,16 +6,20 @@
 #include "ScriptRequest.h"
 #include "net/HiddenSiteFile.h"
 #include "support/ApacheServer.h"
+#include "support/OwnNetwork.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -319,6 +323,153 @@ void ExpectGuessRecordsHidden(const std::function<std::string(const std::string&
 TEST_P(SiteGuessingTest, TheGuessRecordsGiveNothingAway)
 {
     ExpectGuessRecordsHidden([&](const std::string& path) { return site.Url(path); }, site.Root(), site.StubName());
+}
+
+// The host's neighbours: a /24 of IPv4 and a /48 of IPv6 around the host's
+// address, each of whose addresses (each /64) guesses wrong as often as it
+// may. The test runs the site and every client in a network namespace of its
+// own, whose loopback carries the IPv6 addresses.
+std::string Neighbour6(int net56, int net64)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "fd5e:ed00:a000:%x::1", net56 * 256 + net64);
+    return text;
+}
+const char kHost6[] = "fd5e:ed00:a000:9::1";
+const char kNewcomer6[] = "fd5e:ed00:a000:a::1";
+
+struct Neighbourhood {
+    const char* what;
+    std::string host, newcomer;
+    std::vector<std::string> neighbours;  // ten wrong guesses each
+};
+
+std::vector<Neighbourhood> Neighbourhoods()
+{
+    // 80 from the host's /24; 640 from 64 /64s of his /48, 80 from each of
+    // its eight /56s, his own among them.
+    Neighbourhood four{"IPv4 /24", "127.0.3.1", "127.0.3.10", {}};
+    for (int host = 2; host <= 9; ++host) four.neighbours.push_back("127.0.3." + std::to_string(host));
+    Neighbourhood six{"IPv6 /48", kHost6, kNewcomer6, {}};
+    for (int net56 = 0; net56 < 8; ++net56)
+        for (int net64 = 0; net64 < 8; ++net64) six.neighbours.push_back(Neighbour6(net56, net64));
+    return {four, six};
+}
+
+std::vector<std::string> NeighbourhoodAddresses()
+{
+    std::vector<std::string> addresses = {kHost6, kNewcomer6};
+    const std::vector<std::string> six = Neighbourhoods()[1].neighbours;
+    addresses.insert(addresses.end(), six.begin(), six.end());
+    return addresses;
+}
+
+class NeighbourGuessingTest : public ::testing::TestWithParam<WebServer> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ("", network_.Error());
+        ASSERT_TRUE(StartNamespaceSite(site, GetParam(), 16, kMeeting)) << site.Error();
+        ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/pas3350.inf"), std::string("dir=") + kFolder));
+    }
+    void TearDown() override { site.Stop(); }
+
+    // The site's address for a path, reached over IPv6 from an IPv6 client.
+    std::string UrlFor(const std::string& path, const std::string& from) const
+    {
+        const std::string url = site.Url(path);
+        return from.find(':') == std::string::npos ? url : std::regex_replace(url, std::regex("127\\.0\\.0\\.1"), "[::1]");
+    }
+    std::string Login(const std::string& from, const std::string& code) const
+    {
+        return Request(UrlFor("room/" + site.StubName() + "?s=nftp&cmd=login", from),
+                       {"--interface", from, "--data-urlencode", "id=host1", "--data-urlencode", "code=" + code})
+            .body;
+    }
+    std::string Password(const std::string& from, const std::string& password) const
+    {
+        return Request(UrlFor(std::string(kMeeting) + "/" + site.StubName() + "?s=npassword", from),
+                       {"--interface", from, "--data-urlencode", "password=" + password})
+            .body;
+    }
+    // The host registers himself for the meeting: what starts it.
+    std::string StartMeeting(const std::string& from) const
+    {
+        return Request(UrlFor("room/" + site.StubName() + "?s=nsethost&dir=nmeetings/mt1/&hostId=42", from),
+                       {"--interface", from, "--data-urlencode", "id=host1", "--data-urlencode", "code=code1",
+                        "--data-urlencode", std::string("keyCode=") + kTestMeetingKey})
+            .body;
+    }
+    // Every address sends ten wrong codes, side by side; how many got each reply.
+    std::map<std::string, int> GuessWrong(const std::vector<std::string>& addresses) const
+    {
+        TempDir dir;
+        std::string config;
+        int n = 0;
+        for (const std::string& address : addresses)
+            for (int i = 0; i < 10; ++i, ++n) {
+                if (n) config += "next\n";
+                config += "interface = \"" + address + "\"\ndata = \"id=host1&code=guess\"\nheader = \"Connection: close\"\n"
+                          "url = \"" + UrlFor("room/" + site.StubName() + "?s=nftp&cmd=login", address) +
+                          "\"\noutput = \"" + dir.File(std::to_string(n)) + "\"\n";
+            }
+        WriteBytes(dir.File("config"), config);
+        RunCommand({"curl", "-s", "-g", "--parallel", "--parallel-max", "16", "-K", dir.File("config")});
+        std::map<std::string, int> replies;
+        for (int i = 0; i < n; ++i) ++replies[ReadBytes(dir.File(std::to_string(i)))];
+        return replies;
+    }
+    // Sets the time of every proof of a right code that many seconds back.
+    void AgeProofs(int seconds) const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(site.Path(site.Settings().version)))
+            if (entry.path().extension() == ".proof")
+                fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::seconds(seconds));
+    }
+
+    OwnNetwork network_{NeighbourhoodAddresses()};
+    TestSite site;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, NeighbourGuessingTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(NeighbourGuessingTest, NeighboursNeverLockOutAHostWhoGaveTheRightCode)
+{
+    for (const Neighbourhood& n : Neighbourhoods()) {
+        SCOPED_TRACE(n.what);
+        // The host opens his room; a neighbour only gives the meeting's
+        // password, which attendees share and which proves nobody.
+        ASSERT_EQ("OK", Login(n.host, "code1"));
+        const std::string attendee = n.neighbours.back();
+        ASSERT_EQ("OK\n" + std::string(kFolder), Password(attendee, kPassword));
+
+        EXPECT_EQ((std::map<std::string, int>{{"ERROR: not authorized", int(n.neighbours.size()) * 10}}),
+                  GuessWrong(n.neighbours));
+        // The wider networks are locked: a newcomer and the attendee are
+        // refused before their first try, the right code included ...
+        EXPECT_EQ(0u, Login(n.newcomer, "code1").rfind(kTooMany, 0));
+        EXPECT_EQ(0u, Login(attendee, "code1").rfind(kTooMany, 0));
+        // ... while the host gets in and starts his meeting.
+        EXPECT_EQ("OK", Login(n.host, "code1"));
+        EXPECT_EQ("OK", StartMeeting(n.host));
+        EXPECT_TRUE(fs::exists(site.Path(std::string(kMeeting) + "/nmhost.php")));
+        fs::remove(site.Path(std::string(kMeeting) + "/nmhost.php"));
+
+        // A proof holds for a day from the last right code.
+        AgeProofs(86400 - 60);
+        EXPECT_EQ("OK", Login(n.host, "code1"));
+        AgeProofs(86400 + 60);
+        EXPECT_EQ(0u, Login(n.host, "code1").rfind(kTooMany, 0));
+        AgeProofs(-86400 - 60);
+
+        // His own count of ten still holds.
+        for (int i = 0; i < 9; ++i) EXPECT_EQ("ERROR: not authorized", Login(n.host, "guess")) << i;
+        EXPECT_EQ("OK", Login(n.host, "code1"));
+        EXPECT_EQ("ERROR: not authorized", Login(n.host, "guess"));
+        EXPECT_EQ(0u, Login(n.host, "code1").rfind(kTooMany, 0));
+        EXPECT_EQ(0u, StartMeeting(n.host).rfind(kTooMany, 0));
+    }
 }
 
 // A site as scripts/prepare-site writes it, under Apache with Debian's

@@ -14,9 +14,10 @@
 namespace testsupport {
 
 inline ::testing::AssertionResult ServeMeetingRoom(TestSite& site, TestMeetingRoom& room, const std::string& folder,
-                                                   const std::string& hostId, const std::string& code)
+                                                   const std::string& hostId, const std::string& code,
+                                                   WebServer server = WebServer::Php)
 {
-    if (!site.Start(false)) return ::testing::AssertionFailure() << site.Error();
+    if (!site.Start(ScriptsOnly(server))) return ::testing::AssertionFailure() << site.Error();
     SitePhpExtension = "php";
     SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
     CombinedScriptMode = true;
