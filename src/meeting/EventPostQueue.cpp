@@ -54,14 +54,14 @@ EventPostQueue::~EventPostQueue()
         ::close(stopHandle_);
 }
 
-void EventPostQueue::Add(PreparedEventPost post, const wxString& login, EventPostDone done)
+void EventPostQueue::Add(PreparedEventPost post, const wxString& login, EventPostDone done, bool afterPrevious)
 {
-    Queue(Job{std::move(post), login, wxString(), std::make_shared<EventPostDone>(std::move(done))});
+    Queue(Job{std::move(post), login, wxString(), afterPrevious, std::make_shared<EventPostDone>(std::move(done))});
 }
 
 void EventPostQueue::AddRefused(const wxString& type, const wxString& reason, EventPostDone done)
 {
-    Queue(Job{PreparedEventPost{type, wxString(), std::string()}, wxString(), reason,
+    Queue(Job{PreparedEventPost{type, wxString(), std::string()}, wxString(), reason, false,
               std::make_shared<EventPostDone>(std::move(done))});
 }
 
@@ -146,7 +146,16 @@ void EventPostQueue::PostWaiting()
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        const wxString failure = Post(transfer, job);
+        const bool quiet = job.afterPrevious && lastFailed_;
+        wxString failure;
+        if (quiet) {
+            Log("Send event type=%s not sent: the event before it failed", job.post.type);
+            failure = wxString::Format(_("Couldn't send event %s. Error=%s"), job.post.type,
+                                       _("The event before it failed."));
+        } else {
+            failure = Post(transfer, job);
+        }
+        lastFailed_ = !failure.empty();
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) {
             if (!failure.empty())
@@ -155,7 +164,7 @@ void EventPostQueue::PostWaiting()
             leftovers_.push_back(std::move(job.done));
             return;
         }
-        Deliver(failure, std::move(job.done));
+        Deliver(failure, quiet, std::move(job.done));
     }
 }
 
@@ -182,16 +191,16 @@ wxString EventPostQueue::Post(UrlTransfer& transfer, const Job& job)
                                                 answered ? reply : wxString(), transfer.GetErrorText(), job.post.url));
 }
 
-void EventPostQueue::Deliver(const wxString& failure, std::shared_ptr<EventPostDone> done)
+void EventPostQueue::Deliver(const wxString& failure, bool quiet, std::shared_ptr<EventPostDone> done)
 {
     if (!wxTheApp) {
         // No GUI thread to hand it to: the report goes to the log.
-        if (!failure.empty())
+        if (!failure.empty() && !quiet)
             AppendLog(failure);
         return;
     }
-    wxTheApp->CallAfter([failure = failure.Clone(), done = std::move(done)] {
-        if (!failure.empty())
+    wxTheApp->CallAfter([failure = failure.Clone(), quiet, done = std::move(done)] {
+        if (!failure.empty() && !quiet)
             ReportErrorText(failure);
         if (done && *done)
             (*done)(failure.empty());

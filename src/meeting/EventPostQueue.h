@@ -44,8 +44,11 @@ public:
     EventPostQueue(const EventPostQueue&) = delete;
     EventPostQueue& operator=(const EventPostQueue&) = delete;
 
-    // Queues the post, made with login ("user:password", may be empty). GUI thread.
-    void Add(PreparedEventPost post, const wxString& login, EventPostDone done);
+    // Queues the post, made with login ("user:password", may be empty). A
+    // post that only means something after the one before it (afterPrevious)
+    // is not made when that one failed: it fails too, logged but not
+    // reported, so that one refusal reaches the host once. GUI thread.
+    void Add(PreparedEventPost post, const wxString& login, EventPostDone done, bool afterPrevious = false);
     // Queues a post that cannot be made, for its failure to be reported in
     // turn with reason as the site's answer. GUI thread.
     void AddRefused(const wxString& type, const wxString& reason, EventPostDone done);
@@ -63,6 +66,7 @@ private:
         PreparedEventPost post;
         wxString login;
         wxString refusal;  // not posted: fails with this answer
+        bool afterPrevious = false;
         // Made, run and released on the GUI thread: the worker only moves it.
         std::shared_ptr<EventPostDone> done;
     };
@@ -73,8 +77,8 @@ private:
     void PostWaiting();
     // Posts the job; the host's message for a failure, empty for success.
     wxString Post(UrlTransfer& transfer, const Job& job);
-    // Hands the outcome to the GUI thread: the report, then done.
-    static void Deliver(const wxString& failure, std::shared_ptr<EventPostDone> done);
+    // Hands the outcome to the GUI thread: the report (unless quiet), then done.
+    static void Deliver(const wxString& failure, bool quiet, std::shared_ptr<EventPostDone> done);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -85,4 +89,5 @@ private:
     bool stopping_ = false;  // Finish cut the posts
     std::thread worker_;
     int stopHandle_ = -1;  // polls readable once Finish cuts the posts
+    bool lastFailed_ = false;  // the workers': the last post made or given up failed
 };

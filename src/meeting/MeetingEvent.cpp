@@ -129,7 +129,7 @@ bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, c
     return PostPreparedEvent(*context.transfer, Prepare(recipientId, senderId, senderName), true, lastReply_);
 }
 
-void MeetingEvent::SendLater(const wxString& recipientId, EventPostDone done)
+void MeetingEvent::SendLater(const wxString& recipientId, EventPostDone done, bool afterPrevious)
 {
     const EventContext& context = Context();
     if (!context.transfer) {
@@ -137,5 +137,5 @@ void MeetingEvent::SendLater(const wxString& recipientId, EventPostDone done)
         return;
     }
     EventPostQueue::Get().Add(Prepare(recipientId, wxString(), wxString()), context.transfer->GetLoginText(),
-                              std::move(done));
+                              std::move(done), afterPrevious);
 }

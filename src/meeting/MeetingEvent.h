@@ -47,8 +47,9 @@ public:
     // before it: returns at once, whatever the site does. A post that finally
     // fails is reported to the host and logged; done, when given, then runs
     // with the result on the GUI thread. Without a running meeting the
-    // failure comes the same way.
-    void SendLater(const wxString& recipientId, EventPostDone done = {});
+    // failure comes the same way. With afterPrevious, the post is made only
+    // when the one before it went; else it fails without a report of its own.
+    void SendLater(const wxString& recipientId, EventPostDone done = {}, bool afterPrevious = false);
 
     // Appends the body that is posted to node; bodiless types append nothing.
     virtual void WriteBody(XmlNode& node) const;

@@ -1,9 +1,13 @@
 #include "platform/OwnWindowWatch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <tuple>
 #include <gdk/gdkx.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <gtk/gtk.h>
 #include <wx/window.h>
 #include <xcb/xcb.h>
@@ -44,7 +48,8 @@ OwnWindowWatch::OwnWindowWatch(const OwnWindows& own)
         return;
     int screenNumber = 0;
     connection_ = xcb_connect(own.display.c_str(), &screenNumber);
-    if (xcb_connection_has_error(connection_)) {
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (xcb_connection_has_error(connection_) || wake_ < 0) {
         xcb_disconnect(connection_);
         connection_ = nullptr;
         return;
@@ -64,12 +69,38 @@ OwnWindowWatch::OwnWindowWatch(const OwnWindows& own)
     const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &events);
     Scan();
+    reader_ = std::thread([this] { Run(); });
 }
 
 OwnWindowWatch::~OwnWindowWatch()
 {
+    if (reader_.joinable()) {
+        const uint64_t one = 1;
+        while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        reader_.join();
+    }
     if (connection_)
         xcb_disconnect(connection_);
+    if (wake_ >= 0)
+        ::close(wake_);
+}
+
+void OwnWindowWatch::Run()
+{
+    pollfd waits[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake_, POLLIN, 0}};
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            HandleEvents();
+            if (xcb_connection_has_error(connection_))
+                return;
+        }
+        if (poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (waits[1].revents != 0)
+            return;
+    }
 }
 
 bool OwnWindowWatch::IsOpen() const
@@ -89,33 +120,59 @@ bool OwnWindowWatch::Counts(uint32_t window, const TopLevel& top) const
     return Ours(window) || (top.client != 0 && top.client != kept_);
 }
 
-uint32_t OwnWindowWatch::ClientIn(uint32_t window, int depth)
+void OwnWindowWatch::Follow(uint32_t window, int levels)
 {
+    if (levels == 0)
+        return;
+    // Asked for first: what the tree holds after the look below is reported.
+    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &events);
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
     if (!tree)
-        return 0;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
-    uint32_t found = 0;
-    for (int i = 0; i < count && !found; ++i)
-        if (Ours(children[i]))
-            found = children[i];
-    for (int i = 0; i < count && !found && depth > 1; ++i)
-        found = ClientIn(children[i], depth - 1);
+        return;
+    const std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
+                                             xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
     std::free(tree);
-    return found;
+    for (xcb_window_t child : children) {
+        if (Ours(child)) {
+            Enter(child, window);
+        } else if (!parents_.count(child)) {
+            parents_[child] = window;
+            Follow(child, levels - 1);
+        }
+    }
+}
+
+int OwnWindowWatch::DepthOf(uint32_t window) const
+{
+    for (int depth = 0; depth <= kFollowedLevels; ++depth) {
+        if (tops_.count(window))
+            return depth;
+        const auto parent = parents_.find(window);
+        if (parent == parents_.end())
+            return -1;
+        window = parent->second;
+    }
+    return -1;
 }
 
 uint32_t OwnWindowWatch::TopLevelOf(uint32_t window)
 {
-    for (int depth = 0; depth < 8 && window != 0; ++depth) {
+    const int depth = DepthOf(window);
+    for (int i = 0; i < depth; ++i)
+        window = parents_[window];
+    if (depth >= 0)
+        return window;
+    // Deeper than followed, or made before it could be: the server still
+    // knows, unless the window has gone since.
+    for (int level = 0; level < 8 && window != 0; ++level) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
         if (!tree)
             return 0;
         const uint32_t parent = tree->parent;
         std::free(tree);
         if (parent == root_)
-            return window;
+            return tops_.count(window) ? window : 0;
         window = parent;
     }
     return 0;
@@ -148,9 +205,9 @@ void OwnWindowWatch::Scan()
         std::free(a);
         std::free(g);
     }
-    for (auto& [window, top] : tops_)
-        if (!Ours(window) && !top.inputOnly)
-            top.client = ClientIn(window, 3);
+    for (xcb_window_t child : children)
+        if (tops_.count(child) && !Ours(child) && !tops_[child].inputOnly)
+            Follow(child, kFollowedLevels);
 }
 
 void OwnWindowWatch::Note(uint32_t window)
@@ -160,96 +217,140 @@ void OwnWindowWatch::Note(uint32_t window)
         seen_.push_back(found->second.rect);
 }
 
+void OwnWindowWatch::Leave(uint32_t client)
+{
+    for (auto& [window, top] : tops_)
+        if (top.client == client) {
+            if (top.mapped)
+                Note(window);
+            top.client = 0;
+        }
+}
+
+void OwnWindowWatch::Enter(uint32_t client, uint32_t parent)
+{
+    Leave(client);
+    tops_.erase(client);
+    const auto found = tops_.find(TopLevelOf(parent));
+    if (found == tops_.end()) {
+        // Somewhere on the screen, or about to be: the whole of it counts
+        // until the window is seen again where it can be followed.
+        lost_ = true;
+        return;
+    }
+    found->second.client = client;
+    if (found->second.mapped)
+        Note(found->first);
+}
+
 void OwnWindowWatch::HandleEvents()
 {
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
-        switch (event->response_type & 0x7F) {
-        case XCB_CREATE_NOTIFY: {
-            const auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
-            if (e->parent == root_) {
-                TopLevel top;
-                top.rect = RectOf(e->x, e->y, e->width, e->height, e->border_width);
-                tops_[e->window] = top;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        Handle(event);
+        std::free(event);
+    }
+}
+
+void OwnWindowWatch::Handle(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7F) {
+    case XCB_CREATE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+        if (e->parent == root_) {
+            TopLevel top;
+            top.rect = RectOf(e->x, e->y, e->width, e->height, e->border_width);
+            tops_[e->window] = top;
+            if (!Ours(e->window))
+                Follow(e->window, kFollowedLevels);
+        } else if (Ours(e->window)) {
+            Enter(e->window, e->parent);
+        } else {
+            const int depth = DepthOf(e->parent);
+            if (depth >= 0 && depth < kFollowedLevels) {
+                parents_[e->window] = e->parent;
+                Follow(e->window, kFollowedLevels - depth - 1);
             }
-            break;
         }
-        case XCB_CONFIGURE_NOTIFY: {
-            const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-            const auto found = tops_.find(e->window);
-            if (e->event == root_ && found != tops_.end()) {
-                found->second.rect = RectOf(e->x, e->y, e->width, e->height, e->border_width);
-                if (found->second.mapped)
-                    Note(e->window);
-            }
-            break;
-        }
-        case XCB_MAP_NOTIFY: {
-            const auto* e = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            const auto found = tops_.find(e->window);
-            if (e->event == root_ && found != tops_.end()) {
-                found->second.mapped = true;
-                if (Ours(e->window)) {
-                    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
-                        connection_, xcb_get_window_attributes(connection_, e->window), nullptr);
-                    found->second.inputOnly = a && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
-                    std::free(a);
-                }
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        const auto found = tops_.find(e->window);
+        if (e->event == root_ && found != tops_.end()) {
+            found->second.rect = RectOf(e->x, e->y, e->width, e->height, e->border_width);
+            if (found->second.mapped)
                 Note(e->window);
-            }
-            break;
         }
-        case XCB_UNMAP_NOTIFY: {
-            const auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
-            const auto found = tops_.find(e->window);
-            if (e->event == root_ && found != tops_.end()) {
-                Note(e->window);
-                found->second.mapped = false;
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        const auto found = tops_.find(e->window);
+        if (e->event == root_ && found != tops_.end()) {
+            found->second.mapped = true;
+            if (Ours(e->window)) {
+                xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+                    connection_, xcb_get_window_attributes(connection_, e->window), nullptr);
+                found->second.inputOnly = a && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+                std::free(a);
             }
-            break;
+            Note(e->window);
         }
-        case XCB_DESTROY_NOTIFY: {
-            const auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-            if (e->event == root_) {
-                tops_.erase(e->window);
-                for (auto& entry : tops_)
-                    if (entry.second.client == e->window)
-                        entry.second.client = 0;
-            }
-            break;
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+        const auto found = tops_.find(e->window);
+        if (e->event == root_ && found != tops_.end()) {
+            Note(e->window);
+            found->second.mapped = false;
         }
-        case XCB_REPARENT_NOTIFY: {
-            const auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
-            if (e->event != root_)
-                break;
-            if (e->parent == root_) {
-                for (auto& entry : tops_)
-                    if (entry.second.client == e->window)
-                        entry.second.client = 0;
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (e->event != e->window) {
+            Leave(e->window);
+            tops_.erase(e->window);
+            parents_.erase(e->window);
+        }
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        // Reported to the old parent and to the new one where both are
+        // followed: handled the same either time.
+        const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (e->parent == root_) {
+            if (Ours(e->window))
+                Leave(e->window);
+            parents_.erase(e->window);
+            if (!tops_.count(e->window)) {
                 xcb_get_geometry_reply_t* g =
                     xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, e->window), nullptr);
                 TopLevel top;
-                if (g)
-                    top.rect = RectOf(g->x, g->y, g->width, g->height, g->border_width);
-                top.mapped = false;
+                top.rect = g ? RectOf(e->x, e->y, g->width, g->height, g->border_width)
+                             : RectOf(e->x, e->y, 0, 0, 0);
                 std::free(g);
                 tops_[e->window] = top;
-            } else {
-                tops_.erase(e->window);
-                if (Ours(e->window)) {
-                    const auto found = tops_.find(TopLevelOf(e->parent));
-                    if (found != tops_.end()) {
-                        found->second.client = e->window;
-                        if (found->second.mapped)
-                            Note(found->first);
-                    }
-                }
+                if (!Ours(e->window))
+                    Follow(e->window, kFollowedLevels);
             }
-            break;
+        } else if (Ours(e->window)) {
+            Enter(e->window, e->parent);
+        } else {
+            tops_.erase(e->window);
+            const int depth = DepthOf(e->parent);
+            if (depth >= 0 && depth < kFollowedLevels) {
+                parents_[e->window] = e->parent;
+                Follow(e->window, kFollowedLevels - depth - 1);
+            } else {
+                parents_.erase(e->window);
+            }
         }
-        default:
-            break;
-        }
-        std::free(event);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -257,6 +358,7 @@ std::vector<OwnWindowRect> OwnWindowWatch::Collect()
 {
     if (!connection_)
         return {};
+    std::lock_guard<std::mutex> lock(mutex_);
     // The reply comes after every event the server made before it.
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     HandleEvents();
@@ -264,6 +366,9 @@ std::vector<OwnWindowRect> OwnWindowWatch::Collect()
     for (const auto& [window, top] : tops_)
         if (top.mapped && Counts(window, top))
             recent.push_back(top.rect);
+    if (lost_)
+        recent.push_back(kEverywhere);
+    lost_ = false;
     std::vector<OwnWindowRect> result = recent;
     result.insert(result.end(), previous_.begin(), previous_.end());
     previous_ = std::move(recent);

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+#include <xcb/xcb.h>
 
-struct xcb_connection_t;
 class wxWindow;
 
 // The X window of a top-level window; 0 before it has one. GUI thread.
@@ -58,11 +60,22 @@ public:
 
     // The rectangles the program's windows cover now and every one they
     // covered since the call before the last (a server may send what it read
-    // a moment earlier); nothing that can be trusted once IsOpen is false.
-    // One thread at a time.
+    // a moment earlier), however briefly: the X server's reports are read as
+    // they come, on a thread of the watch's own, so that a window shown and
+    // gone between two calls is still known, with its window manager's frame.
+    // A window of the program that went where it cannot be followed counts
+    // as covering everything. Nothing that can be trusted once IsOpen is
+    // false. One thread at a time.
     std::vector<OwnWindowRect> Collect();
 
+    // Covers any screen: what is reported when a window's place is not known.
+    static constexpr OwnWindowRect kEverywhere{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
+
 private:
+    // How far below a top-level of another client the program's windows
+    // are looked for: a window manager's frame may hold them a level or two down.
+    static constexpr int kFollowedLevels = 3;
+
     struct TopLevel {
         OwnWindowRect rect;
         bool mapped = false;
@@ -73,12 +86,22 @@ private:
     // Whether the top-level's pixels are the program's and not to be seen.
     bool Counts(uint32_t window, const TopLevel& top) const;
     void Scan();
+    // Asks for the reports of a window of another client and learns what it
+    // holds, down to levels below it (none: nothing is asked).
+    void Follow(uint32_t window, int levels);
+    // How many levels a followed window lies below the root's child; -1: not followed.
+    int DepthOf(uint32_t window) const;
+    // Reads what the server has sent; under mutex_.
     void HandleEvents();
-    // The root's child that holds window; 0 when none does.
+    void Handle(const xcb_generic_event_t* event);
+    // The root's child that holds window, from what the reports said, else
+    // from the server; 0 when neither knows.
     uint32_t TopLevelOf(uint32_t window);
-    // A program window inside the top-level, searched a few levels deep.
-    uint32_t ClientIn(uint32_t window, int depth);
+    // The program's window now lies in parent (not the root), or in none.
+    void Enter(uint32_t client, uint32_t parent);
+    void Leave(uint32_t client);
     void Note(uint32_t window);
+    void Run();
 
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
@@ -87,6 +110,13 @@ private:
     uint32_t kept_ = 0;
     bool identified_ = false;  // base_ names the program's connection
     std::map<uint32_t, TopLevel> tops_;
+    // The windows inside other clients' top-levels that are followed, with
+    // their parents: where a window manager may put the program's windows.
+    std::map<uint32_t, uint32_t> parents_;
+    bool lost_ = false;                    // a window of ours went where it could not be followed
     std::vector<OwnWindowRect> seen_;      // since the last call
     std::vector<OwnWindowRect> previous_;  // what the last call reported of its own
+    std::mutex mutex_;
+    int wake_ = -1;  // polls readable once the watch ends
+    std::thread reader_;
 };

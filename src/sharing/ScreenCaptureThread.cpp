@@ -11,9 +11,6 @@ wxDEFINE_EVENT(EVT_SHARING_FAILED, wxCommandEvent);
 
 namespace {
 
-// Past every side of any screen: a rectangle that covers the whole area.
-constexpr int kWholeArea = 1 << 20;
-
 int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -82,14 +79,11 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
     // the rest of the area keeps flowing while a menu or dialog is open.
     // Where they cannot be watched, nothing is sent at all.
     OwnWindowWatch watch(own_);
-    int leftOut = 0;
-    const auto mask = [&] {
+    const auto leftOut = [&] {
         std::vector<OwnWindowRect> rects = watch.Collect();
         if (!watch.IsOpen())
-            rects = {OwnWindowRect{-kWholeArea, -kWholeArea, kWholeArea, kWholeArea}};
-        ScreenMask mask = session_.AreaMask(rects);
-        leftOut = int(mask.Parts().size());
-        return mask;
+            rects = {OwnWindowWatch::kEverywhere};
+        return rects;
     };
     const auto watching = [&] {
         if (watch.IsOpen())
@@ -109,6 +103,8 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
         ++controls_.turns;
         if (controls_.notCapturing) {
             ReportHold(held, divisor);
+            // What the windows did while nothing was sent is of no use later.
+            watch.Collect();
             wake_.Sleep(kHeldSleepMs);
             continue;
         }
@@ -124,7 +120,7 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
         const int budget = Budget(rate, quality);
         int movieSize = 0;
         const int64_t start = NowMs();
-        code = session_.RunCycle(divisor, budget, movieSize, forceFull, mask);
+        code = session_.RunCycle(divisor, budget, movieSize, forceFull, leftOut);
         if (Stopping()) {
             // Whatever the cycle met, it was cut short on purpose.
             code = 0;
@@ -136,7 +132,8 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
             break;
         if (observer_)
             observer_(observerData_,
-                      CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start), false, leftOut});
+                      CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start), false,
+                                         int(session_.LastMask().Parts().size())});
         AdaptRate(movieSize, budget, divisor, streak);
         const int64_t elapsed = NowMs() - t;
         if (elapsed < SharingSession::kCycleMs)

@@ -42,8 +42,9 @@ public:
     static constexpr int kHeldSleepMs = 300;
     static constexpr int kOverBudgetStreak = 3;
 
-    // The error code of a capture that cannot leave the program's windows out.
-    static constexpr int kWatchFailed = 13;
+    // The error code of a capture that cannot leave the program's windows out;
+    // apart from every code of an upload (DataUploader), which a cycle returns.
+    static constexpr int kWatchFailed = 20;
 
     // The session, the controls and the failure target (may be null) must
     // outlive the thread. The program's windows that own names are left out

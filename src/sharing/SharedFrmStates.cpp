@@ -7,6 +7,7 @@
 
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventDrawing.h"
+#include "net/DataUploader.h"
 #include "sharing/ShareToolsDlg.h"
 #include "sharing/SharingSession.h"
 #include "util/Log.h"
@@ -102,10 +103,11 @@ void NSharedFrm::StartSharing()
         if (!ok)
             UndoStart(before, run);
     });
+    // The view size goes only with a start the site took: one refusal, one message.
     const double scale = ViewScale(viewSize_);
     if (scale >= 0) {
         SetViewEvent view(scale);
-        PostMeetingEvent(view);
+        view.SendLater(wxString(), {}, true);
     }
 
     controls_.notCapturing = false;
@@ -220,9 +222,9 @@ void NSharedFrm::OnSharingFailed(wxCommandEvent&)
     StopCaptureThread();
     EndSharing();
     const int code = controls_.errorCode.load();
-    if (code == 12)
+    if (code == DataUploader::kNotAuthorized)
         wxLogMessage("%s", _("Screen sharing is stopped or not allowed."));
-    else if (code == 13)
+    else if (code == DataUploader::kScriptError || code == ScreenCaptureThread::kWatchFailed)
         ReportError("%s", _("Screen sharing is stopped because of an error.\nPlease see program log for details."));
     else
         ReportError("%s", _("Screen sharing is stopped because of an error.\nPlease restart screen sharing."));

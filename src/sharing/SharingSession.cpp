@@ -141,9 +141,8 @@ void SharingSession::SetOrigin()
     origin_ = wholeScreen_ ? Origin{} : Origin{rect_.left, rect_.top};
 }
 
-ScreenMask SharingSession::AreaMask(const std::vector<OwnWindowRect>& rects) const
+std::vector<TranscoderRect> SharingSession::AreaParts(const std::vector<OwnWindowRect>& rects, Origin origin) const
 {
-    const Origin origin = origin_;
     const int x0 = origin.x, y0 = origin.y;
     const int width = rfb_->Width(), height = rfb_->Height();
     std::vector<TranscoderRect> parts;
@@ -153,7 +152,7 @@ ScreenMask SharingSession::AreaMask(const std::vector<OwnWindowRect>& rects) con
         if (left < right && top < bottom)
             parts.push_back(TranscoderRect{uint16_t(left), uint16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
     }
-    return ScreenMask(std::move(parts));
+    return parts;
 }
 
 int SharingSession::Connect(int jpegQuality, int compressionLevel)
@@ -192,7 +191,7 @@ void SharingSession::SetQuality(int jpegQuality, int compressionLevel)
 }
 
 int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool forceFull,
-                             const std::function<ScreenMask()>& leftOut)
+                             const std::function<std::vector<OwnWindowRect>()>& leftOut)
 {
     movieSize = 0;
     if (!rfb_->IsConnected()) {
@@ -210,6 +209,9 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
     }
     if (full)
         cyclesSinceFull_ = 0;
+    // Where the picture this cycle reads begins: the left-out windows are
+    // placed on it, wherever the area is by the time they are known.
+    const Origin read = origin_;
 
     int64_t t = NowMs();
     // What a left-out part hid comes whole, whether it changed or not.
@@ -266,7 +268,17 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         rfb_->ClearOutput();
         return 0;
     }
-    const ScreenMask mask = leftOut ? leftOut() : ScreenMask();
+    ScreenMask mask;
+    if (leftOut) {
+        const std::vector<OwnWindowRect> rects = leftOut();
+        std::vector<TranscoderRect> parts = AreaParts(rects, read);
+        // Moved while the cycle read: the server may have sent either area.
+        const Origin now = origin_;
+        if (!(now == read))
+            for (const TranscoderRect& part : AreaParts(rects, now))
+                parts.push_back(part);
+        mask = ScreenMask(std::move(parts));
+    }
     for (const TranscoderRect& part : lastMask_.Parts())
         for (const TranscoderRect& piece : mask.Outside(part))
             released_.push_back(piece);

@@ -73,17 +73,18 @@ public:
     wxString GetViewerUrl(const wxString& viewerPage, const wxString& host, int width, int height) const;
 
     // The capture operations. Connect and RunCycle return 0 or an error code
-    // (1, 11, 12, 13); RunCycle's size receives the uploaded movie's size.
-    // leftOut (may be empty) is asked once the cycle has read everything:
-    // the parts of the area the movie shows as a plain fill. A part that is
-    // left out no longer is asked for whole in the next cycle. Every movie
-    // is thrown away unposted once the wake signal is raised.
+    // (1 or an upload's, DataUploader); RunCycle's size receives the
+    // uploaded movie's size. leftOut (may be empty) is asked once the cycle
+    // has read everything: the screen rectangles the movie shows as a plain
+    // fill, placed on the picture where the area was while the cycle read
+    // it (where it was at either end, should it have moved meanwhile). A
+    // part that is left out no longer is asked for whole in the next cycle.
+    // Every movie is thrown away unposted once the wake signal is raised.
     int Connect(int jpegQuality, int compressionLevel);
     int RunCycle(int divisor, int budget, int& movieSize, bool forceFull,
-                 const std::function<ScreenMask()>& leftOut = nullptr);
-    // The screen rectangles as parts of the shared area's picture, cut to
-    // it. Capture thread.
-    ScreenMask AreaMask(const std::vector<OwnWindowRect>& rects) const;
+                 const std::function<std::vector<OwnWindowRect>()>& leftOut = nullptr);
+    // The parts of the picture the last movie left out. Capture thread.
+    const ScreenMask& LastMask() const { return lastMask_; }
     void SetQuality(int jpegQuality, int compressionLevel);
     void Disconnect();
     // The capture thread's stop signal (may be none): it ends the capture's
@@ -95,6 +96,13 @@ public:
 
 private:
     void SetOrigin();
+    struct Origin {
+        int x = 0;
+        int y = 0;
+        bool operator==(const Origin& other) const { return x == other.x && y == other.y; }
+    };
+    // The screen rectangles as parts of the picture that begins at origin, cut to it.
+    std::vector<TranscoderRect> AreaParts(const std::vector<OwnWindowRect>& rects, Origin origin) const;
     std::unique_ptr<RfbProc> rfb_;
     std::unique_ptr<KeyFrameParam> keyFrameParam_;
     SharingNotify notify_ = nullptr;
@@ -103,10 +111,6 @@ private:
     ScreenRect rect_;
     // Where the server's picture begins on the screen, for the capture
     // thread: one value, so that a move never reaches it half made.
-    struct Origin {
-        int x = 0;
-        int y = 0;
-    };
     std::atomic<Origin> origin_{Origin{}};
     ScreenMask lastMask_;                   // capture thread: the last movie's
     std::vector<TranscoderRect> released_;  // capture thread: parts to ask for whole

@@ -21,10 +21,12 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <cstdio>
 #include <signal.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <X11/Xlib.h>
 
@@ -703,6 +705,36 @@ TEST_F(CaptureTest, WithoutAWatchOnTheProgramsWindowsNothingIsSent)
     StartCapture(program);
     EXPECT_TRUE(WaitForUploads(1, kSafetySeconds));
     EXPECT_EQ(controls.errorCode, 0);
+}
+
+// The program's windows are placed on the picture the cycle read, wherever
+// the area has gone by the time they are known; while the area moves, on
+// either picture.
+TEST_F(CaptureTest, LeftOutWindowsArePlacedWhereTheCycleReadTheArea)
+{
+    StartDesk("640x480x24", "while :; do date +%s%N; sleep 0.05; done");
+    InitSession(UploadScript());
+    ASSERT_TRUE(session.SetShareRect({0, 0, 320, 240}, false));
+    ASSERT_EQ(session.Connect(4, 8), 0);
+    ASSERT_GT(RunCyclesUntilAMovie(), 0);
+    // Two windows of the program, 40 x 40 and 40 x 20, at (10,10) and
+    // (250,210); the area moves to (200,200) once the cycle has read.
+    bool asked = false;
+    const auto leftOut = [&] {
+        asked = true;
+        session.SetShareRect({200, 200, 520, 440}, false);
+        return std::vector<OwnWindowRect>{{10, 10, 50, 50}, {250, 210, 290, 230}};
+    };
+    int size = 0;
+    for (int i = 0; i < kMaxCyclesForAMovie && !asked; ++i)
+        ASSERT_EQ(session.RunCycle(10, 0, size, false, leftOut), 0);
+    ASSERT_TRUE(asked);
+    std::set<std::tuple<int, int, int, int>> parts;
+    for (const TranscoderRect& p : session.LastMask().Parts())
+        parts.insert({p.x, p.y, p.width, p.height});
+    // Where the cycle read, both; where the area went, the second one.
+    EXPECT_EQ(parts, (std::set<std::tuple<int, int, int, int>>{{10, 10, 40, 40}, {250, 210, 40, 20}, {50, 10, 40, 20}}));
+    session.Disconnect();
 }
 
 // Sharing resumed on the area the running server has already captures again

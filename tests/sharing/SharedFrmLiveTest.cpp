@@ -14,6 +14,7 @@
 #include "engine/SwfTestReader.h"
 
 #include "platform/ScreenPixels.h"
+#include "sharing/ShareMsgDlg.h"
 #include "sharing/ShareToolsDlg.h"
 #include "sharing/engine/ScreenMask.h"
 #include "util/DesktopWindows.h"
@@ -29,6 +30,7 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/progdlg.h>
@@ -1071,6 +1073,60 @@ TEST_F(SharedFrmLiveTest, EscEndsAnnotationAndTheToolbarStays)
         EXPECT_TRUE(frame->Toolbar().IsShown()) << expanded;
         EXPECT_EQ(frame->Toolbar().IsExpanded(), expanded);
         EXPECT_TRUE(Settle([&] { return IsWindowShown(toolbar); })) << expanded;
+    }
+}
+
+// The hint clicked away, then a click on Play: at every sharing, the first,
+// second and third, the first click starts it (at the second the first click
+// did nothing) and no menu opens that the host did not open (at the third
+// the sharing menu dropped down by itself). Each sharing ends with a click on
+// the toolbar's Close.
+TEST_F(SharedFrmLiveTest, EverySharingStartsOnTheFirstClickAndNoMenuOpensByItself)
+{
+    Init();
+    LoadFrameSettings(*frame, "ShowHelp=1\n");
+    int menus = 0;
+    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        ++menus;
+        event.Skip();
+    });
+    // Clicks where the window is on the screen, once it is there.
+    const auto click = [&](wxWindow& window) {
+        ASSERT_TRUE(Settle([&] { return window.IsShownOnScreen(); }));
+        const wxRect r = window.GetScreenRect();
+        Mouse({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+        Pump();
+        Mouse({"click", "1"});
+    };
+    // The hint, clicked away inside its own modal loop.
+    class HintClicker : public wxModalDialogHook {
+    public:
+        explicit HintClicker(std::function<void(wxWindow&)> click) : click_(std::move(click)) { Register(); }
+        ~HintClicker() override { Unregister(); }
+        int shown = 0;
+
+    protected:
+        int Enter(wxDialog* dialog) override
+        {
+            ++shown;
+            dialog->CallAfter([this, dialog] { click_(*dialog->FindWindow(ID_SHARE_HINT_OK)); });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+
+    private:
+        std::function<void(wxWindow&)> click_;
+    } hints(click);
+    for (int sharing = 1; sharing <= 3; ++sharing) {
+        SCOPED_TRACE(sharing);
+        frame->Show(true);
+        EXPECT_EQ(hints.shown, sharing);
+        ASSERT_TRUE(IdleUntil([&] { return IsWindowShown(ToolbarWindow()); }));
+        ASSERT_NO_FATAL_FAILURE(click(*frame->Toolbar().PlayButton()));
+        EXPECT_TRUE(IdleUntil([&] { return frame->GetState() == NSharedFrm::kSharing; }));
+        ASSERT_NO_FATAL_FAILURE(click(*frame->Toolbar().CloseButton()));
+        ASSERT_TRUE(IdleUntil([&] { return !frame->IsShown(); }));
+        EXPECT_EQ(menus, 0);
     }
 }
 

@@ -100,10 +100,9 @@ TEST_F(SharedFrmStatesTest, RefusedStartIsUndone)
         LogCapture log;
         frame->StartSharing();
         Posted();
-        // The start and the view size that followed it, each in turn.
-        ASSERT_EQ(log.Errors().size(), 2u);
+        // One refused start, one message: no view size follows it.
+        ASSERT_EQ(log.Errors().size(), 1u);
         EXPECT_EQ(log.Errors()[0].rfind("Couldn't send event StartScreenSharing. Error=", 0), 0u) << log.Errors()[0];
-        EXPECT_EQ(log.Errors()[1].rfind("Couldn't send event SetView. Error=", 0), 0u) << log.Errors()[1];
     }
     RunPendingEvents();
     EXPECT_EQ(frame->GetState(), NSharedFrm::kStopped);
