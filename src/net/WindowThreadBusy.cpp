@@ -86,11 +86,6 @@ WindowThreadBusy::~WindowThreadBusy()
         Filter().Release();
 }
 
-bool WindowThreadBusy::Active()
-{
-    return wxTheApp && Filter().depth > 0;
-}
-
 void KeepWindowsPainted()
 {
     if (!wxThread::IsMain()) return;

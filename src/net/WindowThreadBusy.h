@@ -13,14 +13,11 @@ public:
     WindowThreadBusy(const WindowThreadBusy&) = delete;
     WindowThreadBusy& operator=(const WindowThreadBusy&) = delete;
 
-    // True while some work is marked on the window's thread. Window's thread only.
-    static bool Active();
-
 private:
     bool counted_;
 };
 
 // Lets the windows paint, at most every 100 ms: only paint and layout events
-// are handled, never input or timers. Does nothing off the window's thread or
-// inside another yield.
+// are handled, never input; timers wait while a WindowThreadBusy marks the
+// work. Does nothing off the window's thread or inside another yield.
 void KeepWindowsPainted();
