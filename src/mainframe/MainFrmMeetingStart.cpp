@@ -181,7 +181,9 @@ bool NMainFrm::StartMeeting()
     const DeploymentSwitches config = Deployment();
     const bool webcast = meeting->webcast && config.canAudio;
     if (webcast && InputCount(audioDevicesDlg) == 0) {
-        ShowMessageBox(_("Audio input not enabled."), wxOK | wxICON_INFORMATION, this);
+        ShowMessageBox(_("Audio input not enabled.\nTurn it on under Tools > Audio Devices...: choose 'Single input' "
+                         "or 'Dual input' under 'Input type'."),
+                       wxOK | wxICON_INFORMATION, this);
         return quietFailure();
     }
 

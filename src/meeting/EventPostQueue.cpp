@@ -1,10 +1,13 @@
 #include "meeting/EventPostQueue.h"
 
 #include "net/SiteFailure.h"
+#include "net/TransferProgress.h"
 #include "net/UrlTransfer.h"
+#include "net/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -82,6 +85,23 @@ void EventPostQueue::WaitUntilIdle()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !busy_; });
+}
+
+bool EventPostQueue::WaitUntilIdleShowingProgress(int delaySeconds)
+{
+    WindowThreadBusy holding;
+    TransferProgress progress(nullptr, -1, 0, ProgressNow(), std::max(delaySeconds, 1));
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !busy_; })) {
+        lock.unlock();
+        KeepWindowsPainted();
+        // No byte counts: the display shows that the wait goes on.
+        const bool cancelled = DefaultProgress(&progress, 0, 0, 0, 0) != 0;
+        lock.lock();
+        if (cancelled)
+            return !busy_;
+    }
+    return true;
 }
 
 bool EventPostQueue::IsBusy() const

@@ -1,8 +1,8 @@
 // The meeting's post worker: events handed to MeetingEvent::SendLater are
 // posted to the site one after another on a thread of their own, in the
 // order given, so that a host's action never waits for the site.
-// MeetingEvent::Send waits for the queue before its own post: every post of
-// the program keeps the order in which the host made it.
+// MeetingEvent::Send waits for the queue before its own post (painting, with
+// Cancel): every post of the program keeps the order in which the host made it.
 #pragma once
 
 #include "meeting/MeetingEvent.h"
@@ -52,8 +52,14 @@ public:
     // Queues a post that cannot be made, for its failure to be reported in
     // turn with reason as the site's answer. GUI thread.
     void AddRefused(const wxString& type, const wxString& reason, EventPostDone done);
-    // Waits until every post given has ended. GUI thread.
+    // Waits until every post given has ended, without a display. For the
+    // program's end and tests; the windows do not paint meanwhile.
     void WaitUntilIdle();
+    // The same wait on the window's thread for a post that must follow those
+    // given: the windows go on painting, no timer runs inside it, and after
+    // delaySeconds a progress display offers Cancel. False when Cancel was
+    // pressed before the posts ended.
+    bool WaitUntilIdleShowingProgress(int delaySeconds);
     // True while posts wait or run.
     bool IsBusy() const;
     // The program's end: waits up to milliseconds for the posts given, then

@@ -18,6 +18,9 @@ using namespace eventxml;
 
 namespace {
 
+// Seconds a post waits for the earlier ones before a display offers Cancel.
+constexpr int kEarlierPostsDisplayDelay = 1;
+
 struct EventContext {
     UrlTransfer* transfer = nullptr;
     wxString userId;
@@ -124,8 +127,13 @@ bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, c
         return false;
     }
     SiteBusyCursor busy;
-    // The posts the host made before this one go first.
-    EventPostQueue::Get().WaitUntilIdle();
+    // The posts the host made before this one go first; a host who gives up
+    // waiting for a stalled site gives up this post too.
+    if (!EventPostQueue::Get().WaitUntilIdleShowingProgress(kEarlierPostsDisplayDelay)) {
+        lastReply_ = _("Cancelled while earlier events were still being sent.");
+        Log("Send event type=%s %s", GetType(), lastReply_);
+        return false;
+    }
     return PostPreparedEvent(*context.transfer, Prepare(recipientId, senderId, senderName), true, lastReply_);
 }
 

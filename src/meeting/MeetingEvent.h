@@ -40,8 +40,9 @@ public:
     // Posts the event to the event script of the context (SetEventContext).
     // Each argument may be empty; an empty sender id means the context's own
     // user id. True only when the site answered exactly "OK"; otherwise the
-    // last reply says why. Blocks the GUI thread for the transfer, and first
-    // for the posts of SendLater still waiting, which go before it.
+    // last reply says why. Holds the GUI thread for the transfer, and first
+    // for the posts of SendLater still waiting, which go before it; the
+    // windows paint meanwhile, and a slow wait offers Cancel (no post then).
     bool Send(const wxString& recipientId, const wxString& senderId, const wxString& senderName);
     // The same post, made by the meeting's post worker behind the posts given
     // before it: returns at once, whatever the site does. A post that finally

@@ -3,6 +3,7 @@
 #include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "net/UrlTransfer.h"
+#include "net/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/PartFile.h"
 
@@ -591,6 +592,9 @@ bool TransferBatch::Accept(Result& result)
 
 TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished)>& keepGoing)
 {
+    // keepGoing's display lets the toolkit run: no timer may start a request
+    // in the middle of the batch.
+    WindowThreadBusy busy;
     errorText_.clear();
     failedFile_.clear();
     failedName_.clear();

@@ -5,6 +5,7 @@
 #include "net/ConnectionTrace.h"
 #include "net/FtpListParser.h"
 #include "net/SitePrompts.h"
+#include "net/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/MemoryCopy.h"
 #include "util/TextUtil.h"
@@ -25,7 +26,6 @@
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
-#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/thread.h>
 #include <wx/tokenzr.h>
@@ -530,28 +530,6 @@ int UrlTransfer::SeekUpload(void* self, curl_off_t offset, int origin)
     return CURL_SEEKFUNC_OK;
 }
 
-namespace {
-
-// How often a request that blocks the GUI thread lets the windows paint.
-constexpr auto kPaintInterval = std::chrono::milliseconds(100);
-
-// While a request blocks the GUI thread, the windows go on painting: only
-// paint and layout events are handled here, never input or timers, so nothing
-// the user does can start another request meanwhile. Other threads do nothing.
-void KeepWindowsPainted()
-{
-    if (!wxThread::IsMain()) return;
-    static std::chrono::steady_clock::time_point last;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last < kPaintInterval) return;
-    last = now;
-    // The GUI's loop runs while windows are there to paint.
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop && !loop->IsYielding()) loop->YieldFor(wxEVT_CATEGORY_UI);
-}
-
-}  // namespace
-
 int UrlTransfer::TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadDone,
                               curl_off_t uploadTotal, curl_off_t uploadDone)
 {
@@ -940,6 +918,9 @@ void UrlTransfer::DiscardFailedAttempt()
 
 bool UrlTransfer::Run(const Request& request, bool askResume)
 {
+    // A timer's handler that made a request of its own in the middle of
+    // this one would find its handle busy, or take its replies.
+    WindowThreadBusy busy;
     if (Perform(request))
         return true;
     if (!handle_)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/imaglist.h>
@@ -54,7 +55,10 @@ public:
     bool Update(int value, const wxString&) override
     {
         gauge_->SetValue(std::min(value, gauge_->GetRange()));
-        wxYield();
+        // Inside a request: paint and Close only, never a queued call that
+        // could start a request of its own (timers wait by themselves).
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
         return true;
     }
 

@@ -104,7 +104,9 @@ protected:
     }
 
     // Starts a new meeting, recorded or a webcast, answering the dialogs.
-    NMeetingInfoDlg* Start(const wxString& title, bool webcast, std::deque<DialogAnswers::Answer> answers = {})
+    // asked, when given, receives what the dialogs said.
+    NMeetingInfoDlg* Start(const wxString& title, bool webcast, std::deque<DialogAnswers::Answer> answers = {},
+                           std::vector<std::string>* asked = nullptr)
     {
         Menu(webcast ? 10086 : 10085);  // record never / always
         NMeetingInfoDlg* meeting = AddMeeting(title);
@@ -113,6 +115,8 @@ protected:
         DialogAnswers dialogs(std::move(answers));
         Menu(10055);
         EXPECT_EQ(dialogs.Left(), 0u);
+        if (asked)
+            *asked = dialogs.asked;
         return meeting;
     }
     void End(bool recorded)
@@ -368,8 +372,23 @@ TEST_F(MainFrmAudioTest, MissingOrBusyInputsLeaveTheMeetingWithoutThem)
         SCOPED_TRACE(c.name);
         ChooseDevices(c.inputs, c.input1, c.input2);
         testsupport::ErrorCapture errors;
-        Start(wxString::Format("Quiet %d", ++number), c.webcast, c.answers);
+        std::vector<std::string> asked;
+        Start(wxString::Format("Quiet %d", ++number), c.webcast, c.answers, &asked);
         ASSERT_EQ(frame->IsMeetingRunning(), c.running);
+        if (c.inputs == 0 && c.webcast) {
+            // The refusal names where the host turns audio on, and that
+            // place is there.
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], "Audio input not enabled.\nTurn it on under Tools > Audio Devices...: choose "
+                                "'Single input' or 'Dual input' under 'Input type'.");
+            wxMenuBar* menus = frame->GetMenuBar();
+            const int tools = menus->FindMenu("Tools");
+            ASSERT_NE(tools, wxNOT_FOUND);
+            EXPECT_NE(menus->GetMenu(tools)->FindItem("Audio Devices..."), wxNOT_FOUND);
+            NMikeCheckDlg* devices = frame->GetAudioDevicesDialog();
+            for (const char* choice : {"Input type", "Single input", "Dual input"})
+                EXPECT_NE(wxWindow::FindWindowByLabel(choice, devices), nullptr) << choice;
+        }
         EXPECT_EQ(Texts(errors), c.errors);
         EXPECT_EQ(frame->GetAudioRecorder() != nullptr, c.recorder);
         EXPECT_EQ(frame->GetEchoRecorder(), nullptr);

@@ -16,7 +16,11 @@
 #include "xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/testing.h>
 
 #include <chrono>
@@ -371,6 +375,52 @@ TEST_F(MeetingEventPostTest, LaterPostsNeverWaitForTheSiteAndKeepTheirOrder)
             << n << ": " << Recorded(n, "b");
 }
 
+// A Send that waits on the window's thread for posts a stalled site holds
+// leaves the windows painting and runs no timer inside; its display offers
+// Cancel, which gives up the Send alone: the earlier posts still go.
+TEST_F(MeetingEventPostTest, ASendWaitingForEarlierPostsPaintsAndCanBeCancelled)
+{
+    LaterResults results;
+    StoppedSite stopped(site);
+    ASSERT_TRUE(stopped.Stopped());
+    results.Send(1);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "painted while the posts wait");
+    frame->Show();
+    RunPendingEvents();
+    int paints = 0;
+    frame->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(frame);
+        ++paints;
+    });
+    bool timerRan = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { timerRan = true; });
+    ScriptedSitePrompts prompts;
+    prompts.cancelOpenedAfter = 0;
+    SendMessageEvent last("last");
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator running(&loop);
+        frame->Refresh();
+        timer.StartOnce(1);
+        EXPECT_FALSE(last.Send("", "", ""));
+        EXPECT_FALSE(timerRan) << "the timer ran inside the wait";
+    }
+    EXPECT_GT(paints, 0);
+    ASSERT_EQ(prompts.opened.size(), 1u);
+    EXPECT_EQ(Narrow(last.GetLastReply()), "Cancelled while earlier events were still being sent.");
+    EXPECT_TRUE(EventPostQueue::Get().IsBusy());
+
+    stopped.Resume();
+    ASSERT_TRUE(results.WaitFor(1));
+    EXPECT_EQ(results.order, (std::vector<int>{1}));
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(RecordedCount(), 1) << "the cancelled post never went";
+    frame->Destroy();
+    RunPendingEvents();
+}
+
 // A post that fails is reported to the host in turn, once, without a
 // question, and never as a success.
 TEST_F(MeetingEventPostTest, ALaterPostThatFailsIsReportedInTurn)
@@ -382,7 +432,7 @@ TEST_F(MeetingEventPostTest, ALaterPostThatFailsIsReportedInTurn)
         const char* shown;  // in the report
     } cases[] = {
         {"refused", [&] { SetEventContext(&http, kHostId, Url(site, "reply=ERROR:%20not%20authorized"), "evt"); },
-         ""},
+         "refused the request: the room's code or the site password is wrong"},
         {"other reply", [&] { SetEventContext(&http, kHostId, Url(site, "reply=ERROR:%20full"), "evt"); },
          "ERROR: full"},
         {"no server",

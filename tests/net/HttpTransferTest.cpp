@@ -14,6 +14,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/mstream.h>
+#include <wx/timer.h>
 #include <wx/wfstream.h>
 
 using namespace transfertest;
@@ -190,6 +191,48 @@ TEST_F(HttpTransfer, WindowsPaintWhileARequestWaits)
     EXPECT_EQ(Body(t), "painted");
     frame->Destroy();
     wxTheApp->Yield();
+}
+
+// A timer that comes due while a request holds the window's thread never
+// runs its handler inside it, whether the request only lets the windows paint
+// or a progress display lets everything run: its own request on the same
+// object follows, and both succeed in their order.
+TEST_F(HttpTransfer, ATimerDueDuringARequestRunsAfterIt)
+{
+    const struct {
+        const char* name;
+        ProgressFunction progress;
+    } cases[] = {
+        {"windows painted", nullptr},
+        {"a display that yields everything",
+         [](void*, double, double, double, double) {
+             wxTheApp->Yield(true);
+             return 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRecords(*site);
+        UrlTransfer t;
+        std::vector<std::string> order;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            order.push_back(t.Get(Url("record.php?reply=second"), false) ? "second " + Body(t)
+                                                                          : "second failed: " + t.GetErrorText().utf8_string());
+        });
+        wxGUIEventLoop loop;
+        wxEventLoopActivator running(&loop);
+        // The first request takes a second on the server: the timer comes
+        // due while it waits.
+        timer.StartOnce(1);
+        if (c.progress) t.SetProgressCallback(c.progress, nullptr);
+        order.push_back(t.Get(Url("record.php?sleep=1&reply=first"), false) ? "first " + Body(t)
+                                                                            : "first failed: " + t.GetErrorText().utf8_string());
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(order, (std::vector<std::string>{"first first", "second second"}));
+        EXPECT_EQ(RecordedCount(*site), 2);
+        EXPECT_EQ(Recorded(*site, 2, "query"), "reply=second");
+    }
 }
 
 TEST_F(HttpTransfer, ResponseCodeIsZeroBeforeAnyRequest)

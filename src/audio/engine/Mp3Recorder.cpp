@@ -2,6 +2,7 @@
 
 #include "net/DataUploader.h"
 #include "net/SiteConnection.h"
+#include "platform/PrivateFolder.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -13,6 +14,7 @@ Mp3Recorder::~Mp3Recorder()
 {
     // The thread may still be in OnData, which uses the members below.
     StopThread();
+    pieces_.reset();
     if (uploader_)
         uploader_->Close();
 }
@@ -59,9 +61,31 @@ bool Mp3Recorder::Start(int deviceId, bool keepPieces)
         Log("Couldn't start audio recording. error=%s", "MP3 encoder");
         return false;
     }
+    if (uploader_ && !StartSender())
+        return false;
     if (second_)
         second_->Start(secondDevice_);  // input 1 goes on alone when this fails
     return WaveRecorder::Start(deviceId);
+}
+
+bool Mp3Recorder::StartSender()
+{
+    // Pieces wait for the site in the program's private folder: they are the
+    // host's words.
+    const wxString folder = PrivateTempFolderPath();
+    wxString error;
+    if (folder.empty() || !EnsurePrivateFolder(folder, &error)) {
+        Log("Couldn't start audio recording. error=%s", error.empty() ? wxString("no private folder") : error);
+        return false;
+    }
+    pieces_ = std::make_unique<AudioPieceSender>();
+    uploader_->SetStopHandle(pieces_->StopHandle());
+    const bool started = pieces_->Start(folder, [this](const unsigned char* data, size_t size, bool silent) {
+        return uploader_->Upload(data, size, PieceQuery(folder_, deleteOld_, sender_, silent), false);
+    });
+    if (!started)
+        Log("Couldn't start audio recording. error=%s", "spool file");
+    return started;
 }
 
 bool Mp3Recorder::StopRecording()
@@ -88,12 +112,10 @@ bool Mp3Recorder::SendPiece()
     bool sent = true;
     if (encoder_.PieceFailed()) {
         // Dropped: the encoder's error is in the log already.
-    } else if (!uploader_) {
+    } else if (!pieces_) {
         sent = false;
-    } else {
-        const int rc = uploader_->Upload(encoder_.PieceData(), encoder_.PieceSize(),
-                                         PieceQuery(folder_, deleteOld_, sender_, encoder_.PieceSilent()), false);
-        sent = rc == DataUploader::kUploaded;
+    } else if (encoder_.PieceSize() > 0) {
+        sent = pieces_->Add(encoder_.PieceData(), encoder_.PieceSize(), encoder_.PieceSilent());
     }
     encoder_.NextPiece();
     return sent;
@@ -119,6 +141,11 @@ bool Mp3Recorder::OnData(int index, int16_t* samples, int count)
     int level = index >= 0 && samples ? Mp3PieceEncoder::Level(samples, count) : 0;
     const bool pieceEnded = index >= 0 ? encoder_.Add(samples, count, level) : encoder_.Finish();
     if (pieceEnded && !SendPiece())
+        level = -1;
+    // The capture's last act: what waits for the site goes before it ends.
+    if (index < 0 && pieces_)
+        pieces_->Finish();
+    if (pieces_ && pieces_->TakeFailure())
         level = -1;
     PostLevel(level);
     return true;

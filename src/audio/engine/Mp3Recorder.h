@@ -1,9 +1,11 @@
 // The live audio of a meeting: captures audio input 1, mixes in an optional
-// second input, encodes to MP3, uploads a piece every two seconds to the
-// meeting's upload script and posts the level of every buffer. Everything
-// after capture runs on input 1's capture thread.
+// second input, encodes to MP3, hands a piece every two seconds to a sender
+// that uploads it to the meeting's upload script, and posts the level of
+// every buffer. Capture, mixing and encoding run on input 1's capture thread,
+// which never waits for the site.
 #pragma once
 
+#include "audio/engine/AudioPieceSender.h"
 #include "audio/engine/Mp3PieceEncoder.h"
 #include "audio/engine/WaveRecorder.h"
 
@@ -28,27 +30,35 @@ public:
     void SetSecondInput(WaveRecorder* recorder, int deviceId);
     void MuteSecondInput(bool muted);
     // Where each buffer's level goes: a command event of the type with id 0
-    // and the level (0..32767, -1 after a failed upload) as client data,
+    // and the level (0..32767; -1 once after an upload failed or a piece
+    // could not be kept) as client data,
     // queued on the handler from the capture thread. The handler must outlive
     // the recording.
     void SetLevelTarget(wxEvtHandler* target, wxEventType type);
 
     using WaveRecorder::Start;
-    // Sets up the encoder, starts the second input and then input 1. With
-    // keepPieces false the site keeps only the newest piece. False when the
-    // encoder or input 1 cannot start; the caller then stops the recorder.
+    // Sets up the encoder and the sender, starts the second input and then
+    // input 1. With keepPieces false the site keeps only the newest piece.
+    // False when the encoder, the sender's spool file or input 1 cannot
+    // start; the caller then stops the recorder.
     virtual bool Start(int deviceId, bool keepPieces);
-    // Stops input 1 (its thread sends the last piece), then the second input,
-    // then closes the encoder. GUI thread.
+    // Stops input 1 (its thread queues the last piece and waits, within
+    // AudioPieceSender::kFinishLimitMs, for the site to take what waits),
+    // then the second input, then closes the encoder. GUI thread.
     bool StopRecording() override;
     bool OnData(int index, int16_t* samples, int count) override;
+
+    // Pieces queued and not yet taken by the site. Any thread.
+    size_t PiecesWaiting() const { return pieces_ ? pieces_->Waiting() : 0; }
 
     // The upload query of a piece.
     static wxString PieceQuery(const wxString& folder, bool deleteOld, const wxString& sender, bool silent);
 
 private:
     bool SetupEncoder();
-    // Sends the finished piece and starts the next; false when the upload failed.
+    // Makes the sender of the pieces, which posts through uploader_.
+    bool StartSender();
+    // Queues the finished piece and starts the next; false when it could not be kept.
     bool SendPiece();
     void PostLevel(int level);
 
@@ -61,4 +71,6 @@ private:
     bool deleteOld_ = false;
     wxEvtHandler* levelTarget_ = nullptr;
     wxEventType levelType_ = wxEVT_NULL;
+    // Posts through uploader_ with the members above: goes first.
+    std::unique_ptr<AudioPieceSender> pieces_;
 };

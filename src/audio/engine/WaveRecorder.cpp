@@ -104,8 +104,8 @@ void WaveRecorder::StopThread()
     }
     queueChanged_.notify_all();
     device_.Wake();
-    // The thread's last OnData may still upload; the uploader's time limits
-    // bound that, and nothing the thread uses may go away before it ends.
+    // The thread's last OnData may still send what waits for the site, for a
+    // bounded time; nothing the thread uses may go away before it ends.
     thread_.join();
 }
 
