@@ -1,16 +1,14 @@
-// What the site benchmarks share for comparing our client with command-line
-// anchors (curl, xmllint): the commands started from this process without
-// copying it, their own start measured beside them and taken off, every reply
-// of an anchor checked as ours is, and sides run in interleaved rounds whose
-// medians are printed with their ratios. Header-only.
+// What the site benchmarks share for comparing our client with anchors: the
+// curl command's work done in this process through libcurl (no process start
+// to pay or take off), every reply of an anchor checked as ours is, and sides
+// run in interleaved rounds whose medians are printed with their ratios.
+// Header-only.
 //
 // Each row runs its sides round after round, in a rotating order, so that the
-// load of a shared machine falls on every side alike; round 0 only warms up.
-// The counted rounds are a whole number of turns of that rotation, so that
-// each side runs as often in each place of a round (after the same sides).
-// A command side's figure is its time less the median start of each command
-// it runs (`curl file:///dev/null`, `xmllint --noout` of a one-element file,
-// measured in the same rounds as more sides).
+// load of a shared machine falls on every side alike and each side goes first
+// as often as any other; round 0 only warms up. The counted rounds are a whole
+// number of turns of that rotation, so that each side runs as often in each
+// place of a round (after the same sides).
 // A ratio is the ratio of the printed medians, ours / anchor: the order within
 // a round changes from round to round and a side's preparation runs between
 // the sides, so two figures of one round are no closer a pair than any two,
@@ -22,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -29,10 +29,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -72,12 +75,350 @@ inline bool RunCommand(std::vector<std::string> argv, const std::string& out = "
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs the curl command with args (after "curl -s -S --fail") to its end, its
-// standard output into the file out.
+// The curl command's work done in this process through libcurl, so that an
+// anchor pays no process start (whose cost follows the machine's load far
+// more than the transfers do). Takes the command line options the
+// benchmarks use: -s, -S, --fail, --no-progress-meter, -o, -d,
+// --data-urlencode, -F (name=value, name=@file[;type=...], name=<file),
+// --form-string, -T, -u/--user, --ftp-create-dirs, -w
+// (with %{http_code}), --next, -K (a config file of url, output, data, form,
+// create-dirs and next lines) and --parallel with --parallel-max, with the
+// settings the command gives every transfer (its 100 KB buffer among them).
+// Connections are kept and reused across the transfers as the command does. Replies
+// without an output file go to the file out. True only when every transfer
+// succeeded (with --fail: none answered an HTTP error); an option it does not
+// know ends the benchmark.
+namespace curlanchor {
+
+struct Transfer {
+    std::string url;
+    std::string output;
+    std::string upload;
+    std::string user;
+    std::string writeOut;
+    std::string data;
+    bool hasData = false;
+    std::vector<std::pair<std::string, bool>> forms;  // a part's name=value, and whether the value is literal
+    bool fail = false;
+    bool ftpCreateDirs = false;
+    bool createDirs = false;
+};
+
+struct Job {
+    std::vector<Transfer> transfers;
+    bool parallel = false;
+    long parallelMax = 50;
+};
+
+[[noreturn]] inline void Unknown(const std::string& option)
+{
+    std::fprintf(stderr, "the in-process curl does not take %s\n", option.c_str());
+    std::exit(1);
+}
+
+// Reads a -K file's lines ("name = \"value\"" or "name") as options.
+inline std::vector<std::string> ConfigOptions(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) Unknown("-K " + path);
+    std::vector<std::string> options;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t equal = line.find('=');
+        std::string name = line.substr(0, line.find_first_of(" =")), value;
+        if (equal != std::string::npos) {
+            value = line.substr(equal + 1);
+            const size_t open = value.find('"'), close = value.rfind('"');
+            if (open != std::string::npos && close > open) value = value.substr(open + 1, close - open - 1);
+            else value = value.substr(value.find_first_not_of(' '));
+        }
+        options.push_back("--" + name);
+        if (equal != std::string::npos) options.push_back(value);
+    }
+    return options;
+}
+
+// Options apply to every address of their group (up to --next), as on the
+// command line; the n-th -o and -T of a group go with its n-th address.
+inline Job Parse(const std::vector<std::string>& args)
+{
+    Job job;
+    std::vector<std::string> list = args;
+    Transfer options;
+    std::vector<std::string> urls, outputs, uploads;
+    const auto endGroup = [&] {
+        for (size_t n = 0; n < urls.size(); ++n) {
+            Transfer transfer = options;
+            transfer.url = urls[n];
+            if (n < outputs.size()) transfer.output = outputs[n];
+            if (n < uploads.size()) transfer.upload = uploads[n];
+            job.transfers.push_back(std::move(transfer));
+        }
+        urls.clear();
+        outputs.clear();
+        uploads.clear();
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string option = list[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= list.size()) Unknown(option + " without a value");
+            return list[++i];
+        };
+        if (option == "-s" || option == "-S" || option == "--no-progress-meter" || option == "--parallel-immediate")
+            continue;
+        if (option == "--fail") options.fail = true;
+        else if (option == "--parallel") job.parallel = true;
+        else if (option == "--parallel-max") job.parallelMax = std::atol(value().c_str());
+        else if (option == "-o" || option == "--output") outputs.push_back(value());
+        else if (option == "-d" || option == "--data") {
+            options.data += (options.hasData ? "&" : "") + value();
+            options.hasData = true;
+        } else if (option == "--data-urlencode") {
+            const std::string field = value();
+            const size_t equal = field.find('=');
+            if (equal == std::string::npos) Unknown("--data-urlencode " + field);
+            char* encoded = curl_easy_escape(nullptr, field.data() + equal + 1, int(field.size() - equal - 1));
+            options.data += (options.hasData ? "&" : "") + field.substr(0, equal + 1) + encoded;
+            curl_free(encoded);
+            options.hasData = true;
+        } else if (option == "-F" || option == "--form") options.forms.emplace_back(value(), false);
+        else if (option == "--form-string") options.forms.emplace_back(value(), true);
+        else if (option == "-T") uploads.push_back(value());
+        else if (option == "-u" || option == "--user") options.user = value();
+        else if (option == "--ftp-create-dirs") options.ftpCreateDirs = true;
+        else if (option == "--create-dirs") options.createDirs = true;
+        else if (option == "-w") options.writeOut = value();
+        else if (option == "-K") {
+            const std::vector<std::string> more = ConfigOptions(value());
+            list.insert(list.begin() + long(i) + 1, more.begin(), more.end());
+        } else if (option == "--next") {
+            endGroup();
+            // Like the command, --next keeps only the settings that are global.
+            const bool createDirs = options.createDirs;
+            options = Transfer();
+            options.createDirs = createDirs;
+        } else if (option == "--url") urls.push_back(value());
+        else if (option[0] != '-') urls.push_back(option);
+        else
+            Unknown(option);
+    }
+    endGroup();
+    return job;
+}
+
+// One transfer on its handle, its files open until Finish.
+class Running {
+public:
+    Running(CURL* easy, const Transfer& transfer, FILE* stdoutFile)
+        : easy_(easy), transfer_(transfer), stdout_(stdoutFile)
+    {
+        curl_easy_reset(easy);
+        curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // What the command sets on every transfer (curl --libcurl shows it).
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 102400L);
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent().c_str());
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 50L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+        curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        if (!transfer.output.empty()) {
+            if (transfer.createDirs) {
+                const size_t slash = transfer.output.rfind('/');
+                if (slash != std::string::npos && slash > 0) {
+                    std::error_code ignored;
+                    std::filesystem::create_directories(transfer.output.substr(0, slash), ignored);
+                }
+            }
+            out_ = std::fopen(transfer.output.c_str(), "wb");
+            ownOut_ = true;
+        } else
+            out_ = stdoutFile;
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Running::Write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        if (transfer.fail) curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+        if (!transfer.user.empty()) curl_easy_setopt(easy, CURLOPT_USERPWD, transfer.user.c_str());
+        if (transfer.ftpCreateDirs)
+            curl_easy_setopt(easy, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
+        if (transfer.hasData) curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.data.c_str());
+        if (!transfer.forms.empty()) {
+            mime_ = curl_mime_init(easy);
+            for (const auto& [form, literal] : transfer.forms) AddPart(form, literal);
+            curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime_);
+        }
+        if (!transfer.upload.empty()) {
+            upload_ = std::fopen(transfer.upload.c_str(), "rb");
+            std::error_code error;
+            const auto size = std::filesystem::file_size(transfer.upload, error);
+            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(easy, CURLOPT_READDATA, upload_);
+            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(error ? 0 : size));
+        }
+    }
+    ~Running()
+    {
+        if (ownOut_ && out_) std::fclose(out_);
+        if (upload_) std::fclose(upload_);
+        if (mime_) curl_mime_free(mime_);
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    bool Ready() const { return out_ && (transfer_.upload.empty() || upload_) && partsReady_; }
+
+    // The transfer's end: its -w text written; true when it succeeded.
+    bool Finish(CURLcode code)
+    {
+        long status = 0;
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+        // The -w text goes to standard output, as the command writes it.
+        if (!transfer_.writeOut.empty()) {
+            std::string text = transfer_.writeOut;
+            const std::string field = "%{http_code}";
+            for (size_t at = text.find(field); at != std::string::npos; at = text.find(field))
+                text.replace(at, field.size(), std::to_string(status));
+            std::fwrite(text.data(), 1, text.size(), stdout_);
+        }
+        if (code != CURLE_OK) std::fprintf(stderr, "curl: %s: %s\n", transfer_.url.c_str(), curl_easy_strerror(code));
+        return code == CURLE_OK && !failed_;
+    }
+
+private:
+    static const std::string& UserAgent()
+    {
+        static const std::string agent = std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version;
+        return agent;
+    }
+
+    static size_t Write(char* data, size_t size, size_t count, void* self)
+    {
+        Running& running = *static_cast<Running*>(self);
+        if (std::fwrite(data, size, count, running.out_) != count) running.failed_ = true;
+        return size * count;
+    }
+
+    void AddPart(const std::string& form, bool literal)
+    {
+        const size_t equal = form.find('=');
+        if (equal == std::string::npos) Unknown("-F " + form);
+        curl_mimepart* part = curl_mime_addpart(mime_);
+        curl_mime_name(part, form.substr(0, equal).c_str());
+        std::string value = form.substr(equal + 1);
+        std::string type;
+        if (literal) {
+            curl_mime_data(part, value.data(), value.size());
+            return;
+        }
+        if (!value.empty() && (value[0] == '@' || value[0] == '<')) {
+            const size_t semicolon = value.find(";type=");
+            if (semicolon != std::string::npos) {
+                type = value.substr(semicolon + 6);
+                value.erase(semicolon);
+            }
+        }
+        if (!value.empty() && value[0] == '@') {
+            partsReady_ = curl_mime_filedata(part, value.c_str() + 1) == CURLE_OK && partsReady_;
+        } else if (!value.empty() && value[0] == '<') {
+            std::ifstream in(value.substr(1), std::ios::binary);
+            partsReady_ = bool(in) && partsReady_;
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            curl_mime_data(part, text.data(), text.size());
+        } else
+            curl_mime_data(part, value.data(), value.size());
+        if (!type.empty()) curl_mime_type(part, type.c_str());
+    }
+
+    CURL* easy_;
+    const Transfer& transfer_;
+    FILE* stdout_;
+    FILE* out_ = nullptr;
+    FILE* upload_ = nullptr;
+    curl_mime* mime_ = nullptr;
+    bool ownOut_ = false;
+    bool failed_ = false;
+    bool partsReady_ = true;
+};
+
+// The handles kept from run to run, as one command keeps them through its
+// transfers: the program's own client keeps its connections as well.
+struct Handles {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    std::vector<CURL*> parallel;
+    ~Handles()
+    {
+        for (CURL* handle : parallel) curl_easy_cleanup(handle);
+        if (multi) curl_multi_cleanup(multi);
+        if (easy) curl_easy_cleanup(easy);
+    }
+};
+
+inline bool RunJob(const Job& job, FILE* stdoutFile)
+{
+    // One command's connections live as long as the command: each run starts
+    // from none, as the command does.
+    Handles handles;
+    if (!job.parallel) {
+        handles.easy = curl_easy_init();
+        bool whole = handles.easy != nullptr;
+        for (const Transfer& transfer : job.transfers) {
+            Running running(handles.easy, transfer, stdoutFile);
+            if (!running.Ready()) return false;
+            whole = running.Finish(curl_easy_perform(handles.easy)) && whole;
+        }
+        return whole;
+    }
+    handles.multi = curl_multi_init();
+    curl_multi_setopt(handles.multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, job.parallelMax);
+    std::vector<std::unique_ptr<Running>> running(job.transfers.size());
+    size_t next = 0;
+    long active = 0;
+    bool whole = true;
+    const auto startMore = [&] {
+        while (next < job.transfers.size() && active < job.parallelMax) {
+            CURL* easy = curl_easy_init();
+            handles.parallel.push_back(easy);
+            running[next] = std::make_unique<Running>(easy, job.transfers[next], stdoutFile);
+            if (!running[next]->Ready()) whole = false;
+            curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(running[next].get()));
+            curl_multi_add_handle(handles.multi, easy);
+            ++next;
+            ++active;
+        }
+    };
+    startMore();
+    int still = 1;
+    while (still > 0 || next < job.transfers.size()) {
+        if (curl_multi_perform(handles.multi, &still) != CURLM_OK) return false;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(handles.multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            void* self = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &self);
+            whole = static_cast<Running*>(self)->Finish(message->data.result) && whole;
+            curl_multi_remove_handle(handles.multi, message->easy_handle);
+            --active;
+        }
+        startMore();
+        if (still > 0) curl_multi_poll(handles.multi, nullptr, 0, 100, nullptr);
+        else if (next < job.transfers.size()) continue;
+    }
+    return whole;
+}
+
+}  // namespace curlanchor
+
+// Does the curl command's work with args (after "curl -s -S --fail") in this
+// process, its standard output into the file out.
 inline bool Curl(std::vector<std::string> args, const std::string& out = "/dev/null")
 {
-    args.insert(args.begin(), {"curl", "-s", "-S", "--fail"});
-    return RunCommand(std::move(args), out);
+    args.insert(args.begin(), {"-s", "-S", "--fail"});
+    const curlanchor::Job job = curlanchor::Parse(args);
+    FILE* stdoutFile = std::fopen(out.c_str(), "wb");
+    if (!stdoutFile) return false;
+    const bool whole = curlanchor::RunJob(job, stdoutFile);
+    return std::fclose(stdoutFile) == 0 && whole;
 }
 
 // A private file for a command's output, removed with the object.
@@ -117,6 +458,10 @@ public:
     {
         if (count_ > 0) args_.insert(args_.end(), {"--next", "-s", "-S", "--fail"});
         args_.insert(args_.end(), options.begin(), options.end());
+        std::string output;
+        for (size_t i = 0; i + 1 < options.size(); ++i)
+            if (options[i] == "-o") output = options[i + 1];
+        outputs_.push_back(output);
         args_.insert(args_.end(), {"-w", std::string(kMark) + "%{http_code}\n", url});
         ++count_;
     }
@@ -124,10 +469,11 @@ public:
     void Clear()
     {
         args_.clear();
+        outputs_.clear();
         count_ = 0;
     }
 
-    // Runs them in one curl process; false when curl could not run or failed.
+    // Runs them, one after the other on kept connections; false when one failed.
     bool Run() const { return Curl(args_, replies_.Path()); }
 
     // True when the last run answered every request, each with a 2xx status
@@ -144,7 +490,8 @@ public:
                 std::fprintf(stderr, "curl answered %zu of %zu requests\n", n, count_);
                 return false;
             }
-            const std::string reply = text.substr(at, mark - at);
+            // A reply written to its own file is checked there.
+            const std::string reply = outputs_[n].empty() ? text.substr(at, mark - at) : ReadStart(outputs_[n]);
             const size_t status = mark + std::strlen(kMark);
             const size_t end = text.find('\n', status);
             const int code = std::atoi(text.substr(status, end - status).c_str());
@@ -159,8 +506,17 @@ public:
     }
 
 private:
+    static std::string ReadStart(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        char start[256] = {};
+        in.read(start, sizeof start);
+        return std::string(start, size_t(in.gcount()));
+    }
+
     static constexpr const char* kMark = "\n--quorvex-bench-reply-end-- ";
     std::vector<std::string> args_;
+    std::vector<std::string> outputs_;
     size_t count_ = 0;
     ScratchFile replies_;
 };
@@ -187,14 +543,11 @@ inline int CountRmdirRounds(const std::string& url, std::vector<std::string> opt
 
 // One side of a row: prepare runs before each round's run and check after
 // it, neither timed; a check that fails ends the benchmark as a failed run
-// does, since a figure for work not done whole means nothing.
+// does, since a figure for work not done whole (or refused) means nothing.
 struct Side {
     std::string name;
     std::function<bool()> run;
     std::function<void()> prepare;
-    // The commands each run starts, by name ("curl", "xmllint"; once per
-    // start): their median starts are taken off its figures.
-    std::vector<std::string> starts{};
     std::function<bool()> check{};
     // Where set, the seconds that the run's command measured itself, taken
     // instead of the run's time (an interpreter whose start outweighs the work
@@ -203,45 +556,20 @@ struct Side {
 };
 
 struct RowFigures {
-    std::vector<std::vector<double>> seconds;  // per side, per counted round (command starts taken off)
-    std::vector<std::pair<std::string, double>> starts;  // the median start of each command
+    std::vector<std::vector<double>> seconds;  // per side, per counted round
 };
-
-// The command lines whose time is a command's start: curl on an empty local
-// file, xmllint on a one-element document (written to xml).
-inline std::vector<std::string> StartCommand(const std::string& name, const std::string& xml)
-{
-    if (name == "curl") return {"curl", "-s", "-o", "/dev/null", "file:///dev/null"};
-    if (name == "xmllint") return {"xmllint", "--noout", xml};
-    std::fprintf(stderr, "no start measured for %s\n", name.c_str());
-    std::exit(1);
-}
 
 // Runs the sides in at least rounds rounds (a whole number of turns) after a
 // warm-up round; a failed run ends the benchmark with a message.
 inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchorRounds)
 {
-    const ScratchFile xml;
-    std::ofstream(xml.Path()) << "<a/>\n";
-    std::vector<std::string> commands;
-    for (const Side& side : sides)
-        for (const std::string& command : side.starts)
-            if (std::find(commands.begin(), commands.end(), command) == commands.end()) commands.push_back(command);
-    std::vector<Side> startSides;
-    for (const std::string& command : commands) {
-        const std::vector<std::string> argv = StartCommand(command, xml.Path());
-        startSides.push_back({command + " start", [argv] { return RunCommand(argv); }, nullptr});
-    }
-    std::vector<const Side*> all;
-    for (const Side& side : sides) all.push_back(&side);
-    for (const Side& side : startSides) all.push_back(&side);
-    std::vector<std::vector<double>> seconds(all.size());
-    const int turn = int(all.size());
+    std::vector<std::vector<double>> seconds(sides.size());
+    const int turn = int(sides.size());
     rounds = (rounds + turn - 1) / turn * turn;
     for (int round = 0; round <= rounds; ++round) {
-        for (size_t k = 0; k < all.size(); ++k) {
-            const size_t index = (k + size_t(round)) % all.size();
-            const Side& side = *all[index];
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t index = (k + size_t(round)) % sides.size();
+            const Side& side = sides[index];
             if (side.prepare) side.prepare();
             const auto begin = std::chrono::steady_clock::now();
             if (!side.run()) {
@@ -257,19 +585,7 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
             if (round > 0) seconds[index].push_back(took);
         }
     }
-    RowFigures figures;
-    for (size_t c = 0; c < commands.size(); ++c)
-        figures.starts.emplace_back(commands[c], Median(seconds[sides.size() + c]));
-    seconds.resize(sides.size());
-    for (size_t i = 0; i < sides.size(); ++i) {
-        double start = 0;
-        for (const std::string& command : sides[i].starts)
-            for (const auto& [name, median] : figures.starts)
-                if (name == command) start += median;
-        for (double& value : seconds[i]) value = std::max(1e-6, value - start);
-    }
-    figures.seconds = std::move(seconds);
-    return figures;
+    return {std::move(seconds)};
 }
 
 // The ratio of two sides' figures: the ratio of their medians.
@@ -287,8 +603,6 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
     std::printf("%s (median of %zu interleaved rounds)\n", title, figures.seconds[0].size());
     for (size_t i = 0; i < sides.size(); ++i)
         std::printf("  %-40s %8.3f s\n", sides[i].name.c_str(), Median(figures.seconds[i]));
-    for (const auto& [command, seconds] : figures.starts)
-        std::printf("  %-40s %8.3f s (taken off each start)\n", (command + " command start").c_str(), seconds);
     for (size_t i = 1; i < sides.size(); ++i) {
         const double ratio = Ratio(figures.seconds[0], figures.seconds[i]);
         const double goal = i - 1 < goals.size() ? goals[i - 1] : 0;

@@ -1,5 +1,5 @@
 // The anchor of a site benchmark that sends what ours sent: the requests the
-// test site's server logged, replayed by one curl process. Header-only.
+// test site's server logged, replayed by the in-process curl (CurlAnchors.h). Header-only.
 #pragma once
 
 #include <wx/string.h>
@@ -35,7 +35,7 @@ inline std::vector<BodyField> FieldsNotInQuery(const std::string& target, const 
     return fields;
 }
 
-// The requests in the server's log, for one curl process: GETs as they were,
+// The requests in the server's log, for the in-process curl: GETs as they were,
 // uploads as forms carrying the file that the site now holds below
 // uploadFolder; each reply is checked (CurlRequests). A POST also carries the
 // bodyFields its address does not name, as form fields beside an upload's

@@ -3,7 +3,8 @@
 // uploads each cycle's movie to the site's upload script under php -S. It
 // prints the cycle lengths (p50, p95), the movie sizes and the CPU time per
 // cycle, beside ffmpeg grabbing the same display with x11grab and encoding
-// Flash Screen Video (flashsv) as the anchor, in the same run. Our CPU time
+// Flash Screen Video (flashsv) as the anchor, in the same run. Every cycle
+// must post its movie and each must be on the site, or the run fails. Our CPU time
 // counts the screen server (Tessrel and its x11vnc) beside this process: it
 // reads and encodes the screen, work that ffmpeg does in its own process.
 #include "sharing/ScreenCaptureThread.h"
@@ -136,6 +137,17 @@ double Percentile(std::vector<double> values, double p)
         return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+// The uploads the site answered with 200, from its log.
+size_t CountUploads(const std::string& log)
+{
+    size_t count = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("[200]: POST ") != std::string::npos && line.find("s=nuploadfile") != std::string::npos)
+            ++count;
+    return count;
 }
 
 struct Cycles {
@@ -278,5 +290,18 @@ int main()
     printf("anchor : ffmpeg x11grab + flashsv, %.1f ms a frame (CPU %.1f ms a frame)\n", anchorWall, anchorCpu);
     printf("ratio  : our p95 cycle / anchor frame %.2f; our CPU a cycle / anchor CPU a frame %.2f\n",
            Percentile(lengths, 0.95) / anchorWall, (cpuUsed / n * 1000) / anchorCpu);
+    // On a screen that changes all the time every cycle has a movie, and the
+    // site must have taken each: figures of cycles that lost theirs mean
+    // nothing. The site's log shows every upload it answered.
+    std::string missing;
+    for (size_t i = 0; i < cycles.reports.size(); ++i)
+        if (cycles.reports[i].movieSize <= 0)
+            missing += " " + std::to_string(i) + " (" + std::to_string(cycles.reports[i].cycleMs) + " ms)";
+    const size_t stored = CountUploads(site.HttpLog());
+    if (!missing.empty() || stored < posted || controls.errorCode != 0) {
+        fprintf(stderr, "%zu of %zu cycles posted a movie (none in cycles%s), the site took %zu, error code %d\n",
+                posted, cycles.ends.size(), missing.c_str(), stored, int(controls.errorCode));
+        return 1;
+    }
     return 0;
 }

@@ -1,13 +1,14 @@
 // A three-hour meeting's event list (30,000 events: chat, slides, hands,
 // labels) stored and fetched through the meeting on a test site (php -S with
-// the real scripts). Anchors in the same run: for the store, curl posting the
-// same bytes to the file service's mpost command; for the fetch, curl
-// downloading the list plus xmllint --noout reading it; each reply checked,
-// each command's start taken off. Prints the median of interleaved rounds
+// the real scripts). Anchors in the same run, in this process: for the store,
+// libcurl posting the same bytes to the file service's mpost command; for the
+// fetch, libcurl downloading the list plus libxml2 parsing it; each reply
+// checked (a refusal at HTTP 200 included). Prints the median of interleaved rounds
 // (CurlAnchors.h) and ours / anchor (goals: store <= 1.3, fetch <= 2), and
 // what the store's parts take.
 // Run under a display (xvfb-run): the meeting is a dialog.
 #include "CurlAnchors.h"
+#include "XmlAnchor.h"
 #include "SiteBenchStart.h"
 #include "meeting/EventListFile.h"
 #include "meeting/MeetingEventBodiless.h"
@@ -133,9 +134,9 @@ int main(int argc, char** argv)
     curlPost.Add({"-F", "userfile=@" + copy, "-F", "code=code1"}, mpost);
     const std::string copyPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/copy.xml");
     const std::vector<bench::Side> storeSides = {
-        {"UploadEvents", [&] { return meeting->UploadEvents(); }, nullptr, {},
+        {"UploadEvents", [&] { return meeting->UploadEvents(); }, nullptr,
          [&] { return testsupport::ReadBytes(listPath) == bytes; }},
-        {"curl mpost", [&] { return curlPost.Run(); }, [&] { std::remove(copyPath.c_str()); }, {"curl"},
+        {"libcurl mpost", [&] { return curlPost.Run(); }, [&] { std::remove(copyPath.c_str()); },
          [&] { return curlPost.Check(true) && testsupport::ReadBytes(copyPath) == bytes; }},
     };
     std::printf("event list of %d events, %zu bytes; of the store (median of %d): the text %.3f s (the tree "
@@ -148,10 +149,10 @@ int main(int argc, char** argv)
     bench::CurlRequests curlGet;
     curlGet.Add({"-o", fetched}, listUrl);
     const std::vector<bench::Side> fetchSides = {
-        {"LoadEvents", [&] { return meeting->LoadEvents(); }, nullptr, {},
+        {"LoadEvents", [&] { return meeting->LoadEvents(); }, nullptr,
          [&] { return meeting->events.size() == kEvents; }},
-        {"curl + xmllint", [&] { return curlGet.Run() && bench::RunCommand({"xmllint", "--noout", fetched}); },
-         [&] { std::remove(fetched.c_str()); }, {"curl", "xmllint"}, [&] { return curlGet.Check(); }},
+        {"libcurl + libxml2", [&] { return curlGet.Run() && bench::XmlWellFormed({fetched}); },
+         [&] { std::remove(fetched.c_str()); }, [&] { return curlGet.Check(); }},
     };
     bench::PrintRow("fetch the event list", fetchSides, bench::RunRounds(fetchSides, kRuns), {2.0});
     meeting->Destroy();

@@ -9,10 +9,10 @@
 // After a warm-up of 500 posts into another event folder:
 // - the mean post of the first and of the last 1,000 posts, and their ratio
 //   (the list grows to 32,000 events and 4,000 attendees; goal: at most 1.5);
-// - the first 1,000 posts into a new event list beside one curl process
-//   posting the same events to the same script, each of its replies
-//   checked as ours are, in interleaved rounds (the curl command's start
-//   taken off, see CurlAnchors.h), and their ratio
+// - the first 1,000 posts into a new event list beside libcurl in this
+//   process posting the same events to the same script on one connection,
+//   each of its replies checked as ours are, in interleaved rounds
+//   (CurlAnchors.h), and their ratio
 //   (goal: at most 1.0).
 #include "CurlAnchors.h"
 #include "support/LoopbackClient.h"
@@ -137,7 +137,7 @@ double MeanOf(const std::vector<double>& values, int from, int count, bool atten
     return n ? sum / n : 0;
 }
 
-// One curl process posting the same events as the events from..to-1 of
+// libcurl posting the same events as the events from..to-1 of
 // MeetingEventAt make, body for body, to the same script into the event
 // folder folder: its requests, with the bodies written into dir.
 void CurlPosts(const std::string& script, const std::string& folder, int from, int to,
@@ -227,8 +227,8 @@ int main(int argc, char** argv)
                  if (!MeetingEventAt(i)->Send("", "", "")) return false;
              return true;
          }, [&] { std::filesystem::remove_all(site.Path("mt1/ours")); }},
-        {"curl, same posts, one process",
-         [&] { return curl.Run(); }, [&] { std::filesystem::remove_all(site.Path("mt1/curl")); }, {"curl"},
+        {"libcurl, same posts, one connection",
+         [&] { return curl.Run(); }, [&] { std::filesystem::remove_all(site.Path("mt1/curl")); },
          // Every post answered "OK", as ours checks each of its posts.
          [&] { return curl.Check(true) && testsupport::FileExists(site.Path("mt1/curl/nevents.xml")); }},
     };

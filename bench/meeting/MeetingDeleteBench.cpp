@@ -1,8 +1,8 @@
 // Deleting a recording of 20,000 files from a test site (php -S with the real
-// scripts): the meeting's DeleteFromSite beside one curl process issuing the
-// file service's rmdir rounds that remove the same tree (the anchor), with
-// rm -rf as the floor. Prints the median of interleaved rounds of each (the
-// curl command's start taken off, see CurlAnchors.h) and ours / anchor (goal:
+// scripts): the meeting's DeleteFromSite beside libcurl in this process issuing
+// the file service's rmdir rounds that remove the same tree on one connection
+// (the anchor), with rm -rf as the floor. Prints the median of interleaved
+// rounds of each (CurlAnchors.h) and ours / anchor (goal:
 // at most 1.2). Run under a display (xvfb-run): the meeting is a dialog.
 #include "SiteBenchStart.h"
 #include "CurlAnchors.h"
@@ -102,8 +102,8 @@ int main(int argc, char** argv)
              meeting->Destroy();
              return deleted;
          }, prepare},
-        {"curl, " + std::to_string(rounds) + " rmdir rounds, one process",
-         [&] { return rmdirList.Run(); }, prepare, {"curl"},
+        {"curl, " + std::to_string(rounds) + " rmdir rounds, libcurl",
+         [&] { return rmdirList.Run(); }, prepare,
          [&] { return rmdirList.Check(true) && !fs::exists(folder); }},
         {"rm -rf (floor)", [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; }, prepare},
     };

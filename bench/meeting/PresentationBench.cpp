@@ -1,7 +1,9 @@
 // Times the presentation import of a generated 100-slide deck (slides at
 // 800 x 600) against the slide converter alone on the same deck, and the
-// upload of its 201 files against one curl process posting the same files to
-// the file service of the same test site, each reply checked. Both rows run
+// upload of its 201 files against libcurl in this process posting the same
+// files to the file service of the same test site on one connection, each
+// reply checked. Each side's slides must all decode at 800 x 600 (ours' previews
+// too), and every uploaded file must arrive byte for byte. Both rows run
 // in interleaved rounds (CurlAnchors.h) and print their medians, the ratio
 // and the goal (import at most 1.15, upload at most 1.3). The import uses the
 // build's slide converter wherever the benchmark is run from; a question the
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/filefn.h>
 #include <wx/init.h>
 
@@ -91,6 +94,33 @@ std::string Deck()
     return xml + "</office:presentation></office:body></office:document>\n";
 }
 
+// True when the folder holds every slide as a JPEG of 800 x 600 that decodes,
+// and with previews also each slide's preview (smaller, decoding too); the
+// first fault goes to standard error.
+bool SlidesWhole(const std::string& folder, bool previews)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+    for (int i = 1; i <= kSlides; ++i) {
+        const std::string slide = folder + "/Slide" + std::to_string(i);
+        wxImage image;
+        if (!wxImage::CanRead(wxString::FromUTF8(slide + ".JPG")) ||
+            !image.LoadFile(wxString::FromUTF8(slide + ".JPG"), wxBITMAP_TYPE_JPEG) || image.GetWidth() != 800 ||
+            image.GetHeight() != 600) {
+            std::fprintf(stderr, "%s.JPG is missing or not an 800 x 600 picture\n", slide.c_str());
+            return false;
+        }
+        if (!previews) continue;
+        wxImage preview;
+        if (!wxImage::CanRead(wxString::FromUTF8(slide + ".prv.JPG")) ||
+            !preview.LoadFile(wxString::FromUTF8(slide + ".prv.JPG"), wxBITMAP_TYPE_JPEG) ||
+            preview.GetWidth() >= 800 || preview.GetWidth() < 1) {
+            std::fprintf(stderr, "%s.prv.JPG is missing or no preview\n", slide.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -133,16 +163,18 @@ int main(int argc, char** argv)
              return ImportPresentation(wxString::FromUTF8(deck.c_str()), lastFolder, record, nullptr) == kImportDone &&
                     ProcessPresentationSlides(lastFolder, record, nullptr) == kImportDone;
          },
-         nullptr, {},
-         [&] { return records.back()->GetSlideCount() == kSlides; }},
+         nullptr,
+         [&] {
+             return records.back()->GetSlideCount() == kSlides &&
+                    SlidesWhole(std::string(lastFolder.utf8_str()), true);
+         }},
         {"slidovar alone",
          [&] { return bench::RunCommand({SLIDOVAR_PATH, aloneFolder + ", jpg, 800, 600, " + deck}); },
          [&] {
              aloneFolder = work.File("alone" + std::to_string(aloneRound++));
              fs::create_directories(aloneFolder);
          },
-         {},
-         [&] { return fs::exists(aloneFolder + "/Slide" + std::to_string(kSlides) + ".JPG"); }},
+         [&] { return SlidesWhole(aloneFolder, false); }},
     };
     bench::PrintRow("import of 100 slides", importSides, bench::RunRounds(importSides, kRounds), {1.15});
 
@@ -160,24 +192,27 @@ int main(int argc, char** argv)
     connection.SetScriptLogin("4711", "bench");
     const PresentationItem& record = *records.back();
     const std::string folder(lastFolder.utf8_str());
-    // The same files as the program sends, under the same site names, in one
-    // curl process (one connection), as the program does.
-    std::vector<std::pair<std::string, std::string>> files = {{folder + "/Slide.xml", "x.xml"}};
+    // The same files as the program sends, under the same site names, on one
+    // connection, as the program does.
+    // The site's names follow a stem: the presentation's id for ours, "x" for
+    // the anchor's.
+    std::vector<std::pair<std::string, std::string>> files = {{folder + "/Slide.xml", ".xml"}};
     for (int i = 1; i <= kSlides; ++i) {
-        files.emplace_back(folder + "/Slide" + std::to_string(i) + ".JPG", "x_" + std::to_string(i) + ".JPG");
-        files.emplace_back(folder + "/Slide" + std::to_string(i) + ".prv.JPG", "x_" + std::to_string(i) + ".prv.JPG");
+        files.emplace_back(folder + "/Slide" + std::to_string(i) + ".JPG", "_" + std::to_string(i) + ".JPG");
+        files.emplace_back(folder + "/Slide" + std::to_string(i) + ".prv.JPG", "_" + std::to_string(i) + ".prv.JPG");
     }
     bench::CurlRequests curl;
     for (const auto& [local, remote] : files)
         curl.Add({"-F", "userfile=@" + local, "-F", "code=bench"},
-                 site.Url("room/" + site.StubName()) + "?s=nftp&cmd=mpost&arg1=curl%2F" + remote +
+                 site.Url("room/" + site.StubName()) + "?s=nftp&cmd=mpost&arg1=curl%2Fx" + remote +
                      "&arg2=777&id=4711");
     // Every file arrived whole.
-    const auto arrived = [&](const std::string& remoteFolder) {
+    const auto arrived = [&](const std::string& remoteFolder, const std::string& stem) {
         for (const auto& [local, remote] : files)
-            if (testsupport::ReadBytes(site.Path("room/" + remoteFolder + "/" + remote)) !=
+            if (testsupport::ReadBytes(site.Path("room/" + remoteFolder + "/" + stem + remote)) !=
                 testsupport::ReadBytes(local)) {
-                std::fprintf(stderr, "%s/%s is missing or wrong\n", remoteFolder.c_str(), remote.c_str());
+                std::fprintf(stderr, "%s/%s%s is missing or wrong\n", remoteFolder.c_str(), stem.c_str(),
+                             remote.c_str());
                 return false;
             }
         return true;
@@ -193,16 +228,11 @@ int main(int argc, char** argv)
              return UploadPresentation(connection, nullptr, "ours", record.id, record.slideType, lastFolder,
                                        record.slideName, record.GetSlideCount(), cancelled) == kSlides + 1;
          },
-         clear, {},
-         [&] {
-             // The program names the files after the presentation's id.
-             const std::string id(record.id.utf8_str());
-             for (int i = 1; i <= kSlides; ++i)
-                 if (!fs::exists(site.Path("room/ours/" + id + "_" + std::to_string(i) + ".prv.JPG"))) return false;
-             return true;
-         }},
-        {"one curl process posting them", [&] { return curl.Run(); }, clear, {"curl"},
-         [&] { return curl.Check(true) && arrived("curl"); }},
+         clear,
+         // The program names the files after the presentation's id.
+         [&] { return arrived("ours", std::string(record.id.utf8_str())); }},
+        {"libcurl posting them, one connection", [&] { return curl.Run(); }, clear,
+         [&] { return curl.Check(true) && arrived("curl", "x"); }},
     };
     bench::PrintRow("upload of 201 files", uploadSides, bench::RunRounds(uploadSides, kRounds), {1.3});
 

@@ -2,12 +2,13 @@
 // a test site and back, on the two servers a host may have: php -S with the
 // real scripts, answering 8 requests at once, and Apache with Debian's mod_php
 // (prefork), which serves in parallel as a host's server does. Export: the
-// meeting's ExportRecording beside curl fetching the same files through the
-// file service from a URL list, 8 at once from the start (the anchor). Import:
-// the meeting's Import of that copy into a second room beside curl posting the
+// meeting's ExportRecording beside libcurl in this process fetching the same
+// files through the file service as `curl --parallel` would from a URL list,
+// 8 at once from the start (the anchor). Import:
+// the meeting's Import of that copy into a second room beside libcurl posting the
 // same files to the file service's mpost, likewise. Every round's result is
 // checked file by file, for each side. Prints the median of interleaved rounds
-// of each (the curl command's start taken off, see CurlAnchors.h) and ours /
+// of each (CurlAnchors.h) and ours /
 // the anchor (goal: at most 0.9). Ours shows its progress in the toolkit's
 // dialog, as the program does. Run from the source folder under a display:
 //   xvfb-run -a build/bench/meeting_recording_copy_bench [php|apache]
@@ -159,9 +160,9 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
     }
     const std::vector<bench::Side> exportSides = {
         {"ExportRecording", [&] { return meeting->ExportRecording(wxString::FromUTF8(page)); },
-         [&] { fs::remove_all(copy); }, {}, [&] { return HoldsRecording(copy + "/evt", files); }},
-        {"curl --parallel-immediate, 8 at once", [&] { return bench::Curl(ParallelCurl(fetchList)); },
-         [&] { fs::remove_all(anchorCopy); }, {"curl"}, [&] { return HoldsRecording(anchorCopy, files); }},
+         [&] { fs::remove_all(copy); }, [&] { return HoldsRecording(copy + "/evt", files); }},
+        {"libcurl, 8 at once", [&] { return bench::Curl(ParallelCurl(fetchList)); },
+         [&] { fs::remove_all(anchorCopy); }, [&] { return HoldsRecording(anchorCopy, files); }},
     };
     char title[160];
     std::snprintf(title, sizeof title, "export a recording of %zu files, %s", files.size(), serverName);
@@ -194,9 +195,9 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
              const bool done = copyMeeting->Import(wxString::FromUTF8(page));
              copyMeeting->Destroy();
              return done;
-         }, clearImported, {}, importedWhole},
-        {"curl --parallel-immediate, 8 at once", [&] { return bench::Curl(ParallelCurl(postList)); }, clearImported,
-         {"curl"}, importedWhole},
+         }, clearImported, importedWhole},
+        {"libcurl, 8 at once", [&] { return bench::Curl(ParallelCurl(postList)); }, clearImported,
+         importedWhole},
     };
     std::snprintf(title, sizeof title, "import a recording of %zu files, %s", files.size(), serverName);
     bench::PrintRow(title, importSides, bench::RunRounds(importSides), {0.9});

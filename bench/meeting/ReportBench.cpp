@@ -1,12 +1,13 @@
 // An HTML activity report over 50 logs of three-hour meetings (300 attendees,
 // 20 polls answered by all of them) read from a test site (php -S with the real
 // scripts, through the file service with the room's id and code). Anchor in the
-// same run: one curl process fetching the same logs the same way, each reply
-// checked, plus one xmllint --noout reading them all, the start of each command
-// taken off. Prints the median of interleaved rounds of each (CurlAnchors.h)
+// same run: libcurl in this process fetching the same logs the same way on one
+// kept connection, each reply checked (a refusal at HTTP 200 included), plus
+// libxml2 parsing each. Prints the median of interleaved rounds of each (CurlAnchors.h)
 // and ours / anchor (goal <= 2).
 // Run under a display (xvfb-run): the toolkit is initialised as the program does.
 #include "CurlAnchors.h"
+#include "XmlAnchor.h"
 #include "SiteBenchStart.h"
 #include "meeting/HtmlReportWriter.h"
 #include "net/SiteConnection.h"
@@ -94,11 +95,11 @@ int main(int argc, char** argv)
     const std::string reportPath = dir.File("report.html");
     const std::string nftp = site.Url(std::string(kRoom) + "/" + site.StubName()) + "?s=nftp&cmd=get&id=host1&arg1=nlogs%2F";
     bench::CurlRequests curl;
-    std::vector<std::string> xmllint = {"xmllint", "--noout"};
+    std::vector<std::string> fetchedLogs;
     for (int m = 0; m < kLogs; ++m) {
         const std::string fetched = dir.File("fetched" + std::to_string(m) + ".xml");
         curl.Add({"-o", fetched, "-d", "code=code1"}, nftp + LogName(m));
-        xmllint.push_back(fetched);
+        fetchedLogs.push_back(fetched);
     }
     const std::vector<bench::Side> sides = {
         {"HtmlReportWriter",
@@ -106,13 +107,27 @@ int main(int argc, char** argv)
              wxFileOutputStream stream(wxString::FromUTF8(reportPath));
              HtmlReportWriter writer;
              writer.Begin(&stream, &connection, "Activity Report", "");
-             for (int m = 0; m < kLogs; ++m) writer.AddLog(wxString::FromUTF8("nlogs/" + LogName(m)), "log");
+             // Every log must be read: a refused fetch adds nothing and would
+             // only make the report quicker.
+             bool whole = true;
+             for (int m = 0; m < kLogs; ++m)
+                 whole = writer.AddLog(wxString::FromUTF8("nlogs/" + LogName(m)), "log") && whole;
              writer.End();
-             return stream.Close();
+             return stream.Close() && whole;
          },
-         nullptr},
-        {"curl + xmllint, one process each", [&] { return curl.Run() && bench::RunCommand(xmllint); }, nullptr,
-         {"curl", "xmllint"}, [&] { return curl.Check(); }},
+         nullptr,
+         // The report names every meeting.
+         [&] {
+             const std::string report = testsupport::ReadBytes(reportPath);
+             for (int m = 0; m < kLogs; ++m)
+                 if (report.find("Weekly review &amp; planning " + std::to_string(m) + "'<") == std::string::npos) {
+                     std::fprintf(stderr, "the report leaves out meeting %d\n", m);
+                     return false;
+                 }
+             return true;
+         }},
+        {"libcurl + libxml2, same fetches", [&] { return curl.Run() && bench::XmlWellFormed(fetchedLogs); }, nullptr,
+         [&] { return curl.Check(); }},
     };
     char title[200];
     std::snprintf(title, sizeof title, "HTML activity report over %d logs (%d attendees, %d polls each), %zu log bytes",

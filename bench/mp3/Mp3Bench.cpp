@@ -1,9 +1,12 @@
 // Encoding speed of the live audio path: 10 minutes of generated 22,050 Hz
 // mono samples (sweeps, noise, silence) through the encoder and piece cutter
 // in buffers of 100 ms, without uploads, beside the lame command line encoding
-// the same samples with the same settings, in the same run. Prints both times
-// (the median of six runs each, the sides taking turns in a rotating order)
-// and ours / lame's, the ratio of the medians; the goal is at most 1.1.
+// the same samples with the same settings and, like ours, without measuring
+// ReplayGain, in the same run. Each side's MP3 must come out at the bit rate's
+// size. Prints both times (the median of six runs each, the sides taking turns
+// so that each goes first as often) and ours / lame's, the ratio of the
+// medians; the goal is at most 1.1. The command's start (a few milliseconds)
+// is within its figure: the encoding takes about a second.
 #include "CurlAnchors.h"
 #include "audio/engine/Mp3PieceEncoder.h"
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,14 +76,13 @@ double Ours(const std::vector<int16_t>& samples, size_t& bytes)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Lame(const std::string& raw, const std::string& mp3, bool replayGain)
+double Lame(const std::string& raw, const std::string& mp3)
 {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        // The command line also measures ReplayGain by default; the library does not.
-        const char* gain = replayGain ? "--replaygain-fast" : "--noreplaygain";
-        execlp("lame", "lame", gain, "--quiet", "-r", "-s", "22.05", "--bitwidth", "16", "--signed", "--little-endian", "-m",
+        // The command line also measures ReplayGain by default; ours does not.
+        execlp("lame", "lame", "--noreplaygain", "--quiet", "-r", "-s", "22.05", "--bitwidth", "16", "--signed", "--little-endian", "-m",
                "m", "-b", "16", "--cbr", "--resample", "22.05", raw.c_str(), mp3.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -107,24 +110,35 @@ int main()
         return 1;
     std::fclose(out);
 
-    std::vector<double> oursRuns, lameRuns, lameNoGainRuns;
-    size_t bytes = 0;
-    // Taking turns, so that drift hits every side alike.
+    // 16 kbit/s for the whole length, within 2 % (the frames' padding and the
+    // encoder's delay): a side that stopped early or wrote nothing fails.
+    const double expected = 16000.0 / 8 * kSeconds;
+    const auto wholeSize = [&](const char* side, double size) {
+        if (std::abs(size - expected) <= expected * 0.02) return true;
+        std::fprintf(stderr, "%s wrote %.0f bytes of MP3, not about %.0f\n", side, size, expected);
+        return false;
+    };
+    std::vector<double> oursRuns, lameRuns;
+    // Taking turns, so that drift hits both sides alike and each goes first
+    // as often.
     for (int i = 0; i < kRuns; ++i)
-        for (int k = 0; k < 3; ++k) {
-            switch ((k + i) % 3) {
-            case 0: oursRuns.push_back(Ours(samples, bytes)); break;
-            case 1: lameRuns.push_back(Lame(raw, mp3, true)); break;
-            default: lameNoGainRuns.push_back(Lame(raw, mp3, false)); break;
+        for (int k = 0; k < 2; ++k) {
+            if ((k + i) % 2 == 0) {
+                size_t bytes = 0;
+                oursRuns.push_back(Ours(samples, bytes));
+                if (!wholeSize("ours", double(bytes))) return 1;
+            } else {
+                unlink(mp3.c_str());
+                lameRuns.push_back(Lame(raw, mp3));
+                struct stat info {};
+                if (!wholeSize("lame", stat(mp3.c_str(), &info) == 0 ? double(info.st_size) : 0)) return 1;
             }
         }
-    const double ours = bench::Median(oursRuns), lame = bench::Median(lameRuns),
-                 lameNoGain = bench::Median(lameNoGainRuns);
+    const double ours = bench::Median(oursRuns), lame = bench::Median(lameRuns);
     std::printf("10 minutes of 22,050 Hz mono to 16 kbit/s MP3 (median of %d)\n", kRuns);
-    std::printf("  ours (encoder and piece cutter): %.3f s, %zu bytes\n", ours, bytes);
-    std::printf("  lame command line:               %.3f s\n", lame);
+    std::printf("  ours (encoder and piece cutter): %.3f s\n", ours);
+    std::printf("  lame command line, no ReplayGain: %.3f s\n", lame);
     std::printf("  ours / lame:                     %.2f (goal: at most 1.10)\n", ours / lame);
-    std::printf("  lame without ReplayGain:         %.3f s, ours / that: %.2f\n", lameNoGain, ours / lameNoGain);
     unlink(raw.c_str());
     unlink(mp3.c_str());
     rmdir(folder);

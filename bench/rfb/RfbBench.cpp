@@ -2,7 +2,12 @@
 // transcoder) beside libvncclient, on the same bytes in the same run. The
 // stream is recorded first from a busy 1,920 x 1,080 Xvnc desktop, Tight
 // without JPEG, so both sides do the same zlib work; a loopback server then
-// replays it to each reader in turn.
+// replays it to each reader in turn, each going first in every other round.
+// Neither side paints: ours hands the updates to a transcoder that keeps
+// nothing, and libvncclient's drawing callbacks only add up the area they are
+// given. Each round of each side must read every update: ours all the bytes
+// after the handshake in as many messages, libvncclient as many messages
+// covering the whole screen each.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -172,7 +177,7 @@ bool SkipMessage(int fd, std::string& keep)
 // Records the server's side of a session from Xvnc: handshake in the 3.3 form,
 // then full updates of the whole screen with Tight at compression level 8 and
 // no JPEG.
-std::string Record(int port)
+std::string Record(int port, size_t& handshakeBytes)
 {
     const int fd = ConnectTo(port);
     if (fd < 0)
@@ -192,6 +197,7 @@ std::string Record(int port)
     send(fd, format, sizeof format, MSG_NOSIGNAL);
     const uint8_t encodings[] = {2, 0, 0, 3, 0, 0, 0, 7, 0xFF, 0xFF, 0xFF, 0x20, 0xFF, 0xFF, 0xFF, 0x08};
     send(fd, encodings, sizeof encodings, MSG_NOSIGNAL);
+    handshakeBytes = stream.size();
     for (int i = 0; i < kFullUpdates; ++i) {
         const uint8_t request[10] = {3, 0, 0, 0, 0, 0, kWidth >> 8, kWidth & 0xFF, kHeight >> 8, kHeight & 0xFF};
         send(fd, request, sizeof request, MSG_NOSIGNAL);
@@ -227,17 +233,20 @@ void Replay(int listener, const std::string& stream)
     close(fd);
 }
 
-double TimeOurs(int listener, int port, const std::string& stream, uint64_t& consumed)
+double TimeOurs(int listener, int port, const std::string& stream, uint64_t& consumed, int& messages)
 {
     std::thread server(Replay, listener, std::cref(stream));
     const auto start = Clock::now();
     RfbProc proc(std::make_unique<NullTranscoder>());
     proc.SetPort(port);
     consumed = 0;
+    messages = 0;
     if (proc.Open("", "", "") && proc.Handshake(3, 8)) {
         uint64_t bytes = 0;
-        while (proc.ReadServerMessage(false, bytes))
+        while (proc.ReadServerMessage(false, bytes)) {
             consumed += bytes;
+            ++messages;
+        }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     proc.Close();
@@ -246,6 +255,12 @@ double TimeOurs(int listener, int port, const std::string& stream, uint64_t& con
 }
 
 void Quiet(const char*, ...) {}
+
+// The area libvncclient's callbacks were given to draw, which they do not.
+uint64_t g_drawnArea = 0;
+void CountBitmap(rfbClient*, const uint8_t*, int, int, int w, int h) { g_drawnArea += uint64_t(w) * uint64_t(h); }
+void CountFill(rfbClient*, int, int, int w, int h, uint32_t) { g_drawnArea += uint64_t(w) * uint64_t(h); }
+void CountCopy(rfbClient*, int, int, int w, int h, int, int) { g_drawnArea += uint64_t(w) * uint64_t(h); }
 
 double TimeLibVncClient(int listener, int port, const std::string& stream, int& messages)
 {
@@ -260,7 +275,11 @@ double TimeLibVncClient(int listener, int port, const std::string& stream, int& 
     client->appData.enableJPEG = FALSE;
     client->serverHost = strdup("127.0.0.1");
     client->serverPort = port;
+    client->GotBitmap = CountBitmap;
+    client->GotFillRect = CountFill;
+    client->GotCopyRect = CountCopy;
     messages = 0;
+    g_drawnArea = 0;
     if (rfbInitClient(client, nullptr, nullptr)) {
         while (WaitForMessage(client, 5000000) > 0 && HandleRFBServerMessage(client))
             ++messages;
@@ -340,9 +359,10 @@ int main()
                                dir + "/display.log", display);
     // Until the picture is painted the screen is black and its stream tiny.
     std::string stream;
+    size_t handshakeBytes = 0;
     for (int attempt = 0; attempt < 60 && stream.size() < kBusyStreamBytes; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        stream = Record(port);
+        stream = Record(port, handshakeBytes);
     }
     kill(viewer, SIGTERM);
     kill(xvnc, SIGTERM);
@@ -359,9 +379,29 @@ int main()
     std::vector<double> ours, theirs;
     uint64_t consumed = 0;
     int messages = 0;
+    const uint64_t updateBytes = stream.size() - handshakeBytes;
+    const uint64_t screen = uint64_t(kWidth) * kHeight;
     for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(TimeOurs(listener, replayPort, stream, consumed));
-        theirs.push_back(TimeLibVncClient(listener, replayPort, stream, messages));
+        for (int k = 0; k < 2; ++k) {
+            if ((k + round) % 2 == 0) {
+                int ourMessages = 0;
+                ours.push_back(TimeOurs(listener, replayPort, stream, consumed, ourMessages));
+                if (ourMessages != kFullUpdates || consumed != updateBytes) {
+                    std::fprintf(stderr, "ours read %d updates, %llu bytes, not %d and %llu\n", ourMessages,
+                                 static_cast<unsigned long long>(consumed), kFullUpdates,
+                                 static_cast<unsigned long long>(updateBytes));
+                    return 1;
+                }
+            } else {
+                theirs.push_back(TimeLibVncClient(listener, replayPort, stream, messages));
+                if (messages != kFullUpdates || g_drawnArea != kFullUpdates * screen) {
+                    std::fprintf(stderr, "libvncclient read %d updates covering %llu pixels, not %d and %llu\n",
+                                 messages, static_cast<unsigned long long>(g_drawnArea), kFullUpdates,
+                                 static_cast<unsigned long long>(kFullUpdates * screen));
+                    return 1;
+                }
+            }
+        }
     }
     close(listener);
     const double mb = stream.size() / 1e6;
@@ -371,7 +411,7 @@ int main()
                 mb, kFullUpdates, kWidth, kHeight, static_cast<unsigned long long>(consumed), messages);
     std::printf("ours (RfbProc, do-nothing transcoder): %.1f MB/s (median of %d, %.3f s)\n", oursRate, kRounds,
                 Median(ours));
-    std::printf("anchor (libvncclient 0.9.14):          %.1f MB/s (median of %d, %.3f s)\n", theirRate, kRounds,
+    std::printf("anchor (libvncclient, not painting):   %.1f MB/s (median of %d, %.3f s)\n", theirRate, kRounds,
                 Median(theirs));
     std::printf("ratio ours/anchor: %.2f (goal >= 0.9)\n", oursRate / theirRate);
     std::filesystem::remove_all(dir);

@@ -1,9 +1,9 @@
 // Loading the meetings of a room of 300 meetings from a test site (php -S with
 // the real scripts): the host's LoadFromSite(4) (listing, then each meeting's
-// nmeeting.xml) beside one curl process sending the same requests, read back
-// from the server's log (the anchor), each of its
-// replies checked as ours checks its own. Prints the median of interleaved rounds of each (the curl command's
-// start taken off, see CurlAnchors.h) and ours / anchor (goal: at most 1.0).
+// nmeeting.xml) beside libcurl in this process sending the same requests on
+// one connection, read back from the server's log (the anchor), each of its
+// replies checked as ours checks its own. Prints the median of interleaved
+// rounds of each (CurlAnchors.h) and ours / anchor (goal: at most 1.0).
 // Run under a display (xvfb-run): the room and meetings are dialogs.
 #include "SiteBenchStart.h"
 #include "CurlAnchors.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     const std::vector<bench::Side> sides = {
         {"LoadFromSite(4)",
          [&] { return room->LoadFromSite(4) && room->meetings.size() == size_t(kMeetings); }, nullptr},
-        {"curl, same requests, one process", [&] { return curl.Run(); }, nullptr, {"curl"}, [&] { return curl.Check(); }},
+        {"libcurl, same requests, one connection", [&] { return curl.Run(); }, nullptr, [&] { return curl.Check(); }},
     };
     bench::PrintRow("load the meetings of a room of 300 meetings", sides, bench::RunRounds(sides), {1.0});
     room->Destroy();

@@ -1,14 +1,16 @@
 // The room's site work against a test site (php -S with the real scripts and
 // pyftpdlib on loopback), each beside an anchor on the same tree:
-//  - DeleteRoomSite of a room of 5,000 files in script mode, beside one curl
-//    process issuing the rmdir rounds that remove the room folder through the
-//    site folder's file service (goal: at most 1.0);
+//  - DeleteRoomSite of a room of 5,000 files in script mode, beside libcurl
+//    in this process issuing the rmdir rounds that remove the room folder
+//    through the site folder's file service, 500 entries each, the service's
+//    own batch (goal: at most 1.0); ours checks first that the folder is the
+//    room's and grows its batches on a quick server;
 //  - the same over FTP, beside a Python ftplib recursive delete on the same
 //    FTP server (goal: at most 1.3);
-//  - DeployScripts with force over FTP, beside one curl process sending the
-//    same files with -T --ftp-create-dirs (goal: at most 1.3).
-// Prints the median of interleaved rounds of each (the curl command's start
-// taken off, see CurlAnchors.h; ftplib's time from its connection) and ours /
+//  - DeployScripts with force over FTP, beside libcurl in this process
+//    sending the same files as `curl -T --ftp-create-dirs` (goal: at most 1.3).
+// Prints the median of interleaved rounds of each (CurlAnchors.h; ftplib's
+// time from its connection) and ours /
 // anchor. Run under a
 // display (xvfb-run) from the build's bin folder's parent or anywhere: it
 // works in the program folder the build makes (files/scripts, dravo.swf).
@@ -148,10 +150,10 @@ int main(int argc, char** argv)
         };
     };
 
-    // The anchor issues the rmdir rounds that remove the room in one curl
-    // process, keeping its connection where the server allows: as many as
-    // calling rmdir until "OK" takes on this tree. The code goes in the
-    // body, as the scripts take secrets.
+    // The anchor issues the rmdir rounds that remove the room on one handle,
+    // keeping its connection where the server allows: as many as calling
+    // rmdir until "OK" takes on this tree. The code goes in the body, as the
+    // scripts take secrets.
     const std::string rmdir = site.Url(site.StubName()) + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&arg2=500&id=" +
                               kHostId;
     const std::vector<std::string> login = {"-d", std::string("code=") + kHostCode};
@@ -162,8 +164,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rmdirRounds; ++round) rmdirList.Add(login, rmdir);
     const std::vector<bench::Side> scriptSides = {
         {"DeleteRoomSite (script mode)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(false)},
-        {"curl, " + std::to_string(rmdirRounds) + " rmdir rounds, one process",
-         [&] { return rmdirList.Run(); }, prepare, {"curl"}, [&] { return rmdirList.Check(true) && gone(); }},
+        {"curl, " + std::to_string(rmdirRounds) + " rmdir rounds, libcurl",
+         [&] { return rmdirList.Run(); }, prepare, [&] { return rmdirList.Check(true) && gone(); }},
     };
     bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides), {1.0});
 
@@ -178,7 +180,7 @@ int main(int argc, char** argv)
                                       ftplibTime.Path()) &&
                     gone();
          },
-         prepare, {}, nullptr, [&] { return std::atof(ftplibTime.Read().c_str()); }},
+         prepare, nullptr, [&] { return std::atof(ftplibTime.Read().c_str()); }},
     };
     bench::PrintRow("delete a room of 5000 files, FTP", ftpSides, bench::RunRounds(ftpSides), {1.3});
 
@@ -219,8 +221,8 @@ int main(int argc, char** argv)
         return true;
     };
     const std::vector<bench::Side> deploySides = {
-        {"DeployScripts", [&] { return deployer->DeployScripts(true); }, clearVersion, {}, deployed},
-        {"curl -T, one process", [&] { return bench::Curl(curlArgs); }, clearVersion, {"curl"}, deployed},
+        {"DeployScripts", [&] { return deployer->DeployScripts(true); }, clearVersion, deployed},
+        {"libcurl -T, one connection", [&] { return bench::Curl(curlArgs); }, clearVersion, deployed},
     };
     bench::PrintRow("deploy the scripts and the viewer over FTP", deploySides, bench::RunRounds(deploySides), {1.3});
 

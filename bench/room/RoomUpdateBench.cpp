@@ -1,9 +1,10 @@
 // The host's refresh of every meeting of a room of 300 meetings on a test site
 // (php -S with the real scripts): UpdateRoom(0x04), which renews each
-// meeting's folder and publishes its files, beside one curl process sending
+// meeting's folder and publishes its files, beside libcurl in this process sending
 // the same requests, read back from the server's log, with the same bodies (the
-// anchor). Prints the median of interleaved rounds of each (the curl command's
-// start taken off, see CurlAnchors.h) and ours / anchor (goal: at most 1.0). Run under a display (xvfb-run): the room and meetings are dialogs.
+// anchor). Prints the median of interleaved rounds of each (CurlAnchors.h) and
+// ours / anchor (goal: at most 1.0). Run under a display (xvfb-run): the room
+// and meetings are dialogs.
 #include "CurlAnchors.h"
 #include "SiteReplay.h"
 
@@ -76,32 +77,40 @@ int main(int argc, char** argv)
     // One run of ours gives the requests that the anchor sends, with the room's
     // id and code in their bodies as ours sends them (the log keeps no bodies;
     // without the code the scripts would refuse each request at once).
-    const std::string lastMeeting = site.Path(std::string(kRoom) + "/nmeetings/mt" +
-                                              wxString::Format("%x", 1000 + kMeetings - 1).utf8_string() +
-                                              "/nmeeting.xml");
+    std::vector<std::string> meetingFiles;
+    for (int i = 0; i < kMeetings; ++i)
+        meetingFiles.push_back(site.Path(std::string(kRoom) + "/nmeetings/mt" +
+                                         wxString::Format("%x", 1000 + i).utf8_string() + "/nmeeting.xml"));
     const size_t mark = site.HttpLog().size();
-    room->UpdateRoom(0x04);
+    if (!room->UpdateRoom(0x04)) {
+        std::fprintf(stderr, "UpdateRoom failed\n");
+        return 1;
+    }
     bench::CurlRequests curl;
     if (!bench::LoggedRequests(site, mark, kRoom, size_t(2 * kMeetings), curl, {{"id", kHostId}, {"code", kHostCode}}))
         return 1;
-    // Each side must write the last meeting's file anew: a side whose requests
-    // the scripts refused would otherwise pass with the file of an earlier run.
-    // The file stays (the anchor uploads it), dated back to 1970 before a run.
+    // Each side must write every meeting's file anew: a side whose requests
+    // the scripts refused would otherwise pass with the files of an earlier
+    // run. The files stay (the anchor uploads them), dated back to 1970 before
+    // a run.
     const auto dateBack = [&] {
         const utimbuf longAgo{0, 0};
-        utime(lastMeeting.c_str(), &longAgo);
+        for (const std::string& file : meetingFiles) utime(file.c_str(), &longAgo);
     };
-    const auto lastWritten = [&] {
-        struct stat info {};
-        return stat(lastMeeting.c_str(), &info) == 0 && info.st_mtime > 0;
+    const auto allWritten = [&] {
+        for (const std::string& file : meetingFiles) {
+            struct stat info {};
+            if (stat(file.c_str(), &info) != 0 || info.st_mtime == 0) {
+                std::fprintf(stderr, "%s was not written\n", file.c_str());
+                return false;
+            }
+        }
+        return true;
     };
     const std::vector<bench::Side> sides = {
-        {"UpdateRoom(0x04)", [&] {
-             room->UpdateRoom(0x04);
-             return true;
-         }, dateBack, {}, lastWritten},
-        {"curl, one process", [&] { return curl.Run(); }, dateBack, {"curl"},
-         [&] { return curl.Check() && lastWritten(); }},
+        {"UpdateRoom(0x04)", [&] { return room->UpdateRoom(0x04); }, dateBack, allWritten},
+        {"libcurl, one connection", [&] { return curl.Run(); }, dateBack,
+         [&] { return curl.Check() && allWritten(); }},
     };
     char title[120];
     std::snprintf(title, sizeof title, "refresh every meeting of a room of %d meetings, %zu requests", kMeetings,

@@ -2,8 +2,11 @@
 // 800 x 600 and slide texts) against the anchor measured in the same run: the
 // office suite's plain "--convert-to pdf" followed by pdftoppm on the same file.
 // Two decks: one of text and drawn shapes with a few small pictures, and one
-// of photographs (a large and a small one on every slide). Prints both times,
-// the ratio and the goal (ratio at most 1.3) for each deck.
+// of photographs (a large and a small one on every slide). The sides take
+// turns, each going first in every other round; each round of each side must
+// give every slide as an 800 x 600 JPEG that decodes (slidovar also each
+// slide's text). Prints both times, the ratio and the goal (ratio at most 1.3)
+// for each deck.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,7 +31,7 @@ extern char** environ;
 namespace {
 
 const int kSlides = 40;
-const int kRounds = 3;
+const int kRounds = 4;
 const char* const kPicture =
     "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR42mM4Y2yMFTEMLQkACspMgaigR3AAAAAASUVORK5CYII=";
 
@@ -188,7 +191,66 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// True when the file is a JPEG of 800 x 600 that decodes to its last line.
+bool WholeSlidePicture(const fs::path& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        std::fprintf(stderr, "%s is missing\n", path.c_str());
+        return false;
+    }
+    jpeg_decompress_struct decompressor;
+    jpeg_error_mgr errors;
+    // A damaged file ends the benchmark with libjpeg's message.
+    decompressor.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&decompressor);
+    jpeg_stdio_src(&decompressor, file);
+    jpeg_read_header(&decompressor, TRUE);
+    jpeg_start_decompress(&decompressor);
+    std::vector<JSAMPLE> row(size_t(decompressor.output_width) * size_t(decompressor.output_components));
+    JSAMPROW rows[] = {row.data()};
+    while (decompressor.output_scanline < decompressor.output_height) jpeg_read_scanlines(&decompressor, rows, 1);
+    const bool size = decompressor.output_width == 800 && decompressor.output_height == 600;
+    jpeg_finish_decompress(&decompressor);
+    jpeg_destroy_decompress(&decompressor);
+    std::fclose(file);
+    if (!size) std::fprintf(stderr, "%s is not 800 x 600\n", path.c_str());
+    return size;
+}
+
+// Every slide of slidovar's folder: its picture and its text.
+bool OursWhole(const fs::path& out)
+{
+    for (int i = 1; i <= kSlides; ++i) {
+        if (!WholeSlidePicture(out / ("Slide" + std::to_string(i) + ".JPG"))) return false;
+        if (!fs::exists(out / ("slide" + std::to_string(i) + ".xml"))) {
+            std::fprintf(stderr, "slidovar wrote no text of slide %d\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every page pdftoppm wrote: page-01.jpg ... page-40.jpg, and no more.
+bool AnchorWhole(const fs::path& pdfDir)
+{
+    int pages = 0;
+    for (const auto& entry : fs::directory_iterator(pdfDir))
+        if (entry.path().extension() == ".jpg") ++pages;
+    if (pages != kSlides) {
+        std::fprintf(stderr, "the anchor wrote %d pages, not %d\n", pages, kSlides);
+        return false;
+    }
+    for (int i = 1; i <= kSlides; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%02d.jpg", i);
+        if (!WholeSlidePicture(pdfDir / name)) return false;
+    }
+    return true;
 }
 
 struct Figures {
@@ -196,7 +258,8 @@ struct Figures {
 };
 
 // Converts the deck to .pptx once (setup, not timed), then runs slidovar and
-// the anchor in turn, kRounds times each. False when a side fails.
+// the anchor in turn, kRounds times each, each first in every other round.
+// False when a side fails or leaves out a slide.
 bool Measure(const fs::path& root, const std::string& name, const std::string& flat, Figures& figures)
 {
     const fs::path folder = root / name;
@@ -211,31 +274,39 @@ bool Measure(const fs::path& root, const std::string& name, const std::string& f
     }
     std::string deck = (folder / "deck.pptx").string();
     std::vector<double> ours, anchor;
-    for (int round = 0; round < kRounds; ++round) {
-        fs::path out = folder / ("out" + std::to_string(round));
-        fs::path pdfDir = folder / ("anchor" + std::to_string(round));
+    // The anchor's profile is kept from the setup run, as a plain soffice
+    // keeps the user's; slidovar starts from a new private profile each time.
+    const auto runOurs = [&](const fs::path& out) {
         fs::create_directories(out);
-        auto start = Clock::now();
-        bool ok = Run({SLIDOVAR_PATH, out.string() + ", jpg, 800, 600, " + deck});
+        const auto start = Clock::now();
+        const bool ok = Run({SLIDOVAR_PATH, out.string() + ", jpg, 800, 600, " + deck});
         ours.push_back(Seconds(Clock::now() - start));
-        if (!ok || !fs::exists(out / ("Slide" + std::to_string(kSlides) + ".JPG")) ||
-            !fs::exists(out / ("slide" + std::to_string(kSlides) + ".xml"))) {
+        if (!ok || !OursWhole(out)) {
             std::fprintf(stderr, "slidovar did not write all %d slides of the %s deck.\n", kSlides, name.c_str());
             return false;
         }
-        // The anchor's profile is kept from the setup run, as a plain soffice
-        // keeps the user's; slidovar starts from a new private profile each time.
-        start = Clock::now();
-        ok = Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
-                  pdfDir.string(), deck}) &&
-             Run({"pdftoppm", "-jpeg", "-scale-to-x", "800", "-scale-to-y", "600", (pdfDir / "deck.pdf").string(),
-                  (pdfDir / "page").string()});
+        return true;
+    };
+    const auto runAnchor = [&](const fs::path& pdfDir) {
+        const auto start = Clock::now();
+        const bool ok = Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
+                             pdfDir.string(), deck}) &&
+                        Run({"pdftoppm", "-jpeg", "-scale-to-x", "800", "-scale-to-y", "600",
+                             (pdfDir / "deck.pdf").string(), (pdfDir / "page").string()});
         anchor.push_back(Seconds(Clock::now() - start));
-        if (!ok) {
+        if (!ok || !AnchorWhole(pdfDir)) {
             std::fprintf(stderr, "The anchor (soffice --convert-to pdf, pdftoppm) failed on the %s deck.\n",
                          name.c_str());
             return false;
         }
+        return true;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path out = folder / ("out" + std::to_string(round));
+        const fs::path pdfDir = folder / ("anchor" + std::to_string(round));
+        const bool oursFirst = round % 2 == 0;
+        if (!(oursFirst ? runOurs(out) : runAnchor(pdfDir))) return false;
+        if (!(oursFirst ? runAnchor(pdfDir) : runOurs(out))) return false;
     }
     figures.ours = Median(ours);
     figures.anchor = Median(anchor);

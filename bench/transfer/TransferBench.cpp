@@ -1,7 +1,8 @@
 // Throughput of the transfer client on loopback, 200 MB each way, beside two
 // anchors doing the same work in the same run:
-//  - the curl command line (its process start, measured in the same rounds,
-//    is taken off its figures), and
+//  - the curl command's work done in this process (CurlAnchors.h: the same
+//    options and the settings the command gives each transfer, without a
+//    process start whose cost follows the machine's load), and
 //  - plain libcurl in this process with its default settings.
 // Downloads come from HTTP and FTP peers in a process of their own that send
 // the bytes from memory, so that no server limits the row, each three ways:
@@ -12,26 +13,29 @@
 // a counting stream, libcurl into a callback that keeps nothing, the curl
 // command to /dev/null), which is the transfer alone. Uploads (an HTTP form
 // part, FTP STOR) go to the same peers, which read and drop the bytes, so the
-// receiver does not limit the row.
+// receiver does not limit the row; an FTP upload that did not bring every byte
+// is refused. Every file a side writes is compared with the payload after
+// each run, the curl command's too; a side that fails ends the benchmark.
 // Rounds are interleaved (one round runs every side of a row in turn, in a
 // rotating order; kRounds is a whole number of turns) and the median of
 // kRounds is quoted. Ratios are anchor time / ours, the share of the anchor's
 // throughput we reach: the ratio of the quoted medians, as every benchmark
 // states its ratios (see CurlAnchors.h). Goal: >= 1.0 against the curl command where it does
 // the same work and >= 0.95 against in-process libcurl in every row.
-// A row name (or part of one) as argument runs only the matching rows.
+// A row's name (or part of one) as argument runs only the matching rows.
+#include "CurlAnchors.h"
 #include "LoopbackListen.h"
 #include "net/UrlTransfer.h"
 #include "support/TestSupport.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -54,7 +58,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kSize = 200u * 1024 * 1024;
-constexpr int kRounds = 16;
+constexpr int kRounds = 18;  // a whole number of turns of the three sides
 
 double Seconds(const char* what, const std::function<bool()>& run)
 {
@@ -66,31 +70,18 @@ double Seconds(const char* what, const std::function<bool()>& run)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
+// True when the file holds exactly the payload; it is emptied after the
+// check, so that no side finds a whole file from an earlier run.
+bool SameAsPayload(const std::string& path, const std::string& payload)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Runs the curl command to its end. It starts through posix_spawnp, not the
-// test support's fork: a fork copies this process's page tables, and a start
-// of the command took 33 ms so from a process holding 600 MB, against 8 ms.
-bool Curl(std::vector<std::string> args)
-{
-    args.insert(args.begin(), {"curl", "-s", "-S", "--fail"});
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0)
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
         return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::string bytes(payload.size() + 1, '\0');
+    const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    std::filesystem::resize_file(path, 0);
+    return read == payload.size() && std::memcmp(bytes.data(), payload.data(), read) == 0;
 }
 
 // Reads a connection to its end, or up to limit bytes, keeping nothing.
@@ -252,8 +243,9 @@ private:
                     close(dataListener);
                     dataListener = -1;
                     bool sent = data >= 0;
+                    // An upload counts only when every byte came.
                     if (sent && verb == "STOR")
-                        Drain(data);
+                        sent = Drain(data) == static_cast<long long>(payload_.size());
                     else if (sent)
                         sent = SendAll(data, payload_);
                     if (data >= 0)
@@ -487,18 +479,22 @@ int main(int argc, char** argv)
         std::function<bool()> ours;
         std::function<bool()> curl;  // empty: no like-for-like curl command
         std::function<bool()> libcurl;
+        // The files the sides write (ours, curl, libcurl), each checked
+        // against the payload after every run; empty: none.
+        std::array<std::string, 3> files{};
     };
     const std::string webFile = peers.HttpUrl("payload.bin");
     const std::string ftpFile = peers.FtpUrl("down.bin");
     const Row rows[] = {
         {"HTTP to file", [&] { UrlTransfer t; return toFile(t, webFile); },
-         [&] { return Curl({"-o", curlFile, webFile}); },
-         [&] { return PlainCurl().Download(webFile, "", libcurlFile); }},
+         [&] { return bench::Curl({"-o", curlFile, webFile}); },
+         [&] { return PlainCurl().Download(webFile, "", libcurlFile); },
+         {ourFile, curlFile, libcurlFile}},
         {"HTTP to memory", [&] { UrlTransfer t; return toMemory(t, webFile); },
          nullptr,
          [&] { return PlainCurl().DownloadToMemory(webFile, ""); }},
         {"HTTP dropped", [&] { UrlTransfer t; return dropped(t, webFile); },
-         [&] { return Curl({"-o", "/dev/null", webFile}); },
+         [&] { return bench::Curl({"-o", "/dev/null", webFile}); },
          [&] { return PlainCurl().DownloadDropped(webFile, ""); }},
         {"HTTP form upload",
          [&] {
@@ -506,68 +502,66 @@ int main(int argc, char** argv)
              return t.PostData(wxString(peers.HttpUrl("sink")), payload.data(), payload.size(), false);
          },
          [&] {
-             return Curl({"-o", "/dev/null", "-F", "userfile=@" + localFile + ";type=application/octet-stream",
+             return bench::Curl({"-o", "/dev/null", "-F", "userfile=@" + localFile + ";type=application/octet-stream",
                           peers.HttpUrl("sink")});
          },
          [&] { return PlainCurl().FormUpload(peers.HttpUrl("sink"), payload); }},
         {"FTP to file", [&] { return toFile(*ftpTransfer(), ftpFile); },
-         [&] { return Curl({"-u", ftpLogin, "-o", curlFile, ftpFile}); },
-         [&] { return PlainCurl().Download(ftpFile, ftpLogin, libcurlFile); }},
+         [&] { return bench::Curl({"-u", ftpLogin, "-o", curlFile, ftpFile}); },
+         [&] { return PlainCurl().Download(ftpFile, ftpLogin, libcurlFile); },
+         {ourFile, curlFile, libcurlFile}},
         {"FTP to memory", [&] { return toMemory(*ftpTransfer(), ftpFile); },
          nullptr,
          [&] { return PlainCurl().DownloadToMemory(ftpFile, ftpLogin); }},
         {"FTP dropped", [&] { return dropped(*ftpTransfer(), ftpFile); },
-         [&] { return Curl({"-u", ftpLogin, "-o", "/dev/null", ftpFile}); },
+         [&] { return bench::Curl({"-u", ftpLogin, "-o", "/dev/null", ftpFile}); },
          [&] { return PlainCurl().DownloadDropped(ftpFile, ftpLogin); }},
         {"FTP upload",
          [&] {
              return ftpTransfer()->FtpUploadData(wxString(peers.FtpUrl("up/ours.bin")), payload.data(), payload.size(),
                                                  false);
          },
-         [&] { return Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, peers.FtpUrl("up/curl.bin")}); },
+         [&] { return bench::Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, peers.FtpUrl("up/curl.bin")}); },
          [&] { return PlainCurl().FtpUpload(peers.FtpUrl("up/libcurl.bin"), ftpLogin, payload); }},
     };
 
-    std::printf("200 MB, median of %d interleaved rounds after one warm-up; the curl command's start (the\n"
-                "median of one run per round of the row) taken off; ratios: of the medians\n",
-                kRounds);
-    std::printf("%-18s %9s %9s %9s %9s %10s %12s\n", "", "ours (s)", "curl (s)", "libcurl", "start", "curl/ours",
-                "libcurl/ours");
+    std::printf("200 MB, median of %d interleaved rounds after one warm-up; ratios: of the medians\n", kRounds);
+    std::printf("%-18s %9s %9s %9s %10s %12s\n", "", "ours (s)", "curl (s)", "libcurl", "curl/ours", "libcurl/ours");
     bool met = true;
     for (const Row& row : rows) {
         if (argc > 1 && !std::strstr(row.name, argv[1]))
             continue;
-        // The curl command's own start and end, measured as a fourth side: the
-        // machine's load changes it from row to row.
-        const std::function<bool()> start = [&] { return Curl({"-o", "/dev/null", "file:///dev/null"}); };
-        std::vector<double> ours, curl, libcurl, starts;
+        std::vector<double> ours, curl, libcurl;
         for (int round = 0; round <= kRounds; ++round) {
             // The rotating order keeps the page cache and the servers' state from
             // favouring one side; round 0 only warms up.
-            const std::function<bool()>* sides[] = {&row.ours, &row.curl, &row.libcurl, &start};
-            std::vector<double>* figures[] = {&ours, &curl, &libcurl, &starts};
-            for (int k = 0; k < 4; ++k) {
-                const int side = (k + round) % 4;
+            const std::function<bool()>* sides[] = {&row.ours, &row.curl, &row.libcurl};
+            std::vector<double>* figures[] = {&ours, &curl, &libcurl};
+            for (int k = 0; k < 3; ++k) {
+                const int side = (k + round) % 3;
                 if (!*sides[side])
                     continue;
                 const double seconds = Seconds(row.name, *sides[side]);
+                if (!row.files[size_t(side)].empty() && !SameAsPayload(row.files[size_t(side)], payload)) {
+                    std::fprintf(stderr, "%s: %s is not the payload\n", row.name, row.files[size_t(side)].c_str());
+                    return 1;
+                }
                 if (round > 0)
                     figures[side]->push_back(seconds);
             }
         }
-        const double curlStart = Median(starts);
-        const double o = Median(ours), l = Median(libcurl);
+        const double o = bench::Median(ours), l = bench::Median(libcurl);
         const double libcurlRatio = l / o;
         met = met && libcurlRatio >= 0.95;
         if (row.curl) {
-            const double curlRatio = (Median(curl) - curlStart) / o;
+            const double curlRatio = bench::Median(curl) / o;
             met = met && curlRatio >= 1.0;
-            std::printf("%-18s %9.3f %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, Median(curl) - curlStart, l,
-                        curlStart, curlRatio, libcurlRatio);
-        } else {
-            std::printf("%-18s %9.3f %9s %9.3f %9.3f %10s %12.2f\n", row.name, o, "-", l, curlStart, "-",
+            std::printf("%-18s %9.3f %9.3f %9.3f %10.2f %12.2f\n", row.name, o, bench::Median(curl), l, curlRatio,
                         libcurlRatio);
+        } else {
+            std::printf("%-18s %9.3f %9s %9.3f %10s %12.2f\n", row.name, o, "-", l, "-", libcurlRatio);
         }
+        std::fflush(stdout);
     }
     std::printf("goal (>= 1.0 of the curl command where it does the same work, >= 0.95 of libcurl in every row): "
                 "%s\n",

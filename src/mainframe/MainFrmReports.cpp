@@ -178,10 +178,13 @@ void NMainFrm::WriteActivityReport(const wxString& searchWords)
     const int count = static_cast<int>(rows.size());
     wxProgressDialog progress(_("Progress"), wxString::Format(_("Processing '%s'..."), title), count, this,
                               wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    // A log that cannot be read is left out, and the host is told which.
+    wxArrayString unread;
     for (int k = 0; k < count; ++k) {
         progress.Update(k, wxEmptyString);
         const long row = rows[static_cast<size_t>(k)];
-        writer->AddLog(GetLogPath(row), reportsList->GetItemText(row));
+        if (!writer->AddLog(GetLogPath(row), reportsList->GetItemText(row)))
+            unread.Add(reportsList->GetItemText(row));
     }
     writer->End();
     writer.reset();
@@ -190,6 +193,11 @@ void NMainFrm::WriteActivityReport(const wxString& searchWords)
     if (!written) {
         ReportError(_("Couldn't write to file '%s'."), file);
         return;
+    }
+    if (!unread.empty()) {
+        wxString names;
+        for (const wxString& name : unread) names += (names.empty() ? "'" : ", '") + name + "'";
+        ReportError(_("The report leaves out the meeting logs that couldn't be read: %s"), names);
     }
     OpenUrlOrFile(file, meetingRunning, false);
 }

@@ -37,12 +37,13 @@ void ReportWriter::Begin(wxOutputStream* stream, SiteConnection* connection, con
     WriteHeader();
 }
 
-void ReportWriter::AddLog(const wxString& logPath, const wxString& label)
+bool ReportWriter::AddLog(const wxString& logPath, const wxString& label)
 {
     Reset(label);
     MeetingLogFile log(logPath, connection_, this, filter_);
-    log.Load();
+    const bool read = log.Load();
     Flush();
+    return read;
 }
 
 void ReportWriter::WriteText(const wxString& text)

@@ -58,8 +58,9 @@ public:
     // stream and connection are not owned and must outlive the report.
     void Begin(wxOutputStream* stream, SiteConnection* connection, const wxString& title, const wxString& filter);
     // Reads one log of the site (a path relative to the connection's site) into
-    // the report; a log that cannot be read adds nothing.
-    void AddLog(const wxString& logPath, const wxString& label);
+    // the report; false when it could not be fetched or read, and then it
+    // adds nothing.
+    bool AddLog(const wxString& logPath, const wxString& label);
     void End() { WriteFooter(); }
 
 protected:

@@ -7,6 +7,7 @@
 #include "util/TextUtil.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include <wx/app.h>
@@ -270,10 +271,13 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume, const std::fu
     if (folder.empty()) return false;
     wxString target = folder;
     if (target.EndsWith("/")) target.RemoveLast();
-    const wxString url = NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), 500), true);
+    int batch = kFirstRmDirBatch;
     // A server that keeps answering CONTINUE would hold the program forever.
     for (int round = 0; round < kMaxRmDirRounds; ++round) {
         if (beforeRound && !beforeRound(round)) return false;
+        const wxString url =
+            NftpUrl(wxString::Format("cmd=rmdir&arg1=%s&arg2=%d", EncodeUrlText(target), batch), true);
+        const auto sent = std::chrono::steady_clock::now();
         if (!http_.PostFields(url, std::string(), askResume)) {
             const wxString reply = GetReplyText();
             if (!reply.empty()) ReportErrorText(reply);
@@ -285,6 +289,8 @@ bool SiteConnection::RmDir(const wxString& folder, bool askResume, const std::fu
             if (!reply.empty()) ReportErrorText(reply);
             return false;
         }
+        if (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(kQuickRmDirRoundMs))
+            batch = std::min(2 * batch, kMostRmDirBatch);
     }
     ReportError(_("Couldn't delete folder '%s'."), target);
     return false;

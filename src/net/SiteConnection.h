@@ -44,9 +44,16 @@ private:
 
 class SiteConnection {
 public:
-    // Most CONTINUE answers one RmDir accepts (each is a batch of 500 entries)
-    // before it gives up on a server that never finishes.
+    // Most CONTINUE answers one RmDir accepts (each a batch of at least 500
+    // entries) before it gives up on a server that never finishes.
     static constexpr int kMaxRmDirRounds = 10000;
+    // The entries RmDir's first request removes; the batch doubles after each
+    // request answered within kQuickRmDirRoundMs, up to the file service's
+    // most, so that a large folder takes few round trips on a quick server
+    // while each request stays short on a slow one.
+    static constexpr int kFirstRmDirBatch = 500;
+    static constexpr int kMostRmDirBatch = 10000;
+    static constexpr int kQuickRmDirRoundMs = 1000;
 
     SiteConnection() = default;
     SiteConnection(const SiteConnection&) = delete;

@@ -161,7 +161,9 @@ public:
     bool CheckFolderPermissions();
     bool UpdateRoomFiles(int flags);
     wxString GetVCard() const;
-    void UpdateRoom(int flags);
+    // Publishes what flags name; true when all of it was done (a failure or a
+    // cancel has been reported or was the user's own).
+    bool UpdateRoom(int flags);
     // Points the connection at the site folder (no script sub-folder) with the
     // host id and code, or back at the room folder.
     void PointAtSiteFolder();

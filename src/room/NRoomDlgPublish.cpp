@@ -308,25 +308,25 @@ bool NRoomDlg::UpdateRoomFiles(int flags)
     return result;
 }
 
-void NRoomDlg::UpdateRoom(int flags)
+bool NRoomDlg::UpdateRoom(int flags)
 {
-    if (!LoginAsHost) return;
+    if (!LoginAsHost) return false;
     RoomFolderGuard backToRoom(*this);
     PointAtSiteFolder();
     if (flags & 0x20) {
         CombinedScriptMode = true;
         if (!DeployScripts(true)) {
             ReportError(_("Couldn't create/update files in the meeting directory."));
-            return;
+            return false;
         }
     }
     if (flags & 0x01) {
         CombinedScriptMode = true;
         // These report their own failures (and nothing for a cancel).
-        if (!CreateRoomFolder(false)) return;
+        if (!CreateRoomFolder(false)) return false;
         PointAtRoomFolder();
         CheckFolderPermissions();
-        if (!UpdateRoomFiles(0x11) || !UploadMedia()) return;
+        if (!UpdateRoomFiles(0x11) || !UploadMedia()) return false;
     }
     if (flags & 0x04) {
         CombinedScriptMode = true;
@@ -338,8 +338,9 @@ void NRoomDlg::UpdateRoom(int flags)
             NMeetingInfoDlg& meeting = *meetings[i];
             const wxString message = wxString::Format(_("Updating '%s'..."), meeting.GetMeetingTitle());
             // Each request reports its own failure, with the cause.
-            if (!ShowStep(progress.get(), 2 * i, message) || !meeting.CreateOnSite()) return;
-            if (!ShowStep(progress.get(), 2 * i + 1) || !meeting.Save()) return;
+            if (!ShowStep(progress.get(), 2 * i, message) || !meeting.CreateOnSite()) return false;
+            if (!ShowStep(progress.get(), 2 * i + 1) || !meeting.Save()) return false;
         }
     }
+    return true;
 }

@@ -391,8 +391,9 @@ TEST(MeetingLogTest, TheFilterChoosesEntriesPeopleAndRespondents)
         SCOPED_TRACE(c.filter);
         RecordingWriter writer;
         writer.Begin(nullptr, nullptr, "Activity Report", c.filter);
-        writer.AddLog(Wide(dir.File("log.xml")), "log");
-        writer.AddLog(Wide(dir.File("missing.xml")), "gone");
+        EXPECT_TRUE(writer.AddLog(Wide(dir.File("log.xml")), "log"));
+        // A log that cannot be read says so, and adds nothing.
+        EXPECT_FALSE(writer.AddLog(Wide(dir.File("missing.xml")), "gone"));
         writer.End();
         EXPECT_EQ(c.calls, writer.calls);
     }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
+#include <vector>
 #include <wx/mstream.h>
 
 namespace fs = std::filesystem;
@@ -158,8 +160,28 @@ TEST_P(SiteCommandsTest, RmDirRepeatsWhileTheScriptDeletesInBatches)
     const std::string big = site.Path("room/big");
     fs::create_directories(big + "/inner");
     for (int i = 0; i < 1200; ++i) WriteBytes(big + (i % 2 ? "/inner/f" : "/f") + std::to_string(i), "x");
-    EXPECT_TRUE(connection.RmDir("big", false));
+    const size_t mark = site.HttpLog().size();
+    int rounds = 0;
+    EXPECT_TRUE(connection.RmDir("big", false, [&](int) { return ++rounds > 0; }));
     EXPECT_FALSE(fs::exists(big));
+    // The batches: 500 entries first, then each as large as the one before or
+    // twice that, never more than the file service takes.
+    std::vector<int> batches;
+    for (int wait = 0; wait < 3000 && int(batches.size()) < rounds; ++wait) {
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        batches.clear();
+        const std::string log = site.HttpLog().substr(mark);
+        const std::regex rmdir("cmd=rmdir&arg1=big&arg2=([0-9]+)");
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), rmdir); it != std::sregex_iterator(); ++it)
+            batches.push_back(std::stoi((*it)[1]));
+    }
+    ASSERT_EQ(int(batches.size()), rounds);
+    ASSERT_GE(rounds, 2) << "1,200 entries take more than the first batch";
+    EXPECT_EQ(batches[0], SiteConnection::kFirstRmDirBatch);
+    for (size_t i = 1; i < batches.size(); ++i) {
+        EXPECT_TRUE(batches[i] == batches[i - 1] || batches[i] == 2 * batches[i - 1]) << batches[i];
+        EXPECT_LE(batches[i], SiteConnection::kMostRmDirBatch);
+    }
     EXPECT_FALSE(connection.RmDir("", false));
     EXPECT_TRUE(fs::exists(site.Path("room")));
 }
