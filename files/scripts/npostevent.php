@@ -99,16 +99,27 @@ $NPE_ELEMENTS = array(
 // tens of thousands would cost seconds for every post.
 $NPE_MAX_ATTRIBUTES = 256;
 
-// The most attributes that one tag of the text has, counted without parsing
-// (in one pass, by the quoted values between "<" and the tag's end; character
-// data, comments and processing instructions are passed over); malformed text
-// counts high, never low.
-function npe_most_attributes($bytes)
+// The most pieces of markup (tags, comments, processing instructions, CDATA
+// sections) that a body posted without the host's key may hold: such a body
+// is one element of its type holding at most text. The parser makes a node of
+// every piece, and a body within the size bound holds a quarter of a million
+// of them, which would cost a third of a second for every such post, refused
+// or not, and never counted against its address.
+$NPE_KEYLESS_MARKUP = 16;
+
+// The pieces of markup of the text (tags, comments, processing instructions,
+// CDATA sections) and the most attributes that one tag has, counted without
+// parsing (in one pass, by the quoted values between "<" and the tag's end;
+// character data, comments and processing instructions are passed over);
+// malformed text counts high, never low. Counting stops once the pieces pass
+// $mostPieces, so that a body refused for them costs no more than its bound.
+function npe_markup($bytes, $mostPieces)
 {
+    $pieces = 0;
     $most = 0;
     $length = strlen($bytes);
     $at = 0;
-    while (($at = strpos($bytes, '<', $at)) !== false) {
+    while (($at = strpos($bytes, '<', $at)) !== false && $pieces++ <= $mostPieces) {
         foreach (array('<![CDATA[' => ']]>', '<!--' => '-->', '<?' => '?>') as $open => $close) {
             if (substr_compare($bytes, $open, $at, strlen($open)) === 0) {
                 $end = strpos($bytes, $close, $at + strlen($open));
@@ -131,7 +142,7 @@ function npe_most_attributes($bytes)
         }
         $most = max($most, $count);
     }
-    return $most;
+    return array($pieces, $most);
 }
 
 // A header value: UTF-8 of characters XML allows, without control characters,
@@ -158,19 +169,23 @@ function npe_escape($text)
 
 // The posted body as one element, or '' for an empty body or a type without
 // one. Refuses a body that is not one well-formed element of the type's body
-// element, and any document type declaration; of the element it keeps only
-// what the type defines ($NPE_ELEMENTS).
+// element, any document type declaration and a body of more than $mostPieces
+// pieces of markup; of the element it keeps only what the type defines
+// ($NPE_ELEMENTS).
 // $public: the element that the list keeps (an attendee card without its
 // personal fields), or null when it is the body itself.
-function npe_body($bytes, $type, &$public)
+function npe_body($bytes, $type, &$public, $mostPieces)
 {
     global $NPE_BODY_OF_TYPE, $NAT_CARD_VALUE_BYTES, $NPE_MAX_ATTRIBUTES;
     $public = null;
     if (trim($bytes) === '' || !isset($NPE_BODY_OF_TYPE[$type])) {
         return '';
     }
-    if (!npe_is_utf8($bytes) || stripos($bytes, '<!DOCTYPE') !== false
-        || npe_most_attributes($bytes) > $NPE_MAX_ATTRIBUTES) {
+    if (!npe_is_utf8($bytes) || stripos($bytes, '<!DOCTYPE') !== false) {
+        nq_error('invalid event body');
+    }
+    list($pieces, $attributes) = npe_markup($bytes, $mostPieces);
+    if ($pieces > $mostPieces || $attributes > $NPE_MAX_ATTRIBUTES) {
         nq_error('invalid event body');
     }
     $doc = new DOMDocument();
@@ -539,7 +554,7 @@ $bytes = nq_request_body($NPE_MAX_BODY);
 if ($bytes === false) {
     nq_error('event too large');
 }
-$body = npe_body($bytes, $type, $publicBody);
+$body = npe_body($bytes, $type, $publicBody, $kind === 'host' ? PHP_INT_MAX : $NPE_KEYLESS_MARKUP);
 
 // The client's user agent stays in the attendee state: with the address it
 // binds an attendee to his id.

@@ -781,6 +781,52 @@ TEST_P(MeetingAuthorityTest, AnElementOfThousandsOfAttributesIsRefused)
             << text.substr(0, 40);
 }
 
+// The parser makes a node of every tag, comment and CDATA section: a body
+// within the size bound holds a quarter of a million of them and costs the
+// server a third of a second, a cost that a refused or malformed post, never
+// counted against its address, would bring back at will. A body posted
+// without the host's key (an attendee's: one element and its text) is
+// refused before it is parsed when it holds more than a few pieces of markup;
+// the host's drawings of thousands of points still pass.
+TEST_P(MeetingAuthorityTest, AnAttendeesBodyOfThousandsOfNodesIsRefusedBeforeItIsParsed)
+{
+    ASSERT_EQ("OK", Post("evtdir=evt&type=AddAttendee&from=77&id=1", kCard, "Ann"));
+    const std::string many = Repeat("<b/>", 50000);
+    const std::string some = Repeat("<b/>", 5000);
+    const struct {
+        const char* what;
+        std::string query;
+        std::string body;
+        std::string reply;
+    } posts[] = {
+        {"empty elements", "type=SendMessage&from=77", "<message>" + many + "</message>", "ERROR: invalid event body"},
+        {"the same, never closed", "type=SendMessage&from=77", "<message>" + many, "ERROR: invalid event body"},
+        {"comments", "type=SendMessage&from=77", "<message>" + Repeat("<!--c-->", 50000) + "</message>",
+         "ERROR: invalid event body"},
+        {"CDATA sections", "type=SendMessage&from=77", "<message>" + Repeat("<![CDATA[c]]>", 50000) + "</message>",
+         "ERROR: invalid event body"},
+        {"processing instructions", "type=SendMessage&from=77", "<message>" + Repeat("<?p?>", 50000) + "</message>",
+         "ERROR: invalid event body"},
+        {"a card", "type=AddAttendee&from=78", "<attendeeinfo fullname=\"B\">" + many + "</attendeeinfo>",
+         "ERROR: invalid event body"},
+        {"an answer", "type=SendAnswer&from=77", "<answer questionid=\"5\" choice=\"1\">" + many + "</answer>",
+         "ERROR: invalid event body"},
+        // A chat line of less-than signs is text; so is a line in a few CDATA sections.
+        {"a long chat line", "type=SendMessage&from=77", "<message>" + Repeat("&lt;b/&gt;", 5000) + "</message>", "OK"},
+        {"a line in CDATA", "type=SendMessage&from=77", "<message><![CDATA[" + some + "]]><![CDATA[x]]></message>",
+         "OK"},
+        {"the host's drawing", "type=DrawShape&from=42" + kKey,
+         "<lines color=\"1\"><m x=\"0\" y=\"0\"/>" + Repeat("<l x=\"1\" y=\"2\"/>", 20000) + "</lines>", "OK"},
+    };
+    for (const auto& p : posts) {
+        const std::string before = List();
+        EXPECT_EQ(p.reply, Post("evtdir=evt&id=2&" + p.query, p.body, "Ann")) << p.what;
+        if (p.reply != "OK") {
+            EXPECT_EQ(before, List()) << p.what;
+        }
+    }
+}
+
 TEST_P(MeetingAuthorityTest, ThePollCountReadsOnlyWhatWasAppended)
 {
     ASSERT_EQ("OK", Post("evtdir=evt&type=SendQuestion&from=42&id=1" + kKey,
