@@ -17,7 +17,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 #include <wx/config.h>
 
@@ -35,18 +34,6 @@ const char kHostCode[] = "90210";
 const int kRoomId = 0x51;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-template <typename Predicate>
-bool WaitUntil(Predicate done, std::chrono::seconds timeout = std::chrono::seconds(60))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
 
 // The files of the tree below prefix that the program reads, besides its data folders.
 const char* const kTreeFiles[] = {
@@ -165,7 +152,7 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
     {
         ChildProcess help;
         ASSERT_TRUE(help.Start({Prefix() + "/bin/quorvex-local-site", "--help"}, "/", Environment("")));
-        ASSERT_EQ(help.Wait(std::chrono::seconds(60)), 0) << help.Output();
+        ASSERT_EQ(help.Wait(kReportWait), 0) << help.Output();
         const std::string said = help.Output();
         EXPECT_TRUE(Contains(said, "Usage: quorvex-local-site ")) << said;
         EXPECT_TRUE(Contains(said, "Usage: quorvex ")) << said;
@@ -176,7 +163,7 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
     // after the site answered.
     ChildProcess local;
     ASSERT_TRUE(local.Start({Prefix() + "/bin/quorvex-local-site", "--version"}, "/", Environment("")));
-    ASSERT_EQ(local.Wait(std::chrono::seconds(60)), 0) << local.Output();
+    ASSERT_EQ(local.Wait(kReportWait), 0) << local.Output();
     const std::string said = local.Output();
     EXPECT_TRUE(Contains(said, std::string("quorvex ") + kVersion + "\n")) << said;
     const std::string intro = "Local meeting site: http://127.0.0.1:";
@@ -196,14 +183,14 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
     EXPECT_TRUE(Contains(init, "</dravoInit>")) << init;
 
     // The server ended with the program.
-    EXPECT_TRUE(WaitUntil([&] { return !WaitForPort(port, std::chrono::milliseconds(100)); }));
+    EXPECT_TRUE(WaitForReport([&] { return !WaitForPort(port, std::chrono::milliseconds(100)); }));
 
     // The next run keeps this run's log beside its own.
     const std::string firstLog = ReadBytes(data + "/local-site.log");
     EXPECT_FALSE(firstLog.empty());
     ChildProcess again;
     ASSERT_TRUE(again.Start({Prefix() + "/bin/quorvex-local-site", "--version"}, "/", Environment("")));
-    ASSERT_EQ(again.Wait(std::chrono::seconds(60)), 0) << again.Output();
+    ASSERT_EQ(again.Wait(kReportWait), 0) << again.Output();
     EXPECT_EQ(ReadBytes(data + "/local-site.log.1"), firstLog);
     EXPECT_TRUE(FileExists(data + "/local-site.log"));
 }
@@ -261,7 +248,7 @@ TEST_F(InstalledTreeTest, StartedFromRootItPublishesItsRoom)
     ChildProcess program;
     ASSERT_TRUE(program.Start({Prefix() + "/bin/quorvex"}, "/", Environment(screen.Name())));
     const std::string version = kVersion;
-    const bool deployed = WaitUntil([&] {
+    const bool deployed = WaitForReport([&] {
         return FileExists(site.Path(site.StubName())) || !program.Running();
     });
     EXPECT_TRUE(deployed && program.Running()) << Log() << program.Output();
@@ -272,13 +259,13 @@ TEST_F(InstalledTreeTest, StartedFromRootItPublishesItsRoom)
     for (const char* file : {"nscript.php", "nftp.php", "ninclude.php", "dravo.swf", "locale/en.xml"})
         EXPECT_TRUE(FileExists(site.Path(version + "/" + file))) << file;
     EXPECT_EQ(ReadBytes(site.Path(version + "/dravo.swf")), ReadBytes(Prefix() + "/share/quorvex/dravo.swf"));
-    EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), "Entering meeting room"); })) << Log();
+    EXPECT_TRUE(WaitForReport([&] { return Contains(Log(), "Entering meeting room"); })) << Log();
     EXPECT_FALSE(Contains(Log(), "Couldn't")) << Log();
 
     ChildProcess quit;
     ASSERT_TRUE(quit.Start({Prefix() + "/bin/quorvex", "--quit"}, "/", Environment(screen.Name())));
-    EXPECT_EQ(quit.Wait(std::chrono::seconds(30)), 0) << quit.Output();
-    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << Log();
+    EXPECT_EQ(quit.Wait(kReportWait), 0) << quit.Output();
+    EXPECT_EQ(program.Wait(kReportWait), 0) << Log();
 }
 
 // The Debian package: made by cpack from this build, it declares the

@@ -29,18 +29,6 @@ namespace {
 
 const char kWindowTitle[] = "Dravo";
 
-template <typename Predicate>
-bool WaitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -68,7 +56,7 @@ protected:
         bystander_ = new ChildProcess;
         bystander_->Start({Program()}, RuntimeDir(), EnvironmentFor(bystanderRoot_->Path(), bystanderScreen_->Name()));
         const std::string log = bystanderRoot_->File("run") + "/dravo_tmp/dravo.log";
-        if (!WaitUntil([&] { return Contains(ReadBytes(log), "version 2.0.31.0"); }, std::chrono::seconds(60)))
+        if (!WaitForReport([&] { return Contains(ReadBytes(log), "version 2.0.31.0"); }))
             setUpError_ = "the bystander copy did not start: " + bystander_->Output();
     }
 
@@ -156,10 +144,10 @@ protected:
     void StartFirst(ChildProcess& first, const std::vector<std::string>& args = {}, bool shown = true)
     {
         ASSERT_TRUE(Launch(first, args));
-        ASSERT_TRUE(WaitUntil([&] { return Contains(Log(), "version 2.0.31.0") && FileExists(SocketPath()); }))
+        ASSERT_TRUE(WaitForReport([&] { return Contains(Log(), "version 2.0.31.0") && FileExists(SocketPath()); }))
             << first.Output() << Log();
         if (shown) {
-            ASSERT_TRUE(WaitUntil([&] { return WindowViewable(); })) << first.Output();
+            ASSERT_TRUE(WaitForReport([&] { return WindowViewable(); })) << first.Output();
         }
     }
 
@@ -168,7 +156,7 @@ protected:
     {
         ChildProcess second;
         EXPECT_TRUE(Launch(second, args));
-        const int rc = second.Wait(std::chrono::seconds(20));
+        const int rc = second.Wait(kReportWait);
         EXPECT_FALSE(second.Running()) << "the second start did not end";
         return rc;
     }
@@ -189,7 +177,7 @@ protected:
     // window): one window is waited for.
     bool ShowsOneWindow() const
     {
-        return WaitUntil([&] { return MainWindows().size() == 1; });
+        return WaitForReport([&] { return MainWindows().size() == 1; });
     }
     std::vector<std::string> MainWindows() const
     {
@@ -275,7 +263,7 @@ protected:
     int CloseAndWait(ChildProcess& first) const
     {
         X({"wmctrl", "-c", kWindowTitle});
-        return first.Wait(std::chrono::seconds(20));
+        return first.Wait(kReportWait);
     }
 
     // No toolkit or GTK warning: a start that prints one lays a control out
@@ -366,16 +354,16 @@ TEST_F(StartupTest, FirstStartPreparesSettingsLogAndInitFileAndExitIsLogged)
         // a message box with the program's title); closing it skips that.
         if (c.initLoaded) {
             std::string box;
-            EXPECT_TRUE(WaitUntil([&] { return !(box = MessageBox()).empty(); })) << X({"wmctrl", "-l"});
+            EXPECT_TRUE(WaitForReport([&] { return !(box = MessageBox()).empty(); })) << X({"wmctrl", "-l"});
             X({"wmctrl", "-i", "-c", box});
-            EXPECT_TRUE(WaitUntil([&] { return MessageBox().empty(); })) << X({"wmctrl", "-l"});
+            EXPECT_TRUE(WaitForReport([&] { return MessageBox().empty(); })) << X({"wmctrl", "-l"});
         }
         // A session file that cannot be joined (no user id given) is reported.
         if (!c.args.empty()) {
             std::string box;
-            EXPECT_TRUE(WaitUntil([&] { return !(box = WindowTitled("Error")).empty(); })) << X({"wmctrl", "-l"});
+            EXPECT_TRUE(WaitForReport([&] { return !(box = WindowTitled("Error")).empty(); })) << X({"wmctrl", "-l"});
             X({"wmctrl", "-i", "-c", box});
-            EXPECT_TRUE(WaitUntil([&] { return WindowTitled("Error").empty(); })) << X({"wmctrl", "-l"});
+            EXPECT_TRUE(WaitForReport([&] { return WindowTitled("Error").empty(); })) << X({"wmctrl", "-l"});
             EXPECT_TRUE(Contains(Log(), "User ID is not set.")) << Log();
         }
         EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
@@ -393,8 +381,8 @@ TEST_F(StartupTest, AStartRightAfterExitComesUp)
     X({"wmctrl", "-c", kWindowTitle});
     ChildProcess next;
     ASSERT_TRUE(Launch(next, {}));
-    EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0) << first.Output();
-    ASSERT_TRUE(WaitUntil([&] { return WindowViewable() && FileExists(SocketPath()); }, std::chrono::seconds(30)))
+    EXPECT_EQ(first.Wait(kReportWait), 0) << first.Output();
+    ASSERT_TRUE(WaitForReport([&] { return WindowViewable() && FileExists(SocketPath()); }))
         << next.Output();
     EXPECT_TRUE(next.Running());
     EXPECT_FALSE(Contains(X({"wmctrl", "-l"}), "Dravo Information"));
@@ -411,7 +399,7 @@ TEST_F(StartupTest, StartsUnderAnyNameOrLink)
     fs::create_symlink(Program(), link);
     ChildProcess first;
     ASSERT_TRUE(Launch(first, {}, link));
-    ASSERT_TRUE(WaitUntil([&] { return WindowViewable(); })) << first.Output();
+    ASSERT_TRUE(WaitForReport([&] { return WindowViewable(); })) << first.Output();
     EXPECT_TRUE(Contains(Log(), "Dravo version 2.0.31.0")) << Log();
     EXPECT_FALSE(Contains(first.Output(), "Missing resource data.")) << first.Output();
     EXPECT_EQ(CloseAndWait(first), 0) << first.Output();
@@ -494,9 +482,9 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
         SCOPED_TRACE(c.args[0]);
         fs::remove(response);
         EXPECT_EQ(RunSecond(c.args), 0) << "a second start that handed its command over succeeded";
-        EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), c.expected); })) << Log();
+        EXPECT_TRUE(WaitForReport([&] { return Contains(Log(), c.expected); })) << Log();
         if (c.answered) {
-            EXPECT_TRUE(WaitUntil([&] { return FileExists(response); }));
+            EXPECT_TRUE(WaitForReport([&] { return FileExists(response); }));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_FALSE(FileExists(response)) << "a link named the file to write";
@@ -509,7 +497,7 @@ TEST_F(StartupTest, SecondStartForwardsItsCommandAndEnds)
 
     // A forwarded "quit" ends the running copy.
     RunSecond({"--quit"});
-    EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
+    EXPECT_EQ(first.Wait(kReportWait), 0) << Log();
     EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
     EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
 }
@@ -520,10 +508,10 @@ TEST_F(StartupTest, ALinkMistakeIsShownInAWindow)
 {
     ChildProcess mistaken;
     ASSERT_TRUE(Launch(mistaken, {"dravo://--bogus/"}));
-    ASSERT_TRUE(WaitUntil([&] { return !MessageBox().empty(); })) << mistaken.Output();
+    ASSERT_TRUE(WaitForReport([&] { return !MessageBox().empty(); })) << mistaken.Output();
     EXPECT_TRUE(mistaken.Running());
     X({"wmctrl", "-i", "-c", MessageBox()});
-    EXPECT_EQ(mistaken.Wait(std::chrono::seconds(20)), 2);
+    EXPECT_EQ(mistaken.Wait(kReportWait), 2);
     EXPECT_TRUE(Contains(mistaken.Output(), "Unknown long option 'bogus'")) << mistaken.Output();
     EXPECT_FALSE(FileExists(LogPath())) << "the mistake started the program";
     // The window is opened by the toolkit alone: GTK is told in time to leave the locale to it.
@@ -541,9 +529,9 @@ TEST_F(StartupTest, AForwardedQuitCancelsTheOpenQuestionAndEnds)
         fs::remove_all(TempFolder());
         ChildProcess first;
         StartFirst(first, {}, false);
-        ASSERT_TRUE(WaitUntil([&] { return !MessageBox().empty(); })) << first.Output() << Log();
+        ASSERT_TRUE(WaitForReport([&] { return !MessageBox().empty(); })) << first.Output() << Log();
         EXPECT_EQ(RunSecond(quit), 0);
-        EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
+        EXPECT_EQ(first.Wait(kReportWait), 0) << Log();
         EXPECT_FALSE(first.Running());
         EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
         EXPECT_TRUE(Contains(Log(), "Exit OK")) << Log();
@@ -578,10 +566,10 @@ TEST_F(StartupTest, TheSessionsEndCancelsTheOpenQuestionAndEnds)
             ASSERT_TRUE(Launch(first, {Program()}, "/usr/bin/nohup"));
         else
             ASSERT_TRUE(Launch(first, {}));
-        ASSERT_TRUE(WaitUntil([&] { return !MessageBox().empty(); })) << first.Output() << Log();
+        ASSERT_TRUE(WaitForReport([&] { return !MessageBox().empty(); })) << first.Output() << Log();
         for (int signal : c.signals)
             ASSERT_EQ(kill(first.Pid(), signal), 0);
-        EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0) << first.Output() << Log();
+        EXPECT_EQ(first.Wait(kReportWait), 0) << first.Output() << Log();
         EXPECT_FALSE(first.Running());
         const std::string log = Log();
         EXPECT_TRUE(Contains(log, c.logged)) << log;
@@ -658,12 +646,12 @@ TEST_F(StartupTest, SecondStartWithoutArgumentsTellsTheUserAndHandsOverAnEmptyCo
     ASSERT_TRUE(Launch(second, {}));
     // The message comes first; the command goes over once the user has read it.
     const std::string box = "Dravo Information";
-    ASSERT_TRUE(WaitUntil([&] { return Contains(X({"wmctrl", "-l"}), box); })) << second.Output();
+    ASSERT_TRUE(WaitForReport([&] { return Contains(X({"wmctrl", "-l"}), box); })) << second.Output();
     EXPECT_FALSE(Contains(Log(), "Command line:")) << Log();
     X({"wmctrl", "-c", box});
-    second.Wait(std::chrono::seconds(20));
+    second.Wait(kReportWait);
     EXPECT_FALSE(second.Running());
-    EXPECT_TRUE(WaitUntil([&] { return Contains(Log(), "command '', argument '', login ''"); })) << Log();
+    EXPECT_TRUE(WaitForReport([&] { return Contains(Log(), "command '', argument '', login ''"); })) << Log();
     EXPECT_TRUE(ShowsOneWindow());
     EXPECT_EQ(CloseAndWait(first), 0);
 }
@@ -676,7 +664,7 @@ TEST_F(StartupTest, HiddenStartStaysHiddenUntilAForwardedShow)
     EXPECT_FALSE(WindowViewable());
 
     RunSecond({"--show"});
-    EXPECT_TRUE(WaitUntil([&] { return WindowViewable(); })) << Log();
+    EXPECT_TRUE(WaitForReport([&] { return WindowViewable(); })) << Log();
     EXPECT_TRUE(Contains(Log(), "command '', argument ''")) << Log();
     EXPECT_TRUE(ShowsOneWindow());
     EXPECT_EQ(CloseAndWait(first), 0);
@@ -724,17 +712,17 @@ TEST_F(StartupTest, LinksOpenedThroughTheDesktopEntryReachTheRunningCopy)
     const auto windowState = [&] { return X({"xprop", "-id", window, "WM_STATE"}); };
     // A request that comes while the new window is still being taken in can
     // be lost: it is made until the window is minimized.
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitForReport([&] {
         X({"xdotool", "windowminimize", window});
         return Contains(windowState(), "Iconic");
     })) << windowState();
     EXPECT_EQ(desktop({"xdg-open", "dravo://--show/"}, &output), 0) << output;
-    EXPECT_TRUE(WaitUntil([&] { return Contains(windowState(), "Normal"); })) << windowState() << Log();
+    EXPECT_TRUE(WaitForReport([&] { return Contains(windowState(), "Normal"); })) << windowState() << Log();
 
     // A link names no file for the program to write.
     const std::string response = Dir("home") + "/answer.txt";
     EXPECT_EQ(desktop({"xdg-open", "dravo://--response&" + response + "&--quit/"}, &output), 0) << output;
-    EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << Log();
+    EXPECT_EQ(first.Wait(kReportWait), 0) << Log();
     EXPECT_TRUE(Contains(Log(), "command 'quit', argument ''")) << Log();
     EXPECT_FALSE(FileExists(response));
 }
@@ -745,7 +733,7 @@ TEST_F(StartupTest, QuitAloneStartsNothing)
         SCOPED_TRACE(quit);
         ChildProcess only;
         ASSERT_TRUE(Launch(only, {quit}));
-        only.Wait(std::chrono::seconds(20));
+        only.Wait(kReportWait);
         EXPECT_FALSE(only.Running());
         EXPECT_TRUE(MainWindows().empty());
         EXPECT_FALSE(FileExists(LogPath())) << "a log was named";
