@@ -425,8 +425,8 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
                 files.push_back(f + "/" + fs::relative(entry.path(), site.Path(std::string(kRoom) + "/" + f)).string());
     // The log, the registrations with their count per address, the attendee
     // state with its journal, and the index: the attendee's bucket, its head,
-    // the list's limits, the index's secret and its redo record (empty
-    // between posts).
+    // the list's limits, the index's secret and its redo record (empty until
+    // a post writes several files, then its last record, marked applied).
     ASSERT_EQ(9u, files.size());
     bool stateNamesHim = false;
 
