@@ -8,7 +8,9 @@ if(TARGET quorvex_test_support)
     DEPS qv_meeting quorvex_test_support)
 endif()
 # A meeting growing to 5,000 attendees on Apache with mod_php: the cost of
-# attendee and host posts and of the host's lists at each size.
+# attendee and host posts and of the host's lists at each size (median, 95th
+# percentile and maximum beside a meeting of 100), and of posts beside 2,000
+# ids made to share one attendee's bucket of the index.
 if(TARGET quorvex_test_support)
   quorvex_bench(bench_attendee_scale OUTPUT attendee_scale_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AttendeeScaleBench.cpp

@@ -13,10 +13,14 @@
 // whole. A bucket also holds at most $NST_BUCKET_KEYS keys. Beside the
 // buckets a store keeps whole files of its own (a head, limits).
 //
-// A flush that writes more than one file first writes them all into
-// "nredo.jnl" in one write: a request stopped between two of its writes leaves
-// a whole redo record, which the next writer applies (and readers read
-// through), or a cut one, written before any file, which is dropped.
+// A flush that writes more than one file first writes them all into the redo
+// record "nredo.jnl": a request stopped between two of its writes leaves a
+// whole record, which the next writer applies (and readers read through), or
+// one not yet marked whole, written before any file, which is dropped. The
+// record's first byte marks it: "1" whole and not yet applied, "0" otherwise.
+// It is rewritten in place, never emptied: ext4 writes a file out at once
+// when it is closed after being cut to nothing and written again, a wait on
+// the disk that every post would pay.
 
 // Keys in a bucket: 5,000 keys of a meeting spread by a keyed digest over
 // 4,096 buckets put a few in each; this many in one would take an outsider
@@ -277,20 +281,22 @@ function nst_write_file($dir, $name, $text)
 }
 
 // The files a whole pending redo record names (name => text or null); empty
-// when there is none or its write was cut short.
+// when there is none.
 function nst_read_redo($dir)
 {
     $file = $dir . '/nredo.jnl';
-    $text = is_link($file) ? '' : (string)@file_get_contents($file);
-    if (substr($text, -1) !== "\n") {
+    $h = is_link($file) ? false : @fopen($file, 'rb');
+    if ($h === false) {
         return array();
     }
-    $files = json_decode($text, true);
+    $text = fread($h, 1) === '1' ? (string)stream_get_contents($h) : '';
+    fclose($h);
+    $files = substr($text, -1) === "\n" ? json_decode($text, true) : null;
     return is_array($files) ? $files : array();
 }
 
 // Writes the redo record of the files $names of a flush, a JSON object of
-// their texts, ended by a line feed once whole; false on failure.
+// their texts and a line feed, then marks it whole; false on failure.
 function nst_write_redo($store, $names)
 {
     $file = $store['dir'] . '/nredo.jnl';
@@ -298,7 +304,7 @@ function nst_write_redo($store, $names)
     if ($h === false) {
         return false;
     }
-    $ok = ftruncate($h, 0);
+    $ok = fwrite($h, '0') === 1;
     $separator = '{';
     foreach ($names as $name) {
         $text = nst_flushed_text($store, $name);
@@ -307,17 +313,19 @@ function nst_write_redo($store, $names)
         $ok = $ok && $piece !== false && fwrite($h, $separator . $piece) === strlen($separator . $piece);
         $separator = ',';
     }
-    $ok = $ok && fwrite($h, "}\n") === 2 && fflush($h);
+    $ok = $ok && fwrite($h, "}\n") === 2 && ftruncate($h, ftell($h)) && fflush($h)
+        && fseek($h, 0) === 0 && fwrite($h, '1') === 1 && fflush($h);
     fclose($h);
     return $ok;
 }
 
+// Marks the redo record applied.
 function nst_end_redo($dir)
 {
     $file = $dir . '/nredo.jnl';
     $h = is_link($file) ? false : @fopen($file, 'c');
-    if ($h === false || !ftruncate($h, 0)) {
-        error_log('cannot empty ' . $file);
+    if ($h === false || fwrite($h, '0') !== 1) {
+        error_log('cannot mark ' . $file . ' applied');
     }
     if ($h !== false) {
         fclose($h);

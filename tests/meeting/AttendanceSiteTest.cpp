@@ -424,8 +424,10 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
                 entry.path().filename() != "index.html")
                 files.push_back(f + "/" + fs::relative(entry.path(), site.Path(std::string(kRoom) + "/" + f)).string());
     // The log, the registrations with their count per address, the attendee
-    // state with its journal, and the index: the attendee's bucket and its head.
-    ASSERT_EQ(7u, files.size());
+    // state with its journal, and the index: the attendee's bucket, its head,
+    // the list's limits, the index's secret and its redo record (empty until
+    // a post writes several files, then its last record, marked applied).
+    ASSERT_EQ(9u, files.size());
     bool stateNamesHim = false;
 
     for (const std::string& f : {std::string("nlogs"), folder + "/nregistrations", attendeeFolder}) {
@@ -446,7 +448,9 @@ TEST_F(AttendanceSiteTest, AnAnonymousVisitorGetsNoneOfThePersonalData)
         EXPECT_EQ(1u, listed.size());
         int32_t size = 0;
         EXPECT_TRUE(room.site.ScriptGetSize(Wide(f), size));
-        EXPECT_GT(size, 0);
+        if (file.filename() != "nredo.jnl") {
+            EXPECT_GT(size, 0);
+        }
         wxString content;
         ASSERT_TRUE(room.site.ReadSiteFile(Wide(f), content, false));
         if (file.filename().string().rfind("nclients_", 0) == 0)

@@ -284,8 +284,8 @@ protected:
             break;
         case Damage::kStoppedBetweenWrites: StopBetweenWrites(StateFile("index"), kept); break;
         case Damage::kCutRedoRecord:
-            // A redo record whose write was cut short: nothing it names was written.
-            ASSERT_TRUE(WriteBytes(StateFile("index") + "/nredo.jnl", "{\"head.json\":\"{}\",\"limits.json\":\"{\\\"pu"));
+            // A redo record whose write was cut short, never marked whole: nothing it names was written.
+            ASSERT_TRUE(WriteBytes(StateFile("index") + "/nredo.jnl", "0{\"head.json\":\"{}\",\"limits.json\":\"{\\\"pu"));
             break;
         case Damage::kEarlierIndex: MakeEarlierIndex(); break;
         case Damage::kLostPollCount: fs::remove_all(polls); break;
@@ -317,19 +317,19 @@ protected:
     void StopBetweenWrites(const std::string& index, const std::string& kept)
     {
         std::vector<std::string> changed;
-        std::string redo = "{";
+        std::string redo = "1{";
         for (const auto& entry : fs::directory_iterator(index)) {
             const std::string name = entry.path().filename().string();
             const std::string before = kept + "/" + name;
             if (name == "nredo.jnl" || (fs::exists(before) && ReadBytes(before) == ReadBytes(entry.path())))
                 continue;
             changed.push_back(name);
-            redo += std::string(redo.size() > 1 ? "," : "") + "\"" + name + "\":" + JsonString(ReadBytes(entry.path()));
+            redo += std::string(redo.size() > 2 ? "," : "") + "\"" + name + "\":" + JsonString(ReadBytes(entry.path()));
         }
         for (const auto& entry : fs::directory_iterator(kept))
             if (!fs::exists(index + "/" + entry.path().filename().string())) {
                 changed.push_back(entry.path().filename().string());
-                redo += std::string(redo.size() > 1 ? "," : "") + "\"" + changed.back() + "\":null";
+                redo += std::string(redo.size() > 2 ? "," : "") + "\"" + changed.back() + "\":null";
             }
         ASSERT_GE(changed.size(), 3u) << "the post changes the head, the limits and buckets";
         for (const std::string& name : changed) {
