@@ -24,7 +24,8 @@ namespace {
 auto* const gui = AddWxGuiEnvironment();
 
 // Every file below a folder with its bytes, by relative path; not the
-// scripts' own records of wrong codes (a refused request leaves one).
+// scripts' own guess records (a refused request leaves one, a right code its
+// proof), nor their lock.
 std::map<std::string, std::string> Tree(const std::string& folder)
 {
     std::map<std::string, std::string> files;
@@ -32,7 +33,7 @@ std::map<std::string, std::string> Tree(const std::string& folder)
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         const std::string relative = fs::relative(it->path(), folder).string();
-        if (relative.find("/.nguard_") != std::string::npos) continue;
+        if (("/" + relative).find("/.nguard_") != std::string::npos) continue;
         files[relative] = it->is_regular_file() ? ReadBytes(it->path().string()) : "<folder>";
     }
     return files;
