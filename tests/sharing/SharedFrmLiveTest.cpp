@@ -1090,15 +1090,21 @@ TEST_F(SharedFrmLiveTest, EverySharingStartsOnTheFirstClickAndNoMenuOpensByItsel
         ++menus;
         event.Skip();
     });
-    // Clicks where the window is on the screen, once it is there.
-    const auto click = [&](wxWindow& window) {
-        ASSERT_TRUE(Settle([&] { return window.IsShownOnScreen(); }));
-        const wxRect r = window.GetScreenRect();
-        Mouse({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+    // Clicks the middle of a button once it is shown, placed from its
+    // window as the X server has it: the window manager may still move a
+    // window the toolkit believes placed.
+    const auto click = [&](wxWindow& button) {
+        ASSERT_TRUE(Settle([&] { return button.IsShownOnScreen(); }));
+        GdkWindow* native = gtk_widget_get_window(wxGetTopLevelParent(&button)->GetHandle());
+        ASSERT_NE(native, nullptr);
+        const wxRect r = button.GetRect();
+        Mouse({"mousemove", "--window", std::to_string(GDK_WINDOW_XID(native)), std::to_string(r.x + r.width / 2),
+               std::to_string(r.y + r.height / 2)});
         Pump();
         Mouse({"click", "1"});
     };
-    // The hint, clicked away inside its own modal loop.
+    // The hint, clicked away inside its own modal loop; it is not what is
+    // checked, so a click that missed it is made again.
     class HintClicker : public wxModalDialogHook {
     public:
         explicit HintClicker(std::function<void(wxWindow&)> click) : click_(std::move(click)) { Register(); }
@@ -1109,7 +1115,16 @@ TEST_F(SharedFrmLiveTest, EverySharingStartsOnTheFirstClickAndNoMenuOpensByItsel
         int Enter(wxDialog* dialog) override
         {
             ++shown;
-            dialog->CallAfter([this, dialog] { click_(*dialog->FindWindow(ID_SHARE_HINT_OK)); });
+            dialog->CallAfter([this, dialog] {
+                for (int attempt = 0; attempt < 5 && dialog->IsModal(); ++attempt) {
+                    click_(*dialog->FindWindow(ID_SHARE_HINT_OK));
+                    Settle([&] { return !dialog->IsModal(); }, 10);
+                }
+                if (dialog->IsModal()) {
+                    ADD_FAILURE() << "the hint did not take a click";
+                    dialog->EndModal(wxID_OK);
+                }
+            });
             return wxID_NONE;
         }
         void Exit(wxDialog*) override {}
