@@ -340,8 +340,9 @@ private:
     bool partsReady_ = true;
 };
 
-// The handles kept from run to run, as one command keeps them through its
-// transfers: the program's own client keeps its connections as well.
+// The handles of one run: one easy handle that takes the transfers in turn
+// (and keeps its connection for the next, as the command does), or a multi
+// handle with an easy handle a transfer.
 struct Handles {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
@@ -594,8 +595,7 @@ inline double Ratio(const std::vector<double>& ours, const std::vector<double>& 
     return Median(ours) / Median(anchor);
 }
 
-// Prints the row: each side's median, the command starts, and ours (the
-// first side) / each other side with the goal when one is given (goal <= 0:
+// Prints the row: each side's median, and ours (the first side) / each other side with the goal when one is given (goal <= 0:
 // none).
 inline void PrintRow(const char* title, const std::vector<Side>& sides, const RowFigures& figures,
                      const std::vector<double>& goals)

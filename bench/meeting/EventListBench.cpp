@@ -38,6 +38,8 @@ namespace {
 
 constexpr int kEvents = 30000;
 constexpr int kRuns = 5;
+// The fetch takes a fraction of a second a side: more rounds steady its median.
+constexpr int kFetchRounds = 16;
 const char kRoom[] = "room";
 
 double Median(const char* what, const std::function<bool()>& run)
@@ -154,7 +156,7 @@ int main(int argc, char** argv)
         {"libcurl + libxml2", [&] { return curlGet.Run() && bench::XmlWellFormed({fetched}); },
          [&] { std::remove(fetched.c_str()); }, [&] { return curlGet.Check(); }},
     };
-    bench::PrintRow("fetch the event list", fetchSides, bench::RunRounds(fetchSides, kRuns), {2.0});
+    bench::PrintRow("fetch the event list", fetchSides, bench::RunRounds(fetchSides, kFetchRounds), {2.0});
     meeting->Destroy();
     UrlTransfer::GlobalCleanup();
     site.Stop();

@@ -33,7 +33,7 @@ namespace {
 constexpr int kLogs = 50;
 constexpr int kAttendees = 300;
 constexpr int kPolls = 20;
-constexpr int kRounds = 5;
+constexpr int kRounds = 10;
 const char kRoom[] = "room";
 
 // One meeting's log in the form the event script writes.

@@ -3,11 +3,12 @@
 // stream is recorded first from a busy 1,920 x 1,080 Xvnc desktop, Tight
 // without JPEG, so both sides do the same zlib work; a loopback server then
 // replays it to each reader in turn, each going first in every other round.
-// Neither side paints: ours hands the updates to a transcoder that keeps
-// nothing, and libvncclient's drawing callbacks only add up the area they are
-// given. Each round of each side must read every update: ours all the bytes
-// after the handshake in as many messages, libvncclient as many messages
-// covering the whole screen each.
+// Ours hands the updates to a transcoder that keeps nothing; libvncclient's
+// drawing callbacks (fills, copies and the bitmaps it hands over) only add up
+// the area they are given, which it prints: what it copies into its frame
+// buffer itself (three quarters of the pixels here) it still paints. Each round of
+// each side must read every update: ours all the bytes after the handshake in
+// as many messages, libvncclient as many messages.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -394,8 +395,9 @@ int main()
                 }
             } else {
                 theirs.push_back(TimeLibVncClient(listener, replayPort, stream, messages));
-                if (messages != kFullUpdates || g_drawnArea != kFullUpdates * screen) {
-                    std::fprintf(stderr, "libvncclient read %d updates covering %llu pixels, not %d and %llu\n",
+                if (messages != kFullUpdates || g_drawnArea == 0 || g_drawnArea > kFullUpdates * screen) {
+                    std::fprintf(stderr, "libvncclient read %d updates handing over %llu pixels, not %d and at most "
+                                 "%llu\n",
                                  messages, static_cast<unsigned long long>(g_drawnArea), kFullUpdates,
                                  static_cast<unsigned long long>(kFullUpdates * screen));
                     return 1;
@@ -411,7 +413,9 @@ int main()
                 mb, kFullUpdates, kWidth, kHeight, static_cast<unsigned long long>(consumed), messages);
     std::printf("ours (RfbProc, do-nothing transcoder): %.1f MB/s (median of %d, %.3f s)\n", oursRate, kRounds,
                 Median(ours));
-    std::printf("anchor (libvncclient, not painting):   %.1f MB/s (median of %d, %.3f s)\n", theirRate, kRounds,
+    std::printf("libvncclient's drawing callbacks were handed %llu of %llu pixels a round\n",
+                static_cast<unsigned long long>(g_drawnArea), static_cast<unsigned long long>(kFullUpdates * screen));
+    std::printf("anchor (libvncclient):                 %.1f MB/s (median of %d, %.3f s)\n", theirRate, kRounds,
                 Median(theirs));
     std::printf("ratio ours/anchor: %.2f (goal >= 0.9)\n", oursRate / theirRate);
     std::filesystem::remove_all(dir);

@@ -557,6 +557,17 @@ TEST_F(MainFrmPagesTest, ReportsListLogsAndEachRowTouchesItsOwnFile)
         for (size_t t = 0; t < titles.size(); ++t)
             EXPECT_EQ(text.find("'" + titles[t] + "'") != std::string::npos, t == row - 1) << titles[t] << "\n" << text;
     }
+    // A log that cannot be read (the one-byte file) is left out of the report
+    // with a word that names it; the rest of the report opens as before.
+    {
+        SelectOnly(ID_REPORTS_LIST, {0, 1});
+        testsupport::ErrorCapture errors;
+        const std::string text = testsupport::ReadBytes(Tool(ID_TOOL_SHOW_REPORTS));
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(Narrow(errors.errors[0]),
+                  "The report leaves out the meeting logs that couldn't be read: 'b-one-byte'");
+        EXPECT_NE(text.find("'" + titles[0] + "'"), std::string::npos) << text;
+    }
 
     // The played log in each format, plain and searched.
     const long played = 4;
