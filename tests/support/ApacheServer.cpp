@@ -73,8 +73,10 @@ std::string ApacheServer::Configuration(int port) const
     // server to run it as PHP, as Debian's configuration does for its three.
     if (scriptExt_ != "php" && scriptExt_ != "phtml" && scriptExt_ != "phar")
         text += "<FilesMatch \"\\." + scriptExt_ + "$\">\n  SetHandler application/x-httpd-php\n</FilesMatch>\n";
+    // Scripts that a test rewrites are seen at the next request (see TestSite).
     text += "php_admin_value upload_max_filesize 64M\n"
-            "php_admin_value post_max_size 80M\n";
+            "php_admin_value post_max_size 80M\n"
+            "php_admin_value opcache.revalidate_freq 0\n";
     return text;
 }
 

@@ -105,7 +105,12 @@ bool TestSite::Start(const Options& options)
         error_ = "a site behind a login runs under Apache only";
         return false;
     }
-    const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M"};
+    // Tests rewrite scripts between requests (an earlier build's, a broken
+    // one): the opcode cache checks every script's time on every request
+    // instead of every 2 seconds, which a busy machine lets pass between a
+    // rewrite and the next request.
+    const std::vector<std::string> limits = {"-d", "upload_max_filesize=64M", "-d", "post_max_size=80M",
+                                             "-d", "opcache.revalidate_freq=0"};
     // The router the local site runs with (scripts/run); a generated one
     // runs it first where requests are delayed or the site's extension is
     // not ".php".
