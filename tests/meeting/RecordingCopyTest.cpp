@@ -65,8 +65,9 @@ const char kFaultLayer[] = R"(<?php
 $faultFile = __DIR__ . '/.faults';
 if (is_file($faultFile)) {
     $rules = file($faultFile, FILE_IGNORE_NEW_LINES);
+    // A path in a password meeting's event folder comes in the body, as the scripts read it.
     $asked = array(isset($_GET['s']) ? $_GET['s'] : '', isset($_GET['cmd']) ? $_GET['cmd'] : '',
-                   isset($_GET['arg1']) ? $_GET['arg1'] : '');
+                   isset($_POST['arg1']) ? $_POST['arg1'] : (isset($_GET['arg1']) ? $_GET['arg1'] : ''));
     foreach ($rules as $i => $line) {
         $f = explode("\t", $line);
         if (count($f) < 5 || $f[0] !== $asked[0] || $f[1] !== $asked[1]) continue;
