@@ -688,8 +688,10 @@ private:
     // when a quit or an end waits, and wxCANCEL when one came while it was
     // open. A notice (OK alone) otherwise answers wxOK however it was closed.
     int AskDuringStart(const wxString& text, long style);
-    // The start time of a resumed meeting: its first StartMeeting on the site.
-    int64_t FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback);
+    // The start time of a resumed meeting: its first StartMeeting on the site,
+    // fallback when the list is not there or holds none; none when the list
+    // could not be read (said).
+    std::optional<int64_t> FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback);
     // Switches to the presentation mode without sending events.
     void EnterPresentationMode();
     // Audio input 1 follows the messenger's microphone for a meeting held

@@ -265,7 +265,13 @@ bool NMainFrm::StartMeeting()
         }
         long now = 0;
         const bool timed = room->GetServerTime(now) && now > 0;
-        meetingStartTime = FindResumedStartTime(*meeting, timed ? now : wxDateTime::Now().GetTicks());
+        const std::optional<int64_t> resumed =
+            FindResumedStartTime(*meeting, timed ? now : wxDateTime::Now().GetTicks());
+        if (!resumed) {
+            progress.reset();
+            return FailStart(meeting, false);
+        }
+        meetingStartTime = *resumed;
     } else {
         meeting->status = MeetingStarted;
         long now = 0;
@@ -415,10 +421,15 @@ void NMainFrm::UndoStart(NMeetingInfoDlg* meeting, bool rollBack)
     ApplyDueUserID();
 }
 
-int64_t NMainFrm::FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback)
+std::optional<int64_t> NMainFrm::FindResumedStartTime(NMeetingInfoDlg& meeting, int64_t fallback)
 {
-    if (!meeting.LoadEvents())
+    // A list not made yet holds no start; one that could not be read is said
+    // and stops the start, rather than timing the meeting from a guess.
+    if (!meeting.LoadEvents()) {
+        if (meeting.ReportEventsFailure())
+            return std::nullopt;
         return fallback;
+    }
     // Loaded events count their time from the list's first event.
     for (const auto& event : meeting.events)
         if (wxString(event->GetType()) == "StartMeeting")

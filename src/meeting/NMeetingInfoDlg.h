@@ -238,8 +238,13 @@ public:
     // only removes it.
     void ScheduleStart(bool on);
     // The event list "<event folder>/nevents.xml": LoadEvents replaces the
-    // events only when the list was fetched; UploadEvents stores them.
+    // events only when the list was fetched; UploadEvents stores them. A live
+    // meeting's list grows while it is read: a read that meets an append
+    // half done is read again, a few times. ReportEventsFailure says why the
+    // last LoadEvents failed, once; false, and nothing said, when the list
+    // is not on the site (not made yet).
     bool LoadEvents();
+    bool ReportEventsFailure();
     bool UploadEvents();
 
     // Viewer parameter texts (one line of query text).
@@ -424,4 +429,5 @@ private:
     bool openedEventsChanged_ = false;
     bool playbackOpened_ = false;
     bool eventsAsked_ = false;  // the event list was asked for since the dialog opened
+    bool eventsMalformed_ = false;  // the last LoadEvents read text that was no event list
 };

@@ -64,16 +64,7 @@ void NMeetingInfoDlg::OpenPlayback()
     // asked for once, and a failure other than a list not made yet is said.
     if (events.empty() && !eventsAsked_ && room) {
         eventsAsked_ = true;
-        if (!LoadEvents()) {
-            SiteConnection& site = room->GetSite();
-            // A password meeting's event folder is a secret: the meeting's folder is named.
-            const wxString list = JoinPath(site.GetSiteUrl(), folder_);
-            const SiteFailureCause cause = ClassifySiteFailure(site.GetHttp());
-            if (cause == SiteFailureCause::None)
-                ReportError(_("Couldn't read file '%s'."), UrlTransfer::AddressForLog(list));
-            else if (cause != SiteFailureCause::NotFound && !site.GetHttp().WasCancelled())
-                ReportErrorText(SiteFailureMessage(site.GetHttp(), list, _("Couldn't read the recording's events.")));
-        }
+        if (!LoadEvents()) ReportEventsFailure();
     }
     // The list as it stands now is what Cancel gives back.
     openedEvents_ = CopyMeetingEvents(events);

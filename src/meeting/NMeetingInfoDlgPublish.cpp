@@ -7,6 +7,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/InitFile.h"
 #include "net/SiteConnection.h"
+#include "net/SiteFailure.h"
 #include "net/UrlTransfer.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
@@ -18,6 +19,9 @@
 namespace {
 
 constexpr long long kLongestTimerMs = 2147483647LL;
+// Reads of a live event list before its damage is said: a read meets an
+// append half done now and then, rarely many times running.
+constexpr int kLiveListReads = 8;
 
 // Uploads the text as UTF-8 as name below the meeting folder. A failure is
 // reported once, with the site's cause and the file's address; a cancel is not.
@@ -127,9 +131,31 @@ bool NMeetingInfoDlg::LoadEvents()
     std::vector<std::unique_ptr<MeetingEvent>> previous;
     previous.swap(events);
     EventListFile file(wxString::Format("%s/%s/%s", folder_, eventFolder, "nevents.xml"), &room->GetSite(), this);
+    file.SetReads(kLiveListReads);
+    eventsMalformed_ = false;
     if (room->WithSiteLogin([&] { return file.Load(); })) return true;
+    eventsMalformed_ = file.WasMalformed();
     events.swap(previous);
     return false;
+}
+
+bool NMeetingInfoDlg::ReportEventsFailure()
+{
+    if (!room) return false;
+    SiteConnection& site = room->GetSite();
+    // A password meeting's event folder is a secret: the meeting's folder is named.
+    const wxString list = UrlTransfer::AddressForLog(JoinPath(site.GetSiteUrl(), folder_));
+    if (eventsMalformed_) {
+        ReportError(_("Couldn't read the meeting's events at '%s': the site answered with a damaged list."), list);
+        return true;
+    }
+    const SiteFailureCause cause = ClassifySiteFailure(site.GetHttp());
+    if (cause == SiteFailureCause::NotFound || site.GetHttp().WasCancelled()) return false;
+    if (cause == SiteFailureCause::None)
+        ReportError(_("Couldn't read file '%s'."), list);
+    else
+        ReportErrorText(SiteFailureMessage(site.GetHttp(), list, _("Couldn't read the recording's events.")));
+    return true;
 }
 
 bool NMeetingInfoDlg::UploadEvents()

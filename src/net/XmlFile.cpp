@@ -5,6 +5,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/utils.h>
 #include <wx/wfstream.h>
 
 void XmlToString(const XmlNode& node, wxString& out)
@@ -118,9 +120,32 @@ XmlReadResult XmlFile::ReadLocal(XmlDocument& document) const
 
 bool XmlFile::Load()
 {
+    for (int reads = 1, pause = 10;; ++reads, pause = std::min(pause * 2, 200)) {
+        XmlDocument document;
+        if (LoadDocument(document)) {
+            XmlNode root = document.GetRoot();
+            return Read(root);
+        }
+        if (!malformed_ || !site_ || reads >= reads_) {
+            if (malformed_) {
+                // A site request's query may hold the room's code.
+                const wxString name = site_ ? UrlTransfer::AddressForLog(path_) : path_;
+                if (reads > 1)
+                    Log("Couldn't read '%s': the file was not well-formed XML in %d reads.", name, reads);
+                else
+                    Log("Couldn't read '%s': the file is not well-formed XML.", name);
+            }
+            return false;
+        }
+        wxMilliSleep(pause);
+    }
+}
+
+bool XmlFile::LoadDocument(XmlDocument& document)
+{
+    malformed_ = false;
     // A local file is read straight into the parse's own buffer and checked
     // there; other bytes are copied and checked into it.
-    XmlDocument document;
     XmlReadResult result = XmlReadRefused;
     std::vector<char> local;
     const char* data = nullptr;
@@ -149,14 +174,12 @@ bool XmlFile::Load()
     // where the meaning is plain (a byte-order mark, a bare '&' in a link,
     // text before the root) is read. Bytes that are not UTF-8 are no file of ours.
     if (result == XmlReadRefused) {
-        if (length < 2) return false;
+        if (length < 2) {
+            malformed_ = true;
+            return false;
+        }
         result = XmlParseDocumentUtf8(data, length, document, XmlFieldFileFlags) ? XmlReadParsed : XmlReadNotWellFormed;
     }
-    if (result != XmlReadParsed) {
-        // A site request's query may hold the room's code.
-        Log("Couldn't read '%s': the file is not well-formed XML.", site_ ? UrlTransfer::AddressForLog(path_) : path_);
-        return false;
-    }
-    XmlNode root = document.GetRoot();
-    return Read(root);
+    malformed_ = result != XmlReadParsed;
+    return !malformed_;
 }

@@ -45,16 +45,28 @@ public:
         viaFtp_ = viaFtp;
     }
     void SetWithDeclaration(bool on) { withDeclaration_ = on; }
+    // For a site file that the site's scripts append to while it is read: a
+    // text that comes back not well-formed (a read that met an append half
+    // done) is fetched again, up to reads times in all, after a short pause
+    // that doubles each time.
+    void SetReads(int reads) { reads_ = reads; }
+    // True when the last Load got a text but no well-formed XML.
+    bool WasMalformed() const { return malformed_; }
     // The text of the last save that produced one (empty path or site save).
     const wxString& GetLastText() const { return lastText_; }
 
 private:
     bool SaveLocal(const XmlNode& root);
     XmlReadResult ReadLocal(XmlDocument& document) const;
+    // Reads and parses the text once; false with malformed_ set when text
+    // came but was not well-formed.
+    bool LoadDocument(XmlDocument& document);
 
     wxString path_;
     SiteConnection* site_;
     bool viaFtp_;
     bool withDeclaration_ = false;
     wxString lastText_;
+    int reads_ = 1;
+    bool malformed_ = false;
 };

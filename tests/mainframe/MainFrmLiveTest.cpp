@@ -261,6 +261,20 @@ TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
     meeting = FindById(id);
     ASSERT_NE(meeting, nullptr);
     Select(meeting);
+    // A list that the site keeps serving damaged stops the resume with its
+    // cause: the meeting is not timed from a guess.
+    const std::string whole = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
+    {
+        ASSERT_TRUE(testsupport::WriteBytes(EventFolder(meeting) + "/nevents.xml",
+                                            whole.substr(0, whole.rfind("</eventlist>"))));
+        testsupport::ErrorCapture errors;
+        StartSelected({Button(wxID_OK)});
+        EXPECT_FALSE(frame->IsMeetingRunning());
+        ASSERT_EQ(errors.errors.size(), 2u);
+        EXPECT_NE(errors.errors[0].Find("damaged list"), wxNOT_FOUND) << Narrow(errors.errors[0]);
+        EXPECT_EQ(Narrow(errors.errors[1]), "Couldn't start meeting");
+        ASSERT_TRUE(testsupport::WriteBytes(EventFolder(meeting) + "/nevents.xml", whole));
+    }
     testsupport::ErrorCapture errors;
     StartSelected({Button(wxID_OK)});
     ASSERT_TRUE(frame->IsMeetingRunning());

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -331,9 +332,26 @@ TEST_F(PublishingSiteTest, FailuresLeaveTheLiveFiles)
     const std::string liveList = ReadBytes(MeetingPath("evt/nevents.xml"));
     ASSERT_NE(liveList.find("RaiseHand"), std::string::npos);
     meeting->SetEventFolder("evt999");
-    EXPECT_FALSE(meeting->LoadEvents());
+    {
+        ErrorCapture errors;
+        EXPECT_FALSE(meeting->LoadEvents());
+        EXPECT_FALSE(meeting->ReportEventsFailure()) << "a list not made yet is no failure";
+        EXPECT_TRUE(errors.errors.empty());
+    }
     EXPECT_EQ(meeting->events.size(), 2u);
     meeting->SetEventFolder("evt");
+    // A list that stays cut is read a few times, then said once as damaged.
+    {
+        ASSERT_TRUE(WriteBytes(MeetingPath("evt/nevents.xml"), liveList.substr(0, liveList.rfind("</eventlist>"))));
+        ErrorCapture errors;
+        EXPECT_FALSE(meeting->LoadEvents());
+        EXPECT_EQ(meeting->events.size(), 2u);
+        EXPECT_TRUE(meeting->ReportEventsFailure());
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(errors.errors[0].Find("damaged list"), wxNOT_FOUND) << Narrow(errors.errors[0]);
+        EXPECT_EQ(errors.errors[0].Find("evt"), wxNOT_FOUND) << "the event folder is a secret";
+        ASSERT_TRUE(WriteBytes(MeetingPath("evt/nevents.xml"), liveList));
+    }
     ASSERT_TRUE(meeting->LoadEvents());
     EXPECT_EQ(meeting->events.size(), 2u);
 
@@ -372,6 +390,80 @@ TEST_F(PublishingSiteTest, FailuresLeaveTheLiveFiles)
     // Nothing to load.
     auto missing = NewMeeting(0x3e9);
     EXPECT_FALSE(missing->Load());
+}
+
+// The list of a running meeting is read while the event script appends to it,
+// under PHP's built-in server (posts served by a second server with several
+// workers, so that they run beside the reads) and under Apache: every read
+// gives the list as it stood at some moment, never a part of it, a guess or
+// an error.
+TEST_F(PublishingSiteTest, ALiveListReadsWholeWhileEventsArrive)
+{
+    ForbidDialogs noDialogs;
+    const std::string meetingFolder = std::string(kRoom) + "/nmeetings/mt3e8/";
+    const auto readWhilePosting = [&](const TestSite& server, const std::string& postSite) {
+        ASSERT_TRUE(meeting->CreateOnSite());
+        ASSERT_TRUE(WriteBytes(server.Path(meetingFolder + "nmhost.php"), MeetingHostScript("42", "$eventFolder='evt';")));
+        meeting->SetEventFolder("evt");
+        const std::string post = postSite + meetingFolder + server.StubName() + "?s=npostevent&evtdir=evt&from=42&id=";
+        const std::string key = std::string("key=") + kTestMeetingKey;
+        ASSERT_EQ(0, RunCommand({"curl", "-s", "-g", "-F", key, post + "-1&type=StartMeeting"}));
+
+        // Messages long enough that a read meets an append half done.
+        const int kClients = 3, kPosts = 150;
+        std::vector<std::unique_ptr<ChildProcess>> clients;
+        for (int c = 0; c < kClients; ++c) {
+            std::vector<std::string> argv = {"curl", "-s", "-g", "-F", key, "--form-string",
+                                             "body=<message>" + std::string(2000, char('a' + c)) + "</message>"};
+            for (int p = 0; p < kPosts; ++p) argv.push_back(post + std::to_string(c * 1000 + p) + "&type=SendMessage");
+            clients.push_back(std::make_unique<ChildProcess>());
+            ASSERT_TRUE(clients.back()->Start(argv));
+        }
+        const auto posting = [&] {
+            for (auto& client : clients)
+                if (client->Running()) return true;
+            return false;
+        };
+        ErrorCapture errors;
+        size_t seen = 0;
+        int reads = 0;
+        while (posting()) {
+            ASSERT_TRUE(meeting->LoadEvents()) << "read " << reads;
+            ++reads;
+            ASSERT_GE(meeting->events.size(), seen) << "read " << reads;
+            seen = meeting->events.size();
+            ASSERT_EQ(Narrow(meeting->events.front()->GetType()), "StartMeeting");
+            for (size_t i = 1; i < seen; ++i)
+                ASSERT_EQ(Narrow(meeting->events[i]->GetType()), "SendMessage") << "read " << reads << ", event " << i;
+        }
+        std::string replies;
+        for (int p = 0; p < kPosts; ++p) replies += "OK";
+        // Each client has ended (it was waited for above): its replies say the rest.
+        for (auto& client : clients) EXPECT_EQ(client->Output(), replies);
+        EXPECT_TRUE(errors.errors.empty());
+        ASSERT_TRUE(meeting->LoadEvents());
+        EXPECT_EQ(meeting->events.size(), size_t(1 + kClients * kPosts));
+    };
+    {
+        SCOPED_TRACE("php -S");
+        const int port = FreeLoopbackPort();
+        ChildProcess writers;
+        ASSERT_TRUE(writers.Start({"php", "-S", "127.0.0.1:" + std::to_string(port), "-t", site.Root()}, site.Root(),
+                                  {"PHP_CLI_SERVER_WORKERS=4"}));
+        ASSERT_TRUE(WaitForPort(port));
+        readWhilePosting(site, "http://127.0.0.1:" + std::to_string(port) + "/");
+    }
+    {
+        SCOPED_TRACE("Apache");
+        TestSite apache;
+        ASSERT_TRUE(apache.Start(ScriptsOnly(WebServer::Apache))) << apache.Error();
+        ASSERT_TRUE(apache.WriteStub(kRoom));
+        ASSERT_TRUE(apache.WriteHostFile(kRoom, "host1", "code-1"));
+        room.site.SetSiteUrl(Wide(apache.Url(kRoom)));
+        meeting = NewMeeting();
+        meeting->SetHostID("42");
+        readWhilePosting(apache, apache.Url());
+    }
 }
 
 }  // namespace
