@@ -18,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "MainFrmFixture.h"
@@ -648,6 +649,25 @@ TEST_F(MainFrmMeetingsTest, AVisitorCanNeitherEditNorRename)
     begin.m_itemIndex = 0;
     Send(begin);
     EXPECT_FALSE(begin.IsAllowed());
+}
+
+// A title editor open when the rows are filled again ends with its title
+// given to its own meeting, and leaves no editor over another row.
+TEST_F(MainFrmMeetingsTest, ARefillEndsAnOpenTitleEditor)
+{
+    NRoomDlg* room = LocalRoom(true);
+    NMeetingInfoDlg* first = AddMeeting(*room, 1001, "First");
+    AddMeeting(*room, 1002, "Second");
+    Refill();
+    Select(0);
+    wxTextCtrl* editor = List().EditLabel(0);
+    ASSERT_NE(editor, nullptr);
+    editor->ChangeValue("First Renamed");
+    DialogScript none({});
+    testsupport::ErrorCapture saved;  // the local room has no site to save to
+    Refill();
+    EXPECT_EQ(List().GetEditControl(), nullptr);
+    EXPECT_EQ(Narrow(first->GetMeetingTitle()), "First Renamed");
 }
 
 TEST_F(MainFrmMeetingsTest, ACurrentMeetingThatIsDestroyedIsForgotten)
