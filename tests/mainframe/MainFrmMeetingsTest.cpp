@@ -1142,7 +1142,8 @@ TEST_F(MainFrmMeetingSiteTest, RecordingExportedAsPageAndAudioAndImportedAgain)
     ASSERT_EQ(room->meetings.size(), 3u);
     NMeetingInfoDlg* imported = room->meetings[2];
     EXPECT_EQ(imported->status, MeetingRecorded);
-    EXPECT_EQ(imported->GetMeetingTitle(), recording->GetMeetingTitle());
+    // Told apart from its source as the program's own copies are.
+    EXPECT_EQ(imported->GetMeetingTitle(), recording->GetMeetingTitle() + " 1");
     EXPECT_TRUE(testsupport::FileExists(MeetingPath(*imported, "nmeeting.xml")));
     EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
     EXPECT_EQ(frame->GetSelectedMeeting(), imported);
