@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -72,6 +73,16 @@ wxArtID IconOf(wxLogLevel level)
     }
 }
 
+// The title the toolkit's log boxes have always had: the program's name and
+// what kind of message it is.
+wxString TitleOf(wxLogLevel level)
+{
+    const wxString kind = level <= wxLOG_Error ? wxGetTranslation("Error")
+                          : level == wxLOG_Warning ? wxGetTranslation("Warning")
+                                                   : wxGetTranslation("Information");
+    return MessageBoxTitle() + " " + kind;
+}
+
 }  // namespace
 
 wxString WrapToWidth(const wxWindow* window, const wxString& text, int width)
@@ -87,7 +98,7 @@ wxString WrapToWidth(const wxWindow* window, const wxString& text, int width)
 }
 
 ReportBox::ReportBox(wxWindow* parent, const wxString& text, wxLogLevel level)
-    : wxDialog(parent ? parent : wxTheApp->GetTopWindow(), wxID_ANY, MessageBoxTitle())
+    : wxDialog(parent ? parent : wxTheApp->GetTopWindow(), wxID_ANY, TitleOf(level))
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
