@@ -57,6 +57,12 @@ wxString AppMeetingHost::GetHelpUrl(const wxString& topic) const
 
 bool AppMeetingHost::IsMeetingRunning() const { return app_.mainFrame && app_.mainFrame->IsMeetingRunning(); }
 
+void AppMeetingHost::KeepSiteLogin(const wxString& roomUrl, const wxString& user, const wxString& password,
+                                   bool remember)
+{
+    if (app_.mainFrame) app_.mainFrame->KeepSiteLogin(roomUrl, user, password, remember);
+}
+
 // The file counts as loaded when the start-up read its switches.
 const InitFile* AppMeetingHost::GetInitFile() const { return app_.GetDeployment() ? app_.initFile : nullptr; }
 

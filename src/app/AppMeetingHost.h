@@ -20,6 +20,8 @@ public:
     AttendeeInfo GetProfileCard() const override;
     wxString GetHelpUrl(const wxString& topic) const override;
     bool IsMeetingRunning() const override;
+    void KeepSiteLogin(const wxString& roomUrl, const wxString& user, const wxString& password,
+                       bool remember) override;
     const InitFile* GetInitFile() const override;
     wxString GetDisplayName() const override;
     wxString GetVersionText() const override;

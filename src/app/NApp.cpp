@@ -27,6 +27,7 @@
 #include "util/DialogKeys.h"
 #include "util/FileDialogs.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/TextUtil.h"
 
 #include <csignal>
@@ -110,6 +111,8 @@ bool NApp::OnInit()
 
 bool NApp::Start()
 {
+    // Each failure in a box of its own as it happens, not batched at the next idle time.
+    delete wxLog::SetActiveTarget(new ReportLog);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // Files the caller names are found where he is, before the program moves
     // to its own folder; a running copy gets them the same way.

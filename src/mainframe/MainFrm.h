@@ -184,6 +184,9 @@ public:
     wxString GetUserID() const { return userID; }
     // The options and profile dialogs the window keeps for the whole run (none before it is built).
     NOptionsDlg* GetOptionsDialog() const { return optionsDlg; }
+    // A web login entered for the room at roomUrl: with remember, the site
+    // profile that holds the room keeps it (see MeetingHost::KeepSiteLogin).
+    void KeepSiteLogin(const wxString& roomUrl, const wxString& user, const wxString& password, bool remember);
     NProfileDlg* GetProfileDialog() const { return profileDlg; }
     // The help, update and report addresses; owned by the window.
     const WebLinks* GetWebLinks() const { return webLinks.get(); }
@@ -600,6 +603,8 @@ private:
     PollQuestion* runningPollQuestion = nullptr;
     NPollResultsDlg* pollResultsDlg = nullptr;
     wxString registrationFile;
+    // The meeting whose registrations the list shows (0: none).
+    int registrationsMeetingId = 0;
     // The last Refresh could not read the site's list: the list is not "none".
     bool registrationsUnread = false;
     bool reportsUnread = false;

@@ -21,6 +21,7 @@
 #include "mainframe/TextCtrl.h"
 #include "mainframe/ThumbnailGrid.h"
 #include "platform/NotebookTabs.h"
+#include "platform/ToolTipHider.h"
 #include "util/ListColumns.h"
 
 using namespace mainframe_ids;
@@ -28,6 +29,8 @@ using namespace mainframe_ids;
 namespace {
 
 constexpr int kBorder = 5;
+// How long a list's "Right-click for options" tip stands while the pointer rests.
+constexpr int kListTipMilliseconds = 5000;
 // The size a report list asks for when empty; the slides' pictures start with it too.
 const wxSize kInitialListSize(400, 170);
 const long kPageToolBarStyle = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER;
@@ -113,7 +116,7 @@ void NMainFrm::CreateControls()
         {ID_TOOL_INVITE, wxTRANSLATE("Invite"), wxTRANSLATE("Send meeting invitation"), "img/mail1.png", wxITEM_NORMAL},
         {0, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
         {ID_TOOL_START, wxTRANSLATE("Start"), wxTRANSLATE("Start/replay meeting"), "img/startmeeting.gif", wxITEM_NORMAL},
-        {ID_TOOL_STOP, wxTRANSLATE("Stop"), wxTRANSLATE("End/leave meeting"), "img/endmeeting.xpm", wxITEM_NORMAL},
+        {ID_TOOL_STOP, wxTRANSLATE("End"), wxTRANSLATE("End/leave meeting"), "img/endmeeting.xpm", wxITEM_NORMAL},
         {0, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
         {ID_TOOL_VIEWER, "", wxTRANSLATE("Show meeting viewer"), "img/viewer.gif", wxITEM_NORMAL},
         {ID_TOOL_SHARE_SCREEN, "", wxTRANSLATE("Share screen"), "img/monitor4.gif", wxITEM_CHECK},
@@ -189,6 +192,7 @@ wxPanel* NMainFrm::CreateMeetingsPage()
     meetingsList = new wxListCtrl(meetingsPage, ID_MEETINGS_LIST, wxDefaultPosition, wxDefaultSize,
                                   wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
     meetingsList->SetToolTip(_("Right-click for options"));
+    LimitToolTipTime(meetingsList, kListTipMilliseconds);
     AddEmptyListHint(meetingsPage, meetingsList,
                      wxTRANSLATE("You have no meeting room yet. Create one with File > New Meeting Room,\n"
                                  "or type the address of an existing room above and press Enter."),
@@ -225,6 +229,7 @@ wxPanel* NMainFrm::CreateAttendeesPage()
     attendeesList = new wxListCtrl(attendeesPage, ID_ATTENDEES_LIST, wxDefaultPosition, wxDefaultSize,
                                    wxLC_REPORT | wxLC_SINGLE_SEL);
     attendeesList->SetToolTip(_("Right-click for options"));
+    LimitToolTipTime(attendeesList, kListTipMilliseconds);
     page->Add(attendeesList, 1, wxEXPAND | wxALL, kBorder);
     return attendeesPage;
 }

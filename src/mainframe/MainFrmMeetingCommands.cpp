@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "mainframe/MainFrmIds.h"
+#include "meeting/MeetingDialogRules.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
@@ -16,9 +17,6 @@
 using namespace mainframe_ids;
 
 namespace {
-
-// The highest number tried after "My Meeting" for a new meeting's title.
-constexpr int kLastTitleNumber = 998;
 
 // UpdateRoomFiles: the meeting list and the room page.
 constexpr int kRoomPageFiles = 2;
@@ -31,13 +29,9 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     NRoomDlg* room = GetRoom(-1);
     if (!room)
         return nullptr;
-    wxString name = title;
-    if (name.empty()) {
-        const wxString base = _("My Meeting");
-        name = base;
-        for (int i = 1; i <= kLastTitleNumber && FindMeetingByName(name); ++i)
-            name = wxString::Format("%s %d", base, i);
-    }
+    const wxString name =
+        title.empty() ? FreeMeetingTitle(_("My Meeting"), [this](const wxString& t) { return FindMeetingByName(t); })
+                      : title;
     auto meeting = std::make_unique<NMeetingInfoDlg>(this, wxID_ANY, _("Meeting Properties"));
     meeting->room = room;
     // A room without a free id makes no meeting: nothing is asked of the site.

@@ -17,6 +17,7 @@
 #include "mainframe/ViewerProcess.h"
 #include "meeting/Attendee.h"
 #include "meeting/MeetingEventBodiless.h"
+#include "meeting/MeetingDialogRules.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
@@ -195,13 +196,9 @@ NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio
     NRoomDlg* room = GetRoom(-1);
     if (!room || !meeting)
         return nullptr;
-    wxString title;
-    for (int i = 0; i < 999; ++i) {
-        title = i == 0 ? wxString::Format("%s %s", meeting->GetMeetingTitle(), _("Recording"))
-                       : wxString::Format("%s %s %d", meeting->GetMeetingTitle(), _("Recording"), i);
-        if (!FindMeetingByName(title))
-            break;
-    }
+    const wxString title =
+        FreeMeetingTitle(wxString::Format("%s %s", meeting->GetMeetingTitle(), _("Recording")),
+                         [this](const wxString& taken) { return FindMeetingByName(taken); });
     NMeetingInfoDlg* recording = CreateMeeting(title, meeting, 2, hasAudio);
     if (!recording)
         return nullptr;

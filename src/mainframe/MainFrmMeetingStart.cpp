@@ -385,8 +385,13 @@ bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
 bool NMainFrm::CancelStart(NMeetingInfoDlg* meeting, bool rollBack)
 {
     UndoStart(meeting, rollBack);
-    Log("The start of meeting '%s' was cancelled: the program is leaving or ending the meeting",
-        meeting->GetMeetingTitle());
+    // A question of the start closes as Cancel for a quit or an end, and
+    // when the host answers it with Escape or its close box.
+    if (IsLeavePending())
+        Log("The start of meeting '%s' was cancelled: the program is leaving or ending the meeting",
+            meeting->GetMeetingTitle());
+    else
+        Log("The start of meeting '%s' was cancelled by the host", meeting->GetMeetingTitle());
     return false;
 }
 

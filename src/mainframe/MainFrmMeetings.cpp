@@ -157,6 +157,11 @@ void NMainFrm::FillMeetingsList()
 {
     const NRoomDlg* room = GetRoom(-1);
     const int selectedId = room ? GetMeetingIdOfRow(-1) : 0;
+    // An open title editor belongs to a row about to go: it ends first, as
+    // leaving it would (its title is taken while the meeting is still the
+    // selected one), or it would stay over whatever row comes there.
+    if (meetingsList->GetEditControl())
+        meetingsList->EndEditLabel(false);
     meetingsList->DeleteAllItems();
     // A room whose last entry failed shows no meetings until it is entered.
     if (!room || room->openPending)

@@ -128,6 +128,7 @@ void NMainFrm::ClearRegistrationRows()
     for (long row = 0; row < registrationsList->GetItemCount(); ++row)
         delete RowRegistration(*registrationsList, row);
     registrationsList->DeleteAllItems();
+    registrationsMeetingId = 0;
 }
 
 void NMainFrm::FillRegistrationRows(std::vector<Registration*>& registrations)
@@ -149,44 +150,62 @@ void NMainFrm::FillRegistrationRows(std::vector<Registration*>& registrations)
 void NMainFrm::LoadRegistrations()
 {
     wxBusyCursor busy;
-    ClearRegistrationRows();
-    registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
-    // A list file name of another meeting must never be written to.
-    registrationFile.clear();
     NMeetingInfoDlg* meeting = GetRegistrationMeeting();
+    // Another meeting's rows go at once; the shown meeting's stay until its
+    // list is read again, so that a failed refresh keeps what was there.
+    if (!meeting || meeting->id != registrationsMeetingId) {
+        ClearRegistrationRows();
+        registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
+        // A list file name of another meeting must never be written to.
+        registrationFile.clear();
+    }
     if (!meeting)
         return;
     NRoomDlg* room = GetRoom(-1);
     const wxString folder = JoinPath(meeting->GetFolder(), "nregistrations");
     wxArrayString names;
-    registrationsUnread = true;
+    const auto keepShown = [&](const wxString& why) {
+        // Rows shown before are the last ones read; without any, the list
+        // says it was not read rather than "none".
+        registrationsUnread = registrationsList->GetItemCount() == 0;
+        ReportErrorText(why);
+    };
     if (!room->WithSiteLogin([&] { return room->site.ScriptListDir(names, folder, ".xml", 0); })) {
         // The site makes the folder with the meeting's first registration.
         if (room->site.GetReplyText().StartsWith("ERROR: folder not found")) {
+            ClearRegistrationRows();
+            registrationFile.clear();
             registrationsUnread = false;
             return;
         }
-        ReportErrorText(SiteFailureMessage(room->site.GetHttp(), room->RoomURL,
-                                           wxString::Format(_("Couldn't list directory '%s'"), folder),
-                                           room->site.GetReplyText()));
+        keepShown(SiteFailureMessage(room->site.GetHttp(), room->RoomURL,
+                                     wxString::Format(_("Couldn't list directory '%s'"), folder),
+                                     room->site.GetReplyText()));
         return;
     }
-    registrationsUnread = false;
-    if (names.empty())
-        return;
-    if (!IsPlainListedName(names[0])) {
+    if (!names.empty() && !IsPlainListedName(names[0])) {
         Log("Ignored the listed name '%s' in '%s'.", names[0], folder);
+        names.clear();
+    }
+    if (names.empty()) {
+        ClearRegistrationRows();
+        registrationFile.clear();
+        registrationsUnread = false;
         return;
     }
     std::vector<Registration*> registrations;
     RegistrationListFile file(JoinPath(folder, names[0]), &room->site, &registrations);
-    if (!file.Load()) {
+    if (!room->WithSiteLogin([&] { return file.Load(); })) {
         for (Registration* registration : registrations) delete registration;
-        ReportError(_("Couldn't download information from server."));
+        keepShown(SiteFailureMessage(room->site.GetHttp(), room->RoomURL,
+                                     _("Couldn't download information from server."), room->site.GetReplyText()));
         return;
     }
+    registrationsUnread = false;
     registrationFile = names[0];
+    registrationsToolBar->EnableTool(ID_TOOL_SHOW_REGISTRATIONS, false);
     FillRegistrationRows(registrations);
+    registrationsMeetingId = meeting->id;
 }
 
 int NMainFrm::CompareRegistrations(wxIntPtr first, wxIntPtr second, int column) const

@@ -229,3 +229,16 @@ void NMainFrm::OnNewRoom(wxCommandEvent&)
         }
     }
 }
+
+void NMainFrm::KeepSiteLogin(const wxString& roomUrl, const wxString& user, const wxString& password,
+                             bool remember)
+{
+    // A login not to be remembered leaves the profile's as it was.
+    FtpProfile* profile = optionsDlg && remember ? optionsDlg->FindProfileOfRoom(roomUrl) : nullptr;
+    if (!profile || (profile->siteUser == user && profile->sitePassword == password && profile->rememberSiteLogin))
+        return;
+    profile->siteUser = user;
+    profile->sitePassword = password;
+    profile->rememberSiteLogin = true;
+    optionsDlg->SaveProfiles();
+}

@@ -23,6 +23,7 @@
 #include "util/Log.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
+#include "util/ReportBox.h"
 #include "util/TextUtil.h"
 
 using namespace mainframe_ids;
@@ -31,25 +32,6 @@ namespace {
 
 // The longest version text the site's version script can give.
 constexpr size_t kMaxVersionLength = 16;
-
-// Counts the errors reported while it lives and passes every message on.
-class ErrorCount : public wxLogChain {
-public:
-    // The chain passes messages to the target it replaces, made first when none was.
-    ErrorCount() : wxLogChain((wxLog::GetActiveTarget(), nullptr)) {}
-    int Get() const { return count_; }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
-    {
-        if (level == wxLOG_Error)
-            ++count_;
-        wxLogChain::DoLogRecord(level, message, info);
-    }
-
-private:
-    int count_ = 0;
-};
 
 // Two numbers of the secure source in the digit form the site has always seen.
 wxString NewDigitCredential() { return wxString::FromUTF8(MakeDigitCredential()); }
@@ -135,6 +117,10 @@ bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
     wxString typedUser;
     wxString typedPassword;
     const bool typedLogin = !newRoom && TakeUrlLogin(address, typedUser, typedPassword);
+    // Read, the password leaves the box at once: whatever comes next (a
+    // question, a failure, a long entry) shows the address without it.
+    if (typedLogin && roomCombo->GetValue() == text)
+        roomCombo->ChangeValue(address);
     for (unsigned i = 0; i < roomCombo->GetCount(); ++i) {
         NRoomDlg* listed = GetRoom(static_cast<int>(i));
         if (!listed || listed->RoomURL != address)
@@ -168,7 +154,7 @@ bool NMainFrm::OpenRoomAddress(const wxString& text, NRoomDlg* newRoom, int)
     if (!newRoom) {
         // Only listed rooms open here; new ones come from New Room or a room file.
         ReportError(_("Couldn't open the meeting room '%s': it is not in your Room Address list. Add it with "
-                      "File > New Meeting Room..., or open its room file with File > Open Meeting Room File...."),
+                      "File > New Meeting Room..., or open its room file (File > Open Meeting Room File...)."),
                     UrlTransfer::AddressForLog(address));
         return false;
     }
@@ -219,7 +205,7 @@ bool NMainFrm::EnterRoom(int)
     bool upgraded = false;
     // A failure that said its cause is the one message: a second one after
     // it would push the cause under the details of the message box.
-    ErrorCount reported;
+    ReportCount reported;
     // The steps after the version request; false leaves the room not entered.
     auto enter = [&]() -> bool {
         wxString version;
@@ -330,8 +316,10 @@ bool NMainFrm::EnterRoom(int)
             UpdateInformation(-1, wxString());
     }
     RequestUpdate(UPDATE_ROOM | UPDATE_MEETINGS);
-    if (room->openPending && reported.Get() == 0)
-        wxLogError(_("Couldn't open the meeting room. Please select the meeting room to try it again."));
+    // Only a failure that said nothing yet gets the general message: over the
+    // network box it would hide the cause.
+    if (room->openPending && reported.Get() == 0 && !networkFailure)
+        ReportError(_("Couldn't open the meeting room. Please select the meeting room to try it again."));
     if (networkFailure)
         ShowNetworkMessage(DescribeSiteFailure(http, room->RoomURL), room->RoomURL);
     return true;

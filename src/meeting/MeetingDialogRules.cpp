@@ -8,7 +8,18 @@ namespace {
 
 bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
 
+// The highest number a free title is looked for with.
+constexpr int kLastTitleNumber = 998;
+
 }  // namespace
+
+wxString FreeMeetingTitle(const wxString& base, const std::function<bool(const wxString&)>& taken)
+{
+    wxString title = base;
+    for (int i = 1; i <= kLastTitleNumber && taken(title); ++i)
+        title = wxString::Format("%s %d", base, i);
+    return title;
+}
 
 bool ReadHourMinute(const wxString& text, int& hours, int& minutes)
 {

@@ -7,6 +7,7 @@
 #include "meeting/MeetingEvent.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -14,6 +15,12 @@
 // Hours 0-23 and minutes 0-59 of a text "H:MM" or "HH:MM"; false for
 // anything else (the outputs are then unchanged).
 bool ReadHourMinute(const wxString& text, int& hours, int& minutes);
+
+// The title a new meeting, recording or imported copy named after base
+// gets: base while taken says no meeting has it, else base and the first
+// number from 1 that none has ("Weekly 1", "Weekly 2"...); the last number
+// tried (998) when every one is taken.
+wxString FreeMeetingTitle(const wxString& base, const std::function<bool(const wxString&)>& taken);
 
 // The Login page's login choice (0 user name, 1 registration, 2 playback
 // without login) and password switch for a login mode, and back.

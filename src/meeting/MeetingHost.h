@@ -52,6 +52,14 @@ public:
         (void)topic;
         return {};
     }
+    // A web login the user entered for the room at roomUrl, with Remember
+    // ticked or not: a ticked one becomes the login of the site profile that
+    // holds the room, for its next room and Verify Login. GUI thread only.
+    virtual void KeepSiteLogin(const wxString& roomUrl, const wxString& user, const wxString& password,
+                               bool remember)
+    {
+        (void)roomUrl, (void)user, (void)password, (void)remember;
+    }
     // True while a meeting runs (web pages then open in the browser program).
     virtual bool IsMeetingRunning() const { return false; }
     // The product initialisation file when one was loaded, else null.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <wx/string.h>
 
+class NMeetingInfoDlg;
 class SiteConnection;
 
 // The room settings that its meetings' pages and viewer parameters show.
@@ -48,6 +49,12 @@ public:
     virtual wxString GetPassword() const = 0;
     // A random meeting id from 1000 to 9999 that no other meeting of the room holds.
     virtual int NewMeetingID() = 0;
+    // True when a listed meeting of the room other than except has the title.
+    virtual bool HasMeetingTitled(const wxString& title, const NMeetingInfoDlg* except) const
+    {
+        (void)title, (void)except;
+        return false;
+    }
     // The room's default page name (may be empty) and PHP extension without the dot.
     virtual wxString GetDefaultPage() const = 0;
     virtual wxString GetPhpExt() const = 0;

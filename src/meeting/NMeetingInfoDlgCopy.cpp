@@ -1,6 +1,7 @@
 // Copies of a recording on the host's computer: its audio, or an offline copy
 // of page, viewer and meeting folder; and an offline copy brought back to the
 // site as a new recording.
+#include "meeting/MeetingDialogRules.h"
 #include "meeting/MeetingFile.h"
 #include "meeting/MeetingHost.h"
 #include "meeting/MeetingRoom.h"
@@ -14,6 +15,7 @@
 #include "platform/SecureRandom.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
 
@@ -345,6 +347,9 @@ bool NMeetingInfoDlg::Import(const wxString& path)
         id = room->NewMeetingID();
         CopyFrom(copy);
     }
+    // Told apart from its source and earlier copies in the list, as the
+    // program names its own copies.
+    title_ = FreeMeetingTitle(title_, [this](const wxString& taken) { return room->HasMeetingTitled(taken, this); });
     status = MeetingRecorded;
     AssignPassword(wxString());
     scheduled = true;
@@ -374,7 +379,12 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
         _("Progress"), wxString::Format(_("Importing '%s'..."), shownName) + wxString(' ', 30), int(count) + 5);
 
-    // The site's refusal, its cause first, is what the host hears.
+    // The site's refusal, its cause first, is what the host hears; the
+    // general line only where no step said why.
+    ReportCount reported;
+    const auto failed = [&]() {
+        if (reported.Get() == 0) ReportError(_("Couldn't import '%s'"), shownName);
+    };
     if (!CreateOnSite()) return false;
     const auto undo = [&]() {
         display.reset();
@@ -384,7 +394,7 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     };
     // The password file goes up before any event: the folder is never open.
     if ((closed && !SetPassword(wxString())) || !Save()) {
-        ReportError(_("Couldn't import '%s'"), shownName);
+        failed();
         return undo();
     }
     SiteConnection& site = room->GetSite();
@@ -414,6 +424,6 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     if (cancelled)
         wxLogMessage("%s", _("Aborted by the user"));
     else
-        ReportError(_("Couldn't import '%s'"), shownName);
+        failed();
     return undo();
 }

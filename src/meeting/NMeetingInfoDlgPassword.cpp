@@ -124,8 +124,13 @@ bool NMeetingInfoDlg::FindEventFolder() const
                                        "password=" + EncodeUrlText(password_));
     const wxString action = wxString::Format(_("Couldn't find the event folder of meeting '%s'."), title_);
     UrlTransfer& http = site.GetHttp();
-    if (!http.Get(url, false)) {
-        if (!http.WasCancelled()) ReportErrorText(SiteFailureMessage(http, url, action));
+    // The password file is behind the site's web login like any other file.
+    if (!room->WithSiteLogin([&] { return http.Get(url, false); })) {
+        // A refused login is the whole story: the folder may well be there.
+        if (ClassifySiteFailure(http) == SiteFailureCause::LoginRefused)
+            ReportErrorText(DescribeSiteFailure(http, url));
+        else if (!http.WasCancelled())
+            ReportErrorText(SiteFailureMessage(http, url, action));
         return false;
     }
     const wxString reply = site.GetReplyText();

@@ -20,6 +20,24 @@ namespace {
 // The run script's settings, written beside the site folder (never in it).
 const char kSettingsFile[] = "local-site.conf";
 const char kInstalledCommand[] = "quorvex-local-site";
+// The folder the run script serves, beside its settings.
+const char kSiteFolder[] = "local-site";
+
+// True when address is one the run script's site answers at: plain HTTP on
+// this computer's loopback address, at the port the site last ran on, or at
+// another port for a room folder that lies in the site's folder (a room made
+// on an earlier run). A host's own web server on 127.0.0.1 is neither.
+bool IsLocalSiteAddress(const wxURI& uri, long port, int sitePort)
+{
+    const wxString host = uri.GetServer().Lower();
+    if (uri.GetScheme().Lower() != "http" || (host != "127.0.0.1" && host != "localhost")) return false;
+    if (sitePort > 0 && port == sitePort) return true;
+    // Only a port of its own: the site never runs at the default one.
+    const wxString path = uri.GetPath();
+    if (!uri.HasPort() || path.empty() || path == "/" || path.Contains("..")) return false;
+    const wxString folder = GetUserDataFolder(wxString(), false) + kSiteFolder;
+    return sitePort > 0 && wxFileName::DirExists(folder + path);
+}
 
 }  // namespace
 
@@ -74,11 +92,12 @@ wxString LocalSiteAdvice(const wxString& address)
     long addressPort = 0;
     if (!uri.HasPort() || !uri.GetPort().ToLong(&addressPort)) addressPort = uri.GetScheme() == "https" ? 443 : 80;
     const int running = LocalSitePort();
-    if (running > 0 && LoopbackPortAnswers(running)) {
+    if (!IsLocalSiteAddress(uri, addressPort, running)) return wxString();
+    if (LoopbackPortAnswers(running)) {
         if (running == addressPort) return wxString();
         return wxString::Format(_("The local meeting site runs at 'http://127.0.0.1:%d/', not at '%s': this room "
-                                  "was made on an earlier run. Make a room on the local site's profile with File > "
-                                  "New Meeting Room...."),
+                                  "was made on an earlier run. Make a room on the local site's profile (File > "
+                                  "New Meeting Room...)."),
                                 running, address);
     }
     const wxString command = LocalSiteCommand();

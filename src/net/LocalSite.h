@@ -18,8 +18,10 @@ int LocalSitePort();
 // True when something accepts connections on the loopback port. Any thread.
 bool LoopbackPortAnswers(int port);
 
-// The advice for a site on this computer at address that did not answer:
-// the local site runs at another port (its address is named), or the
-// command that starts it, or that its web server must be started. Empty
-// when the local site runs at that very address. GUI thread only.
+// The advice for the local site at address when it did not answer: the
+// local site runs at another port (its address is named), or the command
+// that starts it, or that its web server must be started. Empty when the
+// local site runs at that very address, and for any site that the local
+// site does not serve (a host's own web server on 127.0.0.1 included).
+// GUI thread only.
 wxString LocalSiteAdvice(const wxString& address);

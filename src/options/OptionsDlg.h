@@ -132,6 +132,9 @@ public:
 
     // Own-site profiles. The selected one, or none.
     FtpProfile* GetSelectedProfile() const;
+    // The profile whose web folder holds the room at roomUrl (the deepest
+    // such folder), or none; it stays the dialog's.
+    FtpProfile* FindProfileOfRoom(const wxString& roomUrl) const;
     // Appends a new profile of that name and selects it.
     void AddProfile(const wxString& name);
     // Deletes the selected profile and selects its neighbour.

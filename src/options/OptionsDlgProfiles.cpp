@@ -11,6 +11,7 @@
 #include "util/FileDialogs.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/TextUtil.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -161,6 +162,21 @@ void NOptionsDlg::SaveProfiles()
 FtpProfile* NOptionsDlg::GetSelectedProfile() const
 {
     return ProfileAt(siteProfileChoice, siteProfileChoice->GetSelection());
+}
+
+FtpProfile* NOptionsDlg::FindProfileOfRoom(const wxString& roomUrl) const
+{
+    FtpProfile* found = nullptr;
+    const wxString room = AddTrailingSlash(roomUrl);
+    for (unsigned i = 0; i < siteProfileChoice->GetCount(); ++i) {
+        FtpProfile* profile = ProfileAt(siteProfileChoice, int(i));
+        if (!profile || profile->folderUrl.empty())
+            continue;
+        const wxString folder = AddTrailingSlash(profile->folderUrl);
+        if (room.StartsWith(folder) && (!found || folder.length() > AddTrailingSlash(found->folderUrl).length()))
+            found = profile;
+    }
+    return found;
 }
 
 void NOptionsDlg::AddProfile(const wxString& name)

@@ -227,8 +227,9 @@ private:
             }
             if (!fileMade_) {
                 NoteCancel(http);
-                Fail(wxString::Format(_("PHP: couldn't create test file.\n%s"),
-                                      DescribeSiteFailure(http, folderUrl_, site_.GetReplyText())));
+                // The cause leads: a refused code is what the host must mend.
+                Fail(DescribeSiteFailure(http, folderUrl_, site_.GetReplyText()) + "\n" +
+                     _("PHP: couldn't create test file."));
                 return false;
             }
         }

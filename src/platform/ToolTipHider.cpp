@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -36,15 +37,68 @@ void Restore(std::vector<GtkWidget*>& widgets)
 
 }  // namespace
 
-void HideShownToolTips()
+bool HideShownToolTips()
 {
+    bool hidden = false;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next) {
         GtkWidget* window = GTK_WIDGET(item->data);
-        if (IsToolTipWindow(window) && gtk_widget_get_visible(window))
+        if (IsToolTipWindow(window) && gtk_widget_get_visible(window)) {
             gtk_widget_hide(window);
+            hidden = true;
+        }
     }
     g_list_free(windows);
+    return hidden;
+}
+
+namespace {
+
+// Hides the tips once the rest has lasted long enough; a tip that GTK has
+// not put up yet (it does so a moment after the pointer stops, later still
+// on a busy machine) is looked for again a few times before the rest counts
+// as one without a tip.
+class ToolTipLimit : public wxTimer {
+public:
+    void Notify() override
+    {
+        if (HideShownToolTips() || ++looks_ > kLooks)
+            return;
+        StartOnce(kLookMilliseconds);
+    }
+    void Restart(int milliseconds)
+    {
+        looks_ = 0;
+        StartOnce(milliseconds);
+    }
+
+private:
+    static constexpr int kLooks = 25;
+    static constexpr int kLookMilliseconds = 200;
+    int looks_ = 0;
+};
+
+}  // namespace
+
+void LimitToolTipTime(wxWindow* window, int milliseconds)
+{
+    // Owned by the window: deleted as it goes.
+    auto* limit = new ToolTipLimit;
+    window->Bind(wxEVT_DESTROY, [window, limit](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window)
+            delete limit;
+        event.Skip();
+    });
+    // A list draws, and takes the pointer, in a window of its own inside it.
+    std::vector<wxWindow*> windows{window};
+    for (size_t i = 0; i < windows.size(); ++i) {
+        for (wxWindow* child : windows[i]->GetChildren())
+            windows.push_back(child);
+        windows[i]->Bind(wxEVT_MOTION, [limit, milliseconds](wxMouseEvent& event) {
+            limit->Restart(milliseconds);
+            event.Skip();
+        });
+    }
 }
 
 ToolTipHider::~ToolTipHider()

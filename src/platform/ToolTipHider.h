@@ -11,10 +11,17 @@
 #include <wx/modalhook.h>
 
 typedef struct _GtkWidget GtkWidget;
+class wxWindow;
 
-// Hides every tool tip on screen now. GTK shows a tip again when the
-// pointer next rests on a control.
-void HideShownToolTips();
+// Hides every tool tip on screen now; true when one was shown. GTK shows a
+// tip again when the pointer next rests on a control.
+bool HideShownToolTips();
+
+// Takes the tool tip of window (or of a window inside it) off the screen
+// once the pointer has rested for milliseconds: GTK keeps a tip up for as
+// long as the pointer rests, and the pointer is often left over a list for
+// minutes. The tip shows again when the pointer next moves and rests.
+void LimitToolTipTime(wxWindow* window, int milliseconds);
 
 // While registered, hides the tool tips on screen as each modal dialog of
 // the program opens (toolkit dialogs and native message boxes alike), and

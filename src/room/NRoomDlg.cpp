@@ -105,6 +105,13 @@ void NRoomDlg::NewRoomID()
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+bool NRoomDlg::HasMeetingTitled(const wxString& title, const NMeetingInfoDlg* except) const
+{
+    for (const NMeetingInfoDlg* meeting : meetings)
+        if (meeting != except && meeting->GetMeetingTitle() == title) return true;
+    return false;
+}
+
 int NRoomDlg::NewMeetingID()
 {
     std::vector<int> ids;

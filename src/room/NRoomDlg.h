@@ -54,6 +54,7 @@ public:
     // A free id from 1000 to 9999; 0 when all 9000 are taken (the caller
     // refuses the new meeting).
     int NewMeetingID() override;
+    bool HasMeetingTitled(const wxString& title, const NMeetingInfoDlg* except) const override;
     wxString GetDefaultPage() const override { return defaultPage; }
     wxString GetPhpExt() const override { return PhpExt; }
     // Empty for the translated word "Default".
@@ -275,6 +276,7 @@ public:
     wxStaticBox* ftpGroupBox = nullptr;
     wxStaticBoxSizer* ftpGroupSizer = nullptr;
     wxTextCtrl* ftpServerField = nullptr;
+    wxStaticText* ftpServerLabel = nullptr;
     wxTextCtrl* ftpLoginField = nullptr;
     wxTextCtrl* ftpPasswordField = nullptr;
     wxCheckBox* passiveBox = nullptr;

@@ -176,6 +176,8 @@ bool NRoomDlg::AskHttpLogin()
     RememberLogin = remember;
     if (RoomID > 0)
         SaveSettings();
+    // The profile's login would be stale for its next room otherwise.
+    GetMeetingHost().KeepSiteLogin(RoomURL.empty() ? GetSiteURL() : RoomURL, Login, Password, remember);
     return true;
 }
 

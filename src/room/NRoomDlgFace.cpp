@@ -2,6 +2,7 @@
 // transfer in both directions, the colour, attendee-rights and background
 // handlers, OK, Cancel, Help and close.
 #include "meeting/MeetingHost.h"
+#include "net/FtpProfile.h"
 #include "net/PasswordObscuring.h"
 #include "platform/NotebookTabs.h"
 #include "room/BackgroundFile.h"
@@ -400,8 +401,10 @@ void NRoomDlg::CreateControls()
         {ID_FTP_PASSWORD, wxTRANSLATE("Password:"), wxTE_PASSWORD, &FTPPassword, &ftpPasswordField},
     };
     for (const auto& row : ftpRows) {
-        ftpGrid->Add(new wxStaticText(ftpGroupBox, wxID_STATIC, wxGetTranslation(row.label)), 0,
-                     wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        auto* label = new wxStaticText(ftpGroupBox, wxID_STATIC, wxGetTranslation(row.label));
+        if (row.id == ID_FTP_SERVER)
+            ftpServerLabel = label;
+        ftpGrid->Add(label, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
         *row.control = new wxTextCtrl(ftpGroupBox, row.id, wxString(), wxDefaultPosition,
                                       row.id == ID_FTP_SERVER ? wxSize(200, -1) : wxDefaultSize, row.style,
                                       Bound(row.field));
@@ -484,8 +487,15 @@ bool NRoomDlg::TransferDataToWindow()
         siteColumnSizer->Show(ftpGroupSizer, false, true);
         roomFolderLabel->Hide();
         roomFolderField->Hide();
-        siteColumnSizer->Layout();
+    } else {
+        // A room in script mode has no FTP server: its login is the one its
+        // site's scripts take, and the server and passive mode mean nothing.
+        const bool ftp = !FTPServer.empty() && FTPServer != FtpProfile::kScriptsOnly;
+        ftpGroupBox->SetLabel(ftp ? _("FTP account information") : _("Login to the site's scripts"));
+        for (wxWindow* window : std::initializer_list<wxWindow*>{ftpServerLabel, ftpServerField, passiveBox})
+            window->Show(ftp);
     }
+    siteColumnSizer->Layout();
     verifyResultLabel->SetLabel(wxString());
     for (wxWindow* window : std::initializer_list<wxWindow*>{webPagesPage, templatesPanel, logoBox, logoField, musicBox,
                                                              musicField, redirectBox, redirectField})

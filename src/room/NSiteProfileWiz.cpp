@@ -107,24 +107,40 @@ WSPage::WSPage(wxWizard* parent) : wxWizardPageSimple(parent)
     row->Add(AddHelpButton(this, ID_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
     top->Add(new wxStaticText(this, wxID_STATIC, _("1. Create a directory on your Web site for meetings.\n(e.g. meeting)")),
              0, wxALIGN_LEFT | wxALL, kWizardBorder);
-    // A newcomer without a web host can have a site on this computer, which
-    // only the command that starts it sets up; a program without that
-    // command beside it says nothing of it.
-    const wxString command = LocalSiteCommand();
-    localSiteNote = new wxStaticText(
-        this, wxID_STATIC,
-        wxString::Format(_("No Web site of your own yet? To try meetings on this computer, quit the program and "
-                           "start it with the command %s: it makes a meeting site here and offers its profile."),
-                         command));
-    localSiteNote->Wrap(FromDIP(420));
-    if (command.empty()) localSiteNote->Hide();
+    // A newcomer without a web host can have a site on this computer.
+    localSiteNote = new wxStaticText(this, wxID_STATIC, wxString());
     top->Add(localSiteNote, 0, wxALIGN_LEFT | wxALL, kWizardBorder);
+    ShowLocalSiteNote();
     top->Fit(this);
+}
+
+void WSPage::ShowLocalSiteNote()
+{
+    // Only the command that starts the local site sets it up; a program
+    // without that command beside it says nothing of it, and one that runs
+    // beside the site names its profile instead.
+    const wxString command = LocalSiteCommand();
+    const int port = LocalSitePort();
+    wxString note;
+    if (port > 0 && LoopbackPortAnswers(port))
+        note = wxString::Format(_("No Web site of your own yet? A meeting site runs on this computer at "
+                                  "'http://127.0.0.1:%d/': choose the site profile '%s' to try meetings there."),
+                                port, _("Local meeting site"));
+    else if (!command.empty())
+        note = wxString::Format(_("No Web site of your own yet? To try meetings on this computer, quit the program "
+                                  "and start it with the command %s: it makes a meeting site here and offers its "
+                                  "profile."),
+                                command);
+    localSiteNote->SetLabel(note);
+    localSiteNote->Wrap(FromDIP(420));
+    localSiteNote->Show(!note.empty());
 }
 
 bool WSPage::TransferDataToWindow()
 {
-    localSiteNote->Show(!WizardProfile(this).HasFolderAddress() && !LocalSiteCommand().empty());
+    ShowLocalSiteNote();
+    if (WizardProfile(this).HasFolderAddress())
+        localSiteNote->Hide();
     Layout();
     return wxWizardPageSimple::TransferDataToWindow();
 }

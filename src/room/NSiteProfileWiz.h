@@ -51,6 +51,9 @@ public:
     // Shows the note on the local site for a new profile (one without an address).
     bool TransferDataToWindow() override;
 
+    // Says how to try meetings without a web host: the local site's profile
+    // when that site runs, else the command that starts it.
+    void ShowLocalSiteNote();
     wxStaticText* localSiteNote = nullptr;  // how to try meetings without a web host
 
 private:

@@ -168,6 +168,8 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     resultLabel = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     top->Add(resultLabel, 0, wxGROW | wxALL, kWizardBorder);
     top->Fit(this);
+    // The page starts at script mode, whose login needs no server.
+    ShowMode();
 }
 
 bool WSPage2::TransferDataToWindow()

@@ -1,5 +1,7 @@
 #include "util/Log.h"
 
+#include "util/ReportBox.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -79,9 +81,9 @@ wxAssertHandler_t LogToolkitAssertions()
     });
 }
 
-void ReportErrorText(const wxString& text)
+void ReportErrorText(const wxString& text, ReportWhen when)
 {
-    wxLogError("%s", text);
+    wxMAKE_LOGGER(Error).Store(kUnaskedReportKey, wxUIntPtr(when == ReportWhen::Unasked ? 1 : 0)).Log("%s", text);
     AppendLog(text);
 }
 

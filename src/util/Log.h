@@ -26,12 +26,18 @@ bool IsVerboseLog();
 // of the toolkit's dialog in front of the user. Returns the handler it replaced.
 wxAssertHandler_t LogToolkitAssertions();
 
+// When a failure happened: in answer to what the user just did, or on its
+// own (a program started earlier ended, a timer) while he may be typing in
+// another window, whose keyboard its box then leaves alone.
+enum class ReportWhen { Answer, Unasked };
+
 // The finished-text forms: the text is never read as a format again.
-void ReportErrorText(const wxString& text);
+void ReportErrorText(const wxString& text, ReportWhen when = ReportWhen::Answer);
 [[noreturn]] void FatalErrorText(const wxString& text);
 
-// printf-style forms. ReportError shows the message to the user (the toolkit's
-// error log) and logs it; Log only logs, and does not even format while no log
+// printf-style forms. ReportError shows the message to the user at once (the
+// program's log target, ReportLog, gives it a box of its own; from another
+// thread, the GUI thread shows it when it next looks) and logs it; Log only logs, and does not even format while no log
 // file is named; LogVerbose likewise while verbose logging is off; FatalError
 // shows, logs and ends the process at once.
 template <typename... Args>

@@ -1,5 +1,7 @@
 #include "util/ResultText.h"
 
+#include "util/ReportBox.h"
+
 #include <algorithm>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -15,9 +17,8 @@ void ShowResultText(wxStaticText* label, const wxString& text)
     parent->Layout();
     const int margin = label->FromDIP(5);
     const int width = parent->GetClientSize().x - label->GetPosition().x - margin;
-    label->SetLabel(text);
-    if (width > 0)
-        label->Wrap(width);
+    // Our own breaks: the toolkit's leave a long address whole, past the edge.
+    label->SetLabel(width > 0 ? WrapToWidth(label, text, width) : text);
     label->InvalidateBestSize();
     parent->Layout();
     wxWindow* top = wxGetTopLevelParent(label);

@@ -59,12 +59,14 @@ protected:
         // xdg-open's code for "a required tool could not be found"; its
         // others (a missing file, a failed action) name no such cause.
         constexpr int kNoOpener = 3;
+        // Told as it happens, which may be while the user types elsewhere.
         if (status != 0)
             ReportErrorText(wxString::Format(_("Couldn't open '%s'."), document_) + "\n" +
-                            (status == kNoOpener
-                                 ? wxString::Format(_("'xdg-open' ended with code %d: no program is set up to open it."),
-                                                    status)
-                                 : wxString::Format(_("'xdg-open' ended with code %d."), status)));
+                                (status == kNoOpener
+                                     ? wxString::Format(
+                                           _("'xdg-open' ended with code %d: no program is set up to open it."), status)
+                                     : wxString::Format(_("'xdg-open' ended with code %d."), status)),
+                            ReportWhen::Unasked);
         delete this;
     }
 

@@ -1,10 +1,12 @@
 // The command line and its link form, parsed in-process with the program's
 // table: what reaches the command fields for each kind of start.
 #include "app/CommandLine.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/msgout.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,31 @@ TEST(AnswerWithoutWindowTest, HelpVersionAndMistakes)
             EXPECT_NE(err.Find("Try 'quorvex --help'"), wxNOT_FOUND) << err;
         }
     }
+}
+
+// The manual page names every long option that --help lists.
+TEST(AnswerWithoutWindowTest, TheManualPageNamesEveryOptionOfTheHelp)
+{
+    wxString out, err;
+    ASSERT_EQ(AnswerWithoutWindow(Arguments({"--help"}), "quorvex", "2.0.31.0", out, err), 0);
+    const std::string page = testsupport::ReadBytes(testsupport::SourceDir() + "/doc/man/quorvex.1");
+    ASSERT_FALSE(page.empty());
+    std::vector<std::string> options;
+    const std::string help = out.utf8_string();
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        const size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", at + 2);
+        options.push_back(help.substr(at + 2, end - at - 2));
+    }
+    EXPECT_GE(options.size(), 10u) << help;
+    auto named = [&](const std::string& option) {
+        const std::string written = "\\-\\-" + option;
+        for (size_t at = page.find(written); at != std::string::npos; at = page.find(written, at + 1))
+            if (!std::isalpha(static_cast<unsigned char>(page[at + written.size()])))
+                return true;
+        return false;
+    };
+    for (const std::string& option : options)
+        EXPECT_TRUE(named(option)) << "--" << option;
 }
 
 // Files named on the command line are the caller's, made absolute against

@@ -1,11 +1,15 @@
 #include "DesktopEnvironment.h"
 
+#include "util/ReportBox.h"
 #include "util/Shell.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 using namespace testsupport;
 using namespace desktoptest;
@@ -170,6 +174,69 @@ TEST_F(FakeDesktop, AnOpenerThatFailsLaterIsReported)
                                            std::string(c.why)});
         EXPECT_EQ(Recorded(), "xdg-open\n[file:///usr/share/doc/quorvex/index.html]\n");
     }
+}
+
+// An opener that fails while the user types in another window is told at
+// once, in a box beside that window: the keyboard stays with the field being
+// typed in (the X server's focus, which typed keys follow, included), so no
+// key meant for it can answer the box.
+TEST(OpenerFailure, LeavesTheKeyboardWithTheFieldBeingTyped)
+{
+    TempDir dir;
+    EnvGuard env;
+    const std::string gate = dir.File("gate");
+    WriteBytes(dir.File("xdg-open"), "#!/bin/sh\nwhile [ ! -e '" + gate + "' ]; do sleep 0.05; done\nexit 3\n");
+    chmod(dir.File("xdg-open").c_str(), 0755);
+    env.Set("PATH", dir.Path() + ":" + getenv("PATH"));
+    // The program's own target shows the boxes, as it does for the user.
+    struct ShownReports : ReportLog {
+        wxLog* previous = wxLog::SetActiveTarget(this);
+        ~ShownReports() override { wxLog::SetActiveTarget(previous); }
+    } boxes;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Your name");
+    auto* field = new wxTextCtrl(frame, wxID_ANY);
+    frame->Show();
+    const auto xFocus = [] {
+        std::string name;
+        RunCommand({"xdotool", "getwindowfocus", "getwindowname"}, &name);
+        return name;
+    };
+    const auto fieldHasKeyboard = [&] { return wxWindow::FindFocus() == field && xFocus() == "Your name\n"; };
+    // The window manager gives the frame the keyboard when it is raised.
+    if (!WaitFor([&] {
+            if (fieldHasKeyboard())
+                return true;
+            frame->Raise();
+            field->SetFocus();
+            return false;
+        })) {
+        frame->Destroy();
+        FAIL() << "the field never had the keyboard; the X focus is on " << xFocus();
+    }
+    auto shownBox = []() -> ReportBox* {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<ReportBox*>(window); box && box->IsShownOnScreen())
+                return box;
+        return nullptr;
+    };
+
+    EXPECT_TRUE(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false));
+    field->ChangeValue("Nora ");
+    WriteBytes(gate, "");
+    // Shown as xdg-open ends, while the frame's loop runs: no idle time or
+    // key press is needed for it.
+    EXPECT_TRUE(WaitFor([&] { return shownBox() != nullptr; }));
+    ReportBox* box = shownBox();
+    ASSERT_NE(box, nullptr);
+    // Typed keys go where the X server's focus is: still the frame.
+    EXPECT_EQ(xFocus(), "Your name\n");
+    EXPECT_FALSE(box->IsModal());
+    wxString shown = box->GetTextControl()->GetLabelText();
+    shown.Replace("\n", " ");
+    EXPECT_NE(shown.Find("no program is set up"), wxNOT_FOUND) << shown;
+    EXPECT_EQ(field->GetValue(), "Nora ");
+    box->Destroy();
+    frame->Destroy();
 }
 
 TEST_F(FakeDesktop, OpenFileWithPassesTheFileAsOneArgument)

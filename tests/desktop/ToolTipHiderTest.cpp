@@ -173,4 +173,18 @@ TEST(ToolTipHider, TheWindowBehindAnOpenDialogShowsNoTip)
     frame->Destroy();
 }
 
+// A tip with a time limit goes while the pointer still rests on its window,
+// and shows again when the pointer next moves and rests there.
+TEST(ToolTipHider, ATimedTipGoesWhileThePointerRests)
+{
+    wxButton* button = TipFrame("Meetings", "Right-click for options");
+    LimitToolTipTime(button, 2000);
+    for (const char* round : {"first rest", "next rest"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(RestOn(button, "Right-click for options")) << "GTK showed no tip";
+        EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }));
+    }
+    button->GetParent()->Destroy();
+}
+
 }  // namespace

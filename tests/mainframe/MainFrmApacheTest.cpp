@@ -9,6 +9,8 @@
 // the secrets the program sent.
 #include "MainFrmLiveFixture.h"
 #include "MainFrmRoomsFixture.h"
+#include "meeting/MeetingHost.h"
+#include "net/FtpProfile.h"
 #include "net/ScriptRequest.h"
 
 #include <wx/choice.h>
@@ -397,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainFrmApacheLoginTest,
 // meetings, the registrations, the presentations and the meeting logs asks
 // for the login and goes on with it.
 // A cancelled question is asked once and said as a refused login, never
-// passed over in silence.
+// passed over in silence. The login entered becomes the site profile's.
 class MainFrmApacheRefreshTest : public MainFrmApacheLoginTest {
 protected:
     // How many listings of a folder of the room (the end of its path) the
@@ -429,6 +431,24 @@ TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
     registrationMeeting->Set(std::vector<wxString>{"Weekly"});
     registrationMeeting->SetSelection(0);
     const auto staleLogin = [&] { room_->GetSite().GetHttp().SetLogin("guest", "old pass"); };
+    // The login entered again becomes the profile's, as the program's host
+    // passes it on: the profile's own was stale too.
+    struct FrameHost : MeetingHost {
+        explicit FrameHost(NMainFrm* frame) : frame(frame) { SetMeetingHost(this); }
+        ~FrameHost() override { SetMeetingHost(nullptr); }
+        wxString GetUserID() const override { return frame->GetUserID(); }
+        wxString GetProfileFullName() const override { return "Ada Host"; }
+        wxWindow* GetParentWindow() const override { return frame; }
+        void KeepSiteLogin(const wxString& roomUrl, const wxString& user, const wxString& password,
+                           bool remember) override
+        {
+            frame->KeepSiteLogin(roomUrl, user, password, remember);
+        }
+        NMainFrm* frame;
+    } frameHost(frame.get());
+    FtpProfile* profile = frame->GetOptionsDialog()->FindProfileOfRoom(room_->RoomURL);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile, frame->GetOptionsDialog()->GetCurrentProfile());
     // Each page's Refresh, and what shows that it went on after the question:
     // the meetings read again, or the page's folder listed.
     const struct {
@@ -447,6 +467,7 @@ TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
         staleLogin();
         if (!r.folder)
             room_->ClearMeetings();
+        profile->sitePassword = "old pass";
         const int listed = r.folder ? Listings(r.folder, "200") : 0;
         const auto wentOn = [&] { return r.folder ? Listings(r.folder, "200") > listed : Find("Weekly") != nullptr; };
         {
@@ -462,6 +483,7 @@ TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
         EXPECT_TRUE(testsupport::PumpUntil(wentOn, std::chrono::seconds(20)))
             << site.HttpLog();
         EXPECT_EQ(Narrow(room_->Password), "w3b pass");
+        EXPECT_EQ(Narrow(profile->sitePassword), "w3b pass");
 
         // Cancelled: asked once, and the refused login named.
         staleLogin();
@@ -529,8 +551,8 @@ protected:
 };
 
 // The web server's password changed while the room was open: an export, an
-// import, deleting registrations and opening a recording's properties ask
-// for the login once and go on with it; with the question cancelled, the
+// import (of an imported password meeting's copy too), deleting registrations
+// and opening a recording's properties ask for the login once and go on with it; with the question cancelled, the
 // refused login is the headline. A failed export, refused or with the server
 // stopped, leaves no copy folder behind.
 TEST_P(MainFrmApacheRefreshTest, CopiesDeletionAndPropertiesAskForARefusedLogin)
@@ -562,6 +584,32 @@ TEST_P(MainFrmApacheRefreshTest, CopiesDeletionAndPropertiesAskForARefusedLogin)
     NMeetingInfoDlg imported(frame.get());
     imported.room = room_;
     int copies = 0;
+    // A password recording's copy brought back: its event folder is named
+    // only by its password file, which the web login guards like any file.
+    NMeetingInfoDlg* secret = AddMeeting("Secret Recording");
+    secret->loginMode = LoginNameAndPassword;
+    secret->AssignPassword("Sesame-42");
+    ASSERT_TRUE(secret->SetPassword(wxString()));
+    secret->status = MeetingRecorded;
+    ASSERT_TRUE(secret->Save());
+    std::filesystem::create_directories(EventFolder(secret));
+    ASSERT_TRUE(testsupport::WriteBytes(EventFolder(secret) + "/nevents.xml", events));
+    NMeetingInfoDlg passwordCopy(frame.get()), copyOfCopy(frame.get());
+    passwordCopy.room = copyOfCopy.room = room_;
+    {
+        testsupport::MessageCapture told;
+        CopyAnswers answers;
+        ASSERT_TRUE(secret->ExportRecording(Wide(temp.File("secret.html")))) << site.HttpLog();
+        ASSERT_TRUE(passwordCopy.Import(Wide(temp.File("secret.html")))) << site.HttpLog();
+        ASSERT_TRUE(passwordCopy.NeedsPassword());
+    }
+    // As the next entry of the room reads it: its folder not asked for yet.
+    NMeetingInfoDlg listedCopy(frame.get());
+    listedCopy.room = room_;
+    listedCopy.id = passwordCopy.id;
+    listedCopy.SetFolderFromId();
+    ASSERT_TRUE(listedCopy.Load());
+    int passwordCopies = 0;
 
     const struct {
         const char* what;
@@ -576,6 +624,16 @@ TEST_P(MainFrmApacheRefreshTest, CopiesDeletionAndPropertiesAskForARefusedLogin)
          [&] { return Exists(temp.File("copy" + std::to_string(copies) + "_files/evt/nevents.xml")); }},
         {"import", [&] { return imported.Import(Wide(temp.File("copy1.html"))); },
          [&] { return imported.id != 0 && Exists(Folder(&imported) + "/nmeeting.xml"); }},
+        {"export of an imported password copy",
+         [&] {
+             ++passwordCopies;
+             return listedCopy.ExportRecording(
+                 Wide(temp.File("secret-copy" + std::to_string(passwordCopies) + ".html")));
+         },
+         [&] { return Exists(temp.File("secret-copy" + std::to_string(passwordCopies) + "_files/evt/nevents.xml")); }},
+        {"import of an imported password copy",
+         [&] { return copyOfCopy.Import(Wide(temp.File("secret-copy1.html"))); },
+         [&] { return copyOfCopy.id != 0 && Exists(EventFolder(&copyOfCopy) + "/nevents.xml"); }},
         {"properties",
          [&] {
              recording->events.clear();
@@ -612,8 +670,11 @@ TEST_P(MainFrmApacheRefreshTest, CopiesDeletionAndPropertiesAskForARefusedLogin)
         EXPECT_EQ(message.find("old pass"), std::string::npos);
         room_->GetSite().GetHttp().SetLogin("guest", "w3b pass");
     }
+    // A copy brought back is told apart from its source in the list.
+    EXPECT_EQ(Narrow(imported.GetMeetingTitle()), "Weekly Recording 1");
     // Nothing of the refused exports stays, but their one message.
     EXPECT_FALSE(Exists(temp.File("copy2_files")));
+    EXPECT_FALSE(Exists(temp.File("secret-copy2_files")));
 
     // Deleting a registration, posted as a visitor does (through the web login).
     const std::string form =
@@ -655,6 +716,27 @@ TEST_P(MainFrmApacheRefreshTest, CopiesDeletionAndPropertiesAskForARefusedLogin)
             EXPECT_NE(Narrow(errors.errors.front()).find("refused the login"), std::string::npos);
             EXPECT_EQ(registered(), before);
         }
+        room_->GetSite().GetHttp().SetLogin("guest", "w3b pass");
+    }
+
+    // A refresh that fails keeps the list it had and says why.
+    {
+        CopyAnswers none;
+        wxCommandEvent refresh(wxEVT_MENU, 10094);
+        Send(refresh);
+    }
+    const int shown = list->GetItemCount();
+    ASSERT_GT(shown, 0);
+    {
+        staleLogin();
+        testsupport::ErrorCapture errors;
+        CopyAnswers answers;
+        wxCommandEvent refresh(wxEVT_MENU, 10094);
+        Send(refresh);
+        EXPECT_EQ(answers.loginsAsked, 1);
+        EXPECT_EQ(list->GetItemCount(), shown);
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(Narrow(errors.errors.front()).find("refused the login"), std::string::npos);
         room_->GetSite().GetHttp().SetLogin("guest", "w3b pass");
     }
 

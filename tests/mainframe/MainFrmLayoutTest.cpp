@@ -84,7 +84,7 @@ const ToolCase kTools[] = {
     {10002, "Invite", "Send meeting invitation", wxITEM_NORMAL},
     {0, "", "", wxITEM_SEPARATOR},
     {10051, "Start", "Start/replay meeting", wxITEM_NORMAL},
-    {10005, "Stop", "End/leave meeting", wxITEM_NORMAL},
+    {10005, "End", "End/leave meeting", wxITEM_NORMAL},
     {0, "", "", wxITEM_SEPARATOR},
     {10083, "", "Show meeting viewer", wxITEM_NORMAL},
     {10008, "", "Share screen", wxITEM_CHECK},

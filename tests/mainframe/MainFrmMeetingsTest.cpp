@@ -18,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "MainFrmFixture.h"
@@ -650,6 +651,25 @@ TEST_F(MainFrmMeetingsTest, AVisitorCanNeitherEditNorRename)
     EXPECT_FALSE(begin.IsAllowed());
 }
 
+// A title editor open when the rows are filled again ends with its title
+// given to its own meeting, and leaves no editor over another row.
+TEST_F(MainFrmMeetingsTest, ARefillEndsAnOpenTitleEditor)
+{
+    NRoomDlg* room = LocalRoom(true);
+    NMeetingInfoDlg* first = AddMeeting(*room, 1001, "First");
+    AddMeeting(*room, 1002, "Second");
+    Refill();
+    Select(0);
+    wxTextCtrl* editor = List().EditLabel(0);
+    ASSERT_NE(editor, nullptr);
+    editor->ChangeValue("First Renamed");
+    DialogScript none({});
+    testsupport::ErrorCapture saved;  // the local room has no site to save to
+    Refill();
+    EXPECT_EQ(List().GetEditControl(), nullptr);
+    EXPECT_EQ(Narrow(first->GetMeetingTitle()), "First Renamed");
+}
+
 TEST_F(MainFrmMeetingsTest, ACurrentMeetingThatIsDestroyedIsForgotten)
 {
     NRoomDlg* room = LocalRoom(true);
@@ -1122,7 +1142,8 @@ TEST_F(MainFrmMeetingSiteTest, RecordingExportedAsPageAndAudioAndImportedAgain)
     ASSERT_EQ(room->meetings.size(), 3u);
     NMeetingInfoDlg* imported = room->meetings[2];
     EXPECT_EQ(imported->status, MeetingRecorded);
-    EXPECT_EQ(imported->GetMeetingTitle(), recording->GetMeetingTitle());
+    // Told apart from its source as the program's own copies are.
+    EXPECT_EQ(imported->GetMeetingTitle(), recording->GetMeetingTitle() + " 1");
     EXPECT_TRUE(testsupport::FileExists(MeetingPath(*imported, "nmeeting.xml")));
     EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
     EXPECT_EQ(frame->GetSelectedMeeting(), imported);

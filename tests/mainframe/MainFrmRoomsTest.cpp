@@ -94,15 +94,30 @@ TEST_F(MainFrmRoomsTest, ATypedAddressAndEnterEnterTheRoom)
 }
 
 // A typed address that is not in the list opens nothing and says so, without
-// a login written into it.
+// a login written into it; the login has left the box by the time it speaks.
 TEST_F(MainFrmRoomsTest, ATypedAddressThatIsNotListedSaysSo)
 {
     PublishRoom("room1", 0x4d, "Listed Room");
     LoadAndSelect(0x4d);
     const std::string address = site.Url("elsewhere");
-    testsupport::ErrorCapture errors;
-    EXPECT_FALSE(frame->OpenRoomAddress(Wide("http://ann:pw-secret@" + address.substr(address.find("://") + 3)),
-                                        nullptr, 1));
+    auto* box = dynamic_cast<wxComboBox*>(frame->FindWindow(10096));
+    ASSERT_NE(box, nullptr);
+    const wxString typed = Wide("http://ann:pw-secret@" + address.substr(address.find("://") + 3));
+    box->ChangeValue(typed);
+    // What the box shows while the message is up.
+    struct BoxAtError : testsupport::ErrorCapture {
+        explicit BoxAtError(wxComboBox* box) : box(box) {}
+        void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override
+        {
+            shown.push_back(Narrow(box->GetValue()));
+            ErrorCapture::DoLogRecord(level, msg, info);
+        }
+        wxComboBox* box;
+        std::vector<std::string> shown;
+    } errors(box);
+    EXPECT_FALSE(frame->OpenRoomAddress(typed, nullptr, 1));
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown.front(), address);
     ASSERT_EQ(errors.errors.size(), 1u);
     const std::string message = Narrow(errors.errors.front());
     EXPECT_NE(message.find("is not in your Room Address list"), std::string::npos) << message;
@@ -130,32 +145,52 @@ TEST_F(MainFrmRoomsTest, AVisitorsRoomKeepsTheHostCommandsOff)
     EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(10010));
 }
 
-// A room whose site on this computer is not running (the local try-it site
-// stopped), stored by an earlier version with the login in its address: the
-// address gives the login up, and one message box shows the whole checklist
-// and names the command that starts the local site, never the password.
+// A room whose site on this computer is not running, stored by an earlier
+// version with the login in its address: the address gives the login up, and
+// one message box shows the whole checklist, never the password, and no
+// second box over it. Only the local try-it site, at the port its run script
+// kept, gets the command that starts it; a host's own web server on
+// 127.0.0.1 does not.
 TEST_F(MainFrmRoomsTest, ALocalSiteThatIsNotRunningIsNamedWithItsCommand)
 {
-    const std::string closed = "127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort());
-    StoreRoom("room1", 0x4d);
-    store_->Write("/MeetingRooms/4d/RoomURL", Wide("http://ann:pw-secret@" + closed + "/room1"));
-    LoadAndSelect(0x4d);
-    NRoomDlg* room = frame->GetRoom(0);
-    ASSERT_NE(room, nullptr);
-    EXPECT_EQ(Narrow(room->RoomURL), "http://" + closed + "/room1");
-    EXPECT_EQ(Narrow(room->Login), "ann");
-    testsupport::ErrorCapture errors;
-    MessageBoxAnswers answers({wxID_OK});
-    EXPECT_TRUE(frame->EnterRoom(1));
-    testsupport::PumpEvents();
-    ASSERT_EQ(answers.questions.size(), 1u);
-    const std::string& shown = answers.questions[0];
-    // The tests run from a build in the source checkout: its run script starts the local site.
-    for (const char* part : {"Couldn't connect to the site 'http://", "3. The program's proxy server settings",
-                             "Edit > Options > Network.", "start it with the command /", "/scripts/run"})
-        EXPECT_NE(shown.find(part), std::string::npos) << part << " in:\n" << shown;
-    EXPECT_EQ(shown.find("pw-secret"), std::string::npos) << shown;
-    EXPECT_FALSE(room->entered);
+    for (const bool localSite : {true, false}) {
+        SCOPED_TRACE(localSite ? "the local site" : "a host's own server");
+        const int port = testsupport::FreeLoopbackPort();
+        const std::string closed = "127.0.0.1:" + std::to_string(port);
+        testsupport::TempDir data;
+        testsupport::EnvGuard env;
+        env.Set("XDG_DATA_HOME", data.Path());
+        if (localSite) {
+            std::filesystem::create_directories(data.File("Olvessa/dravo"));
+            ASSERT_TRUE(testsupport::WriteBytes(data.File("Olvessa/dravo/local-site.conf"),
+                                                "login=host\npassword=x\nport=" + std::to_string(port) + "\n"));
+        }
+        StoreRoom("room1", 0x4d);
+        store_->Write("/MeetingRooms/4d/RoomURL", Wide("http://ann:pw-secret@" + closed + "/room1"));
+        LoadAndSelect(0x4d);
+        NRoomDlg* room = frame->GetRoom(0);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(Narrow(room->RoomURL), "http://" + closed + "/room1");
+        EXPECT_EQ(Narrow(room->Login), "ann");
+        testsupport::ErrorCapture errors;
+        MessageBoxAnswers answers({wxID_OK});
+        EXPECT_TRUE(frame->EnterRoom(1));
+        testsupport::PumpEvents();
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+        ASSERT_EQ(answers.questions.size(), 1u);
+        const std::string& shown = answers.questions[0];
+        for (const char* part : {"Couldn't connect to the site 'http://", "3. The program's proxy server settings",
+                                 "Edit > Options > Network."})
+            EXPECT_NE(shown.find(part), std::string::npos) << part << " in:\n" << shown;
+        // The tests run from a build in the source checkout: its run script starts the local site.
+        for (const char* part : {"is on this computer", "start it with the command /", "/scripts/run"})
+            EXPECT_EQ(shown.find(part) != std::string::npos, localSite) << part << " in:\n" << shown;
+        EXPECT_EQ(shown.find("pw-secret"), std::string::npos) << shown;
+        EXPECT_FALSE(room->entered);
+        frame->Destroy();
+        testsupport::PumpEvents();
+        store_->DeleteGroup("/MeetingRooms");
+    }
 }
 
 // Each failure leaves the room not entered and says why in one error, which

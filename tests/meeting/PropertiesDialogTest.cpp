@@ -82,6 +82,30 @@ TEST(MeetingDialogRules, HourMinuteTexts)
     }
 }
 
+// New meetings, recordings and imported copies are told apart in the list
+// by one rule: the base title while it is free, else the first free number.
+TEST(MeetingDialogRules, FreeTitlesFollowOneRule)
+{
+    struct Case {
+        const char* base;
+        std::vector<std::string> listed;
+        const char* title;
+    } cases[] = {
+        {"My Meeting Recording", {}, "My Meeting Recording"},
+        {"My Meeting Recording", {"My Meeting Recording"}, "My Meeting Recording 1"},
+        {"My Meeting Recording", {"My Meeting Recording", "My Meeting Recording 1"}, "My Meeting Recording 2"},
+        // a gap is filled; another title's number does not count
+        {"Weekly", {"Weekly", "Weekly 2", "Weekly Recording 1"}, "Weekly 1"},
+        {"Weekly", {"Weekly 1"}, "Weekly"},
+    };
+    for (const Case& c : cases) {
+        const wxString title = FreeMeetingTitle(c.base, [&](const wxString& taken) {
+            return std::find(c.listed.begin(), c.listed.end(), taken.utf8_string()) != c.listed.end();
+        });
+        EXPECT_EQ(title.utf8_string(), c.title) << c.base;
+    }
+}
+
 TEST(MeetingDialogRules, LoginModeAgainstChoiceAndPasswordBothWays)
 {
     struct Case {

@@ -66,15 +66,18 @@ TEST(LocalSiteTest, TheAdviceNamesWhatIsTrueOnThisComputer)
         bool hasCommand;  // quorvex-local-site beside the program, or scripts/run in the checkout
         int sitePort;     // the port the run script kept; 0: it never ran
         bool roomOnSite;  // the room's address names that port
+        bool roomFolder;  // the room's folder lies in the local site's folder
         const char* says;
         const char* never;
     } cases[] = {
-        {"installed, stopped", true, true, -1, true, "start it with the command quorvex-local-site", "runs at"},
-        {"checkout, stopped", false, true, -1, true, "/scripts/run", "quorvex-local-site"},
-        {"no command, stopped", true, false, -1, true, "start its web server", "command"},
-        {"never ran", true, true, 0, true, "quorvex-local-site", "runs at"},
-        {"running elsewhere", true, true, 1, false, "runs at 'http://127.0.0.1:", "start it"},
-        {"running there", true, true, 1, true, "", "start"},
+        {"installed, stopped", true, true, -1, true, true, "start it with the command quorvex-local-site", "runs at"},
+        {"checkout, stopped", false, true, -1, true, true, "/scripts/run", "quorvex-local-site"},
+        {"no command, stopped", true, false, -1, true, true, "start its web server", "command"},
+        {"never ran: a host's own server", true, true, 0, true, false, "", "quorvex-local-site"},
+        {"running elsewhere", true, true, 1, false, true, "runs at 'http://127.0.0.1:", "start it"},
+        {"running there", true, true, 1, true, true, "", "start"},
+        {"a host's own server beside the running site", true, true, 1, false, false, "", "local"},
+        {"a host's own server beside the stopped site", true, true, -1, false, false, "", "quorvex-local-site"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,9 +98,14 @@ TEST(LocalSiteTest, TheAdviceNamesWhatIsTrueOnThisComputer)
             ASSERT_TRUE(testsupport::WriteBytes(tree.File("data/Olvessa/dravo/local-site.conf"),
                                                 "login=host\npassword=x\nport=" + std::to_string(sitePort) + "\n"));
         }
+        if (c.roomFolder)
+            std::filesystem::create_directories(tree.File("data/Olvessa/dravo/local-site/room1"));
         StandInLayout layout(programs, c.installed);
         EXPECT_EQ(LocalSitePort(), sitePort);
-        const int roomPort = c.roomOnSite ? (sitePort ? sitePort : stopped) : stopped;
+        int elsewhere = stopped;  // a port that is not the site's
+        while (elsewhere == sitePort)
+            elsewhere = testsupport::FreeLoopbackPort();
+        const int roomPort = c.roomOnSite ? (sitePort ? sitePort : stopped) : elsewhere;
         const wxString address = wxString::Format("http://127.0.0.1:%d/room1/", roomPort);
         const std::string advice = LocalSiteAdvice(address).utf8_string();
         if (*c.says) {

@@ -13,3 +13,9 @@ quorvex_test(net_site_failure_tests
     ${CMAKE_CURRENT_LIST_DIR}/LocalSiteTest.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/ToolkitEnvironment.cpp
   DEPS qv_net qv_platform qv_util qv_xml)
+
+# The failure texts in the program's report box (GUI).
+quorvex_test(net_site_failure_box_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteFailureBoxTest.cpp
+  DEPS qv_net qv_util wx::gui
+  LABELS gui)

@@ -321,7 +321,8 @@ TEST_F(VerifyLogin, FailuresGiveTheirStatusAndLeaveNoTestFolder)
              p.server = "nftp";
              p.password = "wrong-Code-4";
          },
-         "PHP: couldn't create test file.\n", "PHP: couldn't create test file."},
+         "The meeting scripts on the site '",
+         "PHP: couldn't create test file."},
         {"no such folder by HTTP", [&](FtpProfile& p) { p.folderUrl = wxString::FromUTF8(site.Url("elsewhere/")); },
          "HTTP: couldn't find:\n", "HTTP: couldn't find:"},
     };
@@ -355,22 +356,28 @@ TEST_F(VerifyLogin, AFailureIsShownWholeInEitherLanguage)
     StartSite();
     dialog->Show();
     for (const char* language : {"en", "de"}) {
-        SCOPED_TRACE(language);
-        std::optional<GermanCatalog> german;
-        if (std::string(language) == "de") {
-            german.emplace();
-            ASSERT_TRUE(german->Loaded());
+        // A missing folder, and the scripts refusing the code.
+        for (const bool wrongCode : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (wrongCode ? ", wrong code" : ", missing folder"));
+            std::optional<GermanCatalog> german;
+            if (std::string(language) == "de") {
+                german.emplace();
+                ASSERT_TRUE(german->Loaded());
+            }
+            FtpProfile profile = ScriptSiteProfile();
+            if (wrongCode)
+                profile.password = "wrong-Code-4";
+            else
+                profile.folderUrl = wxString::FromUTF8(site.Url("elsewhere/"));
+            Choose(profile);
+            RunPendingEvents();
+            ScriptedSitePrompts prompts;
+            EXPECT_FALSE(dialog->VerifyLogin());
+            german.reset();
+            EXPECT_GT(Status().size(), 80u) << Status();
+            EXPECT_TRUE(testsupport::LabelShowsWholeText(*dialog->webSiteStatus)) << Status();
+            dialog->DeleteSelectedProfile();
         }
-        FtpProfile profile = ScriptSiteProfile();
-        profile.folderUrl = wxString::FromUTF8(site.Url("elsewhere/"));
-        Choose(profile);
-        RunPendingEvents();
-        ScriptedSitePrompts prompts;
-        EXPECT_FALSE(dialog->VerifyLogin());
-        german.reset();
-        EXPECT_GT(Status().size(), 80u) << Status();
-        EXPECT_TRUE(testsupport::LabelShowsWholeText(*dialog->webSiteStatus)) << Status();
-        dialog->DeleteSelectedProfile();
     }
 }
 

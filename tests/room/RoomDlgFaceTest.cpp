@@ -305,6 +305,33 @@ TEST_F(RoomDlgFace, WithoutFtpEditingTheFtpGroupStaysHidden)
     room->Hide();
 }
 
+// A room in script mode has no FTP server: its login is the scripts' own,
+// and neither the server nor passive mode is offered.
+TEST_F(RoomDlgFace, AScriptModeRoomShowsTheScriptsLoginOnly)
+{
+    const struct {
+        const char* server;
+        const char* group;
+        bool ftpShown;
+    } cases[] = {
+        {"ftp.site.example", "FTP account information", true},
+        {"nftp", "Login to the site's scripts", false},
+        {"", "Login to the site's scripts", false},
+    };
+    room->Show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        room->FTPServer = c.server;
+        ASSERT_TRUE(room->TransferDataToWindow());
+        EXPECT_EQ(Narrow(room->ftpGroupBox->GetLabel()), c.group);
+        EXPECT_EQ(room->ftpServerField->IsShown(), c.ftpShown);
+        EXPECT_EQ(room->passiveBox->IsShown(), c.ftpShown);
+        EXPECT_TRUE(room->ftpLoginField->IsShown());
+        EXPECT_TRUE(room->ftpPasswordField->IsShown());
+    }
+    room->Hide();
+}
+
 TEST_F(RoomDlgFace, BackgroundListAndPreview)
 {
     WriteJpeg("wait.jpg", 200);

@@ -123,6 +123,31 @@ TEST_F(SiteProfileWizTest, PagesTidyWhatWasTyped)
     }
 }
 
+// The FTP server's fields take input only in FTP mode: script mode, where
+// the page starts, uses none of them.
+TEST_F(SiteProfileWizTest, TheServerIsEditableOnlyInFtpMode)
+{
+    WSPage2* account = FindPage<WSPage2>(wizard);
+    ASSERT_NE(account, nullptr);
+    wizard->Show();
+    wizard->ShowPage(account);
+    EXPECT_TRUE(account->scriptModeRadio->GetValue());
+    EXPECT_FALSE(account->serverText->IsEnabled());
+    const struct {
+        wxRadioButton* mode;
+        bool editable;
+    } cases[] = {{account->scriptModeRadio, false}, {account->ftpModeRadio, true}, {account->scriptModeRadio, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editable ? "FTP mode" : "script mode");
+        c.mode->SetValue(true);
+        wxCommandEvent chosen(wxEVT_RADIOBUTTON, c.mode->GetId());
+        chosen.SetEventObject(c.mode);
+        c.mode->GetEventHandler()->ProcessEvent(chosen);
+        EXPECT_EQ(account->serverText->IsEnabled(), c.editable);
+        EXPECT_EQ(account->passiveCheck->IsEnabled(), c.editable);
+    }
+}
+
 TEST(RemoveHomeFolder, TakesOffOnlyALeadingHomeFolder)
 {
     const struct {

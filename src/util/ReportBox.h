@@ -1,0 +1,67 @@
+// The box that shows a failure or a notice to the user (titled as the
+// toolkit's log boxes are: "Dravo Error"), and the log target
+// that shows each reported message in one at once. Its text is wrapped to
+// the box's width, long addresses included, so nothing is cut at its edge.
+// GUI thread only.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/log.h>
+
+class wxStaticText;
+
+class ReportBox : public wxDialog {
+public:
+    // A box over parent (null: the program's main window) with the icon of
+    // level (wxLOG_Error, wxLOG_Warning, else information) and an OK button.
+    ReportBox(wxWindow* parent, const wxString& text, wxLogLevel level);
+
+    // Shows the box beside the window the user works in without taking the
+    // keyboard from it; the box deletes itself when answered.
+    void ShowAside();
+
+    // The width the text is wrapped to, in pixels.
+    int TextWidth() const;
+    wxStaticText* GetTextControl() const { return text_; }
+
+private:
+    wxStaticText* text_ = nullptr;
+};
+
+// text broken into lines that window's font draws no wider than width: at
+// spaces where it can, and a word wider than the line after its last '/',
+// '\\', '-', '.' or '_' that fits, else after its last character that fits.
+// A space it breaks at becomes the line break; no other character is lost.
+wxString WrapToWidth(const wxWindow* window, const wxString& text, int width);
+
+// The program's log target: every error, warning and message reported is
+// shown in a box of its own at once, never batched until the next idle time;
+// a report marked unasked (see ReportErrorText) in a box aside. Other levels
+// go where the toolkit's own target sends them.
+class ReportLog : public wxLogGui {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
+};
+
+// Counts the errors reported while it lives and passes every message on: a
+// step that reported its own cause needs no second, vaguer box after it.
+class ReportCount : public wxLogChain {
+public:
+    // The chain passes messages to the target it replaces, made first when none was.
+    ReportCount() : wxLogChain((wxLog::GetActiveTarget(), nullptr)) {}
+    int Get() const { return count_; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
+    {
+        if (level == wxLOG_Error)
+            ++count_;
+        wxLogChain::DoLogRecord(level, message, info);
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The key a log record carries when its failure happened on its own.
+extern const char kUnaskedReportKey[];
