@@ -15,7 +15,6 @@
 #include "platform/SecureRandom.h"
 #include "util/Files.h"
 #include "util/Log.h"
-#include "util/ReportBox.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
 
@@ -379,13 +378,9 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
         _("Progress"), wxString::Format(_("Importing '%s'..."), shownName) + wxString(' ', 30), int(count) + 5);
 
-    // The site's refusal, its cause first, is what the host hears; the
-    // general line only where no step said why.
-    ReportCount reported;
-    const auto failed = [&]() {
-        if (reported.Get() == 0) ReportError(_("Couldn't import '%s'"), shownName);
-    };
+    // The site's refusal, its cause first, is what the host hears.
     if (!CreateOnSite()) return false;
+    const auto failed = [&]() { ReportError(_("Couldn't import '%s'"), shownName); };
     const auto undo = [&]() {
         display.reset();
         DeleteFromSite(nullptr, 0);
