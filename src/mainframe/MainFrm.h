@@ -33,6 +33,7 @@ class wxTextCtrl;
 
 class MainToolBar;
 class NMainStatusBar;
+class ReportGather;
 class NTextCtrl;
 class PresentationChoice;
 class ThumbnailGrid;
@@ -682,8 +683,9 @@ private:
     void OpenMeetingPage(bool loginPage);
     void OpenRecordingPage(NMeetingInfoDlg* meeting);
     // The shared end of a failed start; rollBack also takes back what the
-    // start put on the site (status, host script, session file).
-    bool FailStart(NMeetingInfoDlg* meeting, bool rollBack);
+    // start put on the site (status, host script, session file). Its line
+    // and the causes reports holds make one box.
+    bool FailStart(NMeetingInfoDlg* meeting, bool rollBack, ReportGather& reports);
     // The end of a start that a quit or an end cancelled: as a failed start,
     // without the failure message.
     bool CancelStart(NMeetingInfoDlg* meeting, bool rollBack);

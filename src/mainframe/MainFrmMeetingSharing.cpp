@@ -29,6 +29,7 @@
 #include "util/FileDialogs.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
@@ -201,8 +202,10 @@ bool NMainFrm::SharePicture()
         const wxString name = wxString::Format("%s_%d.%s", pictureIdPrefix,
                                                static_cast<int>(sharedPicturePaths.size()) + 1,
                                                wxFileName(path).GetExt());
+        // The upload's cause and its own line make one box.
+        ReportGather reports;
         if (!currentMeeting->UploadDocument(path, name, address, size, room->GetUploadLimit())) {
-            ReportError(_("Couldn't upload '%s'"), path);
+            reports.Fail(wxString::Format(_("Couldn't upload '%s'"), path));
             return false;
         }
         sharedPicturePaths.push_back(path);
@@ -324,8 +327,9 @@ bool NMainFrm::UploadViewerParams()
     const wxString text = currentMeeting->GetHostViewerParams(profileDlg ? profileDlg->GetFullName() : wxString(),
                                                               userId, presents ? 1 : 0, drawing);
     const wxScopedCharBuffer utf8 = text.utf8_str();
+    ReportGather reports;
     if (!currentMeeting->UploadFile(utf8.data(), utf8.length(), varsFile, wxString())) {
-        ReportError(_("Couldn't upload '%s'"), varsFile);
+        reports.Fail(wxString::Format(_("Couldn't upload '%s'"), varsFile));
         return false;
     }
     return true;

@@ -30,6 +30,7 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
@@ -254,6 +255,8 @@ bool NMainFrm::StartMeeting()
     }
     const bool audioRecording = InputCount(audioDevicesDlg) >= 1 && recordingNow && config.canRecord;
 
+    // A step that fails says its cause; the start's own line joins it in one box.
+    ReportGather reports;
     if (!fresh) {
         hostID = meeting->GetHostID();
         // The host script may be gone (an end that could not save the
@@ -261,7 +264,7 @@ bool NMainFrm::StartMeeting()
         if (!meeting->SetHost(userId)) {
             ReportError(_("Couldn't write host file."));
             progress.reset();
-            return FailStart(meeting, false);
+            return FailStart(meeting, false, reports);
         }
         long now = 0;
         const bool timed = room->GetServerTime(now) && now > 0;
@@ -269,7 +272,7 @@ bool NMainFrm::StartMeeting()
             FindResumedStartTime(*meeting, timed ? now : wxDateTime::Now().GetTicks());
         if (!resumed) {
             progress.reset();
-            return FailStart(meeting, false);
+            return FailStart(meeting, false, reports);
         }
         meetingStartTime = *resumed;
     } else {
@@ -286,14 +289,14 @@ bool NMainFrm::StartMeeting()
             ReportError(_("Couldn't write host file."));
             meeting->status = previousStatus;
             progress.reset();
-            return FailStart(meeting, false);
+            return FailStart(meeting, false, reports);
         }
         progress->Update(3);
         if (!meeting->Save()) {
             ReportError(_("Couldn't save meeting."));
             meeting->status = previousStatus;
             progress.reset();
-            return FailStart(meeting, true);
+            return FailStart(meeting, true, reports);
         }
     }
 
@@ -324,7 +327,7 @@ bool NMainFrm::StartMeeting()
                 ReportError(_("Couldn't send meeting event '%s'"), step.name);
                 meeting->status = previousStatus;
                 progress.reset();
-                return FailStart(meeting, true);
+                return FailStart(meeting, true, reports);
             }
         }
     }
@@ -350,7 +353,7 @@ bool NMainFrm::StartMeeting()
             ReportError(_("Couldn't send attend meeting event"));
             meeting->status = previousStatus;
             progress.reset();
-            return FailStart(meeting, true);
+            return FailStart(meeting, true, reports);
         }
     }
 
@@ -375,10 +378,10 @@ bool NMainFrm::StartMeeting()
     return true;
 }
 
-bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack)
+bool NMainFrm::FailStart(NMeetingInfoDlg* meeting, bool rollBack, ReportGather& reports)
 {
     UndoStart(meeting, rollBack);
-    ReportError(_("Couldn't start meeting"));
+    reports.Fail(_("Couldn't start meeting"));
     return false;
 }
 

@@ -24,6 +24,7 @@
 #include "room/RoomDialogs.h"
 #include "util/FileDialogs.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 
@@ -438,6 +439,8 @@ bool NMainFrm::ImportPresentationFile(const wxString& path)
             return false;
     }
 
+    // A step that fails says its cause; the import's own line joins it in one box.
+    ReportGather reports;
     auto item = std::make_unique<PresentationItem>();
     wxString localFolder;
     int result = ImportPresentation(file, localFolder, *item, this);
@@ -445,7 +448,7 @@ bool NMainFrm::ImportPresentationFile(const wxString& path)
         result = ProcessPresentationSlides(localFolder, *item, this);
     if (result != kImportDone) {
         if (result == kImportFailed)
-            ReportError(_("Couldn't import '%s'"), file);
+            reports.Fail(wxString::Format(_("Couldn't import '%s'"), file));
         // Whatever the kind of file, a half-made presentation folder goes.
         if (!localFolder.empty() && wxFileName::DirExists(localFolder)) {
             const wxFileName folder(localFolder);
@@ -460,7 +463,7 @@ bool NMainFrm::ImportPresentationFile(const wxString& path)
     const int upload = UploadImportedPresentation(*added, localFolder, *room);
     if (upload != 0) {
         if (upload == 2)
-            ReportError(_("Couldn't upload '%s'"), added->presentationName);
+            reports.Fail(wxString::Format(_("Couldn't upload '%s'"), added->presentationName));
         DeletePresentation(-1, false, true);
         return false;
     }

@@ -15,6 +15,7 @@
 #include "platform/SecureRandom.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
 
@@ -378,9 +379,11 @@ bool NMeetingInfoDlg::Import(const wxString& path)
     std::unique_ptr<SiteProgress> display = GetSitePrompts().OpenProgress(
         _("Progress"), wxString::Format(_("Importing '%s'..."), shownName) + wxString(' ', 30), int(count) + 5);
 
-    // The site's refusal, its cause first, is what the host hears.
+    // A step that fails says its cause; the import's own line joins it in
+    // one box, the general line first.
+    ReportGather reports;
     if (!CreateOnSite()) return false;
-    const auto failed = [&]() { ReportError(_("Couldn't import '%s'"), shownName); };
+    const auto failed = [&]() { reports.Fail(wxString::Format(_("Couldn't import '%s'"), shownName)); };
     const auto undo = [&]() {
         display.reset();
         DeleteFromSite(nullptr, 0);

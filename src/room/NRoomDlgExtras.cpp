@@ -26,6 +26,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -229,11 +230,21 @@ void NRoomDlg::OnShowHtmlClick(wxCommandEvent&)
     text.Replace("<!--MEETING_LOGIN_SCRIPT-->", JoinPath(RoomURL, GetScriptFileName("nlogin")));
     // The user's data folder: the program's own folders may be read-only.
     const wxString target = GetUserDataFolder() + "embed_login.html";
-    if (wxFileExists(target)) wxRemoveFile(target);
-    wxFFileOutputStream output(target, "wb");
-    if (!output.IsOk()) return;
-    if (!WriteTextFile(output, text, wxConvUTF8)) return;
-    output.Close();
+    bool written = false;
+    wxString cause;
+    {
+        // The toolkit's own lines would make more boxes; the failure is said
+        // once below, with its cause.
+        wxLogNull quiet;
+        if (wxFileExists(target)) wxRemoveFile(target);
+        wxFFileOutputStream output(target, "wb");
+        written = output.IsOk() && WriteTextFile(output, text, wxConvUTF8) && output.Close();
+        if (!written) cause = wxSysErrorMsgStr();
+    }
+    if (!written) {
+        ReportErrorText(wxString::Format(_("Couldn't write to file '%s'."), target) + "\n" + cause);
+        return;
+    }
     OpenUrlOrFile(target, false, false);
 }
 

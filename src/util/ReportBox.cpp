@@ -1,5 +1,6 @@
 #include "util/ReportBox.h"
 
+#include "util/Log.h"
 #include "util/MessageBox.h"
 
 #include <wx/app.h>
@@ -148,4 +149,36 @@ void ReportLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxL
     }
     box->ShowModal();
     box->Destroy();
+}
+
+ReportGather::~ReportGather()
+{
+    passing_ = true;
+    for (const Held& cause : held_)
+        wxLogChain::DoLogRecord(wxLOG_Error, cause.message, cause.info);
+}
+
+void ReportGather::Fail(const wxString& general)
+{
+    wxString text = general;
+    for (const Held& cause : held_)
+        text += "\n" + cause.message;
+    held_.clear();
+    // The causes are in the log file already; the general line joins them.
+    passing_ = true;
+    wxMAKE_LOGGER(Error).Store(kUnaskedReportKey, wxUIntPtr(0)).Log("%s", text);
+    passing_ = false;
+    AppendLog(general);
+}
+
+void ReportGather::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info)
+{
+    // A failure that happened on its own (a program started earlier ended)
+    // belongs to no task: it is shown at once.
+    wxUIntPtr unasked = 0;
+    if (level == wxLOG_Error && !passing_ && !(info.GetNumValue(kUnaskedReportKey, &unasked) && unasked)) {
+        held_.push_back({message, info});
+        return;
+    }
+    wxLogChain::DoLogRecord(level, message, info);
 }

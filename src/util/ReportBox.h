@@ -8,6 +8,8 @@
 #include <wx/dialog.h>
 #include <wx/log.h>
 
+#include <vector>
+
 class wxStaticText;
 
 class ReportBox : public wxDialog {
@@ -61,6 +63,31 @@ protected:
 
 private:
     int count_ = 0;
+};
+
+// Holds the errors reported while it lives, so that a task that fails
+// after a step reported its cause says both in one box: Fail shows the
+// task's general line with the causes under it. Causes not taken by Fail
+// (the task ended without a general line) are passed on as they came when it
+// goes; other messages pass at once. GUI thread only.
+class ReportGather : public wxLogChain {
+public:
+    ReportGather() : wxLogChain((wxLog::GetActiveTarget(), nullptr)) {}
+    ~ReportGather() override;
+
+    // Reports the failure: general, then every cause held, in one box.
+    void Fail(const wxString& general);
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
+
+private:
+    struct Held {
+        wxString message;
+        wxLogRecordInfo info;
+    };
+    std::vector<Held> held_;
+    bool passing_ = false;
 };
 
 // The key a log record carries when its failure happened on its own.

@@ -270,9 +270,10 @@ TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
         testsupport::ErrorCapture errors;
         StartSelected({Button(wxID_OK)});
         EXPECT_FALSE(frame->IsMeetingRunning());
-        ASSERT_EQ(errors.errors.size(), 2u);
+        // One box: the start's line, its cause under it.
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(Narrow(errors.errors[0]).rfind("Couldn't start meeting\n", 0), 0u) << Narrow(errors.errors[0]);
         EXPECT_NE(errors.errors[0].Find("damaged list"), wxNOT_FOUND) << Narrow(errors.errors[0]);
-        EXPECT_EQ(Narrow(errors.errors[1]), "Couldn't start meeting");
         ASSERT_TRUE(testsupport::WriteBytes(EventFolder(meeting) + "/nevents.xml", whole));
     }
     testsupport::ErrorCapture errors;
@@ -562,11 +563,11 @@ TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
     };
     const Case cases[] = {
         {"host registration refused", "nsethost", "echo 'ERROR: refused';",
-         {"Couldn't set meeting data.\nERROR: refused", "Couldn't write host file.", "Couldn't start meeting"},
+         {"Couldn't start meeting\nCouldn't set meeting data.\nERROR: refused\nCouldn't write host file."},
          nullptr},
         {"an opening event refused", "npostevent",
          "if (($_GET['type'] ?? '') === 'AllowDrawing') { echo 'ERROR: refused'; return; } require $real;",
-         {"Couldn't send meeting event 'AllowDrawing'", "Couldn't start meeting"}, nullptr},
+         {"Couldn't start meeting\nCouldn't send meeting event 'AllowDrawing'"}, nullptr},
         // The host must not run the meeting in a folder other than the one
         // the password check gives the attendees.
         {"the password check refused", "npassword", "echo 'ERROR: too many wrong attempts, try again in 5 minutes';",

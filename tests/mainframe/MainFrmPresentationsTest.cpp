@@ -483,12 +483,13 @@ TEST_F(MainFrmPresentationsTest, AFailedImportLeavesNoEntryNoLocalFolderAndNoSit
         bool brokenSlide;
         bool slidesFolderIsFile;
         std::vector<std::string> messageStarts;
+        const char* cause;  // under the first message's line, in its box
     };
     const Case cases[] = {
-        {"upload cancelled", true, false, false, {}},
-        {"upload fails", false, false, true,
-         {"Couldn't upload '", "Couldn't upload 'deck2'", "Couldn't list directory 'nslides'"}},
-        {"slides unreadable", false, true, false, {"Couldn't read file '", "Couldn't import '"}},
+        {"upload cancelled", true, false, false, {}, nullptr},
+        {"upload fails", false, false, true, {"Couldn't upload 'deck2'\n", "Couldn't list directory 'nslides'"},
+         "\nCouldn't upload '"},
+        {"slides unreadable", false, true, false, {"Couldn't import '"}, "'\nCouldn't read file '"},
     };
     EnterRoom(kRoomId);
     int deck = 0;
@@ -516,6 +517,9 @@ TEST_F(MainFrmPresentationsTest, AFailedImportLeavesNoEntryNoLocalFolderAndNoSit
         ASSERT_EQ(c.messageStarts.size(), messages.texts.size()) << (messages.texts.empty() ? "" : messages.texts[0]);
         for (size_t i = 0; i < c.messageStarts.size(); ++i)
             EXPECT_EQ(0u, messages.texts[i].rfind(c.messageStarts[i], 0)) << messages.texts[i];
+        if (c.cause) {
+            EXPECT_NE(messages.texts[0].find(c.cause), std::string::npos) << messages.texts[0];
+        }
         if (c.slidesFolderIsFile) {
             fs::remove(site.Path("room1/nslides"));
             fs::create_directories(site.Path("room1/nslides"));

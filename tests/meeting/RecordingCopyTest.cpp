@@ -283,8 +283,9 @@ protected:
         NMeetingInfoDlg imported(nullptr);
         imported.room = &otherRoom;
         EXPECT_FALSE(imported.Import(Wide(page)));
-        ASSERT_FALSE(errors.errors.empty());
-        EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't import 'week1.html'");
+        // One box: the import's line, any cause under it.
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(Narrow(errors.errors[0]).rfind("Couldn't import 'week1.html'", 0), 0u) << Narrow(errors.errors[0]);
         EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
     }
 

@@ -422,6 +422,15 @@ TEST_F(RoomDlgExtras, ShowHtmlWritesTheFilledSnippetToTheUserDataFolder)
     ASSERT_FALSE(errors.errors.empty());
     EXPECT_EQ(Narrow(errors.errors.back()), "Couldn't open file 'res/embed_login.html'.");
     EXPECT_FALSE(fs::exists(written));
+
+    // A snippet that can't be written (a folder has its name): said once,
+    // with its cause.
+    ASSERT_TRUE(fs::create_directory(written));
+    ErrorCapture unwritable;
+    Click(ID_SHOW_HTML);
+    ASSERT_EQ(unwritable.errors.size(), 1u);
+    EXPECT_EQ(Narrow(unwritable.errors[0]), "Couldn't write to file '" + written + "'.\nIs a directory");
+    EXPECT_TRUE(fs::is_directory(written));
 }
 
 }  // namespace

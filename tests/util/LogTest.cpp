@@ -1,10 +1,13 @@
 #include "util/Log.h"
+#include "util/ReportBox.h"
 
 #include "support/ErrorCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <wx/log.h>
@@ -115,6 +118,56 @@ TEST_F(LogTest, ReportErrorShowsAndLogsWithoutSecondFormatting)
     ASSERT_EQ(capture_->errors.size(), 1u);
     EXPECT_EQ(capture_->errors[0], "Couldn't open 'http://host/a%20b%s'.");
     EXPECT_EQ(Text(Lines().at(0)), "Couldn't open 'http://host/a%20b%s'.");
+}
+
+// The causes a task reported and its general line make one report, logged
+// once each; a task that ends without a general line passes its causes on as
+// they came; a failure that happened on its own is never held back.
+TEST_F(LogTest, GatheredCausesJoinTheTasksLineInOneReport)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> causes;
+        const char* general;  // or none: the task ended without one
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {"causes, then the task fails", {"Couldn't set meeting data.\nERROR: refused", "Couldn't write host file."},
+         "Couldn't start meeting", {"Couldn't start meeting\nCouldn't set meeting data.\nERROR: refused\nCouldn't write host file."}},
+        {"the task fails without a cause", {}, "Couldn't import 'week1.html'", {"Couldn't import 'week1.html'"}},
+        {"causes, no general line", {"Couldn't find directory 'a_files/'.", "second"}, nullptr,
+         {"Couldn't find directory 'a_files/'.", "second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLogFile(path_);
+        capture_->errors.clear();
+        {
+            ReportGather reports;
+            for (const char* cause : c.causes)
+                ReportErrorText(cause);
+            EXPECT_TRUE(capture_->errors.empty()) << "held while the task runs";
+            if (c.general)
+                reports.Fail(c.general);
+        }
+        std::vector<std::string> reported;
+        for (const wxString& text : capture_->errors)
+            reported.push_back(text.utf8_string());
+        EXPECT_EQ(reported, c.reported);
+        const size_t logged = c.causes.size() + (c.general ? 1 : 0);
+        size_t lines = 0;
+        for (const char* cause : c.causes)
+            lines += std::count(cause, cause + strlen(cause), '\n');
+        EXPECT_EQ(Lines().size(), logged + lines);
+        SetLogFile("");
+        std::remove(path_.c_str());
+    }
+
+    capture_->errors.clear();
+    ReportGather reports;
+    ReportErrorText("The viewer ended at once.", ReportWhen::Unasked);
+    ASSERT_EQ(capture_->errors.size(), 1u);
+    EXPECT_EQ(capture_->errors[0], "The viewer ended at once.");
 }
 
 TEST_F(LogTest, FatalErrorLogsThenEndsTheProcess)
