@@ -221,7 +221,8 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
     released_.clear();
     if (!rfb_->RequestUpdate(!full))
         return 1;
-    if (!rfb_->WaitForData(full ? kFullWaitMs : kFirstWaitMs)) {
+    const int firstWait = full ? kFullWaitMs : kFirstWaitMs;
+    if (!rfb_->WaitForData(firstWait)) {
         // No update within the first wait: no movie. A full update still on
         // its way is asked for again, so that it comes as a key frame.
         if (full)
@@ -237,7 +238,15 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
     for (int i = 0; i < kTurnsPerCycle; ++i) {
         rfb_->PassKeyFrameRequest();
         uint64_t bytes = 0;
-        const bool read = rfb_->ReadServerMessage(skip, bytes);
+        bool read = rfb_->ReadServerMessage(skip, bytes);
+        // A bell or clipboard text answers no request: the update asked for
+        // comes behind it and is waited for as long as the turn's own wait.
+        // Ending the turn on it would leave the update to the next cycle.
+        while (read && rfb_->LastReadAnsweredNothing() && rfb_->WaitForData(i == 0 ? firstWait : step)) {
+            uint64_t more = 0;
+            read = rfb_->ReadServerMessage(false, more);
+            bytes += more;
+        }
         rfb_->EndMessage();
         if (!read) {
             failed = true;

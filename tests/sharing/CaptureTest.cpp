@@ -634,6 +634,33 @@ TEST_F(CaptureTest, StillScreenGivesNoMovieAfterTheFirstWait)
     session.Disconnect();
 }
 
+// Clipboard text answers no update request: the cycle that reads it goes on
+// to the update behind it (it used to end there, without a movie, and leave
+// the change to a later cycle). One read a cycle, as at the slowest rate.
+TEST_F(CaptureTest, ClipboardTextBeforeAnUpdateDoesNotEndTheCycle)
+{
+    StartDesk("320x240x24", "exec cat");
+    InitSession(UploadScript());
+    ASSERT_EQ(session.Connect(4, 8), 0);
+    ASSERT_GT(RunCyclesUntilAMovie(), 0);
+    // A cycle without a movie leaves its request with the still screen.
+    int size = 1;
+    for (int i = 0; i < kMaxCyclesForAMovie && (size > 0 || OpenConnection(desk.port, false, 1)); ++i)
+        ASSERT_EQ(session.RunCycle(1, 0, size, false), 0);
+    ASSERT_EQ(size, 0);
+    const std::string text = "clipboard";
+    ASSERT_EQ(RunCommand({"sh", "-c", "printf " + text + " | xclip -selection clipboard >/dev/null 2>&1"}), 0);
+    const unsigned long cutText = 8 + text.size();
+    ASSERT_TRUE(WaitFor([&] { return OpenConnection(desk.port, false, cutText); }, kSafetySeconds));
+    const size_t before = Uploads().size();
+    Type("x");
+    ASSERT_TRUE(WaitFor([&] { return OpenConnection(desk.port, false, cutText + 1); }, kSafetySeconds));
+    ASSERT_EQ(session.RunCycle(1, 0, size, false), 0);
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(Uploads().size(), before + 1);
+    session.Disconnect();
+}
+
 TEST_F(CaptureTest, FailuresEndTheCaptureWithTheirCode)
 {
     ASSERT_TRUE(WriteBytes(site.Path("room/mt1/refuse.php"), "<?php echo $_GET['say'];\n"));

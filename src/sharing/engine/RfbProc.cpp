@@ -296,6 +296,7 @@ bool RfbProc::WaitForData(int milliseconds)
 bool RfbProc::ReadServerMessage(bool skip, uint64_t& bytes)
 {
     bytes = 0;
+    answeredNothing_ = false;
     if (skip || waitTimedOut_)
         return true;
     uint8_t type = 0;
@@ -303,9 +304,10 @@ bool RfbProc::ReadServerMessage(bool skip, uint64_t& bytes)
         EngineLog("Couldn't read rfb message type");
         return false;
     }
-    switch (type) {
-    case rfb::kFramebufferUpdate:
+    if (type == rfb::kFramebufferUpdate)
         return ReadScreenUpdate(bytes);
+    answeredNothing_ = true;
+    switch (type) {
     case rfb::kSetColourMapEntries:
         EngineLog("rfbSetColourMapEntries not supported");
         return false;

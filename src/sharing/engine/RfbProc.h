@@ -77,6 +77,9 @@ public:
     // out. False when the stream cannot be read any further: the caller ends
     // the connection.
     bool ReadServerMessage(bool skip, uint64_t& bytes);
+    // True when the last message read was not a screen update (a bell or
+    // clipboard text): it answered no update request.
+    bool LastReadAnsweredNothing() const { return answeredNothing_; }
     void PassKeyFrameRequest();
     void EndMessage();
     void ClearOutput();
@@ -127,6 +130,7 @@ private:
     std::vector<uint8_t> readBuffer_;
     bool lastRequestFull_ = true;
     bool waitTimedOut_ = false;
+    bool answeredNothing_ = false;
     bool noJpeg_ = false;
     TightDecoder tight_;
 
