@@ -301,7 +301,12 @@ TEST_F(Mp3RecorderTest, ASiteOutageDelaysThePiecesButLosesNoAudio)
             const size_t buffersAtStop = recorder.capture.Buffers();
             // The recorder holds pieces for the site while the capture goes on.
             EXPECT_TRUE(waitFor([&] { return recorder.PiecesWaiting() >= 3; }));
-            EXPECT_GE(recorder.capture.Buffers(), buffersAtStop + 3 * 20);
+            // Pieces are counted as they are handed over, before the capture's
+            // own count has caught up on a busy machine: wait for the buffers
+            // too, while the site is still away.
+            while (recorder.capture.Buffers() < buffersAtStop + 3 * 20 && std::chrono::steady_clock::now() < resumeAt)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_GE(recorder.capture.Buffers(), buffersAtStop + 3 * 20) << "the capture waited for the site";
             std::this_thread::sleep_until(resumeAt);
         }
         ASSERT_TRUE(waitFor([&] { return recorder.PiecesWaiting() == 0; })) << recorder.PiecesWaiting();
