@@ -96,7 +96,9 @@ public:
 
 private:
     void SetOrigin();
-    struct Origin {
+    // Aligned to its size so that std::atomic<Origin> is lock-free under
+    // every compiler (clang otherwise calls libatomic's __atomic_store).
+    struct alignas(8) Origin {
         int x = 0;
         int y = 0;
         bool operator==(const Origin& other) const { return x == other.x && y == other.y; }
@@ -112,6 +114,7 @@ private:
     // Where the server's picture begins on the screen, for the capture
     // thread: one value, so that a move never reaches it half made.
     std::atomic<Origin> origin_{Origin{}};
+    static_assert(std::atomic<Origin>::is_always_lock_free, "the origin must be one lock-free value");
     ScreenMask lastMask_;                   // capture thread: the last movie's
     std::vector<TranscoderRect> released_;  // capture thread: parts to ask for whole
     bool wholeScreen_ = true;
