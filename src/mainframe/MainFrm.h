@@ -59,7 +59,7 @@ class WaveEchoRecorder;
 class WebLinks;
 class SkypeLink;
 class SiteConnection;
-class PollQuestion;
+struct PollQuestion;
 class BackgroundFile;
 class FtpProfile;
 class Registration;
