@@ -156,6 +156,12 @@ int OwnWindowWatch::DepthOf(uint32_t window) const
     return -1;
 }
 
+OwnWindowWatch::TopLevel* OwnWindowWatch::RootChild(uint32_t event, uint32_t window)
+{
+    const auto found = event == root_ ? tops_.find(window) : tops_.end();
+    return found == tops_.end() ? nullptr : &found->second;
+}
+
 uint32_t OwnWindowWatch::TopLevelOf(uint32_t window)
 {
     const int depth = DepthOf(window);
@@ -275,23 +281,21 @@ void OwnWindowWatch::Handle(const xcb_generic_event_t* event)
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        const auto found = tops_.find(e->window);
-        if (e->event == root_ && found != tops_.end()) {
-            found->second.rect = RectOf(e->x, e->y, e->width, e->height, e->border_width);
-            if (found->second.mapped)
+        if (TopLevel* top = RootChild(e->event, e->window)) {
+            top->rect = RectOf(e->x, e->y, e->width, e->height, e->border_width);
+            if (top->mapped)
                 Note(e->window);
         }
         break;
     }
     case XCB_MAP_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        const auto found = tops_.find(e->window);
-        if (e->event == root_ && found != tops_.end()) {
-            found->second.mapped = true;
+        if (TopLevel* top = RootChild(e->event, e->window)) {
+            top->mapped = true;
             if (Ours(e->window)) {
                 xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
                     connection_, xcb_get_window_attributes(connection_, e->window), nullptr);
-                found->second.inputOnly = a && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+                top->inputOnly = a && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
                 std::free(a);
             }
             Note(e->window);
@@ -300,10 +304,9 @@ void OwnWindowWatch::Handle(const xcb_generic_event_t* event)
     }
     case XCB_UNMAP_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
-        const auto found = tops_.find(e->window);
-        if (e->event == root_ && found != tops_.end()) {
+        if (TopLevel* top = RootChild(e->event, e->window)) {
             Note(e->window);
-            found->second.mapped = false;
+            top->mapped = false;
         }
         break;
     }

@@ -94,6 +94,9 @@ private:
     // Reads what the server has sent; under mutex_.
     void HandleEvents();
     void Handle(const xcb_generic_event_t* event);
+    // The known top-level a report sent to the root is about; null for a
+    // report of a followed window (event is not the root) or an unknown one.
+    TopLevel* RootChild(uint32_t event, uint32_t window);
     // The root's child that holds window, from what the reports said, else
     // from the server; 0 when neither knows.
     uint32_t TopLevelOf(uint32_t window);
