@@ -85,7 +85,7 @@ endmacro()
 # One GoogleTest program registered with CTest. Tests find the source tree, the
 # build tree and the run-time folder through the environment.
 function(quorvex_test name)
-  cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(Q "" "TIMEOUT;SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   # Every test program fails on a failed toolkit assertion.
   add_executable(${name} ${Q_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ToolkitAssertions.cpp)
   target_link_libraries(${name} PRIVATE quorvex_test_support GTest::gtest GTest::gtest_main wx::base)
@@ -96,12 +96,37 @@ function(quorvex_test name)
     target_link_libraries(${name} PRIVATE qv_platform)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT Q_TIMEOUT)
     set(Q_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${Q_TIMEOUT}
-    LABELS "${Q_LABELS}"
-    ENVIRONMENT "QUORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEX_BINARY_DIR=${CMAKE_BINARY_DIR};QUORVEX_RUNTIME_DIR=${QUORVEX_RUNTIME_DIR}")
+  set(_environment "QUORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEX_BINARY_DIR=${CMAKE_BINARY_DIR};QUORVEX_RUNTIME_DIR=${QUORVEX_RUNTIME_DIR}")
+  if(NOT Q_SHARDS OR Q_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${Q_TIMEOUT} LABELS "${Q_LABELS}" ENVIRONMENT "${_environment}")
+    return()
+  endif()
+  # A long program runs as several tests side by side, each a share of its
+  # cases (GoogleTest's sharding).
+  math(EXPR _last "${Q_SHARDS} - 1")
+  foreach(_index RANGE ${_last})
+    if(_index EQUAL 0)
+      set(_test ${name})
+    else()
+      math(EXPR _number "${_index} + 1")
+      set(_test ${name}_${_number})
+    endif()
+    quorvex_test_run(${_test} ${name} ${Q_TIMEOUT} "${Q_LABELS}"
+      "${_environment};GTEST_TOTAL_SHARDS=${Q_SHARDS};GTEST_SHARD_INDEX=${_index}")
+  endforeach()
+endfunction()
+
+# quorvex_test_run(test program timeout labels environment): one more run of
+# a test program, as a test of its own. Runs of one program at once would
+# write one results file over another: each run's results go to a file named
+# after its test.
+function(quorvex_test_run test program timeout labels environment)
+  add_test(NAME ${test} COMMAND /bin/sh -c
+    "case \"\$GTEST_OUTPUT\" in xml:*/) GTEST_OUTPUT=\"\$GTEST_OUTPUT\$1.xml\"; export GTEST_OUTPUT ;; esac; exec \"\$0\""
+    $<TARGET_FILE:${program}> ${test})
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ENVIRONMENT "${environment}")
 endfunction()

@@ -15,11 +15,6 @@ foreach(_run IN ITEMS "English;2" "German;1" "German;2")
   list(GET _run 0 _language)
   list(GET _run 1 _scale)
   set(_name app_window_tour_tests_${_language}_${_scale}x)
-  # Runs of one program at once would write one results file over another:
-  # each run's results go to a file named after its test.
-  add_test(NAME ${_name} COMMAND /bin/sh -c
-    "case \"\$GTEST_OUTPUT\" in xml:*/) GTEST_OUTPUT=\"\$GTEST_OUTPUT\$1.xml\"; export GTEST_OUTPUT ;; esac; exec \"\$0\""
-    $<TARGET_FILE:app_window_tour_tests> ${_name})
-  set_tests_properties(${_name} PROPERTIES TIMEOUT 600 LABELS gui
-    ENVIRONMENT "QUORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEX_BINARY_DIR=${CMAKE_BINARY_DIR};QUORVEX_RUNTIME_DIR=${QUORVEX_RUNTIME_DIR};QUORVEX_TOUR_LANGUAGE=${_language};QUORVEX_TOUR_SCALE=${_scale}")
+  quorvex_test_run(${_name} app_window_tour_tests 600 gui
+    "QUORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEX_BINARY_DIR=${CMAKE_BINARY_DIR};QUORVEX_RUNTIME_DIR=${QUORVEX_RUNTIME_DIR};QUORVEX_TOUR_LANGUAGE=${_language};QUORVEX_TOUR_SCALE=${_scale}")
 endforeach()

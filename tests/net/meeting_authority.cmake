@@ -4,4 +4,5 @@ quorvex_test(net_meeting_authority_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeetingAuthorityTest.cpp
   DEPS qv_net
   LABELS site
-  TIMEOUT 900)
+  TIMEOUT 900
+  SHARDS 3)

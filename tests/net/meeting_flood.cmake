@@ -5,4 +5,5 @@ quorvex_test(net_meeting_flood_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeetingFloodTest.cpp
   DEPS qv_net
   LABELS site
-  TIMEOUT 900)
+  TIMEOUT 900
+  SHARDS 2)

@@ -4,4 +4,5 @@ quorvex_test(net_site_guessing_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteGuessingTest.cpp
   DEPS qv_net
   LABELS site
-  TIMEOUT 900)
+  TIMEOUT 900
+  SHARDS 2)

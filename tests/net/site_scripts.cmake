@@ -3,4 +3,5 @@ quorvex_test(net_site_scripts_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SiteScriptsTest.cpp
   DEPS qv_net
   LABELS site
-  TIMEOUT 900)
+  TIMEOUT 900
+  SHARDS 2)
