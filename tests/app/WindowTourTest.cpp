@@ -237,7 +237,7 @@ struct SeenMessage {
 // Runs pending events until the window is on the screen and has painted.
 void Settle(wxWindow* window)
 {
-    PumpUntil([window] { return window->IsShownOnScreen(); }, std::chrono::seconds(10));
+    PumpUntil([window] { return window->IsShownOnScreen(); });
     for (int round = 0; round < 10; ++round) {
         wxTheApp->Yield(true);
         PumpEvents();
@@ -588,7 +588,7 @@ TEST_F(WindowTour, SlidesView)
     // selects the picture under it.
     main->Raise();
     grid->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == grid; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == grid; }));
     const struct {
         const char* keys;
         long selected;
@@ -596,7 +596,7 @@ TEST_F(WindowTour, SlidesView)
     ASSERT_LT(grid->GetColumnCount(), 8) << "two rows";
     for (const auto& k : keys) {
         ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", k.keys}), 0);
-        EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == k.selected; }, std::chrono::seconds(10)))
+        EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == k.selected; }))
             << k.keys << ": " << grid->GetSelection();
     }
     const double scale = main->GetContentScaleFactor();
@@ -604,7 +604,7 @@ TEST_F(WindowTour, SlidesView)
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(int(target.x * scale)),
                           std::to_string(int(target.y * scale)), "click", "1"}),
               0);
-    EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == 1; }));
     Command(mainframe_ids::ID_TOOL_LIST_VIEW);
     Keep(main, "slides-list");
     // The rows' picture is drawn at the screen's scale (at double scale the
@@ -719,7 +719,7 @@ TEST_F(WindowTour, MainWindowKeys)
         SCOPED_TRACE(c.keys);
         reached.clear();
         ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", c.keys}), 0);
-        EXPECT_TRUE(PumpUntil([&] { return !reached.empty(); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(PumpUntil([&] { return !reached.empty(); }));
         EXPECT_EQ(reached, std::vector<int>{c.id});
     }
 }
@@ -839,9 +839,9 @@ TEST_F(WindowTour, WizardTabSkipsTheHelpButtons)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " from " + c.from->GetName().utf8_string());
         c.from->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == c.from; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == c.from; }));
         ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", c.keys}), 0);
-        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != c.from; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != c.from; }));
         wxWindow* focus = wxWindow::FindFocus();
         EXPECT_EQ(focus, c.to) << "focus on " << (focus ? focus->GetId() : 0);
     }

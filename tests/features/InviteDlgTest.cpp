@@ -132,7 +132,7 @@ TEST(InvitationPage, ClipboardHoldsTheInvitationText)
         // This program owns the selection: it must keep serving it while xclip reads.
         ChildProcess xclip;
         ASSERT_TRUE(xclip.Start({"xclip", "-o", "-selection", "clipboard"}));
-        EXPECT_TRUE(PumpUntil([&] { return !xclip.Running(); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(PumpUntil([&] { return !xclip.Running(); }));
         EXPECT_EQ(xclip.Output(), c.text);
         CloseInviteDialog(dialog);
     }

@@ -122,17 +122,19 @@ TEST(MessengerPeer, AClientOfAnotherUserIsRefused)
     testsupport::TempDir dir;
     chmod(dir.Path().c_str(), 0777);
     const std::string socket = dir.File("messenger");
+    // The socket gets its name only once it listens: a name that is there
+    // before would refuse the connection for a reason of its own.
     const char* listener =
-        "import socket, sys, time\n"
+        "import os, socket, sys, time\n"
         "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
-        "s.bind(sys.argv[1])\n"
+        "s.bind(sys.argv[1] + '.part')\n"
         "s.listen(4)\n"
-        "time.sleep(60)\n";
+        "os.rename(sys.argv[1] + '.part', sys.argv[1])\n"
+        "time.sleep(600)\n";
     testsupport::ChildProcess other;
     ASSERT_TRUE(other.Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
                              listener, socket}));
-    for (int i = 0; i < 250 && !testsupport::FileExists(socket) && other.Running(); ++i)
-        usleep(20000);
+    testsupport::WaitForReport([&] { return testsupport::FileExists(socket) || !other.Running(); });
     ASSERT_TRUE(testsupport::FileExists(socket)) << other.Output();
     wxString why;
     EXPECT_EQ(messenger::ConnectToClient(wxString::FromUTF8(socket.c_str()), &why), -1);

@@ -121,7 +121,7 @@ TEST_P(MainFrmApacheTest, TheHostCreatesEntersAndRunsAMeetingAndNoFolderIsListed
     ASSERT_TRUE(frame->IsMeetingRunning());
     EXPECT_EQ(Events(meeting),
               (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }))
         << "the host page did not open";
     Menu(10062);  // whiteboard
     EXPECT_EQ(Count(Events(meeting), "StartWhiteboard"), 1);
@@ -480,7 +480,7 @@ TEST_P(MainFrmApacheRefreshTest, RefreshAsksForARefusedLoginAndGoesOn)
             EXPECT_EQ(answer.loginAddresses.size(), 1u);
             EXPECT_TRUE(log.texts.empty()) << log.texts.front();
         }
-        EXPECT_TRUE(testsupport::PumpUntil(wentOn, std::chrono::seconds(20)))
+        EXPECT_TRUE(testsupport::PumpUntil(wentOn))
             << site.HttpLog();
         EXPECT_EQ(Narrow(room_->Password), "w3b pass");
         EXPECT_EQ(Narrow(profile->sitePassword), "w3b pass");

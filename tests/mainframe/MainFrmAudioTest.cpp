@@ -175,7 +175,7 @@ protected:
     }
     bool GaugeReaches(int position)
     {
-        return testsupport::PumpUntil([&] { return Gauge()->GetValue() == position; }, std::chrono::seconds(30));
+        return testsupport::PumpUntil([&] { return Gauge()->GetValue() == position; });
     }
     bool ItemEnabled(int id) const { return frame->GetMenuBar()->IsEnabled(id); }
     bool ItemChecked(int id) const { return frame->GetMenuBar()->IsChecked(id); }
@@ -245,7 +245,7 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
         EXPECT_EQ(ItemEnabled(10078), c.inputs == 2);
 
         // Pieces: a recorded meeting keeps them all, a webcast only the newest.
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return Uploads(logStart) >= 3; }, std::chrono::seconds(60)))
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return Uploads(logStart) >= 3; }))
             << site.HttpLog();
         // A webcast's folder is empty only while the site replaces its piece.
         std::map<std::string, std::string> pieces;
@@ -333,7 +333,7 @@ TEST_F(MainFrmAudioTest, ClosedWindowStopsTheCapture)
     if (const long viewer = frame->GetViewerPid(); viewer > 0)
         kill(static_cast<pid_t>(viewer), SIGKILL);
     frame->Destroy();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame; }));
     for (const char* device : {kMic, kMic2, kSpeaker})
         EXPECT_EQ(OpenStreams(device), 0) << device;
 }

@@ -150,7 +150,7 @@ protected:
             EXPECT_EQ(answers.Left(), 0u);
         }
         EXPECT_TRUE(frame->IsMeetingRunning());
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }));
         AttendeeInfo card;
         card.fullName = "Ann";
         EXPECT_TRUE(AddAttendeeEvent(card).Send("", "1001", "Ann"));
@@ -176,8 +176,8 @@ protected:
             command.SetEventObject(shared);
             shared->GetEventHandler()->ProcessEvent(command);
         }
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }, std::chrono::seconds(30)));
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->IsIconized(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->IsIconized(); }));
         frame->Iconize(false);
         frame->Raise();
         ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame->IsIconized() && frame->IsShownOnScreen(); },
@@ -205,15 +205,13 @@ protected:
     }
 
     // Takes the movies as they come until done holds.
-    bool WaitForMovies(const std::function<bool()>& done, int seconds)
+    bool WaitForMovies(const std::function<bool()>& done)
     {
         bool decoded = true;
-        const bool held = testsupport::PumpUntil(
-            [&] {
-                decoded = decoded && movies->Take();
-                return !decoded || done();
-            },
-            std::chrono::seconds(seconds));
+        const bool held = testsupport::PumpUntil([&] {
+            decoded = decoded && movies->Take();
+            return !decoded || done();
+        });
         EXPECT_TRUE(decoded) << "a movie did not decode";
         return held && decoded;
     }
@@ -293,13 +291,13 @@ protected:
                     return true;
             return false;
         };
-        if (!testsupport::PumpUntil(newWindow, std::chrono::seconds(30))) {
+        if (!testsupport::PumpUntil(newWindow)) {
             ADD_FAILURE() << "the window never opened";
             return;
         }
-        ASSERT_TRUE(WaitForMovies([&] { return ChooseProbe(); }, 30)) << "no place shows the window beneath";
+        ASSERT_TRUE(WaitForMovies([&] { return ChooseProbe(); })) << "no place shows the window beneath";
         const int from = changes;
-        EXPECT_TRUE(WaitForMovies([&] { return changes >= from + 2; }, 60))
+        EXPECT_TRUE(WaitForMovies([&] { return changes >= from + 2; }))
             << "the window beneath changed colour " << changes - from << " times in the movies";
         EXPECT_TRUE(leaked.empty()) << leaked;
         leaked.clear();
@@ -327,7 +325,7 @@ protected:
                             return false;
             return true;
         };
-        EXPECT_TRUE(WaitForMovies(shownAgain, 30));
+        EXPECT_TRUE(WaitForMovies(shownAgain));
         EXPECT_TRUE(leaked.empty()) << leaked;
         leaked.clear();
         watched.clear();
@@ -433,10 +431,10 @@ TEST_F(MainFrmLeftOutTest, TheHostsWindowsNeverReachTheMoviesWhileTheScreenBenea
     Pointer(wxPoint(screen.x - 30, screen.y - 30));
     movies = std::make_unique<StoredMovies>(EventFolder(meeting) + "/nframes");
     movies->onMovie = [this] { CheckMovie(); };
-    ASSERT_TRUE(WaitForMovies([&] { return ChooseProbe(); }, 90)) << movies->count << " movies";
+    ASSERT_TRUE(WaitForMovies([&] { return ChooseProbe(); })) << movies->count << " movies";
     steady = OwnWindows().size();
     // The main window itself is left out from the first.
-    EXPECT_TRUE(WaitForMovies([&] { return changes >= 1; }, 60));
+    EXPECT_TRUE(WaitForMovies([&] { return changes >= 1; }));
     EXPECT_TRUE(leaked.empty()) << leaked;
     leaked.clear();
     watched.clear();
@@ -494,7 +492,7 @@ TEST_F(MainFrmLeftOutTest, TheHostsWindowsNeverReachTheMoviesWhileTheScreenBenea
             // The chooser first fills this small screen; the host makes it
             // smaller, so that the screen beneath shows beside it.
             auto* chooser = GTK_WINDOW(dialog->GetHandle());
-            testsupport::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser)); }, std::chrono::seconds(30));
+            testsupport::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser)); });
             gtk_window_resize(chooser, 560, 400);
             gtk_window_move(chooser, 60, 60);
             WhileOpen("Send File's file dialog", before);

@@ -193,8 +193,8 @@ TEST_F(MainFrmLiveTest, TheViewerIsFollowedByItsWindowNotByItsLauncher)
     testsupport::ErrorCapture errors;
     StartSelected();
     ASSERT_TRUE(frame->IsMeetingRunning());
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetViewerPid() == 0; }, std::chrono::seconds(20)))
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetViewerPid() == 0; }))
         << "the launcher has ended";
 
     Menu(10062);
@@ -219,7 +219,7 @@ TEST_F(MainFrmLiveTest, TheViewerIsFollowedByItsWindowNotByItsLauncher)
         Menu(10057);
     }
     EXPECT_FALSE(frame->IsMeetingRunning());
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !ViewerWindowShown(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !ViewerWindowShown(); }));
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
 
     // Without the setting $BROWSER is used: one that fails is said.
@@ -227,7 +227,7 @@ TEST_F(MainFrmLiveTest, TheViewerIsFollowedByItsWindowNotByItsLauncher)
     AddMeeting("Not Shown");
     StartSelected();
     ASSERT_TRUE(frame->IsMeetingRunning());
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !errors.errors.empty(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !errors.errors.empty(); }));
     // The message says where the browser is chosen.
     const auto* store = dynamic_cast<SettingsStore*>(wxConfigBase::Get());
     ASSERT_NE(store, nullptr);
@@ -453,7 +453,7 @@ TEST_F(MainFrmLiveTest, PicturesFilesAndScreenshotsReachTheMeeting)
     NMeetingInfoDlg* meeting = AddMeeting("Show and Tell");
     StartSelected();
     ASSERT_TRUE(frame->IsMeetingRunning());
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }));
     const std::string documents = EventFolder(meeting) + "/ndocuments";
 
     wxImage picture(32, 24);

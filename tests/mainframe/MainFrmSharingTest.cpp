@@ -46,7 +46,7 @@ protected:
         NMeetingInfoDlg* meeting = AddMeeting("Screen Show");
         StartSelected();
         EXPECT_TRUE(frame->IsMeetingRunning());
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return ViewerWindowShown(); }));
         CountPreparations();
         return meeting;
     }
@@ -290,8 +290,8 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     EXPECT_EQ(frame->GetSharingMode(), 3);
 
     FrameCommand(ID_SHARE_START);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowMinimized(viewer); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowMinimized(viewer); }));
     EXPECT_EQ(frame->GetViewerWindow(), viewer);
     EXPECT_FALSE(IsWindowMinimized(FindWindowByTitle(Wide(decoyTitle))));
     // Old movies are deleted as new ones come: parse a copy of one read whole.
@@ -349,7 +349,7 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     EXPECT_TRUE(shared->GetMenu().IsEnabled(ID_SHARE_REMOTE_CONTROL));
     EXPECT_TRUE(ShareScreenChecked());
     FrameCommand(ID_SHARE_START);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !SharingDesk::Processes("x11vnc").empty(); },
                                        std::chrono::seconds(30)));
 
@@ -363,7 +363,7 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     }
     EXPECT_FALSE(frame->IsMeetingRunning());
     EXPECT_EQ(frame->GetHostShareFrame(), nullptr);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !gone; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !gone; }));
     EXPECT_TRUE(store_->HasGroup("/ShareFrame"));
     EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
     EXPECT_TRUE(SharingDesk::WaitForNone("x11vnc"));
@@ -510,7 +510,7 @@ TEST_F(MainFrmSharingTest, AChosenAttendeeIsGrantedControlThroughTheSite)
     NSharedFrm* shared = frame->GetHostShareFrame();
     ASSERT_NE(shared, nullptr);
     FrameCommand(ID_SHARE_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }));
 
     const int attendees = Count(Events(meeting), "AddAttendee");
     Join("Ada Host", frame->GetUserID());
@@ -564,7 +564,7 @@ TEST_F(MainFrmSharingTest, TheMainWindowDestroyedWhileSharingSendsTheEndThroughA
     NSharedFrm* shared = frame->GetHostShareFrame();
     ASSERT_NE(shared, nullptr);
     FrameCommand(ID_SHARE_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return shared->IsCapturing(); }));
     const std::string eventFolder = EventFolder(meeting);
     const int ends = Count(Events(meeting), "EndScreenSharing");
 
@@ -589,7 +589,7 @@ TEST_F(MainFrmSharingTest, AJoinedSessionSharesIntoItsMeeting)
     EXPECT_TRUE(joined->IsShown());
     EXPECT_EQ(joined->GetMeetingTitle(), "Joined Talk");
     EXPECT_EQ(frame->GetHostShareFrame(), nullptr);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }));
 
     // A second session file while this one runs is not opened.
     {
@@ -599,7 +599,7 @@ TEST_F(MainFrmSharingTest, AJoinedSessionSharesIntoItsMeeting)
     EXPECT_EQ(frame->GetJoinedShareFrame(), joined);
 
     JoinedCommand(ID_SHARE_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }, std::chrono::seconds(90)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }));
     EXPECT_EQ(Count(Events(meeting), "StartScreenSharing"), 1);
     JoinedCommand(ID_SHARE_CLOSE);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; },

@@ -67,7 +67,7 @@ protected:
     {
         tray = new testsupport::ChildProcess;
         ASSERT_TRUE(tray->Start({"trayer", "--widthtype", "request", "--heighttype", "pixel", "--height", "32"}));
-        ASSERT_TRUE(PumpUntil([] { return wxTaskBarIcon::IsAvailable(); }, std::chrono::seconds(20)))
+        ASSERT_TRUE(PumpUntil([] { return wxTaskBarIcon::IsAvailable(); }))
             << "trayer took no notification area";
     }
     static void TearDownTestSuite()
@@ -113,11 +113,11 @@ void Command(NTaskIcon& icon, int id, const wxString& text = wxString())
 TEST_F(TaskIcon, SitsInTheTrayAndBlinksThereOnTimerEvents)
 {
     icon = std::make_unique<NTaskIcon>(frame, "Quorvex", RedIcon(), "Quorvex host");
-    ASSERT_TRUE(PumpUntil([] { return !IconWindowInTray().empty(); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(PumpUntil([] { return !IconWindowInTray().empty(); }))
         << TrayTree();
     const std::string window = IconWindowInTray();
     testsupport::TempDir dir;
-    EXPECT_TRUE(PumpUntil([&] { return RedExcess(window, dir) > 0.7; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PumpUntil([&] { return RedExcess(window, dir) > 0.7; }));
     const double normal = RedExcess(window, dir);
     EXPECT_FALSE(icon->ShowsAlternateIcon());
     EXPECT_EQ(icon->GetShownTooltip(), "Quorvex host");
@@ -134,16 +134,16 @@ TEST_F(TaskIcon, SitsInTheTrayAndBlinksThereOnTimerEvents)
         Tick(*icon);
     ASSERT_TRUE(icon->ShowsAlternateIcon());
     // The dimmed copy, paler, is what the tray shows now.
-    EXPECT_TRUE(PumpUntil([&] { return RedExcess(window, dir) < normal - 0.3; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PumpUntil([&] { return RedExcess(window, dir) < normal - 0.3; }));
 
     icon->Blink(false, wxString());
     EXPECT_FALSE(icon->IsBlinking());
     EXPECT_FALSE(icon->ShowsAlternateIcon());
     EXPECT_EQ(icon->GetShownTooltip(), "Quorvex host");
-    EXPECT_TRUE(PumpUntil([&] { return RedExcess(window, dir) > normal - 0.05; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PumpUntil([&] { return RedExcess(window, dir) > normal - 0.05; }));
 
     icon.reset();
-    EXPECT_TRUE(PumpUntil([] { return IconWindowInTray().empty(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PumpUntil([] { return IconWindowInTray().empty(); }));
 }
 
 TEST_F(TaskIcon, MenuOpensTheMainWindowOrAsksItToExit)
