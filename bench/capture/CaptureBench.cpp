@@ -287,14 +287,19 @@ int main()
            "max %.0f ms\n",
            Percentile(ownWork, 0.5), Percentile(ownWork, 0.95), Percentile(ownWork, 1.0));
     // The longest cycles, by their index (a full update comes every
-    // kCyclesBetweenFullUpdates movies) and their own work.
+    // kCyclesBetweenFullUpdates movies), with where their own work went: the
+    // wait for the server's first answer, the turns reading its updates, the
+    // movie and its upload.
     std::vector<size_t> order(lengths.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lengths[a] > lengths[b]; });
-    printf("         longest cycles:");
-    for (size_t k = 0; k < std::min<size_t>(3, order.size()); ++k)
-        printf(" %zu (%.0f ms, own work %d ms)", order[k], lengths[order[k]], cycles.reports[order[k]].cycleMs);
-    printf("\n");
+    printf("         longest cycles:\n");
+    for (size_t k = 0; k < std::min<size_t>(3, order.size()); ++k) {
+        const CaptureCycleReport& r = cycles.reports[order[k]];
+        printf("           %zu: %.0f ms, own work %d ms (wait %d, turns %d, movie %d, upload %d ms), %s\n", order[k],
+               lengths[order[k]], r.cycleMs, r.waitMs, r.turnsMs, r.movieMs, r.uploadMs,
+               r.movieSize > 0 ? "posted" : "no movie");
+    }
     printf("movies : size p50 %.0f bytes, p95 %.0f bytes, max %.0f bytes\n", Percentile(sizes, 0.5),
            Percentile(sizes, 0.95), Percentile(sizes, 1.0));
     printf("anchor : ffmpeg x11grab + flashsv, %.1f ms a frame (CPU %.1f ms a frame)\n", anchorWall, anchorCpu);

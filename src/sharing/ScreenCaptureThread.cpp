@@ -130,10 +130,13 @@ wxThread::ExitCode ScreenCaptureThread::Entry()
             code = kWatchFailed;
         if (code != 0)
             break;
-        if (observer_)
+        if (observer_) {
+            const SharingSession::CycleTimes& times = session_.LastTimes();
             observer_(observerData_,
                       CaptureCycleReport{movieSize, budget, divisor, int(NowMs() - start), false,
-                                         int(session_.LastMask().Parts().size())});
+                                         int(session_.LastMask().Parts().size()), times.wait, times.turns,
+                                         times.movie, times.upload});
+        }
         AdaptRate(movieSize, budget, divisor, streak);
         const int64_t elapsed = NowMs() - t;
         if (elapsed < SharingSession::kCycleMs)

@@ -35,6 +35,11 @@ struct CaptureCycleReport {
     int cycleMs = 0;    // how long the cycle itself took, without the pause after it
     bool held = false;  // no cycle: the capture is paused from now on, until resumed
     int leftOut = 0;    // the parts of the area the movie leaves out
+    // Where the cycle's time went (SharingSession::CycleTimes).
+    int waitMs = 0;
+    int turnsMs = 0;
+    int movieMs = 0;
+    int uploadMs = 0;
 };
 
 class ScreenCaptureThread : public wxThread {

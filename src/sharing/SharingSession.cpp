@@ -14,30 +14,36 @@
 
 namespace {
 
-// Posts the movies through the site uploader.
-class SiteFrameUploader : public RfbFrameUploader {
-public:
-    bool SetTarget(const wxString& url, const wxString& user, const wxString& password) override
-    {
-        return uploader_.SetTarget(url, user, password);
-    }
-    int Upload(const void* data, size_t size, const wxString& query, bool async) override
-    {
-        return uploader_.Upload(data, size, query, async);
-    }
-    bool Close() override { return uploader_.Close(); }
-    void SetWakeSignal(const WakeSignal* wake) override { uploader_.SetStopHandle(wake ? wake->Handle() : -1); }
-
-private:
-    DataUploader uploader_;
-};
-
 int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Posts the movies through the site uploader; each upload's time goes to
+// the session's record.
+class SiteFrameUploader : public RfbFrameUploader {
+public:
+    explicit SiteFrameUploader(int& uploadMs) : uploadMs_(uploadMs) {}
+    bool SetTarget(const wxString& url, const wxString& user, const wxString& password) override
+    {
+        return uploader_.SetTarget(url, user, password);
+    }
+    int Upload(const void* data, size_t size, const wxString& query, bool async) override
+    {
+        const int64_t start = NowMs();
+        const int result = uploader_.Upload(data, size, query, async);
+        uploadMs_ = int(NowMs() - start);
+        return result;
+    }
+    bool Close() override { return uploader_.Close(); }
+    void SetWakeSignal(const WakeSignal* wake) override { uploader_.SetStopHandle(wake ? wake->Handle() : -1); }
+
+private:
+    DataUploader uploader_;
+    int& uploadMs_;
+};
 
 // Sockets need no library start-up on this system, so this cannot fail; the
 // session's start keeps the step where a failed start would end it with 1.
@@ -59,7 +65,7 @@ SharingSession::SharingSession()
       keyFrameParam_(std::make_unique<KeyFrameParam>())
 {
     rfb_->SetChallengeResponder(&VncChallengeResponse);
-    rfb_->SetUploader(std::make_unique<SiteFrameUploader>());
+    rfb_->SetUploader(std::make_unique<SiteFrameUploader>(uploadMs_));
     SetEngineLogSink(&AppendLog);
 }
 
@@ -158,6 +164,7 @@ std::vector<TranscoderRect> SharingSession::AreaParts(const std::vector<OwnWindo
 int SharingSession::Connect(int jpegQuality, int compressionLevel)
 {
     cyclesSinceFull_ = kCyclesBetweenFullUpdates;
+    fullAsked_ = false;
     lastMask_ = ScreenMask();
     released_.clear();
     rfb_->SetPort(GetServerPort());
@@ -194,6 +201,7 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
                              const std::function<std::vector<OwnWindowRect>()>& leftOut)
 {
     movieSize = 0;
+    times_ = CycleTimes();
     if (!rfb_->IsConnected()) {
         Log("RFB not initialized");
         return 1;
@@ -207,6 +215,11 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         retargetedAt_ = -1;
         full = true;
     }
+    // The server answers a request for the full area late, never not: one
+    // still unanswered is waited for again, not asked again (the whole area
+    // would come twice), unless the area or the quality changed since.
+    const bool ask = !fullAsked_ || full;
+    full = full || fullAsked_;
     if (full)
         cyclesSinceFull_ = 0;
     // Where the picture this cycle reads begins: the left-out windows are
@@ -219,16 +232,18 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         if (!rfb_->RequestUpdate(false, part))
             return 1;
     released_.clear();
-    if (!rfb_->RequestUpdate(!full))
+    if (ask && !rfb_->RequestUpdate(!full))
         return 1;
-    const int firstWait = full ? kFullWaitMs : kFirstWaitMs;
-    if (!rfb_->WaitForData(firstWait)) {
-        // No update within the first wait: no movie. A full update still on
-        // its way is asked for again, so that it comes as a key frame.
-        if (full)
-            cyclesSinceFull_ = kCyclesBetweenFullUpdates;
+    // Every cycle waits one cycle length at most, a full one too: a busy
+    // server's late answer to the full area comes with a later cycle, whose
+    // movie it makes the key frame, and no cycle holds the capture longer.
+    fullAsked_ = full;
+    const bool answered = rfb_->WaitForData(kFirstWaitMs);
+    times_.wait = int(NowMs() - t);
+    if (!answered)
         return rfb_->IsConnected() ? 0 : 1;
-    }
+    fullAsked_ = false;
+    const int64_t turnsStart = NowMs();
 
     rfb_->BeginFrame(full, deleteOld_, EncodeUrlText(uploadFolder_, UrlEncoding::Path), EncodeUrlText(senderId_), true);
     const int group = kTurnsPerCycle / divisor;
@@ -242,7 +257,7 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         // A bell or clipboard text answers no request: the update asked for
         // comes behind it and is waited for as long as the turn's own wait.
         // Ending the turn on it would leave the update to the next cycle.
-        while (read && rfb_->LastReadAnsweredNothing() && rfb_->WaitForData(i == 0 ? firstWait : step)) {
+        while (read && rfb_->LastReadAnsweredNothing() && rfb_->WaitForData(i == 0 ? kFirstWaitMs : step)) {
             uint64_t more = 0;
             read = rfb_->ReadServerMessage(false, more);
             bytes += more;
@@ -277,6 +292,7 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         rfb_->ClearOutput();
         return 0;
     }
+    times_.turns = int(NowMs() - turnsStart);
     ScreenMask mask;
     if (leftOut) {
         const std::vector<OwnWindowRect> rects = leftOut();
@@ -292,7 +308,11 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         for (const TranscoderRect& piece : mask.Outside(part))
             released_.push_back(piece);
     lastMask_ = mask;
+    uploadMs_ = 0;
+    const int64_t finishStart = NowMs();
     const int result = rfb_->FinishFrame(movieSize, mask);
+    times_.upload = uploadMs_;
+    times_.movie = int(NowMs() - finishStart) - uploadMs_;
     if (movieSize > 0)
         ++cyclesSinceFull_;
     return failed ? 1 : result;

@@ -38,14 +38,12 @@ public:
     static constexpr int kCycleMs = 500;
     static constexpr int kCompressionLevel = 8;
     static constexpr int kCyclesBetweenFullUpdates = 30;
-    // A cycle waits for its first update one cycle length at most: a still
-    // screen must not hold back the change that follows it.
+    // A cycle waits for its first update one cycle length at most, a full
+    // one too: a still screen must not hold back the change that follows
+    // it, nor a busy server's late answer to the full area the cycles
+    // around it (the answer comes with a later cycle). A raised wake signal
+    // ends this wait, like every other, at once.
     static constexpr int kFirstWaitMs = kCycleMs;
-    // The server always answers a request for the full area, a busy one
-    // late: a full cycle waits longer for it. Given up early, it would be
-    // asked for again and the whole area would come twice. A raised wake
-    // signal ends this wait, like every other, at once.
-    static constexpr int kFullWaitMs = 3000;
     // After the area changed the server needs a moment; the cycles meanwhile
     // make no movie, and none of them waits for it.
     static constexpr int kRetargetPauseMs = 1000;
@@ -85,6 +83,16 @@ public:
                  const std::function<std::vector<OwnWindowRect>()>& leftOut = nullptr);
     // The parts of the picture the last movie left out. Capture thread.
     const ScreenMask& LastMask() const { return lastMask_; }
+    // Where the last cycle's time went, in ms (for watching the capture):
+    // the wait for the server's first answer, the turns that read its
+    // updates, the making of the movie and its upload. Capture thread.
+    struct CycleTimes {
+        int wait = 0;
+        int turns = 0;
+        int movie = 0;
+        int upload = 0;
+    };
+    const CycleTimes& LastTimes() const { return times_; }
     void SetQuality(int jpegQuality, int compressionLevel);
     void Disconnect();
     // The capture thread's stop signal (may be none): it ends the capture's
@@ -116,11 +124,14 @@ private:
     std::atomic<Origin> origin_{Origin{}};
     static_assert(std::atomic<Origin>::is_always_lock_free, "the origin must be one lock-free value");
     ScreenMask lastMask_;                   // capture thread: the last movie's
+    CycleTimes times_;                      // capture thread: the last cycle's
+    int uploadMs_ = 0;                      // capture thread: the last upload's time
     std::vector<TranscoderRect> released_;  // capture thread: parts to ask for whole
     bool wholeScreen_ = true;
     wxString uploadUrl_, login_, password_, uploadFolder_, senderId_;
     bool deleteOld_ = true;
     int cyclesSinceFull_ = 0;
+    bool fullAsked_ = false;  // capture thread: the full area is asked for and not yet answered
     const WakeSignal* wake_ = nullptr;
     int64_t retargetedAt_ = -1;  // capture thread: ms of the last re-target still pausing the cycles
     bool connected_ = false;

@@ -8,6 +8,7 @@
 
 #include "sharing/ScreenCaptureThread.h"
 #include "sharing/SharingSession.h"
+#include "sharing/engine/RfbSocket.h"
 #include "platform/ProcessList.h"
 #include "support/ProgramLogFile.h"
 #include "support/TestSite.h"
@@ -135,6 +136,23 @@ size_t CompareWithScreen(const SwfTestMovie& movie, const std::string& screen, i
     EXPECT_EQ(differing, 0u) << "of " << compared;
     return compared;
 }
+
+// The connection to the server, noting of every update request the client
+// sends whether it asks for changes only (incremental) or for the area whole.
+class RequestLog : public RfbSocket {
+public:
+    RequestLog(int port, std::vector<bool>& incremental) : RfbSocket(port), incremental_(incremental) {}
+    int SendAll(const void* data, size_t length) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        if (length == 10 && bytes[0] == 3)  // FramebufferUpdateRequest
+            incremental_.push_back(bytes[1] != 0);
+        return RfbSocket::SendAll(data, length);
+    }
+
+private:
+    std::vector<bool>& incremental_;
+};
 
 // Counts the failure events posted to it.
 class FailureSink : public wxEvtHandler {
@@ -581,30 +599,45 @@ TEST_F(CaptureTest, TheMoviesFolderAndSenderArriveWholeInTheQueryAndTheKeyInTheB
     session.Disconnect();
 }
 
-// A server busy for longer than a cycle's first wait still answers the
-// request for the full area: the first cycle waits for it and posts the key
-// frame (it used to give up, ask again, and get the whole area twice).
-TEST_F(CaptureTest, ABusyServerStillGivesTheFirstCycleItsKeyFrame)
+// A server busy for longer than a cycle's wait answers the request for the
+// full area late: the cycle ends without a movie while the server still
+// stands (it used to hold the capture for up to 3 seconds), the full area is
+// not asked for again (it would come twice), and the late answer is a later
+// cycle's movie, the key frame, covering the whole screen.
+TEST_F(CaptureTest, ABusyServersLateAnswerToTheFullAreaIsALaterCyclesKeyFrame)
 {
     StartDesk("320x240x24", "");
     InitSession(UploadScript());
+    std::vector<bool> incremental;
+    session.Client().SetByteSource(std::make_unique<RequestLog>(desk.port, incremental));
     ASSERT_EQ(session.Connect(4, 8), 0);
     const int server = ServerPid();
     ASSERT_GT(server, 0);
-    // The server stands still for twice the first wait after the request.
     ASSERT_EQ(kill(server, SIGSTOP), 0);
-    std::thread resume([server] {
-        Pause(2 * SharingSession::kFirstWaitMs);
-        kill(server, SIGCONT);
-    });
     int size = 0;
     const int code = session.RunCycle(10, 0, size, false);
-    resume.join();
+    kill(server, SIGCONT);
     EXPECT_EQ(code, 0);
-    EXPECT_GT(size, 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_TRUE(Uploads().empty());
+
+    ASSERT_GT(RunCyclesUntilAMovie(), 0);
     const std::vector<std::string> names = Uploads();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(IsKey(names[0])) << names[0];
+    ASSERT_FALSE(incremental.empty());
+    EXPECT_FALSE(incremental[0]);
+    EXPECT_EQ(std::count(incremental.begin(), incremental.end(), false), 1);
+    // Every pixel of the screen is in one of the movie's rectangles.
+    const SwfTestMovie key = ParseSwf(Movie(names[0]));
+    std::vector<bool> covered(320 * 240);
+    for (const SwfTestTag* tag : key.Tags(2)) {
+        const ShapeFill shape = ReadShape(tag->body);
+        for (int y = std::max(shape.y, 0); y < std::min(shape.y + shape.height, 240); ++y)
+            for (int x = std::max(shape.x, 0); x < std::min(shape.x + shape.width, 320); ++x)
+                covered[size_t(y * 320 + x)] = true;
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0);
     session.Disconnect();
 }
 
@@ -796,8 +829,8 @@ TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
 
 // Pause and End stop the capture thread: that never waits for the server nor
 // the site. With the server stopped, whether the capture is in its
-// handshake, in a cycle waiting for an update (the full area's wait is 3
-// seconds) or held, and with the site stopped while a movie's upload waits
+// handshake, in a cycle waiting for an update (the full area's answer is
+// waited for cycle after cycle) or held, and with the site stopped while a movie's upload waits
 // for its answer (the site's time-out is a minute), the stop answers within
 // a second and is no failure. Each moment is reached by what the peers and
 // the capture report, never by time: the peer is stopped while the capture
