@@ -27,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -763,6 +764,61 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     EXPECT_TRUE(std::regex_match(Narrow(live->GetEventFolder()), std::regex("evt_[0-9a-f]{32}")));
     EXPECT_TRUE(fs::exists(liveFolder + Narrow(live->GetEventFolder()) + "/nevents.xml"));
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
+}
+
+// Attendees giving the password and the host's updates side by side: one
+// request moves the folder (or, for a meeting that never ran, names its new
+// folder), every other one finds it under its new name, and nothing is moved
+// twice or left behind.
+TEST_P(OlderPasswordFolders, OneOfTheRequestsSideBySideMovesTheFolder)
+{
+    TestSiteOptions options;
+    options.server = GetParam().first;
+    options.allowOverride = GetParam().second;
+    options.workers = 8;
+    StartSite(options);
+    UseMode(false);
+    CreateRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Old");
+    room->UpdateRoom(0x04);
+    const std::string folder = RoomPath(Narrow(meeting->GetFolder())) + "/";
+    const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
+    const std::string stub = site.Url(std::string(kRoom) + "/" + Narrow(meeting->GetFolder()) + "/" + site.StubName());
+    const std::string update = site.Url(site.StubName() + "?s=nnewroom&version=" + site.Settings().version +
+                                        "&dir=" + kRoom + "&ext=php&id=" + kHostId + "&code=" + kHostCode);
+    for (int round = 0; round < 6; ++round) {
+        const bool ran = round % 2 == 0;
+        SCOPED_TRACE(round);
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("evt", 0) == 0) fs::remove_all(entry.path());
+        fs::remove(folder + Narrow(GetPasswordFileName("Sesame-42")));
+        if (ran) {
+            fs::create_directories(folder + legacy);
+            ASSERT_TRUE(WriteBytes(folder + legacy + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
+        }
+        ASSERT_TRUE(WriteBytes(folder + Narrow(GetOldPasswordFileName("Sesame-42")), "dir=" + legacy));
+
+        std::vector<std::string> replies(8);
+        std::vector<std::thread> requests;
+        for (size_t i = 0; i < replies.size(); ++i)
+            requests.emplace_back([&, i] {
+                replies[i] = i % 4 == 3 ? Request(update).body
+                                        : Request(stub + "?s=npassword", {"--data-urlencode", "password=Sesame-42"}).body;
+            });
+        for (std::thread& request : requests) request.join();
+
+        std::set<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("evt", 0) == 0) folders.insert(entry.path().filename().string());
+        ASSERT_EQ(folders.size(), ran ? 1u : 0u) << "moved once";
+        const std::string moved = replies[0].substr(std::min<size_t>(3, replies[0].size()));
+        EXPECT_TRUE(std::regex_match(moved, std::regex("evt_[0-9a-f]{32}"))) << moved;
+        EXPECT_EQ(fs::exists(folder + moved + "/nevents.xml"), ran);
+        for (size_t i = 0; i < replies.size(); ++i) EXPECT_EQ(replies[i], i % 4 == 3 ? "OK" : "OK\n" + moved) << i;
+        EXPECT_NE(ReadBytes(folder + Narrow(GetPasswordFileName("Sesame-42"))).find("\ndir=" + moved + "\n"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(folder + Narrow(GetOldPasswordFileName("Sesame-42"))));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OlderPasswordFolders,
