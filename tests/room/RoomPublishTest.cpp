@@ -647,9 +647,12 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     ErrorCapture errors;
     // As an earlier version left them: "Old" recorded with a chat line, its
     // folder and the ".inf" named after its password, and the folder of a
-    // password it had before; "Live" running in its derived folder.
+    // password it had before; "Live" running in its derived folder; "Copy"
+    // a copy of an older meeting, which kept the derived folder under a
+    // password file of today's form.
     NMeetingInfoDlg* old = AddMeeting("Old");
     NMeetingInfoDlg* live = AddMeeting("Live");
+    NMeetingInfoDlg* copy = AddMeeting("Copy");
     room->UpdateRoom(0x04);
     for (const char* kind : {"StartMeeting", "SendMessage", "EndMeeting"}) {
         std::unique_ptr<MeetingEvent> event;
@@ -680,6 +683,12 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     const std::string hostScript = "<?php $hostId='42'; $keyCode='" + std::string(40, '7') + "'; $eventFolder='" +
                                    running + "'; ?>";
     ASSERT_TRUE(WriteBytes(liveFolder + "nmhost.php", hostScript));
+    const std::string copyFolder = RoomPath(Narrow(copy->GetFolder())) + "/";
+    const std::string copied = Narrow(GetEventFolderName("Copied-7"));
+    fs::create_directories(copyFolder + copied);
+    ASSERT_TRUE(WriteBytes(copyFolder + copied + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
+    ASSERT_TRUE(WriteBytes(copyFolder + Narrow(GetPasswordFileName("Copied-7")),
+                           Narrow(MakePasswordFileText("Copied-7", Wide(copied)))));
     const std::string oldUrl = std::string(kRoom) + "/" + Narrow(old->GetFolder()) + "/";
     const std::string liveUrl = std::string(kRoom) + "/" + Narrow(live->GetFolder()) + "/";
     ASSERT_EQ(200, Request(site.Url(oldUrl + legacy + "/nevents.xml"), {"-I"}).status) << "findable before";
@@ -714,6 +723,10 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     };
     answersAsMissing(oldUrl, legacy);
     answersAsMissing(oldUrl, before);
+    answersAsMissing(std::string(kRoom) + "/" + Narrow(copy->GetFolder()) + "/", copied);
+    copy->AssignPassword("Copied-7");
+    ASSERT_TRUE(copy->FindEventFolder());
+    EXPECT_TRUE(fs::exists(copyFolder + Narrow(copy->GetEventFolder()) + "/nevents.xml"));
     EXPECT_EQ(200, Request(site.Url(liveUrl + running + "/nevents.xml"), {"-I"}).status)
         << "the attendees of a running meeting keep their folder";
 
