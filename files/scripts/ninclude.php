@@ -426,9 +426,10 @@ function nq_password_file_values($text, $php)
 // attendees were told to look until the meeting ends; a derived folder that
 // no password file leads to moves as well, so that its name leads nowhere.
 // The work runs under a lock of the meeting folder: of two requests one
-// moves, the other then finds the new file. False when the lock cannot be
-// had (nothing changes).
-function nq_retire_derived_folders($meeting, $password = null)
+// moves, the other then finds the new file. A password file gets the
+// permission $mode (see nq_mode), else keeps its own. False when the lock
+// cannot be had (nothing changes).
+function nq_retire_derived_folders($meeting, $password = null, $mode = null)
 {
     $lock = @fopen($meeting, 'rb');
     if ($lock === false || !flock($lock, LOCK_EX)) {
@@ -458,7 +459,7 @@ function nq_retire_derived_folders($meeting, $password = null)
         if ($values === null || (!is_file($php) && strpos($values['dir'], 'evt' . $sum . '_') !== 0)) {
             continue;
         }
-        if (!nq_renew_password_file($meeting, basename($php), $values, $stays($values['dir']), $password)) {
+        if (!nq_renew_password_file($meeting, basename($php), $values, $stays($values['dir']), $password, $mode)) {
             $kept[] = $values['dir'];
         } elseif (is_file($inf)) {
             @unlink($inf);
@@ -483,7 +484,7 @@ function nq_retire_derived_folders($meeting, $password = null)
 // salt is the fixed namespace; false when the file still leads to the
 // derived folder it named (a running meeting's: $live, or one that could not
 // move).
-function nq_renew_password_file($meeting, $name, $values, $live, $password)
+function nq_renew_password_file($meeting, $name, $values, $live, $password, $mode)
 {
     global $NQ_LEGACY_NAMESPACE;
     $folder = $values['dir'];
@@ -506,6 +507,7 @@ function nq_renew_password_file($meeting, $name, $values, $live, $password)
     }
     $salt = $proven ? bin2hex(random_bytes(16)) : $values['salt'];
     $check = $proven ? nq_uuid5(hex2bin($salt), $password) : $values['check'];
+    $previous = is_file($meeting . '/' . $name) ? @fileperms($meeting . '/' . $name) : false;
     $text = "<?php /*\ndir=" . $fresh . "\nsalt=" . $salt . "\ncheck=" . $check . "\n*/ ?>" . nq_host_file_trailer();
     if (!nq_replace_file($meeting, $name, $text)) {
         if ($moved) {
@@ -513,6 +515,7 @@ function nq_renew_password_file($meeting, $name, $values, $live, $password)
         }
         return false;
     }
+    nq_apply_mode($meeting . '/' . $name, $mode !== null ? $mode : ($previous !== false ? $previous & 0777 : null));
     return true;
 }
 

@@ -93,7 +93,7 @@ foreach (array('nlogs', 'nslides', 'nmeetings') as $work) {
 foreach (scandir($folder . '/nmeetings') ?: array() as $meeting) {
     $path = $folder . '/nmeetings/' . $meeting;
     if (preg_match('/^mt[0-9a-f]{1,8}$/D', $meeting) && !is_link($path) && is_dir($path)) {
-        nq_retire_derived_folders($path);
+        nq_retire_derived_folders($path, null, $mode);
     }
 }
 if ($index !== '' && !file_exists($folder . '/' . $index)) {

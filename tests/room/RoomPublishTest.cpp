@@ -736,6 +736,7 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     ASSERT_TRUE(std::regex_search(file, lines, std::regex("\ndir=(evt_[0-9a-f]{32})\nsalt=([0-9a-f]{32})\n"))) << file;
     const std::string moved = lines[1];
     EXPECT_FALSE(fs::exists(oldFolder + Narrow(GetOldPasswordFileName("Sesame-42"))));
+    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "the room's permission";
     EXPECT_FALSE(fs::exists(oldFolder + legacy));
     EXPECT_FALSE(fs::exists(oldFolder + before));
     EXPECT_EQ(ReadBytes(oldFolder + moved + "/nevents.xml").find("kept &amp; &lt;read&gt;") != std::string::npos,
@@ -749,6 +750,7 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     const std::string renewed = ReadBytes(oldFolder + Narrow(GetPasswordFileName("Sesame-42")));
     EXPECT_NE(renewed.find("\ndir=" + moved + "\n"), std::string::npos) << renewed;
     EXPECT_EQ(renewed.find("\nsalt=" + lines[2].str() + "\n"), std::string::npos) << renewed;
+    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "kept";
     // It plays the recording...
     old->events.clear();
     ASSERT_TRUE(old->LoadEvents());
