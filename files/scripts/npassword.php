@@ -112,8 +112,10 @@ if (!$right) {
 // A folder an earlier version named after the password moves to a random name
 // now (unless its meeting runs), and a file that nnewroom rewrote without the
 // password gets a random salt: the reply names the folder as it is then.
-if (nq_is_derived_event_folder($folder)
-    || strpos((string)nq_password_file_lines(@file_get_contents($stem . '.php')), "\nsalt=" . $NQ_LEGACY_NAMESPACE . "\n") !== false) {
+// Only meeting folders hold such folders.
+$legacySalt = "\nsalt=" . $NQ_LEGACY_NAMESPACE . "\n";
+if (nq_room_folder() !== null && (nq_is_derived_event_folder($folder)
+    || strpos((string)nq_password_file_lines(@file_get_contents($stem . '.php')), $legacySalt) !== false)) {
     nq_retire_derived_folders(nq_root(), $password);
     $folder = npw_read_folder($stem, $password);
     if ($folder === null) {
