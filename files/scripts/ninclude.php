@@ -368,6 +368,157 @@ function nq_password_file_lines($text)
     return rtrim($m[1], "\n");
 }
 
+// The namespace of the folder part of meetings given a password before
+// folders were random: the name-based UUID (SHA-1) of the password in it.
+$NQ_LEGACY_NAMESPACE = '058a6bab4f6c4024a9887c8c356e6a53';
+
+// The name-based UUID (version 5, SHA-1) of the text in the namespace (16
+// bytes), in hexadecimal.
+function nq_uuid5($namespace, $text)
+{
+    $hash = substr(sha1($namespace . $text, true), 0, 16);
+    $hash[6] = chr((ord($hash[6]) & 0x0F) | 0x50);
+    $hash[8] = chr((ord($hash[8]) & 0x3F) | 0x80);
+    return bin2hex($hash);
+}
+
+// True for an event folder that an earlier version named after the meeting's
+// password: "evt", the password's sum, "_" and the UUID of the password.
+function nq_is_derived_event_folder($name)
+{
+    return is_string($name) && preg_match('/^evt-?[0-9]{1,10}_[0-9a-f]{32}$/D', $name) === 1;
+}
+
+// The values "dir", "salt" and "check" of a meeting's password file of either
+// form ($php: "pas<sum>.php"; else the ".inf" of earlier versions, which
+// holds one line "dir=" naming the folder derived from the password: its
+// UUID is the check in the fixed namespace); null for any other text.
+function nq_password_file_values($text, $php)
+{
+    global $NQ_LEGACY_NAMESPACE;
+    if ($php) {
+        $lines = nq_password_file_lines($text);
+        if ($lines === null) {
+            return null;
+        }
+        $values = array();
+        foreach (explode("\n", $lines) as $line) {
+            list($key, $value) = explode('=', $line, 2);
+            $values[$key] = $value;
+        }
+        return $values;
+    }
+    if (!is_string($text) || !preg_match('/^dir=(evt-?[0-9]{1,10}_([0-9a-f]{32}))$/D', $text, $m)) {
+        return null;
+    }
+    return array('dir' => $m[1], 'salt' => $NQ_LEGACY_NAMESPACE, 'check' => $m[2]);
+}
+
+// Moves every event folder of the meeting folder that an earlier version
+// named after the meeting's password (which anyone finds by trying passwords)
+// to a new random "evt_" name with all that is in it (recording, chat,
+// documents), and writes the password file "pas<sum>.php" that leads there in
+// the form the host's program writes, removing the ".inf" of earlier versions.
+// Without the password the check stays what the old file proved: the UUID of
+// the folder's name, in the fixed namespace as salt. With the meeting's
+// password ($password, already checked) its file gets a random salt, as the
+// program makes it. The event folder of a running meeting stays where its
+// attendees were told to look until the meeting ends; a derived folder that
+// no password file leads to moves as well, so that its name leads nowhere.
+// The work runs under a lock of the meeting folder: of two requests one
+// moves, the other then finds the new file. A password file gets the
+// permission $mode (see nq_mode), else keeps its own. False when the lock
+// cannot be had (nothing changes).
+function nq_retire_derived_folders($meeting, $password = null, $mode = null)
+{
+    $lock = @fopen($meeting, 'rb');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        return false;
+    }
+    clearstatcache();
+    // A running meeting whose host script names no folder may use any of them.
+    $running = nq_meeting_values($meeting);
+    $live = $running === null ? null : nq_meeting_event_folder($running);
+    $stays = function ($folder) use ($running, $live) {
+        return $running !== null && ($live === null || $live === $folder);
+    };
+    $names = @scandir($meeting) ?: array();
+    $sums = array();
+    foreach ($names as $name) {
+        if (preg_match('/^pas(-?[0-9]{1,10})\.(php|inf)$/D', $name, $m)) {
+            $sums[$m[1]] = true;
+        }
+    }
+    $kept = array();
+    foreach (array_keys($sums) as $sum) {
+        $php = $meeting . '/pas' . $sum . '.php';
+        $inf = $meeting . '/pas' . $sum . '.inf';
+        // As the password check reads them: the ".inf" only while no ".php" of its sum is there.
+        $values = is_file($php) ? nq_password_file_values(nq_read_secret_file($php, 4096), true)
+            : nq_password_file_values(nq_read_secret_file($inf, 4096), false);
+        if ($values === null || (!is_file($php) && strpos($values['dir'], 'evt' . $sum . '_') !== 0)) {
+            continue;
+        }
+        if (!nq_renew_password_file($meeting, basename($php), $values, $stays($values['dir']), $password, $mode)) {
+            $kept[] = $values['dir'];
+        } elseif (is_file($inf)) {
+            @unlink($inf);
+        }
+    }
+    // What no file leads to any more: folders left behind by earlier versions.
+    foreach ($names as $name) {
+        $path = $meeting . '/' . $name;
+        if (nq_is_derived_event_folder($name) && !$stays($name) && !in_array($name, $kept, true)
+            && is_dir($path) && !is_link($path)) {
+            @rename($path, $meeting . '/evt_' . bin2hex(random_bytes(16)));
+        }
+    }
+    flock($lock, LOCK_UN);
+    fclose($lock);
+    return true;
+}
+
+// Writes the password file $name of the meeting folder for the values read
+// from it (or from the ".inf" of its sum) when its folder is a derived one,
+// which moves to a random name first, or when the password is given and the
+// salt is the fixed namespace; false when the file still leads to the
+// derived folder it named (a running meeting's: $live, or one that could not
+// move).
+function nq_renew_password_file($meeting, $name, $values, $live, $password, $mode)
+{
+    global $NQ_LEGACY_NAMESPACE;
+    $folder = $values['dir'];
+    $derived = nq_is_derived_event_folder($folder);
+    $proven = $password !== null && hash_equals($values['check'], nq_uuid5(hex2bin($values['salt']), $password));
+    if ($derived && $live) {
+        return false;
+    }
+    if (!$derived && !($proven && $values['salt'] === $NQ_LEGACY_NAMESPACE)) {
+        return true;
+    }
+    $fresh = $derived ? 'evt_' . bin2hex(random_bytes(16)) : $folder;
+    $old = $meeting . '/' . $folder;
+    $moved = false;
+    if ($derived && (is_dir($old) || is_link($old) || file_exists($old))) {
+        if (is_link($old) || !is_dir($old) || !@rename($old, $meeting . '/' . $fresh)) {
+            return false;
+        }
+        $moved = true;
+    }
+    $salt = $proven ? bin2hex(random_bytes(16)) : $values['salt'];
+    $check = $proven ? nq_uuid5(hex2bin($salt), $password) : $values['check'];
+    $previous = is_file($meeting . '/' . $name) ? @fileperms($meeting . '/' . $name) : false;
+    $text = "<?php /*\ndir=" . $fresh . "\nsalt=" . $salt . "\ncheck=" . $check . "\n*/ ?>" . nq_host_file_trailer();
+    if (!nq_replace_file($meeting, $name, $text)) {
+        if ($moved) {
+            @rename($meeting . '/' . $fresh, $old);
+        }
+        return false;
+    }
+    nq_apply_mode($meeting . '/' . $name, $mode !== null ? $mode : ($previous !== false ? $previous & 0777 : null));
+    return true;
+}
+
 // True when the request's id and code match the host file "nh<id>.php" of the
 // folder or of a folder above it up to the site folder. Compared in constant
 // time; a wrong code counts as a guess of the client (nq_guess).

@@ -3,7 +3,8 @@
 // the stub of the combined script, the attendee entry "nlogin.<ext>", the
 // version script "ngetversion.<ext>", the working folders nlogs, nslides and
 // nmeetings, and empty default pages in the room's folders and the site folder
-// where they have none. Called through the site folder's stub
+// where they have none; event folders that earlier versions named after a
+// meeting's password move to random names. Called through the site folder's stub
 // with the room folder's name in "dir". The three script files are fixed
 // texts; only a checked version number and extension go into them. Replies "OK".
 require_once __DIR__ . '/ninclude.php';
@@ -84,6 +85,15 @@ foreach (array('nlogs', 'nslides', 'nmeetings') as $work) {
         nq_apply_mode($path, $mode);
     } elseif (!is_writable($path)) {
         @chmod($path, 0777);
+    }
+}
+// Meetings given their password by earlier versions keep event folders named
+// after it, which anyone finds by trying passwords: they move to random names
+// now, the first time these scripts serve the room.
+foreach (scandir($folder . '/nmeetings') ?: array() as $meeting) {
+    $path = $folder . '/nmeetings/' . $meeting;
+    if (preg_match('/^mt[0-9a-f]{1,8}$/D', $meeting) && !is_link($path) && is_dir($path)) {
+        nq_retire_derived_folders($path, null, $mode);
     }
 }
 if ($index !== '' && !file_exists($folder . '/' . $index)) {

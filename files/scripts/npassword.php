@@ -11,10 +11,6 @@
 // gives the password as any attendee does.
 require_once __DIR__ . '/ninclude.php';
 
-// The namespace of the folder part of meetings given a password before
-// folders were random: the name-based UUID (SHA-1) of the password in it.
-$NPW_NAMESPACE = '058a6bab4f6c4024a9887c8c356e6a53';
-
 // The sum of each UTF-16 code unit of the text times its position from 1, in
 // 32-bit two's-complement arithmetic (the number in the file and folder names).
 function npw_weighted_sum($text)
@@ -36,22 +32,12 @@ function npw_weighted_sum($text)
     return $sum >= 0x80000000 ? $sum - 0x100000000 : $sum;
 }
 
-// The name-based UUID (version 5, SHA-1) of the text in the namespace (16
-// bytes), in hexadecimal.
-function npw_uuid5($namespace, $text)
-{
-    $hash = substr(sha1($namespace . $text, true), 0, 16);
-    $hash[6] = chr((ord($hash[6]) & 0x0F) | 0x50);
-    $hash[8] = chr((ord($hash[8]) & 0x3F) | 0x80);
-    return bin2hex($hash);
-}
-
 // The event folder of a password as meetings given one before folders were
 // random name it: "evt", the sum, "_" and the UUID of the password.
 function npw_legacy_folder($password)
 {
-    global $NPW_NAMESPACE;
-    return 'evt' . npw_weighted_sum($password) . '_' . npw_uuid5(hex2bin($NPW_NAMESPACE), $password);
+    global $NQ_LEGACY_NAMESPACE;
+    return 'evt' . npw_weighted_sum($password) . '_' . nq_uuid5(hex2bin($NQ_LEGACY_NAMESPACE), $password);
 }
 
 // The event folder that the password file's text gives for the password, or
@@ -69,7 +55,7 @@ function npw_folder_of($text, $password)
     }
     if (isset($values['salt'], $values['check'], $values['dir'])) {
         if (!preg_match('/^[0-9a-f]{32}$/', $values['salt']) || !preg_match('/^[0-9a-f]{32}$/', $values['check'])
-            || !hash_equals($values['check'], npw_uuid5(hex2bin($values['salt']), $password))) {
+            || !hash_equals($values['check'], nq_uuid5(hex2bin($values['salt']), $password))) {
             return null;
         }
         $folder = $values['dir'];
@@ -80,6 +66,21 @@ function npw_folder_of($text, $password)
         }
     }
     return preg_match('/^evt[A-Za-z0-9_-]{0,61}$/', $folder) ? $folder : null;
+}
+
+// The event folder that the meeting's password file ("pas<sum>.php", written
+// by the host's program; "pas<sum>.inf" from earlier versions) names for the
+// password, or null: no other password leads to it, whatever its sum. Both
+// names are read whichever is there, and a sum without a file is checked
+// alike, so that neither the reply nor its time tells a matching sum.
+function npw_read_folder($stem, $password)
+{
+    // A missing file is read as the empty decoy and checked the same way.
+    $text = nq_read_secret_file($stem . '.php', 4096);
+    $old = nq_read_secret_file($stem . '.inf', 4096);
+    $found = npw_folder_of((string)nq_password_file_lines($text), $password);
+    $oldFound = npw_folder_of((string)$old, $password);
+    return $text !== false ? $found : ($old !== false ? $oldFound : null);
 }
 
 // The host's request: the running meeting's event folder. A sharing key
@@ -98,29 +99,27 @@ $password = nq_arg('password');
 if ($password === '' || strlen($password) > 4096 || !preg_match('//u', $password)) {
     nq_error('wrong password');
 }
-// The password file of the meeting ("pas<sum>.php", written by the host's
-// program; "pas<sum>.inf" from earlier versions) names the folder of the
-// meeting's password: no other password leads to it, whatever its sum. Both
-// names are read whichever is there, and a sum without a file is checked
-// alike, so that neither the reply nor its time tells a matching sum; wrong
-// passwords count as the client's guesses.
+// Wrong passwords count as the client's guesses.
 $stem = nq_root() . '/pas' . npw_weighted_sum($password);
 $folder = null;
 $right = nq_guess(function () use ($stem, $password, &$folder) {
-    // A missing file is read as the empty decoy and checked the same way.
-    $text = nq_read_secret_file($stem . '.php', 4096);
-    $old = nq_read_secret_file($stem . '.inf', 4096);
-    $lines = nq_password_file_lines($text);
-    $found = npw_folder_of((string)$lines, $password);
-    $oldFound = npw_folder_of((string)$old, $password);
-    if ($text !== false) {
-        $folder = $found;
-    } elseif ($old !== false) {
-        $folder = $oldFound;
-    }
+    $folder = npw_read_folder($stem, $password);
     return $folder !== null;
 });
 if (!$right) {
     nq_error('wrong password');
+}
+// A folder an earlier version named after the password moves to a random name
+// now (unless its meeting runs), and a file that nnewroom rewrote without the
+// password gets a random salt: the reply names the folder as it is then.
+// Only meeting folders hold such folders.
+$legacySalt = "\nsalt=" . $NQ_LEGACY_NAMESPACE . "\n";
+if (nq_room_folder() !== null && (nq_is_derived_event_folder($folder)
+    || strpos((string)nq_password_file_lines(@file_get_contents($stem . '.php')), $legacySalt) !== false)) {
+    nq_retire_derived_folders(nq_root(), $password);
+    $folder = npw_read_folder($stem, $password);
+    if ($folder === null) {
+        nq_error('wrong password');
+    }
 }
 nq_ok($folder);

@@ -371,8 +371,9 @@ INSTANTIATE_TEST_SUITE_P(Servers, MeetingSiteServersTest, ::testing::Values(WebS
 
 // A meeting given its password before folders were random had a folder
 // named after the password, which anyone could find by trying passwords: once
-// the host's program opens the meeting, it lies under a random name with its
-// recording and chat, and the old name leads nowhere. The session file of a
+// the host's program opens the meeting (the site's password check moves it),
+// it lies under a random name with its recording and chat, and the old name
+// leads nowhere. The session file of a
 // password meeting names no folder, while the one of an open meeting names
 // "evt" as before.
 TEST_P(MeetingSiteServersTest, OlderPasswordFoldersAndTheSessionFile)

@@ -442,7 +442,9 @@ TEST_P(NeighbourGuessingTest, NeighboursNeverLockOutAHostWhoGaveTheRightCode)
         // password, which attendees share and which proves nobody.
         ASSERT_EQ("OK", Login(n.host, "code1"));
         const std::string attendee = n.neighbours.back();
-        ASSERT_EQ("OK\n" + std::string(kFolder), Password(attendee, kPassword));
+        // (The meeting runs nowhere, so the folder named after its password
+        // has moved to a random name.)
+        ASSERT_EQ(0u, Password(attendee, kPassword).rfind("OK\nevt_", 0));
 
         EXPECT_EQ((std::map<std::string, int>{{"ERROR: not authorized", int(n.neighbours.size()) * 10}}),
                   GuessWrong(n.neighbours));

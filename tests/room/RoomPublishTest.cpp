@@ -7,8 +7,10 @@
 
 #include "meeting/MeetingDialogIds.h"
 #include "meeting/MeetingEventBodiless.h"
+#include "meeting/MeetingEventContent.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/PublishingTestSupport.h"
+#include "net/ScriptRequest.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomSiteFiles.h"
 #include "room/RoomSiteRules.h"
@@ -25,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -623,5 +626,222 @@ TEST_F(RoomPublish, RoomPageRendersInTheRoomsBackgroundColour)
     EXPECT_EQ(int(picture.GetGreen(x, y)), 0x66);
     EXPECT_EQ(int(picture.GetBlue(x, y)), 0xcc);
 }
+
+// A meeting given its password by an earlier version keeps the event folder
+// named after the password, which anyone finds by trying passwords. The host's
+// update of the room (nnewroom, with no meeting opened) moves it to a random
+// name with its recording: every way of asking for the old name then answers
+// as for a name that never was, and the program finds, plays and runs the
+// meeting there. A running meeting's folder stays until the meeting ends.
+class OlderPasswordFolders : public RoomPublish,
+                             public ::testing::WithParamInterface<std::pair<WebServer, const char*>> {};
+
+TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
+{
+    TestSiteOptions options;
+    options.server = GetParam().first;
+    options.allowOverride = GetParam().second;
+    StartSite(options);
+    UseMode(false);
+    CreateRoom();
+    ErrorCapture errors;
+    // As an earlier version left them: "Old" recorded with a chat line, its
+    // folder and the ".inf" named after its password, and the folder of a
+    // password it had before; "Live" running in its derived folder; "Copy"
+    // a copy of an older meeting, which kept the derived folder under a
+    // password file of today's form.
+    NMeetingInfoDlg* old = AddMeeting("Old");
+    NMeetingInfoDlg* live = AddMeeting("Live");
+    NMeetingInfoDlg* copy = AddMeeting("Copy");
+    room->UpdateRoom(0x04);
+    for (const char* kind : {"StartMeeting", "SendMessage", "EndMeeting"}) {
+        std::unique_ptr<MeetingEvent> event;
+        if (std::string(kind) == "SendMessage")
+            event = std::make_unique<SendMessageEvent>("kept & <read>");
+        else if (std::string(kind) == "StartMeeting")
+            event = std::make_unique<StartMeetingEvent>();
+        else
+            event = std::make_unique<EndMeetingEvent>();
+        event->eventId = int(old->events.size()) + 1;
+        old->events.push_back(std::move(event));
+    }
+    old->eventsChanged = true;
+    old->status = MeetingRecorded;
+    ASSERT_TRUE(old->Save());
+    const std::string oldFolder = RoomPath(Narrow(old->GetFolder())) + "/";
+    const std::string liveFolder = RoomPath(Narrow(live->GetFolder())) + "/";
+    const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
+    const std::string before = Narrow(GetEventFolderName("Sesame-41"));
+    const std::string running = Narrow(GetEventFolderName("Running-1"));
+    fs::rename(oldFolder + "evt", oldFolder + legacy);
+    ASSERT_TRUE(WriteBytes(oldFolder + Narrow(GetOldPasswordFileName("Sesame-42")), "dir=" + legacy));
+    fs::create_directories(oldFolder + before);
+    ASSERT_TRUE(WriteBytes(oldFolder + before + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
+    fs::create_directories(liveFolder + running);
+    ASSERT_TRUE(WriteBytes(liveFolder + running + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
+    ASSERT_TRUE(WriteBytes(liveFolder + Narrow(GetOldPasswordFileName("Running-1")), "dir=" + running));
+    const std::string hostScript = "<?php $hostId='42'; $keyCode='" + std::string(40, '7') + "'; $eventFolder='" +
+                                   running + "'; ?>";
+    ASSERT_TRUE(WriteBytes(liveFolder + "nmhost.php", hostScript));
+    const std::string copyFolder = RoomPath(Narrow(copy->GetFolder())) + "/";
+    const std::string copied = Narrow(GetEventFolderName("Copied-7"));
+    fs::create_directories(copyFolder + copied);
+    ASSERT_TRUE(WriteBytes(copyFolder + copied + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
+    ASSERT_TRUE(WriteBytes(copyFolder + Narrow(GetPasswordFileName("Copied-7")),
+                           Narrow(MakePasswordFileText("Copied-7", Wide(copied)))));
+    const std::string oldUrl = std::string(kRoom) + "/" + Narrow(old->GetFolder()) + "/";
+    const std::string liveUrl = std::string(kRoom) + "/" + Narrow(live->GetFolder()) + "/";
+    ASSERT_EQ(200, Request(site.Url(oldUrl + legacy + "/nevents.xml"), {"-I"}).status) << "findable before";
+
+    const size_t mark = site.HttpLog().size();
+    ASSERT_TRUE(room->UpdateRoom(0x01));
+    const std::string log = Since(site.HttpLog(), mark);
+    EXPECT_NE(log.find("s=nnewroom"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s=npassword"), std::string::npos) << "no meeting was opened\n" << log;
+
+    // Each old name answers as a name of the same length that never was.
+    const auto answersAsMissing = [&](const std::string& url, const std::string& folder) {
+        const std::string never = folder.substr(0, folder.find('_') + 1) + std::string(32, '0');
+        const std::regex date("Date: [^\r\n]*\r\n");
+        for (const char* tail : {"/", "/nevents.xml", "/nevents/nevents.xml", "/index.html"})
+            for (const std::vector<std::string>& how : {std::vector<std::string>{"-I"}, {"-X", "GET"}}) {
+                SCOPED_TRACE(folder + tail + " " + how[0]);
+                const Reply missing = Request(site.Url(url + never + tail), how);
+                const Reply asked = Request(site.Url(url + folder + tail), how);
+                // PHP's own server answers a missing folder with the page of the folder above.
+                if (std::string(tail) != "/") {
+                    EXPECT_EQ(404, asked.status);
+                }
+                EXPECT_EQ(asked.status, missing.status);
+                EXPECT_EQ(std::regex_replace(asked.body, date, ""),
+                          std::regex_replace(std::regex_replace(missing.body, date, ""), std::regex(never), folder));
+            }
+        const auto getsize = [&](const std::string& name) {
+            return Request(site.Url(site.StubName() + "?s=nftp&cmd=getsize&arg1=" + url + name + "/nevents.xml")).body;
+        };
+        EXPECT_EQ(getsize(folder), getsize(never)) << folder;
+    };
+    answersAsMissing(oldUrl, legacy);
+    answersAsMissing(oldUrl, before);
+    answersAsMissing(std::string(kRoom) + "/" + Narrow(copy->GetFolder()) + "/", copied);
+    copy->AssignPassword("Copied-7");
+    ASSERT_TRUE(copy->FindEventFolder());
+    EXPECT_TRUE(fs::exists(copyFolder + Narrow(copy->GetEventFolder()) + "/nevents.xml"));
+    EXPECT_EQ(200, Request(site.Url(liveUrl + running + "/nevents.xml"), {"-I"}).status)
+        << "the attendees of a running meeting keep their folder";
+
+    // The password file leads to the new folder, which holds the recording.
+    const std::string file = ReadBytes(oldFolder + Narrow(GetPasswordFileName("Sesame-42")));
+    std::smatch lines;
+    ASSERT_TRUE(std::regex_search(file, lines, std::regex("\ndir=(evt_[0-9a-f]{32})\nsalt=([0-9a-f]{32})\n"))) << file;
+    const std::string moved = lines[1];
+    EXPECT_FALSE(fs::exists(oldFolder + Narrow(GetOldPasswordFileName("Sesame-42"))));
+    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "the room's permission";
+    EXPECT_FALSE(fs::exists(oldFolder + legacy));
+    EXPECT_FALSE(fs::exists(oldFolder + before));
+    EXPECT_EQ(ReadBytes(oldFolder + moved + "/nevents.xml").find("kept &amp; &lt;read&gt;") != std::string::npos,
+              true);
+
+    // The program opens the meeting: the site tells the new folder (and gives
+    // the file a salt of its own now that it has the password).
+    old->AssignPassword("Sesame-42");
+    ASSERT_TRUE(old->FindEventFolder());
+    EXPECT_EQ(Narrow(old->GetEventFolder()), moved);
+    const std::string renewed = ReadBytes(oldFolder + Narrow(GetPasswordFileName("Sesame-42")));
+    EXPECT_NE(renewed.find("\ndir=" + moved + "\n"), std::string::npos) << renewed;
+    EXPECT_EQ(renewed.find("\nsalt=" + lines[2].str() + "\n"), std::string::npos) << renewed;
+    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "kept";
+    // It plays the recording...
+    old->events.clear();
+    ASSERT_TRUE(old->LoadEvents());
+    ASSERT_EQ(old->events.size(), 3u);
+    auto* chat = dynamic_cast<SendMessageEvent*>(old->events[1].get());
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Narrow(chat->text), "kept & <read>");
+    // ...and runs the meeting there: an attendee gives the password and joins.
+    ASSERT_TRUE(old->SetHost("42"));
+    EXPECT_NE(ReadBytes(oldFolder + "nmhost.php").find("$eventFolder='" + moved + "'"), std::string::npos);
+    const std::string stub = site.Url(oldUrl + site.StubName());
+    EXPECT_EQ(Request(stub + "?s=npassword", {"--data-urlencode", "password=Sesame-42"}).body, "OK\n" + moved);
+    EXPECT_EQ(Request(stub + "?s=npostevent&evtdir=" + moved + "&type=AddAttendee&from=77&id=1",
+                      {"--data-binary", "<attendeeinfo fullname=\"Ann\"/>"})
+                  .body,
+              "OK");
+    EXPECT_NE(ReadBytes(oldFolder + moved + "/nevents.xml").find("AddAttendee"), std::string::npos);
+    answersAsMissing(oldUrl, legacy);
+
+    // The running meeting ends: the next update moves its folder too.
+    fs::remove(liveFolder + "nmhost.php");
+    ASSERT_TRUE(room->UpdateRoom(0x01));
+    answersAsMissing(liveUrl, running);
+    live->AssignPassword("Running-1");
+    ASSERT_TRUE(live->FindEventFolder());
+    EXPECT_TRUE(std::regex_match(Narrow(live->GetEventFolder()), std::regex("evt_[0-9a-f]{32}")));
+    EXPECT_TRUE(fs::exists(liveFolder + Narrow(live->GetEventFolder()) + "/nevents.xml"));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
+}
+
+// Attendees giving the password and the host's updates side by side: one
+// request moves the folder (or, for a meeting that never ran, names its new
+// folder), every other one finds it under its new name, and nothing is moved
+// twice or left behind.
+TEST_P(OlderPasswordFolders, OneOfTheRequestsSideBySideMovesTheFolder)
+{
+    TestSiteOptions options;
+    options.server = GetParam().first;
+    options.allowOverride = GetParam().second;
+    options.workers = 8;
+    StartSite(options);
+    UseMode(false);
+    CreateRoom();
+    NMeetingInfoDlg* meeting = AddMeeting("Old");
+    room->UpdateRoom(0x04);
+    const std::string folder = RoomPath(Narrow(meeting->GetFolder())) + "/";
+    const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
+    const std::string stub = site.Url(std::string(kRoom) + "/" + Narrow(meeting->GetFolder()) + "/" + site.StubName());
+    const std::string update = site.Url(site.StubName() + "?s=nnewroom&version=" + site.Settings().version +
+                                        "&dir=" + kRoom + "&ext=php&id=" + kHostId + "&code=" + kHostCode);
+    for (int round = 0; round < 6; ++round) {
+        const bool ran = round % 2 == 0;
+        SCOPED_TRACE(round);
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("evt", 0) == 0) fs::remove_all(entry.path());
+        fs::remove(folder + Narrow(GetPasswordFileName("Sesame-42")));
+        if (ran) {
+            fs::create_directories(folder + legacy);
+            ASSERT_TRUE(WriteBytes(folder + legacy + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
+        }
+        ASSERT_TRUE(WriteBytes(folder + Narrow(GetOldPasswordFileName("Sesame-42")), "dir=" + legacy));
+
+        std::vector<std::string> replies(8);
+        std::vector<std::thread> requests;
+        for (size_t i = 0; i < replies.size(); ++i)
+            requests.emplace_back([&, i] {
+                replies[i] = i % 4 == 3 ? Request(update).body
+                                        : Request(stub + "?s=npassword", {"--data-urlencode", "password=Sesame-42"}).body;
+            });
+        for (std::thread& request : requests) request.join();
+
+        std::set<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("evt", 0) == 0) folders.insert(entry.path().filename().string());
+        ASSERT_EQ(folders.size(), ran ? 1u : 0u) << "moved once";
+        const std::string moved = replies[0].substr(std::min<size_t>(3, replies[0].size()));
+        EXPECT_TRUE(std::regex_match(moved, std::regex("evt_[0-9a-f]{32}"))) << moved;
+        EXPECT_EQ(fs::exists(folder + moved + "/nevents.xml"), ran);
+        for (size_t i = 0; i < replies.size(); ++i) EXPECT_EQ(replies[i], i % 4 == 3 ? "OK" : "OK\n" + moved) << i;
+        EXPECT_NE(ReadBytes(folder + Narrow(GetPasswordFileName("Sesame-42"))).find("\ndir=" + moved + "\n"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(folder + Narrow(GetOldPasswordFileName("Sesame-42"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OlderPasswordFolders,
+                         ::testing::Values(std::make_pair(WebServer::Php, "All"),
+                                           std::make_pair(WebServer::Apache, "None"),
+                                           std::make_pair(WebServer::Apache, "All")),
+                         [](const auto& info) {
+                             return std::string(WebServerName(info.param.first)) + "_" + info.param.second;
+                         });
 
 }  // namespace
