@@ -33,7 +33,10 @@ namespace {
 constexpr int kLogs = 50;
 constexpr int kAttendees = 300;
 constexpr int kPolls = 20;
-constexpr int kRounds = 10;
+// The sides take about a second each and their shares (the server, the
+// parsing, the report) move with the machine's load: many rounds steady
+// the medians.
+constexpr int kRounds = 20;
 const char kRoom[] = "room";
 
 // One meeting's log in the form the event script writes.
