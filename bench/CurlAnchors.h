@@ -17,6 +17,7 @@
 #pragma once
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -572,6 +573,33 @@ inline void SortFreedMemory()
     std::free(block);
 }
 
+// The server whose processor time the rows count beside this process's: the
+// test site's php -S (one process that answers every request); none: only
+// the wall-clock figures are printed.
+inline pid_t& CountedServer()
+{
+    static pid_t pid = -1;
+    return pid;
+}
+
+// The processor time this process and the counted server have run so far,
+// in seconds: what a side's work costs the machine, without the time it
+// waited for a processor, which follows the machine's load.
+inline double WorkSeconds()
+{
+    rusage own{};
+    getrusage(RUSAGE_SELF, &own);
+    double seconds = double(own.ru_utime.tv_sec + own.ru_stime.tv_sec) +
+                     double(own.ru_utime.tv_usec + own.ru_stime.tv_usec) / 1e6;
+    if (CountedServer() > 0) {
+        // The first figure of schedstat is the nanoseconds run.
+        std::ifstream in("/proc/" + std::to_string(CountedServer()) + "/schedstat");
+        unsigned long long ran = 0;
+        if (in >> ran) seconds += double(ran) / 1e9;
+    }
+    return seconds;
+}
+
 // One side of a row: prepare runs before each round's run and check after
 // it, neither timed; a check that fails ends the benchmark as a failed run
 // does, since a figure for work not done whole (or refused) means nothing.
@@ -588,13 +616,14 @@ struct Side {
 
 struct RowFigures {
     std::vector<std::vector<double>> seconds;  // per side, per counted round
+    std::vector<std::vector<double>> work;     // the processor time of the same runs (WorkSeconds)
 };
 
 // Runs the sides in at least rounds rounds (a whole number of turns) after a
 // warm-up round; a failed run ends the benchmark with a message.
 inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchorRounds)
 {
-    std::vector<std::vector<double>> seconds(sides.size());
+    std::vector<std::vector<double>> seconds(sides.size()), work(sides.size());
     const int turn = int(sides.size());
     rounds = (rounds + turn - 1) / turn * turn;
     for (int round = 0; round <= rounds; ++round) {
@@ -603,21 +632,26 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
             const Side& side = sides[index];
             if (side.prepare) side.prepare();
             SortFreedMemory();
+            const double workBefore = WorkSeconds();
             const auto begin = std::chrono::steady_clock::now();
             if (!side.run()) {
                 std::fprintf(stderr, "%s failed\n", side.name.c_str());
                 std::exit(1);
             }
             double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            const double worked = WorkSeconds() - workBefore;
             if (side.ownSeconds) took = side.ownSeconds();
             if (side.check && !side.check()) {
                 std::fprintf(stderr, "%s: the result is not whole\n", side.name.c_str());
                 std::exit(1);
             }
-            if (round > 0) seconds[index].push_back(took);
+            if (round > 0) {
+                seconds[index].push_back(took);
+                work[index].push_back(worked);
+            }
         }
     }
-    return {std::move(seconds)};
+    return {std::move(seconds), std::move(work)};
 }
 
 // The ratio of two sides' figures: the ratio of their medians.
@@ -643,6 +677,18 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
         std::printf("  ours / %-33s %8.2f", sides[i].name.c_str(), ratio);
         if (goal > 0) std::printf("  (goal <= %.2f: %s)", goal, ratio <= goal ? "met" : "not met");
         std::printf("\n");
+    }
+    // The processor time of this process and the server: the work itself,
+    // which moves far less with the machine's load than the wall clock.
+    if (CountedServer() > 0 && !figures.work.empty()) {
+        std::printf("  processor time of this process and php -S (the work, without the waits for a processor):\n");
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const auto [lower, upper] = Quartiles(figures.work[i]);
+            std::printf("  %-40s %8.3f s  (quartiles %.3f - %.3f)\n", sides[i].name.c_str(),
+                        Median(figures.work[i]), lower, upper);
+        }
+        for (size_t i = 1; i < sides.size(); ++i)
+            std::printf("  ours / %-33s %8.2f\n", sides[i].name.c_str(), Ratio(figures.work[0], figures.work[i]));
     }
     // A long benchmark's rows show as they end, also when its output goes to a file.
     std::fflush(stdout);

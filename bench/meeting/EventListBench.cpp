@@ -104,6 +104,7 @@ int main(int argc, char** argv)
         !bench::StartBenchSite(site, {{kRoom, "host1", "code1"}}, 1,
                                apache ? testsupport::WebServer::Apache : testsupport::WebServer::Php))
         return 1;
+    bench::CountedServer() = site.PhpPid();
     testsupport::TestMeetingRoom room;
     room.site.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
     room.site.SetScriptLogin("host1", "code1");

@@ -83,6 +83,7 @@ int main(int argc, char** argv)
     if (!bench::StartSiteBench(argc, argv, "quorvex/bench (Linux)", site,
                                {{kRoom, "host1", "code1"}}))
         return 1;
+    bench::CountedServer() = site.PhpPid();
     SiteConnection connection;
     connection.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
     connection.SetScriptLogin("host1", "code1");
