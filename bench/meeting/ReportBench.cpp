@@ -119,7 +119,10 @@ int main(int argc, char** argv)
              writer.End();
              return stream.Close() && whole;
          },
-         nullptr,
+         // Each side writes new files: a file cut to nothing and written again
+         // is flushed to the disk when it is closed (ext4), a wait that would
+         // follow the disk's load and fall on the side that writes more files.
+         [&] { std::remove(reportPath.c_str()); },
          // The report names every meeting.
          [&] {
              const std::string report = testsupport::ReadBytes(reportPath);
@@ -130,7 +133,10 @@ int main(int argc, char** argv)
                  }
              return true;
          }},
-        {"libcurl + libxml2, same fetches", [&] { return curl.Run() && bench::XmlWellFormed(fetchedLogs); }, nullptr,
+        {"libcurl + libxml2, same fetches", [&] { return curl.Run() && bench::XmlWellFormed(fetchedLogs); },
+         [&] {
+             for (const std::string& fetched : fetchedLogs) std::remove(fetched.c_str());
+         },
          [&] { return curl.Check(); }},
     };
     char title[200];
