@@ -679,7 +679,7 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
         std::printf("\n");
     }
     // The processor time of this process and the server: the work itself,
-    // which moves far less with the machine's load than the wall clock.
+    // which usually moves less with the machine's load than the wall clock.
     if (CountedServer() > 0 && !figures.work.empty()) {
         std::printf("  processor time of this process and php -S (the work, without the waits for a processor):\n");
         for (size_t i = 0; i < sides.size(); ++i) {
