@@ -17,6 +17,7 @@
 #pragma once
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,17 @@ inline double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The spread of values: their lower and upper quartile (the medians of the
+// lower and upper half).
+inline std::pair<double, double> Quartiles(std::vector<double> values)
+{
+    if (values.empty()) return {0, 0};
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return {Median({values.begin(), values.begin() + long(half)}),
+            Median({values.end() - long(half), values.end()})};
+}
+
 // Runs the command argv to its end, its standard output into the file out;
 // true when it exits with 0. It starts through posix_spawnp, not a fork: a
 // fork copies the page tables of this process, which holds the toolkit and
@@ -80,7 +92,7 @@ inline bool RunCommand(std::vector<std::string> argv, const std::string& out = "
 // more than the transfers do). Takes the command line options the
 // benchmarks use: -s, -S, --fail, --no-progress-meter, -o, -d,
 // --data-urlencode, -F (name=value, name=@file[;type=...], name=<file),
-// --form-string, -T, -u/--user, --ftp-create-dirs, -w
+// --form-string, -H, -T, -u/--user, --ftp-create-dirs, -w
 // (with %{http_code}), --next, -K (a config file of url, output, data, form,
 // create-dirs and next lines) and --parallel with --parallel-max, with the
 // settings the command gives every transfer (its 100 KB buffer among them).
@@ -96,6 +108,7 @@ struct Transfer {
     std::string upload;
     std::string user;
     std::string writeOut;
+    std::vector<std::string> headers;  // -H lines ("Name:" alone takes a header out)
     std::string data;
     bool hasData = false;
     std::vector<std::pair<std::string, bool>> forms;  // a part's name=value, and whether the value is literal
@@ -189,6 +202,7 @@ inline Job Parse(const std::vector<std::string>& args)
         else if (option == "--ftp-create-dirs") options.ftpCreateDirs = true;
         else if (option == "--create-dirs") options.createDirs = true;
         else if (option == "-w") options.writeOut = value();
+        else if (option == "-H" || option == "--header") options.headers.push_back(value());
         else if (option == "-K") {
             const std::vector<std::string> more = ConfigOptions(value());
             list.insert(list.begin() + long(i) + 1, more.begin(), more.end());
@@ -241,6 +255,8 @@ public:
         if (!transfer.user.empty()) curl_easy_setopt(easy, CURLOPT_USERPWD, transfer.user.c_str());
         if (transfer.ftpCreateDirs)
             curl_easy_setopt(easy, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
+        for (const std::string& header : transfer.headers) headers_ = curl_slist_append(headers_, header.c_str());
+        if (headers_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
         if (transfer.hasData) curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.data.c_str());
         if (!transfer.forms.empty()) {
             mime_ = curl_mime_init(easy);
@@ -261,6 +277,7 @@ public:
         if (ownOut_ && out_) std::fclose(out_);
         if (upload_) std::fclose(upload_);
         if (mime_) curl_mime_free(mime_);
+        if (headers_) curl_slist_free_all(headers_);
     }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -335,6 +352,7 @@ private:
     FILE* out_ = nullptr;
     FILE* upload_ = nullptr;
     curl_mime* mime_ = nullptr;
+    curl_slist* headers_ = nullptr;
     bool ownOut_ = false;
     bool failed_ = false;
     bool partsReady_ = true;
@@ -542,6 +560,46 @@ inline int CountRmdirRounds(const std::string& url, std::vector<std::string> opt
     return rounds;
 }
 
+// Has the allocator sort what was freed into its bins, keeping the memory:
+// what a side freed (a meeting's 30,000 events, a parsed document) would
+// otherwise be sorted by whichever side asks for memory next, and a side's
+// figure would follow the order of the sides. A request of 64 KB (a large
+// one, below the size that is mapped on its own) makes it sort them all;
+// malloc_trim would also hand the pages back, which the next side would pay
+// for in faults.
+inline void SortFreedMemory()
+{
+    void* volatile block = std::malloc(64 * 1024);
+    std::free(block);
+}
+
+// The server whose processor time the rows count beside this process's: the
+// test site's php -S (one process that answers every request); none: only
+// the wall-clock figures are printed.
+inline pid_t& CountedServer()
+{
+    static pid_t pid = -1;
+    return pid;
+}
+
+// The processor time this process and the counted server have run so far,
+// in seconds: what a side's work costs the machine, without the time it
+// waited for a processor, which follows the machine's load.
+inline double WorkSeconds()
+{
+    rusage own{};
+    getrusage(RUSAGE_SELF, &own);
+    double seconds = double(own.ru_utime.tv_sec + own.ru_stime.tv_sec) +
+                     double(own.ru_utime.tv_usec + own.ru_stime.tv_usec) / 1e6;
+    if (CountedServer() > 0) {
+        // The first figure of schedstat is the nanoseconds run.
+        std::ifstream in("/proc/" + std::to_string(CountedServer()) + "/schedstat");
+        unsigned long long ran = 0;
+        if (in >> ran) seconds += double(ran) / 1e9;
+    }
+    return seconds;
+}
+
 // One side of a row: prepare runs before each round's run and check after
 // it, neither timed; a check that fails ends the benchmark as a failed run
 // does, since a figure for work not done whole (or refused) means nothing.
@@ -558,13 +616,14 @@ struct Side {
 
 struct RowFigures {
     std::vector<std::vector<double>> seconds;  // per side, per counted round
+    std::vector<std::vector<double>> work;     // the processor time of the same runs (WorkSeconds)
 };
 
 // Runs the sides in at least rounds rounds (a whole number of turns) after a
 // warm-up round; a failed run ends the benchmark with a message.
 inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchorRounds)
 {
-    std::vector<std::vector<double>> seconds(sides.size());
+    std::vector<std::vector<double>> seconds(sides.size()), work(sides.size());
     const int turn = int(sides.size());
     rounds = (rounds + turn - 1) / turn * turn;
     for (int round = 0; round <= rounds; ++round) {
@@ -572,21 +631,27 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
             const size_t index = (k + size_t(round)) % sides.size();
             const Side& side = sides[index];
             if (side.prepare) side.prepare();
+            SortFreedMemory();
+            const double workBefore = WorkSeconds();
             const auto begin = std::chrono::steady_clock::now();
             if (!side.run()) {
                 std::fprintf(stderr, "%s failed\n", side.name.c_str());
                 std::exit(1);
             }
             double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            const double worked = WorkSeconds() - workBefore;
             if (side.ownSeconds) took = side.ownSeconds();
             if (side.check && !side.check()) {
                 std::fprintf(stderr, "%s: the result is not whole\n", side.name.c_str());
                 std::exit(1);
             }
-            if (round > 0) seconds[index].push_back(took);
+            if (round > 0) {
+                seconds[index].push_back(took);
+                work[index].push_back(worked);
+            }
         }
     }
-    return {std::move(seconds)};
+    return {std::move(seconds), std::move(work)};
 }
 
 // The ratio of two sides' figures: the ratio of their medians.
@@ -601,14 +666,29 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
                      const std::vector<double>& goals)
 {
     std::printf("%s (median of %zu interleaved rounds)\n", title, figures.seconds[0].size());
-    for (size_t i = 0; i < sides.size(); ++i)
-        std::printf("  %-40s %8.3f s\n", sides[i].name.c_str(), Median(figures.seconds[i]));
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const auto [lower, upper] = Quartiles(figures.seconds[i]);
+        std::printf("  %-40s %8.3f s  (quartiles %.3f - %.3f)\n", sides[i].name.c_str(), Median(figures.seconds[i]),
+                    lower, upper);
+    }
     for (size_t i = 1; i < sides.size(); ++i) {
         const double ratio = Ratio(figures.seconds[0], figures.seconds[i]);
         const double goal = i - 1 < goals.size() ? goals[i - 1] : 0;
         std::printf("  ours / %-33s %8.2f", sides[i].name.c_str(), ratio);
         if (goal > 0) std::printf("  (goal <= %.2f: %s)", goal, ratio <= goal ? "met" : "not met");
         std::printf("\n");
+    }
+    // The processor time of this process and the server: the work itself,
+    // which usually moves less with the machine's load than the wall clock.
+    if (CountedServer() > 0 && !figures.work.empty()) {
+        std::printf("  processor time of this process and php -S (the work, without the waits for a processor):\n");
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const auto [lower, upper] = Quartiles(figures.work[i]);
+            std::printf("  %-40s %8.3f s  (quartiles %.3f - %.3f)\n", sides[i].name.c_str(),
+                        Median(figures.work[i]), lower, upper);
+        }
+        for (size_t i = 1; i < sides.size(); ++i)
+            std::printf("  ours / %-33s %8.2f\n", sides[i].name.c_str(), Ratio(figures.work[0], figures.work[i]));
     }
     // A long benchmark's rows show as they end, also when its output goes to a file.
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 // A three-hour meeting's event list (30,000 events: chat, slides, hands,
 // labels) stored and fetched through the meeting on a test site (php -S with
-// the real scripts). Anchors in the same run, in this process: for the store,
+// the real scripts, or with the argument "apache" Apache with Debian's
+// mod_php). Anchors in the same run, in this process: for the store,
 // libcurl posting the same bytes to the file service's mpost command; for the
 // fetch, libcurl downloading the list plus libxml2 parsing it; each reply
 // checked (a refusal at HTTP 200 included). Prints the median of interleaved rounds
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,8 +40,11 @@ namespace {
 
 constexpr int kEvents = 30000;
 constexpr int kRuns = 5;
-// The fetch takes a fraction of a second a side: more rounds steady its median.
-constexpr int kFetchRounds = 16;
+// The fetch takes a fraction of a second a side and libxml2's share of it
+// moves with the machine's load: many rounds steady its median.
+constexpr int kFetchRounds = 40;
+// The store's sides take a tenth of a second or less: as many rounds.
+constexpr int kStoreRounds = 40;
 const char kRoom[] = "room";
 
 double Median(const char* what, const std::function<bool()>& run)
@@ -93,9 +98,13 @@ void FillMeeting(NMeetingInfoDlg& meeting)
 int main(int argc, char** argv)
 {
     testsupport::TestSite site;
-    if (!bench::StartSiteBench(argc, argv, "quorvex/bench (Linux)", site,
-                               {{kRoom, "host1", "code1"}}))
+    const bool apache = argc > 1 && std::strcmp(argv[1], "apache") == 0;
+    // The toolkit is not shown the argument, which it would refuse.
+    if (!bench::StartBenchToolkit(1, argv, "quorvex/bench (Linux)") ||
+        !bench::StartBenchSite(site, {{kRoom, "host1", "code1"}}, 1,
+                               apache ? testsupport::WebServer::Apache : testsupport::WebServer::Php))
         return 1;
+    bench::CountedServer() = site.PhpPid();
     testsupport::TestMeetingRoom room;
     room.site.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
     room.site.SetScriptLogin("host1", "code1");
@@ -133,7 +142,10 @@ int main(int argc, char** argv)
     const std::string mpost = site.Url(std::string(kRoom) + "/" + site.StubName()) +
                               "?s=nftp&cmd=mpost&arg1=nmeetings%2Fmt3e8%2Fevt%2Fcopy.xml&arg2=&id=host1";
     bench::CurlRequests curlPost;
-    curlPost.Add({"-F", "userfile=@" + copy, "-F", "code=code1"}, mpost);
+    // Both sides send the body at once: without "Expect:" the command would
+    // first wait a second for a "100 Continue" that PHP's built-in server
+    // never sends (our client sends none), and the row would time that wait.
+    curlPost.Add({"-H", "Expect:", "-F", "userfile=@" + copy, "-F", "code=code1"}, mpost);
     const std::string copyPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/copy.xml");
     const std::vector<bench::Side> storeSides = {
         {"UploadEvents", [&] { return meeting->UploadEvents(); }, nullptr,
@@ -144,7 +156,7 @@ int main(int argc, char** argv)
     std::printf("event list of %d events, %zu bytes; of the store (median of %d): the text %.3f s (the tree "
                 "%.3f s), UTF-8 %.3f s, the upload %.3f s\n",
                 kEvents, bytes.size(), kRuns, text, tree, utf8, upload);
-    bench::PrintRow("store the event list", storeSides, bench::RunRounds(storeSides, kRuns), {1.3});
+    bench::PrintRow("store the event list", storeSides, bench::RunRounds(storeSides, kStoreRounds), {1.3});
 
     const std::string listUrl = site.Url(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
     const std::string fetched = dir.File("fetched.xml");

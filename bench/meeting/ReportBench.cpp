@@ -33,7 +33,10 @@ namespace {
 constexpr int kLogs = 50;
 constexpr int kAttendees = 300;
 constexpr int kPolls = 20;
-constexpr int kRounds = 10;
+// The sides take about a second each and their shares (the server, the
+// parsing, the report) move with the machine's load: many rounds steady
+// the medians.
+constexpr int kRounds = 20;
 const char kRoom[] = "room";
 
 // One meeting's log in the form the event script writes.
@@ -80,6 +83,7 @@ int main(int argc, char** argv)
     if (!bench::StartSiteBench(argc, argv, "quorvex/bench (Linux)", site,
                                {{kRoom, "host1", "code1"}}))
         return 1;
+    bench::CountedServer() = site.PhpPid();
     SiteConnection connection;
     connection.SetSiteUrl(wxString::FromUTF8(site.Url(kRoom)));
     connection.SetScriptLogin("host1", "code1");
@@ -115,7 +119,10 @@ int main(int argc, char** argv)
              writer.End();
              return stream.Close() && whole;
          },
-         nullptr,
+         // Each side writes new files: a file cut to nothing and written again
+         // is flushed to the disk when it is closed (ext4), a wait that would
+         // follow the disk's load and fall on the side that writes more files.
+         [&] { std::remove(reportPath.c_str()); },
          // The report names every meeting.
          [&] {
              const std::string report = testsupport::ReadBytes(reportPath);
@@ -126,7 +133,10 @@ int main(int argc, char** argv)
                  }
              return true;
          }},
-        {"libcurl + libxml2, same fetches", [&] { return curl.Run() && bench::XmlWellFormed(fetchedLogs); }, nullptr,
+        {"libcurl + libxml2, same fetches", [&] { return curl.Run() && bench::XmlWellFormed(fetchedLogs); },
+         [&] {
+             for (const std::string& fetched : fetchedLogs) std::remove(fetched.c_str());
+         },
          [&] { return curl.Check(); }},
     };
     char title[200];

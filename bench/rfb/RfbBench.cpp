@@ -1,14 +1,15 @@
-// Read throughput of a Tight stream: our RFB reader (with the do-nothing
-// transcoder) beside libvncclient, on the same bytes in the same run. The
-// stream is recorded first from a busy 1,920 x 1,080 Xvnc desktop, Tight
-// without JPEG, so both sides do the same zlib work; a loopback server then
-// replays it to each reader in turn, each going first in every other round.
-// Ours hands the updates to a transcoder that keeps nothing; libvncclient's
-// drawing callbacks (fills, copies and the bitmaps it hands over) only add up
-// the area they are given, which it prints: what it copies into its frame
-// buffer itself (three quarters of the pixels here) it still paints. Each round of
-// each side must read every update: ours all the bytes after the handshake in
-// as many messages, libvncclient as many messages.
+// Read throughput of a Tight stream: our RFB reader beside libvncclient, on
+// the same bytes in the same run, both painting every rectangle into a
+// frame buffer of 32-bit pixels. The stream is recorded first from a busy
+// 1,920 x 1,080 Xvnc desktop, Tight without JPEG, so both sides do the same
+// zlib work; a loopback server then replays it to each reader in turn, each
+// going first in every other round. libvncclient writes Tight's pixel rows
+// into its frame buffer itself (its filters unpack straight into it, with no
+// callback to leave that out), so ours is given a transcoder that paints the
+// same way: fills, true-colour rows and palette rows into a frame buffer of
+// the same pixel format. Each round of each side must read every update (ours
+// all the bytes after the handshake in as many messages, libvncclient as many
+// messages), and the two frame buffers must end equal, pixel for pixel.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -43,9 +44,75 @@ constexpr size_t kBusyStreamBytes = 5000000;
 
 using Clock = std::chrono::steady_clock;
 
-class NullTranscoder : public Transcoder {
+// Paints what our reader hands over into a frame buffer of 32-bit pixels
+// (red << 16 | green << 8 | blue), as libvncclient's frame buffer holds them.
+// A rectangle it cannot paint (not Tight's fill, true-colour or palette rows)
+// marks the frame as not whole.
+class PaintingTranscoder : public Transcoder {
 public:
     const char* GetExtension() const override { return ""; }
+    int SetFrameSize(int width, int height) override
+    {
+        width_ = width;
+        frame_.assign(size_t(width) * size_t(height), 0);
+        return 0;
+    }
+    int FillRect(const TranscoderRect& rect, uint32_t length, const unsigned char* colour) override
+    {
+        if (length != 3) return Unpainted();
+        const uint32_t pixel = uint32_t(colour[0]) << 16 | uint32_t(colour[1]) << 8 | colour[2];
+        for (int y = 0; y < rect.height; ++y) {
+            uint32_t* row = Row(rect, y);
+            std::fill(row, row + rect.width, pixel);
+        }
+        return 0;
+    }
+    int BitmapRect(const TranscoderRect& rect, uint32_t length, const unsigned char* pixels, int paletteCount,
+                   const uint32_t* palette) override
+    {
+        if (paletteCount == 0) {
+            if (length != uint32_t(rect.width) * rect.height * 3) return Unpainted();
+            for (int y = 0; y < rect.height; ++y) {
+                uint32_t* row = Row(rect, y);
+                const unsigned char* p = pixels + size_t(y) * rect.width * 3;
+                for (int x = 0; x < rect.width; ++x, p += 3)
+                    row[x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            }
+            return 0;
+        }
+        // Palette entries hold red in their lowest byte.
+        uint32_t colours[256] = {};
+        for (int i = 0; i < paletteCount; ++i)
+            colours[i] = (palette[i] & 0xFF) << 16 | (palette[i] & 0xFF00) | (palette[i] >> 16 & 0xFF);
+        const size_t rowBytes = paletteCount == 2 ? (size_t(rect.width) + 7) / 8 : rect.width;
+        if (length != rowBytes * rect.height) return Unpainted();
+        for (int y = 0; y < rect.height; ++y) {
+            uint32_t* row = Row(rect, y);
+            const unsigned char* p = pixels + size_t(y) * rowBytes;
+            if (paletteCount == 2)
+                for (int x = 0; x < rect.width; ++x) row[x] = colours[p[x / 8] >> (7 - x % 8) & 1];
+            else
+                for (int x = 0; x < rect.width; ++x) row[x] = colours[p[x]];
+        }
+        return 0;
+    }
+    int CopyRect(const TranscoderRect&, int, int) override { return Unpainted(); }
+    int JpegRect(const TranscoderRect&, uint32_t, const unsigned char*) override { return Unpainted(); }
+
+    const std::vector<uint32_t>& Frame() const { return frame_; }
+    bool Whole() const { return whole_; }
+
+private:
+    uint32_t* Row(const TranscoderRect& rect, int y) { return &frame_[size_t(rect.y + y) * width_ + rect.x]; }
+    int Unpainted()
+    {
+        whole_ = false;
+        return 0;
+    }
+
+    std::vector<uint32_t> frame_;
+    int width_ = 0;
+    bool whole_ = true;
 };
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile, const std::string& display = {})
@@ -234,38 +301,47 @@ void Replay(int listener, const std::string& stream)
     close(fd);
 }
 
-double TimeOurs(int listener, int port, const std::string& stream, uint64_t& consumed, int& messages)
+// One read of the stream by a side: its time (from connecting to the last
+// message read), what it read, and the frame it painted.
+struct Reading {
+    double seconds = 0;
+    int messages = 0;
+    uint64_t consumed = 0;
+    std::vector<uint32_t> frame;
+};
+
+Reading ReadOurs(int listener, int port, const std::string& stream)
 {
     std::thread server(Replay, listener, std::cref(stream));
+    Reading reading;
     const auto start = Clock::now();
-    RfbProc proc(std::make_unique<NullTranscoder>());
+    auto painter = std::make_unique<PaintingTranscoder>();
+    PaintingTranscoder* painted = painter.get();
+    RfbProc proc(std::move(painter));
     proc.SetPort(port);
-    consumed = 0;
-    messages = 0;
     if (proc.Open("", "", "") && proc.Handshake(3, 8)) {
         uint64_t bytes = 0;
         while (proc.ReadServerMessage(false, bytes)) {
-            consumed += bytes;
-            ++messages;
+            reading.consumed += bytes;
+            ++reading.messages;
         }
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (painted->Whole()) reading.frame = painted->Frame();
     proc.Close();
     server.join();
-    return seconds;
+    return reading;
 }
 
 void Quiet(const char*, ...) {}
 
-// The area libvncclient's callbacks were given to draw, which they do not.
-uint64_t g_drawnArea = 0;
-void CountBitmap(rfbClient*, const uint8_t*, int, int, int w, int h) { g_drawnArea += uint64_t(w) * uint64_t(h); }
-void CountFill(rfbClient*, int, int, int w, int h, uint32_t) { g_drawnArea += uint64_t(w) * uint64_t(h); }
-void CountCopy(rfbClient*, int, int, int w, int h, int, int) { g_drawnArea += uint64_t(w) * uint64_t(h); }
-
-double TimeLibVncClient(int listener, int port, const std::string& stream, int& messages)
+// libvncclient with its own painting: the drawing callbacks it sets itself
+// (fills and copies into its frame buffer) beside the rows its Tight filters
+// unpack into it.
+Reading ReadLibVncClient(int listener, int port, const std::string& stream)
 {
     std::thread server(Replay, listener, std::cref(stream));
+    Reading reading;
     const auto start = Clock::now();
     rfbClient* client = rfbGetClient(8, 3, 4);
     client->format.redShift = 16;
@@ -276,21 +352,18 @@ double TimeLibVncClient(int listener, int port, const std::string& stream, int& 
     client->appData.enableJPEG = FALSE;
     client->serverHost = strdup("127.0.0.1");
     client->serverPort = port;
-    client->GotBitmap = CountBitmap;
-    client->GotFillRect = CountFill;
-    client->GotCopyRect = CountCopy;
-    messages = 0;
-    g_drawnArea = 0;
     if (rfbInitClient(client, nullptr, nullptr)) {
         while (WaitForMessage(client, 5000000) > 0 && HandleRFBServerMessage(client))
-            ++messages;
+            ++reading.messages;
+        reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto* pixels = reinterpret_cast<const uint32_t*>(client->frameBuffer);
+        reading.frame.assign(pixels, pixels + size_t(client->width) * size_t(client->height));
         free(client->frameBuffer);
         client->frameBuffer = nullptr;
         rfbClientCleanup(client);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     server.join();
-    return seconds;
+    return reading;
 }
 
 double Median(std::vector<double> values)
@@ -378,44 +451,46 @@ int main()
     int replayPort = 0;
     const int listener = bench::ListenOnLoopback(replayPort, 1);
     std::vector<double> ours, theirs;
-    uint64_t consumed = 0;
-    int messages = 0;
     const uint64_t updateBytes = stream.size() - handshakeBytes;
-    const uint64_t screen = uint64_t(kWidth) * kHeight;
-    for (int round = 0; round < kRounds; ++round) {
+    // Round 0 only warms up; in each counted round the other side goes first.
+    for (int round = 0; round <= kRounds; ++round) {
+        Reading readings[2];
         for (int k = 0; k < 2; ++k) {
-            if ((k + round) % 2 == 0) {
-                int ourMessages = 0;
-                ours.push_back(TimeOurs(listener, replayPort, stream, consumed, ourMessages));
-                if (ourMessages != kFullUpdates || consumed != updateBytes) {
-                    std::fprintf(stderr, "ours read %d updates, %llu bytes, not %d and %llu\n", ourMessages,
-                                 static_cast<unsigned long long>(consumed), kFullUpdates,
-                                 static_cast<unsigned long long>(updateBytes));
-                    return 1;
-                }
-            } else {
-                theirs.push_back(TimeLibVncClient(listener, replayPort, stream, messages));
-                if (messages != kFullUpdates || g_drawnArea == 0 || g_drawnArea > kFullUpdates * screen) {
-                    std::fprintf(stderr, "libvncclient read %d updates handing over %llu pixels, not %d and at most "
-                                 "%llu\n",
-                                 messages, static_cast<unsigned long long>(g_drawnArea), kFullUpdates,
-                                 static_cast<unsigned long long>(kFullUpdates * screen));
-                    return 1;
-                }
-            }
+            const int side = (k + round) % 2;
+            readings[side] = side == 0 ? ReadOurs(listener, replayPort, stream)
+                                       : ReadLibVncClient(listener, replayPort, stream);
+        }
+        const Reading& our = readings[0];
+        const Reading& their = readings[1];
+        if (our.messages != kFullUpdates || our.consumed != updateBytes || our.frame.empty()) {
+            std::fprintf(stderr, "ours read %d updates, %llu bytes, not %d and %llu%s\n", our.messages,
+                         static_cast<unsigned long long>(our.consumed), kFullUpdates,
+                         static_cast<unsigned long long>(updateBytes),
+                         our.frame.empty() ? ", or handed over what it could not paint" : "");
+            return 1;
+        }
+        if (their.messages != kFullUpdates) {
+            std::fprintf(stderr, "libvncclient read %d updates, not %d\n", their.messages, kFullUpdates);
+            return 1;
+        }
+        if (our.frame != their.frame) {
+            std::fprintf(stderr, "the frames painted by ours and libvncclient differ\n");
+            return 1;
+        }
+        if (round > 0) {
+            ours.push_back(our.seconds);
+            theirs.push_back(their.seconds);
         }
     }
     close(listener);
     const double mb = stream.size() / 1e6;
     const double oursRate = mb / Median(ours), theirRate = mb / Median(theirs);
-    std::printf("stream: %.2f MB, %d full updates of %dx%d, Tight without JPEG (read by us: %llu bytes of messages; "
-                "libvncclient: %d messages)\n",
-                mb, kFullUpdates, kWidth, kHeight, static_cast<unsigned long long>(consumed), messages);
-    std::printf("ours (RfbProc, do-nothing transcoder): %.1f MB/s (median of %d, %.3f s)\n", oursRate, kRounds,
+    std::printf("stream: %.2f MB, %d full updates of %dx%d, Tight without JPEG (%llu bytes of messages), "
+                "painted into a 32-bit frame buffer by both sides\n",
+                mb, kFullUpdates, kWidth, kHeight, static_cast<unsigned long long>(updateBytes));
+    std::printf("ours (RfbProc, painting transcoder): %.1f MB/s (median of %d, %.3f s)\n", oursRate, kRounds,
                 Median(ours));
-    std::printf("libvncclient's drawing callbacks were handed %llu of %llu pixels a round\n",
-                static_cast<unsigned long long>(g_drawnArea), static_cast<unsigned long long>(kFullUpdates * screen));
-    std::printf("anchor (libvncclient):                 %.1f MB/s (median of %d, %.3f s)\n", theirRate, kRounds,
+    std::printf("anchor (libvncclient):               %.1f MB/s (median of %d, %.3f s)\n", theirRate, kRounds,
                 Median(theirs));
     std::printf("ratio ours/anchor: %.2f (goal >= 0.9)\n", oursRate / theirRate);
     std::filesystem::remove_all(dir);

@@ -39,10 +39,20 @@ void HtmlReportWriter::AddMeetingEvent(const wxString&, int64_t start, int64_t e
         table_ = true;
     }
     const wxString endText = end > 0 ? FormatTime(end, "%H:%M") : wxString("-");
-    buffer_ += "<tr><td>" + FormatTime(start, "%H:%M") + "</td><td>" + endText + "</td>";
-    for (auto it = element.AttributesBegin(); it != element.AttributesEnd(); ++it)
-        buffer_ += "<td>" + Html(XmlUnescape(it->GetValue(), false)) + "</td>";
-    buffer_ += "</tr>";
+    // A row an attendee, a cell an attribute: the pieces are added in place,
+    // as wide literals (a narrow one goes through the locale's converter at
+    // every use).
+    buffer_ += wxS("<tr><td>");
+    buffer_ += FormatTime(start, "%H:%M");
+    buffer_ += wxS("</td><td>");
+    buffer_ += endText;
+    buffer_ += wxS("</td>");
+    for (auto it = element.AttributesBegin(); it != element.AttributesEnd(); ++it) {
+        buffer_ += wxS("<td>");
+        buffer_ += Html(XmlUnescape(it->GetValue(), false));
+        buffer_ += wxS("</td>");
+    }
+    buffer_ += wxS("</tr>");
 }
 
 void HtmlReportWriter::AddPollResults(const wxString& question, const wxArrayString& answers, int correct,
@@ -55,13 +65,18 @@ void HtmlReportWriter::AddPollResults(const wxString& question, const wxArrayStr
     for (size_t i = 0; i < answers.size(); ++i)
         respondents += "<th align=center width=60>" + AnswerLabel(int(i), correct) + "</th>";
     respondents += "\r\n";
+    // A row a respondent, built in place as the attendees' rows are.
+    const wxString barCell = wxS("<td height=20 width=60 bgcolor=#b0ff80 valign=middle><img src=\"") + bar +
+                             wxS("\"></td>");
     for (size_t i = 0; i < names.size() && i < choices.size(); ++i) {
-        respondents += "<tr><td align=left>" + Html(names[i]) + "</td>";
+        respondents += wxS("<tr><td align=left>");
+        respondents += Html(names[i]);
+        respondents += wxS("</td>");
         const int c = choices[i];
         if (c < 0 || c >= kMaxChoices) continue;
-        for (int k = 0; k < c; ++k) respondents += "<td> </td>";
-        respondents += "<td height=20 width=60 bgcolor=#b0ff80 valign=middle><img src=\"" + bar + "\"></td>";
-        for (int k = c + 1; k < kMaxChoices; ++k) respondents += "<td> </td>";
+        for (int k = 0; k < c; ++k) respondents += wxS("<td> </td>");
+        respondents += barCell;
+        for (int k = c + 1; k < kMaxChoices; ++k) respondents += wxS("<td> </td>");
     }
     respondents += "</tr></table>";
 

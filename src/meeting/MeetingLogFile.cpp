@@ -105,8 +105,7 @@ void MeetingLogFile::ReadPerson(const XmlNode& child, bool attendee, Entry& entr
         for (auto it = description.AttributesBegin(); it != description.AttributesEnd(); ++it)
             search += XmlUnescape(it->GetValue(), false) + "\n";
         name = Plain(description, L"fullname");
-        userIds_.Add(userId);
-        names_.Add(name);
+        names_.emplace(userId, name);
     }
     if (ContainsNoCase(search, filter_)) {
         if (!entry.written) {
@@ -145,7 +144,8 @@ void MeetingLogFile::ReadPoll(const XmlNode& poll, Entry& entry)
             first = false;
             continue;
         }
-        const wxString name = LookupName(userIds_, Raw(answer, L"from"), names_);
+        const auto known = names_.find(Raw(answer, L"from"));
+        const wxString name = known == names_.end() ? wxString() : known->second;
         const int choice = int(Number(Raw(FirstElement(answer), L"choice")));
         if (ContainsNoCase(name, filter_) || questionMatches || answersMatching > 0 || entry.written) {
             names.Add(name);

@@ -5,7 +5,8 @@
 
 #include "net/XmlFile.h"
 
-#include <wx/arrstr.h>
+#include <unordered_map>
+#include <wx/string.h>
 
 class ReportWriter;
 
@@ -23,7 +24,7 @@ private:
 
     wxString filter_;
     ReportWriter* writer_;
-    // Every attendee of the file so far, in document order.
-    wxArrayString userIds_;
-    wxArrayString names_;
+    // The name of every attendee of the file so far by user id (the first
+    // given, where an id comes twice).
+    std::unordered_map<wxString, wxString> names_;
 };

@@ -20,13 +20,6 @@ bool ContainsNoCase(const wxString& text, const wxString& filter)
     return filter.empty() || text.Lower().Find(filter.Lower()) != wxNOT_FOUND;
 }
 
-wxString LookupName(const wxArrayString& userIds, const wxString& userId, const wxArrayString& names)
-{
-    for (size_t i = 0; i < userIds.size(); ++i)
-        if (userIds[i] == userId) return i < names.size() ? names[i] : wxString();
-    return wxString();
-}
-
 void ReportWriter::Begin(wxOutputStream* stream, SiteConnection* connection, const wxString& title,
                          const wxString& filter)
 {
@@ -49,6 +42,10 @@ bool ReportWriter::AddLog(const wxString& logPath, const wxString& label)
 void ReportWriter::WriteText(const wxString& text)
 {
     if (!stream_) return;
+    if (text.length() <= kWritePiece) {
+        WriteTextFile(*stream_, text, wxConvUTF8);
+        return;
+    }
     for (size_t at = 0; at < text.length(); at += kWritePiece)
         if (!WriteTextFile(*stream_, text.substr(at, std::min(kWritePiece, text.length() - at)), wxConvUTF8)) return;
 }

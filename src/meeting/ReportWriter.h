@@ -19,8 +19,6 @@ extern const char kReportHtmlMeta[];
 
 // True when filter is empty or text holds it, case ignored.
 bool ContainsNoCase(const wxString& text, const wxString& filter);
-// The name at the index of the first id equal to userId; empty when none is.
-wxString LookupName(const wxArrayString& userIds, const wxString& userId, const wxArrayString& names);
 
 class ReportWriter {
 public:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include <wx/app.h>
@@ -146,6 +147,12 @@ bool SiteConnection::ScriptGet(const wxString& path, wxOutputStream* out, bool a
     // the stream as if it were the file.
     if (out) return http_.GetToStream(url, out, askResume);
     if (!http_.Get(url, askResume)) return false;
+    // The file's bytes are looked at first: a refusal begins with "ERROR", and
+    // converting a whole file only to find that it does not costs as much as
+    // reading it.
+    size_t length = 0;
+    const char* data = http_.GetResponseData(length);
+    if (!data || length < 5 || std::memcmp(data, "ERROR", 5) != 0) return true;
     const wxString reply = GetReplyText();
     if (reply.StartsWith("ERROR")) {
         AppendLog(reply);

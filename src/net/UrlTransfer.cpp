@@ -781,6 +781,12 @@ bool UrlTransfer::Perform(const Request& request)
         curl_easy_setopt(h, CURLOPT_HEADER, 1L);
         break;
     }
+    // A body is sent at once, without "Expect: 100-continue" (which libcurl
+    // adds to a body over 1 MB): a server that does not answer it, as PHP's
+    // built-in one that serves the local site, would hold every such upload
+    // for a second first.
+    if (http)
+        headerList = curl_slist_append(headerList, "Expect:");
     if (headerList)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
 

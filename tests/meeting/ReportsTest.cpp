@@ -398,11 +398,6 @@ TEST(MeetingLogTest, TheFilterChoosesEntriesPeopleAndRespondents)
         EXPECT_EQ(c.calls, writer.calls);
     }
 
-    wxArrayString ids, names;
-    ids.Add("a"), ids.Add("b"), ids.Add("a");
-    names.Add("A1"), names.Add("B"), names.Add("A2");
-    EXPECT_EQ("A1", Narrow(LookupName(ids, "a", names)));
-    EXPECT_EQ("", Narrow(LookupName(ids, "A", names)));
     EXPECT_TRUE(ContainsNoCase("anything", ""));
     EXPECT_TRUE(ContainsNoCase("Ann SMITH", "smith"));
     EXPECT_FALSE(ContainsNoCase("", "x"));
