@@ -361,6 +361,26 @@ const char kPoll1All[] = "poll Best <colour> & shade?|Red,Blue & teal,Green|1|Bo
 
 }  // namespace
 
+// A poll answer is named after the first attendee of its id (ids match
+// exactly: one differing only in case is another, unknown sender).
+TEST(MeetingLogTest, AnAnswerTakesTheNameOfItsIdsFirstAttendee)
+{
+    TempDir dir;
+    WriteBytes(dir.File("log.xml"), R"(<logs><log time="1" type="meeting"><meeting title="T"/>
+<attendee userid="a" startTime="2"><attendeeinfo fullname="A1"/></attendee>
+<attendee userid="b" startTime="3"><attendeeinfo fullname="B"/></attendee>
+<attendee userid="a" startTime="4"><attendeeinfo fullname="A2"/></attendee>
+<poll><event><question text="Q"><choice text="x"/><choice text="y"/></question></event>
+<event from="a"><answer choice="1"/></event><event from="A"><answer choice="0"/></event></poll>
+</log></logs>)");
+    RecordingWriter writer;
+    writer.Begin(nullptr, nullptr, "Activity Report", "");
+    EXPECT_TRUE(writer.AddLog(Wide(dir.File("log.xml")), "log"));
+    writer.End();
+    ASSERT_FALSE(writer.calls.empty());
+    EXPECT_EQ("poll Q|x,y|-1|A1:1 :0 ", writer.calls[writer.calls.size() - 2]);
+}
+
 TEST(MeetingLogTest, TheFilterChoosesEntriesPeopleAndRespondents)
 {
     TempDir dir;
