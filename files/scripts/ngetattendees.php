@@ -55,6 +55,6 @@ foreach ($state === null ? array() : $state['attendees'] as $a) {
         . '" userid="' . nq_xml_value($a['userid']) . '" startTime="' . (int)$a['start']
         . '" drawing="' . ($a['drawing'] ? 'true' : 'false') . '" raiseHand="' . ($a['hand'] ? 'true' : 'false')
         . '" isPresenter="' . ($a['presenter'] ? 'true' : 'false') . "\">\n\t\t<attendeeinfo"
-        . nat_card_attributes($a['card']) . "/>\n\t</attendee>\n";
+        . nml_card_attributes($a['card']) . "/>\n\t</attendee>\n";
 }
 echo "</attendeelist>\n";

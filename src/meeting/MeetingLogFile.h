@@ -5,6 +5,7 @@
 
 #include "net/XmlFile.h"
 
+#include <vector>
 #include <wx/arrstr.h>
 
 class ReportWriter;
@@ -19,7 +20,8 @@ public:
 private:
     struct Entry;
     void ReadPerson(const XmlNode& child, bool attendee, Entry& entry);
-    void ReadPoll(const XmlNode& poll, Entry& entry);
+    // poll: the poll's element, then its answers' events.
+    void ReadPoll(const std::vector<XmlNode>& poll, Entry& entry);
 
     wxString filter_;
     ReportWriter* writer_;
