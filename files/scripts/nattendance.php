@@ -1,7 +1,9 @@
 <?php
 // Who attends a running meeting and the room's meeting log, kept by the event
-// script and read by the attendee script. Included by them; it does nothing
-// when requested on its own.
+// script and read by the attendee script: the journal and its compaction, the
+// index, and the rules that apply a post to them. Included by them; it does
+// nothing when requested on its own. The index's store is nstore.php, the log
+// nmeetlog.php, the limits and the senders' bindings nsenders.php.
 //
 // An event folder's state lives in "<evtdir>/nattendees/", changed under an
 // exclusive lock of its ".nlock" and read under a shared one, in files whose
@@ -35,6 +37,7 @@
 require_once __DIR__ . '/ninclude.php';
 require_once __DIR__ . '/nstore.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 require_once __DIR__ . '/nmeetlog.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
+require_once __DIR__ . '/nsenders.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
 // Bounds of what one event folder keeps: attendee types are accepted from any sender.
 $NAT_MAX_ATTENDEES = 5000;
@@ -125,110 +128,6 @@ function nat_unlock(&$locked)
         error_log('cannot write the attendee index of ' . $locked['folder']);
     }
     nat_close($locked['lock']);
-}
-
-// The limits record of the event folder: the number of events in its list,
-// the part of it that keyless posts made and the floors of the attendees'
-// share kept for ids ('owed') (the index's "limits.json"), and the
-// recent posts ('rate', by 'a' or 's' and the client) and the attendees' share
-// held ('held') of each client in $clients (in the client buckets). Read and
-// written under the lock, once per post that needs it.
-function nat_read_limits(&$locked, $clients)
-{
-    $text = nst_get_file($locked['store'], 'limits.json');
-    // Earlier versions kept the record beside the index, "nlimits_<random>.json",
-    // and every client in it: those live in the buckets now.
-    $limits = $text === null ? nat_read_record($locked, 'limits', 'nlimits_') : json_decode($text, true);
-    $limits = is_array($limits) ? $limits : array();
-    $limits['rate'] = array();
-    $limits['held'] = array();
-    foreach ($clients as $client) {
-        $entry = nat_entry($locked, 'c', $client);
-        foreach (array('a', 's') as $kind) {
-            if (isset($entry['rate'][$kind]) && is_array($entry['rate'][$kind])) {
-                $limits['rate'][$kind . $client] = $entry['rate'][$kind];
-            }
-        }
-        if (isset($entry['held']) && is_array($entry['held'])) {
-            $limits['held'][$client] = $entry['held'];
-        }
-    }
-    $locked['limitClients'] = $clients;
-    return $limits;
-}
-
-function nat_write_limits(&$locked, $limits)
-{
-    $clients = isset($locked['limitClients']) ? $locked['limitClients'] : array();
-    foreach (array_keys($limits['rate']) as $bucket) {
-        $clients[] = substr((string)$bucket, 1);
-    }
-    foreach (array_keys($limits['held']) as $client) {
-        $clients[] = (string)$client;
-    }
-    foreach (array_unique($clients) as $client) {
-        $entry = nat_entry($locked, 'c', $client);
-        $entry = is_array($entry) ? $entry : array();
-        $entry['rate'] = array();
-        foreach (array('a', 's') as $kind) {
-            if (isset($limits['rate'][$kind . $client])) {
-                $entry['rate'][$kind] = $limits['rate'][$kind . $client];
-            }
-        }
-        if (isset($limits['held'][$client])) {
-            $entry['held'] = $limits['held'][$client];
-        }
-        if (!count($entry['rate'])) {
-            unset($entry['rate']);
-        }
-        nat_set_entry($locked, 'c', $client, count($entry) ? $entry : null);
-    }
-    unset($limits['rate'], $limits['held']);
-    $json = json_encode($limits, JSON_INVALID_UTF8_SUBSTITUTE);
-    if ($json === false) {
-        return false;
-    }
-    nst_put_file($locked['store'], 'limits.json', $json);
-    if (isset($locked['limits']) && is_file($locked['limits']) && !@unlink($locked['limits'])) {
-        error_log('cannot remove ' . $locked['limits']);
-    }
-    unset($locked['limits']);
-    return true;
-}
-
-// What the senders record holds for the attendee id $from and the client
-// networks $networks (nq_client_keys): 'owner', the client the id is bound to
-// (null while unbound), 'ids', the number of ids bound to clients of each
-// network, 'floor', what is left of the id's floor in the attendees' share
-// (events and bytes; null when none is kept), and 'count', the number of ids
-// bound in the folder.
-function nat_read_senders(&$locked, $from, $networks)
-{
-    $owner = nat_entry($locked, 's', $from);
-    $floor = nat_entry($locked, 'f', $from);
-    $ids = array();
-    foreach ($networks as $network) {
-        $entry = nat_entry($locked, 'c', $network);
-        $ids[$network] = isset($entry['ids']) ? (int)$entry['ids'] : 0;
-    }
-    $head = nat_head($locked);
-    return array('owner' => is_string($owner) ? $owner : null, 'ids' => $ids,
-        'floor' => isset($floor[0], $floor[1]) ? array((int)$floor[0], (int)$floor[1]) : null,
-        'count' => $head['senders']);
-}
-
-// Binds the id, and keeps its floor, as the senders record read by nat_read_senders says.
-function nat_write_senders(&$locked, $from, $senders)
-{
-    nat_set_entry($locked, 's', $from, $senders['owner']);
-    nat_set_entry($locked, 'f', $from, $senders['floor']);
-    foreach ($senders['ids'] as $network => $ids) {
-        $entry = nat_entry($locked, 'c', $network);
-        $entry = is_array($entry) ? $entry : array();
-        $entry['ids'] = $ids;
-        nat_set_entry($locked, 'c', $network, $entry);
-    }
-    $locked['head']['senders'] = $senders['count'];
 }
 
 // One JSON record of the locked folder, "<prefix><random>.json"; its file is
@@ -630,13 +529,6 @@ function nat_rebuild_index(&$locked)
         'count' => count($state['attendees']),
         'present' => $present, 'run' => $state['run'] !== null, 'senders' => $senders, 'records' => $records,
         'lv' => nat_log_whole($locked, $state) ? 2 : 0);
-}
-
-// The client (its address and user agent) to which an attendee's id is
-// bound, hashed; the caps count the client's network (nq_client_key).
-function nat_client_key($address, $agent)
-{
-    return substr(hash('sha256', $address . "\n" . $agent), 0, 20);
 }
 
 // Binds again the ids of the run's attendances that the index lost (a lost
@@ -1045,212 +937,6 @@ function nat_index_apply(&$locked, $record)
     nat_set_entry($locked, 'a', $who, $after);
     $head['count'] = $part['count'];
     $head['present'] += ($i < 0 ? 0 : 1) - ($before === null ? 0 : 1);
-}
-
-// "<date>-<random>_<n>.xml" for the next meeting of the day in the room's logs folder.
-function nat_new_log_name()
-{
-    $date = date('Y-m-d');
-    $n = 1;
-    $room = nq_room_folder();
-    if ($room !== null && is_dir($room . '/nlogs')) {
-        foreach ((array)glob($room . '/nlogs/' . $date . '-*_*.xml') as $file) {
-            if (preg_match('/_([0-9]+)\.xml$/', $file, $m)) {
-                $n = max($n, (int)$m[1] + 1);
-            }
-        }
-    }
-    return nq_random_name($date . '-', '_' . $n . '.xml');
-}
-
-// The run's record of the log (the index's "run.json", read once per
-// request): 'log', its name; 'tail', its tail's offset; 'polls', for each
-// poll of the run its question's id, whether it ended, and its number of
-// answers. Null while no run is on.
-function nat_run(&$locked)
-{
-    if (!array_key_exists('run', $locked)) {
-        $run = json_decode((string)nst_get_file($locked['store'], 'run.json'), true);
-        $locked['run'] = isset($run['log'], $run['tail'], $run['polls']) ? $run : null;
-    }
-    return $locked['run'];
-}
-
-function nat_set_run(&$locked, $run)
-{
-    $locked['run'] = $run;
-    nst_put_file($locked['store'], 'run.json', $run === null ? null : json_encode($run));
-}
-
-// Writes the log of the state's run whole, and keeps the places of its
-// pieces in the index (the present attendances' under 'log' in their
-// records, the answers' by sender, kind 'w'); false on failure.
-function nat_log_whole(&$locked, $state)
-{
-    nst_clear($locked['store'], array('w'));
-    $locked['logEdits'] = array();
-    $locked['logAppend'] = '';
-    if ($state['run'] === null) {
-        nat_set_run($locked, null);
-        return true;
-    }
-    $places = nml_write_whole($state);
-    if ($places === null) {
-        error_log('cannot write the meeting log ' . $state['run']['log']);
-        nat_set_run($locked, null);
-        return false;
-    }
-    foreach ($places['a'] as $id => $place) {
-        $a = nat_entry($locked, 'a', (string)$id);
-        if (is_array($a)) {
-            $a['log'] = $place;
-            nat_set_entry($locked, 'a', (string)$id, $a);
-        }
-    }
-    foreach ($places['w'] as $from => $answers) {
-        nat_set_entry($locked, 'w', (string)$from, $answers);
-    }
-    $polls = array();
-    foreach ($state['run']['polls'] as $poll) {
-        $polls[] = array($poll['id'], $poll['closed'], count($poll['answers']));
-    }
-    nat_set_run($locked, array('log' => $state['run']['log'], 'tail' => $places['tail'], 'polls' => $polls));
-    return true;
-}
-
-// A change of the log's pieces in place, written by nat_log_flush.
-function nat_log_edit(&$locked, $at, $text)
-{
-    $locked['logEdits'][$at] = $text;
-}
-
-// A piece appended to the log, written by nat_log_flush: its offset.
-function nat_log_append(&$locked, $text)
-{
-    $run = nat_run($locked);
-    $at = $run['tail'] + strlen($locked['logAppend']);
-    $locked['logAppend'] .= $text;
-    return $at;
-}
-
-// The log's part of the change of an attendance from $before to $after (each
-// the attendee's record, or null when absent) by $record: a new attendance's
-// piece is appended, a new card written over his piece or in a new one, and
-// a leaving fills in his end. $after with the place of his piece.
-function nat_log_attendance(&$locked, $record, $before, $after, $number)
-{
-    if (nat_run($locked) === null) {
-        return $after;
-    }
-    $place = isset($before['log']) && is_array($before['log']) ? $before['log'] : null;
-    if ($after === null) {
-        if ($place !== null) {
-            nat_log_edit($locked, $place[1], nml_end_text($record['time']));
-        }
-        return $after;
-    }
-    if ($record['type'] !== 'AddAttendee') {
-        return $after;
-    }
-    $n = $place !== null ? $place[3] : $number;
-    list($text, $end) = nml_attendee_piece($after, $n);
-    if ($place !== null && strlen($text) <= $place[2]) {
-        nat_log_edit($locked, $place[0], str_pad($text, $place[2]));
-        $after['log'] = array($place[0], $place[0] + $end, $place[2], $n);
-        return $after;
-    }
-    if ($place !== null) {
-        nat_log_edit($locked, $place[0], str_repeat(' ', $place[2]));
-    }
-    $at = nat_log_append($locked, $text);
-    $after['log'] = array($at, $at + $end, strlen($text), $n);
-    return $after;
-}
-
-// The log's part of a poll's record, by the rules that apply it to the whole
-// state (nat_apply): a question's piece is appended; an answer's is
-// appended, or written over the sender's earlier answer to the same poll.
-function nat_log_poll(&$locked, $record)
-{
-    global $NAT_MAX_POLLS, $NAT_MAX_ANSWERS;
-    $run = nat_run($locked);
-    if ($run === null) {
-        return;
-    }
-    $polls = &$run['polls'];
-    if ($record['type'] === 'SendQuestion') {
-        $q = $record['question'];
-        if (!$record['sender'] || $q === null || count($polls) >= $NAT_MAX_POLLS) {
-            return;
-        }
-        nat_log_append($locked, nml_poll_piece(array('time' => $record['time'], 'eid' => $record['eid'],
-            'from' => $record['from']) + $q));
-        $polls[] = array($q['id'], false, 0);
-    } elseif ($record['type'] === 'EndQuestion') {
-        if (!$record['sender'] || !count($polls)) {
-            return;
-        }
-        $polls[count($polls) - 1][1] = true;
-    } else {
-        $a = $record['answer'];
-        $from = (string)$record['from'];
-        for ($p = count($polls) - 1; $a !== null && $p >= 0 && $polls[$p][0] !== $a['questionid']; $p--) {
-        }
-        $mine = $a === null || $p < 0 ? null : nat_entry($locked, 'w', $from);
-        $place = isset($mine[$p]) ? $mine[$p] : null;
-        if ($a === null || $p < 0 || $polls[$p][1] || ($place === null && $polls[$p][2] >= $NAT_MAX_ANSWERS)) {
-            return;
-        }
-        $text = nml_answer_piece($from, array('time' => $record['time'], 'eid' => $record['eid'],
-            'questionid' => $a['questionid'], 'choice' => max(-1, min(99, $a['choice']))));
-        if ($place !== null && strlen($text) <= $place[1]) {
-            nat_log_edit($locked, $place[0], str_pad($text, $place[1]));
-        } else {
-            if ($place !== null) {
-                nat_log_edit($locked, $place[0], str_repeat(' ', $place[1]));
-            } else {
-                $polls[$p][2]++;
-            }
-            $place = array(nat_log_append($locked, $text), strlen($text));
-        }
-        $mine = is_array($mine) ? $mine : array();
-        $mine[$p] = $place;
-        nat_set_entry($locked, 'w', $from, $mine);
-    }
-    unset($polls);
-    nat_set_run($locked, $run);
-}
-
-// The log's part of a run's end: every attendance still on ends.
-function nat_log_end(&$locked, $time)
-{
-    if (nat_run($locked) === null) {
-        return;
-    }
-    foreach (nst_entries($locked['store'], 'a') as $a) {
-        if (isset($a['log'][1])) {
-            nat_log_edit($locked, $a['log'][1], nml_end_text($time));
-        }
-    }
-}
-
-// Writes the post's change of the log (see nml_change); a log that could not
-// be changed is written whole by the next writer.
-function nat_log_flush(&$locked, $run)
-{
-    if ($run === null || (!count($locked['logEdits']) && $locked['logAppend'] === '')) {
-        return;
-    }
-    $tail = nml_change($locked['folder'], $run['log'], $run['tail'], $locked['logEdits'], $locked['logAppend']);
-    $locked['logEdits'] = array();
-    $locked['logAppend'] = '';
-    if ($tail === false) {
-        error_log('npostevent: cannot write the meeting log ' . $run['log']);
-        $locked['head']['lv'] = 0;
-    } elseif (nat_run($locked) !== null) {
-        $locked['run']['tail'] = $tail;
-        nat_set_run($locked, $locked['run']);
-    }
 }
 
 // Keeps the attendee state and the log up to date after an event was stored,

@@ -251,3 +251,212 @@ function nml_redo($stateFolder)
         error_log('cannot remove ' . $file);
     }
 }
+
+// The log as the attendee state keeps it (nattendance.php): called with the
+// state locked by nat_lock, through its index, flushed by nat_unlock.
+
+// "<date>-<random>_<n>.xml" for the next meeting of the day in the room's logs folder.
+function nat_new_log_name()
+{
+    $date = date('Y-m-d');
+    $n = 1;
+    $room = nq_room_folder();
+    if ($room !== null && is_dir($room . '/nlogs')) {
+        foreach ((array)glob($room . '/nlogs/' . $date . '-*_*.xml') as $file) {
+            if (preg_match('/_([0-9]+)\.xml$/', $file, $m)) {
+                $n = max($n, (int)$m[1] + 1);
+            }
+        }
+    }
+    return nq_random_name($date . '-', '_' . $n . '.xml');
+}
+
+// The run's record of the log (the index's "run.json", read once per
+// request): 'log', its name; 'tail', its tail's offset; 'polls', for each
+// poll of the run its question's id, whether it ended, and its number of
+// answers. Null while no run is on.
+function nat_run(&$locked)
+{
+    if (!array_key_exists('run', $locked)) {
+        $run = json_decode((string)nst_get_file($locked['store'], 'run.json'), true);
+        $locked['run'] = isset($run['log'], $run['tail'], $run['polls']) ? $run : null;
+    }
+    return $locked['run'];
+}
+
+function nat_set_run(&$locked, $run)
+{
+    $locked['run'] = $run;
+    nst_put_file($locked['store'], 'run.json', $run === null ? null : json_encode($run));
+}
+
+// Writes the log of the state's run whole, and keeps the places of its
+// pieces in the index (the present attendances' under 'log' in their
+// records, the answers' by sender, kind 'w'); false on failure.
+function nat_log_whole(&$locked, $state)
+{
+    nst_clear($locked['store'], array('w'));
+    $locked['logEdits'] = array();
+    $locked['logAppend'] = '';
+    if ($state['run'] === null) {
+        nat_set_run($locked, null);
+        return true;
+    }
+    $places = nml_write_whole($state);
+    if ($places === null) {
+        error_log('cannot write the meeting log ' . $state['run']['log']);
+        nat_set_run($locked, null);
+        return false;
+    }
+    foreach ($places['a'] as $id => $place) {
+        $a = nat_entry($locked, 'a', (string)$id);
+        if (is_array($a)) {
+            $a['log'] = $place;
+            nat_set_entry($locked, 'a', (string)$id, $a);
+        }
+    }
+    foreach ($places['w'] as $from => $answers) {
+        nat_set_entry($locked, 'w', (string)$from, $answers);
+    }
+    $polls = array();
+    foreach ($state['run']['polls'] as $poll) {
+        $polls[] = array($poll['id'], $poll['closed'], count($poll['answers']));
+    }
+    nat_set_run($locked, array('log' => $state['run']['log'], 'tail' => $places['tail'], 'polls' => $polls));
+    return true;
+}
+
+// A change of the log's pieces in place, written by nat_log_flush.
+function nat_log_edit(&$locked, $at, $text)
+{
+    $locked['logEdits'][$at] = $text;
+}
+
+// A piece appended to the log, written by nat_log_flush: its offset.
+function nat_log_append(&$locked, $text)
+{
+    $run = nat_run($locked);
+    $at = $run['tail'] + strlen($locked['logAppend']);
+    $locked['logAppend'] .= $text;
+    return $at;
+}
+
+// The log's part of the change of an attendance from $before to $after (each
+// the attendee's record, or null when absent) by $record: a new attendance's
+// piece is appended, a new card written over his piece or in a new one, and
+// a leaving fills in his end. $after with the place of his piece.
+function nat_log_attendance(&$locked, $record, $before, $after, $number)
+{
+    if (nat_run($locked) === null) {
+        return $after;
+    }
+    $place = isset($before['log']) && is_array($before['log']) ? $before['log'] : null;
+    if ($after === null) {
+        if ($place !== null) {
+            nat_log_edit($locked, $place[1], nml_end_text($record['time']));
+        }
+        return $after;
+    }
+    if ($record['type'] !== 'AddAttendee') {
+        return $after;
+    }
+    $n = $place !== null ? $place[3] : $number;
+    list($text, $end) = nml_attendee_piece($after, $n);
+    if ($place !== null && strlen($text) <= $place[2]) {
+        nat_log_edit($locked, $place[0], str_pad($text, $place[2]));
+        $after['log'] = array($place[0], $place[0] + $end, $place[2], $n);
+        return $after;
+    }
+    if ($place !== null) {
+        nat_log_edit($locked, $place[0], str_repeat(' ', $place[2]));
+    }
+    $at = nat_log_append($locked, $text);
+    $after['log'] = array($at, $at + $end, strlen($text), $n);
+    return $after;
+}
+
+// The log's part of a poll's record, by the rules that apply it to the whole
+// state (nat_apply): a question's piece is appended; an answer's is
+// appended, or written over the sender's earlier answer to the same poll.
+function nat_log_poll(&$locked, $record)
+{
+    global $NAT_MAX_POLLS, $NAT_MAX_ANSWERS;
+    $run = nat_run($locked);
+    if ($run === null) {
+        return;
+    }
+    $polls = &$run['polls'];
+    if ($record['type'] === 'SendQuestion') {
+        $q = $record['question'];
+        if (!$record['sender'] || $q === null || count($polls) >= $NAT_MAX_POLLS) {
+            return;
+        }
+        nat_log_append($locked, nml_poll_piece(array('time' => $record['time'], 'eid' => $record['eid'],
+            'from' => $record['from']) + $q));
+        $polls[] = array($q['id'], false, 0);
+    } elseif ($record['type'] === 'EndQuestion') {
+        if (!$record['sender'] || !count($polls)) {
+            return;
+        }
+        $polls[count($polls) - 1][1] = true;
+    } else {
+        $a = $record['answer'];
+        $from = (string)$record['from'];
+        for ($p = count($polls) - 1; $a !== null && $p >= 0 && $polls[$p][0] !== $a['questionid']; $p--) {
+        }
+        $mine = $a === null || $p < 0 ? null : nat_entry($locked, 'w', $from);
+        $place = isset($mine[$p]) ? $mine[$p] : null;
+        if ($a === null || $p < 0 || $polls[$p][1] || ($place === null && $polls[$p][2] >= $NAT_MAX_ANSWERS)) {
+            return;
+        }
+        $text = nml_answer_piece($from, array('time' => $record['time'], 'eid' => $record['eid'],
+            'questionid' => $a['questionid'], 'choice' => max(-1, min(99, $a['choice']))));
+        if ($place !== null && strlen($text) <= $place[1]) {
+            nat_log_edit($locked, $place[0], str_pad($text, $place[1]));
+        } else {
+            if ($place !== null) {
+                nat_log_edit($locked, $place[0], str_repeat(' ', $place[1]));
+            } else {
+                $polls[$p][2]++;
+            }
+            $place = array(nat_log_append($locked, $text), strlen($text));
+        }
+        $mine = is_array($mine) ? $mine : array();
+        $mine[$p] = $place;
+        nat_set_entry($locked, 'w', $from, $mine);
+    }
+    unset($polls);
+    nat_set_run($locked, $run);
+}
+
+// The log's part of a run's end: every attendance still on ends.
+function nat_log_end(&$locked, $time)
+{
+    if (nat_run($locked) === null) {
+        return;
+    }
+    foreach (nst_entries($locked['store'], 'a') as $a) {
+        if (isset($a['log'][1])) {
+            nat_log_edit($locked, $a['log'][1], nml_end_text($time));
+        }
+    }
+}
+
+// Writes the post's change of the log (see nml_change); a log that could not
+// be changed is written whole by the next writer.
+function nat_log_flush(&$locked, $run)
+{
+    if ($run === null || (!count($locked['logEdits']) && $locked['logAppend'] === '')) {
+        return;
+    }
+    $tail = nml_change($locked['folder'], $run['log'], $run['tail'], $locked['logEdits'], $locked['logAppend']);
+    $locked['logEdits'] = array();
+    $locked['logAppend'] = '';
+    if ($tail === false) {
+        error_log('npostevent: cannot write the meeting log ' . $run['log']);
+        $locked['head']['lv'] = 0;
+    } elseif (nat_run($locked) !== null) {
+        $locked['run']['tail'] = $tail;
+        nat_set_run($locked, $locked['run']);
+    }
+}
