@@ -41,6 +41,11 @@ XmlNode FirstElement(const XmlNode& node)
     return XmlNode();
 }
 
+// Reads of a site's log before it is left out of a report: the log of a
+// running meeting is written in place by its posts, and a read that meets a
+// change half done gets a text that is not well-formed (see nmeetlog.php).
+constexpr int kLogReads = 6;
+
 }  // namespace
 
 struct MeetingLogFile::Entry {
@@ -55,6 +60,7 @@ MeetingLogFile::MeetingLogFile(const wxString& path, SiteConnection* site, Repor
                                const wxString& filter)
     : XmlFile(path, site, false), filter_(filter), writer_(writer)
 {
+    SetReads(kLogReads);
 }
 
 // A log written whole holds each run's attendances, then its polls with their
