@@ -25,9 +25,9 @@ if ($locked !== null) {
     $head = nat_head($locked);
     $files = nat_state_files($locked);
     nat_unlock($locked);
-    // The host asks for the list every few seconds: the state is compacted
-    // and a log that is due written here, beside the posts; an index out of
-    // step is made anew.
+    // The host asks for the list every few seconds: a full journal is
+    // compacted into the state here, beside the posts (the log is written by
+    // each post); an index out of step is made anew.
     if ($head === null) {
         $locked = nat_lock_folder($folder, true);
         if ($locked !== null) {

@@ -35,7 +35,8 @@
 // attendee state's folder: a post stopped between the writes of its change
 // leaves it, and the next writer writes the change again before anything else
 // (nml_redo), so the log is whole again. A record cut short was written before
-// the log was touched: it is dropped.
+// the log was touched: it is dropped. A change that could not be written at
+// all leaves the index asking for the log to be written whole (nat_head).
 require_once __DIR__ . '/ninclude.php';
 
 $NML_TAIL = "\t</log>\n</logs>\n";
@@ -243,9 +244,11 @@ function nml_redo($stateFolder)
         }
     }
     $whole = $whole && strlen($text) === $at + $head['append'];
+    // A change that cannot be written again (the log was removed) is dropped
+    // all the same: the index of a post that did not end is made anew, with
+    // the log written whole, and the record must never meet that new log.
     if ($whole && !nml_write($head['log'], $head['tail'], $edits, (string)substr($text, $at))) {
         error_log('cannot write the meeting log ' . $head['log'] . ' again');
-        return;
     }
     if (!@unlink($file)) {
         error_log('cannot remove ' . $file);
