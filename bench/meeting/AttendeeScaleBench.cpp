@@ -6,8 +6,10 @@
 // (127.a.b.1, a network of his own) and each answering the open question. At
 // each size every operation runs in rounds on both meetings, which of them
 // goes first alternating: an attendee's RaiseHand (or UnraiseHand) and
-// SendAnswer, the host's AllowDrawing (or DenyDrawing, tracked) and SendSlide,
-// and the host's ngetattendees and ngetpolls. Both meetings do the same work:
+// SendAnswer, a newcomer's AddAttendee (each size is grown to 61 short of its
+// number, the newcomers of the rounds fill it) and an attendee's
+// RemoveAttendee, the host's AllowDrawing (or DenyDrawing, tracked) and
+// SendSlide, and the host's ngetattendees and ngetpolls. Both meetings do the same work:
 // every post changes what the meeting holds (a hand, a grant, another
 // answer), and every attendee post comes from an attendee still within his
 // floor of the attendees' share (each posts at most eight events), in both
@@ -128,13 +130,20 @@ public:
         const int from = Joined();
         while (Joined() < size) {
             const int i = Joined();
-            attendees_.push_back({false, false, i % 3, 0});
-            ms += Post("AddAttendee", i, "",
-                       "<attendeeinfo fullname=\"Attendee " + std::to_string(i) + "\" email=\"" + Id(i) +
-                           "@example.org\" company=\"Acme\"/>");
+            ms += Join();
             ms += Post("SendAnswer", i, "", Answer(i % 3));
+            attendees_.back().answered = true;
         }
         return size > from ? ms / (2.0 * (size - from)) : 0;
+    }
+    // A newcomer joins: the milliseconds of his AddAttendee.
+    double Join()
+    {
+        const int i = Joined();
+        attendees_.push_back({false, false, i % 3, 0, false, false});
+        return Post("AddAttendee", i, "",
+                    "<attendeeinfo fullname=\"Attendee " + std::to_string(i) + "\" email=\"" + Id(i) +
+                        "@example.org\" company=\"Acme\"/>");
     }
     // A request of the host's: its reply and its milliseconds.
     std::string Ask(const std::string& query, double* ms)
@@ -149,7 +158,8 @@ public:
     {
         for (int tries = 0; tries < Joined(); ++tries) {
             cursor_ = (cursor_ + 7919) % Joined();
-            if (attendees_[size_t(cursor_)].posts < kFloorEvents) return cursor_;
+            const Attendee& a = attendees_[size_t(cursor_)];
+            if (a.posts < kFloorEvents && !a.left && a.answered && cursor_ != Joined() - 1) return cursor_;
         }
         Fail("no attendee within his floor is left");
         return 0;
@@ -173,7 +183,8 @@ public:
             return Post("SendAnswer", who, "", Answer(a.answer));
         }
         case 2: {
-            cursor_ = (cursor_ + 7919) % Joined();
+            do cursor_ = (cursor_ + 7919) % Joined();
+            while (attendees_[size_t(cursor_)].left);
             Attendee& a = attendees_[size_t(cursor_)];
             a.drawing = !a.drawing;
             return Post(a.drawing ? "AllowDrawing" : "DenyDrawing", -1, Id(cursor_), "");
@@ -188,16 +199,39 @@ public:
             return ms;
         case 5: {
             const std::string counts = Ask("ngetpolls&evtdir=evt", &ms);
-            if (counts.rfind("total=" + std::to_string(Joined()) + "&", 0) != 0)
-                Fail("ngetpolls: " + counts + ", not " + std::to_string(Joined()) + " answers");
+            const auto answered = std::count_if(attendees_.begin(), attendees_.end(),
+                                                [](const Attendee& a) { return a.answered; });
+            if (counts.rfind("total=" + std::to_string(answered) + "&", 0) != 0)
+                Fail("ngetpolls: " + counts + ", not " + std::to_string(answered) + " answers");
             return ms;
+        }
+        case 6: {
+            ms = Join();
+            Post("SendAnswer", Joined() - 1, "", Answer(attendees_.back().answer));
+            attendees_.back().answered = true;
+            return ms;
+        }
+        case 7: {
+            // One who has one post left within his floor leaves, so that the others keep theirs.
+            int who = -1;
+            for (int i = 0; i < Joined() - 1 && who < 0; ++i) {
+                const Attendee& a = attendees_[size_t(i)];
+                if (!a.left && a.answered && a.posts == kFloorEvents - 1) who = i;
+            }
+            who = who < 0 ? Fresh() : who;
+            attendees_[size_t(who)].left = true;
+            return Post("RemoveAttendee", who, "", "");
         }
         }
         return 0;
     }
-    // Fails unless the list is whole and holds the last attendee to join.
+    // Fails unless the list is whole, holds the last attendee to join and
+    // none of those who left.
     void CheckList(const std::string& list) const
     {
+        for (size_t i = 0; i < attendees_.size(); ++i)
+            if (attendees_[i].left && list.find("userid=\"" + Id(int(i)) + "\"") != std::string::npos)
+                Fail("the attendee list holds one who left");
         if (list.find("userid=\"" + Id(Joined() - 1) + "\"") == std::string::npos ||
             list.size() < 16 || list.compare(list.size() - 16, 16, "</attendeelist>\n") != 0)
             Fail("the attendee list lacks the last to join or its end");
@@ -215,6 +249,8 @@ private:
         bool drawing;
         int answer;
         int posts;
+        bool answered;
+        bool left;
     };
 
     std::string script_;
@@ -235,9 +271,11 @@ const Operation kOperations[] = {{"attendee RaiseHand (or UnraiseHand)", true},
                                  {"host SendSlide", true},
                                  {"host ngetattendees", false},
                                  {"host ngetpolls", false},
+                                 {"newcomer AddAttendee", true},
+                                 {"attendee RemoveAttendee", true},
                                  {"ngetattendees / plain file of its bytes", false}};
 constexpr size_t kListOp = 4;
-constexpr size_t kPlainFile = 6;
+constexpr size_t kPlainFile = 8;
 constexpr size_t kOperationCount = sizeof(kOperations) / sizeof(kOperations[0]);
 
 // Prints one row: our figures, the anchor's and their ratios; true when the
@@ -424,8 +462,9 @@ int main(int argc, char** argv)
         const int size = kSizes[k];
         Meeting anchor(site, "room/nmeetings/mt" + std::to_string(size), 1 + k);
         anchor.Start();
-        anchor.Grow(kSizes[0]);
-        const double joining = grown.Grow(size);
+        // The newcomers of the rounds fill each meeting to its size.
+        anchor.Grow(kSizes[0] - (kRounds + 1));
+        const double joining = grown.Grow(size - (kRounds + 1));
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
         std::vector<std::vector<double>> ours(kOperationCount), anchors(kOperationCount);

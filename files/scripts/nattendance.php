@@ -1,7 +1,9 @@
 <?php
 // Who attends a running meeting and the room's meeting log, kept by the event
-// script and read by the attendee script. Included by them; it does nothing
-// when requested on its own.
+// script and read by the attendee script: the journal and its compaction, the
+// index, and the rules that apply a post to them. Included by them; it does
+// nothing when requested on its own. The index's store is nstore.php, the log
+// nmeetlog.php, the limits and the senders' bindings nsenders.php.
 //
 // An event folder's state lives in "<evtdir>/nattendees/", changed under an
 // exclusive lock of its ".nlock" and read under a shared one, in files whose
@@ -14,49 +16,50 @@
 //   that a post reads and writes what concerns its sender alone: kind 'a' the
 //   present attendees by id, 's' the client each attendee id is bound to, 'c'
 //   per client network its ids and its part of the limits, 'f' what is left
-//   of each attendee id's floor in the share; and its files "head.json", the
-//   counts and the journal's length they reflect, and "limits.json", the
-//   limits of the event list. A post's changes to them are written together
-//   (a post stopped between two writes leaves them all old or all new).
+//   of each attendee id's floor in the share, 'w' where each sender's answers
+//   lie in the log; and its files "head.json", the counts and the journal's
+//   length they reflect, "limits.json", the limits of the event list, and
+//   "run.json", the run's log and polls (nat_run). A post's changes to them
+//   are written together (a post stopped between two writes leaves them all
+//   old or all new).
 // So a post costs the same at 5 attendees and at 5,000. When a run ends, its
 // attendees, bindings, floors and networks are removed from the index: a
 // finished meeting keeps a few files, whatever its size. A meeting run
-// (StartMeeting to EndMeeting) writes its log "<room>/nlogs/<date>-<random>_<n>.xml"
-// whole when the state is compacted: at the run's start and end, and when the
-// host asks for the attendee list (every few seconds) once the journal is full
-// or a change the log shows is $NAT_LOG_DELAY seconds old. The list reads the
-// whole state anyway; it compacts beside the posts, which wait only while it
-// puts the new state in place (nat_compact_beside). A post compacts only a
-// journal as large as the state, when no list came for long.
+// (StartMeeting to EndMeeting) keeps its log "<room>/nlogs/<date>-<random>_<n>.xml"
+// (nmeetlog.php): written whole at the run's start (and once when the index
+// is made anew), then each post writes its own change into it, in proportion
+// to that change. The state is compacted at a run's start and end, and by the
+// host's attendee list (every few seconds), which reads the whole state
+// anyway, once the journal holds a fair part of the state's bytes: it
+// compacts beside the posts, which wait only while it puts the new state in
+// place (nat_compact_beside). A post compacts only a journal as large as the
+// state, when no list came for long.
 require_once __DIR__ . '/ninclude.php';
 require_once __DIR__ . '/nstore.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
+require_once __DIR__ . '/nmeetlog.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
+require_once __DIR__ . '/nsenders.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
 // Bounds of what one event folder keeps: attendee types are accepted from any sender.
 $NAT_MAX_ATTENDEES = 5000;
 $NAT_MAX_POLLS = 500;
 $NAT_MAX_ANSWERS = 5000;
 
-// Card attributes in the order the program writes them, and the bytes of each that are kept.
-$NAT_CARD = array('email', 'fullname', 'title', 'company', 'phone', 'ipphone', 'ipphoneID');
+// The bytes of each card attribute (nmeetlog.php names them) that are kept.
 $NAT_CARD_VALUE_BYTES = 256;
 
 // The attendee list compacts the journal into the state once it holds this
 // many records and this part of the state's bytes (compacting reads and
 // writes the whole state: so each record pays the same share of it at 5
-// attendees and at 5,000), and writes the log at the latest this many seconds
-// after a change it shows. A post compacts only a journal of this many
+// attendees and at 5,000). A post compacts only a journal of this many
 // records as large as the state.
 $NAT_JOURNAL_RECORDS = 200;
 $NAT_JOURNAL_PART = 8;
-$NAT_LOG_DELAY = 15;
 $NAT_POST_JOURNAL_RECORDS = 2000;
 
 // The posts that change the state.
 $NAT_TRACKED = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'AllowDrawing', 'DenyDrawing',
     'AllowPresenting', 'DenyPresenting', 'RaiseHand', 'UnraiseHand', 'SendQuestion', 'EndQuestion', 'SendAnswer',
     'GrantControl');
-// Those whose change the log may show.
-$NAT_LOGGED = array('StartMeeting', 'EndMeeting', 'AddAttendee', 'RemoveAttendee', 'SendQuestion', 'SendAnswer');
 
 // The folder of the attendee state of an event folder (created when $create), or null.
 function nat_folder($evtdir, $create)
@@ -102,7 +105,10 @@ function nat_lock_folder($folder, $exclusive)
         return null;
     }
     if ($exclusive) {
-        // An index out of step with the journal is made anew before anything is read of it.
+        // A change of the log that a post left half written is written whole
+        // first; an index out of step with the journal is made anew before
+        // anything is read of it.
+        nml_redo($folder);
         nat_head($locked);
     }
     return $locked;
@@ -122,110 +128,6 @@ function nat_unlock(&$locked)
         error_log('cannot write the attendee index of ' . $locked['folder']);
     }
     nat_close($locked['lock']);
-}
-
-// The limits record of the event folder: the number of events in its list,
-// the part of it that keyless posts made and the floors of the attendees'
-// share kept for ids ('owed') (the index's "limits.json"), and the
-// recent posts ('rate', by 'a' or 's' and the client) and the attendees' share
-// held ('held') of each client in $clients (in the client buckets). Read and
-// written under the lock, once per post that needs it.
-function nat_read_limits(&$locked, $clients)
-{
-    $text = nst_get_file($locked['store'], 'limits.json');
-    // Earlier versions kept the record beside the index, "nlimits_<random>.json",
-    // and every client in it: those live in the buckets now.
-    $limits = $text === null ? nat_read_record($locked, 'limits', 'nlimits_') : json_decode($text, true);
-    $limits = is_array($limits) ? $limits : array();
-    $limits['rate'] = array();
-    $limits['held'] = array();
-    foreach ($clients as $client) {
-        $entry = nat_entry($locked, 'c', $client);
-        foreach (array('a', 's') as $kind) {
-            if (isset($entry['rate'][$kind]) && is_array($entry['rate'][$kind])) {
-                $limits['rate'][$kind . $client] = $entry['rate'][$kind];
-            }
-        }
-        if (isset($entry['held']) && is_array($entry['held'])) {
-            $limits['held'][$client] = $entry['held'];
-        }
-    }
-    $locked['limitClients'] = $clients;
-    return $limits;
-}
-
-function nat_write_limits(&$locked, $limits)
-{
-    $clients = isset($locked['limitClients']) ? $locked['limitClients'] : array();
-    foreach (array_keys($limits['rate']) as $bucket) {
-        $clients[] = substr((string)$bucket, 1);
-    }
-    foreach (array_keys($limits['held']) as $client) {
-        $clients[] = (string)$client;
-    }
-    foreach (array_unique($clients) as $client) {
-        $entry = nat_entry($locked, 'c', $client);
-        $entry = is_array($entry) ? $entry : array();
-        $entry['rate'] = array();
-        foreach (array('a', 's') as $kind) {
-            if (isset($limits['rate'][$kind . $client])) {
-                $entry['rate'][$kind] = $limits['rate'][$kind . $client];
-            }
-        }
-        if (isset($limits['held'][$client])) {
-            $entry['held'] = $limits['held'][$client];
-        }
-        if (!count($entry['rate'])) {
-            unset($entry['rate']);
-        }
-        nat_set_entry($locked, 'c', $client, count($entry) ? $entry : null);
-    }
-    unset($limits['rate'], $limits['held']);
-    $json = json_encode($limits, JSON_INVALID_UTF8_SUBSTITUTE);
-    if ($json === false) {
-        return false;
-    }
-    nst_put_file($locked['store'], 'limits.json', $json);
-    if (isset($locked['limits']) && is_file($locked['limits']) && !@unlink($locked['limits'])) {
-        error_log('cannot remove ' . $locked['limits']);
-    }
-    unset($locked['limits']);
-    return true;
-}
-
-// What the senders record holds for the attendee id $from and the client
-// networks $networks (nq_client_keys): 'owner', the client the id is bound to
-// (null while unbound), 'ids', the number of ids bound to clients of each
-// network, 'floor', what is left of the id's floor in the attendees' share
-// (events and bytes; null when none is kept), and 'count', the number of ids
-// bound in the folder.
-function nat_read_senders(&$locked, $from, $networks)
-{
-    $owner = nat_entry($locked, 's', $from);
-    $floor = nat_entry($locked, 'f', $from);
-    $ids = array();
-    foreach ($networks as $network) {
-        $entry = nat_entry($locked, 'c', $network);
-        $ids[$network] = isset($entry['ids']) ? (int)$entry['ids'] : 0;
-    }
-    $head = nat_head($locked);
-    return array('owner' => is_string($owner) ? $owner : null, 'ids' => $ids,
-        'floor' => isset($floor[0], $floor[1]) ? array((int)$floor[0], (int)$floor[1]) : null,
-        'count' => $head['senders']);
-}
-
-// Binds the id, and keeps its floor, as the senders record read by nat_read_senders says.
-function nat_write_senders(&$locked, $from, $senders)
-{
-    nat_set_entry($locked, 's', $from, $senders['owner']);
-    nat_set_entry($locked, 'f', $from, $senders['floor']);
-    foreach ($senders['ids'] as $network => $ids) {
-        $entry = nat_entry($locked, 'c', $network);
-        $entry = is_array($entry) ? $entry : array();
-        $entry['ids'] = $ids;
-        nat_set_entry($locked, 'c', $network, $entry);
-    }
-    $locked['head']['senders'] = $senders['count'];
 }
 
 // One JSON record of the locked folder, "<prefix><random>.json"; its file is
@@ -288,17 +190,19 @@ function nat_flush(&$locked)
 // the number of the journal's last record; 'count', the attendances of the
 // state; 'present', those still in the meeting; 'run', whether a run is on;
 // 'senders', the ids bound; 'records', the journal's records since the state
-// was compacted; 'pending', the time of the first change since the log was
-// written that the log may show (0: none). A writer that finds the head not
-// vouching for the journal (a post cut short, or a folder of an earlier
-// version) rebuilds the index from the state first.
+// was compacted; 'lv', 2 when the index holds the places of the pieces of
+// the run's log (see nmeetlog.php). A writer that finds the head not
+// vouching for the journal (a post cut short) or the log (a folder of an
+// earlier version, which wrote the log whole) rebuilds the index from the
+// state first, and writes the run's log whole once.
 function nat_head(&$locked)
 {
     if ($locked['head'] !== null) {
         return $locked['head'];
     }
     $head = json_decode((string)nst_get_file($locked['store'], 'head.json'), true);
-    if (is_array($head) && isset($head['jsize']) && $head['jsize'] === nat_journal_size($locked)) {
+    if (is_array($head) && isset($head['jsize']) && $head['jsize'] === nat_journal_size($locked)
+        && (!$locked['exclusive'] || (isset($head['lv']) && $head['lv'] === 2))) {
         $locked['headRead'] = $head;
     } else {
         $head = $locked['exclusive'] ? nat_rebuild_index($locked) : null;
@@ -469,41 +373,18 @@ function nat_compaction_lock($folder)
     return null;
 }
 
-// Applies journal records to the state, writing the log of the run where they
-// change what the log shows and before an EndMeeting clears the run ($logDue:
-// a change the log shows is already waiting). The state.
-function nat_fold_records($state, $records, $logDue)
-{
-    foreach ($records as $record) {
-        $logDue = nat_apply($state, $record) || $logDue;
-        if ($record['type'] === 'EndMeeting') {
-            if ($logDue && !nat_write_log($state)) {
-                error_log('npostevent: cannot write the meeting log');
-            }
-            $logDue = false;
-            $state = nat_cleared($state);
-        }
-        $state['seq'] = $record['n'];
-    }
-    if ($logDue && !nat_write_log($state)) {
-        error_log('npostevent: cannot write the meeting log');
-    }
-    return $state;
-}
-
-// Applies the journal to the snapshot and writes it as the new snapshot,
-// writing the log of the run where the journal changed what the log shows,
-// then empties the journal; under the folder's exclusive lock. Passed over
-// while another request compacts ($guarded: the caller holds the compaction lock).
+// Applies the journal to the snapshot and writes it as the new snapshot, then
+// empties the journal; under the folder's exclusive lock. Passed over while
+// another request compacts ($guarded: the caller holds the compaction lock).
+// The log is no part of it: each post writes its own change there.
 function nat_compact(&$locked, $guarded = false)
 {
     $guard = $guarded ? null : nat_compaction_lock($locked['folder']);
     if (!$guarded && $guard === null) {
         return;
     }
-    $head = nat_head($locked);
     $state = nat_snapshot($locked);
-    $state = nat_fold_records($state, nat_journal_records($locked, $state['seq']), $head['pending'] > 0);
+    $state = nat_state_of($state, nat_journal_records($locked, $state['seq']));
     // The records stay in the journal until the snapshot holds them; one
     // read again after a cut here is passed over by its number.
     if (!nat_write_snapshot($locked, $state)) {
@@ -518,7 +399,6 @@ function nat_compact(&$locked, $guarded = false)
         if ($h !== false) {
             fclose($h);
         }
-        $locked['head']['pending'] = 0;
         $locked['head']['gen'] = nat_generation($locked['head']) + 1;
     }
     if ($guard !== null) {
@@ -534,7 +414,7 @@ function nat_generation($head)
 
 // Compacts the state beside the posts: $files and $head were read together
 // under the shared lock (nat_state_files, nat_head). The state is made of
-// them and written aside, and the log with it, while posts go on; under the
+// them and written aside while posts go on; under the
 // exclusive lock the new state is put in place and the journal keeps only the
 // records posted since. A run's start or end among those is applied under the
 // lock, as a post would have (it passed its compaction over to this one).
@@ -555,7 +435,7 @@ function nat_compact_beside($folder, $files, $head)
         return;
     }
     $state = nat_snapshot_of($files[0]);
-    $state = nat_fold_records($state, nat_journal_parse($files[1], $state['seq']), $head['pending'] > 0);
+    $state = nat_state_of($state, nat_journal_parse($files[1], $state['seq']));
     unset($state['at'], $state['count']);
     $tmp = $folder . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
     $json = json_encode($state, JSON_INVALID_UTF8_SUBSTITUTE);
@@ -583,10 +463,8 @@ function nat_compact_beside($folder, $files, $head)
     if ($tail !== false && !count($runs) && @rename($tmp, $locked['stem'] . '.json')) {
         // A cut here leaves the journal whole: its records in the state are passed over by their number.
         if (nq_replace_file($locked['folder'], basename($journal), $tail)) {
-            $logged = nat_logged_since($records);
             $locked['head']['jsize'] = strlen($tail);
             $locked['head']['records'] = count($records);
-            $locked['head']['pending'] = $logged;
         }
         $locked['head']['ssize'] = nat_snapshot_size($locked);
         $locked['head']['gen'] = nat_generation($head) + 1;
@@ -602,28 +480,14 @@ function nat_compact_beside($folder, $files, $head)
     }
 }
 
-// The time of the first of the records whose change the log may show, or 0.
-function nat_logged_since($records)
-{
-    global $NAT_LOGGED;
-    foreach ($records as $record) {
-        if (in_array($record['type'], $NAT_LOGGED, true)) {
-            return (int)$record['time'];
-        }
-    }
-    return 0;
-}
-
-// True when the attendee list should compact the state: a full journal, or a
-// change the log shows that has waited long enough. A head of an earlier
-// version knows no size of the state ('ssize'): its journal is full at its
-// records alone.
+// True when the attendee list should compact the state: a full journal. A
+// head of an earlier version knows no size of the state ('ssize'): its
+// journal is full at its records alone.
 function nat_compaction_due($head)
 {
-    global $NAT_JOURNAL_RECORDS, $NAT_JOURNAL_PART, $NAT_LOG_DELAY;
+    global $NAT_JOURNAL_RECORDS, $NAT_JOURNAL_PART;
     $stateSize = isset($head['ssize']) ? (int)$head['ssize'] : 0;
-    return ($head['records'] >= $NAT_JOURNAL_RECORDS && $head['jsize'] * $NAT_JOURNAL_PART >= $stateSize)
-        || ($head['pending'] > 0 && time() - $head['pending'] >= $NAT_LOG_DELAY);
+    return $head['records'] >= $NAT_JOURNAL_RECORDS && $head['jsize'] * $NAT_JOURNAL_PART >= $stateSize;
 }
 
 // True when a post should compact the state: a journal as large as the state
@@ -643,11 +507,13 @@ function nat_snapshot_size($locked)
     return is_file($file) && !is_link($file) ? filesize($file) : 0;
 }
 
-// The index made anew from the whole state: the present attendees' buckets
-// and the head (the senders' buckets stay: they are counted). The new head.
+// The index made anew from the whole state: the present attendees' buckets,
+// the places of the log's pieces (the run's log is written whole) and the
+// head (the senders' buckets stay: they are counted). The new head.
 function nat_rebuild_index(&$locked)
 {
     $state = nat_read_state($locked);
+    $locked['run'] = null;
     nat_clear_attendees($locked);
     $present = 0;
     foreach ($state['attendees'] as $a) {
@@ -662,14 +528,7 @@ function nat_rebuild_index(&$locked)
     return array('jsize' => nat_journal_size($locked), 'ssize' => nat_snapshot_size($locked), 'seq' => $state['seq'],
         'count' => count($state['attendees']),
         'present' => $present, 'run' => $state['run'] !== null, 'senders' => $senders, 'records' => $records,
-        'pending' => $records ? time() : 0);
-}
-
-// The client (its address and user agent) to which an attendee's id is
-// bound, hashed; the caps count the client's network (nq_client_key).
-function nat_client_key($address, $agent)
-{
-    return substr(hash('sha256', $address . "\n" . $agent), 0, 20);
+        'lv' => nat_log_whole($locked, $state) ? 2 : 0);
 }
 
 // Binds again the ids of the run's attendances that the index lost (a lost
@@ -699,7 +558,7 @@ function nat_clear_attendees(&$locked)
 // list's counts and owe no floors.
 function nat_fold_index(&$locked)
 {
-    nst_clear($locked['store'], array('a', 's', 'f', 'c'));
+    nst_clear($locked['store'], array('a', 's', 'f', 'c', 'w'));
     $limits = json_decode((string)nst_get_file($locked['store'], 'limits.json'), true);
     if (is_array($limits) && isset($limits['owed'])) {
         unset($limits['owed']);
@@ -851,7 +710,7 @@ function nat_body_element($body, $name)
 // gives what applying it at once gave.
 function nat_record($type, $from, $to, $eventId, $body, $isSender)
 {
-    global $NAT_CARD, $NAT_CARD_VALUE_BYTES;
+    global $NML_CARD, $NAT_CARD_VALUE_BYTES;
     $record = array('type' => $type, 'from' => $from, 'to' => $to, 'eid' => $eventId, 'sender' => $isSender,
         'time' => time());
     switch ($type) {
@@ -864,7 +723,7 @@ function nat_record($type, $from, $to, $eventId, $body, $isSender)
     case 'AddAttendee':
         $card = array();
         $info = nat_body_element($body, 'attendeeinfo');
-        foreach ($NAT_CARD as $name) {
+        foreach ($NML_CARD as $name) {
             $card[$name] = $info !== null ? nq_utf8_cut($info->getAttribute($name), $NAT_CARD_VALUE_BYTES) : '';
         }
         $record['card'] = $card;
@@ -1040,6 +899,10 @@ function nat_index_apply(&$locked, $record)
         }
         return;
     case 'EndMeeting':
+        if ($record['sender']) {
+            nat_log_end($locked, $record['time']);
+            nat_set_run($locked, null);
+        }
         nat_fold_index($locked);
         $head['count'] = 0;
         $head['present'] = 0;
@@ -1058,6 +921,11 @@ function nat_index_apply(&$locked, $record)
     case 'GrantControl':
         $who = $record['to'];
         break;
+    case 'SendQuestion':
+    case 'EndQuestion':
+    case 'SendAnswer':
+        nat_log_poll($locked, $record);
+        return;
     default:
         return;
     }
@@ -1065,91 +933,21 @@ function nat_index_apply(&$locked, $record)
     $part = array('attendees' => $before === null ? array() : array($before), 'run' => null, 'count' => $head['count']);
     nat_apply($part, $record);
     $i = nat_present($part, $who);
-    nat_set_entry($locked, 'a', $who, $i < 0 ? null : $part['attendees'][$i]);
+    $after = nat_log_attendance($locked, $record, $before, $i < 0 ? null : $part['attendees'][$i], $head['count']);
+    nat_set_entry($locked, 'a', $who, $after);
     $head['count'] = $part['count'];
     $head['present'] += ($i < 0 ? 0 : 1) - ($before === null ? 0 : 1);
 }
 
-// "<date>-<random>_<n>.xml" for the next meeting of the day in the room's logs folder.
-function nat_new_log_name()
-{
-    $date = date('Y-m-d');
-    $n = 1;
-    $room = nq_room_folder();
-    if ($room !== null && is_dir($room . '/nlogs')) {
-        foreach ((array)glob($room . '/nlogs/' . $date . '-*_*.xml') as $file) {
-            if (preg_match('/_([0-9]+)\.xml$/', $file, $m)) {
-                $n = max($n, (int)$m[1] + 1);
-            }
-        }
-    }
-    return nq_random_name($date . '-', '_' . $n . '.xml');
-}
-
-// The attributes of an "attendeeinfo" element holding the card, escaped.
-function nat_card_attributes($card)
-{
-    global $NAT_CARD;
-    $text = '';
-    foreach ($NAT_CARD as $name) {
-        $text .= ' ' . $name . '="' . nq_xml_value($card[$name]) . '"';
-    }
-    return $text;
-}
-
-// The log of the current run as the program reads it, in pieces of an
-// attendance or a poll each: escaped, a full meeting's cards take several
-// times their bytes, more than a script's memory should hold at once.
-function nat_log_pieces($state)
-{
-    $run = $state['run'];
-    $v = 'nq_xml_value';
-    yield "<logs>\n\t<log time=\"" . (int)$run['start'] . "\" type=\"meeting\" by=\"" . $v($run['by']) . "\">\n"
-        . "\t\t<meeting title=\"" . $v($run['meeting']['title']) . '" hostname="'
-        . $v($run['meeting']['hostname']) . "\"/>\n";
-    foreach ($state['attendees'] as $a) {
-        $text = "\t\t<attendee userid=\"" . $v($a['userid']) . '" userip="' . $v($a['ip'])
-            . '" startTime="' . (int)$a['start'] . '"' . ($a['end'] > 0 ? ' endTime="' . (int)$a['end'] . '"' : '')
-            . ">\n\t\t\t<attendeeinfo" . nat_card_attributes($a['card']);
-        yield $text . "/>\n\t\t</attendee>\n";
-    }
-    foreach ($run['polls'] as $poll) {
-        $text = "\t\t<poll>\n\t\t\t<event time=\"" . (int)$poll['time'] . '" type="SendQuestion" id="'
-            . (int)$poll['eid'] . '" from="' . $v($poll['from']) . "\">\n\t\t\t\t<question id=\"" . (int)$poll['id']
-            . '" text="' . $v($poll['text']) . '" correct="' . (int)$poll['correct'] . "\">\n";
-        foreach ($poll['choices'] as $choice) {
-            $text .= "\t\t\t\t\t<choice text=\"" . $v($choice) . "\"/>\n";
-        }
-        $text .= "\t\t\t\t</question>\n\t\t\t</event>\n";
-        foreach ($poll['answers'] as $from => $answer) {
-            $text .= "\t\t\t<event time=\"" . (int)$answer['time'] . '" type="SendAnswer" id="' . (int)$answer['eid']
-                . '" from="' . $v((string)$from) . "\">\n\t\t\t\t<answer questionid=\"" . (int)$answer['questionid']
-                . '" choice="' . (int)$answer['choice'] . "\"/>\n\t\t\t</event>\n";
-        }
-        yield $text . "\t\t</poll>\n";
-    }
-    yield "\t</log>\n</logs>\n";
-}
-
-// Writes the log of the current run into the room's logs folder; false on failure.
-function nat_write_log($state)
-{
-    $room = nq_room_folder();
-    if ($state['run'] === null || $room === null) {
-        return true;
-    }
-    $logs = nq_private_folder($room, 'nlogs');
-    return $logs !== null && nq_replace_file($logs, $state['run']['log'], nat_log_pieces($state));
-}
-
 // Keeps the attendee state and the log up to date after an event was stored,
-// with the state locked by nat_lock: the event's record goes into the journal
-// and the index, and the journal is compacted at a run's start and end and
-// when due. Failures are logged for the site's owner; the event itself is
+// with the state locked by nat_lock: the event's record goes into the journal,
+// the index and the log, and the journal is compacted at a run's start and
+// end, and by a post when no attendee list compacted a journal as large as
+// the state. Failures are logged for the site's owner; the event itself is
 // stored already.
 function nat_track(&$locked, $evtdir, $type, $from, $to, $eventId, $body, $isSender)
 {
-    global $NAT_TRACKED, $NAT_LOGGED;
+    global $NAT_TRACKED;
     if (!in_array($type, $NAT_TRACKED, true)) {
         return;
     }
@@ -1163,11 +961,16 @@ function nat_track(&$locked, $evtdir, $type, $from, $to, $eventId, $body, $isSen
     $locked['head']['jsize'] = $size;
     $locked['head']['seq'] = $record['n'];
     $locked['head']['records']++;
-    if (in_array($type, $NAT_LOGGED, true) && !$locked['head']['pending']) {
-        $locked['head']['pending'] = $record['time'];
-    }
+    $locked['logEdits'] = array();
+    $locked['logAppend'] = '';
+    $run = nat_run($locked);
+    $started = $type === 'StartMeeting' && $isSender && !$head['run'];
     nat_index_apply($locked, $record);
+    nat_log_flush($locked, $run);
     if ($type === 'StartMeeting' || $type === 'EndMeeting' || nat_journal_overfull($locked['head'])) {
         nat_compact($locked);
+    }
+    if ($started && !nat_log_whole($locked, nat_read_state($locked))) {
+        $locked['head']['lv'] = 0;
     }
 }

@@ -25,9 +25,9 @@ if ($locked !== null) {
     $head = nat_head($locked);
     $files = nat_state_files($locked);
     nat_unlock($locked);
-    // The host asks for the list every few seconds: the state is compacted
-    // and a log that is due written here, beside the posts; an index out of
-    // step is made anew.
+    // The host asks for the list every few seconds: a full journal is
+    // compacted into the state here, beside the posts (the log is written by
+    // each post); an index out of step is made anew.
     if ($head === null) {
         $locked = nat_lock_folder($folder, true);
         if ($locked !== null) {
@@ -55,6 +55,6 @@ foreach ($state === null ? array() : $state['attendees'] as $a) {
         . '" userid="' . nq_xml_value($a['userid']) . '" startTime="' . (int)$a['start']
         . '" drawing="' . ($a['drawing'] ? 'true' : 'false') . '" raiseHand="' . ($a['hand'] ? 'true' : 'false')
         . '" isPresenter="' . ($a['presenter'] ? 'true' : 'false') . "\">\n\t\t<attendeeinfo"
-        . nat_card_attributes($a['card']) . "/>\n\t</attendee>\n";
+        . nml_card_attributes($a['card']) . "/>\n\t</attendee>\n";
 }
 echo "</attendeelist>\n";

@@ -4,6 +4,7 @@
 #include "util/TextUtil.h"
 #include "xml/XmlAttribute.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -40,6 +41,11 @@ XmlNode FirstElement(const XmlNode& node)
     return XmlNode();
 }
 
+// Reads of a site's log before it is left out of a report: the log of a
+// running meeting is written in place by its posts, and a read that meets a
+// change half done gets a text that is not well-formed (see nmeetlog.php).
+constexpr int kLogReads = 6;
+
 }  // namespace
 
 struct MeetingLogFile::Entry {
@@ -54,8 +60,16 @@ MeetingLogFile::MeetingLogFile(const wxString& path, SiteConnection* site, Repor
                                const wxString& filter)
     : XmlFile(path, site, false), filter_(filter), writer_(writer)
 {
+    SetReads(kLogReads);
 }
 
+// A log written whole holds each run's attendances, then its polls with their
+// answers. The scripts keep a running meeting's log in pieces (see the site's
+// nmeetlog.php): attendances, polls and answers follow one another as they
+// came, an attendance carries its number ("order") and an answer may stand
+// after its poll as an event of its own. Both read alike: the attendances
+// first, in the order of their numbers, then each poll with its answers, a
+// lone answer going to the latest poll before it that asked its question.
 bool MeetingLogFile::Read(XmlNode& root)
 {
     const XmlNode logs = root.FindElement(L"logs");
@@ -66,6 +80,9 @@ bool MeetingLogFile::Read(XmlNode& root)
         entry.time = Number(Raw(node, L"time"));
         entry.by = Plain(node, L"by");
         entry.type = Plain(node, L"type");
+        std::vector<std::pair<long long, XmlNode>> people;
+        bool numbered = true;
+        std::vector<std::vector<XmlNode>> polls;
         for (unsigned k = 0; k < node.GetChildCount(); ++k) {
             const XmlNode child = node.GetChild(k);
             if (child.GetType() != XmlTypeElement) continue;
@@ -77,11 +94,28 @@ bool MeetingLogFile::Read(XmlNode& root)
                     entry.written = true;
                 }
             } else if (name == "attendee" || name == "replayerinfo") {
-                ReadPerson(child, name == "attendee", entry);
+                wxString order;
+                numbered = numbered && RawValue(child, L"order", order);
+                people.push_back({Number(order), child});
             } else if (name == "poll") {
-                ReadPoll(child, entry);
+                polls.push_back({child});
+                for (unsigned a = 0; a < child.GetChildCount(); ++a)
+                    if (child.GetChild(a).GetType() == XmlTypeElement) polls.back().push_back(child.GetChild(a));
+                if (polls.back().size() > 1) polls.back().erase(polls.back().begin() + 1);  // the question's event
+            } else if (name == "event" && Raw(child, L"type") == "SendAnswer") {
+                const wxString question = Raw(FirstElement(child), L"questionid");
+                for (auto poll = polls.rbegin(); poll != polls.rend(); ++poll) {
+                    if (Raw(FirstElement(FirstElement(poll->front())), L"id") != question) continue;
+                    poll->push_back(child);
+                    break;
+                }
             }
         }
+        if (numbered)
+            std::stable_sort(people.begin(), people.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& person : people) ReadPerson(person.second, person.second.GetName() == "attendee", entry);
+        for (const auto& poll : polls) ReadPoll(poll, entry);
         if (entry.written) writer_->CloseSection();
     }
     return true;
@@ -118,9 +152,9 @@ void MeetingLogFile::ReadPerson(const XmlNode& child, bool attendee, Entry& entr
     }
 }
 
-void MeetingLogFile::ReadPoll(const XmlNode& poll, Entry& entry)
+void MeetingLogFile::ReadPoll(const std::vector<XmlNode>& poll, Entry& entry)
 {
-    const XmlNode questionEvent = FirstElement(poll);
+    const XmlNode questionEvent = FirstElement(poll.front());
     const XmlNode question = FirstElement(questionEvent);
     const wxString text = Plain(question, L"text");
     const bool questionMatches = ContainsNoCase(text, filter_);
@@ -136,14 +170,8 @@ void MeetingLogFile::ReadPoll(const XmlNode& poll, Entry& entry)
     }
     wxArrayString names;
     std::vector<int> choices;
-    bool first = true;
-    for (unsigned i = 0; i < poll.GetChildCount(); ++i) {
-        const XmlNode answer = poll.GetChild(i);
-        if (answer.GetType() != XmlTypeElement) continue;
-        if (first) {  // the question event
-            first = false;
-            continue;
-        }
+    for (size_t i = 1; i < poll.size(); ++i) {
+        const XmlNode& answer = poll[i];
         const auto known = names_.find(Raw(answer, L"from"));
         const wxString name = known == names_.end() ? wxString() : known->second;
         const int choice = int(Number(Raw(FirstElement(answer), L"choice")));

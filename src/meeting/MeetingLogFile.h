@@ -6,6 +6,7 @@
 #include "net/XmlFile.h"
 
 #include <unordered_map>
+#include <vector>
 #include <wx/string.h>
 
 class ReportWriter;
@@ -20,7 +21,8 @@ public:
 private:
     struct Entry;
     void ReadPerson(const XmlNode& child, bool attendee, Entry& entry);
-    void ReadPoll(const XmlNode& poll, Entry& entry);
+    // poll: the poll's element, then its answers' events.
+    void ReadPoll(const std::vector<XmlNode>& poll, Entry& entry);
 
     wxString filter_;
     ReportWriter* writer_;

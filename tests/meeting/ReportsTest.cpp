@@ -423,6 +423,55 @@ TEST(MeetingLogTest, TheFilterChoosesEntriesPeopleAndRespondents)
     EXPECT_FALSE(ContainsNoCase("", "x"));
 }
 
+// A running meeting's log as the scripts keep it in pieces: attendances
+// numbered, polls and answers among them as they came, an answer changed in
+// place, a card changed in a new piece after the blanked old one. It reads as
+// the log written whole does: attendances in their order, then each poll with
+// its answers, a lone answer going to the latest poll that asked its question.
+TEST(MeetingLogTest, ALogKeptInPiecesReadsAsTheWholeOne)
+{
+    const std::string card1 = R"(<attendeeinfo fullname="Ann" email="ann@example.org"/>)";
+    const std::string card2 = R"(<attendeeinfo fullname="Bob" email="bob@example.org"/>)";
+    const std::string card3 = R"(<attendeeinfo fullname="Cy B" email="cy@example.org"/>)";
+    const std::string question7 = R"(<event time="5" type="SendQuestion" id="9" from="42"><question id="7" text="Tea?" correct="0"><choice text="Yes"/><choice text="No"/></question></event>)";
+    const std::string question8 = R"(<event time="6" type="SendQuestion" id="10" from="42"><question id="8" text="Milk?" correct="-1"><choice text="A"/><choice text="B"/><choice text="C"/></question></event>)";
+    const auto answer = [](const std::string& from, int question, int choice) {
+        return "<event time=\"7\" type=\"SendAnswer\" id=\"11\" from=\"" + from + "\"><answer questionid=\"" +
+               std::to_string(question) + "\" choice=\"" + std::to_string(choice) + "\"/></event>";
+    };
+    const std::string whole = "<logs><log time=\"1\" type=\"meeting\" by=\"42\"><meeting title=\"T\" hostname=\"H\"/>"
+                              "<attendee userid=\"u1\" userip=\"1\" startTime=\"2\" endTime=\"9\">" + card1 +
+                              "</attendee><attendee userid=\"u2\" userip=\"2\" startTime=\"3\">" + card3 +
+                              "</attendee><attendee userid=\"u3\" userip=\"3\" startTime=\"4\">" + card2 +
+                              "</attendee><poll>" + question7 + answer("u2", 7, 1) + answer("u1", 7, 0) +
+                              "</poll><poll>" + question8 + answer("u3", 8, 2) + "</poll></log></logs>";
+    const std::string pieces =
+        "<logs><log time=\"1\" type=\"meeting\" by=\"42\"><meeting title=\"T\" hostname=\"H\"/>"
+        "<attendee userid=\"u1\" userip=\"1\" startTime=\"2\" order=\"0\" endTime=\"9\">" + card1 + "</attendee>"
+        "<poll>" + question7 + "</poll>" + answer("u2", 7, 1) + std::string(120, ' ') +
+        "<attendee userid=\"u3\" userip=\"3\" startTime=\"4\" order=\"2\"        >" + card2 + "</attendee>" +
+        answer("u1", 7, 0) + "<poll>" + question8 + "</poll>" + answer("u3", 8, 2) +
+        "<attendee userid=\"u2\" userip=\"2\" startTime=\"3\" order=\"1\">" + card3 + "</attendee></log></logs>";
+    TempDir dir;
+    const auto read = [&](const std::string& text, const std::string& filter) {
+        WriteBytes(dir.File("log.xml"), text);
+        RecordingWriter writer;
+        writer.Begin(nullptr, nullptr, "Activity Report", filter);
+        EXPECT_TRUE(writer.AddLog(Wide(dir.File("log.xml")), "log"));
+        return writer.calls;
+    };
+    for (const char* filter : {"", "bob", "milk", "cy b"}) {
+        SCOPED_TRACE(filter);
+        const std::vector<std::string> calls = read(whole, filter);
+        EXPECT_FALSE(calls.empty());
+        EXPECT_EQ(calls, read(pieces, filter));
+    }
+    EXPECT_EQ((std::vector<std::string>{"entry T|1|meeting", "person Ann|2|9|attendeeinfo",
+                                        "person Cy B|3|0|attendeeinfo", "person Bob|4|0|attendeeinfo",
+                                        "poll Tea?|Yes,No|0|Cy B:1 Ann:0 ", "poll Milk?|A,B,C|-1|Bob:2 ", "close"}),
+              read(pieces, ""));
+}
+
 TEST(MeetingLogTest, TextReportDrawsThePollGridAndBars)
 {
     TempDir dir;

@@ -2,15 +2,20 @@
 // compacted now and then) against the scripts as they were when every post
 // rewrote the whole state and log: one scripted meeting played into both,
 // under the PHP built-in server and under Apache, gives the same replies,
-// attendee lists, poll counts, meeting logs and recording. Damage between
-// posts (a journal line cut short, a lost index, a journal record the state
-// already holds, records left padded with blanks, a post stopped between the
-// writes of its index, an index of an earlier version) changes none of it.
+// attendee lists, poll counts, recording, and meeting logs as the program's
+// reader reads them into a report (the new side writes each post's change
+// into its log, the earlier scripts wrote it whole). Damage between posts (a
+// journal line cut short, a lost index, a journal record the state already
+// holds, records left padded with blanks, a post stopped between the writes
+// of its index or of its log, an index and a log of an earlier version)
+// changes none of it.
 // Ids made to share a bucket of the index go to buckets of their own.
 //
 // The earlier scripts are a committed copy (fixtures/attendance-before), not
 // taken from the repository's history: a test run needs no history, and a
 // shallow clone has none.
+#include "meeting/MeetingLogFile.h"
+#include "meeting/ReportWriter.h"
 #include "support/LoopbackClient.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
@@ -162,6 +167,9 @@ long long Inode(const std::string& path)
 // back beside the head written after it, as a call leaves them that stopped
 // between its head and its answers).
 enum class Damage {
+    kKeepLog,
+    kLogWriteCut,
+    kEarlierLog,
     kCutJournalLine,
     kLostHead,
     kLostIndex,
@@ -177,6 +185,43 @@ enum class Damage {
     kPollAnswersBehind,
     kEarlierPollCount
 };
+
+// What the program's reader gives a report of a log, one line per call.
+class ReportLines : public ReportWriter {
+public:
+    void AddLogEntry(const wxString& title, int64_t time, const wxString& type, const wxString& by) override
+    {
+        lines += "entry " + title.utf8_string() + "|" + std::to_string(time) + "|" + type.utf8_string() + "|" +
+                 by.utf8_string() + "\n";
+    }
+    void AddMeetingEvent(const wxString& name, int64_t start, int64_t end, const XmlNode& element) override
+    {
+        lines += "person " + name.utf8_string() + "|" + std::to_string(start) + "|" + std::to_string(end) + "|";
+        for (auto it = element.AttributesBegin(); it != element.AttributesEnd(); ++it)
+            lines += it->GetName().utf8_string() + "=" + it->GetValue().utf8_string() + " ";
+        lines += "\n";
+    }
+    void AddPollResults(const wxString& question, const wxArrayString& answers, int correct,
+                        const wxArrayString& names, const std::vector<int>& choices) override
+    {
+        lines += "poll " + question.utf8_string() + "|" + wxJoin(answers, ',').utf8_string() + "|" +
+                 std::to_string(correct) + "|";
+        for (size_t i = 0; i < names.size(); ++i) lines += names[i].utf8_string() + ":" + std::to_string(choices[i]) + " ";
+        lines += "\n";
+    }
+    void CloseSection() override { lines += "close\n"; }
+    std::string lines;
+};
+
+// The report of a log's text as the program reads it.
+std::string ReportOf(const std::string& text)
+{
+    TempDir dir;
+    EXPECT_TRUE(WriteBytes(dir.File("log.xml"), text));
+    ReportLines report;
+    report.Begin(nullptr, nullptr, "Report", "");
+    return report.AddLog(wxString::FromUTF8(dir.File("log.xml")), "log") ? report.lines : "(not read)";
+}
 
 class AttendanceStoreTest : public ::testing::TestWithParam<WebServer> {
 protected:
@@ -300,6 +345,9 @@ protected:
             for (const auto& entry : fs::directory_iterator(kept))
                 if (entry.path().filename() != "head.json") fs::copy(entry.path(), polls);
             break;
+        case Damage::kKeepLog: keptLog_ = ReadBytes(NewLog()); break;
+        case Damage::kLogWriteCut: CutLogWrite(); break;
+        case Damage::kEarlierLog: MakeEarlierLog(); break;
         case Damage::kEarlierPollCount:
             // An earlier version's count, every sender's answer in one file; it
             // counted nobody yet up to the list's end.
@@ -371,8 +419,59 @@ protected:
         std::string out;
         ASSERT_EQ(0, RunCommand({"php", "-r", script, StateFile("index")}, &out)) << out;
     }
+    // The new side's log of the run.
+    std::string NewLog() const
+    {
+        for (const auto& entry : fs::directory_iterator(site.Path(newRoom_ + "/nlogs")))
+            if (entry.path().extension() == ".xml") return entry.path().string();
+        ADD_FAILURE() << "no log";
+        return {};
+    }
+    // The log as the last post leaves it that stopped while writing its
+    // change: cut at the tail it found, part of its change written, its redo
+    // record whole (the log before the post is in keptLog_).
+    void CutLogWrite()
+    {
+        static const std::string tail = "\t</log>\n</logs>\n";
+        const std::string log = NewLog();
+        const std::string after = ReadBytes(log);
+        const size_t at = keptLog_.size() - tail.size();
+        ASSERT_EQ(tail, keptLog_.substr(at));
+        size_t first = 0;
+        while (first < at && after[first] == keptLog_[first]) ++first;
+        size_t last = at;
+        while (last > first && after[last - 1] == keptLog_[last - 1]) --last;
+        std::string head = "{\"log\":\"" + fs::path(log).filename().string() + "\",\"tail\":" + std::to_string(at) +
+                           ",\"edits\":[";
+        if (last > first) head += "[" + std::to_string(first) + "," + std::to_string(last - first) + "]";
+        const std::string appended = after.substr(at, after.size() - tail.size() - at);
+        ASSERT_TRUE(WriteBytes(State("nlog.redo"), head + "],\"append\":" + std::to_string(appended.size()) + "}\n" +
+                                                        after.substr(first, last - first) + appended));
+        // Cut at the tail, half its change written.
+        std::string cut = keptLog_.substr(0, at);
+        cut.replace(first, (last - first) / 2, after.substr(first, (last - first) / 2));
+        ASSERT_TRUE(WriteBytes(log, cut + appended.substr(0, appended.size() / 2)));
+        EXPECT_EQ("(not read)", ReportOf(ReadBytes(log))) << "a reader takes no cut log for a whole one";
+    }
+    // The log as the earlier scripts wrote it (the old side's, whole), and a
+    // head that knows nothing of the places of its pieces.
+    void MakeEarlierLog()
+    {
+        std::string old;
+        for (const auto& entry : fs::directory_iterator(site.Path(oldRoom_ + "/nlogs")))
+            if (entry.path().extension() == ".xml") old = ReadBytes(entry.path());
+        ASSERT_EQ(std::string::npos, old.find("order=\""));
+        ASSERT_TRUE(WriteBytes(NewLog(), old));
+        std::string out;
+        ASSERT_EQ(0, RunCommand({"php", "-r",
+                                 "$f = $argv[1] . '/head.json'; $h = json_decode(file_get_contents($f), true);"
+                                 "unset($h['lv']); file_put_contents($f, json_encode($h));",
+                                 StateFile("index")},
+                                &out))
+            << out;
+    }
     std::string EventList() const { return site.Path(newRoom_ + "/nmeetings/mt1/evt/nevents.xml"); }
-    // The meeting's logs of a room, in the order of their number.
+    // The meeting's logs of a room, in the order of their number, as the program reads them.
     std::vector<std::string> Logs(const std::string& room) const
     {
         std::vector<std::pair<std::string, std::string>> logs;
@@ -382,7 +481,7 @@ protected:
         }
         std::sort(logs.begin(), logs.end());
         std::vector<std::string> texts;
-        for (const auto& log : logs) texts.push_back(log.first + "\n" + WithoutTimes(log.second));
+        for (const auto& log : logs) texts.push_back(log.first + "\n" + ReportOf(WithoutTimes(log.second)));
         return texts;
     }
     // The files of a recording the host makes of the event folder, and its list.
@@ -411,7 +510,7 @@ protected:
             for (const auto& harm : harms)
                 if (harm.first == i) Harm(harm.second);
             const std::string before = Post(oldRoom_, steps[i], int(i) + 1);
-            ASSERT_EQ(before, Post(newRoom_, steps[i], int(i) + 1));
+            ASSERT_EQ(before, Post(newRoom_, steps[i], int(i) + 1)) << site.HttpLog();
             if (steps[i].check & kAttendees) {
                 const std::string query = "ngetattendees&evtdir=evt&from=42";
                 ASSERT_EQ(HostAsks(oldRoom_, query), HostAsks(newRoom_, query));
@@ -506,6 +605,7 @@ protected:
 private:
     LoopbackClient client_;
     std::string oldRoom_;
+    std::string keptLog_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, AttendanceStoreTest, ::testing::Values(WebServer::Php, WebServer::Apache),
@@ -644,6 +744,31 @@ TEST_P(AttendanceDamageTest, AStoppedPostOrAnEarlierIndexLosesNothing)
               {StepOf(steps, "AddAttendee", "b15"), Damage::kEarlierIndex}});
     // The earlier version's limits were taken into the index.
     EXPECT_TRUE(StateFiles("nlimits_").empty());
+}
+
+// Posts stopped while writing their change into the log (a join, a new card,
+// a changed answer, a leaving): the next post writes the change again from
+// the redo record before its own. A log and head of the earlier scripts
+// (the log written whole) are met by the next post, which writes the log
+// anew in pieces and goes on from there.
+TEST_P(AttendanceDamageTest, AStoppedLogWriteOrAnEarlierLogLosesNothing)
+{
+    const std::vector<Step> steps = Meeting();
+    std::vector<std::pair<size_t, Damage>> harms;
+    for (const size_t step : {StepOf(steps, "AddAttendee", "a3"), StepOf(steps, "AddAttendee", "a1", 1),
+                              StepOf(steps, "SendAnswer", "a1", 1), StepOf(steps, "RemoveAttendee", "a4"),
+                              StepOf(steps, "AddAttendee", "b20")}) {
+        harms.push_back({step, Damage::kKeepLog});
+        harms.push_back({step + 1, Damage::kLogWriteCut});
+    }
+    Play("", harms);
+    EXPECT_FALSE(fs::exists(State("nlog.redo")));
+    Play("2", {{StepOf(steps, "SendAnswer", "b25"), Damage::kEarlierLog}});
+    for (const auto& entry : fs::directory_iterator(site.Path(newRoom_ + "/nlogs"))) {
+        if (entry.path().extension() == ".xml") {
+            EXPECT_NE(std::string::npos, ReadBytes(entry.path()).find("order=\"")) << "written anew in pieces";
+        }
+    }
 }
 
 TEST_P(AttendanceDamageTest, DamageToThePollCountLosesNothing)
