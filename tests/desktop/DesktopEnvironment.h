@@ -21,7 +21,7 @@ std::string AlsaOutputPath();
 
 // Polls until done() holds; false on time-out. The default deadline is
 // generous: on a busy machine the window manager and X programs are slow.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = testsupport::kReportWait);
 
 // True when the process has ended (gone, or a zombie nobody reaped yet).
 bool ProcessEnded(long pid);

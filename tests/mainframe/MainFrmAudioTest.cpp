@@ -249,8 +249,7 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
             << site.HttpLog();
         // A webcast's folder is empty only while the site replaces its piece.
         std::map<std::string, std::string> pieces;
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return ReadPieces(meeting, pieces) && !pieces.empty(); },
-                                           std::chrono::seconds(60)));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return ReadPieces(meeting, pieces) && !pieces.empty(); }));
         if (c.webcast)
             EXPECT_EQ(pieces.size(), 1u);
         else
@@ -285,8 +284,7 @@ TEST_F(MainFrmAudioTest, InputsAreCapturedMutedAndStopped)
             EXPECT_TRUE(ShowsMuted(Button2()));
         }
         EXPECT_TRUE(GaugeReaches(1)) << Gauge()->GetValue();
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return UploadsMarked(logStart, "silent=1") > 0; },
-                                           std::chrono::seconds(60)));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return UploadsMarked(logStart, "silent=1") > 0; }));
 
         End(!c.webcast);
         testsupport::PumpEvents();

@@ -180,8 +180,7 @@ protected:
         ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->IsIconized(); }));
         frame->Iconize(false);
         frame->Raise();
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame->IsIconized() && frame->IsShownOnScreen(); },
-                                           std::chrono::seconds(30)));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame->IsIconized() && frame->IsShownOnScreen(); }));
     }
 
     // The program's mapped top-level windows but the sharing frame (whose
@@ -312,8 +311,7 @@ protected:
             [&] {
                 open = OwnWindows();
                 return open.size() == steady;
-            },
-            std::chrono::seconds(30)))
+            }))
             << "a window did not close";
         const auto shownAgain = [&] {
             for (const wxRect& r : watched)
@@ -421,8 +419,7 @@ TEST_F(MainFrmLeftOutTest, TheHostsWindowsNeverReachTheMoviesWhileTheScreenBenea
 {
     testsupport::ChildProcess backdrop;
     ASSERT_TRUE(StartTickingBackdrop(backdrop, screen));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return BackdropColour(ScreenPixel(screen.x / 2, screen.y / 2)) != '?'; },
-                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return BackdropColour(ScreenPixel(screen.x / 2, screen.y / 2)) != '?'; }));
     NMeetingInfoDlg* meeting = StartMeetingWithAttendee();
     ASSERT_TRUE(frame->IsMeetingRunning());
     long annRow = -1;

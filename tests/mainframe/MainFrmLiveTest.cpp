@@ -114,8 +114,7 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             EXPECT_EQ(frame->GetSharingMode(), 2);
             EXPECT_EQ(Count(Events(meeting), "StartWhiteboard"), 1);
             kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
-            EXPECT_TRUE(testsupport::PumpUntil([&] { return Count(Events(meeting), "EndWhiteboard") == 1; },
-                                               std::chrono::seconds(10)));
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return Count(Events(meeting), "EndWhiteboard") == 1; }));
             EXPECT_EQ(frame->GetViewerPid(), 0);
             EXPECT_EQ(frame->GetSharingMode(), 0);
 

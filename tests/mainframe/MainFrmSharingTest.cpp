@@ -274,8 +274,7 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     const std::string decoyTitle = "Notes of " + Narrow(frame->GetUserID());
     testsupport::ChildProcess decoy;
     ASSERT_TRUE(decoy.Start({"xterm", "-T", decoyTitle, "-e", "sleep", "600"}));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return FindWindowByTitle(Wide(decoyTitle)) != 0; },
-                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return FindWindowByTitle(Wide(decoyTitle)) != 0; }));
     ASSERT_EQ(FindWindowByTitle(frame->GetUserID()), FindWindowByTitle(Wide(decoyTitle)));
 
     testsupport::ErrorCapture errors;
@@ -305,8 +304,7 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
                     return testsupport::WriteBytes(copy, bytes);
             }
             return false;
-        },
-        std::chrono::seconds(90)));
+        }));
     std::string parsed;
     EXPECT_EQ(testsupport::RunCommand({"swfparser", copy}, &parsed), 0) << parsed;
 
@@ -324,12 +322,10 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     EXPECT_LT(ring.redInside, ring.inside / 20) << ring.Text();
 
     FrameCommand(ID_SHARE_PAUSE);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !MainWindowHidden() && frame->IsShown(); },
-                                       std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !MainWindowHidden() && frame->IsShown(); }));
 
     FrameCommand(ID_SHARE_CLOSE);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetSharingMode() == 0 && !ShareScreenChecked(); },
-                                       std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetSharingMode() == 0 && !ShareScreenChecked(); }));
     EXPECT_FALSE(shared->IsShown());
     EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
     EXPECT_TRUE(store_->HasGroup("/ShareFrame"));
@@ -350,8 +346,7 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     EXPECT_TRUE(ShareScreenChecked());
     FrameCommand(ID_SHARE_START);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return MainWindowHidden(); }));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !SharingDesk::Processes("x11vnc").empty(); },
-                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !SharingDesk::Processes("x11vnc").empty(); }));
 
     // The meeting's end takes the frame, its server and its settings along.
     store_->DeleteGroup("/ShareFrame");
@@ -545,7 +540,7 @@ TEST_F(MainFrmSharingTest, AChosenAttendeeIsGrantedControlThroughTheSite)
     const char* data = reader.GetResponseData(size);
     const std::string whole = data ? std::string(data, size) : std::string();
     EXPECT_NE(whole.find("&pwd=v%26w"), std::string::npos) << whole;
-    ASSERT_TRUE(viewer.Accept(30)) << viewer.error;
+    ASSERT_TRUE(viewer.Accept()) << viewer.error;
 
     // Cancel: the chooser again, and no grant.
     EXPECT_EQ(Asked([&] { FrameCommand(ID_SHARE_REMOTE_SELECT); }, {Row(-1)}),
@@ -602,8 +597,7 @@ TEST_F(MainFrmSharingTest, AJoinedSessionSharesIntoItsMeeting)
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !Movies(meeting).empty(); }));
     EXPECT_EQ(Count(Events(meeting), "StartScreenSharing"), 1);
     JoinedCommand(ID_SHARE_CLOSE);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; },
-                                       std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; }));
     EXPECT_EQ(Count(Events(meeting), "EndScreenSharing"), 1);
     EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
     EXPECT_TRUE(store_->HasGroup("/ShareFrame"));
@@ -744,8 +738,7 @@ TEST_F(MainFrmSharingTest, ASessionFileOnAPasswordProtectedSiteAsksForTheLogin)
     }
     EXPECT_EQ(preparedLogins, std::vector<std::string>{"ann:s3cret"});
     JoinedCommand(ID_SHARE_CLOSE);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; },
-                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->GetJoinedShareFrame() == nullptr; }));
 
     // The login serves that site again without a question, and no other
     // site: a meeting elsewhere gets the file's own login. (The frames are

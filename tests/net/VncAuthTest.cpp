@@ -127,7 +127,7 @@ TEST(VncAuthentication, RealServerAcceptsOnlyTheRightPassword)
     ASSERT_TRUE(server.Start({"x11vnc", "-display", display, "-rfbauth", passwordFile, "-rfbport",
                               std::to_string(port), "-localhost", "-noipv6", "-forever", "-shared",
                               "-norc", "-noxdamage"}));
-    ASSERT_TRUE(WaitForPort(port, std::chrono::seconds(30))) << server.Output();
+    ASSERT_TRUE(WaitForPort(port, testsupport::kReportWait)) << server.Output();
 
     struct Case {
         const char* password;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/TestSupport.h"
+
 namespace sharingtest {
 
 class RfbViewer {
@@ -18,9 +20,10 @@ public:
     // Listens on address (e.g. "127.0.0.2") at a free port.
     bool Listen(const std::string& address);
     int Port() const { return port_; }
-    // Waits for the server's connection, then runs the handshake. The
-    // security types the server offered are kept ("1" none, "2" VNC).
-    bool Accept(int seconds);
+    // Waits for the server's connection (so long that only a hung run gives
+    // up), then runs the handshake. The security types the server offered
+    // are kept ("1" none, "2" VNC).
+    bool Accept(int seconds = int(testsupport::kReportWait.count()));
     bool Handshake(const std::string& password);
     bool Pointer(int x, int y, int buttons = 0);
 

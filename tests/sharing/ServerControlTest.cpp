@@ -94,7 +94,7 @@ TEST(ServerControl, LaunchHandsPrivateSettingsToTheServerAndReplacesARunningOne)
     for (bool whole : {false, true}) {
         ASSERT_TRUE(LaunchServer(area, whole, false));
         ASSERT_TRUE(IsServerRunning());
-        ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+        ASSERT_TRUE(WaitForPort(desk.port, testsupport::kReportWait));
         passwords.push_back(GetServerPassword().ToStdString());
         EXPECT_TRUE(std::regex_match(passwords.back(), std::regex("[0-9]{1,7}"))) << passwords.back();
         const std::vector<int> running = SharingDesk::Processes("Tessrel");
@@ -138,7 +138,7 @@ TEST(ServerControl, LaunchLeavesTheServerOfAnotherDisplayAlone)
 
     ProgramLogFile log;
     ASSERT_TRUE(LaunchServer({}, true, false));
-    ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForPort(desk.port, testsupport::kReportWait));
     EXPECT_EQ(log.Text().find("is running"), std::string::npos) << log.Text();
     EXPECT_TRUE(desk.Commands().empty());
     EXPECT_TRUE(other.Running());
@@ -160,7 +160,7 @@ TEST(ServerControl, ServerListensOnLoopbackPort5999AndEndsWithItsChildren)
         << "port 5999 is taken on this machine: " << listening;
 
     ASSERT_TRUE(LaunchServer({}, true, false));
-    ASSERT_TRUE(WaitForPort(5999, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForPort(5999, testsupport::kReportWait));
     ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
     EXPECT_TRUE(std::regex_match(listening, std::regex("LISTEN +[0-9]+ +[0-9]+ +127\\.0\\.0\\.1:5999 +\\S+ *\n")))
         << listening;
@@ -202,7 +202,7 @@ TEST(ServerControl, ServerOutputGoesToItsOwnFileNamedInTheLog)
     dup2(file, STDERR_FILENO);
     close(file);
     const bool launched = LaunchServer({}, true, false);
-    const bool listening = launched && WaitForPort(5999, std::chrono::seconds(30));
+    const bool listening = launched && WaitForPort(5999, testsupport::kReportWait);
     const bool killed = KillServer();
     const bool ended = SharingDesk::WaitForNone("Tessrel");
     std::fflush(stdout);
@@ -230,7 +230,7 @@ TEST(ServerControl, AreaCommandsResizeTheServersFrame)
     ASSERT_TRUE(desk.Start("800x600x24")) << desk.error;
     SharingSession session;
     ASSERT_TRUE(session.StartServer({}, true, false));
-    ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForPort(desk.port, testsupport::kReportWait));
     ASSERT_EQ(session.Connect(4, 8), 0);
     RfbProc& client = session.Client();
     ASSERT_TRUE(ReadUntilSize(client, 800, 600));
@@ -321,7 +321,7 @@ TEST(RemoteControl, RelayQueryConnectsTheServerToTheRelay)
     ASSERT_TRUE(viewer.Listen("127.0.0.1")) << viewer.error;
     SharingSession session;
     ASSERT_TRUE(session.StartServer({}, true, true));
-    ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForPort(desk.port, testsupport::kReportWait));
     ProgramLogFile log;
     ErrorCapture errors;
     const wxString relayUrl = wxString::FromUTF8(site.Url("relay.php"));
@@ -348,7 +348,7 @@ TEST(RemoteControl, RelayQueryConnectsTheServerToTheRelay)
     errors.errors.clear();
     EXPECT_TRUE(session.ConnectRelay(relayUrl, "relay pw&1"));
     EXPECT_TRUE(errors.errors.empty());
-    ASSERT_TRUE(viewer.Accept(20)) << viewer.error;
+    ASSERT_TRUE(viewer.Accept()) << viewer.error;
     ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
     EXPECT_EQ(viewer.securityTypes, "1");
     EXPECT_EQ(session.GetViewerUrl("http://relay.example/view.html", "relay host", 640, 480),
@@ -373,9 +373,9 @@ TEST(RemoteControl, ViewerPointerMovesTheScreensPointerOnlyWithRemoteControl)
         // Another host to the server, which listens on 127.0.0.1 only.
         ASSERT_TRUE(viewer.Listen("127.0.0.2")) << viewer.error;
         ASSERT_TRUE(LaunchServer({}, true, c.remote));
-        ASSERT_TRUE(WaitForPort(desk.port, std::chrono::seconds(30)));
+        ASSERT_TRUE(WaitForPort(desk.port, testsupport::kReportWait));
         ASSERT_TRUE(ConnectServerToRelay("127.0.0.2", viewer.Port() + 5500));
-        ASSERT_TRUE(viewer.Accept(20)) << viewer.error;
+        ASSERT_TRUE(viewer.Accept()) << viewer.error;
         ASSERT_TRUE(viewer.Handshake(GetServerPassword().ToStdString())) << viewer.error;
         EXPECT_EQ(viewer.securityTypes, c.securityTypes);
         EXPECT_EQ(viewer.width, 640);

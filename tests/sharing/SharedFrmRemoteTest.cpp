@@ -159,7 +159,7 @@ TEST_F(SharedFrmRemoteTest, GrantWhileSharingThenSameUserThenNone)
     EXPECT_GT(controlled, 0);
     EXPECT_NE(controlled, viewOnly);
     EXPECT_TRUE(InputsEnabled());
-    ASSERT_TRUE(viewer.Accept(20)) << viewer.error;
+    ASSERT_TRUE(viewer.Accept()) << viewer.error;
     ASSERT_TRUE(viewer.Handshake(GetServerPassword().ToStdString())) << viewer.error;
     EXPECT_GT(viewer.width, 0);
 
@@ -310,7 +310,7 @@ TEST_F(SharedFrmRemoteTest, RelayFailureKeepsTheServerAndTheNextGrantTriesAgain)
     Command(ID_SHARE_REMOTE_USER, new RemoteControlTarget("Ann", "7"));
     Posted();
     EXPECT_EQ(frame->GetRestartProgress(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
-    EXPECT_TRUE(viewer.Accept(20)) << viewer.error;
+    EXPECT_TRUE(viewer.Accept()) << viewer.error;
     EXPECT_EQ(Grants(), 1u);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"You have given remote control to 'Ann'."}));
 }
