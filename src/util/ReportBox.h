@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/log.h>
 
+#include <functional>
 #include <vector>
 
 class wxStaticText;
@@ -89,6 +90,10 @@ private:
     std::vector<Held> held_;
     bool passing_ = false;
 };
+
+// Runs step, a part of a task that names its own failure: when step fails,
+// general and the causes step reported are shown in one box. step's result.
+bool ReportedStep(const std::function<bool()>& step, const wxString& general);
 
 // The key a log record carries when its failure happened on its own.
 extern const char kUnaskedReportKey[];
