@@ -909,6 +909,22 @@ TEST_F(MainFrmMeetingSiteTest, DeletionRefusedForRunningMeetingVisitorAndCancel)
         Command(10025);
     }
     EXPECT_TRUE(std::filesystem::exists(folder));
+    room->LoginAsHost = true;
+    // The site refuses: one box names the meeting's folder and the site's answer.
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(testsupport::WriteBytes(folder, "not a folder"));
+    {
+        DialogScript script({Answer(wxID_YES)});
+        Command(10025);
+    }
+    EXPECT_EQ(room->meetings.size(), 1u);
+    std::string all;
+    for (const wxString& error : errors.errors)
+        all += Narrow(error) + " | ";
+    ASSERT_EQ(errors.errors.size(), 1u) << all;
+    EXPECT_TRUE(errors.errors[0].StartsWith(
+        wxString::Format("Couldn't delete meeting directory '%s'.\n", meeting->GetFolder())))
+        << all;
 }
 
 // The question names what goes with the meeting and cannot be made again.
