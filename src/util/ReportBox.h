@@ -78,6 +78,9 @@ public:
 
     // Reports the failure: general, then every cause held, in one box.
     void Fail(const wxString& general);
+    // Lets the causes held go unshown: another box says the failure with its
+    // cause. They are in the log file already.
+    void Drop() { held_.clear(); }
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
