@@ -11,6 +11,7 @@
 #include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 
@@ -252,10 +253,12 @@ void NMainFrm::DeleteMeeting()
         return;
     const bool published = meeting->publish;
     const wxString folder = meeting->GetFolder();
+    // The site's refusal goes in the same box.
+    ReportGather reports;
     if (!meeting->DeleteFromSite(nullptr, 0)) {
         // Cancel is the user's own choice: nothing to report.
         if (!meeting->WasDeleteCancelled())
-            ReportError(_("Couldn't delete meeting directory '%s'."), folder);
+            reports.Fail(wxString::Format(_("Couldn't delete meeting directory '%s'."), folder));
         return;
     }
     Log("Deleted meeting dir='%s'", folder);

@@ -22,6 +22,7 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
@@ -98,9 +99,10 @@ bool NMainFrm::EndMeeting(bool ask)
     NMeetingInfoDlg* recording = nullptr;
     bool keepLiveFiles = false;
     if (recordingNow) {
-        recording = SaveRecording(meeting, hasAudio);
+        // The step's own cause goes in the same box.
+        ReportedStep([&] { return (recording = SaveRecording(meeting, hasAudio)) != nullptr; },
+                     _("Couldn't save meeting recording."));
         if (!recording) {
-            ReportError(_("Couldn't save meeting recording."));
             failed = true;
             keepLiveFiles = true;
         } else {
@@ -137,10 +139,9 @@ bool NMainFrm::EndMeeting(bool ask)
     }
     progress->Update(8);
     if (!keepLiveFiles) {
-        if (!meeting->DeleteSiteFolders(nullptr, 0)) {
-            ReportError(_("Couldn't delete meeting folders"));
+        if (!ReportedStep([&] { return meeting->DeleteSiteFolders(nullptr, 0); },
+                          _("Couldn't delete meeting folders")))
             failed = true;
-        }
         if (!varsFile.empty()) {
             room->GetSite().RmFile(JoinPath(meeting->GetFolder(), varsFile), false);
             varsFile.clear();

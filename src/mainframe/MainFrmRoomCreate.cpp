@@ -16,6 +16,7 @@
 #include "platform/SecureRandom.h"
 #include "room/NRoomDlg.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 #include "util/TextUtil.h"
@@ -180,6 +181,8 @@ bool NMainFrm::CreateRoom()
         return true;
     };
 
+    // A site out of reach is said once, by the network box.
+    ReportGather reports;
     const bool created = create();
     // A login the site asked for belongs to the profile, for its next room.
     if (room->Login != profile->siteUser || room->Password != profile->sitePassword ||
@@ -201,9 +204,11 @@ bool NMainFrm::CreateRoom()
                                        ? DescribeSiteFailure(http, profile->folderUrl)
                                        : wxString();
         room->Destroy();
-        for (const wxString& error : {ftpError, httpError}) {
-            if (!error.empty())
-                ShowNetworkMessage(error, profile->folderUrl);
+        const wxString networkError = ftpError.empty() || httpError.empty() ? ftpError + httpError
+                                                                             : ftpError + "\n" + httpError;
+        if (!networkError.empty()) {
+            reports.Drop();
+            ShowNetworkMessage(networkError, profile->folderUrl);
         }
         return false;
     }

@@ -16,6 +16,7 @@
 #include "room/NRoomDlg.h"
 #include "room/RoomDialogs.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
@@ -80,14 +81,15 @@ void NMainFrm::SaveRoom()
             roomCombo->SetSelection(selection);
         }
     }
-    if (room->ftpEnabled && !room->ConnectFtp()) {
-        wxLogError(_("Couldn't connect to FTP server '%s'.\nError=%s"), room->FTPServer,
-                   room->site.GetFtp().GetErrorText());
+    // A failed FTP login has said why, with the server's answer.
+    if (room->ftpEnabled && !room->ConnectFtp())
         return;
-    }
     const bool viewerChanged = !(ViewerSettings(*room) == oldViewer);
-    if (!room->UploadMedia() || !room->UpdateRoomFiles(viewerChanged ? 0x1D : 0x15) || !room->SaveSettings()) {
-        ReportError(_("Couldn't save meeting room."));
+    // The steps say their own causes, in the same box.
+    if (!ReportedStep([&] {
+            return room->UploadMedia() && room->UpdateRoomFiles(viewerChanged ? 0x1D : 0x15) && room->SaveSettings();
+        },
+                      _("Couldn't save meeting room."))) {
         return;
     }
     if (!room->entered)

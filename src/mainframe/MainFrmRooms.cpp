@@ -284,17 +284,16 @@ bool NMainFrm::EnterRoom(int)
                     ReportErrorText(SiteFailureMessage(http, room->RoomURL, _("Couldn't log in."), reply));
                     return false;
                 }
-                if (!room->SendHostFile(JoinPath(room->FTPFolder, room->GetHostFileName()))) {
-                    ReportError(_("Couldn't upload file to FTP server '%s'"), room->FTPServer);
+                // The FTP login says its own cause.
+                if (!ReportedStep([&] { return room->SendHostFile(JoinPath(room->FTPFolder, room->GetHostFileName())); },
+                                  wxString::Format(_("Couldn't upload file to FTP server '%s'"), room->FTPServer)))
                     return false;
-                }
             }
             site.SetScriptLogin(room->GetHostID(), room->GetHostCode());
         }
-        if (!room->LoadFromSite(4)) {
-            ReportError(_("Couldn't download information from server."));
+        // The meetings' listing says its own cause.
+        if (!ReportedStep([&] { return room->LoadFromSite(4); }, _("Couldn't download information from server.")))
             return false;
-        }
         if (upgraded)
             room->UpdateRoom(4);
         wxString address, reply = "Error";

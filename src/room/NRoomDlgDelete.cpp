@@ -9,6 +9,7 @@
 #include "net/SitePrompts.h"
 #include "room/RoomSiteRules.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/TextUtil.h"
 
 #include <algorithm>
@@ -42,10 +43,10 @@ bool NRoomDlg::DeleteRoomSite()
         return false;
     }
     for (NMeetingInfoDlg* meeting : meetings) {
-        if (!meeting->DeleteFromSite(nullptr, 0)) {
-            ReportError(_("Couldn't delete meeting directory '%s'."), wxString::Format("nmeetings/mt%x", meeting->id));
+        if (!ReportedStep([meeting] { return meeting->DeleteFromSite(nullptr, 0); },
+                          wxString::Format(_("Couldn't delete meeting directory '%s'."),
+                                           wxString::Format("nmeetings/mt%x", meeting->id))))
             return false;
-        }
     }
 
     if (ftpEnabled) return DeleteRoomFolderByFtp();

@@ -13,6 +13,7 @@
 #include "room/RoomTemplates.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/TextUtil.h"
 
 #include <memory>
@@ -101,8 +102,8 @@ bool NRoomDlg::CreateRoomFolder(bool create)
             ExpectedRefusal existing(site.GetFtp());  // an existing folder refuses; that is fine
             site.FtpMakeDir(remoteFolder);
         }
-        if (!SendHostFile(JoinPath(FTPFolder, GetHostFileName())))
-            ReportError(_("Couldn't upload file to FTP server '%s'"), FTPServer);
+        ReportedStep([&] { return SendHostFile(JoinPath(FTPFolder, GetHostFileName())); },
+                     wxString::Format(_("Couldn't upload file to FTP server '%s'"), FTPServer));
         bool writable = true;
         if (!site.ScriptIsWritable(roomFolder, writable)) {
             UrlTransfer& http = site.GetHttp();
@@ -161,13 +162,14 @@ bool NRoomDlg::CreateRoomFolder(bool create)
     UploadTraverser uploader(&site, roomFiles, remoteFolder, wxString(), defaultPage, ftpEnabled, permission,
                              progress.get(), 0, true);
     wxDir dir(roomFiles);
-    const size_t sent = dir.Traverse(uploader, "*", wxDIR_FILES | wxDIR_DIRS);
-    if (uploader.IsCancelled()) return false;
-    if (uploader.IsFailed() || sent == size_t(-1)) {
-        ReportError(_("Couldn't upload '%s'"), kRoomFilesFolder);
-        return false;
-    }
-    return true;
+    // The file that failed is named under the folder, in one box; a cancel says nothing.
+    const bool sent = ReportedStep(
+        [&] {
+            const size_t count = dir.Traverse(uploader, "*", wxDIR_FILES | wxDIR_DIRS);
+            return uploader.IsCancelled() || (!uploader.IsFailed() && count != size_t(-1));
+        },
+        wxString::Format(_("Couldn't upload '%s'"), kRoomFilesFolder));
+    return sent && !uploader.IsCancelled();
 }
 
 bool NRoomDlg::CheckFolderPermissions()
@@ -315,10 +317,9 @@ bool NRoomDlg::UpdateRoom(int flags)
     PointAtSiteFolder();
     if (flags & 0x20) {
         CombinedScriptMode = true;
-        if (!DeployScripts(true)) {
-            ReportError(_("Couldn't create/update files in the meeting directory."));
+        if (!ReportedStep([this] { return DeployScripts(true); },
+                          _("Couldn't create/update files in the meeting directory.")))
             return false;
-        }
     }
     if (flags & 0x01) {
         CombinedScriptMode = true;

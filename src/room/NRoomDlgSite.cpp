@@ -7,6 +7,7 @@
 #include "room/RoomRules.h"
 #include "room/RoomSiteFiles.h"
 #include "util/Log.h"
+#include "util/ReportBox.h"
 #include "util/TextUtil.h"
 
 #include <wx/intl.h>
@@ -72,9 +73,12 @@ bool NRoomDlg::LoadMeetings()
             _("The meeting folder '%s' is invalid.\nThis may have been caused by an error in creating a meeting.\n"
               "Do you want to delete it? (recommended)"),
             folder);
-        if (GetSitePrompts().AskYesNo(question, _("Message")) && !meeting->DeleteFromSite(nullptr, 0) &&
-            !meeting->WasDeleteCancelled())
-            ReportError(_("Couldn't delete meeting directory '%s'."), folder);
+        if (GetSitePrompts().AskYesNo(question, _("Message"))) {
+            // The site's refusal goes in the same box.
+            ReportGather reports;
+            if (!meeting->DeleteFromSite(nullptr, 0) && !meeting->WasDeleteCancelled())
+                reports.Fail(wxString::Format(_("Couldn't delete meeting directory '%s'."), folder));
+        }
         delete meeting;
     }
     if (progress) progress->Update(count);

@@ -182,3 +182,12 @@ void ReportGather::DoLogRecord(wxLogLevel level, const wxString& message, const 
     }
     wxLogChain::DoLogRecord(level, message, info);
 }
+
+bool ReportedStep(const std::function<bool()>& step, const wxString& general)
+{
+    ReportGather reports;
+    if (step())
+        return true;
+    reports.Fail(general);
+    return false;
+}

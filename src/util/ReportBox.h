@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/log.h>
 
+#include <functional>
 #include <vector>
 
 class wxStaticText;
@@ -77,6 +78,9 @@ public:
 
     // Reports the failure: general, then every cause held, in one box.
     void Fail(const wxString& general);
+    // Lets the causes held go unshown: another box says the failure with its
+    // cause. They are in the log file already.
+    void Drop() { held_.clear(); }
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
@@ -89,6 +93,10 @@ private:
     std::vector<Held> held_;
     bool passing_ = false;
 };
+
+// Runs step, a part of a task that names its own failure: when step fails,
+// general and the causes step reported are shown in one box. step's result.
+bool ReportedStep(const std::function<bool()>& step, const wxString& general);
 
 // The key a log record carries when its failure happened on its own.
 extern const char kUnaskedReportKey[];

@@ -13,6 +13,8 @@
 #include <wx/intl.h>
 #include <wx/process.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -43,8 +45,17 @@ long Execute(const wxArrayString& args, int flags, wxProcess* watcher = nullptr)
     for (const auto& arg : utf8)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
-    wxWindowDisabler disabler;
-    return wxExecute(argv.data(), flags | wxEXEC_NODISABLE, watcher);
+    // Disabling takes the keyboard focus from the field the user types in;
+    // it is given back, or the keys he goes on typing would reach nothing.
+    wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
+    long result;
+    {
+        wxWindowDisabler disabler;
+        result = wxExecute(argv.data(), flags | wxEXEC_NODISABLE, watcher);
+    }
+    if (focus)
+        focus->SetFocus();
+    return result;
 }
 
 // xdg-open hands the document on and ends; when it finds no program that

@@ -176,11 +176,11 @@ TEST_F(FakeDesktop, AnOpenerThatFailsLaterIsReported)
     }
 }
 
-// An opener that fails while the user types in another window is told at
-// once, in a box beside that window: the keyboard stays with the field being
-// typed in (the X server's focus, which typed keys follow, included), so no
-// key meant for it can answer the box.
-TEST(OpenerFailure, LeavesTheKeyboardWithTheFieldBeingTyped)
+// An opener that fails while the host types in another window is told at
+// once, in a box beside that window, and the keyboard stays with the field:
+// keys typed for real through the X server (XTest, as a keyboard's are) on
+// both sides of the box's appearance all land in the field, none in the box.
+TEST(OpenerFailure, KeysTypedMeanwhileStayInTheField)
 {
     TempDir dir;
     EnvGuard env;
@@ -188,6 +188,11 @@ TEST(OpenerFailure, LeavesTheKeyboardWithTheFieldBeingTyped)
     WriteBytes(dir.File("xdg-open"), "#!/bin/sh\nwhile [ ! -e '" + gate + "' ]; do sleep 0.05; done\nexit 3\n");
     chmod(dir.File("xdg-open").c_str(), 0755);
     env.Set("PATH", dir.Path() + ":" + getenv("PATH"));
+    // xdg-open ends whatever the test's outcome.
+    struct Gate {
+        std::string path;
+        ~Gate() { WriteBytes(path, ""); }
+    } opened{gate};
     // The program's own target shows the boxes, as it does for the user.
     struct ShownReports : ReportLog {
         wxLog* previous = wxLog::SetActiveTarget(this);
@@ -201,10 +206,9 @@ TEST(OpenerFailure, LeavesTheKeyboardWithTheFieldBeingTyped)
         RunCommand({"xdotool", "getwindowfocus", "getwindowname"}, &name);
         return name;
     };
-    const auto fieldHasKeyboard = [&] { return wxWindow::FindFocus() == field && xFocus() == "Your name\n"; };
     // The window manager gives the frame the keyboard when it is raised.
     if (!WaitFor([&] {
-            if (fieldHasKeyboard())
+            if (wxWindow::FindFocus() == field && xFocus() == "Your name\n")
                 return true;
             frame->Raise();
             field->SetFocus();
@@ -213,6 +217,8 @@ TEST(OpenerFailure, LeavesTheKeyboardWithTheFieldBeingTyped)
         frame->Destroy();
         FAIL() << "the field never had the keyboard; the X focus is on " << xFocus();
     }
+    // Typed as a keyboard types: to whatever window has the X focus.
+    const auto type = [](const char* text) { return RunCommand({"xdotool", "type", "--delay", "20", text}); };
     auto shownBox = []() -> ReportBox* {
         for (wxWindow* window : wxTopLevelWindows)
             if (auto* box = dynamic_cast<ReportBox*>(window); box && box->IsShownOnScreen())
@@ -220,22 +226,36 @@ TEST(OpenerFailure, LeavesTheKeyboardWithTheFieldBeingTyped)
         return nullptr;
     };
 
+    // The launch disables the program's windows for a moment: the keys typed
+    // after it still reach the field.
     EXPECT_TRUE(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false));
-    field->ChangeValue("Nora ");
-    WriteBytes(gate, "");
+    ASSERT_EQ(type("Nora "), 0);
+    ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "Nora "; })) << field->GetValue();
+    WriteBytes(opened.path, "");
     // Shown as xdg-open ends, while the frame's loop runs: no idle time or
     // key press is needed for it.
     EXPECT_TRUE(WaitFor([&] { return shownBox() != nullptr; }));
     ReportBox* box = shownBox();
     ASSERT_NE(box, nullptr);
-    // Typed keys go where the X server's focus is: still the frame.
-    EXPECT_EQ(xFocus(), "Your name\n");
     EXPECT_FALSE(box->IsModal());
     wxString shown = box->GetTextControl()->GetLabelText();
     shown.Replace("\n", " ");
     EXPECT_NE(shown.Find("no program is set up"), wxNOT_FOUND) << shown;
-    EXPECT_EQ(field->GetValue(), "Nora ");
-    box->Destroy();
+    // Any key the box got would reach it here first (a space or Return would
+    // also answer it and close it).
+    std::vector<int> boxKeys;
+    box->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& event) {
+        boxKeys.push_back(event.GetKeyCode());
+        event.Skip();
+    });
+
+    ASSERT_EQ(type("Newcomer"), 0);
+    EXPECT_TRUE(WaitFor([&] { return field->GetValue() == "Nora Newcomer"; })) << field->GetValue();
+    EXPECT_EQ(xFocus(), "Your name\n");
+    EXPECT_EQ(shownBox(), box);
+    EXPECT_TRUE(boxKeys.empty());
+    if (shownBox() == box)
+        box->Destroy();
     frame->Destroy();
 }
 

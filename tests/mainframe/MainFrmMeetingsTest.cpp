@@ -708,6 +708,17 @@ protected:
 
     NRoomDlg* EnterSiteRoom()
     {
+        PublishSiteRoom();
+        testsupport::MessageCapture messages;
+        EXPECT_TRUE(frame->EnterRoom(1));
+        NRoomDlg* room = frame->GetRoom(-1);
+        EXPECT_TRUE(room && room->entered);
+        frame->UpdateControls();
+        return room;
+    }
+    // The room on the site and in the settings, selected and not entered yet.
+    void PublishSiteRoom()
+    {
         EXPECT_TRUE(site.MakeRoomFolder("room1", kHostId, kHostCode));
         EXPECT_TRUE(testsupport::WriteBytes(site.Path("room1/ngetversion.php"),
                                             "<?php header('Content-Type: text/plain'); echo '" +
@@ -733,12 +744,6 @@ protected:
         Build();
         frame->Initialize(true);
         frame->SelectRoom(frame->FindRoomIndex(kRoomId));
-        testsupport::MessageCapture messages;
-        EXPECT_TRUE(frame->EnterRoom(1));
-        NRoomDlg* room = frame->GetRoom(-1);
-        EXPECT_TRUE(room && room->entered);
-        frame->UpdateControls();
-        return room;
     }
     // Enters the room and makes its one meeting with New Meeting; null when that failed.
     NMeetingInfoDlg* NewMeetingInSiteRoom()
@@ -765,6 +770,25 @@ protected:
 
     testsupport::TestSite site;
 };
+
+// A room whose meetings the site cannot list is not entered, and says so in
+// one box: what failed, with the listing's own cause under it.
+TEST_F(MainFrmMeetingSiteTest, AnUnlistedRoomSaysWhyInOneBox)
+{
+    PublishSiteRoom();
+    std::filesystem::remove(site.Path("room1/nmeetings"));
+    ASSERT_TRUE(testsupport::WriteBytes(site.Path("room1/nmeetings"), "not a folder"));
+    testsupport::MessageCapture messages;
+    testsupport::ErrorCapture errors;
+    frame->EnterRoom(1);
+    EXPECT_FALSE(frame->GetRoom(-1)->entered);
+    std::string all;
+    for (const wxString& error : errors.errors)
+        all += Narrow(error) + " | ";
+    ASSERT_EQ(errors.errors.size(), 1u) << all;
+    EXPECT_TRUE(errors.errors[0].StartsWith("Couldn't download information from server.\n")) << all;
+    EXPECT_TRUE(errors.errors[0].Contains("Couldn't list directory 'nmeetings'")) << all;
+}
 
 TEST_F(MainFrmMeetingSiteTest, NewMeetingsRenamingAndDeletionReachTheSite)
 {
@@ -885,6 +909,22 @@ TEST_F(MainFrmMeetingSiteTest, DeletionRefusedForRunningMeetingVisitorAndCancel)
         Command(10025);
     }
     EXPECT_TRUE(std::filesystem::exists(folder));
+    room->LoginAsHost = true;
+    // The site refuses: one box names the meeting's folder and the site's answer.
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(testsupport::WriteBytes(folder, "not a folder"));
+    {
+        DialogScript script({Answer(wxID_YES)});
+        Command(10025);
+    }
+    EXPECT_EQ(room->meetings.size(), 1u);
+    std::string all;
+    for (const wxString& error : errors.errors)
+        all += Narrow(error) + " | ";
+    ASSERT_EQ(errors.errors.size(), 1u) << all;
+    EXPECT_TRUE(errors.errors[0].StartsWith(
+        wxString::Format("Couldn't delete meeting directory '%s'.\n", meeting->GetFolder())))
+        << all;
 }
 
 // The question names what goes with the meeting and cannot be made again.

@@ -137,6 +137,24 @@ TEST_F(MainFrmRoomEditTest, PropertiesRepublishWhatChangedAndCancelKeepsPendingU
     }
     EXPECT_TRUE(OnSite("room1/mylogo.jpg"));
     EXPECT_EQ(Narrow(room->logo), site.Url("room1/mylogo.jpg"));
+
+    // A logo that cannot be read: one box says the room was not saved and why.
+    std::filesystem::remove(logo);
+    ASSERT_TRUE(testsupport::WriteBytes(logo, "no picture"));
+    {
+        DialogAnswers answers([&](wxDialog*) {
+            room->logo = Wide(logo);
+            return wxID_OK;
+        });
+        testsupport::ErrorCapture errors;
+        Command(10029);
+        std::string all;
+        for (const wxString& error : errors.errors)
+            all += Narrow(error) + " | ";
+        ASSERT_EQ(errors.errors.size(), 1u) << all;
+        EXPECT_TRUE(errors.errors[0].StartsWith("Couldn't save meeting room.\n")) << all;
+        EXPECT_TRUE(errors.errors[0].Contains(Wide(logo))) << all;
+    }
 }
 
 TEST_F(MainFrmRoomEditTest, AVisitorsRoomHasNoPropertiesAndNoUpdate)

@@ -463,4 +463,24 @@ TEST_F(MainFrmCreateRoomTest, ANewRoomIsPublishedAddedAndEntered)
     EXPECT_EQ(frame->GetRoom(1), nullptr);
 }
 
+// A site out of reach is said in one box, the network's, with its cause.
+TEST_F(MainFrmCreateRoomTest, ASiteOutOfReachIsSaidOnce)
+{
+    Build();
+    frame->Initialize(true);
+    UseSiteProfile(false);
+    site.Stop();
+    testsupport::MessageCapture log;
+    testsupport::ErrorCapture errors;
+    FolderAnswers answers({"my room"});
+    EXPECT_FALSE(frame->CreateRoom());
+    std::string all;
+    for (const wxString& error : errors.errors)
+        all += Narrow(error) + " | ";
+    EXPECT_TRUE(errors.errors.empty()) << all;
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_NE(answers.messages[0].find("network connection"), std::string::npos) << answers.messages[0];
+    EXPECT_EQ(frame->GetRoom(0), nullptr);
+}
+
 }  // namespace
