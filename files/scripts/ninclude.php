@@ -568,28 +568,48 @@ function nq_guess_window($guesses, $now)
     return array('since' => (int)$guesses['since'], 'wrong' => (int)$guesses['wrong']);
 }
 
-// The private folder of the guess records: a folder of the scripts' own folder
-// with a random name beginning with a dot (denied by the folder's access
-// rules) and an empty default page, so that no web server lists or serves it.
-// Made (when $create) at the site's first wrong guess or proof of a right
-// code (nq_guess_prove); null when there is none
-// or it cannot be had (the version folder may be closed to the server's user).
+// The private folder of the guess records: a folder with a random name
+// beginning with a dot (denied by the access rules) and an empty default
+// page, so that no web server lists or serves it. It lies in the scripts' own
+// folder, or where the server's user may not change that one (scripts
+// uploaded over FTP by a user other than the one PHP runs as), in the site
+// folder above it, where the scripts make the rooms: guesses are counted
+// wherever the scripts can keep a room. Made (when $create) at the site's
+// first wrong guess or proof of a right code (nq_guess_prove); null when
+// there is none or neither folder can be written.
 function nq_guess_folder($create)
 {
     static $dir = null;
     if ($dir !== null) {
         return $dir;
     }
-    $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+    $places = array(__DIR__, dirname(__DIR__));
+    $found = array();
+    foreach ($places as $place) {
+        $found = glob($place . '/.nguard_*', GLOB_ONLYDIR);
+        if ($found) {
+            break;
+        }
+    }
     if (!$found && !$create) {
         return null;
     }
     if (!$found) {
+        $place = null;
+        foreach ($places as $candidate) {
+            if (!is_link($candidate) && is_dir($candidate) && is_writable($candidate)) {
+                $place = $candidate;
+                break;
+            }
+        }
+        if ($place === null) {
+            return null;
+        }
         // Made under a lock, so that requests sent side by side to a new site
         // all count in one folder. The lock is a PHP file that answers as a
         // missing file does, so that where no access rules are read a request
         // for it does not tell that someone guessed wrong.
-        $lockFile = __DIR__ . '/.nguard_lock.php';
+        $lockFile = $place . '/.nguard_lock.php';
         if (is_link($lockFile)) {
             return null;
         }
@@ -602,10 +622,10 @@ function nq_guess_folder($create)
             fflush($lock);
         }
         // The plain lock of earlier builds answered 200 to anyone who asked.
-        @unlink(__DIR__ . '/.nguard_lock');
-        $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+        @unlink($place . '/.nguard_lock');
+        $found = glob($place . '/.nguard_*', GLOB_ONLYDIR);
         if (!$found) {
-            $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
+            $made = $place . '/' . nq_random_name('.nguard_', '');
             if (!@mkdir($made, 0700)) {
                 return null;
             }

@@ -7,6 +7,7 @@
 #include "net/HiddenSiteFile.h"
 #include "support/ApacheServer.h"
 #include "support/OwnNetwork.h"
+#include "support/ReadOnlyMount.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
@@ -74,6 +75,16 @@ protected:
                                        "code=" + code})
                                   .body);
         return replies;
+    }
+    // Replies to wrong codes of one client: ten checked, then every one refused.
+    static void ExpectRefusedAfterTen(const std::vector<std::string>& replies)
+    {
+        for (size_t i = 0; i < replies.size(); ++i) {
+            if (i < 10)
+                EXPECT_EQ("ERROR: not authorized", replies[i]) << i;
+            else
+                EXPECT_EQ(0u, replies[i].rfind(kTooMany, 0)) << i << ": " << replies[i];
+        }
     }
     std::string Password(const std::string& address, const std::string& password) const
     {
@@ -149,13 +160,7 @@ TEST_P(SiteGuessingTest, WrongGuessesAreRefusedPerClientAfterAFew)
 
     // A guesser is refused after ten wrong codes, the right one included,
     // whichever script he turns to.
-    const std::vector<std::string> replies = Logins("127.0.0.3", std::vector<std::string>(12, "guess"));
-    for (size_t i = 0; i < replies.size(); ++i) {
-        if (i < 10)
-            EXPECT_EQ("ERROR: not authorized", replies[i]) << i;
-        else
-            EXPECT_EQ(0u, replies[i].rfind(kTooMany, 0)) << i << ": " << replies[i];
-    }
+    ExpectRefusedAfterTen(Logins("127.0.0.3", std::vector<std::string>(12, "guess")));
     EXPECT_EQ(0u, Logins("127.0.0.3", {"code1"})[0].rfind(kTooMany, 0));
     EXPECT_EQ(0u, Password("127.0.0.3", kPassword).rfind(kTooMany, 0));
     EXPECT_EQ(0u, Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=mkdir&arg1=x"),
@@ -174,6 +179,37 @@ TEST_P(SiteGuessingTest, WrongGuessesAreRefusedPerClientAfterAFew)
     Age(15 * 60);
     EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.3", {"code1"}));
     EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.0.5", kPassword));
+}
+
+// A version folder that the server's user may not change, as where the
+// scripts were uploaded over FTP by another user than the one PHP runs as.
+class ReadOnlyVersionFolderTest : public SiteGuessingTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ("", mount_.Error());
+        SiteGuessingTest::SetUp();
+        ASSERT_TRUE(mount_.MakeReadOnly(site.Path(site.Settings().version))) << mount_.Error();
+    }
+
+    ReadOnlyMount mount_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, ReadOnlyVersionFolderTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(ReadOnlyVersionFolderTest, WrongGuessesAreCountedInTheSiteFolder)
+{
+    ExpectRefusedAfterTen(Logins("127.0.0.3", std::vector<std::string>(12, "guess")));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ("ERROR: wrong password", Password("127.0.0.5", kSameSum)) << i;
+    EXPECT_EQ(0u, Password("127.0.0.5", kPassword).rfind(kTooMany, 0));
+    EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.4", {"code1"}));
+
+    // The records lie in a private folder of the site folder, beside the rooms.
+    int records = 0;
+    for (const auto& entry : fs::directory_iterator(site.Path("")))
+        if (entry.path().filename().string().rfind(".nguard_", 0) == 0 && entry.is_directory()) ++records;
+    EXPECT_EQ(1, records);
 }
 
 TEST_P(SiteGuessingTest, GuessesSentSideBySideGetNoMoreTries)
