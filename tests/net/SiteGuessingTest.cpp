@@ -508,6 +508,41 @@ TEST_P(NeighbourGuessingTest, NeighboursNeverLockOutAHostWhoGaveTheRightCode)
     }
 }
 
+TEST_P(NeighbourGuessingTest, AProofHoldsForItsOwnRoomOnly)
+{
+    // The host proves himself in his room; a co-tenant of the site, host of a
+    // room of his own, proves nine addresses of one /24 with his own code.
+    ASSERT_TRUE(site.MakeRoomFolder("roomb", "guest", "codeb"));
+    ASSERT_TRUE(site.WriteStub("roomb"));
+    const std::string host = "127.0.4.1";
+    ASSERT_EQ("OK", Login(host, "code1"));
+    std::vector<std::string> guessers, passwordGuessers;
+    for (int i = 2; i < 11; ++i) {
+        guessers.push_back("127.0.4." + std::to_string(i));
+        passwordGuessers.push_back("127.0.5." + std::to_string(i));
+    }
+    for (const std::vector<std::string>* addresses : {&guessers, &passwordGuessers})
+        for (const std::string& address : *addresses)
+            ASSERT_EQ("OK", Request(UrlFor("roomb/" + site.StubName() + "?s=nftp&cmd=login", address),
+                                    {"--interface", address, "--data-urlencode", "id=guest", "--data-urlencode",
+                                     "code=codeb"})
+                                .body);
+
+    // His proofs lift nothing in the other room: its code and its meeting's
+    // password are checked 80 times from his /24, as for anyone.
+    EXPECT_EQ(80, GuessWrong(guessers)["ERROR: not authorized"]);
+    int passwords = 0;
+    for (const std::string& address : passwordGuessers)
+        for (int i = 0; i < 10; ++i) passwords += Password(address, "guess") == "ERROR: wrong password";
+    EXPECT_EQ(80, passwords);
+
+    // The host, proven in his own room, still opens it and finds the event
+    // folder of his password meeting.
+    EXPECT_EQ("OK", Login(host, "code1"));
+    EXPECT_EQ("OK", StartMeeting(host));
+    EXPECT_EQ("OK\n" + std::string(kFolder), Password(host, kPassword));
+}
+
 // A site as scripts/prepare-site writes it, under Apache with Debian's
 // configuration; parameter: what the host allows in ".htaccess".
 class PreparedSiteTest : public ::testing::TestWithParam<const char*> {
