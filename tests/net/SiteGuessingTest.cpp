@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <regex>
 
@@ -99,9 +102,17 @@ protected:
     std::map<std::string, int> SideBySide(const std::string& address, const std::string& path,
                                           const std::vector<std::string>& bodies) const
     {
+        return SideBySide(std::vector<std::string>(bodies.size(), address), path, bodies);
+    }
+    // The same, each post from the address of the same place in addresses.
+    std::map<std::string, int> SideBySide(const std::vector<std::string>& addresses, const std::string& path,
+                                          const std::vector<std::string>& bodies) const
+    {
         std::vector<int> sockets;
         std::vector<std::string> requests;
-        for (const std::string& body : bodies) {
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            const std::string& body = bodies[b];
+            const std::string& address = addresses[b];
             requests.push_back("POST /" + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                                std::to_string(body.size()) + "\r\n\r\n" + body);
@@ -179,6 +190,41 @@ TEST_P(SiteGuessingTest, WrongGuessesAreRefusedPerClientAfterAFew)
     Age(15 * 60);
     EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.3", {"code1"}));
     EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.0.5", kPassword));
+}
+
+TEST_P(SiteGuessingTest, ARenameWaitsForTheRenameBeforeItInTheFolder)
+{
+    // rename() replaces a file of the new name: two renames onto one name
+    // side by side could both answer OK with one file lost. Renames into a
+    // folder hold a lock of the folder itself from their check of the new
+    // name to the rename. The test holds that lock as a rename in progress
+    // would, sends a rename, and once it waits, the other rename's file
+    // arrives under the new name.
+    ASSERT_TRUE(WriteBytes(site.Path("room/a.txt"), "A"));
+    const int folder = open(site.Path("room").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_LE(0, folder);
+    ASSERT_EQ(0, flock(folder, LOCK_EX));
+    auto reply = std::async(std::launch::async, [this] {
+        return Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=rename"),
+                       {"--data", "id=host1&code=code1&arg1=a.txt&arg2=c.txt"})
+            .body;
+    });
+    struct stat st {};
+    ASSERT_EQ(0, fstat(folder, &st));
+    const std::regex waiter("-> FLOCK +ADVISORY +WRITE +[0-9]+ [0-9a-f]+:[0-9a-f]+:" + std::to_string(st.st_ino) + " ");
+    bool waits = false;
+    for (int i = 0; i < 3000 && !waits; ++i) {
+        if (reply.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) break;
+        waits = std::regex_search(ReadBytes("/proc/locks"), waiter);
+    }
+    ASSERT_TRUE(waits) << (reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? reply.get() : "");
+    ASSERT_TRUE(WriteBytes(site.Path("room/c.txt"), "C"));
+    ASSERT_EQ(0, flock(folder, LOCK_UN));
+    close(folder);
+
+    EXPECT_EQ("ERROR: the new name exists", reply.get());
+    EXPECT_EQ("A", ReadBytes(site.Path("room/a.txt")));
+    EXPECT_EQ("C", ReadBytes(site.Path("room/c.txt")));
 }
 
 // A version folder that the server's user may not change, as where the
