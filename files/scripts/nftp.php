@@ -241,12 +241,26 @@ function nftp_rename()
     } else {
         nq_check_file_name($newName);
     }
+    // Renames into one folder run one at a time (under a lock of the folder
+    // itself), since rename() replaces a file of the new name: of two renames
+    // onto one name side by side one finds it taken, and no file is lost
+    // while both answer OK.
+    $lock = @fopen($newDir, 'rb');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        nq_error('cannot rename');
+    }
+    clearstatcache();
+    if (!file_exists($old) && !is_link($old)) {
+        nq_error('not found');
+    }
     if (file_exists($new) || is_link($new)) {
         nq_error('the new name exists');
     }
     if (!@rename($old, $new)) {
         nq_error('cannot rename');
     }
+    flock($lock, LOCK_UN);
+    fclose($lock);
     nq_ok();
 }
 

@@ -531,20 +531,22 @@ function nq_authorized($folderReal)
     }
     return nq_guess(function () use ($folderReal, $id, $code) {
         return nq_host_files_match($folderReal, $id, $code);
-    }, true);
+    }, true, $folderReal);
 }
 
-// True when a host file of the folder or of one above it up to the site folder
-// holds the code; every folder on the way is checked alike.
+// The folder whose host file holds the code, the folder's own or that of one
+// above it up to the site folder, or false; every folder on the way is
+// checked alike.
 function nq_host_files_match($folderReal, $id, $code)
 {
     $dir = $folderReal;
+    $found = false;
     while (true) {
-        if (nq_host_file_matches($dir, $id, $code)) {
-            return true;
+        if (nq_host_file_matches($dir, $id, $code) && $found === false) {
+            $found = $dir;
         }
         if ($dir === nq_root()) {
-            return false;
+            return $found;
         }
         $dir = dirname($dir);
     }
@@ -597,30 +599,34 @@ function nq_secret_decoy()
 // few times is never refused, and the addresses of one network (the 256 of an
 // IPv4 /24, the /64s of an IPv6 /48) share one allowance. A client that gave
 // a room's right code within $NQ_GUESS_PROOF_AGE seconds is refused for its
-// own count only: neighbours guessing wrong from its wider networks never
-// lock a host out who proved himself (see nq_guess_proven).
+// own count only in that room (and its meetings): neighbours guessing wrong
+// from its wider networks never lock a host out who proved himself, while
+// the proofs of a login of another room lift nothing here (see
+// nq_guess_proven).
 $NQ_GUESS_FREE = 10;
 $NQ_GUESS_WIDER = 8;
 $NQ_GUESS_WINDOW = 900;
 $NQ_GUESS_PROOF_AGE = 86400;
 
-// Runs one check of a guessed secret ($check returns true for the right one)
-// for the client; a refused client is answered "too many wrong attempts"
-// before anything is compared. The client's record stays locked from its
+// Runs one check of a guessed secret ($check returns false for a wrong one)
+// of the folder $folder (the site folder when null) for the client; a
+// refused client is answered "too many wrong attempts" before anything is
+// compared. The client's record stays locked from its
 // reading to the count of a wrong guess, so that guesses sent side by side
 // are checked one after the other and none gets past the limit. Only wrong
 // guesses are written down (a client that never guessed wrong keeps no
 // record), each request once however often it is checked. A right answer
-// with $proves (a room's code, never a meeting password that attendees share)
-// proves the client at its finest level.
-function nq_guess($check, $proves = false)
+// with $proves (a room's code, never a meeting password that attendees share;
+// $check then returns the folder of the host file that holds it) proves the
+// client at its finest level for that folder.
+function nq_guess($check, $proves = false, $folder = null)
 {
     global $NQ_GUESS_FREE, $NQ_GUESS_WIDER, $NQ_GUESS_WINDOW;
     static $counted = false;
     $now = time();
     // The records of every level, finest first: requests lock them in one order.
     $keys = nq_client_keys();
-    $proven = nq_guess_proven($keys[0], $now);
+    $proven = nq_guess_proven($keys[0], $folder === null ? nq_root() : $folder, $now);
     $records = array();
     $counts = array();
     $refused = null;
@@ -639,7 +645,8 @@ function nq_guess($check, $proves = false)
         nq_error('too many wrong attempts, try again in '
             . max(1, (int)ceil(($refused + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
     }
-    $right = (bool)$check();
+    $answer = $check();
+    $right = $answer !== false && $answer !== null;
     $wrong = !$right && !$counted;
     foreach ($keys as $level => $key) {
         if ($wrong && $records[$level] === null) {
@@ -658,45 +665,70 @@ function nq_guess($check, $proves = false)
     if ($wrong) {
         $counted = true;
     }
-    if ($right && $proves) {
-        nq_guess_prove($keys[0], $proven, $now);
+    if ($right && $proves && is_string($answer)) {
+        nq_guess_prove($keys[0], $answer, $now);
     }
     return $right;
 }
 
 // The time at which the client of the finest-level key last proved itself
-// within $NQ_GUESS_PROOF_AGE seconds, else false. A proof is an empty file
-// "<key>.proof" in the folder of the records, its modification time the
-// proof's: only a right room code writes one (nq_guess), nothing a client
-// sends names or dates it, and it goes a day after its client's last right code.
-function nq_guess_proven($key, $now)
+// within $NQ_GUESS_PROOF_AGE seconds for the folder (real path) or a folder
+// above it up to the site folder, else false. A proof is an empty file
+// "<key>-<digest of the folder>.proof" in the folder of the records, its
+// modification time the proof's: only a right room code writes one, for the
+// folder of the host file that holds it (nq_guess), nothing a client sends
+// names or dates it, and it goes a day after its client's last right code
+// there. A login of another room (a co-tenant of the site, who could prove
+// any number of his addresses) proves nothing for this one.
+function nq_guess_proven($key, $folder, $now)
 {
     global $NQ_GUESS_PROOF_AGE;
     $dir = nq_guess_folder(false);
-    $file = $dir === null ? null : $dir . '/' . $key . '.proof';
-    if ($file === null || is_link($file) || !is_file($file)) {
+    if ($dir === null || !is_string($folder)) {
         return false;
     }
-    $time = @filemtime($file);
-    return $time !== false && $time > $now - $NQ_GUESS_PROOF_AGE ? $time : false;
+    $top = dirname(__DIR__);
+    $newest = false;
+    for ($i = 0; $i < 64; $i++) {
+        $file = nq_guess_proof_file($dir, $key, $folder);
+        $time = !is_link($file) && is_file($file) ? @filemtime($file) : false;
+        if ($time !== false && $time > $now - $NQ_GUESS_PROOF_AGE) {
+            $newest = max((int)$newest, $time);
+        }
+        // Up to the site folder beside the scripts' own, or the folder of
+        // the script asked for where the site lies elsewhere.
+        if ($folder === $top || $folder === nq_root() && strpos($folder, $top . '/') !== 0
+            || dirname($folder) === $folder) {
+            break;
+        }
+        $folder = dirname($folder);
+    }
+    return $newest;
 }
 
-// Records that the client of the key gave a room's right code now. A proof
-// less than an hour old is left as it is, so that a host's every request
-// does not write. Now and then the proofs of clients quiet for a day go, so
-// that the records hold at most one small file per address that proved
-// itself within a day.
-function nq_guess_prove($key, $proven, $now)
+// The proof file of the key for the folder (real path) in the records' folder $dir.
+function nq_guess_proof_file($dir, $key, $folder)
+{
+    return $dir . '/' . $key . '-' . substr(hash('sha256', $folder), 0, 16) . '.proof';
+}
+
+// Records that the client of the key gave the right code of a host file of
+// the folder now. A proof less than an hour old is left as it is, so that a
+// host's every request does not write. Now and then the proofs of clients
+// quiet for a day go, so that the records hold at most one small file per
+// address and room proven within a day.
+function nq_guess_prove($key, $folder, $now)
 {
     global $NQ_GUESS_PROOF_AGE;
-    if ($proven !== false && $proven > $now - 3600) {
-        return;
-    }
     $dir = nq_guess_folder(true);
     if ($dir === null) {
         return;
     }
-    $file = $dir . '/' . $key . '.proof';
+    $file = nq_guess_proof_file($dir, $key, $folder);
+    $proven = !is_link($file) && is_file($file) ? @filemtime($file) : false;
+    if ($proven !== false && $proven > $now - 3600) {
+        return;
+    }
     if (is_link($file) || !@touch($file, $now)) {
         error_log('cannot write the proof of a right code in ' . $dir);
     }
@@ -719,28 +751,48 @@ function nq_guess_window($guesses, $now)
     return array('since' => (int)$guesses['since'], 'wrong' => (int)$guesses['wrong']);
 }
 
-// The private folder of the guess records: a folder of the scripts' own folder
-// with a random name beginning with a dot (denied by the folder's access
-// rules) and an empty default page, so that no web server lists or serves it.
-// Made (when $create) at the site's first wrong guess or proof of a right
-// code (nq_guess_prove); null when there is none
-// or it cannot be had (the version folder may be closed to the server's user).
+// The private folder of the guess records: a folder with a random name
+// beginning with a dot (denied by the access rules) and an empty default
+// page, so that no web server lists or serves it. It lies in the scripts' own
+// folder, or where the server's user may not change that one (scripts
+// uploaded over FTP by a user other than the one PHP runs as), in the site
+// folder above it, where the scripts make the rooms: guesses are counted
+// wherever the scripts can keep a room. Made (when $create) at the site's
+// first wrong guess or proof of a right code (nq_guess_prove); null when
+// there is none or neither folder can be written.
 function nq_guess_folder($create)
 {
     static $dir = null;
     if ($dir !== null) {
         return $dir;
     }
-    $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+    $places = array(__DIR__, dirname(__DIR__));
+    $found = array();
+    foreach ($places as $place) {
+        $found = glob($place . '/.nguard_*', GLOB_ONLYDIR);
+        if ($found) {
+            break;
+        }
+    }
     if (!$found && !$create) {
         return null;
     }
     if (!$found) {
+        $place = null;
+        foreach ($places as $candidate) {
+            if (!is_link($candidate) && is_dir($candidate) && is_writable($candidate)) {
+                $place = $candidate;
+                break;
+            }
+        }
+        if ($place === null) {
+            return null;
+        }
         // Made under a lock, so that requests sent side by side to a new site
         // all count in one folder. The lock is a PHP file that answers as a
         // missing file does, so that where no access rules are read a request
         // for it does not tell that someone guessed wrong.
-        $lockFile = __DIR__ . '/.nguard_lock.php';
+        $lockFile = $place . '/.nguard_lock.php';
         if (is_link($lockFile)) {
             return null;
         }
@@ -753,10 +805,10 @@ function nq_guess_folder($create)
             fflush($lock);
         }
         // The plain lock of earlier builds answered 200 to anyone who asked.
-        @unlink(__DIR__ . '/.nguard_lock');
-        $found = glob(__DIR__ . '/.nguard_*', GLOB_ONLYDIR);
+        @unlink($place . '/.nguard_lock');
+        $found = glob($place . '/.nguard_*', GLOB_ONLYDIR);
         if (!$found) {
-            $made = __DIR__ . '/' . nq_random_name('.nguard_', '');
+            $made = $place . '/' . nq_random_name('.nguard_', '');
             if (!@mkdir($made, 0700)) {
                 return null;
             }
@@ -865,8 +917,9 @@ function nq_room_authorized()
     }
     $room = nq_room_folder();
     return nq_guess(function () use ($room, $id, $code) {
-        return ($room !== null && nq_host_file_matches($room, $id, $code))
-            || nq_host_files_match(nq_root(), $id, $code);
+        $inRoom = $room !== null && nq_host_file_matches($room, $id, $code);
+        $found = nq_host_files_match(nq_root(), $id, $code);
+        return $found !== false ? $found : ($inRoom ? $room : false);
     }, true);
 }
 

@@ -7,12 +7,15 @@
 #include "net/HiddenSiteFile.h"
 #include "support/ApacheServer.h"
 #include "support/OwnNetwork.h"
+#include "support/ReadOnlyMount.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <regex>
 
@@ -75,6 +79,16 @@ protected:
                                   .body);
         return replies;
     }
+    // Replies to wrong codes of one client: ten checked, then every one refused.
+    static void ExpectRefusedAfterTen(const std::vector<std::string>& replies)
+    {
+        for (size_t i = 0; i < replies.size(); ++i) {
+            if (i < 10)
+                EXPECT_EQ("ERROR: not authorized", replies[i]) << i;
+            else
+                EXPECT_EQ(0u, replies[i].rfind(kTooMany, 0)) << i << ": " << replies[i];
+        }
+    }
     std::string Password(const std::string& address, const std::string& password) const
     {
         return Request(site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npassword"),
@@ -88,9 +102,17 @@ protected:
     std::map<std::string, int> SideBySide(const std::string& address, const std::string& path,
                                           const std::vector<std::string>& bodies) const
     {
+        return SideBySide(std::vector<std::string>(bodies.size(), address), path, bodies);
+    }
+    // The same, each post from the address of the same place in addresses.
+    std::map<std::string, int> SideBySide(const std::vector<std::string>& addresses, const std::string& path,
+                                          const std::vector<std::string>& bodies) const
+    {
         std::vector<int> sockets;
         std::vector<std::string> requests;
-        for (const std::string& body : bodies) {
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            const std::string& body = bodies[b];
+            const std::string& address = addresses[b];
             requests.push_back("POST /" + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                                std::to_string(body.size()) + "\r\n\r\n" + body);
@@ -149,13 +171,7 @@ TEST_P(SiteGuessingTest, WrongGuessesAreRefusedPerClientAfterAFew)
 
     // A guesser is refused after ten wrong codes, the right one included,
     // whichever script he turns to.
-    const std::vector<std::string> replies = Logins("127.0.0.3", std::vector<std::string>(12, "guess"));
-    for (size_t i = 0; i < replies.size(); ++i) {
-        if (i < 10)
-            EXPECT_EQ("ERROR: not authorized", replies[i]) << i;
-        else
-            EXPECT_EQ(0u, replies[i].rfind(kTooMany, 0)) << i << ": " << replies[i];
-    }
+    ExpectRefusedAfterTen(Logins("127.0.0.3", std::vector<std::string>(12, "guess")));
     EXPECT_EQ(0u, Logins("127.0.0.3", {"code1"})[0].rfind(kTooMany, 0));
     EXPECT_EQ(0u, Password("127.0.0.3", kPassword).rfind(kTooMany, 0));
     EXPECT_EQ(0u, Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=mkdir&arg1=x"),
@@ -174,6 +190,72 @@ TEST_P(SiteGuessingTest, WrongGuessesAreRefusedPerClientAfterAFew)
     Age(15 * 60);
     EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.3", {"code1"}));
     EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.0.5", kPassword));
+}
+
+TEST_P(SiteGuessingTest, ARenameWaitsForTheRenameBeforeItInTheFolder)
+{
+    // rename() replaces a file of the new name: two renames onto one name
+    // side by side could both answer OK with one file lost. Renames into a
+    // folder hold a lock of the folder itself from their check of the new
+    // name to the rename. The test holds that lock as a rename in progress
+    // would, sends a rename, and once it waits, the other rename's file
+    // arrives under the new name.
+    ASSERT_TRUE(WriteBytes(site.Path("room/a.txt"), "A"));
+    const int folder = open(site.Path("room").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_LE(0, folder);
+    ASSERT_EQ(0, flock(folder, LOCK_EX));
+    auto reply = std::async(std::launch::async, [this] {
+        return Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=rename"),
+                       {"--data", "id=host1&code=code1&arg1=a.txt&arg2=c.txt"})
+            .body;
+    });
+    struct stat st {};
+    ASSERT_EQ(0, fstat(folder, &st));
+    const std::regex waiter("-> FLOCK +ADVISORY +WRITE +[0-9]+ [0-9a-f]+:[0-9a-f]+:" + std::to_string(st.st_ino) + " ");
+    bool waits = false;
+    for (int i = 0; i < 3000 && !waits; ++i) {
+        if (reply.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) break;
+        waits = std::regex_search(ReadBytes("/proc/locks"), waiter);
+    }
+    ASSERT_TRUE(waits) << (reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? reply.get() : "");
+    ASSERT_TRUE(WriteBytes(site.Path("room/c.txt"), "C"));
+    ASSERT_EQ(0, flock(folder, LOCK_UN));
+    close(folder);
+
+    EXPECT_EQ("ERROR: the new name exists", reply.get());
+    EXPECT_EQ("A", ReadBytes(site.Path("room/a.txt")));
+    EXPECT_EQ("C", ReadBytes(site.Path("room/c.txt")));
+}
+
+// A version folder that the server's user may not change, as where the
+// scripts were uploaded over FTP by another user than the one PHP runs as.
+class ReadOnlyVersionFolderTest : public SiteGuessingTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ("", mount_.Error());
+        SiteGuessingTest::SetUp();
+        ASSERT_TRUE(mount_.MakeReadOnly(site.Path(site.Settings().version))) << mount_.Error();
+    }
+
+    ReadOnlyMount mount_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, ReadOnlyVersionFolderTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(ReadOnlyVersionFolderTest, WrongGuessesAreCountedInTheSiteFolder)
+{
+    ExpectRefusedAfterTen(Logins("127.0.0.3", std::vector<std::string>(12, "guess")));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ("ERROR: wrong password", Password("127.0.0.5", kSameSum)) << i;
+    EXPECT_EQ(0u, Password("127.0.0.5", kPassword).rfind(kTooMany, 0));
+    EXPECT_EQ((std::vector<std::string>{"OK"}), Logins("127.0.0.4", {"code1"}));
+
+    // The records lie in a private folder of the site folder, beside the rooms.
+    int records = 0;
+    for (const auto& entry : fs::directory_iterator(site.Path("")))
+        if (entry.path().filename().string().rfind(".nguard_", 0) == 0 && entry.is_directory()) ++records;
+    EXPECT_EQ(1, records);
 }
 
 TEST_P(SiteGuessingTest, GuessesSentSideBySideGetNoMoreTries)
@@ -472,6 +554,41 @@ TEST_P(NeighbourGuessingTest, NeighboursNeverLockOutAHostWhoGaveTheRightCode)
         EXPECT_EQ(0u, Login(n.host, "code1").rfind(kTooMany, 0));
         EXPECT_EQ(0u, StartMeeting(n.host).rfind(kTooMany, 0));
     }
+}
+
+TEST_P(NeighbourGuessingTest, AProofHoldsForItsOwnRoomOnly)
+{
+    // The host proves himself in his room; a co-tenant of the site, host of a
+    // room of his own, proves nine addresses of one /24 with his own code.
+    ASSERT_TRUE(site.MakeRoomFolder("roomb", "guest", "codeb"));
+    ASSERT_TRUE(site.WriteStub("roomb"));
+    const std::string host = "127.0.4.1";
+    ASSERT_EQ("OK", Login(host, "code1"));
+    std::vector<std::string> guessers, passwordGuessers;
+    for (int i = 2; i < 11; ++i) {
+        guessers.push_back("127.0.4." + std::to_string(i));
+        passwordGuessers.push_back("127.0.5." + std::to_string(i));
+    }
+    for (const std::vector<std::string>* addresses : {&guessers, &passwordGuessers})
+        for (const std::string& address : *addresses)
+            ASSERT_EQ("OK", Request(UrlFor("roomb/" + site.StubName() + "?s=nftp&cmd=login", address),
+                                    {"--interface", address, "--data-urlencode", "id=guest", "--data-urlencode",
+                                     "code=codeb"})
+                                .body);
+
+    // His proofs lift nothing in the other room: its code and its meeting's
+    // password are checked 80 times from his /24, as for anyone.
+    EXPECT_EQ(80, GuessWrong(guessers)["ERROR: not authorized"]);
+    int passwords = 0;
+    for (const std::string& address : passwordGuessers)
+        for (int i = 0; i < 10; ++i) passwords += Password(address, "guess") == "ERROR: wrong password";
+    EXPECT_EQ(80, passwords);
+
+    // The host, proven in his own room, still opens it and finds the event
+    // folder of his password meeting.
+    EXPECT_EQ("OK", Login(host, "code1"));
+    EXPECT_EQ("OK", StartMeeting(host));
+    EXPECT_EQ("OK\n" + std::string(kFolder), Password(host, kPassword));
 }
 
 // A site as scripts/prepare-site writes it, under Apache with Debian's
