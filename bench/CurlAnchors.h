@@ -221,22 +221,29 @@ inline Job Parse(const std::vector<std::string>& args)
     return job;
 }
 
+// Resets the handle to a transfer from url with what the command sets on
+// every transfer (curl --libcurl shows it).
+inline void SetCommandDefaults(CURL* easy, const std::string& url)
+{
+    static const std::string agent = std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version;
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 102400L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 50L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+}
+
 // One transfer on its handle, its files open until Finish.
 class Running {
 public:
     Running(CURL* easy, const Transfer& transfer, FILE* stdoutFile)
         : easy_(easy), transfer_(transfer), stdout_(stdoutFile)
     {
-        curl_easy_reset(easy);
-        curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        // What the command sets on every transfer (curl --libcurl shows it).
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 102400L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent().c_str());
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 50L);
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-        curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        SetCommandDefaults(easy, transfer.url);
         if (!transfer.output.empty()) {
             if (transfer.createDirs) {
                 const size_t slash = transfer.output.rfind('/');
@@ -302,12 +309,6 @@ public:
     }
 
 private:
-    static const std::string& UserAgent()
-    {
-        static const std::string agent = std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version;
-        return agent;
-    }
-
     static size_t Write(char* data, size_t size, size_t count, void* self)
     {
         Running& running = *static_cast<Running*>(self);
@@ -538,6 +539,93 @@ private:
     std::vector<std::string> outputs_;
     size_t count_ = 0;
     ScratchFile replies_;
+};
+
+// A form post of bytes held in memory as the file part, as `curl -H "Expect:"
+// -F name=@file -F field=value` posts a file, on a kept connection: for an
+// anchor that builds its body in this process, so that it pays no file
+// between the building and the post. Run posts; Check tells whether the
+// last reply had a 2xx status and began with "OK" (the file service's
+// answer to a change), naming a fault on standard error.
+class MemoryFormPost {
+public:
+    MemoryFormPost(std::string url, std::string partName, std::string fileName,
+                   std::vector<std::pair<std::string, std::string>> fields)
+        : url_(std::move(url)), partName_(std::move(partName)), fileName_(std::move(fileName)),
+          fields_(std::move(fields)), easy_(curl_easy_init())
+    {
+        headers_ = curl_slist_append(nullptr, "Expect:");
+    }
+    ~MemoryFormPost()
+    {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(easy_);
+    }
+    MemoryFormPost(const MemoryFormPost&) = delete;
+    MemoryFormPost& operator=(const MemoryFormPost&) = delete;
+
+    bool Run(const char* data, size_t size)
+    {
+        reply_.clear();
+        status_ = 0;
+        curlanchor::SetCommandDefaults(easy_, url_);
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &MemoryFormPost::Write);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &reply_);
+        curl_mime* mime = curl_mime_init(easy_);
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, partName_.c_str());
+        curl_mime_filename(part, fileName_.c_str());
+        // Read in place, as the command reads its file: no copy of the body.
+        Body body{data, size, 0};
+        curl_mime_data_cb(part, curl_off_t(size), &MemoryFormPost::Read, nullptr, nullptr, &body);
+        for (const auto& [name, value] : fields_) {
+            curl_mimepart* field = curl_mime_addpart(mime);
+            curl_mime_name(field, name.c_str());
+            curl_mime_data(field, value.data(), value.size());
+        }
+        curl_easy_setopt(easy_, CURLOPT_MIMEPOST, mime);
+        const CURLcode code = curl_easy_perform(easy_);
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
+        curl_easy_setopt(easy_, CURLOPT_MIMEPOST, nullptr);
+        curl_mime_free(mime);
+        if (code != CURLE_OK) std::fprintf(stderr, "curl: %s: %s\n", url_.c_str(), curl_easy_strerror(code));
+        return code == CURLE_OK;
+    }
+
+    bool Check() const
+    {
+        if (status_ >= 200 && status_ <= 299 && reply_.rfind("OK", 0) == 0) return true;
+        std::fprintf(stderr, "the post was answered %ld: %.200s\n", status_, reply_.c_str());
+        return false;
+    }
+
+private:
+    struct Body {
+        const char* data;
+        size_t size;
+        size_t at;
+    };
+    static size_t Read(char* buffer, size_t size, size_t count, void* arg)
+    {
+        Body& body = *static_cast<Body*>(arg);
+        const size_t n = std::min(size * count, body.size - body.at);
+        std::memcpy(buffer, body.data + body.at, n);
+        body.at += n;
+        return n;
+    }
+    static size_t Write(char* data, size_t size, size_t count, void* reply)
+    {
+        static_cast<std::string*>(reply)->append(data, size * count);
+        return size * count;
+    }
+
+    std::string url_, partName_, fileName_;
+    std::vector<std::pair<std::string, std::string>> fields_;
+    CURL* easy_;
+    curl_slist* headers_ = nullptr;
+    std::string reply_;
+    long status_ = 0;
 };
 
 // The rmdir rounds that calling the file service's rmdir at url (with the

@@ -3,6 +3,7 @@
 // Header-only; a benchmark using it links LibXml2::LibXml2.
 #pragma once
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 
 #include <cstdio>
@@ -24,6 +25,23 @@ inline bool XmlWellFormed(const std::vector<std::string>& files)
         xmlFreeDoc(document);
     }
     return true;
+}
+
+// The canonical form (C14N 1.0) of the document in bytes, read without the
+// blank text between elements: two documents holding the same elements,
+// attributes and texts give the same form, whatever their indentation,
+// quotes, attribute order or escapes. Empty when bytes are not well-formed.
+inline std::string XmlCanonical(const std::string& bytes)
+{
+    xmlDocPtr document = xmlReadMemory(bytes.data(), int(bytes.size()), nullptr, "UTF-8",
+                                       XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!document) return std::string();
+    xmlChar* text = nullptr;
+    const int length = xmlC14NDocDumpMemory(document, nullptr, XML_C14N_1_0, nullptr, 0, &text);
+    std::string canonical = length > 0 ? std::string(reinterpret_cast<const char*>(text), size_t(length)) : "";
+    xmlFree(text);
+    xmlFreeDoc(document);
+    return canonical;
 }
 
 }  // namespace bench

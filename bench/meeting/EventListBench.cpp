@@ -1,10 +1,13 @@
 // A three-hour meeting's event list (30,000 events: chat, slides, hands,
 // labels) stored and fetched through the meeting on a test site (php -S with
 // the real scripts, or with the argument "apache" Apache with Debian's
-// mod_php). Anchors in the same run, in this process: for the store,
-// libcurl posting the same bytes to the file service's mpost command; for the
-// fetch, libcurl downloading the list plus libxml2 parsing it; each reply
-// checked (a refusal at HTTP 200 included). Prints the median of interleaved rounds
+// mod_php). Anchors in the same run, in this process: for the store, libxml2
+// building the same document from the same events (xmlNewChild, xmlNewProp)
+// and writing it to memory, and libcurl posting those bytes to the file
+// service's mpost command, as ours builds, writes and uploads the list; for
+// the fetch, libcurl downloading the list plus libxml2 parsing it. Each reply
+// is checked (a refusal at HTTP 200 included), and each round the list the
+// anchor stored must hold the same elements, attributes and texts as ours. Prints the median of interleaved rounds
 // (CurlAnchors.h) and ours / anchor (goals: store <= 1.3, fetch <= 2), and
 // what the store's parts take.
 // Run under a display (xvfb-run): the meeting is a dialog.
@@ -23,10 +26,13 @@
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +99,65 @@ void FillMeeting(NMeetingInfoDlg& meeting)
     meeting.eventsStart = 1'700'000'000;
 }
 
+// The anchor's side of the store's text: the list of the meeting's events
+// built with libxml2 from the same fields ours writes (the header values the
+// event carries, then its stored body) and written to memory, indented with
+// tabs and without a declaration as ours is. Empty for an event whose stored
+// body this anchor does not know, which ends the benchmark.
+std::string AnchorList(const NMeetingInfoDlg& meeting)
+{
+    const auto x = [](const char* text) { return reinterpret_cast<const xmlChar*>(text); };
+    const auto number = [](int64_t value, char (&buffer)[24]) {
+        *std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr = 0;
+        return reinterpret_cast<const xmlChar*>(buffer);
+    };
+    char digits[24];
+    xmlDocPtr document = xmlNewDoc(x("1.0"));
+    xmlNodePtr list = xmlNewDocNode(document, nullptr, x("eventlist"), nullptr);
+    xmlDocSetRootElement(document, list);
+    bool known = true;
+    for (const std::unique_ptr<MeetingEvent>& event : meeting.events) {
+        xmlNodePtr node = xmlNewChild(list, nullptr, x("event"), nullptr);
+        xmlNewProp(node, x("time"), number(event->time + meeting.eventsStart, digits));
+        const wxString type = event->GetType();
+        xmlNewProp(node, x("type"), x(type.utf8_str()));
+        xmlNewProp(node, x("id"), number(event->eventId, digits));
+        const uint32_t flags = event->presentFlags;
+        if (flags & EventHasUserAgent) xmlNewProp(node, x("useragent"), x(event->userAgent.utf8_str()));
+        if (flags & EventHasSenderId) xmlNewProp(node, x("from"), x(event->senderId.utf8_str()));
+        if (flags & EventHasSenderName) xmlNewProp(node, x("fromname"), x(event->senderName.utf8_str()));
+        if (flags & EventHasShowLabel) xmlNewProp(node, x("showLabel"), x(event->showLabel ? "true" : "false"));
+        if (flags & EventHasLabel) xmlNewProp(node, x("label"), x(event->label.utf8_str()));
+        if (const auto* message = dynamic_cast<const SendMessageEvent*>(event.get())) {
+            xmlNodePtr body = xmlNewChild(node, nullptr, x("message"), nullptr);
+            if (!message->text.empty()) xmlNodeAddContent(body, x(message->text.utf8_str()));
+        } else if (const auto* slide = dynamic_cast<const SendSlideEvent*>(event.get())) {
+            xmlNodePtr body = xmlNewChild(node, nullptr, x("slide"), nullptr);
+            xmlNewProp(body, x("slideurl"), x(slide->slideUrl.utf8_str()));
+            xmlNewProp(body, x("presentationid"), x(slide->presentationId.utf8_str()));
+            xmlNewProp(body, x("count"), number(slide->slideCount, digits));
+            xmlNewProp(body, x("title"), x(slide->title.utf8_str()));
+        } else if (type != "StartMeeting" && type != "EndMeeting" && type != "RaiseHand" && type != "UnraiseHand") {
+            std::fprintf(stderr, "the anchor writes no %s events\n", static_cast<const char*>(type.utf8_str()));
+            known = false;
+            break;
+        }
+    }
+    xmlTreeIndentString = "\t";
+    std::string text;
+    if (known) {
+        const auto append = [](void* out, const char* data, int length) {
+            static_cast<std::string*>(out)->append(data, size_t(length));
+            return length;
+        };
+        xmlSaveCtxtPtr save = xmlSaveToIO(append, nullptr, &text, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
+        known = save && xmlSaveDoc(save, document) >= 0;
+        known = save && xmlSaveClose(save) >= 0 && known;
+    }
+    xmlFreeDoc(document);
+    return known ? text : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -135,27 +200,43 @@ int main(int argc, char** argv)
     });
     const std::string listPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
     const std::string bytes = testsupport::ReadBytes(listPath);
+    // What both sides' lists must hold, read from ours.
+    const std::string canonical = bench::XmlCanonical(bytes);
+    if (canonical.empty()) {
+        std::fprintf(stderr, "our event list is not well-formed XML\n");
+        return 1;
+    }
     testsupport::TempDir dir;
-    const std::string copy = dir.File("nevents.xml");
-    testsupport::WriteBytes(copy, bytes);
 
     const std::string mpost = site.Url(std::string(kRoom) + "/" + site.StubName()) +
                               "?s=nftp&cmd=mpost&arg1=nmeetings%2Fmt3e8%2Fevt%2Fcopy.xml&arg2=&id=host1";
-    bench::CurlRequests curlPost;
-    // Both sides send the body at once: without "Expect:" the command would
+    // Both sides send the body at once: without "Expect:" libcurl would
     // first wait a second for a "100 Continue" that PHP's built-in server
     // never sends (our client sends none), and the row would time that wait.
-    curlPost.Add({"-H", "Expect:", "-F", "userfile=@" + copy, "-F", "code=code1"}, mpost);
+    bench::MemoryFormPost anchorPost(mpost, "userfile", "nevents.xml", {{"code", "code1"}});
     const std::string copyPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/copy.xml");
+    const double anchorText = Median("anchor text", [&] { return !AnchorList(*meeting).empty(); });
     const std::vector<bench::Side> storeSides = {
         {"UploadEvents", [&] { return meeting->UploadEvents(); }, nullptr,
          [&] { return testsupport::ReadBytes(listPath) == bytes; }},
-        {"libcurl mpost", [&] { return curlPost.Run(); }, [&] { std::remove(copyPath.c_str()); },
-         [&] { return curlPost.Check(true) && testsupport::ReadBytes(copyPath) == bytes; }},
+        {"libxml2 + libcurl mpost",
+         [&] {
+             const std::string list = AnchorList(*meeting);
+             return !list.empty() && anchorPost.Run(list.data(), list.size());
+         },
+         [&] { std::remove(copyPath.c_str()); },
+         [&] {
+             if (!anchorPost.Check()) return false;
+             if (bench::XmlCanonical(testsupport::ReadBytes(copyPath)) == canonical) return true;
+             std::fprintf(stderr, "the anchor's list does not hold the events ours holds\n");
+             return false;
+         }},
     };
-    std::printf("event list of %d events, %zu bytes; of the store (median of %d): the text %.3f s (the tree "
-                "%.3f s), UTF-8 %.3f s, the upload %.3f s\n",
-                kEvents, bytes.size(), kRuns, text, tree, utf8, upload);
+    const std::string anchorBytes = AnchorList(*meeting);
+    std::printf("event list of %d events, %zu bytes (the anchor's %zu, %s); of the store (median of %d): the "
+                "text %.3f s (the tree %.3f s), UTF-8 %.3f s, the upload %.3f s; the anchor's text %.3f s\n",
+                kEvents, bytes.size(), anchorBytes.size(), anchorBytes == bytes ? "the same bytes" : "the same events",
+                kRuns, text, tree, utf8, upload, anchorText);
     bench::PrintRow("store the event list", storeSides, bench::RunRounds(storeSides, kStoreRounds), {1.3});
 
     const std::string listUrl = site.Url(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");

@@ -28,11 +28,17 @@ void PutText(XmlNode& element, const wchar_t* name, const wxString& text)
     element.AppendAttribute(name, XmlEscape(text, false).wc_str());
 }
 
-void PutNumber(XmlNode& element, const wchar_t* name, long value) { element.AppendAttribute(name, L"").SetLong(value); }
+// The number is formatted first, so that its attribute is made with its value.
+void PutNumber(XmlNode& element, const wchar_t* name, long value)
+{
+    wchar_t digits[XmlIntegerTextSize];
+    element.AppendAttribute(name, XmlIntegerText(value, digits));
+}
 
 void PutUnsigned(XmlNode& element, const wchar_t* name, unsigned long value)
 {
-    element.AppendAttribute(name, L"").SetULong(value);
+    wchar_t digits[XmlIntegerTextSize];
+    element.AppendAttribute(name, XmlIntegerText(value, digits));
 }
 
 void PutBool(XmlNode& element, const wchar_t* name, bool value)

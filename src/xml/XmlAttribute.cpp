@@ -70,18 +70,45 @@ XmlAttribute& XmlAttribute::SetValue(const wchar_t* text)
     return *this;
 }
 
+namespace {
+
+// Widens the ASCII digits from begin to end into wide, NUL-terminated.
+void WidenDigits(const char* begin, const char* end, wchar_t* wide)
+{
+    for (; begin != end; ++begin)
+        *wide++ = static_cast<unsigned char>(*begin);
+    *wide = 0;
+}
+
+// std::to_chars: printf's integer forms without its locale and format parsing,
+// which writing an event list of many numbers would pay for each.
+template <class Integer>
+const wchar_t* IntegerText(Integer value, wchar_t (&buffer)[XmlIntegerTextSize])
+{
+    char narrow[XmlIntegerTextSize];
+    WidenDigits(narrow, std::to_chars(narrow, narrow + sizeof narrow - 1, value).ptr, buffer);
+    return buffer;
+}
+
+}  // namespace
+
+const wchar_t* XmlIntegerText(long value, wchar_t (&buffer)[XmlIntegerTextSize]) { return IntegerText(value, buffer); }
+
+const wchar_t* XmlIntegerText(unsigned long value, wchar_t (&buffer)[XmlIntegerTextSize])
+{
+    return IntegerText(value, buffer);
+}
+
 XmlAttribute& XmlAttribute::SetLong(long value)
 {
-    wchar_t buffer[32];
-    swprintf(buffer, 32, L"%ld", value);
-    return SetValue(buffer);
+    wchar_t buffer[XmlIntegerTextSize];
+    return SetValue(XmlIntegerText(value, buffer));
 }
 
 XmlAttribute& XmlAttribute::SetULong(unsigned long value)
 {
-    wchar_t buffer[32];
-    swprintf(buffer, 32, L"%lu", value);
-    return SetValue(buffer);
+    wchar_t buffer[XmlIntegerTextSize];
+    return SetValue(XmlIntegerText(value, buffer));
 }
 
 XmlAttribute& XmlAttribute::SetDouble(double value)
@@ -93,9 +120,6 @@ XmlAttribute& XmlAttribute::SetDouble(double value)
     if (result.ec != std::errc())
         return *this;
     wchar_t wide[400];
-    size_t n = result.ptr - narrow;
-    for (size_t i = 0; i < n; ++i)
-        wide[i] = static_cast<unsigned char>(narrow[i]);
-    wide[n] = 0;
+    WidenDigits(narrow, result.ptr, wide);
     return SetValue(wide);
 }

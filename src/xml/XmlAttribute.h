@@ -10,6 +10,13 @@
 // it into the record; empty when missing.
 wxString XmlTextToString(const void* text, unsigned char form);
 
+// Room for the decimal form of any 64-bit integer and its NUL.
+constexpr size_t XmlIntegerTextSize = 24;
+// The decimal form of value as printf's "%ld" / "%lu" writes it (no grouping,
+// whatever the locale), written into buffer; returns buffer.
+const wchar_t* XmlIntegerText(long value, wchar_t (&buffer)[XmlIntegerTextSize]);
+const wchar_t* XmlIntegerText(unsigned long value, wchar_t (&buffer)[XmlIntegerTextSize]);
+
 class XmlAttribute {
 public:
     explicit XmlAttribute(XmlAttributeRecord* record = nullptr) : record_(record) {}

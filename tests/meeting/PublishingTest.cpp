@@ -4,6 +4,7 @@
 // addresses handed out.
 #include "meeting/AttendeePages.h"
 #include "meeting/EventListFile.h"
+#include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingEventContent.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "meeting/RegionOptions.h"
@@ -192,6 +193,57 @@ TEST(EventListFile, UnknownTypesAreSkippedAndLabelsFilledForDisplay)
     EXPECT_EQ(written.find("[RaiseHand]"), std::string::npos) << written;
     EXPECT_EQ(written.find("label=\"Intro\""), std::string::npos) << written;
     EXPECT_NE(written.find("label=\"Mine\""), std::string::npos) << written;
+}
+
+// The exact bytes of a list holding each kind of body the list writer meets
+// (none, character data, attributes, an optional header value of each kind),
+// texts that need escaping, non-ASCII text, a negative id and a time after
+// 2038: the site's scripts and older copies of the program read these bytes.
+TEST(EventListFile, WrittenBytesStayAsTheyWere)
+{
+    NMeetingInfoDlg meeting(nullptr);
+    meeting.eventsStart = 4102444800LL;
+    const auto add = [&](std::unique_ptr<MeetingEvent> event, int64_t time, int32_t id, uint32_t flags) {
+        event->time = time;
+        event->eventId = id;
+        event->presentFlags = flags;
+        event->userAgent = "Agent/1.0 (X11)";
+        event->senderId = "u7";
+        event->senderName = Wide("Zo\u00eb \"Z\" O'Hara & <co>");
+        event->showLabel = true;
+        event->label = Wide("Frage \u2014 \u65e5\u672c");
+        meeting.events.push_back(std::move(event));
+    };
+    add(std::make_unique<StartMeetingEvent>(), 0, 1, 0);
+    add(std::make_unique<SendMessageEvent>(Wide("a < b && \"c\" > 'd'\nzweite Zeile \u00fc\u20ac")), 61, -5,
+        EventHasSenderId | EventHasSenderName);
+    const wxString title = Wide("Q&A: \u00c4nderungen");
+    add(std::make_unique<SendSlideEvent>("http://example.org/p/s1.jpg?a=1&b=2", 12, "5f3", &title), 62, 32767,
+        EventHasAll);
+    add(std::make_unique<SendMessageEvent>(wxString()), 63, 0, EventHasLabel);
+    add(std::make_unique<RaiseHandEvent>(), 64, 2147483647, EventHasUserAgent | EventHasShowLabel);
+    add(std::make_unique<EndMeetingEvent>(), 10800, -2147483647 - 1, 0);
+    const std::string expected =
+        "<eventlist>\n"
+        "\t<event time=\"4102444800\" type=\"StartMeeting\" id=\"1\"/>\n"
+        "\t<event time=\"4102444861\" type=\"SendMessage\" id=\"-5\" from=\"u7\" "
+        "fromname=\"Zo\u00eb &quot;Z&quot; O&apos;Hara &amp; &lt;co&gt;\">\n"
+        "\t\t<message>a &lt; b &amp;&amp; &quot;c&quot; &gt; &apos;d&apos;\nzweite Zeile \u00fc\u20ac</message>\n"
+        "\t</event>\n"
+        "\t<event time=\"4102444862\" type=\"SendSlide\" id=\"32767\" useragent=\"Agent/1.0 (X11)\" from=\"u7\" "
+        "fromname=\"Zo\u00eb &quot;Z&quot; O&apos;Hara &amp; &lt;co&gt;\" showLabel=\"true\" "
+        "label=\"Frage \u2014 \u65e5\u672c\">\n"
+        "\t\t<slide slideurl=\"http://example.org/p/s1.jpg?a=1&amp;b=2\" presentationid=\"5f3\" count=\"12\" "
+        "title=\"Q&amp;A: \u00c4nderungen\"/>\n"
+        "\t</event>\n"
+        "\t<event time=\"4102444863\" type=\"SendMessage\" id=\"0\" label=\"Frage \u2014 \u65e5\u672c\">\n"
+        "\t\t<message/>\n"
+        "\t</event>\n"
+        "\t<event time=\"4102444864\" type=\"RaiseHand\" id=\"2147483647\" useragent=\"Agent/1.0 (X11)\" "
+        "showLabel=\"true\"/>\n"
+        "\t<event time=\"4102455600\" type=\"EndMeeting\" id=\"-2147483648\"/>\n"
+        "</eventlist>\n";
+    EXPECT_EQ(WriteList(meeting), expected);
 }
 
 // ---------------------------------------------------------- viewer parameters
