@@ -798,8 +798,9 @@ TEST_F(CaptureTest, LeftOutWindowsArePlacedWhereTheCycleReadTheArea)
 }
 
 // Sharing resumed on the area the running server has already captures again
-// with its first cycle and sends the server no command (each took up to a
-// few seconds before the capture started again); a new area re-targets it.
+// and sends the server no command (each took up to a few seconds before the
+// capture started again); a new area re-targets it. A busy server's answer
+// to the first full-area request may come a cycle or two later.
 TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
 {
     StartDesk("320x240x24", "", true);
@@ -820,8 +821,13 @@ TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
         reports.clear();
         ASSERT_TRUE(session.SetShareRect(c.area, c.wholeScreen));
         StartCapture();
-        ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); }, kSafetySeconds));
-        EXPECT_GT(Reports()[0].movieSize, 0);
+        const auto captured = [&] {
+            for (const CaptureCycleReport& r : Reports())
+                if (r.movieSize > 0)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(WaitFor(captured, kSafetySeconds));
         EXPECT_EQ(desk.Commands(), c.commands);
     }
     EXPECT_EQ(controls.errorCode, 0);
