@@ -298,8 +298,10 @@ std::vector<OwnWindowRect> ReparentedTwice(OwnWindowWatchTest& t, const std::vec
 {
     const uint32_t window = t.program->Make(0, 0, 150, 100);
     std::vector<OwnWindowRect> places;
-    for (const auto& [frame, inner] : frames) {
-        t.program->Reparent(window, inner, 4, 20);
+    for (const Frame& place : frames) {
+        // A lambda may not capture a structured binding before C++20.
+        const uint32_t frame = place.outer;
+        t.program->Reparent(window, place.inner, 4, 20);
         t.program->Map(window);
         EXPECT_TRUE(WaitUntil([&] { return t.program->Viewable(window) && t.program->TopLevel(window) == frame; }));
         places.push_back(t.program->OnScreen(window));
