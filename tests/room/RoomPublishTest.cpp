@@ -467,8 +467,10 @@ TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
             int foot = by;
             while (foot + 1 < picture.GetHeight() && colour(bx, foot + 1) == wxColour(0xc0, 0x20, 0x20)) ++foot;
             int text = foot + 1;
+            // A lambda may not capture a structured binding before C++20.
+            const int edge = margin;
             const auto blankRow = [&](int py) {
-                for (int px = margin; px < picture.GetWidth() - margin; ++px)
+                for (int px = edge; px < picture.GetWidth() - edge; ++px)
                     if (colour(px, py) != background) return false;
                 return true;
             };
