@@ -29,12 +29,12 @@ TEST(TessrelOptions, SettingsBecomeLoopbackX11vncOptions)
     } cases[] = {
         {std::string(kHeader) + "Password=1234567\nPasswordViewOnly=1234567\nLoopbackOnly=1\nInputsEnabled=0\n"
                                 "FullScreen=1\n",
-         "-norc -rfbport 5999 -listen localhost -noipv6 -passwdfile rm:/p -forever -shared -viewonly"},
+         "-norc -rfbport 5999 -listen localhost -noipv6 -passwdfile rm:/p -forever -shared -sb 0 -viewonly"},
         {std::string(kHeader) + "Password=7\nPasswordViewOnly=7\nLoopbackOnly=0\nInputsEnabled=1\n"
                                 "SharingArea=10,20,410,320\n",
-         "-norc -rfbport 5999 -listen localhost -noipv6 -passwdfile rm:/p -forever -shared -clip 400x300+10+20"},
+         "-norc -rfbport 5999 -listen localhost -noipv6 -passwdfile rm:/p -forever -shared -sb 0 -clip 400x300+10+20"},
         {"PortNumber=6001\r\nPassword=42\r\nInputsEnabled=0\r\nSharingArea=0,0,1,1\r\n",
-         "-norc -rfbport 6001 -listen localhost -noipv6 -passwdfile rm:/p -forever -shared -viewonly -clip 1x1+0+0"},
+         "-norc -rfbport 6001 -listen localhost -noipv6 -passwdfile rm:/p -forever -shared -sb 0 -viewonly -clip 1x1+0+0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

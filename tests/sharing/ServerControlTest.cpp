@@ -224,6 +224,30 @@ TEST(ServerControl, ServerOutputGoesToItsOwnFileNamedInTheLog)
         EXPECT_TRUE(std::regex_match(line, entry)) << line;
 }
 
+// x11vnc keeps looking at the screen at its usual rate however long nothing
+// was sent: by default, after a quiet minute (sharing paused, a still slide),
+// it looked only every 2 to 4 seconds, and a resumed capture or a viewer that
+// reconnected waited that long for the screen. The running server is asked
+// for its setting.
+TEST(ServerControl, ServerKeepsLookingAtTheScreenAfterAQuietMinute)
+{
+    SharingDesk desk;
+    ASSERT_TRUE(desk.Start("320x240x24")) << desk.error;
+    ASSERT_TRUE(LaunchServer({}, true, false));
+    ASSERT_TRUE(WaitForPort(desk.port, kReportWait));
+    // A server that has just started may not answer queries yet.
+    const std::regex answer("ans=sb:([0-9]+)");
+    std::string output;
+    std::smatch found;
+    ASSERT_TRUE(WaitForReport([&] {
+        return desk.Run({"x11vnc", "-Q", "sb"}, &output) == 0 && std::regex_search(output, found, answer);
+    }))
+        << output;
+    EXPECT_EQ(found[1].str(), "0") << output;
+    EXPECT_TRUE(KillServer());
+    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+}
+
 TEST(ServerControl, AreaCommandsResizeTheServersFrame)
 {
     SharingDesk desk;

@@ -137,6 +137,12 @@ std::vector<std::string> ServerArguments(const ServerSettings& settings, const s
         "-passwdfile", "rm:" + passwordFile,
         "-forever",
         "-shared",
+        // Once nothing has been sent for a minute (sharing paused, a still
+        // screen), x11vnc by default looks at the screen only every 2 to 4
+        // seconds and answers a new viewer's messages a quarter of a second
+        // apart: a resumed capture, a viewer that reconnects and the first
+        // change after a still slide waited seconds for the screen.
+        "-sb", "0",
     };
     if (!settings.inputsEnabled)
         args.push_back("-viewonly");
