@@ -786,4 +786,37 @@ TEST_P(AttendanceDamageTest, DamageToThePollCountLosesNothing)
     EXPECT_TRUE(StateFiles("npolls_").empty());
 }
 
+// More answers put back behind the count than one call puts into their
+// buckets again beside its own: each sender's is there before his next
+// answer is counted, and the calls after put in the rest.
+TEST_P(AttendanceDamageTest, ManyAnswersPutBackBehindTheCountLoseNothing)
+{
+    MakeRooms("");
+    int number = 0;
+    const auto post = [&](const Step& step) { ASSERT_EQ("OK", Post(newRoom_, step, ++number)); };
+    const auto count = [&] { return HostAsks(newRoom_, "ngetpolls&evtdir=evt"); };
+    const int senders = 150;
+    const auto sender = [](int i) { return Step{20 + i, false, "", "c" + std::to_string(i), "", ""}; };
+    post({1, true, "StartMeeting", "42", "", ""});
+    post({1, true, "SendQuestion", "42", "", Question(7, 3)});
+    EXPECT_EQ("total=0&a=0&b=0&c=0&d=0&e=0", count());
+    for (int i = 0; i < senders; ++i) {
+        Step step = sender(i);
+        post({step.client, false, "AddAttendee", step.from, "", Card("C " + std::to_string(i), "c@example.org")});
+        post({step.client, false, "SendAnswer", step.from, "", Answer(7, 0)});
+    }
+    Harm(Damage::kKeepPollAnswers);
+    EXPECT_EQ("total=150&a=150&b=0&c=0&d=0&e=0", count());
+    Harm(Damage::kPollAnswersBehind);
+    EXPECT_EQ("total=150&a=150&b=0&c=0&d=0&e=0", count());
+    for (int i = 0; i < senders; ++i) {
+        Step step = sender(i);
+        post({step.client, false, "SendAnswer", step.from, "", Answer(7, 1)});
+        if (i == 9) {
+            EXPECT_EQ("total=150&a=140&b=10&c=0&d=0&e=0", count());
+        }
+    }
+    EXPECT_EQ("total=150&a=0&b=150&c=0&d=0&e=0", count());
+}
+
 }  // namespace
