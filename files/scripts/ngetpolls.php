@@ -9,7 +9,7 @@ require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 // (see ngp_read_head) that one call puts into them, beside as many as it
 // takes from the list itself: a call that follows one of many answers does
 // not pay for all of them at once.
-$NGP_SETTLE = 64;
+$NGP_SETTLE = 128;
 
 // A poll's counting state: the latest question (its id and number of
 // choices), whether it has ended, the number of senders whose last answer is

@@ -809,10 +809,11 @@ TEST_P(AttendanceDamageTest, ManyAnswersPutBackBehindTheCountLoseNothing)
     EXPECT_EQ("total=150&a=150&b=0&c=0&d=0&e=0", count());
     Harm(Damage::kPollAnswersBehind);
     EXPECT_EQ("total=150&a=150&b=0&c=0&d=0&e=0", count());
-    for (int i = 0; i < senders; ++i) {
+    // The last to answer first: theirs are still to be put into their buckets.
+    for (int i = senders - 1; i >= 0; --i) {
         Step step = sender(i);
         post({step.client, false, "SendAnswer", step.from, "", Answer(7, 1)});
-        if (i == 9) {
+        if (i == senders - 10) {
             EXPECT_EQ("total=150&a=140&b=10&c=0&d=0&e=0", count());
         }
     }
