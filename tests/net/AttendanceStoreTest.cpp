@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -707,6 +708,27 @@ TEST_P(AttendanceStoreTest, AChangedAnswerCountsOnce)
                                         "total=1&a=0&b=0&c=1&d=0&e=0", "total=2&a=0&b=1&c=1&d=0&e=0",
                                         "total=2&a=0&b=2&c=0&d=0&e=0"}),
               CountNew(steps));
+}
+
+// An answer changed by an event whose number is the widest the event script
+// takes (ten digits and a sign), with the widest choice, is written over the
+// sender's piece in the log: the report keeps it in his first answer's place.
+TEST_P(AttendanceStoreTest, AnAnswerOfTheWidestEventNumberKeepsItsPlace)
+{
+    MakeRooms("");
+    const std::vector<std::pair<Step, int>> posts = {
+        {{1, true, "StartMeeting", "42", "", ""}, 1},
+        {{1, true, "SendQuestion", "42", "", Question(7, 3)}, 2},
+        {{2, false, "AddAttendee", "a1", "", Card("One", "a1@example.org")}, 3},
+        {{3, false, "AddAttendee", "a2", "", Card("Two", "a2@example.org")}, 4},
+        {{2, false, "SendAnswer", "a1", "", Answer(7, 0)}, 5},
+        {{3, false, "SendAnswer", "a2", "", Answer(7, 1)}, 6},
+        // A choice of two digits too: the log keeps what was answered.
+        {{2, false, "SendAnswer", "a1", "", Answer(7, 12)}, std::numeric_limits<int>::min()},
+    };
+    for (const auto& post : posts) ASSERT_EQ("OK", Post(newRoom_, post.first, post.second)) << post.first.type;
+    const std::string report = ReportOf(ReadBytes(NewLog()));
+    EXPECT_NE(std::string::npos, report.find("|1|One:12 Two:1 \n")) << report;
 }
 
 // The state folder is the same under either server: damage is done under php -S.
