@@ -321,18 +321,36 @@ function nat_read_state($locked)
     return nat_state_of($state, nat_journal_records($locked, $state['seq']));
 }
 
-// The bytes of the snapshot and of the journal's whole lines, read under the
-// lock so that the state can be made of them after it is released:
-// array(snapshot, journal).
+// The snapshot opened and the journal's whole lines read, under the lock, so
+// that the state can be made of them after it is released (nat_state_texts):
+// array(the snapshot's handle or false, journal). The journal changes in
+// place and is read while the lock is held; the snapshot is only ever
+// replaced whole (a new file renamed over it), so that its handle reads the
+// snapshot of the moment it was opened, and the lock is not held while its
+// bytes, a large meeting's megabytes, are read.
 function nat_state_files($locked)
 {
     $file = nat_journal_file($locked);
     $text = is_link($file) ? '' : (string)@file_get_contents($file);
     $end = strrpos($text, "\n");
-    return array(nat_snapshot_text($locked), $end === false ? '' : substr($text, 0, $end + 1));
+    $snapshot = $locked['stem'] . '.json';
+    $h = is_file($snapshot) && !is_link($snapshot) ? @fopen($snapshot, 'rb') : false;
+    return array($h, $end === false ? '' : substr($text, 0, $end + 1));
 }
 
-// The state made of the bytes nat_state_files read.
+// The bytes of the files nat_state_files took, the snapshot read after the
+// lock was released: array(snapshot, journal).
+function nat_state_texts($files)
+{
+    $snapshot = '';
+    if ($files[0] !== false) {
+        $snapshot = (string)stream_get_contents($files[0]);
+        fclose($files[0]);
+    }
+    return array($snapshot, $files[1]);
+}
+
+// The state made of the bytes nat_state_texts gave.
 function nat_state_from_files($files)
 {
     $state = nat_snapshot_of($files[0]);
@@ -413,39 +431,46 @@ function nat_generation($head)
 }
 
 // Compacts the state beside the posts: $files and $head were read together
-// under the shared lock (nat_state_files, nat_head). The state is made of
-// them and written aside while posts go on; under the
+// under the shared lock (nat_state_texts, nat_head). The state is made of
+// them and written aside (and out to the disk) while posts go on; under the
 // exclusive lock the new state is put in place and the journal keeps only the
 // records posted since. A run's start or end among those is applied under the
 // lock, as a post would have (it passed its compaction over to this one).
+// The state made of $files, or null when none was made (another compaction
+// runs, or one came between).
 function nat_compact_beside($folder, $files, $head)
 {
     $guard = nat_compaction_lock($folder);
     if ($guard === null) {
-        return;
+        return null;
     }
     // Only compactions change the generation, and they hold the lock taken above.
     $locked = nat_lock_folder($folder, false);
     $now = $locked === null ? null : nat_head($locked);
     if ($locked !== null) {
+        $stem = $locked['stem'];
         nat_close($locked['lock']);
     }
     if ($now === null || nat_generation($now) !== nat_generation($head)) {
         nat_close($guard);
-        return;
+        return null;
     }
     $state = nat_snapshot_of($files[0]);
     $state = nat_state_of($state, nat_journal_parse($files[1], $state['seq']));
     unset($state['at'], $state['count']);
     $tmp = $folder . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
     $json = json_encode($state, JSON_INVALID_UTF8_SUBSTITUTE);
-    if ($json === false || @file_put_contents($tmp, $json) !== strlen($json)) {
+    if ($json === false || !nat_write_out($tmp, $json)) {
         @unlink($tmp);
         nat_close($guard);
         error_log('cannot write the attendee state of ' . $folder);
-        return;
+        return $state;
     }
-    unset($state, $json);
+    unset($json);
+    // The snapshot and the journal being replaced keep a second name until
+    // the lock is released: a file system frees a large file's blocks when
+    // its last name goes, which would take milliseconds under the lock.
+    $kept = nat_second_names($folder, array($stem . '.json', $stem . '.jnl'));
     $locked = nat_lock_folder($folder, true);
     $ok = $locked !== null && nat_head($locked) !== null && nat_generation($locked['head']) === nat_generation($head);
     $journal = $ok ? nat_journal_file($locked) : '';
@@ -478,6 +503,37 @@ function nat_compact_beside($folder, $files, $head)
     if ($locked !== null) {
         nat_unlock($locked);
     }
+    foreach ($kept as $name) {
+        @unlink($name);
+    }
+    return $state;
+}
+
+// A second name (a hidden temporary name of the folder) for each of the
+// files given that can have one: the names made.
+function nat_second_names($folder, $files)
+{
+    $names = array();
+    foreach ($files as $file) {
+        $name = $folder . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+        if (is_file($file) && !is_link($file) && @link($file, $name)) {
+            $names[] = $name;
+        }
+    }
+    return $names;
+}
+
+// Writes a new file and waits until it is on the disk, so that renaming it
+// over a file later (under the lock) writes nothing out then: ext4 writes out
+// a file renamed over another at the rename. False on failure.
+function nat_write_out($file, $text)
+{
+    $h = @fopen($file, 'xb');
+    if ($h === false) {
+        return false;
+    }
+    $ok = fwrite($h, $text) === strlen($text) && fflush($h) && (!function_exists('fsync') || fsync($h));
+    return fclose($h) && $ok;
 }
 
 // True when the attendee list should compact the state: a full journal. A

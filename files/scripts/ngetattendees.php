@@ -25,6 +25,12 @@ if ($locked !== null) {
     $head = nat_head($locked);
     $files = nat_state_files($locked);
     nat_unlock($locked);
+    // A post that waited for the lock was woken by its release, often onto
+    // this processor: the list gives it way for a moment before it goes on
+    // with the state, a large meeting's tens of milliseconds, which the post
+    // would otherwise wait out.
+    usleep(1);
+    $files = nat_state_texts($files);
     // The host asks for the list every few seconds: a full journal is
     // compacted into the state here, beside the posts (the log is written by
     // each post); an index out of step is made anew.
@@ -37,9 +43,11 @@ if ($locked !== null) {
             nat_unlock($locked);
         }
     } elseif (nat_compaction_due($head)) {
-        nat_compact_beside($folder, $files, $head);
+        $state = nat_compact_beside($folder, $files, $head);
     }
-    $state = nat_state_from_files($files);
+    if ($state === null) {
+        $state = nat_state_from_files($files);
+    }
     unset($files);
 }
 // The list goes out an attendee at a time: escaped, a full meeting's cards

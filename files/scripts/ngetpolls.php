@@ -5,12 +5,19 @@
 require_once __DIR__ . '/ninclude.php';
 require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
+// The most answers that the head names as not yet found in their buckets
+// (see ngp_read_head) that one call puts into them, beside as many as it
+// takes from the list itself: a call that follows one of many answers does
+// not pay for all of them at once.
+$NGP_SETTLE = 128;
+
 // A poll's counting state: the latest question (its id and number of
 // choices), whether it has ended, the number of senders whose last answer is
 // each choice, and the generation of the count ('gen', new with each question
 // and each reading from the list's start). Each sender's last answer lies in
-// the store (ngp_last), tagged with the generation it counts in; the answers
-// of a question are removed when it ends or another one is asked.
+// the store (ngp_last), tagged with the generation it counts in: the answers
+// of an earlier generation are passed over, and dropped from a bucket when it
+// is next written (ngp_set_last); the meeting's end removes them all.
 function ngp_fresh()
 {
     return array('question' => null, 'choices' => 0, 'ended' => false, 'counts' => array(0, 0, 0, 0, 0),
@@ -64,26 +71,30 @@ function ngp_apply(&$poll, &$store, $event)
 {
     $type = $event['type'];
     if ($type === 'SendQuestion') {
+        // A new generation: the answers kept are passed over from now on.
         $poll = ngp_fresh();
-        ngp_forget($store);
+        ngp_forget($store, false);
         if ($event['question'] !== null) {
             $poll['question'] = $event['question'];
             $poll['choices'] = min(5, $event['choices']);
         }
     } elseif ($type === 'EndQuestion') {
-        // An ended question counts no more answers: those kept go.
+        // An ended question counts no more answers.
         $poll['ended'] = true;
-        ngp_forget($store);
-    } elseif ($type === 'EndMeeting' && $poll['question'] !== null && !$poll['ended']) {
+        ngp_forget($store, false);
+    } elseif ($type === 'EndMeeting') {
         // The meeting's end folds the answers of a question still open into
         // the head, so that a finished meeting keeps no buckets of them.
-        foreach (nst_entries($store['st'], 'l') as $sender => $entry) {
-            $last = ngp_last($store, $poll['gen'], (string)$sender);
-            if ($last !== null) {
-                $poll['folded'][(string)$sender] = $last;
+        if ($poll['question'] !== null && !$poll['ended']) {
+            ngp_settle($store, $poll['gen'], null);
+            foreach (nst_entries($store['st'], 'l') as $sender => $entry) {
+                $last = ngp_last($store, $poll['gen'], (string)$sender);
+                if ($last !== null) {
+                    $poll['folded'][(string)$sender] = $last;
+                }
             }
         }
-        ngp_forget($store);
+        ngp_forget($store, true);
     } elseif ($type === 'SendAnswer' && $poll['question'] !== null && !$poll['ended']) {
         $answer = $event['answer'];
         $from = $event['from'];
@@ -93,6 +104,7 @@ function ngp_apply(&$poll, &$store, $event)
         }
         $choice = isset($answer['choice']) ? $answer['choice'] : '';
         if (preg_match('/^[0-9]$/', $choice) && (int)$choice < $poll['choices']) {
+            ngp_settle($store, $poll['gen'], array($from));
             $last = ngp_last($store, $poll['gen'], $from);
             if ($last === null && isset($poll['folded'][$from]) && ngp_is_choice($poll['folded'][$from])) {
                 $last = $poll['folded'][$from];
@@ -107,12 +119,33 @@ function ngp_apply(&$poll, &$store, $event)
     }
 }
 
-// Removes every sender's last answer from the store.
-function ngp_forget(&$store)
+// Forgets the answers of the count so far: those named in the head (see
+// ngp_read_head) and those taken in this call; with $remove, every sender's
+// last answer is removed from the store too (its buckets are read).
+function ngp_forget(&$store, $remove)
 {
-    nst_clear($store['st'], array('l'));
+    if ($remove) {
+        nst_clear($store['st'], array('l'));
+    }
     $store['recent'] = array();
+    $store['unsettled'] = array();
     $store['changed'] = true;
+}
+
+// Puts the answers that the head names as not yet found in their buckets
+// into them (see ngp_read_head): those of the senders $senders, or all for
+// null.
+function ngp_settle(&$store, $gen, $senders)
+{
+    foreach ($senders === null ? array_keys($store['unsettled']) : $senders as $from) {
+        $from = (string)$from;
+        if (isset($store['unsettled'][$from])) {
+            $choice = $store['unsettled'][$from];
+            unset($store['unsettled'][$from]);
+            ngp_set_last($store, $gen, $from, $choice);
+            $store['changed'] = true;
+        }
+    }
 }
 
 // The choice that the sender's last answer counts for in the count of
@@ -125,11 +158,15 @@ function ngp_last(&$store, $gen, $from)
 }
 
 // Keeps the sender's last answer; one that changes his bucket is also named
-// in the head (ngp_write).
+// in the head (ngp_write). The bucket drops the answers of earlier
+// generations as it is written.
 function ngp_set_last(&$store, $gen, $from, $choice)
 {
     $entry = array($gen, $choice);
     if (nst_get($store['st'], 'l', $from) !== $entry) {
+        nst_drop($store['st'], 'l', $from, function ($kept) use ($gen) {
+            return !isset($kept[0]) || $kept[0] !== $gen;
+        });
         // A full bucket (see nst_has_room) keeps none: the answer counts for the sender's last.
         nst_set($store['st'], 'l', $from, $entry);
         $store['recent'][$from] = $choice;
@@ -195,7 +232,7 @@ function ngp_update(&$head, &$store, $h)
     }
     // The answers taken from an appended part that could not be read go with its count.
     nst_discard($store['st']);
-    ngp_forget($store);
+    ngp_forget($store, false);
     $store['fresh'] = true;
     $head = array('inode' => $stat['ino'], 'offset' => 0, 'poll' => ngp_fresh());
     fseek($h, 0);
@@ -239,15 +276,19 @@ function ngp_open($folder)
         nat_close($lock);
         return null;
     }
-    return array('folder' => $folder, 'lock' => $lock, 'st' => $st, 'recent' => array(), 'changed' => false,
-        'fresh' => false);
+    return array('folder' => $folder, 'lock' => $lock, 'st' => $st, 'recent' => array(), 'unsettled' => array(),
+        'changed' => false, 'fresh' => false);
 }
 
 // The head of the count, or an empty array when it is missing or unreadable:
 // the list is then counted from its start. The answers the head names as
-// recent ('recent', sender => choice) go into the buckets again, for a call
-// that stopped between writing the head and its buckets, or a bucket put back
-// from before, may have left them behind it.
+// recent ('recent', sender => choice: those the calls before changed, as far
+// as no call has put them into their buckets again) go into the buckets
+// again, for a call that stopped between writing the head and its buckets,
+// or a bucket put back from before, may have left them behind it: a sender's
+// before his next answer is counted, the others a bounded number a call
+// (ngp_write), so that a call after one that took many answers costs what
+// it takes itself.
 function ngp_read_head(&$store)
 {
     $head = json_decode((string)nst_get_file($store['st'], 'head.json'), true);
@@ -263,9 +304,7 @@ function ngp_read_head(&$store)
     if (!$valid) {
         return array();
     }
-    foreach ($head['recent'] as $from => $choice) {
-        ngp_set_last($store, $poll['gen'], (string)$from, $choice);
-    }
+    $store['unsettled'] = $head['recent'];
     unset($head['recent']);
     return $head;
 }
@@ -275,10 +314,18 @@ function ngp_is_choice($choice)
     return is_int($choice) && $choice >= 0 && $choice < 5;
 }
 
-// Writes the count, its head and answers together (see nst_flush); false on failure.
+// Puts a bounded number of the answers the head named into their buckets
+// (see ngp_read_head) and writes the count, its head and answers together
+// (see nst_flush); false on failure. The head names the answers this call
+// changed and those still to be put into their buckets.
 function ngp_write(&$store, $head)
 {
-    $head['recent'] = $store['fresh'] ? array() : $store['recent'];
+    global $NGP_SETTLE;
+    if (isset($head['poll']['gen'])) {
+        $count = $NGP_SETTLE + count($store['recent']);
+        ngp_settle($store, $head['poll']['gen'], array_slice(array_keys($store['unsettled']), 0, $count));
+    }
+    $head['recent'] = $store['fresh'] ? array() : array_replace($store['unsettled'], $store['recent']);
     $text = json_encode($head, JSON_INVALID_UTF8_SUBSTITUTE);
     if ($text === false) {
         return false;
@@ -324,7 +371,7 @@ if ($dir !== false) {
         flock($h, LOCK_UN);
         fclose($h);
         // A count that could not be written is taken up by the next call from what was.
-        if (($head !== $read || $store['changed']) && !ngp_write($store, $head)) {
+        if (($head !== $read || $store['changed'] || count($store['unsettled'])) && !ngp_write($store, $head)) {
             error_log('ngetpolls: cannot write the poll count of ' . $evtdir);
         }
         nat_close($store['lock']);

@@ -11,9 +11,9 @@
 //   the " endTime" of his leaving, filled in place when he leaves;
 // - a poll is a "<poll>" piece holding its question, appended when asked;
 // - an answer is an "<event type="SendAnswer">" piece of its own after its
-//   poll, padded to the width of any answer of its sender, so that a changed
-//   answer is written over it in place (his last answer, in the place of his
-//   first);
+//   poll, padded to the width of any answer of its sender (any time, event
+//   number and choice), so that a changed answer is written over it in place
+//   (his last answer, in the place of his first);
 // - a changed card is written over its piece when it fits, else the piece is
 //   blanked (whitespace between elements) and a new one with the same order
 //   number is appended.
@@ -28,8 +28,11 @@
 // not well-formed), then the pieces are written in place, then the appended
 // pieces and the tail go in one write at the end. A reader meets either the
 // log before or after, or a file without its tail, or bytes after the tail
-// (ill-formed too: nothing but blanks may follow the root). A log begun or
-// made anew is written aside and renamed into place.
+// (ill-formed too: nothing but blanks may follow the root). A reader whose
+// fetch spans two posts may still meet a card's old piece, read before it was
+// blanked, beside its new one appended after: the program's reader reads the
+// later piece of one order number alone. A log begun or made anew is written
+// aside and renamed into place.
 //
 // A change is first written whole into the redo record "nlog.redo" of the
 // attendee state's folder: a post stopped between the writes of its change
@@ -97,12 +100,13 @@ function nml_poll_piece($poll)
 }
 
 // The piece of the answer of $from, padded to the width of his answer with
-// the widest time, event number and choice, so that any later one fits.
+// the widest time, event number (the event script takes ten digits and a
+// sign) and choice, so that any later one fits.
 function nml_answer_piece($from, $answer)
 {
     $text = nml_answer_text($from, (int)$answer['time'], (int)$answer['eid'], (int)$answer['questionid'],
         (int)$answer['choice']);
-    $widest = nml_answer_text($from, 9999999999, 9999999999, (int)$answer['questionid'], -1);
+    $widest = nml_answer_text($from, 9999999999, -9999999999, (int)$answer['questionid'], -1);
     return substr($text, 0, -1) . str_repeat(' ', max(0, strlen($widest) - strlen($text))) . "\n";
 }
 

@@ -166,6 +166,20 @@ function nst_place(&$store, $kind, $key, $value)
     $store['changed'][$name] = true;
 }
 
+// Removes the keys of the bucket of the key given whose values $gone names
+// (a function of a value), written by nst_flush.
+function nst_drop(&$store, $kind, $key, $gone)
+{
+    $name = nst_bucket($store, $kind, $key);
+    $bucket = &nst_load($store, $name);
+    foreach ($bucket as $k => $value) {
+        if ($gone($value)) {
+            unset($bucket[$k]);
+            $store['changed'][$name] = true;
+        }
+    }
+}
+
 // Every key of a kind in the store with its value (reads every bucket of the kind).
 function nst_entries(&$store, $kind)
 {

@@ -70,6 +70,11 @@ MeetingLogFile::MeetingLogFile(const wxString& path, SiteConnection* site, Repor
 // after its poll as an event of its own. Both read alike: the attendances
 // first, in the order of their numbers, then each poll with its answers, a
 // lone answer going to the latest poll before it that asked its question.
+// A log is fetched without the site's lock, so one fetch may span two posts:
+// it may then hold an attendance twice (its old piece, read before a post
+// blanked it, and the new one that post appended), or a sender's lone answer
+// to one poll twice. The later piece is the newer one: it stands in the place
+// of the first, and each attendance and answer is read once.
 bool MeetingLogFile::Read(XmlNode& root)
 {
     const XmlNode logs = root.FindElement(L"logs");
@@ -83,6 +88,8 @@ bool MeetingLogFile::Read(XmlNode& root)
         std::vector<std::pair<long long, XmlNode>> people;
         bool numbered = true;
         std::vector<std::vector<XmlNode>> polls;
+        // Per poll, where each sender's lone answer stands in it.
+        std::vector<std::unordered_map<wxString, size_t>> loneAnswers;
         for (unsigned k = 0; k < node.GetChildCount(); ++k) {
             const XmlNode child = node.GetChild(k);
             if (child.GetType() != XmlTypeElement) continue;
@@ -99,21 +106,35 @@ bool MeetingLogFile::Read(XmlNode& root)
                 people.push_back({Number(order), child});
             } else if (name == "poll") {
                 polls.push_back({child});
+                loneAnswers.emplace_back();
                 for (unsigned a = 0; a < child.GetChildCount(); ++a)
                     if (child.GetChild(a).GetType() == XmlTypeElement) polls.back().push_back(child.GetChild(a));
                 if (polls.back().size() > 1) polls.back().erase(polls.back().begin() + 1);  // the question's event
             } else if (name == "event" && Raw(child, L"type") == "SendAnswer") {
                 const wxString question = Raw(FirstElement(child), L"questionid");
-                for (auto poll = polls.rbegin(); poll != polls.rend(); ++poll) {
-                    if (Raw(FirstElement(FirstElement(poll->front())), L"id") != question) continue;
-                    poll->push_back(child);
+                for (size_t p = polls.size(); p-- > 0;) {
+                    std::vector<XmlNode>& poll = polls[p];
+                    if (Raw(FirstElement(FirstElement(poll.front())), L"id") != question) continue;
+                    wxString from;
+                    const auto known = RawValue(child, L"from", from) ? loneAnswers[p].find(from) : loneAnswers[p].end();
+                    if (known != loneAnswers[p].end()) {
+                        poll[known->second] = child;
+                    } else {
+                        if (!from.empty()) loneAnswers[p].emplace(from, poll.size());
+                        poll.push_back(child);
+                    }
                     break;
                 }
             }
         }
-        if (numbered)
+        if (numbered) {
             std::stable_sort(people.begin(), people.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
+            // Of one number's pieces the last in the file, the newer one, is read.
+            const auto first = std::unique(people.rbegin(), people.rend(),
+                                           [](const auto& a, const auto& b) { return a.first == b.first; });
+            people.erase(people.begin(), first.base());
+        }
         for (const auto& person : people) ReadPerson(person.second, person.second.GetName() == "attendee", entry);
         for (const auto& poll : polls) ReadPoll(poll, entry);
         if (entry.written) writer_->CloseSection();

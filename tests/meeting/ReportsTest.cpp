@@ -472,6 +472,40 @@ TEST(MeetingLogTest, ALogKeptInPiecesReadsAsTheWholeOne)
               read(pieces, ""));
 }
 
+// One fetch of a running meeting's log that spans two posts: Ann's card read
+// before a post blanked it and the new piece that post appended, Bob's lone
+// answer before and after another post wrote it anew. Each is read once, the
+// later piece in the place of the first.
+TEST(MeetingLogTest, AFetchSpanningTwoPostsReadsEachAttendanceAndAnswerOnce)
+{
+    const auto attendee = [](const std::string& id, int start, int order, const std::string& rest) {
+        return "<attendee userid=\"" + id + "\" userip=\"1\" startTime=\"" + std::to_string(start) + "\" order=\"" +
+               std::to_string(order) + "\"" + rest + "</attendee>";
+    };
+    const auto answer = [](const std::string& from, int choice) {
+        return "<event time=\"7\" type=\"SendAnswer\" id=\"11\" from=\"" + from +
+               "\"><answer questionid=\"7\" choice=\"" + std::to_string(choice) + "\"/></event>";
+    };
+    TempDir dir;
+    WriteBytes(dir.File("log.xml"),
+               "<logs><log time=\"1\" type=\"meeting\" by=\"42\"><meeting title=\"T\" hostname=\"H\"/>" +
+                   attendee("u1", 2, 0, "><attendeeinfo fullname=\"Ann\"/>") +
+                   attendee("u2", 3, 1, "><attendeeinfo fullname=\"Bob\"/>") +
+                   "<poll><event time=\"5\" type=\"SendQuestion\" id=\"9\" from=\"42\"><question id=\"7\" "
+                   "text=\"Tea?\" correct=\"0\"><choice text=\"Yes\"/><choice text=\"No\"/><choice text=\"Both\"/>"
+                   "</question></event></poll>" +
+                   answer("u2", 0) + answer("u1", 1) +
+                   attendee("u1", 2, 0, " endTime=\"9\"><attendeeinfo fullname=\"Ann Lee\"/>") + answer("u2", 2) +
+                   "</log></logs>");
+    RecordingWriter writer;
+    writer.Begin(nullptr, nullptr, "Activity Report", "");
+    EXPECT_TRUE(writer.AddLog(Wide(dir.File("log.xml")), "log"));
+    EXPECT_EQ((std::vector<std::string>{"entry T|1|meeting", "person Ann Lee|2|9|attendeeinfo",
+                                        "person Bob|3|0|attendeeinfo", "poll Tea?|Yes,No,Both|0|Bob:2 Ann Lee:1 ",
+                                        "close"}),
+              writer.calls);
+}
+
 TEST(MeetingLogTest, TextReportDrawsThePollGridAndBars)
 {
     TempDir dir;

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -709,6 +710,27 @@ TEST_P(AttendanceStoreTest, AChangedAnswerCountsOnce)
               CountNew(steps));
 }
 
+// An answer changed by an event whose number is the widest the event script
+// takes (ten digits and a sign), with the widest choice, is written over the
+// sender's piece in the log: the report keeps it in his first answer's place.
+TEST_P(AttendanceStoreTest, AnAnswerOfTheWidestEventNumberKeepsItsPlace)
+{
+    MakeRooms("");
+    const std::vector<std::pair<Step, int>> posts = {
+        {{1, true, "StartMeeting", "42", "", ""}, 1},
+        {{1, true, "SendQuestion", "42", "", Question(7, 3)}, 2},
+        {{2, false, "AddAttendee", "a1", "", Card("One", "a1@example.org")}, 3},
+        {{3, false, "AddAttendee", "a2", "", Card("Two", "a2@example.org")}, 4},
+        {{2, false, "SendAnswer", "a1", "", Answer(7, 0)}, 5},
+        {{3, false, "SendAnswer", "a2", "", Answer(7, 1)}, 6},
+        // A choice of two digits too: the log keeps what was answered.
+        {{2, false, "SendAnswer", "a1", "", Answer(7, 12)}, std::numeric_limits<int>::min()},
+    };
+    for (const auto& post : posts) ASSERT_EQ("OK", Post(newRoom_, post.first, post.second)) << post.first.type;
+    const std::string report = ReportOf(ReadBytes(NewLog()));
+    EXPECT_NE(std::string::npos, report.find("|1|One:12 Two:1 \n")) << report;
+}
+
 // The state folder is the same under either server: damage is done under php -S.
 using AttendanceDamageTest = AttendanceStoreTest;
 INSTANTIATE_TEST_SUITE_P(Servers, AttendanceDamageTest, ::testing::Values(WebServer::Php),
@@ -784,6 +806,40 @@ TEST_P(AttendanceDamageTest, DamageToThePollCountLosesNothing)
               {StepOf(steps, "SendAnswer", "b12"), Damage::kEarlierPollCount}});
     // The earlier version's file of every sender's answer is gone.
     EXPECT_TRUE(StateFiles("npolls_").empty());
+}
+
+// More answers put back behind the count than one call puts into their
+// buckets again beside its own: each sender's is there before his next
+// answer is counted, and the calls after put in the rest.
+TEST_P(AttendanceDamageTest, ManyAnswersPutBackBehindTheCountLoseNothing)
+{
+    MakeRooms("");
+    int number = 0;
+    const auto post = [&](const Step& step) { ASSERT_EQ("OK", Post(newRoom_, step, ++number)); };
+    const auto count = [&] { return HostAsks(newRoom_, "ngetpolls&evtdir=evt"); };
+    const int senders = 150;
+    const auto sender = [](int i) { return Step{20 + i, false, "", "c" + std::to_string(i), "", ""}; };
+    post({1, true, "StartMeeting", "42", "", ""});
+    post({1, true, "SendQuestion", "42", "", Question(7, 3)});
+    EXPECT_EQ("total=0&a=0&b=0&c=0&d=0&e=0", count());
+    for (int i = 0; i < senders; ++i) {
+        Step step = sender(i);
+        post({step.client, false, "AddAttendee", step.from, "", Card("C " + std::to_string(i), "c@example.org")});
+        post({step.client, false, "SendAnswer", step.from, "", Answer(7, 0)});
+    }
+    Harm(Damage::kKeepPollAnswers);
+    EXPECT_EQ("total=150&a=150&b=0&c=0&d=0&e=0", count());
+    Harm(Damage::kPollAnswersBehind);
+    EXPECT_EQ("total=150&a=150&b=0&c=0&d=0&e=0", count());
+    // The last to answer first: theirs are still to be put into their buckets.
+    for (int i = senders - 1; i >= 0; --i) {
+        Step step = sender(i);
+        post({step.client, false, "SendAnswer", step.from, "", Answer(7, 1)});
+        if (i == senders - 10) {
+            EXPECT_EQ("total=150&a=140&b=10&c=0&d=0&e=0", count());
+        }
+    }
+    EXPECT_EQ("total=150&a=0&b=150&c=0&d=0&e=0", count());
 }
 
 }  // namespace

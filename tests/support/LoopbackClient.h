@@ -38,6 +38,10 @@ public:
         curl_easy_reset(curl_);
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl_, CURLOPT_INTERFACE, address.c_str());
+        // libcurl would keep each source address in its name cache and walk
+        // the whole cache at every request: a client playing 5,000 attendees
+        // would pay most of a millisecond a request that one of 100 does not.
+        curl_easy_setopt(curl_, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(curl_, CURLOPT_USERAGENT, agent.c_str());
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendReply);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
