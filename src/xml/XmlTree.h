@@ -238,9 +238,11 @@ int XmlMatchText(const wchar_t* pattern, const void* text, unsigned char form);
 // out, the old text then stays.
 bool XmlAppendString(wchar_t** text, const wchar_t* add);
 // Sets a name or value: copied over the present wide text when that is long
-// enough, else a heap copy replaces it and *form becomes XmlTextOwned. False on
-// a missing argument or when memory runs out.
-bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form);
+// enough, else a copy replaces it: from the pool when one is given (*form
+// becomes XmlTextInPlace, the pool must outlive the record), else from the
+// heap (*form becomes XmlTextOwned). False on a missing argument or when
+// memory runs out.
+bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form, XmlPool* pool = nullptr);
 // Trims white space in place (the pointer moves past leading white space).
 bool XmlTrim(wchar_t** text);
 // Trims and collapses runs of white space to one blank, in place.
