@@ -75,3 +75,15 @@ std::unique_ptr<MeetingEvent> CreateMeetingEvent(const wxString& type)
     }
     return nullptr;
 }
+
+std::unique_ptr<MeetingEvent> CreateMeetingEvent(const XmlNode& element)
+{
+    // No type name holds a character that is escaped or a wildcard: the
+    // stored text matches a name exactly when it is that name.
+    const XmlAttributeRecord* type = element.FindAttribute(L"type");
+    if (!type) return nullptr;
+    for (const FactoryEntry& entry : kFactory) {
+        if (XmlMatchText(entry.type, type->value, type->valueForm) == 0) return entry.make();
+    }
+    return nullptr;
+}

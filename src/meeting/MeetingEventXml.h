@@ -20,6 +20,8 @@ void PutBool(XmlNode& element, const wchar_t* name, bool value);
 // Appends a character-data child holding the escaped text.
 void PutCharacterData(XmlNode& element, const wxString& text);
 
+// Whether the node's name is name (which holds no wildcard), read in place.
+bool HasName(const XmlNode& node, const wchar_t* name);
 bool Has(const XmlNode& element, const wchar_t* name);
 // Always-read forms: 0, false or empty when the attribute is missing.
 int32_t GetNumber(const XmlNode& element, const wchar_t* name);
