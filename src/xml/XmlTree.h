@@ -228,6 +228,9 @@ wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned fl
 char* XmlParseUtf8(char* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed = nullptr,
                    XmlPool* pool = nullptr);
 
+// Whether a record's name or value in any form is text exactly, read
+// without widening it.
+bool XmlTextEquals(const wchar_t* text, const void* stored, unsigned char form);
 // Wildcard match of the whole text ('*', '?', '[set]', '[!set]'); case-sensitive.
 // 0 when it matches, 1 when not, -1 when either argument is missing.
 int XmlMatch(const wchar_t* pattern, const wchar_t* text);

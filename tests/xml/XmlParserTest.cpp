@@ -688,6 +688,9 @@ TEST(XmlMatch, Wildcards)
         // Characters of two, three and four bytes in UTF-8 are one character each.
         {L"J?rgen", L"J\u00FCrgen", 0}, {L"[\u00E4-\u00FC]x", L"\u00F6x", 0}, {L"*\u672C", L"\u65E5\u672C", 0},
         {L"?", L"\U0001F600", 0},  {L"??", L"\U0001F600", 1}, {L"*\u00FC*n", L"J\u00FCrgen", 0},
+        // Patterns without a wildcard, compared as they are.
+        {L"J\u00FCrgen", L"J\u00FCrgen", 0}, {L"J\u00FCrgen", L"Jurgen", 1}, {L"\u00FC", L"\u00FCx", 1},
+        {L"\U0001F600x", L"\U0001F600x", 0}, {L"ab", L"a", 1}, {L"a", L"", 1},
     };
     for (const auto& c : cases) {
         const std::string where =
