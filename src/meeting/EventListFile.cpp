@@ -27,8 +27,10 @@ bool EventListFile::Write(XmlNode& root)
 bool EventListFile::Read(XmlNode& root)
 {
     NMeetingInfoDlg& meeting = *meeting_;
-    // The old events go before the new are made, which then take their memory.
-    meeting.events.clear();
+    // The old events go all at once after the new are made: made in memory
+    // that a freed list leaves in pieces, they took half as long again.
+    std::vector<std::unique_ptr<MeetingEvent>> old;
+    old.swap(meeting.events);
     const XmlNode list = root.FindElement(L"eventlist");
     if (list.IsEmpty()) return true;
     meeting.events.reserve(list.GetChildCount());

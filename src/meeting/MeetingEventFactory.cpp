@@ -78,12 +78,12 @@ std::unique_ptr<MeetingEvent> CreateMeetingEvent(const wxString& type)
 
 std::unique_ptr<MeetingEvent> CreateMeetingEvent(const XmlNode& element)
 {
-    // No type name holds a character that is escaped or a wildcard: the
-    // stored text matches a name exactly when it is that name.
+    // No type name holds a character that is escaped: the stored text is
+    // the name itself.
     const XmlAttributeRecord* type = element.FindAttribute(L"type");
     if (!type) return nullptr;
     for (const FactoryEntry& entry : kFactory) {
-        if (XmlMatchText(entry.type, type->value, type->valueForm) == 0) return entry.make();
+        if (XmlTextEquals(entry.type, type->value, type->valueForm)) return entry.make();
     }
     return nullptr;
 }

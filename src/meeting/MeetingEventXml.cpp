@@ -97,7 +97,7 @@ void PutCharacterData(XmlNode& element, const wxString& text)
 bool HasName(const XmlNode& node, const wchar_t* name)
 {
     const XmlNodeRecord* record = node.GetRecord();
-    return XmlMatchText(name, record->name, record->nameForm) == 0;
+    return XmlTextEquals(name, record->name, record->nameForm);
 }
 
 bool Has(const XmlNode& element, const wchar_t* name) { return element.FindAttribute(name) != nullptr; }
@@ -117,6 +117,11 @@ wxString GetText(const XmlNode& element, const wchar_t* name)
     wxString text;
     ReadText(element, name, text);
     return text;
+}
+
+void GetText(const XmlNode& element, const wchar_t* name, wxString& out)
+{
+    if (!ReadText(element, name, out)) out.clear();
 }
 
 // The Read forms look the attribute up once.
@@ -154,9 +159,14 @@ bool ReadText(const XmlNode& element, const wchar_t* name, wxString& out)
 wxString FirstChildText(const XmlNode& element)
 {
     wxString text;
-    const XmlNodeRecord* child = element.GetChild(0).GetRecord();
-    AssignUnescaped(child->value, child->valueForm, text);
+    FirstChildText(element, text);
     return text;
+}
+
+void FirstChildText(const XmlNode& element, wxString& out)
+{
+    const XmlNodeRecord* child = element.GetChild(0).GetRecord();
+    AssignUnescaped(child->value, child->valueForm, out);
 }
 
 }  // namespace eventxml
