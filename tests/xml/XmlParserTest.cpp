@@ -700,6 +700,11 @@ TEST(XmlMatch, Wildcards)
         // A name still in UTF-8 matches as its wide text does.
         const std::string utf8 = c.text ? xmltest::Narrow(c.text) : std::string();
         EXPECT_EQ(XmlMatchText(c.pattern, c.text ? utf8.c_str() : nullptr, XmlTextUtf8), c.result) << where;
+        // A pattern without a wildcard is a name that XmlTextEquals finds alike.
+        if (c.pattern && c.text && !wcspbrk(c.pattern, L"*?[")) {
+            EXPECT_EQ(XmlTextEquals(c.pattern, c.text, XmlTextInPlace), c.result == 0) << where;
+            EXPECT_EQ(XmlTextEquals(c.pattern, utf8.c_str(), XmlTextUtf8), c.result == 0) << where;
+        }
     }
 }
 
