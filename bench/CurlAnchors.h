@@ -374,7 +374,11 @@ struct Handles {
     }
 };
 
-inline bool RunJob(const Job& job, FILE* stdoutFile)
+// What runs after each transfer of a job without --parallel, its output file
+// closed, with the transfer's index; false ends the job as failed.
+using AfterTransfer = std::function<bool(size_t)>;
+
+inline bool RunJob(const Job& job, FILE* stdoutFile, const AfterTransfer& after = {})
 {
     // One command's connections live as long as the command: each run starts
     // from none, as the command does.
@@ -382,10 +386,13 @@ inline bool RunJob(const Job& job, FILE* stdoutFile)
     if (!job.parallel) {
         handles.easy = curl_easy_init();
         bool whole = handles.easy != nullptr;
-        for (const Transfer& transfer : job.transfers) {
-            Running running(handles.easy, transfer, stdoutFile);
-            if (!running.Ready()) return false;
-            whole = running.Finish(curl_easy_perform(handles.easy)) && whole;
+        for (size_t n = 0; n < job.transfers.size(); ++n) {
+            {
+                Running running(handles.easy, job.transfers[n], stdoutFile);
+                if (!running.Ready()) return false;
+                whole = running.Finish(curl_easy_perform(handles.easy)) && whole;
+            }
+            if (after && !after(n)) return false;
         }
         return whole;
     }
@@ -431,13 +438,15 @@ inline bool RunJob(const Job& job, FILE* stdoutFile)
 
 // Does the curl command's work with args (after "curl -s -S --fail") in this
 // process, its standard output into the file out.
-inline bool Curl(std::vector<std::string> args, const std::string& out = "/dev/null")
+// after, when given, runs after each transfer (curlanchor::AfterTransfer).
+inline bool Curl(std::vector<std::string> args, const std::string& out = "/dev/null",
+                 const curlanchor::AfterTransfer& after = {})
 {
     args.insert(args.begin(), {"-s", "-S", "--fail"});
     const curlanchor::Job job = curlanchor::Parse(args);
     FILE* stdoutFile = std::fopen(out.c_str(), "wb");
     if (!stdoutFile) return false;
-    const bool whole = curlanchor::RunJob(job, stdoutFile);
+    const bool whole = curlanchor::RunJob(job, stdoutFile, after);
     return std::fclose(stdoutFile) == 0 && whole;
 }
 
@@ -493,8 +502,10 @@ public:
         count_ = 0;
     }
 
-    // Runs them, one after the other on kept connections; false when one failed.
-    bool Run() const { return Curl(args_, replies_.Path()); }
+    // Runs them, one after the other on kept connections; false when one
+    // failed. after, when given, runs after each request with its index (for
+    // an anchor that reads each reply as it comes, as ours does).
+    bool Run(const curlanchor::AfterTransfer& after = {}) const { return Curl(args_, replies_.Path(), after); }
 
     // True when the last run answered every request, each with a 2xx status
     // and no refusal; otherwise false, with the first fault on standard error.

@@ -9,7 +9,10 @@
 // is checked (a refusal at HTTP 200 included), and each round the list the
 // anchor stored must hold the same elements, attributes and texts as ours. Prints the median of interleaved rounds
 // (CurlAnchors.h) and ours / anchor (goals: store <= 1.3, fetch <= 2), and
-// what the store's parts take.
+// what the store's parts take. The fetch runs twice, on the heap as the
+// process starts and after the store's rows, whose garbage (a tree of every
+// event, the anchor's documents) a long-running program has too: a ratio
+// that held only on a fresh heap would not be what a host meets.
 // Run under a display (xvfb-run): the meeting is a dialog.
 #include "CurlAnchors.h"
 #include "XmlAnchor.h"
@@ -179,7 +182,27 @@ int main(int argc, char** argv)
     meeting->id = 1000;
     meeting->SetFolderFromId();
     FillMeeting(*meeting);
-    // Of which: building the tree alone, and the text.
+    // The list on the site for the fetch, which first runs before any more
+    // garbage is made.
+    if (!meeting->UploadEvents()) {
+        std::fprintf(stderr, "the event list was not stored\n");
+        return 1;
+    }
+    const std::string listUrl = site.Url(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
+    testsupport::TempDir dir;
+    const std::string fetched = dir.File("fetched.xml");
+    bench::CurlRequests curlGet;
+    curlGet.Add({"-o", fetched}, listUrl);
+    const std::vector<bench::Side> fetchSides = {
+        {"LoadEvents", [&] { return meeting->LoadEvents(); }, nullptr,
+         [&] { return meeting->events.size() == kEvents; }},
+        {"libcurl + libxml2", [&] { return curlGet.Run() && bench::XmlWellFormed({fetched}); },
+         [&] { std::remove(fetched.c_str()); }, [&] { return curlGet.Check(); }},
+    };
+    const bench::RowFigures fetchedBefore = bench::RunRounds(fetchSides, kFetchRounds);
+    bench::PrintRow("fetch the event list before the store's rows", fetchSides, fetchedBefore, {2.0});
+
+    // Of the store: building the tree alone, and the text.
     const double tree = Median("tree", [&] {
         XmlDocument document;
         XmlNode root = document.GetRoot();
@@ -206,7 +229,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "our event list is not well-formed XML\n");
         return 1;
     }
-    testsupport::TempDir dir;
 
     const std::string mpost = site.Url(std::string(kRoom) + "/" + site.StubName()) +
                               "?s=nftp&cmd=mpost&arg1=nmeetings%2Fmt3e8%2Fevt%2Fcopy.xml&arg2=&id=host1";
@@ -239,17 +261,13 @@ int main(int argc, char** argv)
                 kRuns, text, tree, utf8, upload, anchorText);
     bench::PrintRow("store the event list", storeSides, bench::RunRounds(storeSides, kStoreRounds), {1.3});
 
-    const std::string listUrl = site.Url(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
-    const std::string fetched = dir.File("fetched.xml");
-    bench::CurlRequests curlGet;
-    curlGet.Add({"-o", fetched}, listUrl);
-    const std::vector<bench::Side> fetchSides = {
-        {"LoadEvents", [&] { return meeting->LoadEvents(); }, nullptr,
-         [&] { return meeting->events.size() == kEvents; }},
-        {"libcurl + libxml2", [&] { return curlGet.Run() && bench::XmlWellFormed({fetched}); },
-         [&] { std::remove(fetched.c_str()); }, [&] { return curlGet.Check(); }},
-    };
-    bench::PrintRow("fetch the event list", fetchSides, bench::RunRounds(fetchSides, kFetchRounds), {2.0});
+    const bench::RowFigures fetchedAfter = bench::RunRounds(fetchSides, kFetchRounds);
+    bench::PrintRow("fetch the event list after the store's rows", fetchSides, fetchedAfter, {2.0});
+    // How far each side moved with the heap the store left.
+    std::printf("  after / before the store's rows: %s %.2f, %s %.2f\n", fetchSides[0].name.c_str(),
+                bench::Median(fetchedAfter.seconds[0]) / bench::Median(fetchedBefore.seconds[0]),
+                fetchSides[1].name.c_str(),
+                bench::Median(fetchedAfter.seconds[1]) / bench::Median(fetchedBefore.seconds[1]));
     meeting->Destroy();
     UrlTransfer::GlobalCleanup();
     site.Stop();

@@ -3,7 +3,7 @@
 // scripts, through the file service with the room's id and code). Anchor in the
 // same run: libcurl in this process fetching the same logs the same way on one
 // kept connection, each reply checked (a refusal at HTTP 200 included), plus
-// libxml2 parsing each. Prints the median of interleaved rounds of each (CurlAnchors.h)
+// libxml2 parsing each as it arrives. Prints the median of interleaved rounds of each (CurlAnchors.h)
 // and ours / anchor (goal <= 2).
 // Run under a display (xvfb-run): the toolkit is initialised as the program does.
 #include "CurlAnchors.h"
@@ -133,7 +133,12 @@ int main(int argc, char** argv)
                  }
              return true;
          }},
-        {"libcurl + libxml2, same fetches", [&] { return curl.Run() && bench::XmlWellFormed(fetchedLogs); },
+        // Each log is parsed as it arrives, as ours reads them: an anchor that
+        // fetched all and then parsed all would run one long stretch without
+        // a wait, which a machine far past its processors serves later than
+        // short bursts between fetches, and its wall clock would follow the load.
+        {"libcurl + libxml2, same fetches",
+         [&] { return curl.Run([&](size_t n) { return bench::XmlWellFormed({fetchedLogs[n]}); }); },
          [&] {
              for (const std::string& fetched : fetchedLogs) std::remove(fetched.c_str());
          },

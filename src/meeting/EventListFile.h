@@ -16,8 +16,10 @@ public:
 
     // Appends "eventlist" with the meeting's events at their stored times.
     bool Write(XmlNode& root) override;
-    // Appends the events of the first "eventlist" element to the meeting's
-    // events; types the program does not know are logged and skipped. True.
+    // Replaces the meeting's events by those of the first "eventlist" element
+    // (none without one); types the program does not know are logged and
+    // skipped. True. Only a list that was read comes here: a failed load
+    // leaves the events as they were.
     bool Read(XmlNode& root) override;
 
 private:

@@ -94,6 +94,9 @@ private:
 // A new event of the stored type name (exact, case-sensitive), owned by the
 // caller, with its factory defaults; null for a name it does not know.
 std::unique_ptr<MeetingEvent> CreateMeetingEvent(const wxString& type);
+// The same for the type a stored "event" element names, read in place; null
+// when it names none or none the program knows.
+std::unique_ptr<MeetingEvent> CreateMeetingEvent(const XmlNode& element);
 
 // Where every Send goes: the HTTP transfer of the running meeting's site
 // connection (not owned), the own user id used when a send names no sender,

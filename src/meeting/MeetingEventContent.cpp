@@ -17,7 +17,7 @@ void SendMessageEvent::WriteBody(XmlNode& node) const
 void SendMessageEvent::ReadBody(const XmlNode& event)
 {
     const XmlNode message = event.FindElement(L"message");
-    if (!message.IsEmpty() && message.GetChildCount() > 0) text = FirstChildText(message);
+    if (!message.IsEmpty() && message.GetChildCount() > 0) FirstChildText(message, text);
 }
 
 // ---- SendDocument ----
@@ -43,8 +43,8 @@ void SendDocumentEvent::WriteBody(XmlNode& node) const
 void SendDocumentEvent::ReadBody(const XmlNode& event)
 {
     const XmlNode info = event.FindElement(L"documentinfo");
-    fileName = GetText(info, L"filename");
-    fileUrl = GetText(info, L"fileurl");
+    GetText(info, L"filename", fileName);
+    GetText(info, L"fileurl", fileUrl);
     fileSize = GetNumber(info, L"filesize");
     ReadBool(info, L"inplace", inPlace);
 }
@@ -73,8 +73,8 @@ void SendSlideEvent::WriteBody(XmlNode& node) const
 void SendSlideEvent::ReadBody(const XmlNode& event)
 {
     const XmlNode slide = event.FindElement(L"slide");
-    slideUrl = GetText(slide, L"slideurl");
-    presentationId = GetText(slide, L"presentationid");
+    GetText(slide, L"slideurl", slideUrl);
+    GetText(slide, L"presentationid", presentationId);
     slideCount = GetNumber(slide, L"count");
     if (ReadText(slide, L"title", title)) hasTitle = true;
 }
@@ -104,7 +104,7 @@ void SendURLEvent::ReadBody(const XmlNode& event)
 {
     const XmlNode element = event.FindElement(L"url");
     ReadBool(element, L"inplace", inPlace);
-    if (!element.IsEmpty() && element.GetChildCount() > 0) url = FirstChildText(element);
+    if (!element.IsEmpty() && element.GetChildCount() > 0) FirstChildText(element, url);
 }
 
 // ---- StartAudio ----
@@ -147,7 +147,7 @@ void AddAttendeeEvent::ReadBody(const XmlNode& event)
     const XmlNode info = event.FindElement(L"attendeeinfo");
     if (info.IsEmpty()) return;
     if (!card) card.emplace();
-    for (const CardField& f : kCardFields) (*card).*f.field = GetText(info, f.attribute);
+    for (const CardField& f : kCardFields) GetText(info, f.attribute, (*card).*f.field);
 }
 
 void AddAttendeeEvent::WriteStoredBody(XmlNode& event) const
@@ -188,7 +188,7 @@ void SendQuestionEvent::ReadBody(const XmlNode& event)
     if (element.IsEmpty()) return;
     if (!question) question.emplace();
     question->id = GetNumber(element, L"id");
-    question->text = GetText(element, L"text");
+    GetText(element, L"text", question->text);
     question->correct = GetNumber(element, L"correct");
     for (XmlChildIterator it = element.ChildrenBegin(); it != element.ChildrenEnd(); ++it) {
         if (it->GetType() == XmlTypeElement && it->GetName() == "choice")

@@ -75,3 +75,15 @@ std::unique_ptr<MeetingEvent> CreateMeetingEvent(const wxString& type)
     }
     return nullptr;
 }
+
+std::unique_ptr<MeetingEvent> CreateMeetingEvent(const XmlNode& element)
+{
+    // No type name holds a character that is escaped: the stored text is
+    // the name itself.
+    const XmlAttributeRecord* type = element.FindAttribute(L"type");
+    if (!type) return nullptr;
+    for (const FactoryEntry& entry : kFactory) {
+        if (XmlTextEquals(entry.type, type->value, type->valueForm)) return entry.make();
+    }
+    return nullptr;
+}

@@ -124,18 +124,15 @@ bool NMeetingInfoDlg::LoadEvents()
 {
     SiteBusyCursor busy;
     if (!room) return false;
-    // The list is read into an empty array; the old events come back when the
-    // fetch fails, so a later save cannot store an empty list over them.
+    // The list replaces the events only once it was read whole: a failed
+    // fetch keeps them, so a later save cannot store an empty list over them.
     const wxString eventFolder = GetEventFolder();
     if (eventFolder.empty()) return false;
-    std::vector<std::unique_ptr<MeetingEvent>> previous;
-    previous.swap(events);
     EventListFile file(wxString::Format("%s/%s/%s", folder_, eventFolder, "nevents.xml"), &room->GetSite(), this);
     file.SetReads(kLiveListReads);
     eventsMalformed_ = false;
     if (room->WithSiteLogin([&] { return file.Load(); })) return true;
     eventsMalformed_ = file.WasMalformed();
-    events.swap(previous);
     return false;
 }
 

@@ -26,9 +26,7 @@ wxString Unescape(const wxString& text) { return XmlUnescape(text, false); }
 
 void AppendText(XmlNode& element, const wxString& text)
 {
-    XmlNode node = element.AppendChild(XmlTypeText);
-    if (XmlNodeRecord* record = node.GetRecord(); record && !node.IsEmpty())
-        XmlSetString(&record->value, text.wc_str(), &record->valueForm);
+    element.AppendChild(XmlTypeText).SetValue(text.wc_str());
 }
 
 }  // namespace

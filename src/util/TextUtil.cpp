@@ -33,13 +33,38 @@ void SplitString(const wxString& text, wxArrayString& out, wxChar separator, boo
 
 // Both work in one pass over the wide characters: event lists escape and
 // unescape every attribute of thousands of events.
+namespace {
+
+// The characters XmlEscape replaces (a line feed only with lineBreaks).
+bool IsEscaped(wchar_t c, bool lineBreaks)
+{
+    return c == L'&' || c == L'\'' || c == L'"' || c == L'<' || c == L'>' || (c == L'\n' && lineBreaks);
+}
+
+size_t PlainPrefix(const wchar_t* text, size_t length, bool lineBreaks)
+{
+    size_t plain = 0;
+    while (plain < length && !IsEscaped(text[plain], lineBreaks))
+        ++plain;
+    return plain;
+}
+
+// The characters before the first that XmlUnescape reads as a mark.
+size_t UnmarkedPrefix(const wchar_t* text, size_t length, bool lineBreaks)
+{
+    size_t plain = 0;
+    while (plain < length && text[plain] != L'&' && !(text[plain] == L'\\' && lineBreaks))
+        ++plain;
+    return plain;
+}
+
+}  // namespace
+
 wxString XmlEscape(const wxString& text, bool lineBreaks)
 {
     const wchar_t* in = text.wc_str();
     const size_t length = text.length();
-    size_t plain = 0;
-    while (plain < length && !wcschr(L"&'\"<>\n", in[plain]))
-        ++plain;
+    const size_t plain = PlainPrefix(in, length, lineBreaks);
     if (plain == length)
         return text;
     std::wstring out(in, plain);
@@ -63,7 +88,23 @@ wxString XmlEscape(const wxString& text, bool lineBreaks)
     return wxString(out);
 }
 
+bool XmlNeedsEscape(const wxString& text, bool lineBreaks)
+{
+    return PlainPrefix(text.wc_str(), text.length(), lineBreaks) < text.length();
+}
+
 wxString XmlUnescape(const wxString& text, bool lineBreaks)
+{
+    const wchar_t* in = text.wc_str();
+    const size_t length = text.length();
+    if (UnmarkedPrefix(in, length, lineBreaks) == length)
+        return text;
+    std::wstring out(in, length);
+    out.resize(XmlUnescapeInPlace(out.data(), length, lineBreaks));
+    return wxString(out);
+}
+
+size_t XmlUnescapeInPlace(wchar_t* text, size_t length, bool lineBreaks)
 {
     static const struct {
         const wchar_t* entity;
@@ -71,28 +112,19 @@ wxString XmlUnescape(const wxString& text, bool lineBreaks)
         wchar_t c;
     } entities[] = {{L"&gt;", 4, L'>'}, {L"&lt;", 4, L'<'}, {L"&quot;", 6, L'"'}, {L"&apos;", 6, L'\''},
                     {L"&amp;", 5, L'&'}};
-    const wchar_t* in = text.wc_str();
-    const size_t length = text.length();
-    const wchar_t* marks = lineBreaks ? L"&\\" : L"&";
-    size_t plain = 0;
-    while (plain < length && !wcschr(marks, in[plain]))
-        ++plain;
-    if (plain == length)
-        return text;
-    std::wstring out(in, plain);
-    out.reserve(length);
-    for (size_t i = plain; i < length; ++i) {
-        const wchar_t c = in[i];
-        if (c == L'\\' && lineBreaks && i + 1 < length && in[i + 1] == L'n') {
-            out += L'\n';
+    size_t out = UnmarkedPrefix(text, length, lineBreaks);
+    for (size_t i = out; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\\' && lineBreaks && i + 1 < length && text[i + 1] == L'n') {
+            text[out++] = L'\n';
             ++i;
             continue;
         }
         if (c == L'&') {
             bool decoded = false;
             for (const auto& e : entities) {
-                if (length - i >= e.length && wmemcmp(in + i, e.entity, e.length) == 0) {
-                    out += e.c;
+                if (length - i >= e.length && wmemcmp(text + i, e.entity, e.length) == 0) {
+                    text[out++] = e.c;
                     i += e.length - 1;
                     decoded = true;
                     break;
@@ -101,9 +133,9 @@ wxString XmlUnescape(const wxString& text, bool lineBreaks)
             if (decoded)
                 continue;
         }
-        out += c;
+        text[out++] = c;
     }
-    return wxString(out);
+    return out;
 }
 
 wxString JoinPath(const wxString& base, const wxString& relative)

@@ -16,8 +16,14 @@ void SplitString(const wxString& text, wxArrayString& out, wxChar separator, boo
 
 // Escapes & ' " < > as entities and, with lineBreaks, line feeds as "\n".
 wxString XmlEscape(const wxString& text, bool lineBreaks);
+// Whether XmlEscape changes text: false for the plain values that most are.
+bool XmlNeedsEscape(const wxString& text, bool lineBreaks);
 // The inverse of XmlEscape.
 wxString XmlUnescape(const wxString& text, bool lineBreaks);
+// The same over the length characters at text, in place (the result is never
+// longer); returns the new length. For a reader that decodes into a buffer of
+// its own: no string is made.
+size_t XmlUnescapeInPlace(wchar_t* text, size_t length, bool lineBreaks);
 
 // Joins a folder path or URL and a relative part with exactly one "/".
 wxString JoinPath(const wxString& base, const wxString& relative);

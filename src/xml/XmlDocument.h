@@ -19,8 +19,9 @@ public:
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
-    // The document node; the empty node only when memory ran out.
-    XmlNode GetRoot() const { return XmlNode(root_); }
+    // The document node, whose handle builds in the document's pool; the
+    // empty node only when memory ran out.
+    XmlNode GetRoot() const { return XmlNode(root_, &pool_); }
     unsigned GetStep() const { return step_; }
     // The flags of the last parse; 0xFFFF before any.
     unsigned GetFlags() const { return flags_; }
@@ -45,8 +46,9 @@ private:
     XmlNodeRecord* root_ = nullptr;
     unsigned step_ = 4;
     unsigned flags_ = 0xFFFF;
-    // The parsed records, and the decoded text of a UTF-8 parse.
-    XmlPool pool_;
+    // The parsed or appended records and texts, and the text of a UTF-8
+    // parse. Mutable: a handle on a const document's tree may still grow it.
+    mutable XmlPool pool_;
 };
 
 // Replaces the document's tree by the parse of text with flags. The text

@@ -108,16 +108,57 @@ int Match(const wchar_t* pattern, const Char* text)
     }
 }
 
+// A pattern without a wildcard matches only itself: compared as it is.
+template <class Char>
+int Equal(const wchar_t* pattern, const Char* text)
+{
+    const Char* t = text;
+    for (const wchar_t* p = pattern; *p; ++p) {
+        size_t length = 0;
+        if (*t == 0 || CharAt(t, &length) != *p)
+            return 1;
+        t += length;
+    }
+    return *t == 0 ? 0 : 1;
+}
+
+// Most lookups name an attribute or an element exactly.
+bool HasWildcard(const wchar_t* pattern)
+{
+    for (const wchar_t* p = pattern; *p; ++p) {
+        if (*p == L'*' || *p == L'?' || *p == L'[')
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool XmlTextEquals(const wchar_t* text, const void* stored, unsigned char form)
+{
+    if (!text || !stored)
+        return false;
+    if (form == XmlTextUtf8)
+        return Equal(text, static_cast<const char*>(stored)) == 0;
+    return Equal(text, static_cast<const wchar_t*>(stored)) == 0;
+}
 
 int XmlMatch(const wchar_t* pattern, const wchar_t* text)
 {
+    if (pattern && text && !HasWildcard(pattern))
+        return Equal(pattern, text);
     return Match(pattern, text);
 }
 
 int XmlMatchText(const wchar_t* pattern, const void* text, unsigned char form)
 {
-    if (form == XmlTextUtf8)
-        return Match(pattern, static_cast<const char*>(text));
-    return Match(pattern, static_cast<const wchar_t*>(text));
+    if (!pattern || !text)
+        return -1;
+    const bool exact = !HasWildcard(pattern);
+    if (form == XmlTextUtf8) {
+        const auto* utf8 = static_cast<const char*>(text);
+        return exact ? Equal(pattern, utf8) : Match(pattern, utf8);
+    }
+    const auto* wide = static_cast<const wchar_t*>(text);
+    return exact ? Equal(pattern, wide) : Match(pattern, wide);
 }

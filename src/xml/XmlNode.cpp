@@ -27,20 +27,31 @@ XmlNodeRecord* EmptyRecord()
     return &empty.record;
 }
 
-wchar_t* CopyText(const wchar_t* text)
+// A copy of text from the pool, or from the heap without one.
+wchar_t* CopyText(const wchar_t* text, XmlPool* pool)
 {
     size_t n = wcslen(text) + 1;
-    auto* copy = static_cast<wchar_t*>(malloc(n * sizeof(wchar_t)));
+    auto* copy = static_cast<wchar_t*>(pool ? pool->Allocate(n * sizeof(wchar_t)) : malloc(n * sizeof(wchar_t)));
     if (copy)
         wmemcpy(copy, text, n);
     return copy;
 }
 
+void FreeCopy(wchar_t* copy, XmlPool* pool)
+{
+    if (!pool)
+        free(copy);
+}
+
+// Attribute arrays of a pooled element grow by this many slots: an event's
+// header takes up to seven, and a copy left behind in the pool is not freed.
+constexpr unsigned kPooledAttributeStep = 4;
+
 }  // namespace
 
-XmlNode::XmlNode() : record_(EmptyRecord()) {}
+XmlNode::XmlNode() : record_(EmptyRecord()), pool_(nullptr) {}
 
-XmlNode::XmlNode(XmlNodeRecord* record) : record_(record ? record : EmptyRecord()) {}
+XmlNode::XmlNode(XmlNodeRecord* record, XmlPool* pool) : record_(record ? record : EmptyRecord()), pool_(pool) {}
 
 wxString XmlNode::GetName() const
 {
@@ -81,18 +92,19 @@ XmlAttribute XmlNode::AppendAttribute(const wchar_t* name, const wchar_t* value)
 {
     if (!name || !value || IsEmpty())
         return XmlAttribute();
-    wchar_t* nameCopy = CopyText(name);
-    wchar_t* valueCopy = CopyText(value);
-    XmlAttributeRecord* attribute = nameCopy && valueCopy ? XmlAppendAttribute(record_, 1) : nullptr;
+    wchar_t* nameCopy = CopyText(name, pool_);
+    wchar_t* valueCopy = CopyText(value, pool_);
+    const unsigned char form = pool_ ? XmlTextInPlace : XmlTextOwned;
+    XmlAttributeRecord* attribute = nameCopy && valueCopy
+                                        ? XmlAppendAttribute(record_, pool_ ? kPooledAttributeStep : 1, pool_, form)
+                                        : nullptr;
     if (!attribute) {
-        free(nameCopy);
-        free(valueCopy);
+        FreeCopy(nameCopy, pool_);
+        FreeCopy(valueCopy, pool_);
         return XmlAttribute();
     }
     attribute->name = nameCopy;
-    attribute->nameForm = XmlTextOwned;
     attribute->value = valueCopy;
-    attribute->valueForm = XmlTextOwned;
     return XmlAttribute(attribute);
 }
 
@@ -111,7 +123,7 @@ XmlNode XmlNode::FindElement(const wchar_t* pattern) const
         }
         XmlNodeRecord* child = top.first->children[top.second++];
         if (XmlMatchText(pattern, child->name, child->nameForm) == 0)
-            return XmlNode(child);
+            return XmlNode(child, pool_);
         if (child->childCount > 0)
             stack.emplace_back(child, 0);
     }
@@ -123,23 +135,30 @@ XmlNode XmlNode::AppendChild(int type)
     bool document = record_->type == XmlTypeDocument && record_->parent == record_;
     if (!document && record_->type != XmlTypeElement)
         return XmlNode();
-    XmlNodeRecord* child = XmlAppendChild(record_, 1, type);
+    const unsigned char form = pool_ ? XmlTextInPlace : XmlTextOwned;
+    XmlNodeRecord* child = XmlAppendChild(record_, 1, type, pool_, form);
     if (!child)
         return XmlNode();
-    child->nameForm = XmlTextOwned;
-    child->valueForm = XmlTextOwned;
-    return XmlNode(child);
+    child->nameForm = form;
+    child->valueForm = form;
+    return XmlNode(child, pool_);
 }
 
 XmlNode XmlNode::GetChild(unsigned index) const
 {
-    return index < record_->childCount ? XmlNode(record_->children[index]) : XmlNode();
+    return index < record_->childCount ? XmlNode(record_->children[index], pool_) : XmlNode();
 }
 
 void XmlNode::SetName(const wchar_t* name)
 {
     if (record_->type == XmlTypeElement || record_->type == XmlTypePi)
-        XmlSetString(&record_->name, name, &record_->nameForm);
+        XmlSetString(&record_->name, name, &record_->nameForm, pool_);
+}
+
+void XmlNode::SetValue(const wchar_t* value)
+{
+    if (record_->type == XmlTypeText || record_->type == XmlTypeCdata || record_->type == XmlTypeComment)
+        XmlSetString(&record_->value, value, &record_->valueForm, pool_);
 }
 
 template <class Write>

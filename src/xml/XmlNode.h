@@ -1,6 +1,9 @@
 // Handle on one node of a tree: finders, appenders, iterators and the writer.
 // The handle owns nothing. A handle that stands for no node (the empty node,
-// type XmlTypeNone) answers every call harmlessly and finds nothing.
+// type XmlTypeNone) answers every call harmlessly and finds nothing. A handle
+// from a document (XmlDocument::GetRoot, and the nodes reached from it by
+// appending or finding) builds in the document's pool, as a parse does: a
+// written list of thousands of elements then costs no heap block each.
 #pragma once
 
 #include <ostream>
@@ -16,8 +19,10 @@ class XmlNode {
 public:
     // The empty node.
     XmlNode();
-    // A handle on record; the empty node when record is null.
-    explicit XmlNode(XmlNodeRecord* record);
+    // A handle on record; the empty node when record is null. What it appends
+    // comes from pool when one is given (which must outlive the tree, as a
+    // document's does), else from the heap.
+    explicit XmlNode(XmlNodeRecord* record, XmlPool* pool = nullptr);
     virtual ~XmlNode() = default;
 
     XmlNodeRecord* GetRecord() const { return record_; }
@@ -72,6 +77,8 @@ public:
     // Renames an element or a processing instruction; other nodes keep their name.
     void SetName(const wchar_t* name);
     void SetName(const wxString& name) { SetName(name.wc_str()); }
+    // Sets the text of a text, character-data or comment node, as stored.
+    void SetValue(const wchar_t* value);
 
     // Appends the node (for a document node, its children) to out with a fresh
     // indent; indentChar 0 writes without indentation.
@@ -86,6 +93,7 @@ private:
     void WriteEach(wchar_t indentChar, const Write& write) const;
 
     XmlNodeRecord* record_;
+    XmlPool* pool_;
 };
 
 // Writes the node in the pretty form with tabs, or compactly when the stream's

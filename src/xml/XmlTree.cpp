@@ -246,22 +246,25 @@ bool XmlAppendString(wchar_t** text, const wchar_t* add)
     return true;
 }
 
-bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form)
+bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form, XmlPool* pool)
 {
     if (!text || !newText || !form)
         return false;
     auto* present = static_cast<wchar_t*>(*text);
-    if (present && *form != XmlTextUtf8 && wcslen(present) >= wcslen(newText)) {
+    const size_t length = wcslen(newText);
+    if (present && *form != XmlTextUtf8 && wcslen(present) >= length) {
         // memmove: the new text may be a part of the present one.
-        memmove(present, newText, (wcslen(newText) + 1) * sizeof(wchar_t));
+        memmove(present, newText, (length + 1) * sizeof(wchar_t));
         return true;
     }
-    wchar_t* copy = CopyText(newText);
+    wchar_t* copy = pool ? static_cast<wchar_t*>(pool->Allocate((length + 1) * sizeof(wchar_t))) : CopyText(newText);
     if (!copy)
         return false;
+    if (pool)
+        wmemcpy(copy, newText, length + 1);
     FreeText(*text, *form);
     *text = copy;
-    *form = XmlTextOwned;
+    *form = pool ? XmlTextInPlace : XmlTextOwned;
     return true;
 }
 

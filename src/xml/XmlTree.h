@@ -228,6 +228,9 @@ wchar_t* XmlParse(wchar_t* text, XmlNodeRecord* node, unsigned step, unsigned fl
 char* XmlParseUtf8(char* text, XmlNodeRecord* node, unsigned step, unsigned flags, bool* wellFormed = nullptr,
                    XmlPool* pool = nullptr);
 
+// Whether a record's name or value in any form is text exactly, read
+// without widening it.
+bool XmlTextEquals(const wchar_t* text, const void* stored, unsigned char form);
 // Wildcard match of the whole text ('*', '?', '[set]', '[!set]'); case-sensitive.
 // 0 when it matches, 1 when not, -1 when either argument is missing.
 int XmlMatch(const wchar_t* pattern, const wchar_t* text);
@@ -238,9 +241,11 @@ int XmlMatchText(const wchar_t* pattern, const void* text, unsigned char form);
 // out, the old text then stays.
 bool XmlAppendString(wchar_t** text, const wchar_t* add);
 // Sets a name or value: copied over the present wide text when that is long
-// enough, else a heap copy replaces it and *form becomes XmlTextOwned. False on
-// a missing argument or when memory runs out.
-bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form);
+// enough, else a copy replaces it: from the pool when one is given (*form
+// becomes XmlTextInPlace, the pool must outlive the record), else from the
+// heap (*form becomes XmlTextOwned). False on a missing argument or when
+// memory runs out.
+bool XmlSetString(void** text, const wchar_t* newText, unsigned char* form, XmlPool* pool = nullptr);
 // Trims white space in place (the pointer moves past leading white space).
 bool XmlTrim(wchar_t** text);
 // Trims and collapses runs of white space to one blank, in place.

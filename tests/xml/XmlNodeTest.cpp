@@ -155,6 +155,58 @@ TEST(XmlNode, EmptyHandlesOutliveTheirSource)
     EXPECT_TRUE(copy.FindElement(L"x").IsEmpty());
 }
 
+// Builds a list of many elements with attributes, text and renames under node.
+void BuildList(XmlNode node)
+{
+    XmlNode list = node.AppendChild(XmlTypeElement);
+    list.SetName(L"l");
+    for (int i = 0; i < 700; ++i) {
+        XmlNode item = list.AppendChild(XmlTypeElement);
+        item.SetName(L"i");
+        for (int k = 0; k < 9; ++k)
+            item.AppendAttribute(std::wstring(1, wchar_t(L'a' + k)).c_str(), std::to_wstring(i * k).c_str());
+        if (i % 2)
+            item.AppendChild(XmlTypeText).SetValue(L"text");
+        // Renamed longer and shorter, and a value set longer: replaced or
+        // written over, never lost.
+        item.SetName(L"item-with-a-longer-name");
+        if (i % 3 == 0)
+            item.SetName(L"short");
+        if (i % 2)
+            item.GetChild(0).SetValue(L"a longer text");
+    }
+}
+
+TEST(XmlDocument, HandlesBuildInThePool)
+{
+    XmlDocument document;
+    BuildList(document.GetRoot());
+    // The same tree built on the heap from a record of its own.
+    XmlNodeRecord* heap = XmlNewNode(XmlTypeDocument);
+    heap->parent = heap;
+    BuildList(XmlNode(heap));
+    std::wstring pooled, fromHeap;
+    document.GetRoot().WriteTo(pooled, L'\t', true);
+    XmlNode(heap).WriteTo(fromHeap, L'\t', true);
+    XmlFreeTree(heap);
+    EXPECT_EQ(pooled, fromHeap);
+    EXPECT_NE(pooled.find(L"<short a=\"0\" b=\"699\" c=\"1398\""), std::wstring::npos);
+    EXPECT_NE(pooled.find(L"<item-with-a-longer-name a=\"0\" b=\"1\""), std::wstring::npos);
+    EXPECT_NE(pooled.find(L">a longer text<"), std::wstring::npos);
+
+    const XmlNode item = document.GetRoot().GetChild(0).GetChild(1);
+    EXPECT_TRUE(item.GetRecord()->pooled & XmlPooledRecord);
+    EXPECT_EQ(item.GetRecord()->attributes[8]->valueForm, XmlTextInPlace);
+    // A parsed document grows in its pool too.
+    Parsed doc(L"<a/>");
+    XmlNode added = doc.Root().GetChild(0).AppendChild(XmlTypeElement);
+    added.SetName(L"b");
+    EXPECT_TRUE(added.GetRecord()->pooled & XmlPooledRecord);
+    std::wstring parsed;
+    doc.Root().WriteTo(parsed, 0, false);
+    EXPECT_EQ(parsed, L"<a><b/></a>");
+}
+
 TEST(XmlDocument, ReparseReplacesTheTree)
 {
     XmlDocument document;

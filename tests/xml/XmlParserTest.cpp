@@ -688,6 +688,9 @@ TEST(XmlMatch, Wildcards)
         // Characters of two, three and four bytes in UTF-8 are one character each.
         {L"J?rgen", L"J\u00FCrgen", 0}, {L"[\u00E4-\u00FC]x", L"\u00F6x", 0}, {L"*\u672C", L"\u65E5\u672C", 0},
         {L"?", L"\U0001F600", 0},  {L"??", L"\U0001F600", 1}, {L"*\u00FC*n", L"J\u00FCrgen", 0},
+        // Patterns without a wildcard, compared as they are.
+        {L"J\u00FCrgen", L"J\u00FCrgen", 0}, {L"J\u00FCrgen", L"Jurgen", 1}, {L"\u00FC", L"\u00FCx", 1},
+        {L"\U0001F600x", L"\U0001F600x", 0}, {L"ab", L"a", 1}, {L"a", L"", 1},
     };
     for (const auto& c : cases) {
         const std::string where =
@@ -697,6 +700,11 @@ TEST(XmlMatch, Wildcards)
         // A name still in UTF-8 matches as its wide text does.
         const std::string utf8 = c.text ? xmltest::Narrow(c.text) : std::string();
         EXPECT_EQ(XmlMatchText(c.pattern, c.text ? utf8.c_str() : nullptr, XmlTextUtf8), c.result) << where;
+        // A pattern without a wildcard is a name that XmlTextEquals finds alike.
+        if (c.pattern && c.text && !wcspbrk(c.pattern, L"*?[")) {
+            EXPECT_EQ(XmlTextEquals(c.pattern, c.text, XmlTextInPlace), c.result == 0) << where;
+            EXPECT_EQ(XmlTextEquals(c.pattern, utf8.c_str(), XmlTextUtf8), c.result == 0) << where;
+        }
     }
 }
 
