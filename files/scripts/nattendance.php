@@ -458,7 +458,7 @@ function nat_compact_beside($folder, $files, $head)
     $state = nat_snapshot_of($files[0]);
     $state = nat_state_of($state, nat_journal_parse($files[1], $state['seq']));
     unset($state['at'], $state['count']);
-    $tmp = $folder . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+    $tmp = nq_temp_path($folder);
     $json = json_encode($state, JSON_INVALID_UTF8_SUBSTITUTE);
     if ($json === false || !nat_write_out($tmp, $json)) {
         @unlink($tmp);
@@ -515,7 +515,7 @@ function nat_second_names($folder, $files)
 {
     $names = array();
     foreach ($files as $file) {
-        $name = $folder . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+        $name = nq_temp_path($folder);
         if (is_file($file) && !is_link($file) && @link($file, $name)) {
             $names[] = $name;
         }

@@ -1151,6 +1151,13 @@ function nq_utf8_cut($text, $bytes)
     return preg_match('//u', $cut) ? $cut : '';
 }
 
+// A new hidden name in the folder for a file being written before it is
+// renamed into place (or a second name kept for a while): 64 random bits.
+function nq_temp_path($dir)
+{
+    return $dir . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+}
+
 // Writes text whole or not at all (a temporary file, then renamed); false on
 // failure. The text may come in pieces (strings one after the other, as a
 // generator gives them), written as they come, so that a large file (a
@@ -1161,7 +1168,7 @@ function nq_replace_file($dir, $name, $text)
     if (is_link($target) || is_dir($target)) {
         return false;
     }
-    $tmp = $dir . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+    $tmp = nq_temp_path($dir);
     $h = @fopen($tmp, 'xb');
     $ok = $h !== false;
     foreach ($ok ? (is_string($text) ? array($text) : $text) : array() as $piece) {
@@ -1249,7 +1256,7 @@ function nq_write_file($dir, $name, $bytes, $uploadedFrom, $mode)
     if (is_link($target) || is_dir($target)) {
         nq_error('the target is a folder or a link');
     }
-    $tmp = $dir . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+    $tmp = nq_temp_path($dir);
     $ok = $uploadedFrom !== null ? move_uploaded_file($uploadedFrom, $tmp)
                                  : file_put_contents($tmp, $bytes) === strlen($bytes);
     if (!$ok || !rename($tmp, $target)) {

@@ -107,7 +107,7 @@ if ($lock !== false) {
 // Audio pieces are named by their time: name order is recording order.
 if (count($pieces)) {
     ksort($pieces, SORT_STRING);
-    $tmp = $copy . '/.nq' . bin2hex(random_bytes(8)) . '.tmp';
+    $tmp = nq_temp_path($copy);
     $out = @fopen($tmp, 'wb');
     if ($out === false) {
         nq_error('cannot write audio');
