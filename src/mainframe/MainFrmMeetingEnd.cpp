@@ -136,6 +136,10 @@ bool NMainFrm::EndMeeting(bool ask)
     if (!meeting->DeleteHostScript()) {
         Log("Couldn't delete meeting file");
         failed = true;
+    } else if (keepLiveFiles && !meeting->GetPassword().empty()) {
+        // The folder a running meeting kept under the name derived from its
+        // password moves now that nobody is told to look there.
+        meeting->FindEventFolder();
     }
     progress->Update(8);
     if (!keepLiveFiles) {

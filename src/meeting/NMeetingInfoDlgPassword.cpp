@@ -146,7 +146,10 @@ bool NMeetingInfoDlg::FindEventFolder() const
     }
     eventFolder_ = lines[1];
     eventFolderAsked_ = true;
-    if (eventFolder_ == GetEventFolderName(password_) && room->IsLoginAsHost() && !MoveDerivedEventFolder())
+    // A running meeting's attendees were told this folder: it keeps its name
+    // until the meeting ends (the site keeps it for the same reason).
+    if (eventFolder_ == GetEventFolderName(password_) && room->IsLoginAsHost() && status != MeetingStarted &&
+        !MoveDerivedEventFolder())
         Log("The event folder of meeting %d keeps the name derived from its password", id);
     return true;
 }

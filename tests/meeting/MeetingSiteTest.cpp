@@ -443,6 +443,38 @@ TEST_P(MeetingSiteServersTest, OlderPasswordFoldersAndTheSessionFile)
     EXPECT_NE(ReadBytes(MeetingPath("42.xml")).find("sessionDir=\"evt\""), std::string::npos);
 }
 
+// A meeting that has run since before folders were random keeps the folder
+// its attendees were sent to while it runs, however often the host's program
+// joins it again; the folder moves once the meeting has ended.
+TEST_P(MeetingSiteServersTest, ARunningMeetingKeepsItsDerivedFolderUntilItEnds)
+{
+    ASSERT_TRUE(meeting->CreateOnSite());
+    const std::string legacy = Narrow(GetEventFolderName("Sesame-42"));
+    WriteBytes(MeetingPath(Narrow(GetOldPasswordFileName("Sesame-42"))), "dir=" + legacy);
+    fs::create_directories(MeetingPath(legacy + "/nevents"));
+    WriteBytes(MeetingPath(legacy + "/nevents.xml"), "<eventlist/>");
+    // The earlier program registered the host with that folder.
+    meeting->SetEventFolder(Wide(legacy));
+    ASSERT_TRUE(meeting->SetHost("42"));
+
+    meeting->AssignPassword("Sesame-42");
+    meeting->status = MeetingStarted;
+    for (int rejoin = 0; rejoin < 2; ++rejoin) {
+        SCOPED_TRACE(rejoin);
+        ASSERT_TRUE(meeting->FindEventFolder());
+        EXPECT_EQ(Narrow(meeting->GetEventFolder()), legacy);
+        EXPECT_TRUE(fs::exists(MeetingPath(legacy + "/nevents.xml")));
+    }
+
+    ASSERT_TRUE(meeting->DeleteHostScript());
+    meeting->status = MeetingStopped;
+    ASSERT_TRUE(meeting->FindEventFolder());
+    const std::string moved = Narrow(meeting->GetEventFolder());
+    EXPECT_TRUE(IsRandomEventFolder(moved)) << moved;
+    EXPECT_FALSE(fs::exists(MeetingPath(legacy)));
+    EXPECT_TRUE(fs::exists(MeetingPath(moved + "/nevents.xml")));
+}
+
 // The presenter of a password meeting reads a session file without the
 // folder: the site gives it to him for the meeting's password, never for the
 // file's sharing key, which anyone may read.
