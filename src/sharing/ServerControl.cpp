@@ -32,7 +32,6 @@ extern char** environ;
 namespace {
 
 constexpr const char* kServerName = "Tessrel";
-constexpr int kDefaultPort = 5999;
 constexpr int kHttpPort = 5890;  // written for the format's sake; no HTTP service runs
 constexpr int kCommandWaitMs = 5000;
 constexpr int kKillPauseMs = 5000;
@@ -44,7 +43,10 @@ constexpr uint32_t kPasswordBound = 10000000;  // at most 7 digits
 std::mutex g_mutex;  // guards the password
 wxString g_serverPassword;
 std::atomic<bool> g_serverRunning{false};
-std::atomic<int> g_serverPort{kDefaultPort};
+// The port of the running server: a free loopback port drawn at each launch,
+// so that two hosts on one machine never meet, unless a test set one.
+std::atomic<int> g_serverPort{0};
+bool g_portSet = false;
 pid_t g_serverPid = -1;
 std::vector<pid_t> g_commands;  // command processes still to be reaped
 
@@ -277,6 +279,14 @@ bool LaunchServer(const ScreenRect& rect, bool wholeScreen, bool remoteControl)
         std::lock_guard<std::mutex> lock(g_mutex);
         g_serverPassword = password;
     }
+    if (!g_portSet) {
+        const int port = FreeLoopbackPort();
+        if (port < 0) {
+            Log("Couldn't find a free port for %s", kServerName);
+            return false;
+        }
+        g_serverPort = port;
+    }
     if (!WriteSettingsFile(MakeServerSettings(g_serverPort, password, rect, wholeScreen, remoteControl)))
         Log("Couldn't write to file %s", tessrel::kSettingsFileName);
     Pause(kSettingsPauseMs);
@@ -339,6 +349,7 @@ int GetServerPort()
 
 void SetServerPort(int port)
 {
+    g_portSet = port > 0;
     g_serverPort = port;
 }
 

@@ -36,7 +36,8 @@ bool KillServer();
 bool IsServerRunning();
 wxString GetServerPassword();
 
-// The RFB port the server listens on (5999); tests move it.
+// The RFB port the server listens on: a free loopback port drawn at each
+// launch (0 before the first). A port set here is kept (tests); 0 draws again.
 int GetServerPort();
 void SetServerPort(int port);
 

@@ -14,7 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -61,6 +65,36 @@ std::vector<std::string> PrivateFiles(const SharingDesk& desk)
             names.push_back(e.path().filename().string());
     return names;
 }
+
+// A socket of another program listening on a loopback port.
+class LoopbackListener {
+public:
+    explicit LoopbackListener(int port) : port_(port)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(port));
+        listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(fd_, 1) == 0;
+    }
+    ~LoopbackListener()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    bool Listening() const { return listening_; }
+    int Port() const { return port_; }
+
+private:
+    int port_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
 
 }  // namespace
 
@@ -149,39 +183,52 @@ TEST(ServerControl, LaunchLeavesTheServerOfAnotherDisplayAlone)
     EXPECT_TRUE(other.Running());
 }
 
-TEST(ServerControl, ServerListensOnLoopbackPort5999AndEndsWithItsChildren)
+// The server listens on loopback only, on a port free at its launch: a
+// second host on the machine (here a listener on the port of the run
+// before) takes nothing from it.
+TEST(ServerControl, ServerListensOnAFreeLoopbackPortAndEndsWithItsChildren)
 {
     SharingDesk desk;
-    ASSERT_TRUE(desk.Start("640x480x24", 5999)) << desk.error;
-    // Another test program on the machine may hold the port for a while.
-    std::string listening;
-    ASSERT_TRUE(WaitFor([&] { return RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening) == 0 && listening.empty(); },
-                        300))
-        << "port 5999 is taken on this machine: " << listening;
+    ASSERT_TRUE(desk.Start("640x480x24")) << desk.error;
+    SetServerPort(0);
+    std::unique_ptr<LoopbackListener> other;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(LaunchServer({}, true, false));
+        const int port = GetServerPort();
+        ASSERT_GT(port, 0);
+        if (other) {
+            EXPECT_NE(port, other->Port());
+        }
+        const std::string filter = "sport = :" + std::to_string(port);
+        ASSERT_TRUE(WaitForPort(port, testsupport::kReportWait));
+        std::string listening;
+        ASSERT_EQ(RunCommand({"ss", "-Hltn", filter}, &listening), 0);
+        EXPECT_TRUE(std::regex_match(listening, std::regex("LISTEN +[0-9]+ +[0-9]+ +127\\.0\\.0\\.1:" +
+                                                           std::to_string(port) + " +\\S+ *\n")))
+            << listening;
 
-    ASSERT_TRUE(LaunchServer({}, true, false));
-    ASSERT_TRUE(WaitForPort(5999, testsupport::kReportWait));
-    ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
-    EXPECT_TRUE(std::regex_match(listening, std::regex("LISTEN +[0-9]+ +[0-9]+ +127\\.0\\.0\\.1:5999 +\\S+ *\n")))
-        << listening;
+        // The capture connection logs in with the drawn password.
+        {
+            SharingSession session;
+            ASSERT_EQ(session.Connect(4, 8), 0);
+            EXPECT_EQ(session.Client().Width(), 640);
+            session.Disconnect();
+        }
+        const std::vector<int> servers = SharingDesk::Processes("Tessrel");
+        ASSERT_EQ(servers.size(), 1u);
+        const std::vector<int> children = SharingDesk::Children(servers[0]);
+        ASSERT_EQ(children.size(), 1u);  // Tessrel stays x11vnc's parent
 
-    // The capture connection logs in with the drawn password.
-    {
-        SharingSession session;
-        ASSERT_EQ(session.Connect(4, 8), 0);
-        EXPECT_EQ(session.Client().Width(), 640);
-        session.Disconnect();
+        EXPECT_TRUE(KillServer());
+        EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(children[0])));
+        ASSERT_EQ(RunCommand({"ss", "-Hltn", filter}, &listening), 0);
+        EXPECT_EQ(listening, "");
+        // Another program takes the port before the next launch.
+        other = std::make_unique<LoopbackListener>(port);
+        ASSERT_TRUE(other->Listening());
     }
-    const std::vector<int> servers = SharingDesk::Processes("Tessrel");
-    ASSERT_EQ(servers.size(), 1u);
-    const std::vector<int> children = SharingDesk::Children(servers[0]);
-    ASSERT_EQ(children.size(), 1u);  // Tessrel stays x11vnc's parent
-
-    EXPECT_TRUE(KillServer());
-    EXPECT_TRUE(SharingDesk::WaitForNone("Tessrel"));
-    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(children[0])));
-    ASSERT_EQ(RunCommand({"ss", "-Hltn", "sport = :5999"}, &listening), 0);
-    EXPECT_EQ(listening, "");
 }
 
 // What the server and x11vnc say at their start goes into a file of its own
