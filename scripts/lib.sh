@@ -35,13 +35,12 @@ qv_package_list() {
 
 # Installs the packages of the given lists that are missing; apt-get update runs once at most.
 qv_install() {
-  local wanted missing=() p sudo=""
+  local wanted missing=() sudo=""
   wanted=$(qv_package_list "$@")
-  for p in $wanted; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
-  done
+  # One query for all: the packages that are installed, the rest missing.
+  mapfile -t missing < <(comm -23 <(printf '%s\n' $wanted | sort -u) \
+    <(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' $wanted 2>/dev/null |
+      awk '$1 == "ii" {sub(/:.*/, "", $2); print $2}' | sort -u))
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
@@ -53,10 +52,18 @@ qv_install() {
 }
 
 # qv_build <build dir> <build type> [extra cmake args...]
+# The folder is configured when it is new or its arguments changed; after
+# that the build itself runs CMake again when a CMakeLists.txt changes.
 qv_build() {
-  local dir=$1 type=$2
+  local dir=$1 type=$2 stamp wanted
   shift 2
-  cmake -S "$QV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  stamp="$dir/.qv-configured"
+  wanted=$(printf '%s\n' "$QV_ROOT" "$type" "$@")
+  if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
+    rm -f "$stamp"
+    cmake -S "$QV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+    printf '%s\n' "$wanted" > "$stamp"
+  fi
   cmake --build "$dir" -j "$(nproc)"
 }
 
