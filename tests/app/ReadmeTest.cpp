@@ -2,6 +2,7 @@
 // block names exists and runs, the build folder it installs from is the one
 // that scripts/run leaves, the source paths it names exist, and the commands
 // that change nothing outside a temporary folder are run as written.
+#include "support/ServerProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,42 @@ TEST_F(ReadmeTest, PrepareSiteRunsAsWritten)
         << output;
     for (const char* file : {"nscript20310.php", "nhhost.php"})
         EXPECT_TRUE(FileExists(dir.File("site") + "/" + file)) << file;
+}
+
+
+// The command that serves a prepared folder on this computer, run as written
+// on a free port, answers the site's script calls from that folder.
+TEST_F(ReadmeTest, ThePreparedFolderIsServedAsWritten)
+{
+    std::string serve;
+    for (const std::string& command : commands_) {
+        if (command.rfind("php ", 0) == 0 && command.find(" -t FOLDER ") != std::string::npos)
+            serve = command;
+    }
+    ASSERT_NE(serve.find("127.0.0.1:8080"), std::string::npos) << serve;
+    TempDir dir;
+    std::string output;
+    ASSERT_EQ(RunCommand({"sh", "-c", "printf 'pw\\n' | \"$0/scripts/prepare-site\" \"$1\" host", SourceDir(),
+                          dir.File("site")},
+                         &output),
+              0)
+        << output;
+    ServerProcess server;
+    ASSERT_TRUE(server.Start(
+        [&](int port) {
+            std::string command = std::regex_replace(serve, std::regex("8080"), std::to_string(port));
+            command = std::regex_replace(command, std::regex("FOLDER"), "\"$$0\"");
+            return std::vector<std::string>{"sh", "-c", "exec " + command, dir.File("site")};
+        },
+        SourceDir()))
+        << server.Output();
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ASSERT_EQ(RunCommand({"curl", "-sS", address + "nscript20310.php"}, &output), 0) << output;
+    EXPECT_EQ(output.rfind("OK", 0), 0u) << output;
+    // What the folder holds besides the site stays unlisted and unread.
+    ASSERT_EQ(RunCommand({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code}", address + "nhhost.php"}, &output),
+              0);
+    EXPECT_EQ(output, "404");
 }
 
 }  // namespace
