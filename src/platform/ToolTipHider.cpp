@@ -82,11 +82,19 @@ private:
 
 void LimitToolTipTime(wxWindow* window, int milliseconds)
 {
-    // Owned by the window: deleted as it goes.
+    // Owned by the window: deleted as it goes. GTK starts a tip when the
+    // pointer enters, and a window that appears under a resting pointer is
+    // entered without a move (the meeting list at the program's start): its
+    // tips stay silent until the pointer first moves over it.
     auto* limit = new ToolTipLimit;
-    window->Bind(wxEVT_DESTROY, [window, limit](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == window)
+    auto* resting = new std::vector<GtkWidget*>;
+    Silence(window->GetHandle(), resting);
+    window->Bind(wxEVT_DESTROY, [window, limit, resting](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window) {
             delete limit;
+            Restore(*resting);
+            delete resting;
+        }
         event.Skip();
     });
     // A list draws, and takes the pointer, in a window of its own inside it.
@@ -94,7 +102,8 @@ void LimitToolTipTime(wxWindow* window, int milliseconds)
     for (size_t i = 0; i < windows.size(); ++i) {
         for (wxWindow* child : windows[i]->GetChildren())
             windows.push_back(child);
-        windows[i]->Bind(wxEVT_MOTION, [limit, milliseconds](wxMouseEvent& event) {
+        windows[i]->Bind(wxEVT_MOTION, [limit, resting, milliseconds](wxMouseEvent& event) {
+            Restore(*resting);
             limit->Restart(milliseconds);
             event.Skip();
         });

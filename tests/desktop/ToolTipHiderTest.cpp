@@ -187,4 +187,30 @@ TEST(ToolTipHider, ATimedTipGoesWhileThePointerRests)
     button->GetParent()->Destroy();
 }
 
+
+// A window that appears under the resting pointer (the meeting list at the
+// program's start) shows no tip until the pointer moves over it.
+TEST(ToolTipHider, AWindowAppearingUnderTheRestingPointerShowsNoTipUntilItMoves)
+{
+    MovePointer(250, 200);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Meetings", wxPoint(100, 100), wxSize(300, 200));
+    auto* button = new wxButton(frame, wxID_ANY, "list");
+    button->SetToolTip("Right-click for options");
+    LimitToolTipTime(button, 5000);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(button, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    bool entered = false;
+    button->Bind(wxEVT_ENTER_WINDOW, [&](wxMouseEvent& event) {
+        entered = true;
+        event.Skip();
+    });
+    frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return entered; })) << "the frame did not appear under the pointer";
+    // GTK puts a tip up half a second after the pointer enters.
+    EXPECT_FALSE(WaitFor([] { return ToolTipShown(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(RestOn(button, "Right-click for options")) << "a move brings the tip";
+    frame->Destroy();
+}
+
 }  // namespace
