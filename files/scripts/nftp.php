@@ -32,10 +32,15 @@ function nftp_refuse_private($parts)
 // names one, not even with the site owner's code: a guard whose records its
 // owner could move, delete or replace would count nothing. Refused before
 // anything is looked up, as for a host file's name.
+function nftp_is_scripts_record($name)
+{
+    return strpos(nq_lower_name($name), '.n') === 0;
+}
+
 function nftp_refuse_scripts_records($parts)
 {
     foreach ($parts as $p) {
-        if (strpos(nq_lower_name($p), '.n') === 0) {
+        if (nftp_is_scripts_record($p)) {
             nq_error('invalid name');
         }
     }

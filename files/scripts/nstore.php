@@ -284,7 +284,7 @@ function nst_flush(&$store)
     $ok = true;
     if (count($names) && nq_private_folder(dirname($store['dir']), basename($store['dir'])) === null) {
         $ok = false;
-    } elseif (count($names) === 1 && !count($store['edits'])) {
+    } elseif (count($names) === 1 && !count($store['edits']) && !$store['failed']) {
         $ok = nst_write_file($store, (string)$names[0], nst_flushed_text($store, $names[0]));
     } elseif (count($names)) {
         $ok = nst_write_redo($store, $names);
