@@ -19,7 +19,7 @@
 //   of each attendee id's floor in the share, 'w' where each sender's answers
 //   lie in the log; and its files "head.json", the counts and the journal's
 //   length they reflect, "limits.json", the limits of the event list, and
-//   "run.json", the run's log and polls (nat_run). A post's changes to them
+//   "run.json", the run's log and polls (nml_run). A post's changes to them
 //   are written together (a post stopped between two writes leaves them all
 //   old or all new).
 // So a post costs the same at 5 attendees and at 5,000. When a run ends, its
@@ -98,17 +98,18 @@ function nat_lock_folder($folder, $exclusive)
     $name = $found ? basename($found[0], '.json') : nq_random_name('nstate_', '');
     $index = $folder . '/nindex_' . substr($name, strlen('nstate_'));
     $locked = array('folder' => $folder, 'lock' => $lock, 'exclusive' => $exclusive, 'stem' => $folder . '/' . $name,
-        'index' => $index, 'store' => nst_open($index, $exclusive), 'head' => null, 'headRead' => null);
+        'index' => $index, 'store' => nst_open($index, $exclusive, nml_places()), 'head' => null, 'headRead' => null);
     if ($locked['store'] === null
         || ($exclusive && !$found && !nat_write_snapshot($locked, array('attendees' => array(), 'run' => null, 'seq' => 0)))) {
         nat_close($lock);
         return null;
     }
     if ($exclusive) {
-        // A change of the log that a post left half written is written whole
-        // first; an index out of step with the journal is made anew before
-        // anything is read of it.
-        nml_redo($folder);
+        // A change of the log that a post of an earlier version left half
+        // written is written whole first (a post's change now goes with its
+        // index's, nst_open); an index out of step with the journal is made
+        // anew before anything is read of it.
+        nml_redo_earlier($folder);
         nat_head($locked);
     }
     return $locked;
@@ -233,18 +234,25 @@ function nat_journal_records($locked, $after)
 {
     $file = nat_journal_file($locked);
     $text = is_link($file) ? '' : (string)@file_get_contents($file);
-    $end = strrpos($text, "\n");
-    $end = $end === false ? 0 : $end + 1;
-    if ($end < strlen($text) && $locked['exclusive']) {
+    $lines = nat_whole_lines($text);
+    if (strlen($lines) < strlen($text) && $locked['exclusive']) {
         $h = @fopen($file, 'r+');
-        if ($h === false || !ftruncate($h, $end)) {
+        if ($h === false || !ftruncate($h, strlen($lines))) {
             error_log('cannot cut the journal of ' . $locked['folder']);
         }
         if ($h !== false) {
             fclose($h);
         }
     }
-    return nat_journal_parse(substr($text, 0, $end), $after);
+    return nat_journal_parse($lines, $after);
+}
+
+// The whole lines of journal text: up to its last line feed. A last line
+// without one is a write cut short, no record.
+function nat_whole_lines($text)
+{
+    $end = strrpos($text, "\n");
+    return $end === false ? '' : substr($text, 0, $end + 1);
 }
 
 // The records numbered above $after of journal lines $text, in order.
@@ -332,10 +340,9 @@ function nat_state_files($locked)
 {
     $file = nat_journal_file($locked);
     $text = is_link($file) ? '' : (string)@file_get_contents($file);
-    $end = strrpos($text, "\n");
     $snapshot = $locked['stem'] . '.json';
     $h = is_file($snapshot) && !is_link($snapshot) ? @fopen($snapshot, 'rb') : false;
-    return array($h, $end === false ? '' : substr($text, 0, $end + 1));
+    return array($h, nat_whole_lines($text));
 }
 
 // The bytes of the files nat_state_files took, the snapshot read after the
@@ -477,9 +484,7 @@ function nat_compact_beside($folder, $files, $head)
     $tail = $ok && nat_journal_size($locked) >= strlen($files[1])
         ? (string)@file_get_contents($journal, false, null, strlen($files[1])) : false;
     if ($tail !== false) {
-        // A last line without its line feed is a post cut short: no record.
-        $end = strrpos($tail, "\n");
-        $tail = $end === false ? '' : substr($tail, 0, $end + 1);
+        $tail = nat_whole_lines($tail);
     }
     $records = $tail === false ? array() : nat_journal_parse($tail, 0);
     $runs = array_filter($records, function ($r) {
@@ -584,7 +589,7 @@ function nat_rebuild_index(&$locked)
     return array('jsize' => nat_journal_size($locked), 'ssize' => nat_snapshot_size($locked), 'seq' => $state['seq'],
         'count' => count($state['attendees']),
         'present' => $present, 'run' => $state['run'] !== null, 'senders' => $senders, 'records' => $records,
-        'lv' => nat_log_whole($locked, $state) ? 2 : 0);
+        'lv' => nml_log_whole($locked, $state) ? 2 : 0);
 }
 
 // Binds again the ids of the run's attendances that the index lost (a lost
@@ -598,7 +603,7 @@ function nat_rebind(&$locked, $state)
         $agent = isset($a['agent']) ? (string)$a['agent'] : '';
         if ($agent !== '' && strlen($agent) < 256 && nat_entry($locked, 's', $a['userid']) === null
             && nst_has_room($locked['store'], 's', $a['userid'])) {
-            nat_set_entry($locked, 's', $a['userid'], nat_client_key((string)$a['ip'], $agent));
+            nat_set_entry($locked, 's', $a['userid'], nsn_client_key((string)$a['ip'], $agent));
         }
     }
 }
@@ -772,7 +777,7 @@ function nat_record($type, $from, $to, $eventId, $body, $isSender)
     switch ($type) {
     case 'StartMeeting':
         if ($isSender) {
-            $record['log'] = nat_new_log_name();
+            $record['log'] = nml_new_name();
             $record['meeting'] = nat_meeting_names();
         }
         break;
@@ -956,8 +961,8 @@ function nat_index_apply(&$locked, $record)
         return;
     case 'EndMeeting':
         if ($record['sender']) {
-            nat_log_end($locked, $record['time']);
-            nat_set_run($locked, null);
+            nml_log_end($locked, $record['time']);
+            nml_set_run($locked, null);
         }
         nat_fold_index($locked);
         $head['count'] = 0;
@@ -980,7 +985,7 @@ function nat_index_apply(&$locked, $record)
     case 'SendQuestion':
     case 'EndQuestion':
     case 'SendAnswer':
-        nat_log_poll($locked, $record);
+        nml_log_poll($locked, $record);
         return;
     default:
         return;
@@ -989,7 +994,7 @@ function nat_index_apply(&$locked, $record)
     $part = array('attendees' => $before === null ? array() : array($before), 'run' => null, 'count' => $head['count']);
     nat_apply($part, $record);
     $i = nat_present($part, $who);
-    $after = nat_log_attendance($locked, $record, $before, $i < 0 ? null : $part['attendees'][$i], $head['count']);
+    $after = nml_log_attendance($locked, $record, $before, $i < 0 ? null : $part['attendees'][$i], $head['count']);
     nat_set_entry($locked, 'a', $who, $after);
     $head['count'] = $part['count'];
     $head['present'] += ($i < 0 ? 0 : 1) - ($before === null ? 0 : 1);
@@ -1019,14 +1024,14 @@ function nat_track(&$locked, $evtdir, $type, $from, $to, $eventId, $body, $isSen
     $locked['head']['records']++;
     $locked['logEdits'] = array();
     $locked['logAppend'] = '';
-    $run = nat_run($locked);
+    $run = nml_run($locked);
     $started = $type === 'StartMeeting' && $isSender && !$head['run'];
     nat_index_apply($locked, $record);
-    nat_log_flush($locked, $run);
+    nml_log_flush($locked, $run);
     if ($type === 'StartMeeting' || $type === 'EndMeeting' || nat_journal_overfull($locked['head'])) {
         nat_compact($locked);
     }
-    if ($started && !nat_log_whole($locked, nat_read_state($locked))) {
+    if ($started && !nml_log_whole($locked, nat_read_state($locked))) {
         $locked['head']['lv'] = 0;
     }
 }

@@ -26,6 +26,26 @@ function nftp_refuse_private($parts)
     }
 }
 
+// The scripts' own hidden records: the guess guard's folder and lock
+// (".nguard_*"), the locks of the private folders (".nlock" and the like) and
+// the hidden names of files being written (".nq*.tmp"). No changing command
+// names one, not even with the site owner's code: a guard whose records its
+// owner could move, delete or replace would count nothing. Refused before
+// anything is looked up, as for a host file's name.
+function nftp_is_scripts_record($name)
+{
+    return strpos(nq_lower_name($name), '.n') === 0;
+}
+
+function nftp_refuse_scripts_records($parts)
+{
+    foreach ($parts as $p) {
+        if (nftp_is_scripts_record($p)) {
+            nq_error('invalid name');
+        }
+    }
+}
+
 function nftp_get()
 {
     global $NQ_ERROR_STATUS;
@@ -146,6 +166,7 @@ function nftp_listdir()
 function nftp_mpost()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_scripts_records($parts);
     nftp_refuse_private($parts);
     list($base, $rest) = nq_locate($parts);
     if (!count($rest)) {
@@ -182,7 +203,9 @@ function nftp_mpost()
 
 function nftp_mkdir()
 {
-    list($base, $rest) = nq_locate(nq_parts(nq_arg('arg1')));
+    $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_scripts_records($parts);
+    list($base, $rest) = nq_locate($parts);
     nq_require_auth($base);
     $page = nq_arg('arg2');
     $mode = nq_mode(nq_arg('arg3'));
@@ -205,6 +228,8 @@ function nftp_rename()
 {
     $oldParts = nq_parts(nq_arg('arg1'));
     $newParts = nq_parts(nq_arg('arg2'));
+    nftp_refuse_scripts_records($oldParts);
+    nftp_refuse_scripts_records($newParts);
     nftp_refuse_private($oldParts);
     nftp_refuse_private($newParts);
     list($oldDir, $oldName) = nq_entry($oldParts);
@@ -215,7 +240,8 @@ function nftp_rename()
         $stem = substr($oldName, 0, -1);
         $found = null;
         foreach (scandir($oldDir) as $n) {
-            if ($n !== '.' && $n !== '..' && strpos($n, $stem) === 0 && !nq_is_private($n)) {
+            if ($n !== '.' && $n !== '..' && strpos($n, $stem) === 0 && !nq_is_private($n)
+                && !nftp_is_scripts_record($n)) {
                 $found = $n;
                 break;
             }
@@ -267,6 +293,7 @@ function nftp_rename()
 function nftp_rmfile()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_scripts_records($parts);
     nftp_refuse_private($parts);
     list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
@@ -387,6 +414,7 @@ function nftp_rmdir()
 function nftp_sendhost()
 {
     $parts = nq_parts(nq_arg('arg1'));
+    nftp_refuse_scripts_records($parts);
     nftp_refuse_private($parts);
     list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);

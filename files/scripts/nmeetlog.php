@@ -34,12 +34,18 @@
 // later piece of one order number alone. A log begun or made anew is written
 // aside and renamed into place.
 //
-// A change is first written whole into the redo record "nlog.redo" of the
-// attendee state's folder: a post stopped between the writes of its change
-// leaves it, and the next writer writes the change again before anything else
-// (nml_redo), so the log is whole again. A record cut short was written before
-// the log was touched: it is dropped. A change that could not be written at
-// all leaves the index asking for the log to be written whole (nat_head).
+// A post's change of the log is written with its index's (nst_change): first
+// whole into the index's redo record, beside the index's own files, then into
+// the log; a post stopped between those writes leaves the record, and the next
+// writer writes the change again before anything else, so the log is whole
+// again. A change that could not be written at all leaves the index asking for
+// the log to be written whole (nat_head).
+//
+// A card that outgrows its piece leaves blanks behind. Once the blanks pass the
+// live bytes, the post that would add to them writes the log whole instead
+// (nml_log_flush): so a log holds at most about twice what a whole write of it
+// holds, and each whole write follows at least as many bytes appended since the
+// last one.
 require_once __DIR__ . '/ninclude.php';
 
 $NML_TAIL = "\t</log>\n</logs>\n";
@@ -171,88 +177,56 @@ function nml_write_whole($state)
     return $places;
 }
 
-function nml_redo_file($stateFolder)
+// The places outside the attendee index whose files a post changes in place
+// (nst_open): the room's logs folder, when the site folder is a meeting folder.
+function nml_places()
 {
-    return $stateFolder . '/nlog.redo';
+    $room = nq_room_folder();
+    return $room === null ? array() : array('nlogs' => $room . '/nlogs');
 }
 
-// Changes the log $name in place: $edits (offset => text) over its pieces,
-// $append after them at its tail's offset $tail, then the tail. The new
-// tail's offset, or false (the redo record then stays for the next writer).
-function nml_change($stateFolder, $name, $tail, $edits, $append)
+// The name by which the index's store changes the log $name (nst_change).
+function nml_store_name($name)
 {
-    $lengths = array();
-    foreach ($edits as $at => $text) {
-        $lengths[] = array((int)$at, strlen($text));
-    }
-    $line = json_encode(array('log' => $name, 'tail' => $tail, 'edits' => $lengths, 'append' => strlen($append)));
-    $file = nml_redo_file($stateFolder);
-    if (is_link($file) || (file_exists($file) && !@unlink($file))) {
-        return false;
-    }
-    $h = @fopen($file, 'xb');
-    $record = $line . "\n" . implode('', $edits) . $append;
-    $ok = $h !== false && fwrite($h, $record) === strlen($record);
-    if ($h !== false) {
-        $ok = fclose($h) && $ok;
-    }
-    if (!$ok || !nml_write($name, $tail, $edits, $append)) {
-        return false;
-    }
-    if (!@unlink($file)) {
-        error_log('cannot remove ' . $file);
-    }
-    return $tail + strlen($append);
+    return 'nlogs/' . $name;
 }
 
-// Writes a change (see nml_change) into the log; false on failure.
-function nml_write($name, $tail, $edits, $append)
+// Writes again, and removes, the redo record "nlog.redo" that the scripts of an
+// earlier version left in the attendee state's folder (a fixed name, which a
+// web server that reads no access rules serves): its head line (the log, the
+// tail's offset, the lengths of the pieces written over it and of the part
+// appended) and those bytes. A record cut short was written before the log was
+// touched and is dropped; so is a change of a log that is gone. Under the
+// attendee state's exclusive lock, before anything else is read.
+function nml_redo_earlier($stateFolder)
 {
     global $NML_TAIL;
-    $logs = nml_folder();
-    $file = $logs === null || basename($name) !== $name ? null : $logs . '/' . $name;
-    $h = $file === null || is_link($file) ? false : @fopen($file, 'r+b');
-    if ($h === false) {
-        return false;
-    }
-    $ok = ftruncate($h, $tail);
-    foreach ($edits as $at => $text) {
-        $ok = $ok && fseek($h, (int)$at) === 0 && fwrite($h, $text) === strlen($text);
-    }
-    $end = $append . $NML_TAIL;
-    $ok = $ok && fseek($h, $tail) === 0 && fwrite($h, $end) === strlen($end) && fflush($h);
-    return fclose($h) && $ok;
-}
-
-// Writes again the change of a post that stopped before it was written whole
-// (its redo record left behind); a record cut short is dropped. Under the
-// attendee state's exclusive lock, before anything else is read.
-function nml_redo($stateFolder)
-{
-    $file = nml_redo_file($stateFolder);
+    $file = $stateFolder . '/nlog.redo';
     if (!file_exists($file) && !is_link($file)) {
         return;
     }
     $text = is_link($file) ? '' : (string)@file_get_contents($file);
     $end = strpos($text, "\n");
     $head = $end === false ? null : json_decode(substr($text, 0, $end), true);
-    $edits = array();
+    $pieces = array();
     $at = $end + 1;
     $whole = isset($head['log'], $head['tail'], $head['edits'], $head['append']) && is_string($head['log'])
         && is_int($head['tail']) && is_array($head['edits']) && is_int($head['append']);
     foreach ($whole ? $head['edits'] : array() as $edit) {
         $whole = $whole && isset($edit[0], $edit[1]) && is_int($edit[0]) && is_int($edit[1]);
         if ($whole) {
-            $edits[$edit[0]] = (string)substr($text, $at, $edit[1]);
+            $pieces[] = array($edit[0], (string)substr($text, $at, $edit[1]));
             $at += $edit[1];
         }
     }
     $whole = $whole && strlen($text) === $at + $head['append'];
-    // A change that cannot be written again (the log was removed) is dropped
-    // all the same: the index of a post that did not end is made anew, with
-    // the log written whole, and the record must never meet that new log.
-    if ($whole && !nml_write($head['log'], $head['tail'], $edits, (string)substr($text, $at))) {
-        error_log('cannot write the meeting log ' . $head['log'] . ' again');
+    $logs = nml_places();
+    if ($whole && isset($logs['nlogs']) && basename($head['log']) === $head['log']) {
+        $pieces[] = array($head['tail'], (string)substr($text, $at) . $NML_TAIL);
+        $change = array('cut' => $head['tail'], 'at' => $pieces);
+        if (!nst_write_in_place($logs['nlogs'] . '/' . $head['log'], $change)) {
+            error_log('cannot write the meeting log ' . $head['log'] . ' again');
+        }
     }
     if (!@unlink($file)) {
         error_log('cannot remove ' . $file);
@@ -263,7 +237,7 @@ function nml_redo($stateFolder)
 // state locked by nat_lock, through its index, flushed by nat_unlock.
 
 // "<date>-<random>_<n>.xml" for the next meeting of the day in the room's logs folder.
-function nat_new_log_name()
+function nml_new_name()
 {
     $date = date('Y-m-d');
     $n = 1;
@@ -282,7 +256,7 @@ function nat_new_log_name()
 // request): 'log', its name; 'tail', its tail's offset; 'polls', for each
 // poll of the run its question's id, whether it ended, and its number of
 // answers. Null while no run is on.
-function nat_run(&$locked)
+function nml_run(&$locked)
 {
     if (!array_key_exists('run', $locked)) {
         $run = json_decode((string)nst_get_file($locked['store'], 'run.json'), true);
@@ -291,7 +265,7 @@ function nat_run(&$locked)
     return $locked['run'];
 }
 
-function nat_set_run(&$locked, $run)
+function nml_set_run(&$locked, $run)
 {
     $locked['run'] = $run;
     nst_put_file($locked['store'], 'run.json', $run === null ? null : json_encode($run));
@@ -300,19 +274,24 @@ function nat_set_run(&$locked, $run)
 // Writes the log of the state's run whole, and keeps the places of its
 // pieces in the index (the present attendances' under 'log' in their
 // records, the answers' by sender, kind 'w'); false on failure.
-function nat_log_whole(&$locked, $state)
+function nml_log_whole(&$locked, $state)
 {
     nst_clear($locked['store'], array('w'));
     $locked['logEdits'] = array();
     $locked['logAppend'] = '';
+    $run = nml_run($locked);
+    if ($run !== null) {
+        // A change of the log this post made so far is in the log written whole.
+        unset($locked['store']['edits'][nml_store_name($run['log'])]);
+    }
     if ($state['run'] === null) {
-        nat_set_run($locked, null);
+        nml_set_run($locked, null);
         return true;
     }
     $places = nml_write_whole($state);
     if ($places === null) {
         error_log('cannot write the meeting log ' . $state['run']['log']);
-        nat_set_run($locked, null);
+        nml_set_run($locked, null);
         return false;
     }
     foreach ($places['a'] as $id => $place) {
@@ -329,20 +308,20 @@ function nat_log_whole(&$locked, $state)
     foreach ($state['run']['polls'] as $poll) {
         $polls[] = array($poll['id'], $poll['closed'], count($poll['answers']));
     }
-    nat_set_run($locked, array('log' => $state['run']['log'], 'tail' => $places['tail'], 'polls' => $polls));
+    nml_set_run($locked, array('log' => $state['run']['log'], 'tail' => $places['tail'], 'polls' => $polls));
     return true;
 }
 
-// A change of the log's pieces in place, written by nat_log_flush.
-function nat_log_edit(&$locked, $at, $text)
+// A change of the log's pieces in place, written by nml_log_flush.
+function nml_log_edit(&$locked, $at, $text)
 {
     $locked['logEdits'][$at] = $text;
 }
 
-// A piece appended to the log, written by nat_log_flush: its offset.
-function nat_log_append(&$locked, $text)
+// A piece appended to the log, written by nml_log_flush: its offset.
+function nml_log_append(&$locked, $text)
 {
-    $run = nat_run($locked);
+    $run = nml_run($locked);
     $at = $run['tail'] + strlen($locked['logAppend']);
     $locked['logAppend'] .= $text;
     return $at;
@@ -352,15 +331,15 @@ function nat_log_append(&$locked, $text)
 // the attendee's record, or null when absent) by $record: a new attendance's
 // piece is appended, a new card written over his piece or in a new one, and
 // a leaving fills in his end. $after with the place of his piece.
-function nat_log_attendance(&$locked, $record, $before, $after, $number)
+function nml_log_attendance(&$locked, $record, $before, $after, $number)
 {
-    if (nat_run($locked) === null) {
+    if (nml_run($locked) === null) {
         return $after;
     }
     $place = isset($before['log']) && is_array($before['log']) ? $before['log'] : null;
     if ($after === null) {
         if ($place !== null) {
-            nat_log_edit($locked, $place[1], nml_end_text($record['time']));
+            nml_log_edit($locked, $place[1], nml_end_text($record['time']));
         }
         return $after;
     }
@@ -370,14 +349,17 @@ function nat_log_attendance(&$locked, $record, $before, $after, $number)
     $n = $place !== null ? $place[3] : $number;
     list($text, $end) = nml_attendee_piece($after, $n);
     if ($place !== null && strlen($text) <= $place[2]) {
-        nat_log_edit($locked, $place[0], str_pad($text, $place[2]));
+        nml_log_edit($locked, $place[0], str_pad($text, $place[2]));
         $after['log'] = array($place[0], $place[0] + $end, $place[2], $n);
         return $after;
     }
     if ($place !== null) {
-        nat_log_edit($locked, $place[0], str_repeat(' ', $place[2]));
+        nml_log_edit($locked, $place[0], str_repeat(' ', $place[2]));
+        $run = nml_run($locked);
+        $run['blank'] = nml_blank($run) + $place[2];
+        nml_set_run($locked, $run);
     }
-    $at = nat_log_append($locked, $text);
+    $at = nml_log_append($locked, $text);
     $after['log'] = array($at, $at + $end, strlen($text), $n);
     return $after;
 }
@@ -385,10 +367,10 @@ function nat_log_attendance(&$locked, $record, $before, $after, $number)
 // The log's part of a poll's record, by the rules that apply it to the whole
 // state (nat_apply): a question's piece is appended; an answer's is
 // appended, or written over the sender's earlier answer to the same poll.
-function nat_log_poll(&$locked, $record)
+function nml_log_poll(&$locked, $record)
 {
     global $NAT_MAX_POLLS, $NAT_MAX_ANSWERS;
-    $run = nat_run($locked);
+    $run = nml_run($locked);
     if ($run === null) {
         return;
     }
@@ -398,7 +380,7 @@ function nat_log_poll(&$locked, $record)
         if (!$record['sender'] || $q === null || count($polls) >= $NAT_MAX_POLLS) {
             return;
         }
-        nat_log_append($locked, nml_poll_piece(array('time' => $record['time'], 'eid' => $record['eid'],
+        nml_log_append($locked, nml_poll_piece(array('time' => $record['time'], 'eid' => $record['eid'],
             'from' => $record['from']) + $q));
         $polls[] = array($q['id'], false, 0);
     } elseif ($record['type'] === 'EndQuestion') {
@@ -419,51 +401,80 @@ function nat_log_poll(&$locked, $record)
         $text = nml_answer_piece($from, array('time' => $record['time'], 'eid' => $record['eid'],
             'questionid' => $a['questionid'], 'choice' => max(-1, min(99, $a['choice']))));
         if ($place !== null && strlen($text) <= $place[1]) {
-            nat_log_edit($locked, $place[0], str_pad($text, $place[1]));
+            nml_log_edit($locked, $place[0], str_pad($text, $place[1]));
         } else {
             if ($place !== null) {
-                nat_log_edit($locked, $place[0], str_repeat(' ', $place[1]));
+                nml_log_edit($locked, $place[0], str_repeat(' ', $place[1]));
+                $run['blank'] = nml_blank($run) + $place[1];
             } else {
                 $polls[$p][2]++;
             }
-            $place = array(nat_log_append($locked, $text), strlen($text));
+            $place = array(nml_log_append($locked, $text), strlen($text));
         }
         $mine = is_array($mine) ? $mine : array();
         $mine[$p] = $place;
         nat_set_entry($locked, 'w', $from, $mine);
     }
     unset($polls);
-    nat_set_run($locked, $run);
+    nml_set_run($locked, $run);
 }
 
 // The log's part of a run's end: every attendance still on ends.
-function nat_log_end(&$locked, $time)
+function nml_log_end(&$locked, $time)
 {
-    if (nat_run($locked) === null) {
+    if (nml_run($locked) === null) {
         return;
     }
     foreach (nst_entries($locked['store'], 'a') as $a) {
         if (isset($a['log'][1])) {
-            nat_log_edit($locked, $a['log'][1], nml_end_text($time));
+            nml_log_edit($locked, $a['log'][1], nml_end_text($time));
         }
     }
 }
 
-// Writes the post's change of the log (see nml_change); a log that could not
-// be changed is written whole by the next writer.
-function nat_log_flush(&$locked, $run)
+// The bytes of the run's log blanked since it was last written whole.
+function nml_blank($run)
 {
+    return isset($run['blank']) && is_int($run['blank']) ? $run['blank'] : 0;
+}
+
+// Writes the post's change of the log with its index (nst_change): the log is
+// cut at its tail, the pieces are written over in place, then the appended
+// pieces and the tail go in one write. A log whose blanks would pass its live
+// bytes is written whole instead; a log that is gone is written whole by the
+// next writer.
+function nml_log_flush(&$locked, $run)
+{
+    global $NML_TAIL;
     if ($run === null || (!count($locked['logEdits']) && $locked['logAppend'] === '')) {
         return;
     }
-    $tail = nml_change($locked['folder'], $run['log'], $run['tail'], $locked['logEdits'], $locked['logAppend']);
+    $edits = $locked['logEdits'];
+    $append = $locked['logAppend'];
     $locked['logEdits'] = array();
     $locked['logAppend'] = '';
-    if ($tail === false) {
+    $logs = nml_places();
+    if (!isset($logs['nlogs']) || basename($run['log']) !== $run['log'] || is_link($logs['nlogs'] . '/' . $run['log'])
+        || !is_file($logs['nlogs'] . '/' . $run['log'])) {
         error_log('npostevent: cannot write the meeting log ' . $run['log']);
         $locked['head']['lv'] = 0;
-    } elseif (nat_run($locked) !== null) {
-        $locked['run']['tail'] = $tail;
-        nat_set_run($locked, $locked['run']);
+        return;
     }
+    $now = nml_run($locked);
+    if ($now !== null) {
+        $now['tail'] = $run['tail'] + strlen($append);
+        if (nml_blank($now) > $now['tail'] - nml_blank($now)) {
+            if (!nml_log_whole($locked, nat_read_state($locked))) {
+                $locked['head']['lv'] = 0;
+            }
+            return;
+        }
+        nml_set_run($locked, $now);
+    }
+    $pieces = array();
+    foreach ($edits as $at => $text) {
+        $pieces[] = array((int)$at, $text);
+    }
+    $pieces[] = array((int)$run['tail'], $append . $NML_TAIL);
+    nst_change($locked['store'], nml_store_name($run['log']), $run['tail'], $pieces);
 }

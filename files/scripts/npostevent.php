@@ -363,7 +363,7 @@ function npe_admit_sharing(&$limits, $bytes)
 // what is left of the sender's floor takes it; any other takes what is left
 // of the share beside the floors still kept ($limits['owed']), at most a
 // part of it for each network of the client. $senders is what
-// nat_read_senders read for the sender; the floor of an id bound by this post
+// nsn_read_senders read for the sender; the floor of an id bound by this post
 // ($claimed, see npe_claim_sender) is kept for it if the share has room for it. Refuses with an error, or records the post; true when the
 // sender's floor changed.
 function npe_admit_attendee(&$limits, &$senders, $claimed, $listFile, $size, $bytes)
@@ -421,14 +421,14 @@ function npe_admit_attendee(&$limits, &$senders, $claimed, $listFile, $size, $by
 // Binds an attendee id to the client that first posts under it: an attendee
 // speaks only for himself. A client address holds a bounded number of ids,
 // each wider network of it a part of the places left, and the folder a
-// bounded number in all. $senders is what nat_read_senders read for the id
+// bounded number in all. $senders is what nsn_read_senders read for the id
 // and the client's networks; true when the id is bound by this post.
 function npe_claim_sender(&$senders, $from)
 {
     global $NPE_CLIENT_IDS, $NPE_MAX_SENDERS, $NPE_FAIR_PART;
     $agent = isset($_SERVER['HTTP_USER_AGENT']) && is_string($_SERVER['HTTP_USER_AGENT'])
         ? $_SERVER['HTTP_USER_AGENT'] : '';
-    $client = nat_client_key((string)$_SERVER['REMOTE_ADDR'], $agent);
+    $client = nsn_client_key((string)$_SERVER['REMOTE_ADDR'], $agent);
     if ($senders['owner'] !== null) {
         if (!hash_equals((string)$senders['owner'], $client)) {
             nq_error('not authorized');
@@ -600,13 +600,13 @@ if ($size + strlen($event) > $NPE_MAX_LIST_BYTES) {
 $counting = $size + strlen($event) > $NPE_MAX_EVENTS * $NPE_MIN_EVENT_BYTES;
 $limits = null;
 if ($counting || $kind !== 'host') {
-    $limits = nat_read_limits($state, nq_client_keys());
+    $limits = nsn_read_limits($state, nq_client_keys());
     $limitsRead = $limits;
     npe_admit($limits, $list, $size, strlen($event), $kind, $counting);
 }
 $senders = null;
 if ($kind === 'attendee') {
-    $senders = nat_read_senders($state, $from, nq_client_keys());
+    $senders = nsn_read_senders($state, $from, nq_client_keys());
     if ($senders['owner'] === null && !nat_has_room($state, $from)) {
         nq_error('too many attendees');
     }
@@ -621,11 +621,11 @@ if ($kind === 'attendee') {
 }
 npe_append($list, $event);
 // The host's posts to a counted list write the limits only when it was counted.
-if ($limits !== null && $limits !== $limitsRead && !nat_write_limits($state, $limits)) {
+if ($limits !== null && $limits !== $limitsRead && !nsn_write_limits($state, $limits)) {
     error_log('npostevent: cannot write the limits of ' . $evtdir);
 }
 if ($senders !== null) {
-    nat_write_senders($state, $from, $senders);
+    nsn_write_senders($state, $from, $senders);
 }
 // The granted presenter's posts carry the meeting's authority as far as they
 // reach: his remote-control grant goes to the attendee it names.

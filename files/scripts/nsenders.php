@@ -9,7 +9,7 @@ require_once __DIR__ . '/ninclude.php';
 
 // The client (its address and user agent) to which an attendee's id is
 // bound, hashed; the caps count the client's network (nq_client_key).
-function nat_client_key($address, $agent)
+function nsn_client_key($address, $agent)
 {
     return substr(hash('sha256', $address . "\n" . $agent), 0, 20);
 }
@@ -20,7 +20,7 @@ function nat_client_key($address, $agent)
 // recent posts ('rate', by 'a' or 's' and the client) and the attendees' share
 // held ('held') of each client in $clients (in the client buckets). Read and
 // written under the lock, once per post that needs it.
-function nat_read_limits(&$locked, $clients)
+function nsn_read_limits(&$locked, $clients)
 {
     $text = nst_get_file($locked['store'], 'limits.json');
     // Earlier versions kept the record beside the index, "nlimits_<random>.json",
@@ -44,7 +44,7 @@ function nat_read_limits(&$locked, $clients)
     return $limits;
 }
 
-function nat_write_limits(&$locked, $limits)
+function nsn_write_limits(&$locked, $limits)
 {
     $clients = isset($locked['limitClients']) ? $locked['limitClients'] : array();
     foreach (array_keys($limits['rate']) as $bucket) {
@@ -89,7 +89,7 @@ function nat_write_limits(&$locked, $limits)
 // network, 'floor', what is left of the id's floor in the attendees' share
 // (events and bytes; null when none is kept), and 'count', the number of ids
 // bound in the folder.
-function nat_read_senders(&$locked, $from, $networks)
+function nsn_read_senders(&$locked, $from, $networks)
 {
     $owner = nat_entry($locked, 's', $from);
     $floor = nat_entry($locked, 'f', $from);
@@ -104,8 +104,8 @@ function nat_read_senders(&$locked, $from, $networks)
         'count' => $head['senders']);
 }
 
-// Binds the id, and keeps its floor, as the senders record read by nat_read_senders says.
-function nat_write_senders(&$locked, $from, $senders)
+// Binds the id, and keeps its floor, as the senders record read by nsn_read_senders says.
+function nsn_write_senders(&$locked, $from, $senders)
 {
     nat_set_entry($locked, 's', $from, $senders['owner']);
     nat_set_entry($locked, 'f', $from, $senders['floor']);

@@ -13,14 +13,24 @@
 // whole. A bucket also holds at most $NST_BUCKET_KEYS keys. Beside the
 // buckets a store keeps whole files of its own (a head, limits).
 //
-// A flush that writes more than one file first writes them all into the redo
-// record "nredo.jnl": a request stopped between two of its writes leaves a
-// whole record, which the next writer applies (and readers read through), or
-// one not yet marked whole, written before any file, which is dropped. The
-// record's first byte marks it: "1" whole and not yet applied, "0" otherwise.
-// It is rewritten in place, never emptied: ext4 writes a file out at once
-// when it is closed after being cut to nothing and written again, a wait on
-// the disk that every post would pay.
+// A flush also carries changes in place of files outside the store's folder
+// (nst_change: the meeting log, in a folder the caller names when it opens
+// the store), so that a post's change of the log and of its index is one.
+//
+// The redo record "nredo.jnl" is the one way a flush that writes more than one
+// file, or any file in place, is made whole: every file's new text (or change
+// in place) is written into it first, then the files. A request stopped
+// between two of those writes leaves a whole record, which the next writer
+// applies (and readers read through), or one not marked whole, written before
+// any file, which is dropped: the record's first byte is "1" when it is whole
+// and not yet applied, "0" otherwise, and a record without its closing line
+// feed or that does not parse is cut short. It is rewritten in place, never
+// emptied: ext4 writes a file out at once when it is closed after being cut to
+// nothing and written again, a wait on the disk that every post would pay. A
+// record that cannot be applied stays: readers and the writer read through
+// it, the store reads as having no head ("head.json"), so that its owner makes
+// its index anew, and the writer's flush takes the record's files along into
+// its own record, so that no file is left of the one and the other.
 
 // Keys in a bucket: 5,000 keys of a meeting spread by a keyed digest over
 // 4,096 buckets put a few in each; this many in one would take an outsider
@@ -33,10 +43,12 @@ $NST_BUCKET_KEYS = 32;
 // placed anew. A reader of a store without a secret reads the earlier
 // version's places. The store (an array), or null when a writer cannot have
 // its folder.
-function nst_open($dir, $writer)
+// $places names the folders outside the store whose files a flush may change
+// in place (folder key => path; see nst_change).
+function nst_open($dir, $writer, $places = array())
 {
     $store = array('dir' => $dir, 'writer' => $writer, 'secret' => null, 'buckets' => array(), 'changed' => array(),
-        'files' => array(), 'redo' => array());
+        'files' => array(), 'edits' => array(), 'redo' => array(), 'places' => $places, 'failed' => false);
     if ($writer) {
         $parent = dirname($dir);
         if (nq_private_folder($parent, basename($dir)) === null) {
@@ -45,11 +57,13 @@ function nst_open($dir, $writer)
     }
     $store['redo'] = nst_read_redo($dir);
     if ($writer && count($store['redo'])) {
-        if (!nst_write_files($dir, $store['redo'])) {
+        if (nst_write_files($store, $store['redo'])) {
+            nst_end_redo($dir);
+            $store['redo'] = array();
+        } else {
             error_log('cannot apply the redo record of ' . $dir);
+            $store['failed'] = true;
         }
-        nst_end_redo($dir);
-        $store['redo'] = array();
     }
     $secret = trim((string)nst_file_text($store, 'nkey.txt'));
     if (preg_match('/^[0-9a-f]{64}$/', $secret)) {
@@ -111,10 +125,14 @@ function &nst_load(&$store, $name)
     return $store['buckets'][$name];
 }
 
-// The text of one of the store's files as a reader sees it, or null when missing.
+// The text of one of the store's files as a reader sees it, or null when
+// missing. A store whose redo record could not be applied has no head.
 function nst_file_text($store, $name)
 {
-    if (array_key_exists($name, $store['redo'])) {
+    if ($store['failed'] && $name === 'head.json') {
+        return null;
+    }
+    if (array_key_exists($name, $store['redo']) && !is_array($store['redo'][$name])) {
         return $store['redo'][$name];
     }
     $file = $store['dir'] . '/' . $name;
@@ -222,6 +240,7 @@ function nst_discard(&$store)
     $store['buckets'] = array();
     $store['changed'] = array();
     $store['files'] = array();
+    $store['edits'] = array();
 }
 
 // A whole file of the store ($text, or null to remove it), written by nst_flush.
@@ -230,43 +249,67 @@ function nst_put_file(&$store, $name, $text)
     $store['files'][$name] = $text;
 }
 
+// A change in place of the file "<place>/<name>" of a folder named at
+// nst_open, written by nst_flush (always through the redo record): the file is
+// cut to $cut bytes, then each piece of $pieces (array(offset, text)) is
+// written in order. A file that is not there is left so: nothing is changed.
+function nst_change(&$store, $name, $cut, $pieces)
+{
+    $store['edits'][$name] = array('cut' => (int)$cut, 'at' => $pieces);
+}
+
 // Reads one of the store's own files (nst_put_file): its text, or null.
 function nst_get_file($store, $name)
 {
     return array_key_exists($name, $store['files']) ? $store['files'][$name] : nst_file_text($store, $name);
 }
 
-// Writes what changed: the buckets and the files; false when one could not be
-// written (those written stay, and so does the redo record that names them
-// all). Each text is made when it is written, in the redo record and then in
-// its file, so that a flush of a whole index (made anew, or placed anew)
-// holds one bucket's text at a time.
+// Writes what changed: the buckets, the files and the changes in place; false
+// when one could not be written (those written stay, and so does the redo
+// record that names them all). Each text is made when it is written, in the
+// redo record and then in its file, so that a flush of a whole index (made
+// anew, or placed anew) holds one bucket's text at a time.
 function nst_flush(&$store)
 {
-    $names = array_keys($store['files'] + $store['changed']);
+    if ($store['failed']) {
+        // The files of a record that could not be applied go again, with this
+        // flush's own (its changes in place were made anew by the owner).
+        foreach ($store['redo'] as $name => $text) {
+            if (!is_array($text) && !isset($store['changed'][$name]) && !array_key_exists($name, $store['files'])) {
+                $store['files'][$name] = $text;
+            }
+        }
+    }
+    $names = array_keys($store['files'] + $store['changed'] + $store['edits']);
     $ok = true;
     if (count($names) && nq_private_folder(dirname($store['dir']), basename($store['dir'])) === null) {
         $ok = false;
-    } elseif (count($names) === 1) {
-        $ok = nst_write_file($store['dir'], (string)$names[0], nst_flushed_text($store, $names[0]));
+    } elseif (count($names) === 1 && !count($store['edits']) && !$store['failed']) {
+        $ok = nst_write_file($store, (string)$names[0], nst_flushed_text($store, $names[0]));
     } elseif (count($names)) {
         $ok = nst_write_redo($store, $names);
         foreach ($ok ? $names : array() as $name) {
-            $ok = nst_write_file($store['dir'], (string)$name, nst_flushed_text($store, $name)) && $ok;
+            $ok = nst_write_file($store, (string)$name, nst_flushed_text($store, $name)) && $ok;
         }
         if ($ok) {
             nst_end_redo($store['dir']);
+            $store['redo'] = array();
+            $store['failed'] = false;
         }
     }
     $store['changed'] = array();
     $store['files'] = array();
+    $store['edits'] = array();
     return $ok;
 }
 
 // The text a flush writes for one of its files (null: the file is removed;
-// false: it cannot be encoded).
+// false: it cannot be encoded; an array: a change in place, see nst_change).
 function nst_flushed_text($store, $name)
 {
+    if (isset($store['edits'][$name])) {
+        return $store['edits'][$name];
+    }
     if (!isset($store['changed'][$name])) {
         return $store['files'][$name];
     }
@@ -274,24 +317,65 @@ function nst_flushed_text($store, $name)
     return count($bucket) ? json_encode($bucket, JSON_INVALID_UTF8_SUBSTITUTE) : null;
 }
 
-// Writes (or removes, for null) each file of $files (name => text); false when one failed.
-function nst_write_files($dir, $files)
+// Writes (or removes, for null, or changes in place) each file of $files
+// (name => text) of the store; false when one failed.
+function nst_write_files($store, $files)
 {
     $ok = true;
     foreach ($files as $name => $text) {
-        $ok = nst_write_file($dir, (string)$name, $text) && $ok;
+        $ok = nst_write_file($store, (string)$name, $text) && $ok;
     }
     return $ok;
 }
 
-// Writes (or removes, for null) one file of the store; a redo record names no other.
-function nst_write_file($dir, $name, $text)
+// Writes (or removes, for null, or changes in place, for an array) one file of
+// the store: one of its own folder, or "<place>/<name>" of a folder named at
+// nst_open; a redo record names no other.
+function nst_write_file($store, $name, $text)
 {
-    if ($text === false || !preg_match('/^[a-z][a-z0-9_]*\.(json|txt)$/', $name)) {
+    $file = nst_file_path($store, $name);
+    if ($text === false || $file === null) {
         return false;
     }
-    $file = $dir . '/' . $name;
-    return $text === null ? (!file_exists($file) || @unlink($file)) : nst_rewrite($dir, $name, $text);
+    if (is_array($text)) {
+        return nst_write_in_place($file, $text);
+    }
+    return $text === null ? (!file_exists($file) || @unlink($file)) : nst_rewrite(dirname($file), basename($file), $text);
+}
+
+// The path of a file a flush may write, or null.
+function nst_file_path($store, $name)
+{
+    if (preg_match('/^[a-z][a-z0-9_]*\.(json|txt)$/', $name)) {
+        return $store['dir'] . '/' . $name;
+    }
+    if (preg_match('/^([a-z]+)\/([A-Za-z0-9_-][A-Za-z0-9_.-]*)$/', $name, $m) && isset($store['places'][$m[1]])) {
+        return $store['places'][$m[1]] . '/' . $m[2];
+    }
+    return null;
+}
+
+// Makes a change in place (see nst_change) of a file; false on failure. A file
+// that is not there has nothing to change.
+function nst_write_in_place($file, $change)
+{
+    if (!is_link($file) && !file_exists($file)) {
+        return true;
+    }
+    if (!isset($change['cut'], $change['at']) || !is_int($change['cut']) || !is_array($change['at'])) {
+        return false;
+    }
+    $h = is_link($file) || !is_file($file) ? false : @fopen($file, 'r+b');
+    if ($h === false) {
+        return false;
+    }
+    $ok = ftruncate($h, $change['cut']);
+    foreach ($change['at'] as $piece) {
+        $ok = $ok && isset($piece[0], $piece[1]) && is_int($piece[0]) && is_string($piece[1])
+            && fseek($h, $piece[0]) === 0 && fwrite($h, $piece[1]) === strlen($piece[1]);
+    }
+    $ok = $ok && fflush($h);
+    return fclose($h) && $ok;
 }
 
 // The files a whole pending redo record names (name => text or null); empty
@@ -305,6 +389,7 @@ function nst_read_redo($dir)
     }
     $text = fread($h, 1) === '1' ? (string)stream_get_contents($h) : '';
     fclose($h);
+    // A record cut short (no closing line feed, or not whole JSON) is dropped.
     $files = substr($text, -1) === "\n" ? json_decode($text, true) : null;
     return is_array($files) ? $files : array();
 }

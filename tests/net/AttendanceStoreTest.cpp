@@ -23,11 +23,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -170,7 +174,10 @@ long long Inode(const std::string& path)
 enum class Damage {
     kKeepLog,
     kLogWriteCut,
+    kEarlierLogWriteCut,
     kEarlierLog,
+    kLostLog,
+    kNoRedoLeft,
     kCutJournalLine,
     kLostHead,
     kLostIndex,
@@ -178,6 +185,8 @@ enum class Damage {
     kRecordsLeftPadded,
     kKeepIndex,
     kStoppedBetweenWrites,
+    kRedoFilesBlocked,
+    kRedoFilesFreed,
     kCutRedoRecord,
     kEarlierIndex,
     kLostPollCount,
@@ -226,9 +235,10 @@ std::string ReportOf(const std::string& text)
 
 class AttendanceStoreTest : public ::testing::TestWithParam<WebServer> {
 protected:
+    virtual TestSite::Options SiteOptions() const { return ScriptsOnly(GetParam()); }
     void SetUp() override
     {
-        ASSERT_TRUE(site.Start(ScriptsOnly(GetParam()))) << site.Error();
+        ASSERT_TRUE(site.Start(SiteOptions())) << site.Error();
         // The earlier scripts in a version folder of their own.
         const std::string before = site.Path("before");
         fs::copy(site.Path(site.Settings().version), before, fs::copy_options::recursive);
@@ -329,6 +339,20 @@ protected:
             fs::copy(StateFile("index"), kept);
             break;
         case Damage::kStoppedBetweenWrites: StopBetweenWrites(StateFile("index"), kept); break;
+        case Damage::kRedoFilesBlocked:
+            // A folder in the way of each file but the head that the redo
+            // record names: the next posts cannot apply it.
+            ASSERT_FALSE(redoNames_.empty());
+            for (const std::string& name : redoNames_) {
+                if (name == "head.json") continue;
+                fs::remove(StateFile("index") + "/" + name);
+                fs::create_directory(StateFile("index") + "/" + name);
+            }
+            break;
+        case Damage::kRedoFilesFreed:
+            for (const std::string& name : redoNames_)
+                if (fs::is_directory(StateFile("index") + "/" + name)) fs::remove(StateFile("index") + "/" + name);
+            break;
         case Damage::kCutRedoRecord:
             // A redo record whose write was cut short, never marked whole: nothing it names was written.
             ASSERT_TRUE(WriteBytes(StateFile("index") + "/nredo.jnl", "0{\"head.json\":\"{}\",\"limits.json\":\"{\\\"pu"));
@@ -347,7 +371,14 @@ protected:
                 if (entry.path().filename() != "head.json") fs::copy(entry.path(), polls);
             break;
         case Damage::kKeepLog: keptLog_ = ReadBytes(NewLog()); break;
-        case Damage::kLogWriteCut: CutLogWrite(); break;
+        case Damage::kLogWriteCut: CutLogWrite(false); break;
+        case Damage::kEarlierLogWriteCut: CutLogWrite(true); break;
+        case Damage::kLostLog: fs::remove(NewLog()); break;
+        case Damage::kNoRedoLeft:
+            // The post before found the log gone: it left no record of its change.
+            EXPECT_NE(0u, ReadBytes(StateFile("index") + "/nredo.jnl").rfind('1', 0));
+            EXPECT_FALSE(fs::exists(State("nlog.redo")));
+            break;
         case Damage::kEarlierLog: MakeEarlierLog(); break;
         case Damage::kEarlierPollCount:
             // An earlier version's count, every sender's answer in one file; it
@@ -381,6 +412,7 @@ protected:
                 redo += std::string(redo.size() > 2 ? "," : "") + "\"" + changed.back() + "\":null";
             }
         ASSERT_GE(changed.size(), 3u) << "the post changes the head, the limits and buckets";
+        redoNames_ = changed;
         for (const std::string& name : changed) {
             if (name == "head.json") continue;
             fs::remove(index + "/" + name);
@@ -391,7 +423,11 @@ protected:
     static std::string JsonString(const std::string& text)
     {
         std::string json = "\"";
-        for (char c : text) json += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        for (char c : text) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            json += c == '"' || c == '\\' ? std::string("\\") + c : (unsigned char)c < 0x20 ? escaped : std::string(1, c);
+        }
         return json + "\"";
     }
     // The index as the earlier version kept it: buckets placed by an unkeyed
@@ -430,8 +466,10 @@ protected:
     }
     // The log as the last post leaves it that stopped while writing its
     // change: cut at the tail it found, part of its change written, its redo
-    // record whole (the log before the post is in keptLog_).
-    void CutLogWrite()
+    // record whole (the log before the post is in keptLog_): the change in
+    // the index's record (its own files written), or in the record of
+    // the earlier scripts, "nlog.redo" beside the state.
+    void CutLogWrite(bool earlier)
     {
         static const std::string tail = "\t</log>\n</logs>\n";
         const std::string log = NewLog();
@@ -442,12 +480,20 @@ protected:
         while (first < at && after[first] == keptLog_[first]) ++first;
         size_t last = at;
         while (last > first && after[last - 1] == keptLog_[last - 1]) --last;
-        std::string head = "{\"log\":\"" + fs::path(log).filename().string() + "\",\"tail\":" + std::to_string(at) +
-                           ",\"edits\":[";
-        if (last > first) head += "[" + std::to_string(first) + "," + std::to_string(last - first) + "]";
         const std::string appended = after.substr(at, after.size() - tail.size() - at);
-        ASSERT_TRUE(WriteBytes(State("nlog.redo"), head + "],\"append\":" + std::to_string(appended.size()) + "}\n" +
-                                                        after.substr(first, last - first) + appended));
+        const std::string name = fs::path(log).filename().string();
+        if (earlier) {
+            std::string head = "{\"log\":\"" + name + "\",\"tail\":" + std::to_string(at) + ",\"edits\":[";
+            if (last > first) head += "[" + std::to_string(first) + "," + std::to_string(last - first) + "]";
+            ASSERT_TRUE(WriteBytes(State("nlog.redo"), head + "],\"append\":" + std::to_string(appended.size()) +
+                                                            "}\n" + after.substr(first, last - first) + appended));
+        } else {
+            std::string pieces;
+            if (last > first) pieces = "[" + std::to_string(first) + "," + JsonString(after.substr(first, last - first)) + "],";
+            pieces += "[" + std::to_string(at) + "," + JsonString(appended + tail) + "]";
+            ASSERT_TRUE(WriteBytes(StateFile("index") + "/nredo.jnl", "1{\"nlogs/" + name + "\":{\"cut\":" +
+                                                                          std::to_string(at) + ",\"at\":[" + pieces + "]}}\n"));
+        }
         // Cut at the tail, half its change written.
         std::string cut = keptLog_.substr(0, at);
         cut.replace(first, (last - first) / 2, after.substr(first, (last - first) / 2));
@@ -463,6 +509,12 @@ protected:
             if (entry.path().extension() == ".xml") old = ReadBytes(entry.path());
         ASSERT_EQ(std::string::npos, old.find("order=\""));
         ASSERT_TRUE(WriteBytes(NewLog(), old));
+        ForgetLogPlaces();
+    }
+    // A head that knows nothing of the places of the log's pieces: the next
+    // post writes the log whole.
+    void ForgetLogPlaces()
+    {
         std::string out;
         ASSERT_EQ(0, RunCommand({"php", "-r",
                                  "$f = $argv[1] . '/head.json'; $h = json_decode(file_get_contents($f), true);"
@@ -602,11 +654,12 @@ protected:
     TestSite site;
     TempDir dir;
     std::string newRoom_;
+    std::string oldRoom_;
 
 private:
     LoopbackClient client_;
-    std::string oldRoom_;
     std::string keptLog_;
+    std::vector<std::string> redoNames_;  // the files of the last redo record StopBetweenWrites made
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, AttendanceStoreTest, ::testing::Values(WebServer::Php, WebServer::Apache),
@@ -731,6 +784,141 @@ TEST_P(AttendanceStoreTest, AnAnswerOfTheWidestEventNumberKeepsItsPlace)
     EXPECT_NE(std::string::npos, report.find("|1|One:12 Two:1 \n")) << report;
 }
 
+// A card that outgrows its piece again and again, and answers changed again
+// and again: the log holds at most twice what a whole write of it holds, and
+// the program's reader reads it to the report of the log the earlier scripts
+// wrote whole.
+TEST_P(AttendanceStoreTest, AGrowingCardAndChangedAnswersKeepTheLogBounded)
+{
+    MakeRooms("");
+    std::vector<std::pair<std::string, Step>> steps = {{"127.0.0.1", {1, true, "StartMeeting", "42", "", ""}},
+                                                       {"127.0.0.1", {1, true, "SendQuestion", "42", "", Question(7, 3)}}};
+    for (int i = 1; i <= 3; ++i)
+        steps.push_back({"127.0." + std::to_string(10 + i) + ".1",
+                         {0, false, "AddAttendee", "a" + std::to_string(i), "",
+                          Card("Attendee " + std::to_string(i), "a" + std::to_string(i) + "@example.org")}});
+    for (int k = 0; k < 100; ++k)
+        steps.push_back({"127.0.9.1",
+                         {0, false, "AddAttendee", "g", "", Card("Grower " + std::string(2 * k, 'x'), "g@example.org")}});
+    for (int k = 0; k < 100; ++k)
+        steps.push_back({"127.0." + std::to_string(11 + k % 3) + ".1",
+                         {0, false, "SendAnswer", "a" + std::to_string(1 + k % 3), "", Answer(7, k / 3 % 3)}});
+    uintmax_t largest = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        ASSERT_EQ("OK", PostFrom(oldRoom_, steps[i].first, steps[i].second, int(i) + 1)) << "step " << i;
+        ASSERT_EQ("OK", PostFrom(newRoom_, steps[i].first, steps[i].second, int(i) + 1)) << "step " << i;
+        largest = std::max(largest, fs::file_size(NewLog()));
+    }
+    const std::string pieced = ReadBytes(NewLog());
+    EXPECT_EQ(Logs(oldRoom_), Logs(newRoom_));
+    // The same log written whole.
+    ForgetLogPlaces();
+    ASSERT_EQ("OK", PostFrom(newRoom_, "127.0.9.1", {0, false, "RaiseHand", "g", "", ""}, int(steps.size()) + 1));
+    const std::string whole = ReadBytes(NewLog());
+    EXPECT_EQ(ReportOf(WithoutTimes(whole)), ReportOf(WithoutTimes(pieced)));
+    EXPECT_LE(pieced.size(), 2 * whole.size());
+    EXPECT_LE(largest, 2 * whole.size());
+}
+
+// Where the web server reads no access rules (php -S, Apache at "AllowOverride
+// None", Debian's default), every file of a path without a random part is
+// served to anyone (the event folder is known to every attendee): none may
+// hold, even for a moment, more than the public list shows. While attendees
+// join, change their cards and answer from many addresses, and after the log
+// went missing, every such path found on disk is requested.
+class PrivatePathsTest : public AttendanceStoreTest {
+protected:
+    TestSite::Options SiteOptions() const override
+    {
+        TestSite::Options options = ScriptsOnly(GetParam());
+        options.allowOverride = "None";
+        options.workers = 8;
+        return options;
+    }
+    // The files of the room without a random part in their path (16
+    // hexadecimal digits, as the scripts' random names have), and the random
+    // parts of the others.
+    void Walk(std::vector<std::string>& fixed, std::set<std::string>& randoms) const
+    {
+        static const std::regex random("[0-9a-f]{16,}");
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(site.Path(newRoom_), error), end; !error && it != end; it.increment(error)) {
+            const std::string relative = fs::relative(it->path(), site.Root(), error).string();
+            std::smatch found;
+            if (std::regex_search(relative, found, random)) {
+                randoms.insert(found.str());
+            } else if (it->is_regular_file(error)) {
+                fixed.push_back(relative);
+            }
+        }
+    }
+    // Requests every file of a fixed path once; what a reply gives away goes into leaks_.
+    void Fetch(LoopbackClient& client, std::set<std::string>& randoms)
+    {
+        std::vector<std::string> fixed;
+        Walk(fixed, randoms);
+        for (const std::string& path : fixed) {
+            const std::string body = client.Send(site.Url(path), "127.0.0.250", "poller", {});
+            ++requests_;
+            std::vector<std::string> secrets = {"@example.org", "+1 555", "Acme"};
+            secrets.insert(secrets.end(), randoms.begin(), randoms.end());
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (path.find("nattendees/") != std::string::npos) stateRequested_ = true;
+            for (const std::string& secret : secrets)
+                if (body.find(secret) != std::string::npos) leaks_.insert(path + " gave " + secret);
+        }
+    }
+
+    std::atomic<int> requests_{0};
+    std::mutex mutex_;
+    std::set<std::string> leaks_;
+    bool stateRequested_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, PrivatePathsTest, ::testing::Values(WebServer::Php, WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(PrivatePathsTest, NoFixedPathServesAPrivateRecord)
+{
+    MakeRooms("");
+    int number = 0;
+    const auto post = [&](const std::string& address, const Step& step) {
+        EXPECT_EQ("OK", PostFrom(newRoom_, address, step, ++number)) << step.type << " from " << step.from;
+    };
+    post("127.0.0.1", {1, true, "StartMeeting", "42", "", ""});
+    post("127.0.0.1", {1, true, "SendQuestion", "42", "", Question(7, 3)});
+    std::atomic<bool> stop{false};
+    std::thread poller([&] {
+        LoopbackClient client;
+        std::set<std::string> randoms;
+        while (!stop) Fetch(client, randoms);
+    });
+    LoopbackClient client;
+    std::set<std::string> randoms;
+    for (int i = 0; i < 60; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        const std::string address = "127.1." + std::to_string(i) + ".1";
+        post(address, {0, false, "AddAttendee", id, "", Card("P " + std::to_string(i), id + "@example.org")});
+        post(address, {0, false, "SendAnswer", id, "", Answer(7, i % 3)});
+        if (i % 3 == 0) {
+            post(address, {0, false, "AddAttendee", id, "", Card("P " + std::to_string(i) + " changed", id + "@example.org")});
+            post(address, {0, false, "SendAnswer", id, "", Answer(7, (i + 1) % 3)});
+        }
+        if (i == 30) {
+            // The log gone: the next post finds none to change.
+            fs::remove(NewLog());
+            post(address, {0, false, "AddAttendee", id, "", Card("P once more", id + "@example.org")});
+            Fetch(client, randoms);
+        }
+    }
+    stop = true;
+    poller.join();
+    Fetch(client, randoms);
+    EXPECT_TRUE(stateRequested_);
+    EXPECT_GT(requests_, 0);
+    for (const std::string& leak : leaks_) ADD_FAILURE() << leak;
+}
+
 // The state folder is the same under either server: damage is done under php -S.
 using AttendanceDamageTest = AttendanceStoreTest;
 INSTANTIATE_TEST_SUITE_P(Servers, AttendanceDamageTest, ::testing::Values(WebServer::Php),
@@ -750,7 +938,9 @@ TEST_P(AttendanceDamageTest, DamageBetweenPostsLosesNothing)
 
 // A post stopped between the writes of the index (the bindings, floors,
 // network counts, limits and head it changed), or while writing their redo
-// record, and an index of the earlier version met by the next post. The post
+// record, a redo record whose files the next posts cannot write (it stays,
+// read through, until they can), and an index of the earlier version met by
+// the next post. The post
 // after the stopped join is another client's under the joined id: refused
 // only while the join's binding holds.
 TEST_P(AttendanceDamageTest, AStoppedPostOrAnEarlierIndexLosesNothing)
@@ -763,6 +953,10 @@ TEST_P(AttendanceDamageTest, AStoppedPostOrAnEarlierIndexLosesNothing)
               {answered, Damage::kKeepIndex},
               {answered + 1, Damage::kStoppedBetweenWrites},
               {StepOf(steps, "RaiseHand", "b9"), Damage::kCutRedoRecord},
+              {StepOf(steps, "SendAnswer", "b11"), Damage::kKeepIndex},
+              {StepOf(steps, "SendAnswer", "b11") + 1, Damage::kStoppedBetweenWrites},
+              {StepOf(steps, "SendAnswer", "b11") + 1, Damage::kRedoFilesBlocked},
+              {StepOf(steps, "AddAttendee", "b13"), Damage::kRedoFilesFreed},
               {StepOf(steps, "AddAttendee", "b15"), Damage::kEarlierIndex}});
     // The earlier version's limits were taken into the index.
     EXPECT_TRUE(StateFiles("nlimits_").empty());
@@ -770,19 +964,25 @@ TEST_P(AttendanceDamageTest, AStoppedPostOrAnEarlierIndexLosesNothing)
 
 // Posts stopped while writing their change into the log (a join, a new card,
 // a changed answer, a leaving): the next post writes the change again from
-// the redo record before its own. A log and head of the earlier scripts
-// (the log written whole) are met by the next post, which writes the log
-// anew in pieces and goes on from there.
+// the redo record before its own; so it does from the record the earlier
+// scripts left under a fixed name beside the state, and removes that. A log
+// gone during the run leaves no record of a change behind and is written
+// whole again. A log and head of the earlier scripts (the log written whole)
+// are met by the next post, which writes the log anew in pieces and goes on
+// from there.
 TEST_P(AttendanceDamageTest, AStoppedLogWriteOrAnEarlierLogLosesNothing)
 {
     const std::vector<Step> steps = Meeting();
     std::vector<std::pair<size_t, Damage>> harms;
     for (const size_t step : {StepOf(steps, "AddAttendee", "a3"), StepOf(steps, "AddAttendee", "a1", 1),
                               StepOf(steps, "SendAnswer", "a1", 1), StepOf(steps, "RemoveAttendee", "a4"),
-                              StepOf(steps, "AddAttendee", "b20")}) {
+                              StepOf(steps, "AddAttendee", "b20"), StepOf(steps, "AddAttendee", "b22")}) {
         harms.push_back({step, Damage::kKeepLog});
-        harms.push_back({step + 1, Damage::kLogWriteCut});
+        harms.push_back({step + 1, step == StepOf(steps, "AddAttendee", "b22") ? Damage::kEarlierLogWriteCut
+                                                                                : Damage::kLogWriteCut});
     }
+    harms.push_back({StepOf(steps, "AddAttendee", "b24"), Damage::kLostLog});
+    harms.push_back({StepOf(steps, "AddAttendee", "b24") + 1, Damage::kNoRedoLeft});
     Play("", harms);
     EXPECT_FALSE(fs::exists(State("nlog.redo")));
     Play("2", {{StepOf(steps, "SendAnswer", "b25"), Damage::kEarlierLog}});

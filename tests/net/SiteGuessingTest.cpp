@@ -400,6 +400,31 @@ void ExpectGuessRecordsHidden(const std::function<std::string(const std::string&
         EXPECT_EQ("OK", Request(url(stub + "?s=nftp&cmd=rmdir&arg1=" + path + auth)).body) << path;
     EXPECT_TRUE(fs::is_directory(root + "/" + version + "/" + records));
     EXPECT_FALSE(fs::is_empty(root + "/" + version + "/" + records));
+    // Nor does it rename, delete or replace one of them, by name or by a
+    // rename's "*", as it never does a host file.
+    std::string record;
+    for (const auto& entry : fs::directory_iterator(root + "/" + version + "/" + records))
+        if (entry.path().extension() == ".json") record = entry.path().filename().string();
+    ASSERT_FALSE(record.empty());
+    const std::string kept = ReadBytes(root + "/" + version + "/" + records + "/" + record);
+    const std::string folder = version + "/" + records;
+    for (const std::string& query :
+         {"cmd=rename&arg1=" + version + "/.nguard*&arg2=" + version + "/moved",
+          "cmd=rename&arg1=" + version + "/.ngu*&arg2=" + version + "/moved",
+          "cmd=rename&arg1=" + folder + "&arg2=" + version + "/moved",
+          "cmd=rename&arg1=" + folder + "/" + record + "&arg2=" + version + "/moved.json",
+          "cmd=rename&arg1=" + version + "/index.html&arg2=" + folder + "/" + record,
+          "cmd=rmfile&arg1=" + folder + "/" + record, "cmd=rmfile&arg1=" + version + "/.nguard_lock.php",
+          "cmd=mkdir&arg1=" + folder + "/x", "cmd=sendhost&arg1=" + folder + "/nhhost1.php&newCode=x"})
+        EXPECT_EQ("ERROR: invalid name", Request(url(stub + "?s=nftp&" + query + auth)).body) << query;
+    TempDir upload;
+    ASSERT_TRUE(WriteBytes(upload.File("record.json"), "{}"));
+    EXPECT_EQ("ERROR: invalid name", Request(url(stub + "?s=nftp&cmd=mpost&arg1=" + folder + "/" + record + auth),
+                                             {"-F", "userfile=@" + upload.File("record.json")})
+                                         .body);
+    EXPECT_EQ(kept, ReadBytes(root + "/" + version + "/" + records + "/" + record));
+    EXPECT_TRUE(fs::exists(root + "/" + version + "/.nguard_lock.php"));
+    EXPECT_FALSE(fs::exists(root + "/" + version + "/moved"));
 }
 
 TEST_P(SiteGuessingTest, TheGuessRecordsGiveNothingAway)
