@@ -18,6 +18,7 @@
 #include "meeting/MeetingEvent.h"
 #include "meeting/PollQuestion.h"
 #include "net/SiteConnection.h"
+#include "net/UploadSpool.h"
 #include "net/WebLinks.h"
 #include "room/BackgroundFile.h"
 #include "sharing/SharedFrm.h"
@@ -88,6 +89,8 @@ void NMainFrm::CreateKeptDialogs()
 void NMainFrm::Init()
 {
     slidesAsIcons = true;
+    audioSpool = std::make_unique<UploadSpool>("audio pieces");
+    screenSpool = std::make_unique<UploadSpool>("screen movies");
 }
 
 bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -135,6 +138,11 @@ NMainFrm::~NMainFrm()
     hostShareFrame = nullptr;
     delete joinedShareFrame;
     joinedShareFrame = nullptr;
+    // What the site never took goes with the program: the host is told.
+    const size_t unsent = audioSpool->Abandon() + screenSpool->Abandon();
+    if (unsent > 0)
+        ReportError(_("Couldn't send %d pieces of the meeting's audio and screen: the site did not take them."),
+                    int(unsent));
     if (joinedSiteConnection) {
         SetEventContext(nullptr, wxString(), wxString(), wxString());
         delete joinedSiteConnection;
