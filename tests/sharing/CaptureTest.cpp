@@ -388,8 +388,11 @@ protected:
         for (int i = 0; i < kMaxCyclesForAMovie && size == 0; ++i)
             if (session.RunCycle(10, 0, size, false) != 0)
                 return -1;
-        return size;
+        return Sent() ? size : -1;
     }
+
+    // Waits until the site has taken every movie the cycles queued.
+    bool Sent() { return session.Spool()->WaitUntilSent(kSafetySeconds * 1000); }
     static constexpr int kMaxCyclesForAMovie = 120;
 
     // Our server: x11vnc under the Tessrel this test started; 0 when none.
@@ -739,6 +742,7 @@ TEST_F(CaptureTest, StillScreenGivesNoMovieAfterTheFirstWait)
         }
     }
     EXPECT_EQ(size, 0);
+    ASSERT_TRUE(Sent());
     const size_t still = Uploads().size();
     Type("x");
     EXPECT_GT(RunCyclesUntilAMovie(), 0);
@@ -764,11 +768,13 @@ TEST_F(CaptureTest, ClipboardTextBeforeAnUpdateDoesNotEndTheCycle)
     ASSERT_EQ(RunCommand({"sh", "-c", "printf " + text + " | xclip -selection clipboard >/dev/null 2>&1"}), 0);
     const unsigned long cutText = 8 + text.size();
     ASSERT_TRUE(WaitFor([&] { return OpenConnection(desk.port, false, cutText); }, kSafetySeconds));
+    ASSERT_TRUE(Sent());
     const size_t before = Uploads().size();
     Type("x");
     ASSERT_TRUE(WaitFor([&] { return OpenConnection(desk.port, false, cutText + 1); }, kSafetySeconds));
     ASSERT_EQ(session.RunCycle(1, 0, size, false), 0);
     EXPECT_GT(size, 0);
+    ASSERT_TRUE(Sent());
     EXPECT_EQ(Uploads().size(), before + 1);
     session.Disconnect();
 }
