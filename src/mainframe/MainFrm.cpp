@@ -31,6 +31,13 @@ bool MainFrameBusy = false;
 
 wxIMPLEMENT_DYNAMIC_CLASS(NMainFrm, wxFrame);
 
+namespace {
+
+// How long the program's end waits at most for the site to take what waits.
+constexpr int kLastSendMs = 30000;
+
+}  // namespace
+
 NMainFrm::NMainFrm()
 {
     Init();
@@ -138,8 +145,10 @@ NMainFrm::~NMainFrm()
     hostShareFrame = nullptr;
     delete joinedShareFrame;
     joinedShareFrame = nullptr;
-    // What the site never took goes with the program: the host is told.
-    const size_t unsent = audioSpool->Abandon() + screenSpool->Abandon();
+    // The program ends: what still waits for the site has its last chance
+    // while the site answers (the window is gone: nothing waits to be
+    // painted), and what the site never took is told to the host.
+    const size_t unsent = audioSpool->Finish(kLastSendMs) + screenSpool->Finish(kLastSendMs);
     if (unsent > 0)
         ReportError(_("Couldn't send %d pieces of the meeting's audio and screen: the site did not take them."),
                     int(unsent));

@@ -167,6 +167,8 @@ void UploadSpool::Run()
         }
         if (code == DataUploader::kTransferFailed && read) {
             // The site did not answer: the block stays first in line.
+            ++misses_;
+            changed_.notify_all();
             if (!unreachable_)
                 Log("The site does not answer: %s wait on disk and are sent once it does.", what_);
             unreachable_ = true;
@@ -210,6 +212,17 @@ void UploadSpool::Cut()
     const uint64_t one = 1;
     while (stopHandle_ >= 0 && write(stopHandle_, &one, sizeof one) < 0 && errno == EINTR) {
     }
+}
+
+size_t UploadSpool::Finish(int limitMs)
+{
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const unsigned missesBefore = misses_;
+        changed_.wait_for(lock, std::chrono::milliseconds(limitMs),
+                          [&] { return waiting_.empty() || misses_ != missesBefore; });
+    }
+    return Abandon();
 }
 
 size_t UploadSpool::Abandon()

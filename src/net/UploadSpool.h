@@ -81,6 +81,10 @@ public:
     // window's thread: for tests and tools.
     bool WaitUntilSent(int milliseconds) const;
 
+    // The end of a program: waits until nothing waits, or a post that began
+    // after this call finds no site, or limitMs pass, then abandons what is
+    // left; how many blocks were left. Only where no window waits for it.
+    size_t Finish(int limitMs);
     // Cuts a post in flight, ends the thread at once and drops what waits:
     // returns how many blocks were dropped (logged when any). Nothing is
     // queued afterwards. The owner's thread.
@@ -115,6 +119,7 @@ private:
     off_t spoolEnd_ = 0;
     bool cut_ = false;
     bool unreachable_ = false;  // the last post found no site
+    unsigned misses_ = 0;       // posts that found no site
     bool reportedFull_ = false;
     std::atomic<int> failure_{DataUploader::kUploaded};
 };

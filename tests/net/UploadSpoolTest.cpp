@@ -170,6 +170,32 @@ TEST(UploadSpoolTest, BlocksWaitForASiteThatStaysAwayUntilTheSpoolIsAbandoned)
     kTargetA->TakeFailure();
 }
 
+// The program's end gives what waits its chance while the site answers, and
+// gives up on a site that does not once it has been tried again.
+TEST(UploadSpoolTest, TheProgramsEndSendsWhatWaitsWhileTheSiteAnswers)
+{
+    const struct {
+        const char* name;
+        std::deque<int> answers;
+        size_t left;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"site up", {kUp}, 0, {"a", "b"}},
+        {"site away", {kAway}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SenderOnScriptedSite run(c.answers);
+        auto& [spool, log, site, sender] = run;
+        ASSERT_TRUE(run.Start());
+        EXPECT_TRUE(Add(sender, "a"));
+        EXPECT_TRUE(Add(sender, "b"));
+        EXPECT_EQ(sender.Finish(300000), c.left);
+        EXPECT_EQ(site.Stored(), c.stored);
+        kTargetA->TakeFailure();
+    }
+}
+
 // A disk that refuses the spool loses only the pieces it refused, says so
 // once, and keeps taking pieces once the site has made room.
 TEST(UploadSpoolTest, AFullDiskLosesOnlyWhatItRefused)
