@@ -18,6 +18,7 @@
 #include "meeting/MeetingEvent.h"
 #include "meeting/PollQuestion.h"
 #include "net/SiteConnection.h"
+#include "net/UploadSpool.h"
 #include "net/WebLinks.h"
 #include "room/BackgroundFile.h"
 #include "sharing/SharedFrm.h"
@@ -29,6 +30,13 @@ using namespace mainframe_ids;
 bool MainFrameBusy = false;
 
 wxIMPLEMENT_DYNAMIC_CLASS(NMainFrm, wxFrame);
+
+namespace {
+
+// How long the program's end waits at most for the site to take what waits.
+constexpr int kLastSendMs = 30000;
+
+}  // namespace
 
 NMainFrm::NMainFrm()
 {
@@ -88,6 +96,8 @@ void NMainFrm::CreateKeptDialogs()
 void NMainFrm::Init()
 {
     slidesAsIcons = true;
+    audioSpool = std::make_unique<UploadSpool>("audio pieces");
+    screenSpool = std::make_unique<UploadSpool>("screen movies");
 }
 
 bool NMainFrm::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -135,6 +145,13 @@ NMainFrm::~NMainFrm()
     hostShareFrame = nullptr;
     delete joinedShareFrame;
     joinedShareFrame = nullptr;
+    // The program ends: what still waits for the site has its last chance
+    // while the site answers (the window is gone: nothing waits to be
+    // painted), and what the site never took is told to the host.
+    const size_t unsent = audioSpool->Finish(kLastSendMs) + screenSpool->Finish(kLastSendMs);
+    if (unsent > 0)
+        ReportError(_("Couldn't send %d pieces of the meeting's audio and screen: the site did not take them."),
+                    int(unsent));
     if (joinedSiteConnection) {
         SetEventContext(nullptr, wxString(), wxString(), wxString());
         delete joinedSiteConnection;

@@ -50,6 +50,7 @@ class NPollDlg;
 class NRoomDlg;
 class NMeetingInfoDlg;
 class NSharedFrm;
+class UploadSpool;
 struct SharingSessionInfo;
 class NQuestionDlg;
 class NPollResultsDlg;
@@ -591,6 +592,12 @@ private:
     wxString ipAddress;
     bool showIEMsg = true;
     Mp3Recorder* recorder = nullptr;
+    // What the meeting's audio and screen sharing send waits in these while
+    // the site does not answer, and goes on after a recording or a share
+    // ends: nothing on this window's thread waits for it. Kept until the
+    // window goes.
+    std::unique_ptr<UploadSpool> audioSpool;
+    std::unique_ptr<UploadSpool> screenSpool;
     int64_t meetingStartTime = 0;
     int64_t meetingEndTime = 0;
     wxString messageRecipient;

@@ -79,6 +79,9 @@ void NMainFrm::StartAudioRecording()
                                   wxString::Format("%s/%s", currentMeeting->GetEventFolder(), "nmedia"),
                                   GetUserID(), room->GetLogin(), room->GetPassword());
         recorder->SetLevelTarget(statusBar, EVT_AUDIO_LEVEL);
+        // What a recording leaves unsent goes on in the background, and the
+        // next recording's pieces follow it.
+        recorder->SetSpool(audioSpool.get());
     }
     if (inputCount == 2) {
         const int device2 = audioDevicesDlg->GetInputDevice2();

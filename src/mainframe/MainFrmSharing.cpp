@@ -99,6 +99,7 @@ bool NMainFrm::PrepareHostShareFrame()
     info.relayPassword = optionsDlg->GetRelayPwd();
     info.recording = recordingNow;
     info.asyncUpload = false;
+    info.spool = screenSpool.get();
     return PrepareSharingFrame(hostShareFrame, info, GetUserID());
 }
 
@@ -272,6 +273,7 @@ bool NMainFrm::JoinSharingSession(const wxString& pathOrUrl, bool fromLink)
     info.remoteUserName = session->rcUserName;
     info.recording = session->recording;
     info.asyncUpload = false;
+    info.spool = screenSpool.get();
     if (!PrepareSharingFrame(joinedShareFrame, info, userId))
         return false;
     joinedShareFrame->Show(true);

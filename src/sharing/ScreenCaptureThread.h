@@ -1,6 +1,8 @@
 // The capture thread of a sharing frame: connects the session's RFB client to
-// the local VNC server and runs capture cycles, each uploading one movie,
-// until its owner stops it or a cycle fails. It reads the frame's settings
+// the local VNC server and runs capture cycles, each handing one movie to
+// the session's spool (which posts it whatever the site does), until its
+// owner stops it or a cycle fails; a stop keeps the movie of the cycle it
+// cut short. It reads the frame's settings
 // from a record of atomics and reports a failure only by posting
 // EVT_SHARING_FAILED with the error code stored in that record.
 #pragma once

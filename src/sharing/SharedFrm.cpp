@@ -156,6 +156,7 @@ bool NSharedFrm::InitSharing(const SharingSessionInfo& info, const wxString& sen
     userPreset_ = !info.remoteUserId.empty();
 
     session_ = std::make_unique<SharingSession>();
+    session_->SetSpool(info.spool);
     uploadUrl_ = JoinPath(info.meetingFolderUrl, info.uploadScript);
     const wxString uploadFolder = wxString::Format("%s/%s", info.eventFolder, info.framesFolder);
     if (session_->Init(uploadUrl_, info.login, info.password, nullptr, this, uploadFolder, senderId,

@@ -28,6 +28,7 @@ class NTipDlg;
 // wxString, which the frame deletes.
 wxDECLARE_EVENT(EVT_SHARING_TIP, wxCommandEvent);
 class SharingSession;
+class UploadSpool;
 class wxConfigBase;
 
 // What the main window knows of the meeting whose screen is shared.
@@ -42,6 +43,9 @@ struct SharingSessionInfo {
     wxString password;
     bool recording = false;
     bool asyncUpload = false;
+    // The spool the movies go through, kept by the owner beyond the frame
+    // (none: the session's own).
+    UploadSpool* spool = nullptr;
     wxString relayServer, relayClient, relayPassword;
     wxString remoteUserId, remoteUserName;
 };

@@ -2,6 +2,7 @@
 
 #include "net/DataUploader.h"
 #include "net/Des.h"
+#include "net/UploadSpool.h"
 #include "sharing/engine/EngineLog.h"
 #include "sharing/engine/SWFTranscoder.h"
 #include "sharing/engine/WakeSignal.h"
@@ -21,29 +22,40 @@ int64_t NowMs()
         .count();
 }
 
-// Posts the movies through the site uploader; each upload's time goes to
-// the session's record.
-class SiteFrameUploader : public RfbFrameUploader {
+}  // namespace
+
+// Hands the movies to the session's spool, which posts them in their order
+// on a thread of its own; the time the hand-over took goes to the session's
+// record. A movie that could not be kept (the disk is full) answers
+// kThreadFailed, as a copy that could not be made.
+class SpoolFrameUploader : public RfbFrameUploader {
 public:
-    explicit SiteFrameUploader(int& uploadMs) : uploadMs_(uploadMs) {}
+    SpoolFrameUploader(UploadSpool* const& spool, int& uploadMs) : spool_(spool), uploadMs_(uploadMs) {}
     bool SetTarget(const wxString& url, const wxString& user, const wxString& password) override
     {
-        return uploader_.SetTarget(url, user, password);
+        target_ = std::make_shared<const UploadTarget>(url, user, password);
+        return true;
     }
-    int Upload(const void* data, size_t size, const wxString& query, bool async) override
+    int Upload(const void* data, size_t size, const wxString& query, bool /*async*/) override
     {
         const int64_t start = NowMs();
-        const int result = uploader_.Upload(data, size, query, async);
+        const bool kept = spool_ && target_ &&
+                          spool_->Add(static_cast<const unsigned char*>(data), size, target_, query);
         uploadMs_ = int(NowMs() - start);
-        return result;
+        return kept ? DataUploader::kUploaded : DataUploader::kThreadFailed;
     }
-    bool Close() override { return uploader_.Close(); }
-    void SetWakeSignal(const WakeSignal* wake) override { uploader_.SetStopHandle(wake ? wake->Handle() : -1); }
+    bool Close() override { return true; }
+    // How the site last failed a movie of the target in use; kUploaded when
+    // it did not.
+    int TakeFailure() const { return target_ ? target_->TakeFailure() : DataUploader::kUploaded; }
 
 private:
-    DataUploader uploader_;
+    UploadSpool* const& spool_;  // the session's, chosen after this is made
+    std::shared_ptr<const UploadTarget> target_;
     int& uploadMs_;
 };
+
+namespace {
 
 // Sockets need no library start-up on this system, so this cannot fail; the
 // session's start keeps the step where a failed start would end it with 1.
@@ -65,7 +77,9 @@ SharingSession::SharingSession()
       keyFrameParam_(std::make_unique<KeyFrameParam>())
 {
     rfb_->SetChallengeResponder(&VncChallengeResponse);
-    rfb_->SetUploader(std::make_unique<SiteFrameUploader>(uploadMs_));
+    auto uploader = std::make_unique<SpoolFrameUploader>(spool_, uploadMs_);
+    movies_ = uploader.get();
+    rfb_->SetUploader(std::move(uploader));
     SetEngineLogSink(&AppendLog);
 }
 
@@ -77,6 +91,14 @@ int SharingSession::Init(const wxString& uploadUrl, const wxString& login, const
 {
     if (!StartWinSock())
         return 1;
+    if (!spool_) {
+        ownSpool_ = std::make_unique<UploadSpool>("screen movies");
+        spool_ = ownSpool_.get();
+    }
+    // Without a spool file no movie can be kept: the cycles say so by
+    // asking for the whole area again and again (logged once).
+    if (!spool_->Started())
+        spool_->Start();
     uploadUrl_ = uploadUrl;
     login_ = login;
     password_ = password;
@@ -206,6 +228,12 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
         Log("RFB not initialized");
         return 1;
     }
+    // The site refused a movie of this connection that went earlier:
+    // sharing ends with the refusal. A site that does not answer is none:
+    // the movies wait.
+    const int refused = movies_->TakeFailure();
+    if (refused == DataUploader::kNotAuthorized || refused == DataUploader::kScriptError)
+        return refused;
     if (restart_.exchange(false))
         retargetedAt_ = NowMs();
     bool full = cyclesSinceFull_ == kCyclesBetweenFullUpdates || forceFull;
@@ -267,6 +295,9 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
             failed = true;
             break;
         }
+        // An update's header alone is 4 bytes; each rectangle adds its own.
+        if (bytes > 4)
+            ++updatesRead_;
         cycleBytes += bytes;
         if ((budget > 0 && cycleBytes >= uint64_t(budget)) || divisor == 1 || i % group != group - 1) {
             skip = true;
@@ -288,10 +319,8 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
             rfb_->WaitForData(step);
         }
     }
-    if (wake_ && wake_->IsRaised()) {
-        rfb_->ClearOutput();
-        return 0;
-    }
+    // A stop that cut the cycle short leaves what it had read to its movie.
+    const bool cut = wake_ && wake_->IsRaised();
     times_.turns = int(NowMs() - turnsStart);
     ScreenMask mask;
     if (leftOut) {
@@ -310,10 +339,19 @@ int SharingSession::RunCycle(int divisor, int budget, int& movieSize, bool force
     lastMask_ = mask;
     uploadMs_ = 0;
     const int64_t finishStart = NowMs();
-    const int result = rfb_->FinishFrame(movieSize, mask);
+    int result = rfb_->FinishFrame(movieSize, mask);
     times_.upload = uploadMs_;
     times_.movie = int(NowMs() - finishStart) - uploadMs_;
-    if (movieSize > 0)
+    if (result == DataUploader::kThreadFailed) {
+        // The movie could not be kept: the next one shows the whole area,
+        // so that the attendees' picture is whole again.
+        cyclesSinceFull_ = kCyclesBetweenFullUpdates;
+        movieSize = 0;
+        result = DataUploader::kUploaded;
+    } else if (movieSize > 0) {
         ++cyclesSinceFull_;
+    }
+    if (cut)
+        return 0;
     return failed ? 1 : result;
 }

@@ -16,6 +16,8 @@
 #include <vector>
 #include <wx/string.h>
 
+class SpoolFrameUploader;
+class UploadSpool;
 class wxWindow;
 
 // The text "KeyFrame=<n>"; kept for the session, which nothing reads from.
@@ -53,8 +55,14 @@ public:
     SharingSession(const SharingSession&) = delete;
     SharingSession& operator=(const SharingSession&) = delete;
 
-    // Stores the upload target and the frame's notification; 0, or 1 when the
-    // network cannot be started.
+    // The spool the movies go through (not owned; it must outlive the
+    // session, and may outlive it to send what is left). Without one the
+    // session makes its own at Init. Call before Init.
+    void SetSpool(UploadSpool* spool) { spool_ = spool; }
+    // The spool in use, none before Init (tests).
+    UploadSpool* Spool() const { return spool_; }
+    // Stores the upload target and the frame's notification and starts the
+    // spool; 0, or 1 when the network cannot be started.
     int Init(const wxString& uploadUrl, const wxString& login, const wxString& password, SharingNotify notify,
              wxWindow* owner, const wxString& uploadFolder, const wxString& senderId, bool deleteOld,
              bool asyncUpload);
@@ -72,12 +80,15 @@ public:
 
     // The capture operations. Connect and RunCycle return 0 or an error code
     // (1 or an upload's, DataUploader); RunCycle's size receives the
-    // uploaded movie's size. leftOut (may be empty) is asked once the cycle
+    // queued movie's size. leftOut (may be empty) is asked once the cycle
     // has read everything: the screen rectangles the movie shows as a plain
     // fill, placed on the picture where the area was while the cycle read
     // it (where it was at either end, should it have moved meanwhile). A
     // part that is left out no longer is asked for whole in the next cycle.
-    // Every movie is thrown away unposted once the wake signal is raised.
+    // Movies go to the spool, which posts them in their order whatever the
+    // site does; the site's refusal of one ends a later cycle with its code.
+    // A cycle that the wake signal cuts short still queues the movie of what
+    // it had read: a stop keeps the last changes before it.
     int Connect(int jpegQuality, int compressionLevel);
     int RunCycle(int divisor, int budget, int& movieSize, bool forceFull,
                  const std::function<std::vector<OwnWindowRect>()>& leftOut = nullptr);
@@ -93,6 +104,9 @@ public:
         int upload = 0;
     };
     const CycleTimes& LastTimes() const { return times_; }
+    // Screen updates read that held a rectangle, for watching the capture
+    // (tests). Any thread.
+    unsigned UpdatesRead() const { return updatesRead_; }
     void SetQuality(int jpegQuality, int compressionLevel);
     void Disconnect();
     // The capture thread's stop signal (may be none): it ends the capture's
@@ -115,6 +129,9 @@ private:
     std::vector<TranscoderRect> AreaParts(const std::vector<OwnWindowRect>& rects, Origin origin) const;
     std::unique_ptr<RfbProc> rfb_;
     std::unique_ptr<KeyFrameParam> keyFrameParam_;
+    std::unique_ptr<UploadSpool> ownSpool_;
+    UploadSpool* spool_ = nullptr;  // read by the movie uploader on the capture thread
+    SpoolFrameUploader* movies_ = nullptr;  // the client's uploader
     SharingNotify notify_ = nullptr;
     wxWindow* owner_ = nullptr;
     std::atomic<bool> restart_{true};
@@ -125,6 +142,7 @@ private:
     static_assert(std::atomic<Origin>::is_always_lock_free, "the origin must be one lock-free value");
     ScreenMask lastMask_;                   // capture thread: the last movie's
     CycleTimes times_;                      // capture thread: the last cycle's
+    std::atomic<unsigned> updatesRead_{0};
     int uploadMs_ = 0;                      // capture thread: the last upload's time
     std::vector<TranscoderRect> released_;  // capture thread: parts to ask for whole
     bool wholeScreen_ = true;

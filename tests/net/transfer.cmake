@@ -11,6 +11,7 @@ quorvex_test(net_transfer_tests
     ${_net}/HttpTransferTest.cpp
     ${_net}/FtpTransferTest.cpp
     ${_net}/DataUploaderTest.cpp
+    ${_net}/UploadSpoolTest.cpp
     ${_net}/ProxyTlsTest.cpp
     ${_net}/ProgressTraceTest.cpp
     ${_net}/ProxySettingsTest.cpp

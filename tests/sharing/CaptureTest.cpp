@@ -9,6 +9,7 @@
 #include "sharing/ScreenCaptureThread.h"
 #include "sharing/SharingSession.h"
 #include "sharing/engine/RfbSocket.h"
+#include "net/UploadSpool.h"
 #include "platform/ProcessList.h"
 #include "support/ProgramLogFile.h"
 #include "support/TestSite.h"
@@ -83,16 +84,15 @@ ShapeFill ReadShape(const std::string& body)
     return fill;
 }
 
-// Compares every lossless bitmap and every solid fill of the movie with the
-// screen's rgb24 pixels, except the 64 x 64 square around the pointer, which
-// the server paints into the picture; the number of pixels compared.
-size_t CompareWithScreen(const SwfTestMovie& movie, const std::string& screen, int screenWidth, int pointerX,
-                         int pointerY)
+// A lossless bitmap of a movie.
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+};
+
+// The movie's lossless bitmaps by id.
+std::map<int, Bitmap> LosslessBitmaps(const SwfTestMovie& movie)
 {
-    struct Bitmap {
-        int width = 0, height = 0;
-        std::vector<uint32_t> pixels;  // 0xRRGGBB
-    };
     std::map<int, Bitmap> bitmaps;
     for (const SwfTestTag* tag : movie.Tags(20)) {
         const std::string& b = tag->body;
@@ -116,6 +116,39 @@ size_t CompareWithScreen(const SwfTestMovie& movie, const std::string& screen, i
         }
         bitmaps[id] = bitmap;
     }
+    return bitmaps;
+}
+
+// The colours the movie paints at (x, y), in its order, from solid fills and
+// lossless bitmaps.
+std::vector<uint32_t> ColoursAt(const SwfTestMovie& movie, int x, int y)
+{
+    const std::map<int, Bitmap> bitmaps = LosslessBitmaps(movie);
+    std::vector<uint32_t> colours;
+    for (const SwfTestTag* tag : movie.Tags(2)) {
+        const ShapeFill fill = ReadShape(tag->body);
+        if (x < fill.x || y < fill.y || x >= fill.x + fill.width || y >= fill.y + fill.height)
+            continue;
+        if (fill.bitmapId < 0) {
+            colours.push_back(fill.colour);
+            continue;
+        }
+        const auto bitmap = bitmaps.find(fill.bitmapId);
+        if (bitmap != bitmaps.end())
+            colours.push_back(bitmap->second.pixels.at(size_t((y - fill.y) * bitmap->second.width + (x - fill.x))));
+        else
+            ADD_FAILURE() << "a JPEG bitmap at " << x << "," << y;
+    }
+    return colours;
+}
+
+// Compares every lossless bitmap and every solid fill of the movie with the
+// screen's rgb24 pixels, except the 64 x 64 square around the pointer, which
+// the server paints into the picture; the number of pixels compared.
+size_t CompareWithScreen(const SwfTestMovie& movie, const std::string& screen, int screenWidth, int pointerX,
+                         int pointerY)
+{
+    const std::map<int, Bitmap> bitmaps = LosslessBitmaps(movie);
     auto screenAt = [&](int x, int y) { return RgbAt(screen, (size_t(y) * size_t(screenWidth) + size_t(x)) * 3); };
     size_t compared = 0, differing = 0;
     for (const SwfTestTag* tag : movie.Tags(2)) {
@@ -152,6 +185,44 @@ public:
 
 private:
     std::vector<bool>& incremental_;
+};
+
+// A square window of a colour of its own, on a connection of its own (no
+// window of the program's): the change the screen shows.
+class ColourSquare {
+public:
+    ColourSquare(const std::string& display, int x, int y, int size) : display_(XOpenDisplay(display.c_str()))
+    {
+        if (!display_)
+            return;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0xffffff;
+        window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, unsigned(size), unsigned(size), 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                &attributes);
+        XMapRaised(display_, window_);
+        XSync(display_, False);
+    }
+    ~ColourSquare()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool Open() const { return display_ != nullptr; }
+    // Paints the square 0xRRGGBB (a 24-bit true-colour screen; white at
+    // first) and waits
+    // until the server has done it.
+    void Paint(uint32_t colour)
+    {
+        XSetWindowBackground(display_, window_, colour);
+        XClearWindow(display_, window_);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+    Window window_ = 0;
 };
 
 // Counts the failure events posted to it.
@@ -317,8 +388,11 @@ protected:
         for (int i = 0; i < kMaxCyclesForAMovie && size == 0; ++i)
             if (session.RunCycle(10, 0, size, false) != 0)
                 return -1;
-        return size;
+        return Sent() ? size : -1;
     }
+
+    // Waits until the site has taken every movie the cycles queued.
+    bool Sent() { return session.Spool()->WaitUntilSent(kSafetySeconds * 1000); }
     static constexpr int kMaxCyclesForAMovie = 120;
 
     // Our server: x11vnc under the Tessrel this test started; 0 when none.
@@ -376,6 +450,14 @@ protected:
     // The bound on a wait for what a peer or the capture reports: far past
     // anything a loaded machine takes, never the thing a test checks.
     static constexpr int kSafetySeconds = 300;
+
+    // Cycles so far that made a movie.
+    size_t Movies()
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        return size_t(std::count_if(reports.begin(), reports.end(),
+                                    [](const CaptureCycleReport& r) { return r.movieSize > 0; }));
+    }
 
     std::vector<CaptureCycleReport> Reports()
     {
@@ -660,6 +742,7 @@ TEST_F(CaptureTest, StillScreenGivesNoMovieAfterTheFirstWait)
         }
     }
     EXPECT_EQ(size, 0);
+    ASSERT_TRUE(Sent());
     const size_t still = Uploads().size();
     Type("x");
     EXPECT_GT(RunCyclesUntilAMovie(), 0);
@@ -685,11 +768,13 @@ TEST_F(CaptureTest, ClipboardTextBeforeAnUpdateDoesNotEndTheCycle)
     ASSERT_EQ(RunCommand({"sh", "-c", "printf " + text + " | xclip -selection clipboard >/dev/null 2>&1"}), 0);
     const unsigned long cutText = 8 + text.size();
     ASSERT_TRUE(WaitFor([&] { return OpenConnection(desk.port, false, cutText); }, kSafetySeconds));
+    ASSERT_TRUE(Sent());
     const size_t before = Uploads().size();
     Type("x");
     ASSERT_TRUE(WaitFor([&] { return OpenConnection(desk.port, false, cutText + 1); }, kSafetySeconds));
     ASSERT_EQ(session.RunCycle(1, 0, size, false), 0);
     EXPECT_GT(size, 0);
+    ASSERT_TRUE(Sent());
     EXPECT_EQ(Uploads().size(), before + 1);
     session.Disconnect();
 }
@@ -831,6 +916,75 @@ TEST_F(CaptureTest, ResumingOnTheSameAreaSendsTheServerNothing)
         EXPECT_EQ(desk.Commands(), c.commands);
     }
     EXPECT_EQ(controls.errorCode, 0);
+}
+
+// A site stopped for a while in the middle of a share, and an End right
+// after a change: every colour the screen showed reaches a movie on the
+// site, in the order shown. The capture used to wait in the upload of a
+// movie while the site was away (the changes meanwhile never reached one)
+// and to throw away the cycle that an End cut short. The square changes
+// once the movie of the change before is made (a second apart, as a window
+// a host shares would, where the machine keeps up), the site stays away for
+// thirty changes, and the End comes once the last change is read.
+TEST_F(CaptureTest, EveryChangeReachesAMovieInOrderThroughASiteOutageAndAnEnd)
+{
+    StartDesk("640x480x24", "");
+    InitSession(UploadScript());
+    const int sitePid = SitePid();
+    ASSERT_GT(sitePid, 0);
+    StartCapture();
+    ASSERT_TRUE(WaitForUploads(1, kSafetySeconds));
+    // Inside one of the server's 32 x 32 tiles, away from the xterm and the pointer.
+    const int x = 580, y = 420;
+    const unsigned unseen = session.UpdatesRead();
+    ColourSquare square(desk.Display(), x, y, 16);
+    ASSERT_TRUE(square.Open());
+    ASSERT_TRUE(WaitFor([&] { return session.UpdatesRead() > unseen; }, kSafetySeconds));
+    std::vector<uint32_t> shown;
+    // Paints the next colour (of 26 far apart, never the one before, nor
+    // black or white) and waits until the capture has read an update after
+    // it: the change.
+    const auto change = [&] {
+        const size_t i = shown.size() % 25 + 1;
+        const uint32_t levels[3] = {0x00, 0x80, 0xff};
+        const uint32_t colour = levels[i % 3] << 16 | levels[i / 3 % 3] << 8 | levels[i / 9 % 3];
+        const unsigned before = session.UpdatesRead();
+        square.Paint(colour);
+        shown.push_back(colour);
+        return WaitFor([&] { return session.UpdatesRead() > before; }, kSafetySeconds);
+    };
+    // The same, and then waits for the movie of the cycle that read it.
+    const auto changeAMovie = [&] {
+        const size_t movies = Movies();
+        return change() && WaitFor([&] { return Movies() > movies; }, kSafetySeconds);
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(changeAMovie());
+    {
+        StoppedSite stopped(site);
+        ASSERT_TRUE(stopped.Stopped());
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(changeAMovie()) << "the capture waits for the site";
+        EXPECT_GE(session.Spool()->Waiting(), 30u) << "the movies wait for the site";
+    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(changeAMovie());
+    // End as soon as the last change is read: its cycle is under way.
+    ASSERT_TRUE(change());
+    StopCapture();
+    ASSERT_TRUE(session.Spool()->WaitUntilSent(kSafetySeconds * 1000));
+    EXPECT_EQ(controls.errorCode, 0);
+
+    // The square's colours, movie after movie, each once.
+    std::vector<uint32_t> seen;
+    for (const std::string& name : Uploads())
+        for (uint32_t colour : ColoursAt(ParseSwf(Movie(name)), x + 8, y + 8))
+            if (seen.empty() || seen.back() != colour)
+                seen.push_back(colour);
+    // What was there before the square came.
+    while (!seen.empty() && seen.front() != shown.front())
+        seen.erase(seen.begin());
+    EXPECT_EQ(seen, shown);
 }
 
 // Pause and End stop the capture thread: that never waits for the server nor

@@ -2,7 +2,6 @@
 
 #include "net/DataUploader.h"
 #include "net/SiteConnection.h"
-#include "platform/PrivateFolder.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -14,9 +13,6 @@ Mp3Recorder::~Mp3Recorder()
 {
     // The thread may still be in OnData, which uses the members below.
     StopThread();
-    pieces_.reset();
-    if (uploader_)
-        uploader_->Close();
 }
 
 void Mp3Recorder::SetUploadTarget(const wxString& url, const wxString& folder, const wxString& sender,
@@ -24,9 +20,8 @@ void Mp3Recorder::SetUploadTarget(const wxString& url, const wxString& folder, c
 {
     folder_ = folder;
     sender_ = sender;
-    if (!uploader_)
-        uploader_ = std::make_unique<DataUploader>();
-    uploader_->SetTarget(url, login, password);
+    // Pieces that still wait keep the target they were made for.
+    target_ = std::make_shared<const UploadTarget>(url, login, password);
 }
 
 void Mp3Recorder::SetSecondInput(WaveRecorder* recorder, int deviceId)
@@ -61,31 +56,23 @@ bool Mp3Recorder::Start(int deviceId, bool keepPieces)
         Log("Couldn't start audio recording. error=%s", "MP3 encoder");
         return false;
     }
-    if (uploader_ && !StartSender())
+    if (target_ && !StartSpool())
         return false;
     if (second_)
         second_->Start(secondDevice_);  // input 1 goes on alone when this fails
     return WaveRecorder::Start(deviceId);
 }
 
-bool Mp3Recorder::StartSender()
+bool Mp3Recorder::StartSpool()
 {
-    // Pieces wait for the site in the program's private folder: they are the
-    // host's words.
-    const wxString folder = PrivateTempFolderPath();
-    wxString error;
-    if (folder.empty() || !EnsurePrivateFolder(folder, &error)) {
-        Log("Couldn't start audio recording. error=%s", error.empty() ? wxString("no private folder") : error);
-        return false;
+    if (!spool_) {
+        ownSpool_ = std::make_unique<UploadSpool>("audio pieces");
+        spool_ = ownSpool_.get();
     }
-    pieces_ = std::make_unique<AudioPieceSender>();
-    uploader_->SetStopHandle(pieces_->StopHandle());
-    const bool started = pieces_->Start(folder, [this](const unsigned char* data, size_t size, bool silent) {
-        return uploader_->Upload(data, size, PieceQuery(folder_, deleteOld_, sender_, silent), false);
-    });
-    if (!started)
-        Log("Couldn't start audio recording. error=%s", "spool file");
-    return started;
+    if (spool_->Started() || spool_->Start())
+        return true;
+    Log("Couldn't start audio recording. error=%s", "spool file");
+    return false;
 }
 
 bool Mp3Recorder::StopRecording()
@@ -112,10 +99,11 @@ bool Mp3Recorder::SendPiece()
     bool sent = true;
     if (encoder_.PieceFailed()) {
         // Dropped: the encoder's error is in the log already.
-    } else if (!pieces_) {
+    } else if (!spool_ || !target_) {
         sent = false;
     } else if (encoder_.PieceSize() > 0) {
-        sent = pieces_->Add(encoder_.PieceData(), encoder_.PieceSize(), encoder_.PieceSilent());
+        sent = spool_->Add(encoder_.PieceData(), encoder_.PieceSize(), target_,
+                           PieceQuery(folder_, deleteOld_, sender_, encoder_.PieceSilent()));
     }
     encoder_.NextPiece();
     return sent;
@@ -142,10 +130,7 @@ bool Mp3Recorder::OnData(int index, int16_t* samples, int count)
     const bool pieceEnded = index >= 0 ? encoder_.Add(samples, count, level) : encoder_.Finish();
     if (pieceEnded && !SendPiece())
         level = -1;
-    // The capture's last act: what waits for the site goes before it ends.
-    if (index < 0 && pieces_)
-        pieces_->Finish();
-    if (pieces_ && pieces_->TakeFailure())
+    if (spool_ && spool_->TakeFailure() != DataUploader::kUploaded)
         level = -1;
     PostLevel(level);
     return true;

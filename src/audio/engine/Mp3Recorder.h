@@ -1,30 +1,33 @@
 // The live audio of a meeting: captures audio input 1, mixes in an optional
-// second input, encodes to MP3, hands a piece every two seconds to a sender
+// second input, encodes to MP3, hands a piece every two seconds to a spool
 // that uploads it to the meeting's upload script, and posts the level of
 // every buffer. Capture, mixing and encoding run on input 1's capture thread,
-// which never waits for the site.
+// which never waits for the site, not even at the end.
 #pragma once
 
-#include "audio/engine/AudioPieceSender.h"
 #include "audio/engine/Mp3PieceEncoder.h"
 #include "audio/engine/WaveRecorder.h"
+#include "net/UploadSpool.h"
 
 #include <memory>
 #include <wx/event.h>
 #include <wx/string.h>
 
-class DataUploader;
-
 class Mp3Recorder : public WaveRecorder {
 public:
     Mp3Recorder();
-    // Stops a capture the owner forgot, then closes the uploader.
+    // Stops a capture the owner forgot; a spool of the recorder's own drops
+    // what still waits (logged).
     ~Mp3Recorder() override;
 
     // The upload script's address (carrying its query), the folder for the
     // key "dir", the sender for "from" and the site login. Call before Start.
     void SetUploadTarget(const wxString& url, const wxString& folder, const wxString& sender, const wxString& login,
                          const wxString& password);
+    // The spool the pieces go through (not owned; it must outlive the
+    // recorder, and it may outlive it to send what is left). Without one the
+    // recorder makes its own. Call before Start.
+    void SetSpool(UploadSpool* spool) { spool_ = spool; }
     // Attaches a second input that the owner keeps and deletes, with the
     // device it is to capture; its buffers come back only through this recorder.
     void SetSecondInput(WaveRecorder* recorder, int deviceId);
@@ -42,28 +45,30 @@ public:
     // False when the encoder, the sender's spool file or input 1 cannot
     // start; the caller then stops the recorder.
     virtual bool Start(int deviceId, bool keepPieces);
-    // Stops input 1 (its thread queues the last piece and waits, within
-    // AudioPieceSender::kFinishLimitMs, for the site to take what waits),
-    // then the second input, then closes the encoder. GUI thread.
+    // Stops input 1 (its thread queues the last piece and ends: the spool
+    // sends what waits on its own), then the second input, then closes the
+    // encoder. Never waits for the site. GUI thread.
     bool StopRecording() override;
     bool OnData(int index, int16_t* samples, int count) override;
 
     // Pieces queued and not yet taken by the site. Any thread.
-    size_t PiecesWaiting() const { return pieces_ ? pieces_->Waiting() : 0; }
+    size_t PiecesWaiting() const { return spool_ ? spool_->Waiting() : 0; }
+    // The spool in use, none before Start (tests).
+    const UploadSpool* Spool() const { return spool_; }
 
     // The upload query of a piece.
     static wxString PieceQuery(const wxString& folder, bool deleteOld, const wxString& sender, bool silent);
 
 private:
     bool SetupEncoder();
-    // Makes the sender of the pieces, which posts through uploader_.
-    bool StartSender();
+    // Starts the spool of the pieces, the recorder's own when it was lent none.
+    bool StartSpool();
     // Queues the finished piece and starts the next; false when it could not be kept.
     bool SendPiece();
     void PostLevel(int level);
 
     Mp3PieceEncoder encoder_;
-    std::unique_ptr<DataUploader> uploader_;
+    std::shared_ptr<const UploadTarget> target_;
     wxString folder_;
     wxString sender_;
     WaveRecorder* second_ = nullptr;
@@ -71,6 +76,6 @@ private:
     bool deleteOld_ = false;
     wxEvtHandler* levelTarget_ = nullptr;
     wxEventType levelType_ = wxEVT_NULL;
-    // Posts through uploader_ with the members above: goes first.
-    std::unique_ptr<AudioPieceSender> pieces_;
+    std::unique_ptr<UploadSpool> ownSpool_;
+    UploadSpool* spool_ = nullptr;
 };

@@ -16,7 +16,6 @@ quorvex_test(audio_engine_tests
     ${CMAKE_CURRENT_LIST_DIR}/Mp3Check.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Mp3PieceEncoderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Mp3RecorderTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AudioPieceSenderTest.cpp
   DEPS qv_audio_engine
   TIMEOUT 600)
 target_compile_definitions(audio_engine_tests PRIVATE

@@ -97,8 +97,14 @@ protected:
         EXPECT_TRUE(recorder.Start(InputId(kMic), keepPieces));
         EXPECT_TRUE(recorder.capture.WaitForBuffers(buffers));
         recorder.StopRecording();
+        // The stop waits for no site: the pieces follow on the spool's thread.
+        EXPECT_TRUE(recorder.Spool() && recorder.Spool()->WaitUntilSent(kSiteWaitMs));
         return StoredPieces();
     }
+
+    // The bound on a wait for the site: far past anything a loaded machine
+    // takes, never the thing a test checks.
+    static constexpr int kSiteWaitMs = 300000;
 
     std::vector<std::string> StoredPieces()
     {
@@ -209,7 +215,8 @@ TEST_F(Mp3RecorderTest, APieceBelowTwoHundredIsMarkedSilent)
 }
 
 // The site's refusal arrives while the capture goes on: the next report
-// after it is -1, and the one after that its level again.
+// after it is -1, and the one after that its level again. The last piece's
+// refusal comes after the end, which waits for no site.
 TEST_F(Mp3RecorderTest, AFailedUploadPostsMinusOneAndTheNextBufferItsLevel)
 {
     const auto input = Signal(22 * kB, 13);
@@ -223,7 +230,6 @@ TEST_F(Mp3RecorderTest, AFailedUploadPostsMinusOneAndTheNextBufferItsLevel)
         }
     }
     EXPECT_LE(std::count(levels.begin(), levels.end() - 1, -1), 1);
-    EXPECT_EQ(-1, levels.back()) << "the last piece was refused too";
 }
 
 TEST_F(Mp3RecorderTest, SecondInputIsMixedIn)
@@ -295,25 +301,25 @@ TEST_F(Mp3RecorderTest, ASiteOutageDelaysThePiecesButLosesNoAudio)
         };
         ASSERT_TRUE(waitFor([&] { return StoredPieces().size() >= 2; }));
         {
+            // The site stays away until the capture has shown that it goes on
+            // without it: three pieces wait, and the buffers they hold were
+            // captured while nothing reached the site.
             StoppedSite stopped(site);
             ASSERT_TRUE(stopped.Stopped());
-            const auto resumeAt = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             const size_t buffersAtStop = recorder.capture.Buffers();
-            // The recorder holds pieces for the site while the capture goes on.
             EXPECT_TRUE(waitFor([&] { return recorder.PiecesWaiting() >= 3; }));
             // Pieces are counted as they are handed over, before the capture's
             // own count has caught up on a busy machine: wait for the buffers
             // too, while the site is still away.
-            while (recorder.capture.Buffers() < buffersAtStop + 3 * 20 && std::chrono::steady_clock::now() < resumeAt)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            EXPECT_GE(recorder.capture.Buffers(), buffersAtStop + 3 * 20) << "the capture waited for the site";
-            std::this_thread::sleep_until(resumeAt);
+            EXPECT_TRUE(waitFor([&] { return recorder.capture.Buffers() >= buffersAtStop + 3 * 20; }))
+                << "the capture waited for the site";
         }
         ASSERT_TRUE(waitFor([&] { return recorder.PiecesWaiting() == 0; })) << recorder.PiecesWaiting();
         const size_t buffersAfter = recorder.capture.Buffers();
         ASSERT_TRUE(waitFor([&] { return recorder.capture.Buffers() >= buffersAfter + 25; }));
         recorder.StopRecording();
         EXPECT_EQ(recorder.Overruns(), 0u) << "the capture waited for the site";
+        ASSERT_TRUE(recorder.Spool()->WaitUntilSent(kSiteWaitMs));
 
         // Piece for piece what the encoder makes of the captured buffers.
         std::vector<std::string> expected;
@@ -339,7 +345,8 @@ TEST_F(Mp3RecorderTest, ASiteOutageDelaysThePiecesButLosesNoAudio)
         if (encoder.PieceSize() > 0)
             expected.emplace_back(reinterpret_cast<const char*>(encoder.PieceData()), encoder.PieceSize());
         const auto pieces = StoredPieces();
-        EXPECT_GE(expected.size(), 16u) << "a meeting longer than the outage";
+        // Two pieces before the outage, three during it, one after it at least.
+        EXPECT_GE(expected.size(), 6u) << "a meeting longer than the outage";
         ASSERT_EQ(expected.size(), pieces.size());
         for (size_t i = 0; i < pieces.size(); ++i)
             EXPECT_TRUE(expected[i] == pieces[i]) << "piece " << i << " of " << pieces.size();
@@ -359,27 +366,43 @@ TEST_F(Mp3RecorderTest, ASiteOutageDelaysThePiecesButLosesNoAudio)
     UseStandardDevices();
 }
 
-TEST(Mp3RecorderStopTest, StopWaitsForTheLastUploadBeforeTheEncoderCloses)
+// The end of a recording waits for no site: with a site that answers each
+// piece after 20 seconds, the stop returns at once, the recorder goes, and
+// its pieces follow from the spool that outlives it (the main window's), in
+// their order, once the site takes them.
+TEST_F(Mp3RecorderTest, TheEndWaitsForNoSiteAndThePiecesFollowInTheBackground)
 {
-    // An upload script that answers after four seconds, longer than a stop
-    // that gave up after three would wait.
     PhpServer server;
-    ASSERT_TRUE(server.AddFile("slow.php", "<?php usleep(4000000); echo 'OK';"));
+    ASSERT_TRUE(server.AddFile("slow.php", "<?php usleep(20000000); foreach ($_FILES as $f) "
+                                           "file_put_contents(__DIR__ . '/got', file_get_contents($f['tmp_name']), "
+                                           "FILE_APPEND); echo 'OK';"));
     ASSERT_TRUE(server.Start());
-    WriteInput(kMic, Signal(5 * kB, 15));
-    LevelSink sink;
-    GatedRecorder recorder;
-    recorder.limit = 5;
-    recorder.SetLevelTarget(&sink, TEST_AUDIO_LEVEL);
-    recorder.SetUploadTarget(server.Url("slow.php?"), "evt/nmedia", "42", "", "");
-    ASSERT_TRUE(recorder.Start(InputId(kMic), true));
-    ASSERT_TRUE(recorder.capture.WaitForBuffers(5));
-    recorder.StopRecording();
-    // The last piece was flushed, sent and answered before the stop returned.
-    const auto levels = sink.Levels();
-    ASSERT_EQ(6u, levels.size());
-    EXPECT_EQ(0, levels.back()) << server.Output();
-    EXPECT_FALSE(recorder.IsRecording());
+    const size_t buffers = 25;
+    const auto input = Signal(buffers * kB, 15);
+    WriteInput(kMic, input);
+    UploadSpool spool("audio pieces");
+    {
+        GatedRecorder recorder;
+        recorder.limit = buffers;
+        recorder.SetLevelTarget(&sink, TEST_AUDIO_LEVEL);
+        recorder.SetSpool(&spool);
+        recorder.SetUploadTarget(server.Url("slow.php?"), "evt/nmedia", "42", "", "");
+        ASSERT_TRUE(recorder.Start(InputId(kMic), true));
+        ASSERT_TRUE(recorder.capture.WaitForBuffers(buffers));
+        const auto start = std::chrono::steady_clock::now();
+        recorder.StopRecording();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(1))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_FALSE(recorder.IsRecording());
+    }
+    // The first piece is at the site, or still waits; the last one waits.
+    EXPECT_GE(spool.Waiting(), 1u);
+    EXPECT_TRUE(spool.WaitUntilSent(kSiteWaitMs));
+    std::string expected;
+    for (const std::string& piece : EncoderPieces(input, buffers))
+        expected += piece;
+    EXPECT_TRUE(ReadBytes(server.DocRoot() + "/got") == expected) << server.Output();
 }
 
 }  // namespace
