@@ -171,7 +171,7 @@ void NPollResultsDlg::OnTimer(wxTimerEvent&)
     const char* data = http.GetResponseData(size);
     const wxString reply = data ? TextFromUtf8(data, size) : wxString();
     if (!ParsePollReply(reply, numbers_)) {
-        wxLogError("%s", _("Invalid response received. See log file for details."));
+        ReportErrorText(_("Invalid response received. See log file for details."));
         Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
         return;
     }

@@ -82,7 +82,7 @@ bool SessionFile::Read(XmlNode& root)
     if (element.IsEmpty() || (hasDir && !IsWebUrl(dir)) || (hasUpload && !IsLocalReference(upload)) ||
         (hasEvent && !IsLocalReference(event))) {
         if (!element.IsEmpty()) Log("Session file refused: meeting folder '%s', scripts '%s' '%s'", dir, upload, event);
-        wxLogError(_("Invalid file"));
+        ReportErrorText(_("Invalid file"));
         return false;
     }
     ReadText(element, L"version", version);
