@@ -8,6 +8,7 @@
 #include "room/SiteProfileWizControls.h"
 #include "util/Shell.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -69,6 +70,11 @@ void NSiteProfileWiz::OnPageChanging(wxWizardEvent& event)
 
 bool NSiteProfileWiz::CheckLoginBeforeFinish()
 {
+    // A second Finish pressed while the test lets the toolkit run waits for
+    // the first one's answer.
+    ReentryGuard guard(checking_);
+    if (!guard.Acquired())
+        return false;
     wxBusyCursor busy;
     const SiteLoginCheck check = CheckSiteLogin(this, profile_, true);
     // Cancel stops the Finish that started the test.

@@ -39,6 +39,7 @@ private:
 
     FtpProfile profile_;
     wxString helpUrl_;
+    bool checking_ = false;  // the login test of Finish runs
 
     wxDECLARE_DYNAMIC_CLASS(NSiteProfileWiz);
     wxDECLARE_EVENT_TABLE();
