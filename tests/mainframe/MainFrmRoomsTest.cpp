@@ -180,7 +180,8 @@ TEST_F(MainFrmRoomsTest, ALocalSiteThatIsNotRunningIsNamedWithItsCommand)
         ASSERT_EQ(answers.questions.size(), 1u);
         const std::string& shown = answers.questions[0];
         // The cause and what to check, each said once.
-        for (const char* part : {"Couldn't connect to the site 'http://", "firewall", "proxy", "Edit > Options > Network"}) {
+        for (const char* part :
+             {"Couldn't connect to the site 'http://", "firewall", "proxy", "Edit > Options > Network"}) {
             const size_t at = shown.find(part);
             EXPECT_NE(at, std::string::npos) << part << " in:\n" << shown;
             EXPECT_EQ(shown.find(part, at + 1), std::string::npos) << part << " twice in:\n" << shown;

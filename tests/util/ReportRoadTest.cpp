@@ -44,7 +44,8 @@ std::vector<Finding> SecondRoads(const std::string& root)
         for (const char* file : kRoadFiles) road = road || relative == file;
         if (road) continue;
         const std::string text = testsupport::ReadBytes(entry.path().string());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kSecondRoad); it != std::sregex_iterator(); ++it) {
+        const auto end = std::sregex_iterator();
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kSecondRoad); it != end; ++it) {
             const size_t at = size_t(it->position());
             const int line = 1 + int(std::count(text.begin(), text.begin() + long(at), '\n'));
             found.push_back({relative, line, it->str().substr(0, 80)});
