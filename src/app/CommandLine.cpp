@@ -88,10 +88,11 @@ void AddCommandLineEntries(wxCmdLineParser& parser)
         {wxCMD_LINE_SWITCH, "P", "picture", "start picture sharing", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, "f", "file", "send file", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, "L", "poll", "start polling", wxCMD_LINE_VAL_NONE, 0},
-        {wxCMD_LINE_OPTION, "r", "response", "response file: filepath", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, "r", "response", "write OK or ERROR and a text into FILE when the command is done",
+         wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_OPTION, "d", "userid", "meeting attendee user id", wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_SWITCH, nullptr, "version", "print the program's version and exit", wxCMD_LINE_VAL_NONE, 0},
-        {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "file", wxCMD_LINE_VAL_STRING,
          wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
         wxCMD_LINE_DESC_END,
     };
@@ -176,6 +177,20 @@ int AnswerWithoutWindow(const wxArrayString& args, const wxString& programName, 
         // Without an application object the parser knows no program name.
         out = parser.GetUsageString();
         out.Replace("Usage:  ", "Usage: " + programName + " ", false);
+        // Values are named as the manual page names them; the parser's
+        // "<str>" is as wide as the widest name, so the columns stay.
+        static const struct {
+            const char* shortName;
+            const char* longName;
+            const char* value;
+        } kValueNames[] = {{"l", "login", "NAME"}, {"r", "response", "FILE"}, {"d", "userid", "ID"}};
+        for (const auto& named : kValueNames) {
+            const wxString value = named.value;
+            out.Replace(wxString::Format("[-%s <str>]", named.shortName),
+                        wxString::Format("[-%s %s]", named.shortName, value));
+            out.Replace(wxString::Format("--%s=<str>", named.longName),
+                        wxString::Format("--%s=%s", named.longName, value) + wxString(' ', 5 - value.length()));
+        }
         return 0;
     }
     if (result != 0) {

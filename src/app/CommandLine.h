@@ -40,7 +40,11 @@ wxArrayString AbsoluteFileArguments(const wxArrayString& args, const wxString& f
 // user, who has no terminal, is not shown it.
 wxString CommandLineHelpHint(const wxString& programName);
 constexpr int kStartProgram = -1;
+// The program's exit statuses besides 0 (done, or the command handed to the
+// running copy); the manual page lists each.
+constexpr int kCouldNotStart = 1;        // no display, damaged resources, or no copy took the command
 constexpr int kCommandLineMistake = 2;
+constexpr int kNoCopyToQuit = 3;         // --quit or --Quit while no copy runs
 int AnswerWithoutWindow(const wxArrayString& args, const wxString& programName, const wxString& version,
                         wxString& out, wxString& err);
 

@@ -124,7 +124,7 @@ bool NApp::Start()
         executableName_ = argc > 0 ? wxString(argv[0]) : wxString(kDefaultExecutable);
     VersionInfo info;
     if (!ReadVersionInfo(executableName_, info)) {
-        wxLogError("%s", _("Missing resource data."));
+        ReportErrorText(_("Missing resource data."));
         return false;
     }
     SetVendorName(info.CompanyName);
@@ -164,15 +164,20 @@ bool NApp::Start()
 
     instanceServer = new InstanceServer(this);
     if (!instanceServer->Register())
-        wxLogWarning("%s", _("Couldn't register the program's command service."));
+        ReportErrorText(_("Couldn't register the program's command service."));
 
     AddImageHandler<wxJPEGHandler>(wxBITMAP_TYPE_JPEG);
     AddImageHandler<wxGIFHandler>(wxBITMAP_TYPE_GIF);
     AddImageHandler<wxBMPHandler>(wxBITMAP_TYPE_BMP);
 
     ParseCommandLine();
-    if (IsQuitCommand(commandFields.command))
+    if (IsQuitCommand(commandFields.command)) {
+        // No catalog is loaded yet: the terminal's user hears it in English.
+        wxMessageOutputStderr().Printf("%s\n", "quorvex: no copy of the program is running, so there is "
+                                                  "nothing to quit.");
+        noCopyToQuit = true;
         return false;
+    }
 
     if (!storedVersion.IsSet() && config->HasEntry("/Language"))
         config->DeleteEntry("/Language");
@@ -284,7 +289,7 @@ bool NApp::ClaimSingleInstance()
     wxString error;
     const InstanceLock::Outcome outcome = instanceLock_.TryAcquire(&error);
     if (outcome == InstanceLock::Outcome::Unavailable)
-        wxLogWarning(_("Couldn't tell whether the program already runs: %s"), error);
+        ReportError(_("Couldn't tell whether the program already runs: %s"), error);
     if (outcome != InstanceLock::Outcome::HeldElsewhere)
         return true;
 

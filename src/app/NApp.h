@@ -98,6 +98,8 @@ public:
     // start ends there, and that is a success for whoever started it (a
     // link opener reports a failed start to the browser).
     static inline bool commandHandedOver = false;
+    // Set when a quit command found no copy to quit (kNoCopyToQuit).
+    static inline bool noCopyToQuit = false;
 
     // The main window; owned by the toolkit, none until the start-up builds it.
     NMainFrm* mainFrame = nullptr;

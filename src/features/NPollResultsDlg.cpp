@@ -171,7 +171,8 @@ void NPollResultsDlg::OnTimer(wxTimerEvent&)
     const char* data = http.GetResponseData(size);
     const wxString reply = data ? TextFromUtf8(data, size) : wxString();
     if (!ParsePollReply(reply, numbers_)) {
-        wxLogError("%s", _("Invalid response received. See log file for details."));
+        ReportErrorText(_("Couldn't read the poll results: the site's reply is not a list of results. The reply "
+                          "is in the log file; entering the room again brings its scripts up to date."));
         Log("%s returns an invalid response:\n%s", UrlTransfer::AddressForLog(url), reply);
         return;
     }

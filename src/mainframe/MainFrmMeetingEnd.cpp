@@ -19,6 +19,8 @@
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingDialogRules.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteFailure.h"
+#include "net/SitePrompts.h"
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
@@ -215,12 +217,15 @@ NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio
         wxString::Format("&evtdir=%s&from=%s&to=mt%x", EncodeUrlText(meeting->GetEventFolder()),
                          EncodeUrlText(GetUserID()), static_cast<unsigned>(recording->id));
     wxString reply;
+    DeclinedResumeNote causeAsked;
     const bool copied = room->GetSite().ReadSiteFile(request, reply, true) && reply.Strip(wxString::both) == "OK";
     progress.reset();
     if (copied)
         return recording;
-    wxLogError(_("Error encountered during saving meeting."));
-    Log("%s", reply);
+    // The site's own answer, or why the request failed, is the cause; the
+    // resume question said it already when it was answered No.
+    if (!causeAsked.Declined())
+        ReportErrorText(DescribeSiteFailure(room->GetSite().GetHttp(), room->RoomURL, reply));
     // The recording holds none of the meeting's events: it goes again, and
     // the meeting's live files stay on the site.
     if (!recording->DeleteFromSite(nullptr, 0))

@@ -394,5 +394,8 @@ bool NMainFrm::SaveRegistrations(const std::vector<const Registration*>& removed
                     int(removed.size() - size_t(deleted)), int(removed.size()));
         return false;
     }
+    // Done without a box: the status line says how many went.
+    if (counted)
+        SetStatusText(wxString::Format(_("Registrations deleted: %d."), int(deleted)), 0);
     return true;
 }

@@ -326,12 +326,9 @@ bool NMainFrm::EnterRoom(int)
 
 void NMainFrm::ShowNetworkMessage(const wxString& error, const wxString& address)
 {
-    wxString message = wxString::Format(
-        _("An error has occurred with the program's network connection.\nError=%s\nPlease check the "
-          "following:\n1. Your computer's network connection is active.\n2. The program's network "
-          "connection is not blocked by a firewall.\n3. The program's proxy server settings are "
-          "correct.\nTo check your network settings, select Edit > Options > Network."),
-        error);
+    // The cause's sentence says what to check (the site, the network, a
+    // firewall, the proxy settings): a checklist after it would say it twice.
+    wxString message = error;
     // The local try-it site is a server of its own that may simply not run,
     // or run at another port than a room made on an earlier run.
     if (!address.empty() && UrlTransfer::IsLocalHost(address)) {

@@ -51,7 +51,7 @@ bool NMeetingInfoDlg::AddToCalendar(bool showMessage)
     arguments.push_back(title_);
     arguments.push_back(note);
     if (RunCalendar(arguments) != 0) {
-        wxLogMessage(_("Couldn't add '%s' to the calendar"), title_);
+        ReportError(_("Couldn't add '%s' to the calendar"), title_);
         return false;
     }
     if (showMessage) wxLogMessage(_("'%s' has been added to your calendar"), title_);
@@ -66,7 +66,7 @@ bool NMeetingInfoDlg::RemoveFromCalendar(const wxDateTime& start, const wxString
     arguments.push_back(StartText(start));
     arguments.push_back(title);
     if (RunCalendar(arguments) != 0) {
-        wxLogMessage(_("Couldn't remove '%s' from the calendar"), title);
+        ReportError(_("Couldn't remove '%s' from the calendar"), title);
         return false;
     }
     if (showMessage) wxLogMessage(_("'%s' has been removed from your calendar"), title);

@@ -93,7 +93,7 @@ bool ExportAudio(const NMeetingInfoDlg& meeting, const wxString& eventFolder, co
     TransferProgress record(display.get(), -1, 100, 0, 0);
     const int result = DownloadSiteFile(site, remote, path, &record);
     display.reset();
-    if (result == kDownloadFailed) wxLogMessage("%s", _("Couldn't download the audio file."));
+    if (result == kDownloadFailed) ReportErrorText(_("Couldn't download the audio file."));
     if (result != kDownloadDone) return false;
     OfferToOpen(path);
     return true;
@@ -148,18 +148,26 @@ bool WriteOfflineSettings(NMeetingInfoDlg& meeting, const wxString& exportFolder
     return saved;
 }
 
+// True when the export's resume question, which named the cause, was
+// answered No: the failure is then said without its cause.
+bool CauseWasAsked()
+{
+    const DeclinedResumeNote* note = DeclinedResumeNote::Innermost();
+    return note && note->Declined();
+}
+
 // Reports a failed export: why first (a cause the site gave leads), then
 // that the export failed. An empty why says only the latter.
 void ReportExportFailure(const wxString& why)
 {
-    ReportErrorText(why.empty() ? _("Couldn't export.") : why + "\n" + _("Couldn't export."));
+    ReportErrorText(why.empty() || CauseWasAsked() ? _("Couldn't export.") : why + "\n" + _("Couldn't export."));
 }
 
 // The same for a failed request of the site's connection.
 void ReportSiteExportFailure(SiteConnection& site, const wxString& path)
 {
     UrlTransfer& http = site.GetHttp();
-    if (ClassifySiteFailure(http, site.GetReplyText()) == SiteFailureCause::None)
+    if (ClassifySiteFailure(http, site.GetReplyText()) == SiteFailureCause::None || CauseWasAsked())
         ReportExportFailure(wxString());
     else
         ReportErrorText(SiteFailureMessage(http, JoinPath(site.GetSiteUrl(), path), _("Couldn't export."),
@@ -310,6 +318,7 @@ bool NMeetingInfoDlg::ExportRecording(const wxString& path)
     // half copy beside the page would look like a copy. One that was there
     // before (an earlier copy) is the host's and stays.
     const bool madeHere = !wxFileName::DirExists(exportFolder);
+    DeclinedResumeNote causeAsked;
     if (!MakeFolder(exportFolder)) {
         ReportError(_("Couldn't create directory '%s'."), copyName);
         return false;

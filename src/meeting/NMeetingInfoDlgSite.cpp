@@ -145,8 +145,8 @@ bool NMeetingInfoDlg::UploadDocument(const wxString& localPath, const wxString& 
     }
     const long long size = (long long)bytes.GetValue();
     if (sizeLimit != 0 && size >= sizeLimit) {
-        wxLogMessage(_("Couldn't upload '%s'\nFile size %d KB exceeds the maximum upload size %d KB."), localPath,
-                     int(size / 1024), int(sizeLimit / 1024));
+        ReportError(_("Couldn't upload '%s'\nFile size %d KB exceeds the maximum upload size %d KB."), localPath,
+                    int(size / 1024), int(sizeLimit / 1024));
         return false;
     }
     // The text after the last "." (an empty extension when there is none).

@@ -82,7 +82,8 @@ bool SessionFile::Read(XmlNode& root)
     if (element.IsEmpty() || (hasDir && !IsWebUrl(dir)) || (hasUpload && !IsLocalReference(upload)) ||
         (hasEvent && !IsLocalReference(event))) {
         if (!element.IsEmpty()) Log("Session file refused: meeting folder '%s', scripts '%s' '%s'", dir, upload, event);
-        wxLogError(_("Invalid file"));
+        ReportErrorText(_("Couldn't read the session file: it is not a meeting session of this program, or it points "
+                          "outside its meeting site. Open a session file that the program wrote."));
         return false;
     }
     ReadText(element, L"version", version);

@@ -15,7 +15,7 @@ public:
     // Appends the "dravosc" element. The site login is written obscured and the
     // site password always empty: the file is readable by every attendee.
     bool Write(XmlNode& root) override;
-    // Reads the attributes that are present. False, with "Invalid file"
+    // Reads the attributes that are present. False, with the refusal
     // reported, without a "dravosc" element or with a meeting folder that is
     // not an http(s) URL or a script reference that could lead elsewhere;
     // the record then stays as it was.

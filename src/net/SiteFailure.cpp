@@ -44,13 +44,17 @@ const struct CurlCause {
 
 // The translated sentence of a cause with "%s" for the address; empty for
 // the causes that show the failure's own text instead.
-wxString CauseSentence(SiteFailureCause cause)
+wxString CauseSentence(SiteFailureCause cause, SiteFailurePlace place)
 {
     switch (cause) {
     case SiteFailureCause::LoginRefused:
         return _("The site '%s' refused the login: the user name or password is wrong. Enter the site's login and "
                  "try again.");
     case SiteFailureCause::CodeRefused:
+        if (place == SiteFailurePlace::SiteProfile)
+            return _("The meeting scripts on the site '%s' refused the login: the login name or password for the "
+                     "site's scripts is wrong. Enter the login the site was prepared with in the site profile, and "
+                     "try again.");
         return _("The meeting scripts on the site '%s' refused the request: the room's code or the site password "
                  "is wrong. Check the room's login in its properties, or enter the room again.");
     case SiteFailureCause::ProxyLoginRefused:
@@ -62,8 +66,8 @@ wxString CauseSentence(SiteFailureCause cause)
     case SiteFailureCause::NotFound:
         return _("'%s' was not found on the site. Check the Web address of the meeting folder.");
     case SiteFailureCause::NoConnection:
-        return _("Couldn't connect to the site '%s'. Check that the site is running, your network connection and "
-                 "the proxy settings (Edit > Options > Network).");
+        return _("Couldn't connect to the site '%s'. Check that the site is running, your network connection, "
+                 "that no firewall blocks the program, and the proxy settings (Edit > Options > Network).");
     case SiteFailureCause::TimedOut:
         return _("The site '%s' did not answer in time. Try again later, or raise the time-outs under "
                  "Edit > Options > Network.");
@@ -137,10 +141,11 @@ bool ResumeCanHelp(SiteFailureCause cause)
     }
 }
 
-wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, const wxString& detail)
+wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, const wxString& detail,
+                             SiteFailurePlace place)
 {
     const wxString shown = UrlTransfer::AddressForLog(address);
-    const wxString sentence = CauseSentence(cause);
+    const wxString sentence = CauseSentence(cause, place);
     if (!sentence.empty())
         return wxString::Format(sentence, shown);
     if (detail.empty())
@@ -149,7 +154,7 @@ wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, co
 }
 
 wxString DescribeSiteFailure(int curlCode, long httpStatus, const wxString& reply, const wxString& curlText,
-                             const wxString& address)
+                             const wxString& address, SiteFailurePlace place)
 {
     const SiteFailureCause cause = ClassifySiteFailure(curlCode, httpStatus, reply);
     wxString detail;
@@ -159,13 +164,14 @@ wxString DescribeSiteFailure(int curlCode, long httpStatus, const wxString& repl
         detail = curlText.empty() ? wxString::FromUTF8(curl_easy_strerror(CURLcode(curlCode))) : curlText;
     else
         detail = reply;
-    return DescribeSiteFailure(cause, address, detail);
+    return DescribeSiteFailure(cause, address, detail, place);
 }
 
-wxString DescribeSiteFailure(const UrlTransfer& transfer, const wxString& address, const wxString& reply)
+wxString DescribeSiteFailure(const UrlTransfer& transfer, const wxString& address, const wxString& reply,
+                             SiteFailurePlace place)
 {
     return DescribeSiteFailure(transfer.GetLastCode(), transfer.GetResponseCode(), reply, transfer.GetErrorText(),
-                               address);
+                               address, place);
 }
 
 wxString SiteFailureMessage(const UrlTransfer& transfer, const wxString& address, const wxString& action,

@@ -23,6 +23,11 @@ enum class SiteFailureCause {
     Other,
 };
 
+// Where the host meets a failure, which decides the words of a refused
+// login: in a room, whose id and code the scripts check, or checking a site
+// profile, whose login to the site's scripts they check (no room is involved).
+enum class SiteFailurePlace { Room, SiteProfile };
+
 // The cause of a failure from libcurl's result, the HTTP status (0 for none)
 // and the reply text of the site's scripts (may be empty). Pure; any thread.
 SiteFailureCause ClassifySiteFailure(int curlCode, long httpStatus, const wxString& reply);
@@ -38,15 +43,17 @@ bool ResumeCanHelp(SiteFailureCause cause);
 // site or file concerned (shown without a login or query). For Other and
 // None, detail (the transfer's or the script's own text) is shown instead.
 // Every text of a failed site request is made here.
-wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, const wxString& detail = wxString());
+wxString DescribeSiteFailure(SiteFailureCause cause, const wxString& address, const wxString& detail = wxString(),
+                             SiteFailurePlace place = SiteFailurePlace::Room);
 // The text of a failed request from what is known of it: libcurl's result and
 // its own text (curlText, may be empty), the HTTP status (0 for none) and the
 // scripts' reply (may be empty). The detail shown for an unknown cause is
 // libcurl's text, the HTTP status or the reply, whichever tells. Any thread.
 wxString DescribeSiteFailure(int curlCode, long httpStatus, const wxString& reply, const wxString& curlText,
-                             const wxString& address);
+                             const wxString& address, SiteFailurePlace place = SiteFailurePlace::Room);
 // The same for the last request of a transfer.
-wxString DescribeSiteFailure(const UrlTransfer& transfer, const wxString& address, const wxString& reply = wxString());
+wxString DescribeSiteFailure(const UrlTransfer& transfer, const wxString& address, const wxString& reply = wxString(),
+                             SiteFailurePlace place = SiteFailurePlace::Room);
 
 // The message for a failed site operation: the cause first, then what could
 // not be done (action, a "Couldn't ..." line, may be empty), then the

@@ -15,6 +15,7 @@ public:
 
 SilentPrompts g_silent;
 std::atomic<SitePrompts*> g_prompts{&g_silent};
+thread_local DeclinedResumeNote* t_innermostNote = nullptr;
 
 }  // namespace
 
@@ -35,7 +36,27 @@ bool AskResumeTransfer(const wxString& errorText, const wxString& caption, SiteF
         return false;
     const wxString question = wxString::Format(
         _("Operation is interrupted because of an error.\nError=%s\nDo you want to resume?"), errorText);
-    return GetSitePrompts().AskYesNo(question, caption);
+    const bool resume = GetSitePrompts().AskYesNo(question, caption);
+    if (!resume) {
+        for (DeclinedResumeNote* note = t_innermostNote; note; note = note->outer_)
+            note->declined_ = true;
+    }
+    return resume;
+}
+
+DeclinedResumeNote::DeclinedResumeNote() : outer_(t_innermostNote)
+{
+    t_innermostNote = this;
+}
+
+DeclinedResumeNote::~DeclinedResumeNote()
+{
+    t_innermostNote = outer_;
+}
+
+const DeclinedResumeNote* DeclinedResumeNote::Innermost()
+{
+    return t_innermostNote;
 }
 
 bool ShowProgress(SiteProgress* display, int value)

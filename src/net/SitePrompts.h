@@ -58,6 +58,27 @@ private:
 bool AskResumeTransfer(const wxString& errorText, const wxString& caption,
                        SiteFailureCause cause = SiteFailureCause::Other);
 
+// Notes, while it lives, whether the user answered No to a resume question of
+// its thread. That question named the failure's cause: the task that then
+// stops says that it failed without naming the cause a second time. Notes
+// nest; each sees the answers given while it lives.
+class DeclinedResumeNote {
+public:
+    DeclinedResumeNote();
+    ~DeclinedResumeNote();
+    DeclinedResumeNote(const DeclinedResumeNote&) = delete;
+    DeclinedResumeNote& operator=(const DeclinedResumeNote&) = delete;
+
+    bool Declined() const { return declined_; }
+    // The innermost note of the calling thread; null when none lives.
+    static const DeclinedResumeNote* Innermost();
+
+private:
+    friend bool AskResumeTransfer(const wxString&, const wxString&, SiteFailureCause);
+    DeclinedResumeNote* outer_;
+    bool declined_ = false;
+};
+
 // Shows value on the display; without a display nothing moves. False once
 // Cancel was pressed.
 bool ShowProgress(SiteProgress* display, int value);

@@ -233,7 +233,7 @@ bool NProfileDlg::TransferDataToWindow()
             heldPicture = picture;
             ShowHeldPicture();
         } else {
-            wxLogError(_("Couldn't read file '%s'."), path);
+            ReportError(_("Couldn't read file '%s'."), path);
         }
     }
     return true;
@@ -257,7 +257,7 @@ void NProfileDlg::SelectPicture(const wxString& path)
     ShowHeldPicture();
     const wxString target = GetPicturePath();
     if (!WritePictureFile(heldPicture, target))
-        wxLogError(_("Couldn't write to file '%s'."), target);
+        ReportError(_("Couldn't write to file '%s'."), target);
 }
 
 void NProfileDlg::OnSelectPicture(wxCommandEvent&)

@@ -1,8 +1,10 @@
-// "Verify Login" of the Meeting Web Site page: with a site connection of its
+// "Verify Login" of the Meeting Web Site page, and the site-profile wizard's
+// check before Finish (SiteLoginCheck.h): with a site connection of its
 // own, the test logs in (by FTP, or by asking the site's combined script),
 // writes a small file into a fresh folder of the site, reads it back over
 // HTTP and removes what it made.
 #include "options/OptionsDlg.h"
+#include "options/SiteLoginCheck.h"
 
 #include "net/FtpProfile.h"
 #include "net/SiteConnection.h"
@@ -29,6 +31,8 @@ namespace {
 const int kSteps = 6;
 // Fresh folder names tried before the test gives up on finding one.
 const int kFolderAttempts = 5;
+// A site profile is checked: a refused login is the profile's, not a room's.
+constexpr SiteFailurePlace kPlace = SiteFailurePlace::SiteProfile;
 
 // Lets the toolkit run for a second, as a slow server may need after a deletion.
 void WaitProcessingEvents(long milliseconds)
@@ -44,9 +48,10 @@ void WaitProcessingEvents(long milliseconds)
 // One run of the login test: the working values and what it has done so far.
 class LoginTest {
 public:
-    LoginTest(NOptionsDlg& dialog, FtpProfile& profile)
-        : dialog_(dialog),
+    LoginTest(wxWindow* parent, FtpProfile& profile, bool takeFolderPath)
+        : parent_(parent),
           profile_(profile),
+          takeFolderPath_(takeFolderPath),
           viaFtp_(profile.IsFtp()),
           folderUrl_(AddTrailingSlash(profile.folderUrl)),
           folderPath_(profile.folderPath)
@@ -105,7 +110,7 @@ private:
         wxString user = profile_.siteUser;
         wxString password;
         bool remember = true;
-        if (!GetOptionsHost().AskSiteLogin(&dialog_, folderUrl_, user, password, remember))
+        if (!GetOptionsHost().AskSiteLogin(parent_, folderUrl_, user, password, remember))
             return false;
         site_.GetHttp().SetLogin(user, password);
         profile_.siteUser = user;
@@ -140,7 +145,7 @@ private:
             const wxString home = site_.GetFtpPath(wxString());
             if (home != "/") {
                 folderPath_ = RemoveHomeFolder(folderPath_, home);
-                if (dialog_.ownSiteRadio->GetValue() && dialog_.GetSelectedProfile() == &profile_)
+                if (takeFolderPath_)
                     profile_.folderPath = folderPath_;
             }
             CombinedScriptMode = false;
@@ -228,7 +233,7 @@ private:
             if (!fileMade_) {
                 NoteCancel(http);
                 // The cause leads: a refused code is what the host must mend.
-                Fail(DescribeSiteFailure(http, folderUrl_, site_.GetReplyText()) + "\n" +
+                Fail(DescribeSiteFailure(http, folderUrl_, site_.GetReplyText(), kPlace) + "\n" +
                      _("PHP: couldn't create test file."));
                 return false;
             }
@@ -286,8 +291,9 @@ private:
         }
     }
 
-    NOptionsDlg& dialog_;
+    wxWindow* parent_;
     FtpProfile& profile_;
+    const bool takeFolderPath_;  // a folder path below the FTP home folder is written back
     const bool viaFtp_;
     const wxString folderUrl_;
     wxString folderPath_;  // from the FTP home folder once logged in
@@ -306,6 +312,13 @@ private:
 
 }  // namespace
 
+SiteLoginCheck CheckSiteLogin(wxWindow* parent, FtpProfile& profile, bool takeFolderPath)
+{
+    LoginTest test(parent, profile, takeFolderPath);
+    test.Run();
+    return {test.Error(), test.Cancelled(), test.LoginChanged()};
+}
+
 void NOptionsDlg::OnVerifyLoginClick(wxCommandEvent&)
 {
     ReentryGuard guard(OptionsBusy);
@@ -322,17 +335,17 @@ bool NOptionsDlg::VerifyLogin()
     }
     SiteBusyCursor busy;
     ShowResultText(webSiteStatus, wxString());
-    LoginTest test(*this, *profile);
-    test.Run();
+    const SiteLoginCheck test =
+        CheckSiteLogin(this, *profile, ownSiteRadio->GetValue() && GetSelectedProfile() == profile);
     // A login entered during the test is stored now (or its stored copy
     // removed when it is not to be remembered), whatever the dialog does later.
-    if (test.LoginChanged())
+    if (test.loginChanged)
         SaveSettings();
-    if (!test.Error().empty()) {
-        ShowResultText(webSiteStatus, test.Error());
+    if (!test.error.empty()) {
+        ShowResultText(webSiteStatus, test.error);
         return false;
     }
-    if (test.Cancelled()) {
+    if (test.cancelled) {
         ShowResultText(webSiteStatus, _("The test was cancelled."));
         return false;
     }

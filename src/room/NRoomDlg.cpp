@@ -167,9 +167,10 @@ bool NRoomDlg::ProbeHostFile(wxString& reply)
     // The host file is private (the site's access rules deny it by name): the
     // file service says whether it holds the room's code.
     site.SetScriptLogin(GetHostID(), GetHostCode());
-    if (!site.ScriptCheckLogin()) return false;
+    const bool held = site.ScriptCheckLogin();
+    // A refusal's reply ("ERROR: not authorized") is its cause.
     reply = site.GetReplyText();
-    return true;
+    return held;
 }
 
 bool NRoomDlg::GetIPAddress(wxString& address)

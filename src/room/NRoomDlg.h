@@ -129,7 +129,8 @@ public:
 
     // Site queries (busy cursor). False when the request failed.
     // ProbeHostFile: true when the room's host file holds its code, which the
-    // file service checks; the room's host id and code become the connection's login.
+    // file service checks; the room's host id and code become the connection's
+    // login. reply is the site's answer either way (a refusal's names its cause).
     bool ProbeHostFile(wxString& reply);
     bool GetIPAddress(wxString& address);
     bool GetServerTime(long& time);

@@ -3,15 +3,18 @@
 #include "room/NSiteProfileWiz.h"
 
 #include "net/LocalSite.h"
+#include "options/SiteLoginCheck.h"
 #include "room/RoomPictures.h"
 #include "room/SiteProfileWizControls.h"
 #include "util/Shell.h"
 #include "util/MessageBox.h"
+#include "util/ReentryGuard.h"
 
 #include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(NSiteProfileWiz, wxWizard);
 wxIMPLEMENT_DYNAMIC_CLASS(WSPage, wxWizardPageSimple);
@@ -56,10 +59,30 @@ void NSiteProfileWiz::OnPageChanging(wxWizardEvent& event)
         missing = profile_.HasFolderAddress() ? wxString() : _("the Web address of the meeting folder");
     else if (wxDynamicCast(event.GetPage(), WSPage2) || wxDynamicCast(event.GetPage(), WSPage3))
         missing = profile_.MissingFields(true);
-    if (missing.empty())
+    if (missing.empty()) {
+        if (wxDynamicCast(event.GetPage(), WSPage3) && !CheckLoginBeforeFinish())
+            event.Veto();
         return;
+    }
     wxMessageBox(wxString::Format(_("Please enter:\n%s"), missing), _("Message"), wxOK | wxICON_WARNING, this);
     event.Veto();
+}
+
+bool NSiteProfileWiz::CheckLoginBeforeFinish()
+{
+    // A second Finish pressed while the test lets the toolkit run waits for
+    // the first one's answer.
+    ReentryGuard guard(checking_);
+    if (!guard.Acquired())
+        return false;
+    wxBusyCursor busy;
+    const SiteLoginCheck check = CheckSiteLogin(this, profile_, true);
+    // Cancel stops the Finish that started the test.
+    if (check.error.empty())
+        return !check.cancelled;
+    const wxString question =
+        check.error + "\n\n" + _("The site profile does not work as entered. Finish it anyway?");
+    return ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
 }
 
 bool NSiteProfileWiz::Run()

@@ -1,6 +1,7 @@
 // The site-profile wizard: four pages that describe the host's web site (what
 // it needs, the meeting folder's address, the FTP account and folder, three
-// settings) and leave the result in one site profile. GUI thread only.
+// settings) and leave the result in one site profile, whose login Finish
+// checks on the site. GUI thread only.
 #pragma once
 
 #include "net/FtpProfile.h"
@@ -32,9 +33,13 @@ public:
 private:
     void OnHelp(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
+    // Runs the site's login test on Finish: true when it passed, or when the
+    // user, told why it failed, finishes anyway.
+    bool CheckLoginBeforeFinish();
 
     FtpProfile profile_;
     wxString helpUrl_;
+    bool checking_ = false;  // the login test of Finish runs
 
     wxDECLARE_DYNAMIC_CLASS(NSiteProfileWiz);
     wxDECLARE_EVENT_TABLE();

@@ -75,13 +75,14 @@ wxArtID IconOf(wxLogLevel level)
 }
 
 // The title the toolkit's log boxes have always had: the program's name and
-// what kind of message it is.
+// what kind of message it is, joined as the language joins them (German
+// writes "Dravo-Fehler").
 wxString TitleOf(wxLogLevel level)
 {
-    const wxString kind = level <= wxLOG_Error ? wxGetTranslation("Error")
-                          : level == wxLOG_Warning ? wxGetTranslation("Warning")
-                                                   : wxGetTranslation("Information");
-    return MessageBoxTitle() + " " + kind;
+    const wxString form = level <= wxLOG_Error ? _("%s Error")
+                          : level == wxLOG_Warning ? _("%s Warning")
+                                                   : _("%s Information");
+    return wxString::Format(form, MessageBoxTitle());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The box that shows a failure or a notice to the user (titled as the
-// toolkit's log boxes are: "Dravo Error"), and the log target
+// toolkit's log boxes are: "Dravo Error", in German "Dravo-Fehler"), and the log target
 // that shows each reported message in one at once. Its text is wrapped to
 // the box's width, long addresses included, so nothing is cut at its edge.
 // GUI thread only.

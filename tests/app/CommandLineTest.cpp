@@ -264,7 +264,7 @@ TEST(AnswerWithoutWindowTest, HelpVersionAndMistakes)
         const char* err;
     } cases[] = {
         {{"--help"}, 0, "Usage: quorvex [-h]", ""},
-        {{"-h"}, 0, "--response=<str>", ""},
+        {{"-h"}, 0, "--response=FILE", ""},
         {{"--show", "--help"}, 0, "Usage: quorvex", ""},
         {{"--version"}, 0, "quorvex 2.0.31.0\n", ""},
         {{"--bogus"}, kCommandLineMistake, "", "Unknown long option 'bogus'"},
@@ -313,6 +313,20 @@ TEST(AnswerWithoutWindowTest, TheManualPageNamesEveryOptionOfTheHelp)
     };
     for (const std::string& option : options)
         EXPECT_TRUE(named(option)) << "--" << option;
+    // A value is named alike in both: "--response=FILE" is "\-\-response =\fIFILE\fR" there.
+    EXPECT_EQ(help.find("<str>"), std::string::npos) << help;
+    int values = 0;
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        const size_t equals = help.find_first_of("= \t\n", at);
+        if (equals == std::string::npos || help[equals] != '=') continue;
+        const size_t end = help.find_first_of(" \t\n", equals);
+        const std::string option = help.substr(at + 2, equals - at - 2);
+        const std::string value = help.substr(equals + 1, end - equals - 1);
+        EXPECT_NE(page.find("\\-\\-" + option + " =\\fI" + value + "\\fR"), std::string::npos)
+            << option << "=" << value;
+        ++values;
+    }
+    EXPECT_EQ(values, 3) << help;
 }
 
 // Files named on the command line are the caller's, made absolute against

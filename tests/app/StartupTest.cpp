@@ -12,6 +12,7 @@
 #include <csignal>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -733,12 +734,54 @@ TEST_F(StartupTest, QuitAloneStartsNothing)
         SCOPED_TRACE(quit);
         ChildProcess only;
         ASSERT_TRUE(Launch(only, {quit}));
-        only.Wait(kReportWait);
+        // It says that nothing runs, with a status of its own.
+        EXPECT_EQ(only.Wait(kReportWait), 3) << only.Output();
+        EXPECT_TRUE(Contains(only.Output(), "no copy of the program is running")) << only.Output();
         EXPECT_FALSE(only.Running());
         EXPECT_TRUE(MainWindows().empty());
         EXPECT_FALSE(FileExists(LogPath())) << "a log was named";
         EXPECT_FALSE(Contains(Settings(), "Version=")) << Settings();
     }
+}
+
+// Each status the program exits with is one the manual page lists under
+// EXIT STATUS, and the page lists no other.
+TEST_F(StartupTest, EveryExitStatusIsInTheManualPage)
+{
+    const std::string page = ReadBytes(SourceDir() + "/doc/man/quorvex.1");
+    const size_t section = page.find(".SH EXIT STATUS\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string listed = page.substr(section, page.find(".SH ", section + 1) - section);
+    std::set<int> documented;
+    for (size_t at = listed.find(".B "); at != std::string::npos; at = listed.find(".B ", at + 1)) {
+        const std::string word = listed.substr(at + 3, listed.find('\n', at) - at - 3);
+        if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos)
+            documented.insert(std::stoi(word));
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool display;
+        int status;
+    } cases[] = {
+        {"the version", {"--version"}, true, 0},
+        {"no display", {}, false, 1},
+        {"a mistake", {"--no-such-option"}, true, 2},
+        {"a quit with no copy running", {"--quit"}, true, 3},
+    };
+    std::set<int> seen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess program;
+        std::vector<std::string> argv{Program()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(program.Start(argv, Dir("home"), EnvironmentFor(root_.Path(), c.display ? Display() : "")));
+        EXPECT_EQ(program.Wait(kReportWait), c.status) << program.Output();
+        EXPECT_TRUE(documented.count(c.status)) << c.status << " is not in:\n" << listed;
+        seen.insert(c.status);
+    }
+    EXPECT_EQ(seen, documented) << listed;
+    EXPECT_TRUE(MainWindows().empty());
 }
 
 TEST_F(StartupTest, CommandSocketIsPrivateAndNothingListensOnTcp)

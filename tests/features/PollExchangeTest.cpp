@@ -308,7 +308,9 @@ echo $replies[min($n, count($replies)) - 1];
             EXPECT_EQ(c.lines[i], Label(results->countLines[i]));
         }
         if (c.stops) {
-            EXPECT_EQ(std::vector<wxString>{"Invalid response received. See log file for details."}, errors.errors);
+            ASSERT_EQ(errors.errors.size(), 1u);
+            EXPECT_EQ(errors.errors[0].rfind("Couldn't read the poll results: the site's reply is not a list", 0), 0u)
+                << errors.errors[0];
             EXPECT_NE(std::string::npos, log.Text().find("ngetpolls.php returns an invalid response:\nERROR"))
                 << log.Text();
         } else {

@@ -720,7 +720,8 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         }
         EXPECT_EQ(Response(), "OK");
         EXPECT_EQ(Texts(errors),
-                  std::vector<std::string>{"Couldn't save meeting recording.\nError encountered during saving meeting."});
+                  std::vector<std::string>{"Couldn't save meeting recording.\nThe site '" + site.Url("room1") +
+                                           "' reported an error:\nERROR: refused"});
         EXPECT_EQ(Find("Unrecorded Recording"), nullptr);
         int folders = 0;
         for (const auto& entry : std::filesystem::directory_iterator(site.Path("room1/nmeetings")))

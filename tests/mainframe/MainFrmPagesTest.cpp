@@ -408,6 +408,8 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
         ASSERT_EQ(answers.questions,
                   std::vector<std::string>{"Are you sure you want to delete the selected registrations?"});
     }
+    // The status line says how many went; no box follows the question.
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Registrations deleted: 1.");
     EXPECT_EQ(SiteRegistrations(*room, *meeting), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
     EXPECT_EQ(Column(ID_REGISTRATIONS_LIST, 0), (std::vector<std::string>{zoe, "Bob", "Carl Late"}));
 
@@ -484,6 +486,7 @@ TEST_F(MainFrmPagesTest, RegistrationsAreListedSortedReportedAndDeletedOnTheSite
         MessageBoxAnswers answers({wxID_YES});
         frame->DeleteSelectedRegistrations();
     }
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Registrations deleted: 2.");
     EXPECT_TRUE(RegistrationFiles(*meeting).empty());
     EXPECT_EQ(List(ID_REGISTRATIONS_LIST)->GetItemCount(), 0);
 

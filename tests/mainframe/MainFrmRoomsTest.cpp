@@ -179,9 +179,13 @@ TEST_F(MainFrmRoomsTest, ALocalSiteThatIsNotRunningIsNamedWithItsCommand)
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
         ASSERT_EQ(answers.questions.size(), 1u);
         const std::string& shown = answers.questions[0];
-        for (const char* part : {"Couldn't connect to the site 'http://", "3. The program's proxy server settings",
-                                 "Edit > Options > Network."})
-            EXPECT_NE(shown.find(part), std::string::npos) << part << " in:\n" << shown;
+        // The cause and what to check, each said once.
+        for (const char* part :
+             {"Couldn't connect to the site 'http://", "firewall", "proxy", "Edit > Options > Network"}) {
+            const size_t at = shown.find(part);
+            EXPECT_NE(at, std::string::npos) << part << " in:\n" << shown;
+            EXPECT_EQ(shown.find(part, at + 1), std::string::npos) << part << " twice in:\n" << shown;
+        }
         // The tests run from a build in the source checkout: its run script starts the local site.
         for (const char* part : {"is on this computer", "start it with the command /", "/scripts/run"})
             EXPECT_EQ(shown.find(part) != std::string::npos, localSite) << part << " in:\n" << shown;
@@ -224,9 +228,14 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
         {"version text of 17 characters",
          [](testsupport::TestSite& s) { WriteVersionScript(s, "room1", "2.0.31.0.0.0.0.00"); },
          {}, {"Couldn' get room version"}, false},
+        // The site's refusal names its cause, as on every other request; a
+        // missing host file is refused alike (the site never tells which).
         {"host file missing in script mode",
          [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(s.Path("room1/nh4711.php").c_str()), 0); },
-         {}, {"The site '"}, false},
+         {}, {"The meeting scripts on the site '"}, false},
+        {"room code changed on the site",
+         [](testsupport::TestSite& s) { ASSERT_TRUE(s.WriteHostFile("room1", "4711", "55555")); },
+         {}, {"The meeting scripts on the site '"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +253,10 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
         ASSERT_EQ(seen.size(), c.errors.size()) << (seen.empty() ? "" : seen.front());
         for (size_t i = 0; i < seen.size(); ++i)
             EXPECT_EQ(seen[i].rfind(c.errors[i], 0), 0u) << seen[i];
+        if (seen.size() == 1 && seen[0].rfind("The meeting scripts", 0) == 0) {
+            EXPECT_NE(seen[0].find("the room's code or the site password is wrong"), std::string::npos) << seen[0];
+            EXPECT_EQ(seen[0].find("reported an error"), std::string::npos) << seen[0];
+        }
         EXPECT_EQ(frame->GetEnteredRoomIndex(), -1);
         EXPECT_EQ(frame->GetRoom(0) == nullptr, c.removed);
         EXPECT_EQ(HasGroup(0x4d), !c.removed);

@@ -419,7 +419,8 @@ TEST(SessionFileTest, ReaderRefusesOtherRootsAndReferencesThatLeadElsewhere)
         if (!c.accepted) {
             EXPECT_EQ(Narrow(file.meetingTitle), "before");
             ASSERT_EQ(log.Errors().size(), 1u);
-            EXPECT_EQ(log.Errors()[0], "Invalid file");
+            EXPECT_EQ(log.Errors()[0].rfind("Couldn't read the session file: it is not a meeting session", 0), 0u)
+                << log.Errors()[0];
         }
     }
     WriteBytes(dir.File("s.xml"), cases[1].text);

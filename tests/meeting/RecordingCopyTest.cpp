@@ -735,19 +735,20 @@ TEST_F(ExportedRecordingTest, ResumeAnsweredNoStopsTheFetch)
         EXPECT_EQ(file.second, ReadBytes(MeetingPath(file.first))) << file.first;
     }
 
-    // Through the export: its own message.
+    // Through the export: the question names the cause, and the export's
+    // own message after No does not name it again. The folder was there
+    // before and stays.
     AddFault("get", std::string(kMeeting) + "/" + events + "/naudio.mp3", "refuse", 1);
     ErrorCapture errors;
     ScriptedSitePrompts exportAnswers({false});
     EXPECT_FALSE(meeting->ExportRecording(Wide(page)));
-    // The cause first, then what failed; the folder was there before and stays.
+    ASSERT_EQ(exportAnswers.questions.size(), 1u);
+    const std::string& question = exportAnswers.questions[0];
+    EXPECT_NE(question.find("Couldn't download '" + std::string(kMeeting) + "/" + events + "/naudio.mp3'."),
+              std::string::npos)
+        << question;
     ASSERT_EQ(errors.errors.size(), 1u);
-    const std::string message = Narrow(errors.errors[0]);
-    EXPECT_EQ(message.rfind("The site '", 0), 0u) << message;
-    for (const std::string& part : {std::string("The server answered with status 500.\n"),
-                                     "\nCouldn't download '" + std::string(kMeeting) + "/" + events + "/naudio.mp3'.\n"})
-        EXPECT_NE(message.find(part), std::string::npos) << message;
-    EXPECT_EQ(message.substr(message.rfind('\n') + 1), "Couldn't export.");
+    EXPECT_EQ(Narrow(errors.errors[0]), "Couldn't export.");
     EXPECT_TRUE(fs::exists(copy));
 }
 

@@ -371,7 +371,12 @@ TEST(SiteProfileButtons, AddEditAndDeleteGoThroughTheWizardAndAreSavedAtOnce)
         press();
         press();
     };
+    // No server answers at these names: Finish says so and is finished anyway.
+    answers.messageAnswer = wxID_YES;
     Click(dialog->addProfileButton, wxEVT_BUTTON);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_NE(answers.messages[0].find("FTP: couldn't log in."), std::string::npos) << answers.messages[0];
+    EXPECT_NE(answers.messages[0].find("Finish it anyway?"), std::string::npos) << answers.messages[0];
     ASSERT_EQ(Entries(dialog->siteProfileChoice), std::vector<std::string>{"http://site.example/rooms/"});
     FtpProfile* added = dialog->GetSelectedProfile();
     EXPECT_EQ(added->name, "http://site.example/rooms/");

@@ -18,7 +18,9 @@
 #include "support/TestSite.h"
 #include "support/WxGuiTest.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <gtk/gtk.h>
 #include <optional>
 #include <gtest/gtest.h>
 #include <map>
@@ -376,6 +378,13 @@ TEST_F(VerifyLogin, AFailureIsShownWholeInEitherLanguage)
             german.reset();
             EXPECT_GT(Status().size(), 80u) << Status();
             EXPECT_TRUE(testsupport::LabelShowsWholeText(*dialog->webSiteStatus)) << Status();
+            // GTK draws the lines as they were made: none of them breaks
+            // again, leaving its last word alone on a line.
+            RunPendingEvents();
+            const std::string shown = Status();
+            PangoLayout* drawn = gtk_label_get_layout(GTK_LABEL(dialog->webSiteStatus->GetHandle()));
+            EXPECT_EQ(pango_layout_get_line_count(drawn), int(std::count(shown.begin(), shown.end(), '\n')) + 1)
+                << shown;
             dialog->DeleteSelectedProfile();
         }
     }

@@ -234,7 +234,8 @@ TEST_F(RoomSiteTest, QueriesThroughTheRealScripts)
         room->HostCode = room->FTPPassword = c.code;
         wxString probe = "before";
         EXPECT_EQ(room->ProbeHostFile(probe), c.ok);
-        EXPECT_EQ(Narrow(probe), c.ok ? "OK" : "before");
+        // A refusal's reply names its cause, which room entry reports.
+        EXPECT_EQ(Narrow(probe), c.ok ? "OK" : "ERROR: not authorized");
     }
 }
 

@@ -361,6 +361,8 @@ TEST_F(WizardBrowseTest, AFailedLoginIsShownOnThePageAndNoBrowserOpens)
 
 TEST_F(SiteProfileWizTest, FinishingANewProfileFillsEveryField)
 {
+    // No server answers at these names: Finish says so, and Yes finishes anyway.
+    testsupport::MessageBoxRecorder boxes(wxID_YES);
     bool finished = false;
     wizard->CallAfter([&] {
         WSPage1* address = FindPage<WSPage1>(wizard);
@@ -388,6 +390,8 @@ TEST_F(SiteProfileWizTest, FinishingANewProfileFillsEveryField)
     });
     finished = wizard->Run();
     EXPECT_TRUE(finished);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].rfind("FTP: couldn't log in.\n", 0), 0u) << boxes.messages[0];
     const FtpProfile& p = wizard->GetProfile();
     EXPECT_EQ(p.folderUrl, "http://site.example/meeting/");
     EXPECT_EQ(p.server, "ftp.site.example");
@@ -406,7 +410,7 @@ TEST_F(SiteProfileWizTest, FinishingANewProfileFillsEveryField)
 // back is always possible; the run finishes once the profile can work.
 TEST_F(SiteProfileWizTest, NextAndFinishRefuseAProfileWithoutAddressOrServer)
 {
-    testsupport::MessageBoxRecorder boxes;  // the wizard itself runs as usual
+    testsupport::MessageBoxRecorder boxes(wxID_YES);  // the wizard itself runs as usual
     std::vector<std::string>& messages = boxes.messages;
     wizard->CallAfter([&] {
         WSPage1* address = FindPage<WSPage1>(wizard);
@@ -431,6 +435,8 @@ TEST_F(SiteProfileWizTest, NextAndFinishRefuseAProfileWithoutAddressOrServer)
         Press(wizard, wxID_FORWARD);
     });
     ASSERT_TRUE(wizard->Run());
+    ASSERT_EQ(messages.size(), 3u);
+    messages.pop_back();  // the login check on Finish, as above
     const std::vector<std::string> expected = {
         "Please enter:\nthe Web address of the meeting folder",
         "Please enter:\nthe FTP server address\nthe login name\nthe password"};
@@ -456,11 +462,12 @@ TEST_F(SiteProfileWizTest, ScriptModeTakesAPreparedSiteWithoutAnFtpServer)
     ASSERT_TRUE(web.Start());
     const wxString savedVersion = SiteScriptVersion;
     SiteScriptVersion = "2.0.31.0";
-    testsupport::MessageBoxRecorder boxes;
+    testsupport::MessageBoxRecorder boxes(wxID_NO);
     std::string checked;
     wizard->CallAfter([&] {
         WSPage1* address = FindPage<WSPage1>(wizard);
         WSPage2* account = FindPage<WSPage2>(wizard);
+        WSPage3* settings = FindPage<WSPage3>(wizard);
         Press(wizard, wxID_FORWARD);
         address->folderUrlText->SetValue(web.Url());
         Click(address, WSPage1::ID_CHECK_URL);
@@ -474,6 +481,13 @@ TEST_F(SiteProfileWizTest, ScriptModeTakesAPreparedSiteWithoutAnFtpServer)
         account->passwordText->SetValue(wxString('x', 200));
         Press(wizard, wxID_FORWARD);
         EXPECT_EQ(wizard->GetCurrentPage(), account);
+        // A wrong password: Finish checks the login, says in a site
+        // profile's words that the scripts refused it, and No stays.
+        account->passwordText->SetValue("wrong-Pass-3");
+        Press(wizard, wxID_FORWARD);
+        Press(wizard, wxID_FORWARD);
+        EXPECT_EQ(wizard->GetCurrentPage(), settings);
+        Press(wizard, wxID_BACKWARD);
         account->passwordText->SetValue("secret");
         Press(wizard, wxID_FORWARD);
         Press(wizard, wxID_FORWARD);
@@ -481,8 +495,15 @@ TEST_F(SiteProfileWizTest, ScriptModeTakesAPreparedSiteWithoutAnFtpServer)
     const bool finished = wizard->Run();
     SiteScriptVersion = savedVersion;
     EXPECT_EQ(checked, "OK");
-    ASSERT_EQ(boxes.messages.size(), 1u);
+    ASSERT_EQ(boxes.messages.size(), 2u);
     EXPECT_NE(boxes.messages[0].find("shorter than 128 bytes"), std::string::npos) << boxes.messages[0];
+    const std::string& refused = boxes.messages[1];
+    EXPECT_EQ(refused.rfind("The meeting scripts on the site '" + web.Url() + "' refused the login: the login name "
+                            "or password for the site's scripts is wrong.", 0),
+              0u)
+        << refused;
+    EXPECT_EQ(refused.find("room"), std::string::npos) << "no room is involved: " << refused;
+    EXPECT_NE(refused.find("Finish it anyway?"), std::string::npos) << refused;
     ASSERT_TRUE(finished);
     const FtpProfile& p = wizard->GetProfile();
     EXPECT_EQ(p.folderUrl, web.Url());
@@ -505,11 +526,13 @@ TEST_F(SiteProfileWizTest, EditKeepsValuesThatAreNotInTheLists)
     edited.permission = "750";
     const int32_t id = edited.id;
     wizard->GetProfile() = edited;
+    testsupport::MessageBoxRecorder boxes(wxID_YES);  // no site answers there
     wizard->CallAfter([&] {
         for (int page = 0; page < 4; ++page)
             Press(wizard, wxID_FORWARD);
     });
     ASSERT_TRUE(wizard->Run());
+    EXPECT_EQ(boxes.messages.size(), 1u);
     const FtpProfile& p = wizard->GetProfile();
     EXPECT_EQ(p.name, "imported");
     EXPECT_EQ(p.id, id);

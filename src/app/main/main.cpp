@@ -50,5 +50,10 @@ int main(int argc, char** argv)
     g_set_application_name(BuiltInVersionInfo().ProductName.utf8_str());
     wxApp::SetInitializerFunction(wxCreateApp);
     const int status = wxEntry(argc, argv);
-    return NApp::commandHandedOver ? 0 : status;
+    if (NApp::commandHandedOver)
+        return 0;
+    if (NApp::noCopyToQuit)
+        return kNoCopyToQuit;
+    // The toolkit's -1 (255) for a start that did not come up is one of ours.
+    return status == 0 ? 0 : kCouldNotStart;
 }
