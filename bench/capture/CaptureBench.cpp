@@ -44,7 +44,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-// Where the site stores the movies.
+// Where the site stores the movies: the session keeps the older ones (no
+// deleteOld), so that the site's files count the uploads it took.
 const char kUploadFolder[] = "room/mt1/nframes";
 constexpr size_t kTurns = 5;
 constexpr size_t kTurnCycles = 40;  // ours' cycles a turn: 200 in all
@@ -216,7 +217,7 @@ int main()
 
     SharingSession session;
     session.Init(wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile&key=" + kTestMeetingKey)), "", "", nullptr,
-                 nullptr, "nframes", "42", true, false);
+                 nullptr, "nframes", "42", false, false);
     if (!session.StartServer({}, true, false) || !WaitForPort(GetServerPort(), std::chrono::seconds(30))) {
         fprintf(stderr, "Tessrel did not start\n");
         kill(painter, SIGKILL);

@@ -6,9 +6,9 @@
 // (127.a.b.1, a network of his own) and each answering the open question. At
 // each size every operation runs in rounds on the three meetings, their order
 // turning through all six: an attendee's RaiseHand (or UnraiseHand) and
-// SendAnswer, a newcomer's AddAttendee and an attendee's RemoveAttendee (each
-// meeting is grown to one short of its size, so that it holds its size or one
-// less through the rounds), the host's AllowDrawing (or DenyDrawing, tracked)
+// SendAnswer, a newcomer's AddAttendee and an attendee's RemoveAttendee (the
+// meetings of 100 hold 99 or 100 through the rounds; the grown one reaches its
+// size in ids with the rounds' newcomers), the host's AllowDrawing (or DenyDrawing, tracked)
 // and SendSlide, and the host's ngetattendees and ngetpolls. The meetings do
 // the same work: every post changes what the meeting holds (a hand, a grant,
 // another answer), and every attendee post comes from an attendee still
@@ -142,18 +142,20 @@ public:
              "<question id=\"7\" text=\"Which?\"><choice text=\"a\"/><choice text=\"b\"/><choice text=\"c\"/>"
              "</question>");
     }
-    // Attendees join, each answering, until size are present; the mean milliseconds of those posts.
-    double Grow(int size)
+    // Attendees join, each answering, until size are present (or, with ids,
+    // until size ids joined, those who left among them); the mean
+    // milliseconds of those posts.
+    double Grow(int size, bool ids = false)
     {
         double ms = 0;
-        const int from = Present();
-        while (Present() < size) {
+        const int from = Joined();
+        while ((ids ? Joined() : Present()) < size) {
             const int i = Joined();
             ms += Join();
             ms += Post("SendAnswer", i, "", Answer(i % 3));
             attendees_.back().answered = true;
         }
-        return size > from ? ms / (2.0 * (size - from)) : 0;
+        return Joined() > from ? ms / (2.0 * (Joined() - from)) : 0;
     }
     // A newcomer joins: the milliseconds of his AddAttendee.
     double Join()
@@ -520,13 +522,16 @@ int main(int argc, char** argv)
         const bool judged = size >= kJudgedFrom;
         Meeting anchor(site, "room/nmeetings/mt" + std::to_string(size), 1 + k);
         Meeting control(site, "room/nmeetings/mt" + std::to_string(size + 1), 40 + k);
-        // Each round a newcomer joins and an attendee leaves: every meeting
-        // holds one short of its size, or its size, through the rounds.
+        // Each round a newcomer joins and an attendee leaves: the meetings
+        // of 100 hold one short of their size, or their size, through the
+        // rounds. The grown meeting is grown to its size in ids, the
+        // newcomers of the rounds the last of them (a meeting takes 5,000
+        // ids at most, those who left among them).
         for (Meeting* meeting : {&anchor, &control}) {
             meeting->Start();
             meeting->Grow(kSizes[0] - 1);
         }
-        const double joining = grown.Grow(size - 1);
+        const double joining = grown.Grow(size - (kRounds + 1), true);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         std::fflush(stdout);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
