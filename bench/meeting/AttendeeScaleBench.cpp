@@ -524,14 +524,15 @@ int main(int argc, char** argv)
         Meeting control(site, "room/nmeetings/mt" + std::to_string(size + 1), 40 + k);
         // Each round a newcomer joins and an attendee leaves: the meetings
         // of 100 hold one short of their size, or their size, through the
-        // rounds. The grown meeting is grown to its size in ids, the
-        // newcomers of the rounds the last of them (a meeting takes 5,000
-        // ids at most, those who left among them).
+        // rounds, and so does the grown meeting at 100. From 1,000 on it is
+        // grown to its size in ids, the newcomers of the rounds the last of
+        // them (a meeting takes 5,000 ids at most, those who left among them).
         for (Meeting* meeting : {&anchor, &control}) {
             meeting->Start();
             meeting->Grow(kSizes[0] - 1);
         }
-        const double joining = grown.Grow(size - (kRounds + 1), true);
+        const double joining =
+            size == kSizes[0] ? grown.Grow(size - 1) : grown.Grow(size - (kRounds + 1), true);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         std::fflush(stdout);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
