@@ -374,6 +374,35 @@ struct Handles {
     }
 };
 
+// Runs one transfer on the job's multi handle, as curl_easy_perform would but
+// waiting at most a few milliseconds between libcurl's turns: libcurl opens a
+// passive FTP data connection only at its turn after the reply that names the
+// port and sets no timer for it, so that the command (curl_easy_perform's
+// wait of a second) stands still for a second now and then; the program's
+// transfers take their turns as often (UrlTransfer::kFtpTurnMs).
+inline CURLcode PerformInTurns(CURLM* multi, CURL* easy)
+{
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (!done) curl_multi_poll(multi, nullptr, 0, 5, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
 // What runs after each transfer of a job without --parallel, its output file
 // closed, with the transfer's index; false ends the job as failed.
 using AfterTransfer = std::function<bool(size_t)>;
@@ -385,12 +414,13 @@ inline bool RunJob(const Job& job, FILE* stdoutFile, const AfterTransfer& after 
     Handles handles;
     if (!job.parallel) {
         handles.easy = curl_easy_init();
-        bool whole = handles.easy != nullptr;
+        handles.multi = curl_multi_init();
+        bool whole = handles.easy != nullptr && handles.multi != nullptr;
         for (size_t n = 0; n < job.transfers.size(); ++n) {
             {
                 Running running(handles.easy, job.transfers[n], stdoutFile);
                 if (!running.Ready()) return false;
-                whole = running.Finish(curl_easy_perform(handles.easy)) && whole;
+                whole = running.Finish(PerformInTurns(handles.multi, handles.easy)) && whole;
             }
             if (after && !after(n)) return false;
         }
@@ -638,26 +668,6 @@ private:
     std::string reply_;
     long status_ = 0;
 };
-
-// The rmdir rounds that calling the file service's rmdir at url (with the
-// request's options, its secrets' form among them) until it answers "OK"
-// takes to remove a folder (which it does); -1 on a failure.
-inline int CountRmdirRounds(const std::string& url, std::vector<std::string> options = {})
-{
-    options.push_back(url);
-    const ScratchFile reply;
-    int rounds = 0;
-    std::string text;
-    while (text != "OK") {
-        if (++rounds > 10000 || !Curl(options, reply.Path())) return -1;
-        text = reply.Read();
-        if (text != "OK" && text != "OK\nCONTINUE") {
-            std::fprintf(stderr, "rmdir answered: %s\n", text.c_str());
-            return -1;
-        }
-    }
-    return rounds;
-}
 
 // Has the allocator sort what was freed into its bins, keeping the memory:
 // what a side freed (a meeting's 30,000 events, a parsed document) would

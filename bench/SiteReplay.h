@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -40,9 +41,12 @@ inline std::vector<BodyField> FieldsNotInQuery(const std::string& target, const 
 // uploadFolder; each reply is checked (CurlRequests). A POST also carries the
 // bodyFields its address does not name, as form fields beside an upload's
 // file or as the urlencoded body of any other POST, so that the scripts do
-// the work they did for ours.
+// the work they did for ours. output, when given, names the file each
+// request's reply goes to by its index (none: standard output).
+using ReplyFile = std::function<std::string(size_t)>;
 inline void CurlReplay(const testsupport::TestSite& site, const std::string& log, const std::string& uploadFolder,
-                       CurlRequests& requests, const std::vector<BodyField>& bodyFields = {})
+                       CurlRequests& requests, const std::vector<BodyField>& bodyFields = {},
+                       const ReplyFile& output = {})
 {
     const std::regex line(R"((GET|POST) (/\S+))");
     const std::regex upload(R"([?&]cmd=mpost&arg1=([^&]*))");
@@ -66,6 +70,8 @@ inline void CurlReplay(const testsupport::TestSite& site, const std::string& log
             for (const BodyField& field : fields)
                 options.insert(options.end(), {"--data-urlencode", field.first + "=" + field.second});
         }
+        const std::string replyFile = output ? output(requests.Count()) : std::string();
+        if (!replyFile.empty()) options.insert(options.end(), {"-o", replyFile});
         requests.Add(options, site.Url(target.substr(1)));
     }
 }
@@ -74,11 +80,12 @@ inline void CurlReplay(const testsupport::TestSite& site, const std::string& log
 // least `least` requests (its log can trail the replies by a moment); false
 // when it never logs that many.
 inline bool LoggedRequests(const testsupport::TestSite& site, size_t mark, const std::string& uploadFolder,
-                           size_t least, CurlRequests& requests, const std::vector<BodyField>& bodyFields = {})
+                           size_t least, CurlRequests& requests, const std::vector<BodyField>& bodyFields = {},
+                           const ReplyFile& output = {})
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
         requests.Clear();
-        CurlReplay(site, site.HttpLog().substr(mark), uploadFolder, requests, bodyFields);
+        CurlReplay(site, site.HttpLog().substr(mark), uploadFolder, requests, bodyFields, output);
         if (requests.Count() >= least) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -3,11 +3,14 @@
 // uploads each cycle's movie to the site's upload script under php -S. It
 // prints the cycle lengths (p50, p95), the movie sizes and the CPU time per
 // cycle, beside ffmpeg grabbing the same display with x11grab and encoding
-// Flash Screen Video (flashsv) as the anchor, in the same run. Every cycle
-// must post its movie and the site must take each, or the run fails (a cycle
-// to which the screen server sent nothing within its wait is shown). Our CPU time
-// counts the screen server (Tessrel and its x11vnc) beside this process: it
-// reads and encodes the screen, work that ffmpeg does in its own process.
+// Flash Screen Video (flashsv) as the anchor. The two take turns (five turns
+// each, which goes first alternating): ours captures 40 cycles while ffmpeg
+// waits, then ffmpeg grabs and encodes 4 frames while the capture is paused.
+// Every cycle must post its movie and the site must store each, or the run
+// fails. Each side's CPU time is that of every process below this one in its
+// turns, those that ended within them included: this process, Tessrel and its
+// x11vnc, php -S for ours, ffmpeg for the anchor; the display and the painter
+// serve both alike and are left out.
 #include "sharing/ScreenCaptureThread.h"
 #include "sharing/ServerControl.h"
 #include "sharing/SharingSession.h"
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -40,8 +44,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr size_t kCycles = 200;
-constexpr int kAnchorFrames = 12;  // the encoder takes about 2 s a frame here
+// Where the site stores the movies: the session keeps the older ones (no
+// deleteOld), so that the site's files count the uploads it took.
+const char kUploadFolder[] = "room/mt1/nframes";
+constexpr size_t kTurns = 5;
+constexpr size_t kTurnCycles = 40;  // ours' cycles a turn: 200 in all
+constexpr int kTurnFrames = 4;      // the anchor's frames a turn: the encoder takes about a second a frame here
 
 // Repaints random areas of the root window in random colours until killed.
 [[noreturn]] void Painter(const std::string& display)
@@ -72,9 +80,13 @@ double CpuSeconds(int who)
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The CPU time of the screen server: every process below this one named
-// Tessrel or x11vnc, from /proc.
-double ScreenServerCpuSeconds()
+// The CPU time (user and system) of this process and every process below it
+// so far, those that ended included, but for the display and leave (and what
+// runs below them): this process's own, what its children that ended and
+// were waited for ran (with theirs), and from /proc each live (or not yet
+// waited for) process below it with the children it waited for. Orphans
+// come to this process (it is their subreaper), so none is lost.
+double TreeCpuSeconds(pid_t leave)
 {
     struct Entry {
         pid_t parent;
@@ -82,6 +94,7 @@ double ScreenServerCpuSeconds()
         double seconds;
     };
     std::map<pid_t, Entry> processes;
+    const double tick = double(sysconf(_SC_CLK_TCK));
     for (const auto& folder : std::filesystem::directory_iterator("/proc")) {
         const std::string name = folder.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -90,23 +103,26 @@ double ScreenServerCpuSeconds()
         const size_t open = text.find('('), close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
         std::istringstream fields(text.substr(close + 2));
-        // Fields from the state on: state, ppid, ... utime (14th), stime (15th).
+        // Fields from the state on: state, ppid, ... utime, stime, cutime, cstime (14th to 17th).
         std::string state;
-        long long parent = 0, skip = 0, user = 0, system = 0;
+        long long parent = 0, skip = 0, user = 0, system = 0, childUser = 0, childSystem = 0;
         fields >> state >> parent;
         for (int i = 0; i < 9; ++i) fields >> skip;
-        fields >> user >> system;
+        fields >> user >> system >> childUser >> childSystem;
         processes[pid_t(std::stoll(name))] = {pid_t(parent), text.substr(open + 1, close - open - 1),
-                                              double(user + system) / double(sysconf(_SC_CLK_TCK))};
+                                              double(user + system + childUser + childSystem) / tick};
     }
-    double seconds = 0;
+    double seconds = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
     for (const auto& [pid, entry] : processes) {
-        if (entry.name != "x11vnc" && entry.name != "Tessrel") continue;
-        for (pid_t up = entry.parent; up > 1 && processes.count(up); up = processes[up].parent)
-            if (up == getpid()) {
-                seconds += entry.seconds;
+        bool below = false;
+        for (pid_t at = pid; at > 1 && processes.count(at); at = processes[at].parent) {
+            if (at == leave || processes[at].name == "Xvfb") break;
+            if (processes[at].parent == getpid()) {
+                below = true;
                 break;
             }
+        }
+        if (below) seconds += entry.seconds;
     }
     return seconds;
 }
@@ -140,27 +156,32 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-// The uploads the site answered with 200, from its log.
-size_t CountUploads(const std::string& log)
+// The movies the site stored: the files below its upload folder.
+size_t CountStored(const std::string& folder)
 {
     size_t count = 0;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("[200]: POST ") != std::string::npos && line.find("s=nuploadfile") != std::string::npos)
-            ++count;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file()) ++count;
     return count;
 }
 
+// The cycles ours ran, each with its turn; held: the capture has paused.
 struct Cycles {
     std::mutex mutex;
     std::vector<Clock::time_point> ends;
     std::vector<CaptureCycleReport> reports;
+    std::vector<size_t> turns;
+    size_t turn = 0;
+    bool held = false;
 };
 
 }  // namespace
 
 int main()
 {
+    // Processes that lose their parent come here, so that their time is counted.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     setenv("QUORVEX_SOURCE_DIR", QUORVEX_SOURCE_TREE, 0);
     setenv("QUORVEX_BINARY_DIR", QUORVEX_BUILD_TREE, 0);
     setenv("QUORVEX_RUNTIME_DIR", QUORVEX_RUNTIME_TREE, 0);
@@ -196,7 +217,7 @@ int main()
 
     SharingSession session;
     session.Init(wxString::FromUTF8(site.Url("room/mt1/" + site.StubName() + "?s=nuploadfile&key=" + kTestMeetingKey)), "", "", nullptr,
-                 nullptr, "nframes", "42", true, false);
+                 nullptr, "nframes", "42", false, false);
     if (!session.StartServer({}, true, false) || !WaitForPort(GetServerPort(), std::chrono::seconds(30))) {
         fprintf(stderr, "Tessrel did not start\n");
         kill(painter, SIGKILL);
@@ -215,60 +236,100 @@ int main()
     XSync(program, False);
 
     CaptureControls controls;
+    controls.notCapturing = true;  // until ours' first turn
     Cycles cycles;
     ScreenCaptureThread thread(session, controls, OwnWindows{xvfb.Name(), programWindow, 0}, nullptr);
     thread.SetCycleObserver(
         [](void* data, const CaptureCycleReport& report) {
             auto* c = static_cast<Cycles*>(data);
             std::lock_guard<std::mutex> lock(c->mutex);
+            if (report.held) {
+                c->held = true;
+                return;
+            }
             c->ends.push_back(Clock::now());
             c->reports.push_back(report);
+            c->turns.push_back(c->turn);
         },
         &cycles);
-    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
-    const double serverCpuBefore = ScreenServerCpuSeconds();
     thread.Run();
-    for (;;) {
-        usleep(100000);
+    const auto count = [&] {
         std::lock_guard<std::mutex> lock(cycles.mutex);
-        if (cycles.ends.size() > kCycles || !thread.IsAlive())
-            break;
+        return cycles.ends.size();
+    };
+    // Ours' turn: the capture runs until it has kTurnCycles more cycles, then
+    // pauses; the turn ends when it has paused (the cycle under way done).
+    double ourCpu = 0;
+    const auto oursTurn = [&](size_t turn) {
+        const double before = TreeCpuSeconds(painter);
+        {
+            std::lock_guard<std::mutex> lock(cycles.mutex);
+            cycles.turn = turn;
+            cycles.held = false;
+        }
+        const size_t target = count() + kTurnCycles;
+        controls.notCapturing = false;
+        while (count() < target && thread.IsAlive()) usleep(20000);
+        controls.notCapturing = true;
+        for (;;) {
+            std::lock_guard<std::mutex> lock(cycles.mutex);
+            if (cycles.held || !thread.IsAlive()) break;
+            usleep(20000);
+        }
+        ourCpu += TreeCpuSeconds(painter) - before;
+    };
+    // The anchor's turn: ffmpeg grabbing and encoding the same busy display.
+    double anchorWall = 0, anchorCpu = 0;
+    int anchorCode = 0;
+    const auto anchorTurn = [&] {
+        const double before = TreeCpuSeconds(painter);
+        const auto start = Clock::now();
+        double ignored = 0;
+        const int code = RunTimed({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-framerate", "200",
+                                   "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
+                                   xvfb.Name(), "-frames:v", std::to_string(kTurnFrames), "-c:v", "flashsv", "-f",
+                                   "null", "-"},
+                                  ignored);
+        anchorWall += std::chrono::duration<double>(Clock::now() - start).count();
+        anchorCpu += TreeCpuSeconds(painter) - before;
+        if (code != 0) anchorCode = code;
+    };
+    for (size_t turn = 0; turn < kTurns && thread.IsAlive() && anchorCode == 0; ++turn) {
+        if (turn % 2 == 0) {
+            oursTurn(turn);
+            anchorTurn();
+        } else {
+            anchorTurn();
+            oursTurn(turn);
+        }
+        printf("turn %zu of %zu: %zu cycles\n", turn + 1, kTurns, count());
+        fflush(stdout);
     }
     thread.Stop();
     XCloseDisplay(program);
-    const double ownCpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
-    const double serverCpu = ScreenServerCpuSeconds() - serverCpuBefore;
-    const double cpuUsed = ownCpu + serverCpu;
     session.StopServer();
-
-    // The anchor: ffmpeg grabbing and encoding the same busy display.
-    // Its CPU time is its own (wait4), not that of other children that end meanwhile.
-    const auto anchorStart = Clock::now();
-    double anchorCpuSeconds = 0;
-    const int anchorCode = RunTimed({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-framerate", "200",
-                                     "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
-                                     xvfb.Name(), "-frames:v", std::to_string(kAnchorFrames), "-c:v", "flashsv", "-f",
-                                     "null", "-"},
-                                    anchorCpuSeconds);
-    const double anchorWall =
-        std::chrono::duration<double>(Clock::now() - anchorStart).count() / kAnchorFrames * 1000;
-    const double anchorCpu = anchorCpuSeconds / kAnchorFrames * 1000;
     kill(painter, SIGKILL);
     waitpid(painter, nullptr, 0);
     if (anchorCode != 0) {
         fprintf(stderr, "ffmpeg failed (%d)\n", anchorCode);
         return 1;
     }
+    const double anchorFrames = double(kTurns * kTurnFrames);
+    anchorWall = anchorWall / anchorFrames * 1000;
+    anchorCpu = anchorCpu / anchorFrames * 1000;
 
-    // Cycle lengths from one cycle's start to the next one's.
+    // Cycle lengths from one cycle's start to the next one's within a turn,
+    // each with the later cycle's index.
     std::vector<double> lengths, sizes, ownWork;
+    std::vector<size_t> lengthCycle;
     size_t posted = 0;
     for (size_t i = 0; i < cycles.ends.size(); ++i) {
-        if (i > 0) {
+        if (i > 0 && cycles.turns[i] == cycles.turns[i - 1]) {
             const auto start = [&](size_t k) {
                 return cycles.ends[k] - std::chrono::milliseconds(cycles.reports[k].cycleMs);
             };
             lengths.push_back(std::chrono::duration<double, std::milli>(start(i) - start(i - 1)).count());
+            lengthCycle.push_back(i);
         }
         ownWork.push_back(cycles.reports[i].cycleMs);
         if (cycles.reports[i].movieSize > 0) {
@@ -277,12 +338,11 @@ int main()
         }
     }
     const double n = double(cycles.ends.size());
-    printf("capture: %zu cycles on a busy %dx%d display, %zu movies posted, error code %d\n", cycles.ends.size(),
-           kWidth, kHeight, posted, int(controls.errorCode));
+    printf("capture: %zu cycles on a busy %dx%d display in %zu turns, %zu movies posted, error code %d\n",
+           cycles.ends.size(), kWidth, kHeight, kTurns, posted, int(controls.errorCode));
     printf("ours   : cycle length p50 %.0f ms, p95 %.0f ms (goal p95 <= 550 ms), max %.0f ms (goal <= 1000 ms); "
-           "CPU %.1f ms a cycle (the screen server %.1f ms, this process %.1f ms)\n",
-           Percentile(lengths, 0.5), Percentile(lengths, 0.95), Percentile(lengths, 1.0), cpuUsed / n * 1000,
-           serverCpu / n * 1000, ownCpu / n * 1000);
+           "CPU %.1f ms a cycle (this process, the screen server and php -S)\n",
+           Percentile(lengths, 0.5), Percentile(lengths, 0.95), Percentile(lengths, 1.0), ourCpu / n * 1000);
     printf("         the cycle's own work (request, waits, reads, movie, upload) p50 %.0f ms, p95 %.0f ms, "
            "max %.0f ms\n",
            Percentile(ownWork, 0.5), Percentile(ownWork, 0.95), Percentile(ownWork, 1.0));
@@ -295,33 +355,35 @@ int main()
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lengths[a] > lengths[b]; });
     printf("         longest cycles:\n");
     for (size_t k = 0; k < std::min<size_t>(3, order.size()); ++k) {
-        const CaptureCycleReport& r = cycles.reports[order[k]];
-        printf("           %zu: %.0f ms, own work %d ms (wait %d, turns %d, movie %d, upload %d ms), %s\n", order[k],
+        const size_t cycle = lengthCycle[order[k]];
+        const CaptureCycleReport& r = cycles.reports[cycle];
+        printf("           %zu: %.0f ms, own work %d ms (wait %d, turns %d, movie %d, upload %d ms), %s\n", cycle,
                lengths[order[k]], r.cycleMs, r.waitMs, r.turnsMs, r.movieMs, r.uploadMs,
                r.movieSize > 0 ? "posted" : "no movie");
     }
     printf("movies : size p50 %.0f bytes, p95 %.0f bytes, max %.0f bytes\n", Percentile(sizes, 0.5),
            Percentile(sizes, 0.95), Percentile(sizes, 1.0));
-    printf("anchor : ffmpeg x11grab + flashsv, %.1f ms a frame (CPU %.1f ms a frame)\n", anchorWall, anchorCpu);
+    printf("anchor : ffmpeg x11grab + flashsv, %d frames a turn, %.1f ms a frame (CPU %.1f ms a frame, ffmpeg's "
+           "start included)\n",
+           kTurnFrames, anchorWall, anchorCpu);
     printf("ratio  : our p95 cycle / anchor frame %.2f; our CPU a cycle / anchor CPU a frame %.2f\n",
-           Percentile(lengths, 0.95) / anchorWall, (cpuUsed / n * 1000) / anchorCpu);
-    // Every cycle has a movie, and the site must have taken each: figures of
-    // cycles that lost theirs mean nothing. The only cycle without one is a
-    // cycle to which the screen server sent nothing within the first wait (a
-    // loaded machine's x11vnc now and then, mostly while it starts); they are
-    // named here. The site's log shows every upload it answered.
-    std::string unanswered, lost;
+           Percentile(lengths, 0.95) / anchorWall, (ourCpu / n * 1000) / anchorCpu);
+    // Every cycle has a movie, and the site must have stored each: figures of
+    // cycles that lost theirs mean nothing, whether the screen server sent
+    // nothing within the cycle's wait or the cycle failed without waiting.
+    std::string lost;
     for (size_t i = 0; i < cycles.reports.size(); ++i) {
         if (cycles.reports[i].movieSize > 0) continue;
-        std::string& list = cycles.reports[i].cycleMs >= SharingSession::kFirstWaitMs ? unanswered : lost;
-        list += " " + std::to_string(i) + " (" + std::to_string(cycles.reports[i].cycleMs) + " ms)";
+        lost += " " + std::to_string(i) + " (" + std::to_string(cycles.reports[i].cycleMs) + " ms" +
+                (cycles.reports[i].cycleMs >= SharingSession::kFirstWaitMs ? ", the server sent nothing in time" : "") +
+                ")";
     }
-    if (!unanswered.empty()) printf("         cycles the server sent nothing in time:%s\n", unanswered.c_str());
-    const size_t taken = CountUploads(site.HttpLog());
-    if (!lost.empty() || taken < posted || controls.errorCode != 0) {
-        fprintf(stderr, "%zu of %zu cycles posted a movie (none, without waiting for the server, in cycles%s), "
-                "the site took %zu, error code %d\n",
-                posted, cycles.ends.size(), lost.empty() ? " -" : lost.c_str(), taken, int(controls.errorCode));
+    // The site stores the session's first movie too, which no cycle reports.
+    const size_t stored = CountStored(site.Path(kUploadFolder));
+    printf("site   : %zu movies stored\n", stored);
+    if (!lost.empty() || cycles.ends.size() < kTurns * kTurnCycles || stored < posted || controls.errorCode != 0) {
+        fprintf(stderr, "%zu of %zu cycles posted a movie (none in cycles%s), the site stored %zu, error code %d\n",
+                posted, cycles.ends.size(), lost.empty() ? " -" : lost.c_str(), stored, int(controls.errorCode));
         return 1;
     }
     return 0;

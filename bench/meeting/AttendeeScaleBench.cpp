@@ -1,22 +1,25 @@
 // What a live meeting's posts cost as the meeting grows, on a test site under
 // Apache with Debian's mod_php. Meetings run side by side: an anchor meeting
-// of 100 attendees (a new one at each size), and the grown one of 100, 1,000,
-// 2,000 and 5,000 in turn;
+// of 100 attendees and its control, another meeting of 100 (new ones at each
+// size), and the grown one of 100, 1,000, 2,000 and 5,000 in turn;
 // attendees join one by one, each from a loopback address of his own
 // (127.a.b.1, a network of his own) and each answering the open question. At
-// each size every operation runs in rounds on both meetings, which of them
-// goes first alternating: an attendee's RaiseHand (or UnraiseHand) and
-// SendAnswer, a newcomer's AddAttendee (each size is grown to 61 short of its
-// number, the newcomers of the rounds fill it) and an attendee's
-// RemoveAttendee, the host's AllowDrawing (or DenyDrawing, tracked) and
-// SendSlide, and the host's ngetattendees and ngetpolls. Both meetings do the same work:
-// every post changes what the meeting holds (a hand, a grant, another
-// answer), and every attendee post comes from an attendee still within his
-// floor of the attendees' share (each posts at most eight events), in both
-// meetings. Every reply is checked. Prints, for each operation, the median,
-// 95th percentile and maximum in the grown meeting beside the same in the
-// anchor meeting of 100 in the same rounds, and their ratios (goal for the
-// posts: at most 2 at every size, median, 95th percentile and maximum).
+// each size every operation runs in rounds on the three meetings, their order
+// turning through all six: an attendee's RaiseHand (or UnraiseHand) and
+// SendAnswer, a newcomer's AddAttendee and an attendee's RemoveAttendee (the
+// meetings of 100 hold 99 or 100 through the rounds; the grown one reaches its
+// size in ids with the rounds' newcomers), the host's AllowDrawing (or DenyDrawing, tracked)
+// and SendSlide, and the host's ngetattendees and ngetpolls. The meetings do
+// the same work: every post changes what the meeting holds (a hand, a grant,
+// another answer), and every attendee post comes from an attendee still
+// within his floor of the attendees' share (each posts at most eight
+// events), in each meeting. Every reply is checked. Prints, for each
+// operation, the median, 95th percentile and maximum in the grown meeting
+// beside the same in the anchor meeting of 100 in the same rounds, their
+// ratios, and the control's ratios to the anchor: what the same work in a
+// meeting of the same size gives on the machine as it is (goal for the posts:
+// from 2,000 attendees on, median and 95th percentile at most 1.5 and
+// maximum at most 2; the control within the same at every size).
 // ngetattendees answers the whole list, so it is also set beside a plain file
 // of its reply's bytes served by the same Apache; and an attendee's RaiseHand
 // while the host's ngetattendees runs in a loop beside it, in both meetings.
@@ -51,11 +54,25 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSizes[] = {100, 1000, 2000, 5000};
-constexpr int kRounds = 60;  // whole turns of the operations, each order as often
+// Whole turns of the operations at each size, each order of the meetings as
+// often: enough that a meeting of 100 beside another of 100 stays within the
+// goal on a loaded machine (its maximum above all).
+constexpr int kRounds = 120;
+// The rounds of an attendee's post beside the host's looping lists (each
+// waits for lists of the whole meeting), and of the attack.
+constexpr int kBusyRounds = 12;
+constexpr int kAttackRounds = 60;
 constexpr int kQuestion = 7;
 // The posts an attendee makes within his floor (npostevent's $NPE_FLOOR_EVENTS).
 constexpr int kFloorEvents = 8;
-constexpr double kGoal = 2.0;
+// Growth: the grown meeting's median and 95th percentile at most kGoal of the
+// meeting of 100's, its maximum at most kMaxGoal, from kJudgedFrom attendees on;
+// the control meeting of 100 within the same at every size.
+constexpr double kGoal = 1.5;
+constexpr double kMaxGoal = 2.0;
+constexpr int kJudgedFrom = 2000;
+// The attack's posts: median and maximum at most kAttackGoal of the same without it.
+constexpr double kAttackGoal = 2.0;
 const char kHost[] = "42";
 
 void Fail(const std::string& what)
@@ -92,6 +109,8 @@ public:
     }
     std::string Id(int i) const { return "m" + std::to_string(network_) + "u" + std::to_string(i); }
     int Joined() const { return int(attendees_.size()); }
+    // The attendees who joined and have not left.
+    int Present() const { return Joined() - left_; }
     const std::string& Script() const { return script_; }
 
     // Posts an event from the address given (the host's key with it when
@@ -123,18 +142,20 @@ public:
              "<question id=\"7\" text=\"Which?\"><choice text=\"a\"/><choice text=\"b\"/><choice text=\"c\"/>"
              "</question>");
     }
-    // Attendees join, each answering, up to size; the mean milliseconds of those posts.
-    double Grow(int size)
+    // Attendees join, each answering, until size are present (or, with ids,
+    // until size ids joined, those who left among them); the mean
+    // milliseconds of those posts.
+    double Grow(int size, bool ids = false)
     {
         double ms = 0;
         const int from = Joined();
-        while (Joined() < size) {
+        while ((ids ? Joined() : Present()) < size) {
             const int i = Joined();
             ms += Join();
             ms += Post("SendAnswer", i, "", Answer(i % 3));
             attendees_.back().answered = true;
         }
-        return size > from ? ms / (2.0 * (size - from)) : 0;
+        return Joined() > from ? ms / (2.0 * (Joined() - from)) : 0;
     }
     // A newcomer joins: the milliseconds of his AddAttendee.
     double Join()
@@ -220,6 +241,7 @@ public:
             }
             who = who < 0 ? Fresh() : who;
             attendees_[size_t(who)].left = true;
+            ++left_;
             return Post("RemoveAttendee", who, "", "");
         }
         }
@@ -259,6 +281,7 @@ private:
     testsupport::LoopbackClient client_;
     int eventId_ = 0;
     int cursor_ = 0;
+    int left_ = 0;
 };
 
 struct Operation {
@@ -278,20 +301,48 @@ constexpr size_t kListOp = 4;
 constexpr size_t kPlainFile = 8;
 constexpr size_t kOperationCount = sizeof(kOperations) / sizeof(kOperations[0]);
 
-// Prints one row: our figures, the anchor's and their ratios; true when the
-// goal holds for the figures that have one (all three, or median and maximum).
-bool PrintRow(const char* name, const std::vector<double>& ours, const std::vector<double>& anchors, bool goal,
+// The ratios of ours' figures to the anchor's.
+Figures Ratios(const std::vector<double>& ours, const std::vector<double>& anchors)
+{
+    const Figures a = Summary(ours);
+    const Figures b = Summary(anchors);
+    return {a.median / b.median, a.p95 / b.p95, a.max / b.max};
+}
+
+// True when ratios hold to a goal of median (and 95th percentile, where p95
+// counts) and maximum.
+bool Within(const Figures& ratios, double goal, double maxGoal, bool p95 = true)
+{
+    return ratios.median <= goal && (!p95 || ratios.p95 <= goal) && ratios.max <= maxGoal;
+}
+
+// Prints one row: the grown meeting's figures, the anchor's and their ratios,
+// and where control is given, the control meeting's ratios to the anchor's.
+// judged: the row's verdict on the growth is printed (the control's always).
+// True when every verdict printed holds.
+bool PrintRow(const char* name, const std::vector<double>& ours, const std::vector<double>& anchors,
+              const std::vector<double>* control, bool judged, double goal = kGoal, double maxGoal = kMaxGoal,
               bool p95Goal = true)
 {
     const Figures a = Summary(ours);
     const Figures b = Summary(anchors);
-    const double median = a.median / b.median, p95 = a.p95 / b.p95, max = a.max / b.max;
+    const Figures r = Ratios(ours, anchors);
     std::printf("  %-40s %7.2f %7.2f %8.2f / %7.2f %7.2f %8.2f = %5.2f %5.2f %5.2f", name, a.median, a.p95, a.max,
-                b.median, b.p95, b.max, median, p95, max);
-    const bool met = median <= kGoal && (!p95Goal || p95 <= kGoal) && max <= kGoal;
-    if (goal) std::printf("  (goal <= %.0f: %s)", kGoal, met ? "met" : "not met");
+                b.median, b.p95, b.max, r.median, r.p95, r.max);
+    bool met = true;
+    if (control) {
+        const Figures c = Ratios(*control, anchors);
+        const bool steady = Within(c, goal, maxGoal, p95Goal);
+        std::printf("  control %5.2f %5.2f %5.2f (%s)", c.median, c.p95, c.max, steady ? "within" : "NOT within");
+        met = steady;
+    }
+    if (judged) {
+        const bool grown = Within(r, goal, maxGoal, p95Goal);
+        std::printf("  (goal: %s)", grown ? "met" : "not met");
+        met = met && grown;
+    }
     std::printf("\n");
-    return !goal || met;
+    return met;
 }
 
 // The milliseconds of an attendee's RaiseHand (or UnraiseHand) in meeting
@@ -380,7 +431,7 @@ bool Attack(Meeting& attacked, Meeting& anchor)
     std::vector<std::vector<double>> ours(4), anchors(4);
     size_t next = 0;
     bool hands[2][2] = {{false, false}, {false, false}};
-    for (int round = 0; round <= kRounds; ++round) {
+    for (int round = 0; round <= kAttackRounds; ++round) {
         // Four crafted ids raise or lower their hands: each address posts a few times a minute at most.
         for (int k = 0; k < 4; ++k) {
             Crafted& c = crafted[next++ % crafted.size()];
@@ -415,7 +466,8 @@ bool Attack(Meeting& attacked, Meeting& anchor)
         }
     }
     bool met = true;
-    for (size_t op = 0; op < 4; ++op) met = PrintRow(names[op], ours[op], anchors[op], true, false) && met;
+    for (size_t op = 0; op < 4; ++op)
+        met = PrintRow(names[op], ours[op], anchors[op], nullptr, true, kAttackGoal, kAttackGoal, false) && met;
     return met;
 }
 
@@ -433,8 +485,10 @@ int main(int argc, char** argv)
     testsupport::TestSite site;
     testsupport::TestSiteOptions options = testsupport::ScriptsOnly(testsupport::WebServer::Apache);
     bool ready = site.Start(options);
-    // mt<size>: the anchor meeting at each size; mt2: the grown one; mt3 and mt4: the attack and its anchor.
-    for (const int n : {kSizes[0], kSizes[1], kSizes[2], kSizes[3], 2, 3, 4}) {
+    // mt<size>: the anchor meeting at each size, mt<size + 1> its control; mt2: the grown one; mt3 and mt4:
+    // the attack and its anchor.
+    for (const int n : {kSizes[0], kSizes[1], kSizes[2], kSizes[3], kSizes[0] + 1, kSizes[1] + 1, kSizes[2] + 1,
+                        kSizes[3] + 1, 2, 3, 4}) {
         const std::string folder = "room/nmeetings/mt" + std::to_string(n);
         ready = ready && site.WriteStub(folder) &&
                 testsupport::WriteBytes(site.Path(folder + "/nmhost.php"), testsupport::MeetingHostScript(kHost)) &&
@@ -450,74 +504,100 @@ int main(int argc, char** argv)
                           fs::copy_options::overwrite_existing);
         std::printf("scripts of %s\n", scripts.c_str());
     }
-    // Networks apart: the anchors' attendees in 127.1-5.x.x, the grown meeting's from 127.10 on.
+    // Networks apart: the anchors' attendees in 127.1-5.x.x, the controls' in
+    // 127.40-43.x.x, the grown meeting's from 127.10 on.
     Meeting grown(site, "room/nmeetings/mt2", 10);
     grown.Start();
 
-    std::printf("ms over %d rounds, which meeting goes first alternating: median, 95th percentile and maximum in "
-                "the grown meeting / the same in the anchor meeting of %d = their ratios\n",
-                kRounds, kSizes[0]);
+    std::printf("ms over %d rounds (%d beside looping lists), the meetings' order turning: median, 95th percentile and maximum in the grown "
+                "meeting / the same in a meeting of %d = their ratios; control: another meeting of %d in the same "
+                "rounds / the meeting of %d\n",
+                kRounds, kBusyRounds, kSizes[0], kSizes[0], kSizes[0]);
+    std::printf("goal for the posts from %d attendees on: median and 95th percentile <= %.1f, maximum <= %.1f; the "
+                "control within the same at every size\n",
+                kJudgedFrom, kGoal, kMaxGoal);
     bool met = true;
     for (int k = 0; k < 4 && kSizes[k] <= largest; ++k) {
         const int size = kSizes[k];
+        const bool judged = size >= kJudgedFrom;
         Meeting anchor(site, "room/nmeetings/mt" + std::to_string(size), 1 + k);
-        anchor.Start();
-        // The newcomers of the rounds fill each meeting to its size.
-        anchor.Grow(kSizes[0] - (kRounds + 1));
-        const double joining = grown.Grow(size - (kRounds + 1));
+        Meeting control(site, "room/nmeetings/mt" + std::to_string(size + 1), 40 + k);
+        // Each round a newcomer joins and an attendee leaves: the meetings
+        // of 100 hold one short of their size, or their size, through the
+        // rounds, and so does the grown meeting at 100. From 1,000 on it is
+        // grown to its size in ids, the newcomers of the rounds the last of
+        // them (a meeting takes 5,000 ids at most, those who left among them).
+        for (Meeting* meeting : {&anchor, &control}) {
+            meeting->Start();
+            meeting->Grow(kSizes[0] - 1);
+        }
+        const double joining =
+            size == kSizes[0] ? grown.Grow(size - 1) : grown.Grow(size - (kRounds + 1), true);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
+        std::fflush(stdout);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
-        std::vector<std::vector<double>> ours(kOperationCount), anchors(kOperationCount);
+        // ours: the grown meeting's figures, then the anchor's and the control's.
+        std::vector<std::vector<double>> figures[3];
+        for (auto& side : figures) side.resize(kOperationCount + 1);
+        Meeting* const meetings[3] = {&grown, &anchor, &control};
+        // The six orders of the three meetings in turn.
+        const auto orderOf = [](int round, int* order) {
+            for (int side = 0; side < 3; ++side) order[side] = side;
+            std::rotate(order, order + round % 3, order + 3);
+            if ((round / 3) % 2) std::swap(order[1], order[2]);
+        };
         for (int round = 0; round <= kRounds; ++round) {
+            int order[3];
+            orderOf(round, order);
             for (size_t k = 0; k < kOperationCount; ++k) {
                 const size_t op = (k + size_t(round)) % kOperationCount;
-                std::string list;
-                double mine = 0;
-                double theirs = 0;
+                double ms[3] = {0, 0, 0};
                 if (op == kPlainFile) {
                     // ngetattendees of the grown meeting beside a plain file of its bytes.
-                    mine = grown.Run(kListOp, list);
+                    std::string list;
+                    ms[0] = grown.Run(kListOp, list);
                     testsupport::WriteBytes(site.Path(plainFile), list);
-                    if (grown.Fetch(site.Url(plainFile), &theirs) != list) Fail("the plain file came back changed");
-                } else if (round % 2) {
-                    mine = grown.Run(op, list);
-                    theirs = anchor.Run(op, list);
+                    if (grown.Fetch(site.Url(plainFile), &ms[1]) != list) Fail("the plain file came back changed");
                 } else {
-                    theirs = anchor.Run(op, list);
-                    mine = grown.Run(op, list);
+                    for (const int side : order) {
+                        std::string list;
+                        ms[side] = meetings[side]->Run(op, list);
+                    }
                 }
-                if (round > 0) {  // round 0 warms up
-                    ours[op].push_back(mine);
-                    anchors[op].push_back(theirs);
-                }
+                if (round > 0)  // round 0 warms up
+                    for (int side = 0; side < 3; ++side) figures[side][op].push_back(ms[side]);
+            }
+            if (round % 30 == 0) {
+                std::printf("  (round %d of %d)\n", round, kRounds);
+                std::fflush(stdout);
             }
         }
-        std::vector<double> busy, busyAnchor;
-        for (int round = 0; round <= kRounds; ++round) {
-            double mine = 0, theirs = 0;
-            if (round % 2) {
-                mine = PostBesideLists(grown);
-                theirs = PostBesideLists(anchor);
-            } else {
-                theirs = PostBesideLists(anchor);
-                mine = PostBesideLists(grown);
-            }
-            if (round > 0) {
-                busy.push_back(mine);
-                busyAnchor.push_back(theirs);
-            }
+        for (int round = 0; round <= kBusyRounds; ++round) {
+            int order[3];
+            orderOf(round, order);
+            double ms[3] = {0, 0, 0};
+            for (const int side : order) ms[side] = PostBesideLists(*meetings[side]);
+            if (round > 0)
+                for (int side = 0; side < 3; ++side) figures[side][kOperationCount].push_back(ms[side]);
         }
-        for (size_t op = 0; op < kOperationCount; ++op)
-            met = PrintRow(kOperations[op].name, ours[op], anchors[op], kOperations[op].post) && met;
-        met = PrintRow("RaiseHand beside looping ngetattendees", busy, busyAnchor, true) && met;
+        for (size_t op = 0; op < kOperationCount; ++op) {
+            const bool plain = op == kPlainFile;
+            met = PrintRow(kOperations[op].name, figures[0][op], figures[1][op], plain ? nullptr : &figures[2][op],
+                           judged && kOperations[op].post) &&
+                  met;
+        }
+        met = PrintRow("RaiseHand beside looping ngetattendees", figures[0][kOperationCount],
+                       figures[1][kOperationCount], &figures[2][kOperationCount], judged) &&
+              met;
         std::fflush(stdout);
     }
-    std::printf("\nposts at every size within %.0fx of a meeting of %d (goal): %s\n", kGoal, kSizes[0],
-                met ? "met" : "not met");
+    std::printf("\nposts from %d attendees on within %.1f (median, p95) and %.1f (maximum) of a meeting of %d, and "
+                "the control within the same at every size (goal): %s\n",
+                kJudgedFrom, kGoal, kMaxGoal, kSizes[0], met ? "met" : "not met");
     Meeting attacked(site, "room/nmeetings/mt3", 100);
     Meeting anchor(site, "room/nmeetings/mt4", 5);
     const bool withstood = Attack(attacked, anchor);
-    std::printf("\nposts beside the attack within %.0fx of the same without it (goal): %s\n", kGoal,
+    std::printf("\nposts beside the attack within %.0fx of the same without it (goal): %s\n", kAttackGoal,
                 withstood ? "met" : "not met");
     curl_global_cleanup();
     return 0;

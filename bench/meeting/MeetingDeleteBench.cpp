@@ -1,11 +1,13 @@
 // Deleting a recording of 20,000 files from a test site (php -S with the real
-// scripts): the meeting's DeleteFromSite beside libcurl in this process issuing
-// the file service's rmdir rounds that remove the same tree on one connection
-// (the anchor), with rm -rf as the floor. Prints the median of interleaved
+// scripts): the meeting's DeleteFromSite beside libcurl in this process sending
+// the requests ours sent in a run of its own (the file service's rmdir rounds
+// that remove the same tree) on one connection (the anchor), with rm -rf as
+// the floor. Prints the median of interleaved
 // rounds of each (CurlAnchors.h) and ours / anchor (goal:
 // at most 1.2). Run under a display (xvfb-run): the meeting is a dialog.
 #include "SiteBenchStart.h"
 #include "CurlAnchors.h"
+#include "SiteReplay.h"
 #include "meeting/MeetingRoom.h"
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteConnection.h"
@@ -80,31 +82,33 @@ int main(int argc, char** argv)
     const std::string folder = site.Path(std::string(kRoom) + "/" + kFolder);
     const auto prepare = [&] { MakeRecording(folder); };
 
-    // The anchor issues the rmdir rounds that remove the folder in one curl
-    // process: as many as calling rmdir until "OK" takes on this tree.
-    const std::string rmdir = site.Url(std::string(kRoom) + "/" + site.StubName()) +
-                              "?s=nftp&cmd=rmdir&arg1=nmeetings%2Fmt3e8&arg2=500&id=host1";
-    // The code goes in the body, as the scripts take secrets.
-    const std::vector<std::string> login = {"-d", "code=code1"};
+    const auto deleteRecording = [&] {
+        auto meeting = new NMeetingInfoDlg(nullptr);
+        meeting->room = &room;
+        meeting->id = 1000;
+        meeting->status = MeetingRecorded;
+        meeting->SetFolderFromId();
+        const bool deleted = meeting->DeleteFromSite(nullptr, 0) && !fs::exists(folder);
+        meeting->Destroy();
+        return deleted;
+    };
+    // The anchor sends the requests that ours sent in a run of its own (the
+    // file service's rmdir rounds, 500 entries and each batch twice the last
+    // on a quick server) on one connection; the code goes in the body, as
+    // ours sends it.
     prepare();
-    const int rounds = bench::CountRmdirRounds(rmdir, login);
-    if (rounds < 1) return 1;
+    const size_t mark = site.HttpLog().size();
+    if (!deleteRecording()) {
+        std::fprintf(stderr, "DeleteFromSite failed\n");
+        return 1;
+    }
     bench::CurlRequests rmdirList;
-    for (int round = 0; round < rounds; ++round) rmdirList.Add(login, rmdir);
+    if (!bench::LoggedRequests(site, mark, kRoom, 1, rmdirList, {{"id", "host1"}, {"code", "code1"}})) return 1;
+    const size_t rounds = rmdirList.Count();
     const std::vector<bench::Side> sides = {
-        {"DeleteFromSite", [&] {
-             auto meeting = new NMeetingInfoDlg(nullptr);
-             meeting->room = &room;
-             meeting->id = 1000;
-             meeting->status = MeetingRecorded;
-             meeting->SetFolderFromId();
-             const bool deleted = meeting->DeleteFromSite(nullptr, 0) && !fs::exists(folder);
-             meeting->Destroy();
-             return deleted;
-         }, prepare},
-        {"curl, " + std::to_string(rounds) + " rmdir rounds, libcurl",
-         [&] { return rmdirList.Run(); }, prepare,
-         [&] { return rmdirList.Check(true) && !fs::exists(folder); }},
+        {"DeleteFromSite", deleteRecording, prepare},
+        {"libcurl, ours' " + std::to_string(rounds) + " requests", [&] { return rmdirList.Run(); }, prepare,
+         [&] { return rmdirList.Check() && !fs::exists(folder); }},
         {"rm -rf (floor)", [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; }, prepare},
     };
     const std::string title = "delete a recording of " + std::to_string(kFiles) + " files";

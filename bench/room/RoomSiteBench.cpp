@@ -1,10 +1,9 @@
 // The room's site work against a test site (php -S with the real scripts and
 // pyftpdlib on loopback), each beside an anchor on the same tree:
 //  - DeleteRoomSite of a room of 5,000 files in script mode, beside libcurl
-//    in this process issuing the rmdir rounds that remove the room folder
-//    through the site folder's file service, 500 entries each, the service's
-//    own batch (goal: at most 1.0); ours checks first that the folder is the
-//    room's and grows its batches on a quick server;
+//    in this process sending the requests ours sent in a run of its own (its
+//    check that the folder is the room's, then the file service's rmdir
+//    rounds, 500 entries and doubling) (goal: at most 1.0);
 //  - the same over FTP, beside a Python ftplib recursive delete on the same
 //    FTP server (goal: at most 1.3);
 //  - DeployScripts with force over FTP, beside libcurl in this process
@@ -15,6 +14,7 @@
 // display (xvfb-run) from the build's bin folder's parent or anywhere: it
 // works in the program folder the build makes (files/scripts, dravo.swf).
 #include "CurlAnchors.h"
+#include "SiteReplay.h"
 #include "meeting/MeetingHost.h"
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
@@ -150,22 +150,23 @@ int main(int argc, char** argv)
         };
     };
 
-    // The anchor issues the rmdir rounds that remove the room on one handle,
-    // keeping its connection where the server allows: as many as calling
-    // rmdir until "OK" takes on this tree. The code goes in the body, as the
-    // scripts take secrets.
-    const std::string rmdir = site.Url(site.StubName()) + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&arg2=500&id=" +
-                              kHostId;
-    const std::vector<std::string> login = {"-d", std::string("code=") + kHostCode};
-    MakeRoom(site);
-    const int rmdirRounds = bench::CountRmdirRounds(rmdir, login);
-    if (rmdirRounds < 1) return 1;
+    // The anchor sends the requests that ours sent in a run of its own (the
+    // check that the folder is the room's, then the rmdir rounds, each batch
+    // twice the last on a quick server) on one handle, keeping its connection
+    // where the server allows; the id and code go in the body, as ours sends them.
+    prepareRoom(false)();
+    const size_t mark = site.HttpLog().size();
+    if (!deleter->DeleteRoomSite() || !gone()) {
+        std::fprintf(stderr, "DeleteRoomSite failed\n");
+        return 1;
+    }
     bench::CurlRequests rmdirList;
-    for (int round = 0; round < rmdirRounds; ++round) rmdirList.Add(login, rmdir);
+    if (!bench::LoggedRequests(site, mark, kRoom, 2, rmdirList, {{"id", kHostId}, {"code", kHostCode}})) return 1;
+    const size_t rmdirRounds = rmdirList.Count();
     const std::vector<bench::Side> scriptSides = {
         {"DeleteRoomSite (script mode)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(false)},
-        {"curl, " + std::to_string(rmdirRounds) + " rmdir rounds, libcurl",
-         [&] { return rmdirList.Run(); }, prepare, [&] { return rmdirList.Check(true) && gone(); }},
+        {"libcurl, ours' " + std::to_string(rmdirRounds) + " requests",
+         [&] { return rmdirList.Run(); }, prepare, [&] { return rmdirList.Check() && gone(); }},
     };
     bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides), {1.0});
 

@@ -790,7 +790,13 @@ bool UrlTransfer::Perform(const Request& request)
     if (headerList)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
 
-    lastCode_ = stopHandle_ < 0 ? curl_easy_perform(h) : PerformUntilStopped(h);
+    // libcurl opens a passive FTP data connection only at its turn after the
+    // reply that names the port, and sets no timer for that turn: waiting on
+    // the control connection alone, a transfer would stand still for the
+    // whole wait (a second in curl_easy_perform) whenever the reply came
+    // apart from the turn. FTP transfers take their turns at most
+    // kFtpTurnMs apart.
+    lastCode_ = stopHandle_ < 0 && http ? curl_easy_perform(h) : PerformUntilStopped(h, http ? 1000 : kFtpTurnMs);
     prefault_.reset();
     EndSinkWrites();
     curl_slist_free_all(headerList);
@@ -819,7 +825,7 @@ bool UrlTransfer::PauseUnlessStopped(int milliseconds) const
     }
 }
 
-CURLcode UrlTransfer::PerformUntilStopped(CURL* handle)
+CURLcode UrlTransfer::PerformUntilStopped(CURL* handle, int mostWaitMs)
 {
     if (!multi_)
         multi_ = curl_multi_init();
@@ -844,7 +850,7 @@ CURLcode UrlTransfer::PerformUntilStopped(CURL* handle)
             break;
         curl_waitfd stop{stopHandle_, CURL_WAIT_POLLIN, 0};
         // libcurl shortens the wait to its own next deadline.
-        if (curl_multi_poll(multi_, &stop, 1, 1000, nullptr) != CURLM_OK) {
+        if (curl_multi_poll(multi_, &stop, stopHandle_ < 0 ? 0 : 1, mostWaitMs, nullptr) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }

@@ -188,9 +188,12 @@ private:
     bool Run(const Request& request, bool askResume);
     bool Perform(const Request& request);
     bool PerformFromSource(const Request& request);
-    // Runs the prepared handle to its end, or until the stop handle polls
-    // readable; libcurl's result.
-    CURLcode PerformUntilStopped(CURL* handle);
+    // Runs the prepared handle to its end, or until the stop handle (if any)
+    // polls readable, waiting at most mostWaitMs between libcurl's turns;
+    // libcurl's result.
+    CURLcode PerformUntilStopped(CURL* handle, int mostWaitMs);
+    // The longest wait between libcurl's turns in an FTP transfer (Perform).
+    static constexpr int kFtpTurnMs = 5;
     long long AnnouncedLength() const;
     bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
     bool CheckResult(const wxString& url);

@@ -4,7 +4,6 @@
 
 #include "meeting/MeetingHost.h"
 #include "meeting/NMeetingInfoDlg.h"
-#include "meeting/SizeCountWalker.h"
 #include "net/SiteDeleter.h"
 #include "net/SitePrompts.h"
 #include "room/RoomSiteRules.h"
@@ -13,7 +12,9 @@
 #include "util/TextUtil.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <wx/intl.h>
 
 bool NRoomDlg::IsOwnSiteFolder()
@@ -53,24 +54,41 @@ bool NRoomDlg::DeleteRoomSite()
     return DeleteRoomFolderByScript();
 }
 
-bool NRoomDlg::DeleteRoomFolderByFtp()
-{
-    int entries = 0;
+namespace {
+
+// The display of a deletion whose number of entries is not known before: the
+// deleter counts each entry it removes against a range it never reaches, and
+// after n entries the display stands at n / (n + kEntriesAtHalf) of its own
+// range (a half after kEntriesAtHalf entries), never at its end. Counting
+// the entries first would list every folder once more before anything goes.
+class OpenEndedProgress : public SiteProgress {
+public:
+    static constexpr int kRange = 100;
+    static constexpr int kEntriesAtHalf = 500;
+
+    explicit OpenEndedProgress(std::unique_ptr<SiteProgress> display) : display_(std::move(display)) {}
+    int GetRange() const override { return std::numeric_limits<int>::max(); }
+    bool Update(int value, const wxString& message) override
     {
-        std::unique_ptr<SiteProgress> counting =
-            GetSitePrompts().OpenProgress(_("Progress"), _("Calculating sizes..."), 10);
-        if (!ShowProgress(counting.get(), 1)) return false;
-        SizeCountWalker counter(true);
-        if (!counter.WalkScriptFolder(site, "./", true)) return false;
-        if (!ShowProgress(counting.get(), 2)) return false;
-        entries = counter.GetCount();
+        if (!display_) return true;
+        const long long entries = std::max(0, value);
+        return display_->Update(int(kRange * entries / (entries + kEntriesAtHalf)), message);
     }
 
+private:
+    std::unique_ptr<SiteProgress> display_;
+};
+
+}  // namespace
+
+bool NRoomDlg::DeleteRoomFolderByFtp()
+{
     // The blanks widen the dialog for longer names.
-    std::unique_ptr<SiteProgress> progress = GetSitePrompts().OpenProgress(
-        _("Progress"), wxString::Format(_("Deleting '%s'..."), roomname) + wxString(' ', 20), entries + 3);
+    OpenEndedProgress progress(GetSitePrompts().OpenProgress(
+        _("Progress"), wxString::Format(_("Deleting '%s'..."), roomname) + wxString(' ', 20),
+        OpenEndedProgress::kRange));
     int counter = 0;
-    SiteDeleter deleter(progress.get(), &counter);
+    SiteDeleter deleter(&progress, &counter);
     return deleter.WalkFtpFolder(site, FTPFolder, true);
 }
 

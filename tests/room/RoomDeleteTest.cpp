@@ -115,13 +115,13 @@ TEST_P(RoomDeletionInMode, TheRoomFolderGoesItsNeighboursStay)
     ASSERT_FALSE(prompts.openings.empty());
     EXPECT_EQ(prompts.openings.back(), "Progress: Deleting 'Board'..." + std::string(20, ' '));
     const std::string requests = site.HttpLog().substr(logMark);
+    // No walk sizes the room folder first: over FTP the deletion's walk lists
+    // each folder once, in script mode the site folder's file service
+    // removes it whole.
+    EXPECT_EQ(std::count(prompts.openings.begin(), prompts.openings.end(), "Progress: Calculating sizes..."), 0);
     if (ftp) {
-        ASSERT_GE(prompts.openings.size(), 2u);
-        EXPECT_EQ(prompts.openings[prompts.openings.size() - 2], "Progress: Calculating sizes...");
+        EXPECT_EQ(requests.find("cmd=listdir"), std::string::npos) << requests;
     } else {
-        // No walk sizes or empties the room folder: the site folder's file
-        // service removes it whole.
-        EXPECT_EQ(std::count(prompts.openings.begin(), prompts.openings.end(), "Progress: Calculating sizes..."), 0);
         EXPECT_EQ(requests.find("arg1=.&"), std::string::npos) << requests;
         EXPECT_EQ(requests.find("arg1=.%2F&"), std::string::npos) << requests;
         EXPECT_NE(requests.find("/" + site.StubName() + "?s=nftp&cmd=rmdir&arg1=" + kRoom + "&"), std::string::npos)
@@ -129,8 +129,7 @@ TEST_P(RoomDeletionInMode, TheRoomFolderGoesItsNeighboursStay)
     }
 }
 
-// Cancel in the counting dialog (FTP mode) or in the deletion's display, at
-// its first step or later: false, nothing shown, the meetings gone (they go
+// Cancel in the deletion's display, at its first step or later: false, nothing shown, the meetings gone (they go
 // first), the room folder there. Script mode removes the folder in batches of
 // 500 entries, so its room holds more: Cancel after the first batch finds the
 // folder half emptied but there.
@@ -141,8 +140,8 @@ TEST_P(RoomDeletionInMode, CancelInEitherDialog)
         const char* dialog;
         int after;
         bool ftp;
-    } cases[] = {{"Calculating sizes", 0, true}, {"Calculating sizes", 1, true}, {"Deleting 'Board'", 1, true},
-                 {"Deleting 'Board'", 0, false}, {"Deleting 'Board'", 1, false}};
+    } cases[] = {{"Deleting 'Board'", 0, true}, {"Deleting 'Board'", 1, true}, {"Deleting 'Board'", 0, false},
+                 {"Deleting 'Board'", 1, false}};
     for (const Case& c : cases) {
         if (c.ftp != ftp) continue;
         SCOPED_TRACE(std::string(c.dialog) + " after " + std::to_string(c.after));
@@ -158,7 +157,7 @@ TEST_P(RoomDeletionInMode, CancelInEitherDialog)
         EXPECT_FALSE(room->DeleteRoomSite());
         EXPECT_TRUE(errors.errors.empty()) << "Cancel shows nothing";
         EXPECT_TRUE(fs::exists(RoomPath(std::string("nh") + kHostId + ".php"))) << "the room folder stays";
-        EXPECT_FALSE(fs::exists(RoomPath("nmeetings/mt3e8"))) << "meetings go before the counting";
+        EXPECT_FALSE(fs::exists(RoomPath("nmeetings/mt3e8"))) << "the meetings go first";
         if (!ftp) {
             EXPECT_EQ(fs::exists(RoomPath("nmeetingroom.xml")), c.after == 0) << "a batch goes before the Cancel";
             EXPECT_EQ(Narrow(room->site.GetSiteUrl()), Narrow(room->RoomURL) + "/") << "the connection is back";
