@@ -217,7 +217,7 @@ TEST_F(RoomHostFile, EmptyPathMeansTheHostFileNameAndFailuresAreLogged)
     EXPECT_FALSE(room->SendHostFile(wxString())) << "the room folder holds no host file that authorises it";
     EXPECT_NE(log.Text().find("Couldn't send file nh4711.php"), std::string::npos) << log.Text();
     EXPECT_TRUE(errors.errors.empty()) << "only logged";
-    EXPECT_FALSE(FileExists(RoomPath("nh4711.php")));
+    EXPECT_FALSE(FileExists(KeyedFile(RoomPath(""), "nh4711.php")));
 }
 
 // The files deployment must leave in the version folder: every file of

@@ -166,7 +166,7 @@ TEST_F(RoomPublish, CreatedAndUpdatedRoomHoldsEveryFileInBothModes)
         CreateRoom();
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
 
-        EXPECT_EQ(ReadBytes(RoomPath("nh4711.php")), Narrow(roomrules::HostFileText(kHostCode)));
+        EXPECT_EQ(ReadBytes(KeyedFile(RoomPath(""), "nh4711.php")), Narrow(roomrules::HostFileText(kHostCode)));
         EXPECT_EQ(ReadBytes(RoomPath("dravo.html")),
                   Narrow(FillViewPage(Wide(ReadBytes(SourceDir() + "/files/room/dravo.html")))));
         for (const char* script : {"nscript20310.php", "nlogin.php", "ngetversion.php"})
@@ -733,12 +733,12 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
         << "the attendees of a running meeting keep their folder";
 
     // The password file leads to the new folder, which holds the recording.
-    const std::string file = ReadBytes(oldFolder + Narrow(GetPasswordFileName("Sesame-42")));
+    const std::string file = ReadBytes(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42"))));
     std::smatch lines;
     ASSERT_TRUE(std::regex_search(file, lines, std::regex("\ndir=(evt_[0-9a-f]{32})\nsalt=([0-9a-f]{32})\n"))) << file;
     const std::string moved = lines[1];
     EXPECT_FALSE(fs::exists(oldFolder + Narrow(GetOldPasswordFileName("Sesame-42"))));
-    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "the room's permission";
+    EXPECT_EQ(ModeOf(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42")))), 0775) << "the room's permission";
     EXPECT_FALSE(fs::exists(oldFolder + legacy));
     EXPECT_FALSE(fs::exists(oldFolder + before));
     EXPECT_EQ(ReadBytes(oldFolder + moved + "/nevents.xml").find("kept &amp; &lt;read&gt;") != std::string::npos,
@@ -749,10 +749,10 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     old->AssignPassword("Sesame-42");
     ASSERT_TRUE(old->FindEventFolder());
     EXPECT_EQ(Narrow(old->GetEventFolder()), moved);
-    const std::string renewed = ReadBytes(oldFolder + Narrow(GetPasswordFileName("Sesame-42")));
+    const std::string renewed = ReadBytes(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42"))));
     EXPECT_NE(renewed.find("\ndir=" + moved + "\n"), std::string::npos) << renewed;
     EXPECT_EQ(renewed.find("\nsalt=" + lines[2].str() + "\n"), std::string::npos) << renewed;
-    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "kept";
+    EXPECT_EQ(ModeOf(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42")))), 0775) << "kept";
     // It plays the recording...
     old->events.clear();
     ASSERT_TRUE(old->LoadEvents());
@@ -762,7 +762,7 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     EXPECT_EQ(Narrow(chat->text), "kept & <read>");
     // ...and runs the meeting there: an attendee gives the password and joins.
     ASSERT_TRUE(old->SetHost("42"));
-    EXPECT_NE(ReadBytes(oldFolder + "nmhost.php").find("$eventFolder='" + moved + "'"), std::string::npos);
+    EXPECT_NE(ReadBytes(KeyedFile(oldFolder, "nmhost.php")).find("$eventFolder='" + moved + "'"), std::string::npos);
     const std::string stub = site.Url(oldUrl + site.StubName());
     EXPECT_EQ(Request(stub + "?s=npassword", {"--data-urlencode", "password=Sesame-42"}).body, "OK\n" + moved);
     EXPECT_EQ(Request(stub + "?s=npostevent&evtdir=" + moved + "&type=AddAttendee&from=77&id=1",
@@ -773,7 +773,7 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     answersAsMissing(oldUrl, legacy);
 
     // The running meeting ends: the next update moves its folder too.
-    fs::remove(liveFolder + "nmhost.php");
+    fs::remove(KeyedFile(liveFolder, "nmhost.php"));
     ASSERT_TRUE(room->UpdateRoom(0x01));
     answersAsMissing(liveUrl, running);
     live->AssignPassword("Running-1");
@@ -808,7 +808,7 @@ TEST_P(OlderPasswordFolders, OneOfTheRequestsSideBySideMovesTheFolder)
         SCOPED_TRACE(round);
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename().string().rfind("evt", 0) == 0) fs::remove_all(entry.path());
-        fs::remove(folder + Narrow(GetPasswordFileName("Sesame-42")));
+        fs::remove(KeyedFile(folder, Narrow(GetPasswordFileName("Sesame-42"))));
         if (ran) {
             fs::create_directories(folder + legacy);
             ASSERT_TRUE(WriteBytes(folder + legacy + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
@@ -832,7 +832,7 @@ TEST_P(OlderPasswordFolders, OneOfTheRequestsSideBySideMovesTheFolder)
         EXPECT_TRUE(std::regex_match(moved, std::regex("evt_[0-9a-f]{32}"))) << moved;
         EXPECT_EQ(fs::exists(folder + moved + "/nevents.xml"), ran);
         for (size_t i = 0; i < replies.size(); ++i) EXPECT_EQ(replies[i], i % 4 == 3 ? "OK" : "OK\n" + moved) << i;
-        EXPECT_NE(ReadBytes(folder + Narrow(GetPasswordFileName("Sesame-42"))).find("\ndir=" + moved + "\n"),
+        EXPECT_NE(ReadBytes(KeyedFile(folder, Narrow(GetPasswordFileName("Sesame-42")))).find("\ndir=" + moved + "\n"),
                   std::string::npos);
         EXPECT_FALSE(fs::exists(folder + Narrow(GetOldPasswordFileName("Sesame-42"))));
     }
