@@ -359,8 +359,12 @@ TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
     // with 405, and on its own a path with a NUL byte with 400 where a file
     // is and 404 where none is.
     const std::string meeting = std::string(kMeeting) + "/";
-    for (const auto& [file, none] : {std::pair<std::string, std::string>{"room/nhhost1.php", "room/nhhost9.php"},
-                                     {meeting + "pas3350.php", meeting + "pas3359.php"}})
+    // The host file under its random name, as someone who learnt it would ask.
+    const std::string hostFile = "room/" + fs::path(KeyedFile(site.Path("room"), "nhhost1.php")).filename().string();
+    ASSERT_NE(std::string::npos, hostFile.find('~'));
+    for (const auto& [file, none] :
+         {std::pair<std::string, std::string>{hostFile, "room/nhhost1~" + std::string(32, 'f') + ".php"},
+          {meeting + "pas3350.php", meeting + "pas3359.php"}})
         for (const char* tail : {"", "%00", "%00.txt", "/x"})
             for (const char* how : {"-i", "-I", "-iXPUT", "-iXDELETE", "-iXPATCH"}) {
                 SCOPED_TRACE(file + tail + " " + how);
@@ -438,9 +442,17 @@ std::vector<Neighbourhood> Neighbourhoods()
     return {four, six};
 }
 
+// Ten /64s of one /56: a co-tenant's addresses.
+std::vector<std::string> CoTenant6()
+{
+    std::vector<std::string> addresses;
+    for (int net64 = 0; net64 < 10; ++net64) addresses.push_back(Neighbour6(7, net64));
+    return addresses;
+}
+
 std::vector<std::string> NeighbourhoodAddresses()
 {
-    std::vector<std::string> addresses = {kHost6, kNewcomer6};
+    std::vector<std::string> addresses = {kHost6, kNewcomer6, Neighbour6(7, 8), Neighbour6(7, 9)};
     const std::vector<std::string> six = Neighbourhoods()[1].neighbours;
     addresses.insert(addresses.end(), six.begin(), six.end());
     return addresses;
@@ -810,6 +822,31 @@ TEST_P(KeptFileNameTest, NoRequestTellsAKeptFileFromAMissingName)
         }
 }
 
+TEST_P(NeighbourGuessingTest, ACoTenantsProofsLiftNothingForTheOwnersCodeAtTheSlash56)
+{
+    // The site owner's host file lies in the site folder; a co-tenant, host
+    // of roomb, proves ten /64s of one /56 with his own code and guesses the
+    // owner's code through the site folder's stub, ten times from each: the
+    // /56 gets its 80 guesses, no more.
+    ASSERT_TRUE(site.WriteHostFile("", "owner", "codeo"));
+    ASSERT_TRUE(site.MakeRoomFolder("roomb", "guest", "codeb"));
+    ASSERT_TRUE(site.WriteStub("roomb"));
+    for (const std::string& address : CoTenant6())
+        ASSERT_EQ("OK", Request(UrlFor("roomb/" + site.StubName() + "?s=nftp&cmd=login", address),
+                                {"--interface", address, "--data-urlencode", "id=guest", "--data-urlencode",
+                                 "code=codeb"})
+                            .body);
+    int checked = 0;
+    for (const std::string& address : CoTenant6()) {
+        for (int i = 0; i < 10; ++i)
+            checked += Request(UrlFor(site.StubName() + "?s=nftp&cmd=iswritable&arg1=roomb", address),
+                               {"--interface", address, "--data-urlencode", "id=owner", "--data-urlencode",
+                                "code=guess" + std::to_string(i)})
+                           .body == "ERROR: not authorized";
+    }
+    EXPECT_EQ(80, checked);
+}
+
 // A site as scripts/prepare-site writes it, under Apache with Debian's
 // configuration; parameter: what the host allows in ".htaccess".
 class PreparedSiteTest : public ::testing::TestWithParam<const char*> {
@@ -828,17 +865,23 @@ protected:
     {
         return Request(server.Url(folder + "nscript20310.php?" + query)).body;
     }
-    // A folder's host file answers exactly as a missing file there does.
+    // A folder's host file, under its random name, answers exactly as a
+    // missing file of a name as long there does; so does its earlier name.
     void ExpectHostFileAnswersAsMissing(const std::string& folder) const
     {
-        for (const char* tail : {"", "%00", "/x"}) {
-            SCOPED_TRACE(tail);
-            const std::string missing = Answer(server.Url(folder + "nhnobody.php" + tail));
-            EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
-            EXPECT_EQ(std::regex_replace(missing, std::regex("nhnobody"), "nhhost1"),
-                      Answer(server.Url(folder + "nhhost1.php" + tail)));
-            EXPECT_EQ(std::string::npos, missing.find("code")) << missing;
-        }
+        const std::string name = fs::path(KeyedFile(root + "/" + folder, "nhhost1.php")).filename().string();
+        ASSERT_NE(std::string::npos, name.find('~')) << name;
+        const std::string none = "nhhost1~" + std::string(32, 'f') + ".php";
+        for (const auto& [file, missingFile] : {std::pair<std::string, std::string>{name, none},
+                                                {"nhhost1.php", "nhhost9.php"}})
+            for (const char* tail : {"", "%00", "/x"}) {
+                SCOPED_TRACE(file + tail);
+                const std::string missing = Answer(server.Url(folder + missingFile + tail));
+                EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
+                EXPECT_EQ(std::regex_replace(missing, std::regex(missingFile), file),
+                          Answer(server.Url(folder + file + tail)));
+                EXPECT_EQ(std::string::npos, missing.find("code")) << missing;
+            }
     }
 
     TempDir dir;

@@ -337,6 +337,36 @@ TEST_F(RoomPublish, OnlyAnFtpUpdateOfAnOlderSiteRemovesTheRoomsOwnScripts)
     }
 }
 
+TEST_F(RoomPublish, AnUpdateLeavesTheLoginOneHostFileUnderARandomName)
+{
+    // A room of an earlier version: its host file under the earlier name,
+    // beside a random-named one of the login left by two writers.
+    StartSite(TestSiteOptions());
+    for (bool ftp : {true, false}) {
+        SCOPED_TRACE(ftp ? "FTP mode" : "script mode");
+        UseMode(ftp);
+        ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
+        ASSERT_TRUE(WriteBytes(RoomPath("nh4711~0123456789abcdef0123456789abcdef.php"),
+                               Narrow(roomrules::HostFileText("old code"))));
+        const size_t mark = site.FtpLog().size();
+        ErrorCapture errors;
+        ASSERT_TRUE(room->CreateRoomFolder(false));
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
+        std::vector<std::string> hostFiles;
+        for (const auto& entry : fs::directory_iterator(RoomPath("")))
+            if (entry.path().filename().string().rfind("nh4711", 0) == 0)
+                hostFiles.push_back(entry.path().filename().string());
+        ASSERT_EQ(hostFiles.size(), 1u);
+        EXPECT_TRUE(std::regex_match(hostFiles[0], std::regex("nh4711~[0-9a-f]{32}\\.php"))) << hostFiles[0];
+        EXPECT_EQ(ReadBytes(RoomPath(hostFiles[0])), Narrow(roomrules::HostFileText(kHostCode)));
+        // The program names no host file by the earlier name over FTP.
+        const std::string log = Since(site.FtpLog(), mark);
+        EXPECT_FALSE(FtpLogHas(log, "STOR", "/room1/nh4711.php")) << log;
+        EXPECT_EQ(ftp, FtpLogHas(log, "STOR", "/room1/" + hostFiles[0])) << log;
+        fs::remove_all(RoomPath(""));
+    }
+}
+
 TEST_F(RoomPublish, ARoomWithoutHostIdAndCodeGetsRandomDigitsAndItsHostFile)
 {
     StartIn(true);
@@ -348,7 +378,7 @@ TEST_F(RoomPublish, ARoomWithoutHostIdAndCodeGetsRandomDigitsAndItsHostFile)
     const std::regex digits("[0-9]{2,10}");
     EXPECT_TRUE(std::regex_match(Narrow(room->HostID), digits)) << Narrow(room->HostID);
     EXPECT_TRUE(std::regex_match(Narrow(room->HostCode), digits)) << Narrow(room->HostCode);
-    EXPECT_EQ(ReadBytes(RoomPath("nh" + Narrow(room->HostID) + ".php")),
+    EXPECT_EQ(ReadBytes(KeyedFile(RoomPath(""), "nh" + Narrow(room->HostID) + ".php")),
               Narrow(roomrules::HostFileText(room->HostCode)));
     // The site took the new id and code: nnewroom wrote the room's scripts.
     EXPECT_TRUE(fs::is_regular_file(RoomPath("nlogin.php")));
