@@ -231,7 +231,7 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
         // The site's refusal names its cause, as on every other request; a
         // missing host file is refused alike (the site never tells which).
         {"host file missing in script mode",
-         [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(s.Path("room1/nh4711.php").c_str()), 0); },
+         [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(testsupport::KeyedFile(s.Path("room1"), "nh4711.php").c_str()), 0); },
          {}, {"The meeting scripts on the site '"}, false},
         {"room code changed on the site",
          [](testsupport::TestSite& s) { ASSERT_TRUE(s.WriteHostFile("room1", "4711", "55555")); },
@@ -371,7 +371,7 @@ TEST_F(MainFrmRoomsTest, DeletingTheWebsiteRemovesTheEntryOnlyWhenTheFolderWent)
         ASSERT_TRUE(frame->GetRoom(-1)->entered);
         if (!c.ownFolder) {
             std::filesystem::remove(site.Path("room1/nmeetingroom.xml"));
-            std::filesystem::remove(site.Path("room1/nh4711.php"));
+            std::filesystem::remove(testsupport::KeyedFile(site.Path("room1"), "nh4711.php"));
         }
         {
             testsupport::ErrorCapture errors;
