@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 #include <wx/listctrl.h>
-#include <wx/timer.h>
 
 namespace roomtest {
 namespace {
