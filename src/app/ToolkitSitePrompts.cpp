@@ -1,40 +1,31 @@
 #include "app/ToolkitSitePrompts.h"
 
+#include "util/PromptParent.h"
+#include "util/WindowThreadBusy.h"
+
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include <wx/control.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/progdlg.h>
 
 namespace {
-
-// The progress dialogs open now, the newest last: a question asked during a
-// site operation belongs on top of its progress, not behind it.
-std::vector<wxWindow*>& OpenProgressDialogs()
-{
-    static std::vector<wxWindow*> dialogs;
-    return dialogs;
-}
 
 class DialogProgress : public SiteProgress {
 public:
     // Messages name rooms, meetings and files as the user wrote them: an '&'
     // in them is a character, not the toolkit's mnemonic marker.
+    // The dialog has an owner (the main window) so that the window manager
+    // does not keep it above every window of the program.
     DialogProgress(const wxString& title, const wxString& message, int range)
-        : dialog_(title, wxControl::EscapeMnemonics(message), range, nullptr,
+        : dialog_(title, wxControl::EscapeMnemonics(message), range, OperationDisplayOwner(),
                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE)
     {
         // The toolkit keeps its progress dialogs from parenting others; the
         // questions of the operation they show must sit on them.
         dialog_.SetExtraStyle(dialog_.GetExtraStyle() & ~wxWS_EX_TRANSIENT);
-        OpenProgressDialogs().push_back(&dialog_);
-    }
-    ~DialogProgress() override
-    {
-        auto& open = OpenProgressDialogs();
-        open.erase(std::remove(open.begin(), open.end(), &dialog_), open.end());
     }
     int GetRange() const override { return dialog_.GetRange(); }
     bool Update(int value, const wxString& message) override
@@ -59,7 +50,11 @@ private:
     // during which no finished transfer makes room for the next.
     static constexpr std::chrono::milliseconds kRedrawStep{100};
 
+    // The operation holds the window's thread from its first request to its
+    // last: nothing queued meanwhile, nor a timer, runs between two of them.
+    WindowThreadBusy busy_;
     wxProgressDialog dialog_;
+    OperationDisplayMark mark_{&dialog_};
     std::chrono::steady_clock::time_point lastUpdate_;
     bool updated_ = false;
 };
@@ -68,9 +63,10 @@ private:
 
 bool ToolkitSitePrompts::AskYesNo(const wxString& question, const wxString& caption)
 {
-    const auto& open = OpenProgressDialogs();
-    wxWindow* parent = open.empty() ? nullptr : open.back();
-    return wxMessageBox(question, caption, wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP, parent) == wxYES;
+    // The toolkit's own box, not the desktop's: over a progress display the
+    // desktop's message box is shown and focused but gets no keys under GTK.
+    wxGenericMessageDialog box(PromptParent(nullptr), question, caption, wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP);
+    return box.ShowModal() == wxID_YES;
 }
 
 std::unique_ptr<SiteProgress> ToolkitSitePrompts::OpenProgress(const wxString& title, const wxString& message,

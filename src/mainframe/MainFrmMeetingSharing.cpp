@@ -33,6 +33,7 @@
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
+#include "util/WindowThreadBusy.h"
 
 using namespace mainframe_ids;
 
@@ -42,6 +43,16 @@ namespace {
 bool SendToAll(MeetingEvent&& event)
 {
     return event.Send(wxString(), wxString(), wxString());
+}
+
+// The sharing frame ends on the notice the control update queued to it and
+// queues its own "closed" to the main window: both are handled before the
+// next mode starts, and nothing else that waits.
+void RunSharingEndNotices(NMainFrm& frame)
+{
+    if (NSharedFrm* sharing = frame.GetHostShareFrame()) RunQueuedEvents(*sharing->GetEventHandler());
+    RunQueuedEvents(*frame.GetEventHandler());
+    LetWindowsPaint();
 }
 
 wxString NameOf(const wxString& path)
@@ -62,7 +73,7 @@ void NMainFrm::SetSharingMode(int mode, bool)
     auto stopScreen = [this]() {
         ShareScreen(false);
         UpdateControls();
-        wxTheApp->Yield(true);
+        RunSharingEndNotices(*this);
     };
     switch (mode) {
     case 0:
@@ -114,7 +125,7 @@ void NMainFrm::EnterPresentationMode()
     } else if (sharingMode == 3) {
         ShareScreen(false);
         UpdateControls();
-        wxTheApp->Yield(true);
+        RunSharingEndNotices(*this);
         ShowMeetingViewer();
     }
     sharingMode = 1;
@@ -285,7 +296,7 @@ void NMainFrm::SendScreenshot()
     }
     const wxString bmp = wxString::Format("%s%u.bmp", GetTempFolder(), SecureRandomBelow(1000000000u));
     Hide();
-    wxTheApp->Yield(true);
+    LetWindowsPaint();
     if (viewer)
         ActivateWindow(viewer);
     PlaySoundFile("res/camera_click.wav");

@@ -20,6 +20,7 @@
 #include "util/Log.h"
 #include "net/WebLinks.h"
 #include "util/MessageBox.h"
+#include "util/WindowThreadBusy.h"
 
 using namespace mainframe_ids;
 
@@ -128,7 +129,7 @@ void NMainFrm::OfferFirstRoom(const DeploymentSwitches& config)
     }
     if (!CreateRoom())
         return;
-    wxTheApp->Yield(true);
+    LetWindowsPaint();
     NRoomDlg* room = GetRoom(-1);
     if (!room || !room->meetings.empty())
         return;

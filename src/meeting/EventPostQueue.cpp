@@ -3,7 +3,7 @@
 #include "net/SiteFailure.h"
 #include "net/TransferProgress.h"
 #include "net/UrlTransfer.h"
-#include "net/WindowThreadBusy.h"
+#include "util/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 

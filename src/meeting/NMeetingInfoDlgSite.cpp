@@ -7,7 +7,7 @@
 #include "net/SiteConnection.h"
 #include "net/SitePrompts.h"
 #include "platform/SecureRandom.h"
-#include "util/EventPause.h"
+#include "util/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/TextUtil.h"
 
@@ -117,7 +117,7 @@ bool NMeetingInfoDlg::RemoveEventFolders(SiteProgress* display, int firstStep, b
         if (!site.RmDir(base + name, false)) return false;
     }
     // Gives the site's scripts of a meeting that just ended a moment to finish.
-    if (settle) PauseWithEvents(1000);
+    if (settle) PauseWithWindowsPainted(1000);
     if (!ShowProgress(display, step)) return false;
     return site.RmDir(folder_ + "/" + eventFolder, false);
 }

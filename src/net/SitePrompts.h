@@ -27,7 +27,9 @@ public:
     // Asks the question with Yes and No under the caption; true for Yes. GUI thread only.
     virtual bool AskYesNo(const wxString& question, const wxString& caption) = 0;
     // Opens a cancellable progress display, modal to the application and hidden
-    // once it reaches its range; the caller owns it. GUI thread only.
+    // once it reaches its range; the caller owns it. While it lives, nothing
+    // queued runs on the window's thread (see WindowThreadBusy), and the
+    // questions, logins and reports that open sit on it. GUI thread only.
     virtual std::unique_ptr<SiteProgress> OpenProgress(const wxString& title, const wxString& message,
                                                        int range) = 0;
 };

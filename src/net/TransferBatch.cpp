@@ -3,7 +3,7 @@
 #include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
 #include "net/UrlTransfer.h"
-#include "net/WindowThreadBusy.h"
+#include "util/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/PartFile.h"
 
@@ -53,6 +53,18 @@ struct TransferBatch::Slot {
     std::string reply;               // an upload's reply
     curl_mime* form = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
+
+    // Whether an upload's whole body has left: its script may be writing the
+    // file now. One cut before that never writes it, as the site's scripts
+    // refuse a partial upload.
+    bool BodySent() const
+    {
+        curl_off_t sent = 0;
+        curl_off_t total = -1;
+        curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &sent);
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &total);
+        return total >= 0 && sent >= total;
+    }
 
     ~Slot()
     {
@@ -325,7 +337,7 @@ private:
             }
             if (work_.IsStopping()) {
                 for (Slot& slot : slots_) {
-                    if (!slot.busy || slot.job.item->upload) continue;  // an upload is waited for
+                    if (!slot.busy || (slot.job.item->upload && slot.BodySent())) continue;
                     curl_multi_remove_handle(multi_, slot.handle);
                     slot.part.reset();
                     slot.busy = false;
@@ -641,10 +653,11 @@ TransferBatch::Outcome TransferBatch::Run(const std::function<bool(bool finished
             lastCall = std::chrono::steady_clock::now();
         }
     }
-    // After Cancel a download ends at once, but an upload whose body may
-    // already be with the server is waited for: its script would otherwise
-    // still write the file after the caller removed what the batch filled.
-    // Whatever arrives meanwhile is dropped, under its hidden name.
+    // After Cancel a download ends at once, and so does an upload whose body
+    // is still on its way, however slow the link; one whose whole body is
+    // with the server is waited for: its script would otherwise still write
+    // the file after the caller removed what the batch filled. Whatever
+    // arrives meanwhile is dropped, under its hidden name.
     Shutdown(cancelled || broken);
     items_.clear();
     if (cancelled) return kCancelled;

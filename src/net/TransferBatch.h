@@ -121,8 +121,8 @@ private:
     // A new transfer at the end of the list, handed to the threads once they run.
     void Add(const UrlTransfer& client, const wxString& url, const wxString& shown, const wxString& localPath,
              bool upload, bool missingIsFine);
-    // Ends the transfers still running (with stop: downloads at once, uploads
-    // waited for) and the threads.
+    // Ends the transfers still running (with stop: downloads and uploads whose
+    // body is still on its way at once, the others waited for) and the threads.
     void Shutdown(bool stop);
     // On the calling thread: false when the transfer failed (errorText_ says why).
     bool Accept(Result& result);

@@ -5,7 +5,7 @@
 #include "net/ConnectionTrace.h"
 #include "net/FtpListParser.h"
 #include "net/SitePrompts.h"
-#include "net/WindowThreadBusy.h"
+#include "util/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/MemoryCopy.h"
 #include "util/TextUtil.h"

@@ -7,6 +7,7 @@
 #include "net/UrlTransfer.h"
 #include "options/NetworkSettings.h"
 #include "options/OptionRules.h"
+#include "util/WindowThreadBusy.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -91,7 +92,7 @@ void NOptionsDlg::OnConnect(wxCommandEvent&)
         return;
     }
     connectResult->SetLabel(_("Connecting..."));
-    wxTheApp->Yield(true);
+    LetWindowsPaint();
 
     // Ctrl held down: this one request is traced in the connection log.
     const bool trace = wxGetKeyState(WXK_CONTROL);

@@ -17,11 +17,10 @@
 #include "util/ReentryGuard.h"
 #include "util/TextUtil.h"
 #include "util/ResultText.h"
+#include "util/WindowThreadBusy.h"
 
-#include <wx/app.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
-#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -33,17 +32,6 @@ const int kSteps = 6;
 const int kFolderAttempts = 5;
 // A site profile is checked: a refused login is the profile's, not a room's.
 constexpr SiteFailurePlace kPlace = SiteFailurePlace::SiteProfile;
-
-// Lets the toolkit run for a second, as a slow server may need after a deletion.
-void WaitProcessingEvents(long milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        if (wxTheApp)
-            wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
-}
 
 // One run of the login test: the working values and what it has done so far.
 class LoginTest {
@@ -274,7 +262,8 @@ private:
         if (viaFtp_) {
             UrlTransfer& ftp = site_.GetFtp();
             bool removed = site_.FtpRmFile(JoinPath(folderPath_, file_));
-            WaitProcessingEvents(1000);
+            // A slow server may need a moment after a deletion.
+            PauseWithWindowsPainted(1000);
             if (removed)
                 removed = site_.FtpRmDir(JoinPath(folderPath_, folder_));
             if (!removed && error_.empty())

@@ -4,6 +4,7 @@
 #include "net/UrlTransfer.h"
 #include "room/RoomDialogs.h"
 #include "util/PasswordValidator.h"
+#include "util/PromptParent.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -82,6 +83,8 @@ bool AskSiteLogin(wxWindow* parent, const wxString& address, wxString& user, wxS
     wxWindow* shown = parent;
     while (shown && !shown->IsShownOnScreen()) shown = shown->GetParent();
     if (!shown) shown = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    // During an operation it opens on the operation's progress display.
+    shown = PromptParent(shown);
     NLoginDlg login(shown, wxID_ANY, _("Login"));
     login.addressLabel->SetLabelText(UrlTransfer::AddressForLog(address));
     // The stored user name is offered; the password that was refused is not.

@@ -11,12 +11,12 @@
 #include "util/Shell.h"
 #include "util/TextUtil.h"
 #include "util/MessageBox.h"
+#include "util/WindowThreadBusy.h"
 
 #include <climits>
 #include <memory>
 #include <random>
 #include <vector>
-#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/imaglist.h>
@@ -55,10 +55,9 @@ public:
     bool Update(int value, const wxString&) override
     {
         gauge_->SetValue(std::min(value, gauge_->GetRange()));
-        // Inside a request: paint and Close only, never a queued call that
-        // could start a request of its own (timers wait by themselves).
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+        // Inside a request: paint and Close only, never a queued call or a
+        // timer that could start a request of its own.
+        LetWindowsPaint(true);
         return true;
     }
 
@@ -189,7 +188,8 @@ void NRoomCheckDlg::FinishLine(long line, const wxString& text, int status)
 
 bool NRoomCheckDlg::LetGuiRun()
 {
-    wxYield();
+    // The dialog is modal: its Close is the only input that can reach it.
+    LetWindowsPaint(true);
     return abortRequested_;
 }
 

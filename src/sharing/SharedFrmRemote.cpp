@@ -5,7 +5,7 @@
 
 #include "meeting/MeetingEventContent.h"
 #include "sharing/SharingSession.h"
-#include "util/EventPause.h"
+#include "util/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/ProgramEvents.h"
 #include "util/ReentryGuard.h"
@@ -44,7 +44,7 @@ bool NSharedFrm::RestartServer(bool inputs)
         session_->StopServer();
         for (; counter <= kServerEndSeconds; ++counter) {
             show(counter);
-            PauseWithEvents(1000);
+            PauseWithWindowsPainted(1000);
         }
     }
 

@@ -13,6 +13,7 @@
 #include "util/Log.h"
 #include "util/ProgramEvents.h"
 #include "util/ReentryGuard.h"
+#include "util/WindowThreadBusy.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/log.h>
@@ -151,7 +152,7 @@ void NSharedFrm::PauseSharing()
     SetStateMenus(false);
     if (annotating_) {
         SetAnnotation(false);
-        wxYield();
+        LetWindowsPaint();
     }
     state_ = kPaused;
     SetCaptureStatus(-1);
@@ -196,7 +197,7 @@ void NSharedFrm::StartOrPause()
 {
     if (annotating_) {
         ToggleAnnotation();
-        wxYield();
+        LetWindowsPaint();
     }
     wxCommandEvent command(wxEVT_MENU, state_ == kSharing ? ID_SHARE_PAUSE : ID_SHARE_START);
     if (state_ == kSharing)
@@ -209,7 +210,7 @@ void NSharedFrm::CloseFromToolbar()
 {
     if (annotating_) {
         ToggleAnnotation();
-        wxYield();
+        LetWindowsPaint();
     }
     wxCommandEvent command(wxEVT_MENU, ID_SHARE_CLOSE);
     OnCloseCommand(command);

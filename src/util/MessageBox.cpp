@@ -1,5 +1,7 @@
 #include "util/MessageBox.h"
 
+#include "util/PromptParent.h"
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
@@ -12,5 +14,5 @@ int ShowMessageBox(const wxString& text, long style, wxWindow* parent)
 {
     if (!(style & wxICON_MASK))
         style |= (style & wxYES_NO) ? wxICON_QUESTION : wxICON_INFORMATION;
-    return wxMessageBox(text, MessageBoxTitle(), style, parent);
+    return wxMessageBox(text, MessageBoxTitle(), style, PromptParent(parent));
 }

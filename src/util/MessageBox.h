@@ -6,7 +6,8 @@
 
 class wxWindow;
 
-// Shows text in a modal message box over parent (null: the active window)
+// Shows text in a modal message box over parent (null: the active window;
+// during an operation its progress display, see PromptParent)
 // with the buttons and icon of style (wxOK, wxYES_NO, wxCANCEL, wxICON_*,
 // wxNO_DEFAULT, wxCANCEL_DEFAULT). Without an icon in style, a question
 // (Yes/No) gets the question icon and anything else the information icon.

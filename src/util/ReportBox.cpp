@@ -2,6 +2,7 @@
 
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/PromptParent.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -143,11 +144,12 @@ void ReportLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxL
         return;
     }
     wxUIntPtr unasked = 0;
-    auto* box = new ReportBox(nullptr, message, level);
     if (info.GetNumValue(kUnaskedReportKey, &unasked) && unasked) {
-        box->ShowAside();
+        // It outlives whatever runs now: the main window owns it.
+        (new ReportBox(nullptr, message, level))->ShowAside();
         return;
     }
+    auto* box = new ReportBox(PromptParent(nullptr), message, level);
     box->ShowModal();
     box->Destroy();
 }

@@ -38,8 +38,9 @@ private:
 wxString WrapToWidth(const wxWindow* window, const wxString& text, int width);
 
 // The program's log target: every error, warning and message reported is
-// shown in a box of its own at once, never batched until the next idle time;
-// a report marked unasked (see ReportErrorText) in a box aside. Other levels
+// shown in a box of its own at once, never batched until the next idle time
+// (during an operation on its progress display, see PromptParent); a report
+// marked unasked (see ReportErrorText) in a box aside. Other levels
 // go where the toolkit's own target sends them.
 class ReportLog : public wxLogGui {
 protected:

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
@@ -18,23 +19,21 @@ namespace {
 const auto* const kGui = testsupport::AddWxGuiEnvironment();
 
 // Answers the message box with id and keeps what it showed.
-class MessageAnswer : public wxExpectModal<wxMessageDialog> {
+class MessageAnswer : public wxExpectModalBase<wxGenericMessageDialog, MessageAnswer> {
 public:
-    MessageAnswer(int id, wxString& message, wxString& caption)
-        : wxExpectModal<wxMessageDialog>(id), message_(message), caption_(caption)
-    {
-    }
+    MessageAnswer(int id, wxString& message, wxString& caption) : answer_(id), message_(message), caption_(caption) {}
 
 protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
+    int OnInvoked(wxGenericMessageDialog* dialog) const override
     {
         message_ = dialog->GetMessage();
         caption_ = dialog->GetCaption();
         EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxYES_NO);
-        return m_id;
+        return answer_;
     }
 
 private:
+    int answer_;
     wxString& message_;
     wxString& caption_;
 };
@@ -61,15 +60,15 @@ wxString ShownMessage(wxWindow* dialog)
 }
 
 // Keeps the parent of the message box it answers.
-class ParentOfQuestion : public wxExpectModal<wxMessageDialog> {
+class ParentOfQuestion : public wxExpectModalBase<wxGenericMessageDialog, ParentOfQuestion> {
 public:
-    explicit ParentOfQuestion(wxWindow*& parent) : wxExpectModal<wxMessageDialog>(wxID_NO), parent_(parent) {}
+    explicit ParentOfQuestion(wxWindow*& parent) : parent_(parent) {}
 
 protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
+    int OnInvoked(wxGenericMessageDialog* dialog) const override
     {
         parent_ = dialog->GetParent();
-        return m_id;
+        return wxID_NO;
     }
 
 private:

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -28,6 +30,8 @@
 #include <functional>
 #include <ctime>
 #include <regex>
+#include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -460,6 +464,124 @@ TEST_F(MeetingEventPostTest, ALaterPostThatFailsIsReportedInTurn)
         EXPECT_EQ(errors.Errors()[0].rfind("Couldn't send event SendMessage. Error=", 0), 0u) << errors.Errors()[0];
         EXPECT_NE(errors.Errors()[0].find(c.shown), std::string::npos) << errors.Errors()[0];
         EXPECT_TRUE(prompts.questions.empty());
+    }
+}
+
+// Answers "reply" once the gate file named by "gate" exists (at most 30 s).
+const char kGate[] = R"(<?php
+$gate = __DIR__ . '/gates/' . basename($_GET['gate']);
+for ($i = 0; $i < 3000 && !file_exists($gate); ++$i) usleep(10000);
+echo $_GET['reply'];
+)";
+
+// The resume question as a modal dialog of its own, answered No with Escape
+// typed on the display: its own input reaches it while the rest waits.
+class ModalResumeQuestion : public SitePrompts {
+public:
+    explicit ModalResumeQuestion(std::function<void()> whileAsked) : whileAsked_(std::move(whileAsked)) {}
+    bool AskYesNo(const wxString&, const wxString&) override
+    {
+        ++asked;
+        wxDialog question(nullptr, wxID_ANY, kTitle);
+        question.SetSizer(question.CreateStdDialogButtonSizer(wxYES_NO));
+        question.SetEscapeId(wxID_NO);
+        question.Fit();
+        std::thread typing([this] {
+            whileAsked_();
+            RunCommand({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", std::string("^") + kTitle + "$",
+                        "windowfocus", "--sync", "key", "Escape"});
+        });
+        const int answer = question.ShowModal();
+        typing.join();
+        return answer == wxID_YES;
+    }
+    std::unique_ptr<SiteProgress> OpenProgress(const wxString&, const wxString&, int) override { return nullptr; }
+
+    int asked = 0;
+
+private:
+    static constexpr const char* kTitle = "Resume question of the test";
+    std::function<void()> whileAsked_;
+    ScopedSitePrompts installed_{*this};
+};
+
+// What runs inside a request's progress callback: a plain function, so the
+// test hands it over through here.
+std::function<void()> g_duringRequest;
+int DuringRequest(void*, double, double, double, double)
+{
+    if (g_duringRequest) std::exchange(g_duringRequest, nullptr)();
+    return 0;
+}
+
+// A command forwarded by a second start of the program and the failure of a
+// post that arrive while a request holds the window's thread, or while its
+// resume question is open, run after the request, in the order they came:
+// whether the request only lets the windows paint, its display lets the
+// toolkit run everything, or the question runs a loop of its own.
+TEST_F(MeetingEventPostTest, ForwardedCommandsAndPostFailuresArrivingDuringARequestRunAfterIt)
+{
+    ASSERT_TRUE(WriteBytes(site.Path("gate.php"), kGate));
+    const int closedPort = FreeLoopbackPort();
+    enum class During { Painting, YieldingEverything, ResumeQuestion };
+    const struct {
+        const char* name;
+        During during;
+    } cases[] = {
+        {"a request that lets the windows paint", During::Painting},
+        {"a request whose display lets the toolkit run everything", During::YieldingEverything},
+        {"the request's resume question", During::ResumeQuestion},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        const std::string gates = site.Path("gates");
+        fs::create_directories(gates);
+        const std::string postGate = "post" + std::to_string(round);
+        const std::string requestGate = "request" + std::to_string(round);
+        std::vector<std::string> order;
+        LogCapture errors;
+        // A post that the site refuses once its gate opens.
+        SetEventContext(&http, kHostId,
+                        Wide(site.Url("gate.php?gate=" + postGate + "&reply=ERROR:%20full&s=npostevent")), "evt");
+        SendMessageEvent post("refused");
+        post.SendLater("", [&order](bool ok) { order.push_back(ok ? "post sent" : "post failure"); });
+        // The command comes from the thread that reads a second start's
+        // arguments, as the program hands it over; then the post fails.
+        const auto arrive = [&] {
+            std::thread([&order] {
+                wxTheApp->CallAfter([&order] { order.push_back("forwarded command"); });
+            }).join();
+            ASSERT_TRUE(WriteBytes(gates + "/" + postGate, "open"));
+            EventPostQueue::Get().WaitUntilIdle();
+        };
+        UrlTransfer request;
+        bool answered = false;
+        if (c.during == During::ResumeQuestion) {
+            ModalResumeQuestion question(arrive);
+            answered = request.Get(wxString::Format("http://127.0.0.1:%d/nothing", closedPort), true);
+            EXPECT_EQ(question.asked, 1);
+        } else {
+            g_duringRequest = [&] {
+                arrive();
+                if (c.during == During::YieldingEverything)
+                    for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+                ASSERT_TRUE(WriteBytes(gates + "/" + requestGate, "open"));
+            };
+            request.SetProgressCallback(DuringRequest, nullptr);
+            wxGUIEventLoop loop;
+            wxEventLoopActivator running(&loop);
+            answered = request.Get(Wide(site.Url("gate.php?gate=" + requestGate + "&reply=done")), false);
+            EXPECT_EQ(g_duringRequest, nullptr) << "the request made no progress call";
+        }
+        order.push_back(answered ? "request answered" : "request ended");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (order.size() < 3 && std::chrono::steady_clock::now() < end) RunPendingEvents();
+        const std::string requestEnd = c.during == During::ResumeQuestion ? "request ended" : "request answered";
+        EXPECT_EQ(order, (std::vector<std::string>{requestEnd, "forwarded command", "post failure"}));
+        ASSERT_EQ(errors.Errors().size(), 1u);
+        EXPECT_NE(errors.Errors()[0].find("ERROR: full"), std::string::npos) << errors.Errors()[0];
     }
 }
 

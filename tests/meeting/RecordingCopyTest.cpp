@@ -27,6 +27,7 @@
 #include <wx/filename.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/testing.h>
 
 #include <filesystem>
@@ -136,19 +137,21 @@ private:
     wxLog* old_;
 };
 
-// Answers a message box with the button and keeps its text.
-class AnswerMessage : public wxExpectModal<wxMessageDialog> {
+// Answers a question of the program (the toolkit's own message box) with the
+// button and keeps its text.
+class AnswerMessage : public wxExpectModalBase<wxGenericMessageDialog, AnswerMessage> {
 public:
-    AnswerMessage(int button, std::vector<std::string>& shown) : wxExpectModal<wxMessageDialog>(button), shown_(shown) {}
+    AnswerMessage(int button, std::vector<std::string>& shown) : answer_(button), shown_(shown) {}
 
 protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
+    int OnInvoked(wxGenericMessageDialog* dialog) const override
     {
         shown_.push_back(Narrow(dialog->GetMessage()));
-        return m_id;
+        return answer_;
     }
 
 private:
+    int answer_;
     std::vector<std::string>& shown_;
 };
 

@@ -7,6 +7,7 @@
 #include "net/SitePrompts.h"
 #include "net/TransferBatch.h"
 #include "support/ScriptedSitePrompts.h"
+#include "support/ServerProcess.h"
 
 #include <chrono>
 #include <filesystem>
@@ -245,6 +246,48 @@ TEST_F(TransferBatchTest, CancelStopsTheRunningTransfers)
     ExpectOnlyWholeFiles(kFiles);
     EXPECT_EQ(batch.Size(), 0u);
     EXPECT_EQ(batch.Run([](bool) { return false; }), TransferBatch::kDone) << "an empty batch has nothing to do";
+}
+
+// A site behind a slow link: it takes each request's body a kilobyte at a
+// time, a hundred kilobytes a second at most, with a small receive buffer.
+const char kSlowLinkServer[] = R"(
+import socket, sys, time
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+server.bind(('127.0.0.1', int(sys.argv[1])))
+server.listen(8)
+while True:
+    client, _ = server.accept()
+    while client.recv(1024):
+        time.sleep(0.01)
+    client.close()
+)";
+
+// Cancel cuts an upload whose body is still on its way: the batch ends within
+// a second however much of the body the link has yet to carry (here well over
+// a minute's worth).
+TEST_F(TransferBatchTest, CancelCutsAnUploadOnASlowLink)
+{
+    testsupport::ServerProcess slowSite;
+    ASSERT_TRUE(slowSite.Start([](int port) {
+        return std::vector<std::string>{"python3", "-c", kSlowLinkServer, std::to_string(port)};
+    })) << slowSite.Output();
+    const std::string path = local.File("recording.bin");
+    ASSERT_TRUE(WriteBytes(path, std::string(16 * 1024 * 1024, 'r')));
+    UrlTransfer client;
+    const wxString url = wxString::Format("http://127.0.0.1:%d/room/nuploadfile.php", slowSite.Port());
+    batch.AddFormUpload(client, url, wxString::FromUTF8(path));
+    testsupport::ScriptedSitePrompts prompts;  // no question may come
+    std::chrono::steady_clock::time_point cancelled;
+    const TransferBatch::Outcome outcome = batch.Run([&](bool) {
+        cancelled = std::chrono::steady_clock::now();
+        return false;
+    });
+    const auto took = std::chrono::steady_clock::now() - cancelled;
+    EXPECT_EQ(outcome, TransferBatch::kCancelled);
+    EXPECT_LT(took, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms after the Cancel";
 }
 
 size_t OpenDescriptors()

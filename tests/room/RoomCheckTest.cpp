@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 #include <wx/listctrl.h>
-#include <wx/timer.h>
 
 namespace roomtest {
 namespace {
@@ -179,19 +178,17 @@ TEST_F(RoomCheckTest, FailingPhpEndsTheRunWithTheErrorLine)
 TEST_F(RoomCheckTest, CloseDuringTheUploadTestStillDeletesTheTestMeeting)
 {
     Publish(false, true);
-    // The uploads wait, so that the line stays current while the GUI runs
-    // between them; Close is pressed once the upload line shows.
+    // The uploads wait, so that the line stays current while the dialog
+    // takes its Close between them (no timer runs inside the check); Close
+    // is pressed as the upload line shows.
     ASSERT_TRUE(site.DelayPaths("nscript", 100));
     bool closed = false;
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        wxListCtrl* list = Results();
-        const long count = list->GetItemCount();
-        if (closed || count == 0 || list->GetItemText(count - 1) != "Checking upload speed for large files...") return;
+    Results()->Bind(wxEVT_LIST_INSERT_ITEM, [&](wxListEvent& event) {
+        event.Skip();
+        if (closed || Results()->GetItemText(event.GetIndex()) != "Checking upload speed for large files...") return;
         closed = true;
         PressButton(dialog, 10805);
     });
-    watch.Start(10);
     dialog->RunTests(*room);
     ASSERT_TRUE(closed);
     const auto lines = Lines();

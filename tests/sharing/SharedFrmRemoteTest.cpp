@@ -145,12 +145,13 @@ TEST_F(SharedFrmRemoteTest, GrantWhileSharingThenSameUserThenNone)
     ProgramLogFile log;
     MessageBoxes boxes;
     int deletions = 0;
-    // A second grant arrives during the restart's waits: the busy frame
-    // ignores it and frees its record.
-    frame->CallAfter([&] { Command(ID_SHARE_REMOTE_USER, new CountedTarget("Eve", "9", deletions)); });
+    // A call queued before the restart runs after its waits, not inside them.
+    std::vector<int> restartSeen{-1};
+    frame->CallAfter([&] { restartSeen = frame->GetRestartProgress(); });
     Command(ID_SHARE_REMOTE_USER, new CountedTarget("Ann & Bob", "7", deletions));
     Posted();
-    EXPECT_EQ(deletions, 2);
+    EXPECT_EQ(restartSeen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(deletions, 1);
     EXPECT_EQ(frame->GetRemoteUserId(), "7");
     EXPECT_EQ(frame->GetRemoteUserName(), "Ann & Bob");
     EXPECT_EQ(frame->GetRestartProgress(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
@@ -181,7 +182,7 @@ TEST_F(SharedFrmRemoteTest, GrantWhileSharingThenSameUserThenNone)
     // The same user again: the event and the box once more, no restart.
     Command(ID_SHARE_REMOTE_USER, new CountedTarget("Ann & Bob", "7", deletions));
     Posted();
-    EXPECT_EQ(deletions, 3);
+    EXPECT_EQ(deletions, 2);
     EXPECT_EQ(Server(), controlled);
     EXPECT_EQ(Grants(), 2u);
     EXPECT_EQ(boxes.texts.size(), 2u);

@@ -235,9 +235,9 @@ TEST_F(SharedFrmStatesTest, ViewSizeCommandsSendTheirScaleInAnyState)
     EXPECT_EQ(frame->GetViewSize(), 3);
 }
 
-// Pausing while annotating yields to window messages so that the desktop
-// repaints; commands chosen meanwhile, of this frame or another, are ignored.
-TEST_F(SharedFrmStatesTest, GuardedCommandsChosenWhilePauseWaitsAreIgnored)
+// Pausing while annotating lets the desktop repaint, and nothing else:
+// commands queued meanwhile, of this frame or another, run after the pause.
+TEST_F(SharedFrmStatesTest, CommandsQueuedWhilePauseWaitsRunAfterIt)
 {
     Init();
     frame->Show(true);
@@ -254,6 +254,7 @@ TEST_F(SharedFrmStatesTest, GuardedCommandsChosenWhilePauseWaitsAreIgnored)
         NSharedFrm* target;
         int id;
         int seenInsidePause = 0;
+        int seen = 0;
     } chosen[] = {
         {frame, ID_SHARE_START},       {frame, ID_SHARE_CLOSE},       {frame, ID_SHARE_VIEW_FIRST + 5},
         {frame, ID_SHARE_ANNOTATION},  {frame, ID_SHARE_PAUSE},       {other, ID_SHARE_VIEW_FIRST + 1},
@@ -266,6 +267,7 @@ TEST_F(SharedFrmStatesTest, GuardedCommandsChosenWhilePauseWaitsAreIgnored)
             wxEVT_MENU,
             [this, &c](wxCommandEvent& event) {
                 c.seenInsidePause += frame->GetState() == NSharedFrm::kSharing && !frame->HasCaptureThread();
+                ++c.seen;
                 event.Skip();
             },
             c.id);
@@ -273,27 +275,22 @@ TEST_F(SharedFrmStatesTest, GuardedCommandsChosenWhilePauseWaitsAreIgnored)
     }
     wxCommandEvent pause(wxEVT_MENU, ID_SHARE_PAUSE);
     frame->ProcessWindowEvent(pause);
-    for (const Chosen& c : chosen)
-        EXPECT_EQ(c.seenInsidePause, 1) << c.id;
-
-    RunPendingEvents();
+    // The pause itself passes the test's handler of its command once.
+    const auto direct = [this](const Chosen& c) { return c.target == frame && c.id == ID_SHARE_PAUSE ? 1 : 0; };
+    for (const Chosen& c : chosen) EXPECT_EQ(c.seen, direct(c)) << c.id;
     EXPECT_EQ(frame->GetState(), NSharedFrm::kPaused);
     EXPECT_FALSE(frame->HasCaptureThread());
-    EXPECT_TRUE(frame->IsShown());
     EXPECT_FALSE(frame->IsAnnotating());
-    EXPECT_EQ(frame->GetViewSize(), 3);
-    EXPECT_EQ(other->GetViewSize(), 3);
-    EXPECT_TRUE(other->IsToolbarShown());
-    EXPECT_EQ(parent->paused, 1);
-    EXPECT_EQ(parent->closed, 0);
     std::vector<std::string> expected = before;
     expected.push_back("PauseScreenSharing");
     EXPECT_EQ(Events(), expected);
 
-    // The guard is free again afterwards.
-    wxCommandEvent start(wxEVT_MENU, ID_SHARE_START);
-    frame->ProcessWindowEvent(start);
-    EXPECT_EQ(frame->GetState(), NSharedFrm::kSharing);
+    // Afterwards each runs once, none of them inside the pause.
+    RunPendingEvents();
+    for (const Chosen& c : chosen) {
+        EXPECT_EQ(c.seen, direct(c) + 1) << c.id;
+        EXPECT_EQ(c.seenInsidePause, 0) << c.id;
+    }
 }
 
 // Every message of the toolkit's log, with its level.
