@@ -120,10 +120,11 @@ bool NMainFrm::ShareScreen(bool on)
     }
     RequestUpdate(UPDATE_SHARING_ON);
     UpdateControls();
+    // The host starts from the frame's toolbar, as its hint says. No menu
+    // is popped up for him: a menu he did not open holds the pointer, and
+    // his first click, meant for the play button, would only close it.
     if (!hostShareFrame->Show(true))
         RequestUpdate(UPDATE_SHARING_OFF);
-    else
-        hostShareFrame->ShowSharingMenu();
     return true;
 }
 

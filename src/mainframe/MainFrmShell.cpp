@@ -188,7 +188,8 @@ void NMainFrm::ShowProgramLog(const wxString& fileName)
     // The system's opener, never a text editor by itself: an editor for the
     // terminal would run without one.
     if (wxFileName::FileExists(path)) {
-        if (ShellOpen(path, wxString()) != kShellOpenDone)
+        const int opened = ShellOpen(path, wxString());
+        if (opened != kShellOpenDone && opened != kShellFailureReported)
             ReportError(_("Couldn't open '%s'."), path);
     } else
         ShowMessageBox(_("Program log is not available."), wxOK | wxICON_INFORMATION, this);

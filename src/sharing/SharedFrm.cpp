@@ -243,7 +243,17 @@ wxPoint NSharedFrm::ToolbarPlace() const
 
 void NSharedFrm::PlaceToolbar()
 {
-    toolbar_->Move(ToolbarPlace());
+    const wxPoint at = ToolbarPlace();
+    toolbar_->Move(at);
+    // The shape leaves the toolbar's place out; it follows when that place
+    // moves on the frame (at the screen's top edge) or the toolbar's size changes.
+    const wxPoint frame = placed_.IsEmpty() ? GetPosition() : placed_.GetPosition();
+    if (wxRect(at - frame, toolbar_->GetSize()) == toolbarCut_)
+        return;
+    if (annotating_)
+        ApplyAnnotationShape();
+    else
+        SetHollow(true);
 }
 
 void NSharedFrm::CenterShareArea(int width, int height)

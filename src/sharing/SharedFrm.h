@@ -296,6 +296,9 @@ private:
     void SetStateMenus(bool sharing);
     void ApplyPen();
     sharedframe::FrameRect FrameRectNow() const;
+    // The frame's shape without strokes: the ring (hollow) or the whole
+    // frame, less the toolbar's place, which it notes in toolbarCut_.
+    wxRegion FrameShape(bool hollow);
 
     // Settings.
     bool showHelp_ = true;
@@ -323,6 +326,9 @@ private:
     int savedWidth_ = 0, savedHeight_ = 0;  // the screen when the frame was shown
     wxLongLong windowMovedAt_ = -1;         // ms; the shared window's last move seen
     wxRect placed_;                         // where the program last put the frame
+    // The toolbar's place in frame coordinates when the shape was last set:
+    // the shape leaves it out, so that the ring never covers the toolbar.
+    wxRect toolbarCut_;
     static constexpr int kWindowSettleMs = 1000;
     int viewSize_ = 3;
     wxString statusText_;

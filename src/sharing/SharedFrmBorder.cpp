@@ -43,13 +43,24 @@ const int kPenWidths[3] = {4, 8, 16};
 
 }  // namespace
 
-void NSharedFrm::SetHollow(bool hollow)
+wxRegion NSharedFrm::FrameShape(bool hollow)
 {
     const wxSize size = GetSize();
     wxRegion region(0, 0, size.x, size.y);
     if (hollow && size.x > 2 * kBorderWidth && size.y > 2 * kBorderWidth)
         region.Subtract(wxRect(kBorderWidth, kBorderWidth, size.x - 2 * kBorderWidth, size.y - 2 * kBorderWidth));
-    SetShape(region);
+    // The toolbar overlaps the ring's top edge, and at the screen's top it
+    // reaches into the area. Window managers stack the two as they please;
+    // left out of the shape, the ring cannot be drawn over the toolbar.
+    toolbarCut_ = wxRect(ToolbarPlace() - (placed_.IsEmpty() ? GetPosition() : placed_.GetPosition()),
+                         toolbar_->GetSize());
+    region.Subtract(toolbarCut_);
+    return region;
+}
+
+void NSharedFrm::SetHollow(bool hollow)
+{
+    SetShape(FrameShape(hollow));
     Refresh(true);
 }
 
@@ -97,13 +108,11 @@ void NSharedFrm::OnEraseBackground(wxEraseEvent&)
 
 void NSharedFrm::ApplyAnnotationShape()
 {
-    const wxSize size = GetSize();
-    wxRegion region(0, 0, size.x, size.y);
-    if (size.x > 2 * kBorderWidth && size.y > 2 * kBorderWidth)
-        region.Subtract(wxRect(kBorderWidth, kBorderWidth, size.x - 2 * kBorderWidth, size.y - 2 * kBorderWidth));
+    wxRegion region = FrameShape(true);
     if (!strokeRegion_.IsEmpty()) {
         wxRegion strokes = strokeRegion_;
         strokes.Offset(kBorderWidth, kBorderWidth);
+        strokes.Subtract(toolbarCut_);
         region.Union(strokes);
     }
     SetShape(region);

@@ -119,11 +119,10 @@ void NSharedFrm::OnShowToolbar(wxCommandEvent&)
     showToolbar_ = !showToolbar_;
     menu_->Check(ID_SHARE_SHOW_TOOLBAR, showToolbar_);
     toolbar_->SetExpanded(showToolbar_);
+    PlaceToolbar();
     // Whatever hid the toolbar, the command brings it back with the frame.
-    if (IsShown() && !toolbar_->IsShown()) {
-        PlaceToolbar();
+    if (IsShown() && !toolbar_->IsShown())
         toolbar_->Show();
-    }
 }
 
 void NSharedFrm::OnSharingHelp(wxCommandEvent&)

@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/process.h>
+#include <wx/textentry.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -45,17 +46,55 @@ long Execute(const wxArrayString& args, int flags, wxProcess* watcher = nullptr)
     for (const auto& arg : utf8)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
-    // Disabling takes the keyboard focus from the field the user types in;
-    // it is given back, or the keys he goes on typing would reach nothing.
+    // A start that does not wait leaves the windows alone: the keys the
+    // user goes on typing reach the field he types in, as they were.
+    if (!wait)
+        return wxExecute(argv.data(), flags | wxEXEC_NODISABLE, watcher);
+    // Disabling takes the keyboard focus from that field; it is given back
+    // with its caret and selection, which taking the focus again would
+    // replace by the whole text selected.
     wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
+    auto* entry = dynamic_cast<wxTextEntry*>(focus.get());
+    long from = 0, to = 0;
+    if (entry)
+        entry->GetSelection(&from, &to);
+    const long caret = entry ? entry->GetInsertionPoint() : 0;
     long result;
     {
         wxWindowDisabler disabler;
         result = wxExecute(argv.data(), flags | wxEXEC_NODISABLE, watcher);
     }
-    if (focus)
+    if (focus) {
         focus->SetFocus();
+        if (entry && from != to)
+            entry->SetSelection(from, to);
+        else if (entry)
+            entry->SetInsertionPoint(caret);
+    }
     return result;
+}
+
+// The line that says why xdg-open failed, from its exit code.
+wxString OpenerCause(int code)
+{
+    // xdg-open's exit codes.
+    enum { kSyntaxError = 1, kFileNotFound = 2, kNoTool = 3, kActionFailed = 4 };
+    switch (code) {
+    case kSyntaxError: return wxString::Format(_("'xdg-open' ended with code %d: it did not understand the request."), code);
+    case kFileNotFound: return wxString::Format(_("'xdg-open' ended with code %d: the file was not found."), code);
+    case kNoTool: return wxString::Format(_("'xdg-open' ended with code %d: no program is set up to open it."), code);
+    case kActionFailed:
+        return wxString::Format(_("'xdg-open' ended with code %d: the program that opens it failed."), code);
+    default: return wxString::Format(_("'xdg-open' ended with code %d."), code);
+    }
+}
+
+// The opener's failure, told in a box beside the window the user works in:
+// it comes while he may be typing, and every key he types keeps reaching
+// his field.
+void ReportOpenerFailure(const wxString& document, const wxString& cause)
+{
+    ReportErrorText(wxString::Format(_("Couldn't open '%s'."), document) + "\n" + cause, ReportWhen::Unasked);
 }
 
 // xdg-open hands the document on and ends; when it finds no program that
@@ -67,17 +106,9 @@ public:
 protected:
     void OnTerminate(int, int status) override
     {
-        // xdg-open's code for "a required tool could not be found"; its
-        // others (a missing file, a failed action) name no such cause.
-        constexpr int kNoOpener = 3;
         // Told as it happens, which may be while the user types elsewhere.
         if (status != 0)
-            ReportErrorText(wxString::Format(_("Couldn't open '%s'."), document_) + "\n" +
-                                (status == kNoOpener
-                                     ? wxString::Format(
-                                           _("'xdg-open' ended with code %d: no program is set up to open it."), status)
-                                     : wxString::Format(_("'xdg-open' ended with code %d."), status)),
-                            ReportWhen::Unasked);
+            ReportOpenerFailure(document_, OpenerCause(status));
         delete this;
     }
 
@@ -142,8 +173,10 @@ int ShellOpen(const wxString& file, const wxString& parameters)
     if (IsMissingLocalFile(file))
         return kShellFileNotFound;
     auto watch = std::make_unique<OpenerWatch>(file);
-    if (Execute(Args({"xdg-open", file}), wxEXEC_ASYNC, watch.get()) == 0)
-        return kShellNoAssociation;
+    if (Execute(Args({"xdg-open", file}), wxEXEC_ASYNC, watch.get()) == 0) {
+        ReportOpenerFailure(file, _("'xdg-open' was not found: no program is set up to open it."));
+        return kShellFailureReported;
+    }
     watch.release();  // deletes itself when xdg-open ends
     return kShellOpenDone;
 }
@@ -182,6 +215,8 @@ bool OpenUrlOrFile(const wxString& text, bool preferBrowser, bool forceText)
     }
     if (result > 32)
         return true;
+    if (result == kShellFailureReported)
+        return false;
     ReportError(_("Couldn't open '%s'."), text);
     return false;
 }

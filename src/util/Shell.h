@@ -12,6 +12,8 @@
 constexpr int kShellOpenDone = 42;
 constexpr int kShellFileNotFound = 2;
 constexpr int kShellNoAssociation = 31;
+// The opener failed and the user was told why.
+constexpr int kShellFailureReported = 30;
 
 // Full path of the program that opens the type: a name beginning with "."
 // is an extension (".txt"), any other name a program looked up on the path.
@@ -30,8 +32,9 @@ void KillProcess(long pid, int signal);
 
 // Opens file with its program ("xdg-open file") when parameters is empty;
 // otherwise runs the program file with parameters as its one argument.
-// Returns kShellOpenDone or a code of 32 and below. xdg-open ending with an
-// error later (no program for the document) is reported then.
+// Returns kShellOpenDone or a code of 32 and below. xdg-open that cannot be
+// found (kShellFailureReported) or that ends with an error later is reported
+// with its cause, in a box that leaves the keyboard where the user types.
 int ShellOpen(const wxString& file, const wxString& parameters);
 
 // Starts the program for extension (see GetAssociatedProgram) on file without

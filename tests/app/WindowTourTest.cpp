@@ -40,6 +40,7 @@
 #include <wx/wizard.h>
 
 #include "app/UiLanguage.h"
+#include "support/GtkComplaints.h"
 #include "audio/NMikeCheckDlg.h"
 #include "features/InviteDlg.h"
 #include "features/NPollDlg.h"
@@ -110,37 +111,11 @@ const TourRun& Run()
     return run;
 }
 
-// GTK's warnings and criticals (which it also prints on standard error).
-std::vector<std::string>& GtkComplaints()
-{
-    static std::vector<std::string> complaints;
-    return complaints;
-}
-
-// Every log message of GLib and GTK passes here (g_log() ones too, as no
-// handler of their own is set): warnings and criticals are kept.
-GLogWriterOutput KeepComplaints(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
-{
-    if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) {
-        std::string domain, message;
-        for (gsize i = 0; i < count; ++i) {
-            const std::string key = fields[i].key;
-            const auto* value = static_cast<const char*>(fields[i].value);
-            if (fields[i].length != -1 || !value)
-                continue;
-            if (key == "GLIB_DOMAIN")
-                domain = value;
-            else if (key == "MESSAGE")
-                message = value;
-        }
-        GtkComplaints().push_back(domain + ": " + message);
-    }
-    return g_log_writer_default(level, fields, count, data);
-}
+using testsupport::GtkComplaints;
 
 void WatchGtk()
 {
-    g_log_set_writer_func(KeepComplaints, nullptr, nullptr);
+    testsupport::WatchGtkComplaints();
 }
 
 // As the program's application: F1 in a dialog presses its Help button.

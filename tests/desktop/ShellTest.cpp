@@ -145,23 +145,27 @@ TEST_F(FakeDesktop, OpenUrlOrFileFailuresAreReported)
     EXPECT_FALSE(OpenUrlOrFile("http://x.org/", false, false));
 
     EXPECT_EQ(Recorded(), "");
-    std::vector<std::string> expected{"Couldn't open '" + missing + "'.", "Couldn't open '" + pdf + "'.",
-                                      "Couldn't open 'http://x.org/'."};
+    std::vector<std::string> expected{
+        "Couldn't open '" + missing + "'.", "Couldn't open '" + pdf + "'.",
+        "Couldn't open 'http://x.org/'.\n'xdg-open' was not found: no program is set up to open it."};
     EXPECT_EQ(capture_.errors, expected);
 }
 
-// xdg-open starts at once and says only by its exit code that no program
-// opens the page (no browser): that is reported when it ends, not lost. Its
-// other failures are reported without that cause.
+// xdg-open starts at once and says only by its exit code why it could not
+// open the page (no browser, say): that is reported when it ends, not lost,
+// its code in words.
 TEST_F(FakeDesktop, AnOpenerThatFailsLaterIsReported)
 {
     const struct {
         int code;
         const char* why;
     } cases[] = {
+        {1, "'xdg-open' ended with code 1: it did not understand the request."},
+        {2, "'xdg-open' ended with code 2: the file was not found."},
         {3, "'xdg-open' ended with code 3: no program is set up to open it."},
         // a program was found, and it failed
-        {4, "'xdg-open' ended with code 4."},
+        {4, "'xdg-open' ended with code 4: the program that opens it failed."},
+        {9, "'xdg-open' ended with code 9."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -176,18 +180,21 @@ TEST_F(FakeDesktop, AnOpenerThatFailsLaterIsReported)
     }
 }
 
-// An opener that fails while the host types in another window is told at
-// once, in a box beside that window, and the keyboard stays with the field:
-// keys typed for real through the X server (XTest, as a keyboard's are) on
-// both sides of the box's appearance all land in the field, none in the box.
+// An opener that fails while the host types in a field is told in a box
+// beside the field's window, and the keyboard stays with the field: keys
+// typed for real through the X server (XTest, as a keyboard's are) before
+// the box appears, while it is up and after it was closed by a click all
+// land in the field, at its caret, none in the box and none replacing the
+// text. Both ways an opener fails: not found at all (told at once), and
+// ending with an error later.
 TEST(OpenerFailure, KeysTypedMeanwhileStayInTheField)
 {
     TempDir dir;
     EnvGuard env;
     const std::string gate = dir.File("gate");
-    WriteBytes(dir.File("xdg-open"), "#!/bin/sh\nwhile [ ! -e '" + gate + "' ]; do sleep 0.05; done\nexit 3\n");
-    chmod(dir.File("xdg-open").c_str(), 0755);
-    env.Set("PATH", dir.Path() + ":" + getenv("PATH"));
+    mkdir(dir.File("bin").c_str(), 0755);
+    const std::string opener = dir.File("bin/xdg-open");
+    const std::string path = getenv("PATH");
     // xdg-open ends whatever the test's outcome.
     struct Gate {
         std::string path;
@@ -207,13 +214,16 @@ TEST(OpenerFailure, KeysTypedMeanwhileStayInTheField)
         return name;
     };
     // The window manager gives the frame the keyboard when it is raised.
-    if (!WaitFor([&] {
+    const auto focusField = [&] {
+        return WaitFor([&] {
             if (wxWindow::FindFocus() == field && xFocus() == "Your name\n")
                 return true;
             frame->Raise();
             field->SetFocus();
             return false;
-        })) {
+        });
+    };
+    if (!focusField()) {
         frame->Destroy();
         FAIL() << "the field never had the keyboard; the X focus is on " << xFocus();
     }
@@ -226,36 +236,69 @@ TEST(OpenerFailure, KeysTypedMeanwhileStayInTheField)
         return nullptr;
     };
 
-    // The launch disables the program's windows for a moment: the keys typed
-    // after it still reach the field.
-    EXPECT_TRUE(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false));
-    ASSERT_EQ(type("Nora "), 0);
-    ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "Nora "; })) << field->GetValue();
-    WriteBytes(opened.path, "");
-    // Shown as xdg-open ends, while the frame's loop runs: no idle time or
-    // key press is needed for it.
-    EXPECT_TRUE(WaitFor([&] { return shownBox() != nullptr; }));
-    ReportBox* box = shownBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->IsModal());
-    wxString shown = box->GetTextControl()->GetLabelText();
-    shown.Replace("\n", " ");
-    EXPECT_NE(shown.Find("no program is set up"), wxNOT_FOUND) << shown;
-    // Any key the box got would reach it here first (a space or Return would
-    // also answer it and close it).
-    std::vector<int> boxKeys;
-    box->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& event) {
-        boxKeys.push_back(event.GetKeyCode());
-        event.Skip();
-    });
+    const struct {
+        const char* name;
+        const char* opener;  // none: not on the path
+        bool started;
+        const char* cause;
+    } cases[] = {
+        {"not found", nullptr, false, "'xdg-open' was not found: no program is set up to open it."},
+        {"fails later", "exit 4", true, "'xdg-open' ended with code 4: the program that opens it failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(opener.c_str());
+        unlink(gate.c_str());
+        if (c.opener) {
+            WriteBytes(opener, "#!/bin/sh\nPATH=/usr/bin:/bin\nwhile [ ! -e '" + gate + "' ]; do sleep 0.05; done\n" +
+                                   c.opener + "\n");
+            chmod(opener.c_str(), 0755);
+        }
+        field->ChangeValue("Nora");
+        field->SetInsertionPointEnd();
+        ASSERT_TRUE(focusField());
+        // Typed before the box can appear: the keys wait in the display's
+        // queue while the command runs.
+        ASSERT_EQ(type(" New"), 0);
+        // Only the stand-in, if any, is there to be found.
+        env.Set("PATH", dir.File("bin"));
+        EXPECT_EQ(OpenUrlOrFile("file:///usr/share/doc/quorvex/index.html", false, false), c.started);
+        env.Set("PATH", path);
+        ASSERT_EQ(type("co"), 0);
+        WriteBytes(gate, "");
+        EXPECT_TRUE(WaitFor([&] { return shownBox() != nullptr; }));
+        ReportBox* box = shownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->IsModal());
+        wxString shown = box->GetTextControl()->GetLabelText();
+        shown.Replace("\n", " ");
+        EXPECT_EQ(shown.utf8_string(), "Couldn't open 'file:///usr/share/doc/quorvex/index.html'. " + std::string(c.cause));
+        // Any key the box got would reach it here first (a space or Return
+        // would also answer it and close it).
+        std::vector<int> boxKeys;
+        box->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& event) {
+            boxKeys.push_back(event.GetKeyCode());
+            event.Skip();
+        });
+        ASSERT_EQ(type("mer"), 0);
+        EXPECT_TRUE(WaitFor([&] { return field->GetValue() == "Nora Newcomer"; })) << field->GetValue();
+        EXPECT_EQ(xFocus(), "Your name\n");
+        EXPECT_TRUE(boxKeys.empty());
 
-    ASSERT_EQ(type("Newcomer"), 0);
-    EXPECT_TRUE(WaitFor([&] { return field->GetValue() == "Nora Newcomer"; })) << field->GetValue();
-    EXPECT_EQ(xFocus(), "Your name\n");
-    EXPECT_EQ(shownBox(), box);
-    EXPECT_TRUE(boxKeys.empty());
-    if (shownBox() == box)
-        box->Destroy();
+        // Its OK clicked, the box goes and the field has the keys again,
+        // its text and caret as they were.
+        wxWeakRef<ReportBox> gone(box);
+        const wxRect ok = box->FindWindow(wxID_OK)->GetScreenRect();
+        ASSERT_EQ(RunCommand({"xdotool", "mousemove", "--sync", std::to_string(ok.x + ok.width / 2),
+                              std::to_string(ok.y + ok.height / 2), "click", "1"}),
+                  0);
+        EXPECT_TRUE(WaitFor([&] { return !gone; }));
+        ASSERT_TRUE(focusField());
+        ASSERT_EQ(type(" Jr"), 0);
+        EXPECT_TRUE(WaitFor([&] { return field->GetValue() == "Nora Newcomer Jr"; })) << field->GetValue();
+        if (gone)
+            gone->Destroy();
+    }
     frame->Destroy();
 }
 

@@ -158,15 +158,11 @@ protected:
         return meeting;
     }
 
-    // Share Screen from the menu, its sharing menu closed as it pops up, the
-    // whole screen chosen and sharing started; the main window, which the
-    // start minimises, shown again as the host brings it back.
+    // Share Screen from the menu, the whole screen chosen and sharing
+    // started; the main window, which the start minimises, shown again as
+    // the host brings it back.
     void ShareWholeScreen()
     {
-        wxTheApp->CallAfter([this] {
-            if (NSharedFrm* shared = frame ? frame->GetHostShareFrame() : nullptr)
-                gtk_menu_popdown(GTK_MENU(shared->GetMenu().m_menu));
-        });
         Menu(10061, 1);
         testsupport::PumpEvents();
         shared = frame->GetHostShareFrame();

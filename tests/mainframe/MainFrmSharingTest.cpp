@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
 
@@ -20,6 +21,8 @@
 #include "options/OptionsDlg.h"
 #include "platform/X11Windows.h"
 #include "room/NLoginDlg.h"
+#include "sharing/ShareMsgDlg.h"
+#include "sharing/ShareToolsDlg.h"
 #include "sharing/SharedFrm.h"
 #include "support/ProgramLogFile.h"
 #include "support/WxGuiTest.h"
@@ -51,8 +54,8 @@ protected:
         return meeting;
     }
 
-    // Share Screen from the menu; the sharing menu that pops up is closed
-    // again, noting that it was shown.
+    // Share Screen from the menu; a sharing menu that popped up on its own
+    // would be closed again, noting that it was shown.
     void ShareScreen()
     {
         menuShown = false;
@@ -283,7 +286,7 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(preparations, 1);
     EXPECT_TRUE(shared->IsShown());
-    EXPECT_TRUE(menuShown);
+    EXPECT_FALSE(menuShown);
     EXPECT_FALSE(shared->GetMenu().IsEnabled(ID_SHARE_REMOTE_CONTROL)) << "no relay chosen";
     EXPECT_TRUE(ShareScreenChecked());
     EXPECT_EQ(frame->GetSharingMode(), 3);
@@ -341,7 +344,7 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     EXPECT_EQ(frame->GetHostShareFrame(), shared);
     EXPECT_EQ(preparations, 1);
     EXPECT_TRUE(shared->IsShown());
-    EXPECT_TRUE(menuShown);
+    EXPECT_FALSE(menuShown);
     EXPECT_TRUE(shared->GetMenu().IsEnabled(ID_SHARE_REMOTE_CONTROL));
     EXPECT_TRUE(ShareScreenChecked());
     FrameCommand(ID_SHARE_START);
@@ -367,6 +370,86 @@ TEST_F(MainFrmSharingTest, TheHostSharesHisScreenUntilTheMeetingEnds)
     EXPECT_FALSE(MainWindowHidden());
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
     decoy.Stop();
+}
+
+// The host shares as a newcomer does, with the sharing hint on: he answers
+// the hint with a click on its OK and clicks the play button once, for real
+// through the X server. Each share, the first and the third too, starts on
+// that click, and no menu opens that he did not open.
+TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
+{
+    NMeetingInfoDlg* meeting = StartMeeting();
+    wxConfigBase::Get()->Write("/ShareFrame/ShowHelp", true);
+    // A click where a window of ours is on the screen, as a mouse makes it.
+    const auto click = [](wxWindow* window) {
+        const wxRect at = window->GetScreenRect();
+        return testsupport::RunCommand({"xdotool", "mousemove", "--sync", std::to_string(at.x + at.width / 2),
+                                        std::to_string(at.y + at.height / 2), "click", "1"});
+    };
+    const auto menuUp = [this] {
+        using Visible = int (*)(void*);
+        static const auto visible = reinterpret_cast<Visible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+        NSharedFrm* shared = frame->GetHostShareFrame();
+        return shared && shared->GetMenu().m_menu && visible(shared->GetMenu().m_menu);
+    };
+    // The hint is answered once it is on the screen; as it goes, the play
+    // button is clicked in whatever runs next, a menu's own loop included,
+    // so that a menu popped up after the hint would take that click.
+    struct HintClicks : wxModalDialogHook {
+        std::function<int(wxWindow*)> click;
+        std::function<wxWindow*()> play;
+        int hints = 0;
+        bool played = false, menuAtPlay = false;
+        std::function<bool()> menuUp;
+        HintClicks() { Register(); }
+        ~HintClicks() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            auto* hint = dynamic_cast<NShareMsgDlg*>(dialog);
+            if (!hint) {
+                ADD_FAILURE() << "unexpected dialog \"" << Narrow(dialog->GetTitle()) << "\"";
+                return wxID_CANCEL;
+            }
+            ++hints;
+            hint->CallAfter([this, hint] {
+                wxWindow* ok = hint->FindWindow(ID_SHARE_HINT_OK);
+                EXPECT_TRUE(testsupport::PumpUntil([&] { return ok->IsShownOnScreen(); }));
+                EXPECT_EQ(click(ok), 0);
+            });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override
+        {
+            wxTheApp->CallAfter([this] {
+                menuAtPlay = menuUp();
+                played = click(play()) == 0;
+            });
+        }
+    } hints;
+    const testsupport::LetDialogsRun hintsRun;
+    hints.click = click;
+    hints.menuUp = menuUp;
+    hints.play = [this] { return frame->GetHostShareFrame()->Toolbar().PlayButton(); };
+
+    for (int share = 1; share <= 3; ++share) {
+        SCOPED_TRACE("share " + std::to_string(share));
+        hints.played = false;
+        wxCommandEvent command(wxEVT_MENU, 10061);
+        command.SetInt(1);
+        frame->GetEventHandler()->AddPendingEvent(command);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return hints.played; }));
+        NSharedFrm* shared = frame->GetHostShareFrame();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(hints.hints, share);
+        EXPECT_FALSE(hints.menuAtPlay);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return shared->GetState() == NSharedFrm::kSharing; }))
+            << Narrow(shared->GetStatusText());
+        EXPECT_FALSE(menuUp());
+        EXPECT_EQ(Count(Events(meeting), "StartScreenSharing"), share);
+        FrameCommand(ID_SHARE_PAUSE);
+        FrameCommand(ID_SHARE_CLOSE);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->GetSharingMode() == 0 && !ShareScreenChecked(); }));
+    }
 }
 
 // A frame that cannot be prepared is reported and not kept: what the
@@ -403,7 +486,7 @@ TEST_F(MainFrmSharingTest, AFrameThatCannotBePreparedIsNotKept)
     EXPECT_EQ(Count(Events(meeting), "EndWhiteboard"), 1);
     ASSERT_NE(frame->GetHostShareFrame(), nullptr);
     EXPECT_TRUE(frame->GetHostShareFrame()->IsShown());
-    EXPECT_TRUE(menuShown);
+    EXPECT_FALSE(menuShown);
     EXPECT_TRUE(ShareScreenChecked());
 }
 

@@ -14,6 +14,10 @@
 #include <wx/dialog.h>
 #include <wx/utils.h>
 #include <wx/frame.h>
+#include <wx/bmpbuttn.h>
+#include <wx/stattext.h>
+
+#include "sharing/ShareToolsDlg.h"
 
 using namespace sharingtest;
 using namespace testsupport;
@@ -21,8 +25,9 @@ using namespace testsupport;
 namespace {
 
 // The ring is checked by reading the screen, so no other test program's
-// window may cover it: the program brings up a display of its own first.
-[[maybe_unused]] auto* const gui = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
+// window may cover it: the program brings up a display of its own first,
+// with a window manager, which stacks the frame and its toolbar as it likes.
+[[maybe_unused]] auto* const gui = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment(true));
 
 // The screen's pixel at (x, y).
 wxColour ScreenPixel(int x, int y)
@@ -161,6 +166,70 @@ TEST_F(SharedFrmBorderTest, DragsResizeAndMoveWithinTheScreen)
     Mouse({"mouseup", "1"});
     EXPECT_TRUE(Settle([&] { return frame->GetPosition() == wxPoint(1280 - 240, 1024 - 240); }))
         << frame->GetPosition().x << "," << frame->GetPosition().y;
+}
+
+// The toolbar rides on the frame's upper-left corner. Wherever the frame
+// is, at every edge of the screen and in its corners, the ring leaves the
+// toolbar whole: none of the ring's stripes is drawn over its status or
+// its play button, whichever way the window manager stacks the two.
+TEST_F(SharedFrmBorderTest, TheRingNeverCoversTheToolbar)
+{
+    frame->Show(true);
+    // Pixels of the ring's red stripes (drawn on white while paused) on the
+    // status text, black on yellow, and the play button, black on grey.
+    // Both on the screen where they belong: the ring's left side drawn at
+    // the frame's place, the bar at its own.
+    const auto placed = [&] {
+        const wxRect outer = frame->GetScreenRect();
+        bool side = false;
+        for (int y = outer.y + outer.height / 2; y < outer.y + outer.height / 2 + 20; ++y)
+            side = side || ScreenPixel(outer.x + 3, y).Red() > 200;
+        return side && frame->Toolbar().GetScreenPosition() == frame->ToolbarPlace() &&
+               frame->Toolbar().StatusLabel()->IsShownOnScreen();
+    };
+    const auto ringPixels = [&] {
+        const wxRect at =
+            frame->Toolbar().StatusLabel()->GetScreenRect().Union(frame->Toolbar().PlayButton()->GetScreenRect());
+        std::vector<uint8_t> rgb;
+        if (!ReadScreenRgb(static_cast<Display*>(wxGetX11Display()), at.x, at.y, at.width, at.height, rgb))
+            return -1;
+        int count = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+            const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+            count += r > 200 && g < 100 && b < 100;
+        }
+        return count;
+    };
+    const int w = 400, h = 300, right = 1280 - w - 6, bottom = 1024 - h - 6;
+    const struct {
+        const char* edge;
+        int x, y;
+    } cases[] = {
+        {"top", 300, 6},      {"top left", 6, 6},       {"left", 6, 300},      {"bottom left", 6, bottom},
+        {"bottom", 300, bottom}, {"bottom right", right, bottom}, {"right", right, 300}, {"top right", right, 6},
+        {"near the top", 300, 20}, {"middle", 300, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        frame->SetShareArea(c.x, c.y, w, h);
+        Pump();
+        ASSERT_TRUE(Settle(placed));
+        Pump();
+        EXPECT_EQ(ringPixels(), 0) << "pixels of the ring on the status or play button";
+    }
+
+    // Dragged to the top edge by the ring, as the host drags it.
+    frame->SetShareArea(300, 300, w, h);
+    Pump();
+    const wxPoint at = frame->GetPosition();
+    PressAt(at.x + 1, at.y + 60);
+    Pump();
+    Mouse({"mousemove", std::to_string(at.x + 1), "0"});
+    Pump();
+    Mouse({"mouseup", "1"});
+    ASSERT_TRUE(Settle([&] { return frame->GetPosition().y == 0 && placed(); })) << frame->GetPosition().y;
+    Pump();
+    EXPECT_EQ(ringPixels(), 0) << "pixels of the ring on the status or play button";
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ quorvex_test(sharing_frame_states_tests
 add_dependencies(sharing_frame_states_tests Tessrel)
 set_tests_properties(sharing_frame_states_tests PROPERTIES RESOURCE_LOCK tessrel)
 
-# The ring, pens, annotation switch and drags on the test program's display.
+# The ring, pens, annotation switch and drags on the test program's display,
+# with openbox.
 quorvex_test(sharing_frame_border_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SharedFrmBorderTest.cpp
