@@ -61,7 +61,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kSize = 200u * 1024 * 1024;
-constexpr int kRounds = 18;  // a whole number of turns of the three sides
+constexpr int kRounds = 9;  // a whole number of turns of the three sides
 
 double Seconds(const char* what, const std::function<bool()>& run)
 {
@@ -482,7 +482,7 @@ int main(int argc, char** argv)
         std::array<std::string, 3> files{};
     };
     // The most ours' peak resident memory grew in an FTP upload of the file.
-    long uploadGrowthKb = 0;
+    long uploadGrowthKb = -1;
     const std::string webFile = peers.HttpUrl("payload.bin");
     const std::string ftpFile = peers.FtpUrl("down.bin");
     const Row rows[] = {
@@ -570,7 +570,7 @@ int main(int argc, char** argv)
         } else {
             std::printf("%-18s %9.3f %9s %9.3f %10s %12.2f\n", row.name, o, "-", l, "-", libcurlRatio);
         }
-        if (uploadGrowthKb > 0 && std::strstr(row.name, "FTP upload"))
+        if (uploadGrowthKb >= 0 && std::strstr(row.name, "FTP upload"))
             std::printf("%-18s ours' peak memory grew by at most %.1f MB during an upload of the 200 MB file\n", "",
                         uploadGrowthKb / 1024.0);
         std::fflush(stdout);
