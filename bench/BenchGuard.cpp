@@ -3,7 +3,9 @@
 // servers behind.
 //  - std::exit (a failed round ends the run that way) stops the servers
 //    through an exit handler; SIGINT, SIGTERM, SIGHUP and SIGQUIT kill them
-//    and end the run with the signal.
+//    and end the run with the signal, and so does a crash (SIGSEGV, SIGBUS,
+//    SIGFPE, SIGILL, SIGABRT). A run killed outright takes them along too:
+//    the test support starts them to end with this process.
 //  - A modal dialog of the toolkit (a question, an error box, a file chooser)
 //    is never shown: nobody is there to answer it, so the run fails with its
 //    text instead of hanging.
@@ -54,7 +56,7 @@ FailOnDialog g_failOnDialog;
 
 const bool kGuarded = [] {
     std::atexit(StopServersAtExit);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(signal, KillServersOnSignal);
     g_failOnDialog.Register();
     return true;

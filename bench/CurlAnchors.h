@@ -254,6 +254,7 @@ public:
             }
             out_ = std::fopen(transfer.output.c_str(), "wb");
             ownOut_ = true;
+            if (!out_) NoteProblem("can't write " + transfer.output);
         } else
             out_ = stdoutFile;
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Running::Write);
@@ -272,6 +273,7 @@ public:
         }
         if (!transfer.upload.empty()) {
             upload_ = std::fopen(transfer.upload.c_str(), "rb");
+            if (!upload_) NoteProblem("can't read " + transfer.upload);
             std::error_code error;
             const auto size = std::filesystem::file_size(transfer.upload, error);
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
@@ -289,7 +291,14 @@ public:
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
 
-    bool Ready() const { return out_ && (transfer_.upload.empty() || upload_) && partsReady_; }
+    // Whether every file of the transfer opened; a transfer that is not ready
+    // is never started (it would write to no file).
+    bool Ready() const { return problem_.empty(); }
+    // Why the transfer is not ready, for the message that fails its run.
+    void ReportProblem() const
+    {
+        std::fprintf(stderr, "curl: %s: %s\n", transfer_.url.c_str(), problem_.c_str());
+    }
 
     // The transfer's end: its -w text written; true when it succeeded.
     bool Finish(CURLcode code)
@@ -312,8 +321,14 @@ private:
     static size_t Write(char* data, size_t size, size_t count, void* self)
     {
         Running& running = *static_cast<Running*>(self);
+        if (!running.out_) return 0;
         if (std::fwrite(data, size, count, running.out_) != count) running.failed_ = true;
         return size * count;
+    }
+
+    void NoteProblem(const std::string& what)
+    {
+        if (problem_.empty()) problem_ = what + " (" + std::strerror(errno) + ")";
     }
 
     void AddPart(const std::string& form, bool literal)
@@ -336,10 +351,10 @@ private:
             }
         }
         if (!value.empty() && value[0] == '@') {
-            partsReady_ = curl_mime_filedata(part, value.c_str() + 1) == CURLE_OK && partsReady_;
+            if (curl_mime_filedata(part, value.c_str() + 1) != CURLE_OK) NoteProblem("can't read " + value.substr(1));
         } else if (!value.empty() && value[0] == '<') {
             std::ifstream in(value.substr(1), std::ios::binary);
-            partsReady_ = bool(in) && partsReady_;
+            if (!in) NoteProblem("can't read " + value.substr(1));
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             curl_mime_data(part, text.data(), text.size());
         } else
@@ -356,12 +371,12 @@ private:
     curl_slist* headers_ = nullptr;
     bool ownOut_ = false;
     bool failed_ = false;
-    bool partsReady_ = true;
+    std::string problem_;
 };
 
 // The handles of one run: one easy handle that takes the transfers in turn
 // (and keeps its connection for the next, as the command does), or a multi
-// handle with an easy handle a transfer.
+// handle with an easy handle for each transfer that runs at once.
 struct Handles {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
@@ -407,6 +422,11 @@ inline CURLcode PerformInTurns(CURLM* multi, CURL* easy)
 // closed, with the transfer's index; false ends the job as failed.
 using AfterTransfer = std::function<bool(size_t)>;
 
+// Runs the job's transfers; true when every one succeeded. A transfer's files
+// are open only while it runs, so that a job of any length holds at most
+// --parallel-max of them; a transfer whose file does not open is not started
+// and fails the job with a message on standard error, and no further
+// transfer starts after it.
 inline bool RunJob(const Job& job, FILE* stdoutFile, const AfterTransfer& after = {})
 {
     // One command's connections live as long as the command: each run starts
@@ -419,7 +439,10 @@ inline bool RunJob(const Job& job, FILE* stdoutFile, const AfterTransfer& after 
         for (size_t n = 0; n < job.transfers.size(); ++n) {
             {
                 Running running(handles.easy, job.transfers[n], stdoutFile);
-                if (!running.Ready()) return false;
+                if (!running.Ready()) {
+                    running.ReportProblem();
+                    return false;
+                }
                 whole = running.Finish(PerformInTurns(handles.multi, handles.easy)) && whole;
             }
             if (after && !after(n)) return false;
@@ -428,38 +451,52 @@ inline bool RunJob(const Job& job, FILE* stdoutFile, const AfterTransfer& after 
     }
     handles.multi = curl_multi_init();
     curl_multi_setopt(handles.multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, job.parallelMax);
-    std::vector<std::unique_ptr<Running>> running(job.transfers.size());
+    const size_t slots = size_t(std::max(1L, job.parallelMax));
+    // A slot's handle and the transfer it runs; a free slot has none.
+    std::vector<std::unique_ptr<Running>> running(slots);
     size_t next = 0;
-    long active = 0;
+    size_t active = 0;
     bool whole = true;
     const auto startMore = [&] {
-        while (next < job.transfers.size() && active < job.parallelMax) {
-            CURL* easy = curl_easy_init();
-            handles.parallel.push_back(easy);
-            running[next] = std::make_unique<Running>(easy, job.transfers[next], stdoutFile);
-            if (!running[next]->Ready()) whole = false;
-            curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(running[next].get()));
+        for (size_t slot = 0; slot < slots && whole && next < job.transfers.size(); ++slot) {
+            if (running[slot]) continue;
+            if (handles.parallel.size() <= slot) handles.parallel.push_back(curl_easy_init());
+            CURL* easy = handles.parallel[slot];
+            auto transfer = std::make_unique<Running>(easy, job.transfers[next++], stdoutFile);
+            if (!transfer->Ready()) {
+                transfer->ReportProblem();
+                whole = false;
+                break;
+            }
+            curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(slot));
             curl_multi_add_handle(handles.multi, easy);
-            ++next;
+            running[slot] = std::move(transfer);
             ++active;
         }
     };
     startMore();
-    int still = 1;
-    while (still > 0 || next < job.transfers.size()) {
-        if (curl_multi_perform(handles.multi, &still) != CURLM_OK) return false;
+    while (active > 0) {
+        int still = 0;
+        if (curl_multi_perform(handles.multi, &still) != CURLM_OK) {
+            std::fprintf(stderr, "curl: the parallel transfers failed\n");
+            for (CURL* easy : handles.parallel) curl_multi_remove_handle(handles.multi, easy);
+            return false;
+        }
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(handles.multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
-            void* self = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &self);
-            whole = static_cast<Running*>(self)->Finish(message->data.result) && whole;
+            void* slot = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+            const CURLcode result = message->data.result;
             curl_multi_remove_handle(handles.multi, message->easy_handle);
+            std::unique_ptr<Running>& done = running[reinterpret_cast<size_t>(slot)];
+            whole = done->Finish(result) && whole;
+            // Its files close now, not at the job's end.
+            done.reset();
             --active;
         }
         startMore();
-        if (still > 0) curl_multi_poll(handles.multi, nullptr, 0, 100, nullptr);
-        else if (next < job.transfers.size()) continue;
+        if (active > 0) curl_multi_poll(handles.multi, nullptr, 0, 100, nullptr);
     }
     return whole;
 }
@@ -735,7 +772,13 @@ inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchor
     std::vector<std::vector<double>> seconds(sides.size()), work(sides.size());
     const int turn = int(sides.size());
     rounds = (rounds + turn - 1) / turn * turn;
+    // A long row shows how far it got, every 20 seconds or so.
+    auto shown = std::chrono::steady_clock::now();
     for (int round = 0; round <= rounds; ++round) {
+        if (std::chrono::steady_clock::now() - shown > std::chrono::seconds(20)) {
+            std::fprintf(stderr, "  round %d of %d (%s)\n", round, rounds, sides[0].name.c_str());
+            shown = std::chrono::steady_clock::now();
+        }
         for (size_t k = 0; k < sides.size(); ++k) {
             const size_t index = (k + size_t(round)) % sides.size();
             const Side& side = sides[index];

@@ -29,6 +29,8 @@
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
 
+#include <malloc.h>
+
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 #include <wx/app.h>
@@ -165,6 +167,15 @@ std::string AnchorList(const NMeetingInfoDlg& meeting)
 
 int main(int argc, char** argv)
 {
+    // The allocator keeps what is freed for the whole run: no trimming of the
+    // heap's top, no mappings of their own for large blocks (up to the most
+    // it allows). Otherwise a side whose freed memory sat at the top would
+    // give it back after each run and fault it in again the next (the
+    // anchor's parse took 0.44-0.68 s so, and 0.09-0.11 s once the store's
+    // rows had left garbage above it), while one that keeps its memory
+    // would not: each side, after its warm-up round, runs on memory it had.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     testsupport::TestSite site;
     const bool apache = argc > 1 && std::strcmp(argv[1], "apache") == 0;
     // The toolkit is not shown the argument, which it would refuse.
@@ -189,15 +200,28 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string listUrl = site.Url(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
+    const std::string listPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
+    // The list as stored: what each fetch must give, and each store leave.
+    const std::string bytes = testsupport::ReadBytes(listPath);
     testsupport::TempDir dir;
     const std::string fetched = dir.File("fetched.xml");
     bench::CurlRequests curlGet;
     curlGet.Add({"-o", fetched}, listUrl);
     const std::vector<bench::Side> fetchSides = {
-        {"LoadEvents", [&] { return meeting->LoadEvents(); }, nullptr,
-         [&] { return meeting->events.size() == kEvents; }},
+        {"LoadEvents", [&] { return meeting->LoadEvents(); }, [&] { meeting->events.clear(); },
+         [&] {
+             // Every event read back: the list written from what was read is
+             // the list fetched.
+             EventListFile file(wxString(), nullptr, meeting);
+             if (meeting->events.size() == kEvents && file.Save() &&
+                 file.GetLastText().utf8_string() == bytes)
+                 return true;
+             std::fprintf(stderr, "LoadEvents did not read the list's %d events as stored\n", kEvents);
+             return false;
+         }},
         {"libcurl + libxml2", [&] { return curlGet.Run() && bench::XmlWellFormed({fetched}); },
-         [&] { std::remove(fetched.c_str()); }, [&] { return curlGet.Check(); }},
+         [&] { std::remove(fetched.c_str()); },
+         [&] { return curlGet.Check() && testsupport::ReadBytes(fetched) == bytes; }},
     };
     const bench::RowFigures fetchedBefore = bench::RunRounds(fetchSides, kFetchRounds);
     bench::PrintRow("fetch the event list before the store's rows", fetchSides, fetchedBefore, {2.0});
@@ -221,8 +245,10 @@ int main(int argc, char** argv)
     const double upload = Median("upload", [&] {
         return meeting->UploadFile(savedBytes.data(), savedBytes.length(), "evt/nevents.xml", wxString());
     });
-    const std::string listPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/nevents.xml");
-    const std::string bytes = testsupport::ReadBytes(listPath);
+    if (testsupport::ReadBytes(listPath) != bytes) {
+        std::fprintf(stderr, "the list uploaded alone is not the list UploadEvents stored\n");
+        return 1;
+    }
     // What both sides' lists must hold, read from ours.
     const std::string canonical = bench::XmlCanonical(bytes);
     if (canonical.empty()) {
@@ -239,7 +265,7 @@ int main(int argc, char** argv)
     const std::string copyPath = site.Path(std::string(kRoom) + "/nmeetings/mt3e8/evt/copy.xml");
     const double anchorText = Median("anchor text", [&] { return !AnchorList(*meeting).empty(); });
     const std::vector<bench::Side> storeSides = {
-        {"UploadEvents", [&] { return meeting->UploadEvents(); }, nullptr,
+        {"UploadEvents", [&] { return meeting->UploadEvents(); }, [&] { std::remove(listPath.c_str()); },
          [&] { return testsupport::ReadBytes(listPath) == bytes; }},
         {"libxml2 + libcurl mpost",
          [&] {

@@ -1,19 +1,23 @@
-// The events of a three-hour meeting (32,000 posts: the host's chat lines,
-// slides, the whiteboard and view changes; every fourth post an attendee's:
-// joining, chat, hand and answers, each attendee from a loopback address of
-// his own) posted one by one to the event script of a test site under php -S
-// (or, with the argument "apache", under Apache with Debian's mod_php, as
-// hosts run it), as a live meeting posts them: the attendee state, the attendees' caps and
-// rates are in play, and the list grows past the size from which its events
-// are counted. Prints:
-// After a warm-up of 500 posts into another event folder:
-// - the mean post of the first and of the last 1,000 posts, and their ratio
-//   (the list grows to 32,000 events and 4,000 attendees; goal: at most 1.5);
-// - the first 1,000 posts into a new event list beside libcurl in this
-//   process posting the same events to the same script on one connection,
-//   each of its replies checked as ours are, in interleaved rounds
-//   (CurlAnchors.h), and their ratio
-//   (goal: at most 1.0).
+// The events of a three-hour meeting (the host's chat lines, slides, the
+// whiteboard and view changes; every fourth post an attendee's: joining,
+// chat, hand and answers, each attendee from a loopback address of his own)
+// posted one by one to the event script of a test site under php -S (or,
+// with the argument "apache", under Apache with Debian's mod_php, as hosts
+// run it), as a live meeting posts them: the attendee state, the attendees'
+// caps and rates are in play. Prints:
+// - growth: the mean post of a window of 250 posts at a meeting's start (into
+//   a new event list) beside 250 posts into a meeting grown to 32,000 events
+//   and 4,000 attendees (past the size from which its events are counted),
+//   the two windows taking turns in interleaved rounds (CurlAnchors.h), and
+//   the ratio of their medians (goal: at most 1.5). The meeting is grown
+//   first by posts on several connections at once (not timed, its progress
+//   shown), so that the benchmark ends in minutes on a loaded machine;
+// - ours beside libcurl in this process posting the same 250 events of the
+//   host to the same script on one connection, in interleaved rounds, and
+//   their ratio (goal: at most 1.0).
+// Every post of either side must be answered "OK", and after each round the
+// list must hold every event posted; each round posts into an event folder
+// removed before it (the grown meeting's folder grows by its window).
 #include "CurlAnchors.h"
 #include "support/LoopbackClient.h"
 #include "meeting/MeetingEvent.h"
@@ -27,24 +31,31 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPosts = 32000;
+// The meeting grown before the growth rounds, and its attendees' share.
+constexpr int kGrownPosts = 32000;
 // A list above this size has its events counted (npostevent's bound of
-// 100,000 events of at least 48 bytes): the last window must lie beyond it.
+// 100,000 events of at least 48 bytes): the grown list must lie beyond it.
 constexpr size_t kCountedListBytes = 100000 * 48;
-constexpr int kWindow = 1000;
-constexpr int kWarmUp = 500;
+constexpr int kWindow = 250;
+constexpr int kRounds = 8;
+// Posts of the growth sent at once, each on a connection of its own.
+constexpr int kGrowthConnections = 8;
+constexpr int kGrowthBatch = 64;
 
 // The i-th event of the meeting: mostly chat, a slide every tenth post, the
 // whiteboard opened and closed now and then, and view changes.
@@ -65,35 +76,51 @@ std::unique_ptr<MeetingEvent> MeetingEventAt(int i)
     }
 }
 
-double Mean(const std::vector<double>& values, size_t from, size_t count)
+// One post as a client sends it: the address after the script's, the
+// client's loopback address and agent, and its form fields.
+struct Post {
+    std::string query;
+    std::string address;
+    std::string agent;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+
+// The host's post of the i-th event, as the program sends it: its type, id
+// and sender in the address, the key and the body in the form.
+Post HostPost(int i, const std::string& folder)
 {
-    double sum = 0;
-    for (size_t i = from; i < from + count; ++i) sum += values[i];
-    return sum / double(count);
+    const auto event = MeetingEventAt(i);
+    XmlDocument document;
+    XmlNode root = document.GetRoot();
+    event->WriteBody(root);
+    wxString body;
+    XmlToString(root, body);
+    return {"&evtdir=" + folder + "&type=" + wxString(event->GetType()).utf8_string() + "&from=42&id=" +
+                std::to_string(event->eventId) + "&" + std::to_string(i),
+            "127.0.0.1", "Dravo", {{"key", testsupport::kTestMeetingKey}, {"body", body.utf8_string()}}};
 }
 
-// The attendees' side of the meeting: the i-th post of the meeting is an
+// The attendees' side of a meeting: the i-th post of the meeting is an
 // attendee's when i % 4 == 3; every other one of those brings a new attendee
 // in, the rest are chat, a raised or lowered hand and an answer of one who
-// joined. Each attendee posts from an address of his own.
+// joined before. Each attendee posts from an address of his own.
 class Attendees {
 public:
-    explicit Attendees(const std::string& script) : script_(script) {}
-
     static bool Posts(int i) { return i % 4 == 3; }
 
-    // Posts the attendee's event of the meeting's i-th post; false on a refusal.
-    bool Post(int i)
+    // The attendee's post of the meeting's i-th post into folder; the one
+    // who posts is among those who joined before the last Settle.
+    Post At(int i, const std::string& folder)
     {
         const int turn = i / 4;
         int who = joined_;
         std::string type = "AddAttendee";
         std::string body = "<attendeeinfo fullname=\"Attendee " + std::to_string(who) + "\" email=\"a" +
                            std::to_string(who) + "@example.org\"/>";
-        if (turn % 2 == 0) {
+        if (turn % 2 == 0 || settled_ == 0) {
             ++joined_;
         } else {
-            who = int((long(turn) * 7919) % joined_);
+            who = int((long(turn) * 7919) % settled_);
             switch (turn % 8) {
             case 1: type = "RaiseHand"; body.clear(); break;
             case 3: type = "SendAnswer"; body = "<answer questionid=\"1\" choice=\"" + std::to_string(turn % 4) + "\"/>"; break;
@@ -102,61 +129,95 @@ public:
             }
         }
         const std::string from = "a" + std::to_string(who);
-        reply_ = client_.Send(script_ + "&evtdir=evt&type=" + type + "&from=" + from + "&id=" + std::to_string(i),
-                              "127." + std::to_string(1 + who / 256) + "." + std::to_string(who % 256) + ".1",
-                              "Mozilla/5.0 attendee " + from, {{"body", body}}, nullptr);
-        return reply_ == "OK";
+        return {"&evtdir=" + folder + "&type=" + type + "&from=" + from + "&id=" + std::to_string(i),
+                "127." + std::to_string(1 + who / 256) + "." + std::to_string(who % 256) + ".1",
+                "Mozilla/5.0 attendee " + from, {{"body", body}}};
     }
-    // Posts an event of the host's outside the measured posts.
-    bool Host(const std::string& type, const std::string& body)
-    {
-        reply_ = client_.Send(script_ + "&evtdir=evt&type=" + type + "&from=42&id=0", "127.0.0.1", "Dravo",
-                              {{"body", body}, {"key", testsupport::kTestMeetingKey}}, nullptr);
-        return reply_ == "OK";
-    }
-    const std::string& Reply() const { return reply_; }
+    // Those who joined so far may post from now on (posts sent at once must
+    // not name one whose joining is among them).
+    void Settle() { settled_ = joined_; }
     int Joined() const { return joined_; }
 
 private:
-    std::string script_;
-    testsupport::LoopbackClient client_;
-    std::string reply_;
     int joined_ = 0;
+    int settled_ = 0;
 };
 
-// The mean of the host's (or the attendees') posts among count posts from from.
-double MeanOf(const std::vector<double>& values, int from, int count, bool attendees)
+// The host's posts that open a meeting in folder: its start and a question.
+std::vector<Post> MeetingStart(const std::string& folder)
 {
-    double sum = 0;
-    int n = 0;
-    for (int i = from; i < from + count; ++i)
-        if (Attendees::Posts(i) == attendees) {
-            sum += values[size_t(i)];
-            ++n;
-        }
-    return n ? sum / n : 0;
+    const auto host = [&](const std::string& type, const std::string& body) {
+        return Post{"&evtdir=" + folder + "&type=" + type + "&from=42&id=0", "127.0.0.1", "Dravo",
+                    {{"body", body}, {"key", testsupport::kTestMeetingKey}}};
+    };
+    return {host("StartMeeting", ""),
+            host("SendQuestion", "<question id=\"1\" text=\"Go on?\"><choice text=\"yes\"/>"
+                                 "<choice text=\"no\"/><choice text=\"later\"/></question>")};
 }
 
-// libcurl posting the same events as the events from..to-1 of
-// MeetingEventAt make, body for body, to the same script into the event
-// folder folder: its requests, with the bodies written into dir.
-void CurlPosts(const std::string& script, const std::string& folder, int from, int to,
-               const testsupport::TempDir& dir, bench::CurlRequests& requests)
+// Sends the post; false, naming it and the reply, unless it was answered "OK".
+bool Send(testsupport::LoopbackClient& client, const std::string& script, const Post& post)
 {
-    for (int i = from; i < to; ++i) {
-        const auto event = MeetingEventAt(i);
-        XmlDocument document;
-        XmlNode root = document.GetRoot();
-        event->WriteBody(root);
-        wxString body;
-        XmlToString(root, body);
-        const std::string file = dir.File("body" + std::to_string(i));
-        testsupport::WriteBytes(file, body.utf8_string());
-        // The key travels in the body, beside the event as the field "body".
-        requests.Add({"-F", std::string("key=") + testsupport::kTestMeetingKey, "-F", "body=<" + file},
-                     script + "&evtdir=" + folder + "&type=" + wxString(event->GetType()).utf8_string() +
-                         "&from=42&id=" + std::to_string(event->eventId) + "&" + std::to_string(i));
+    const std::string reply = client.Send(script + post.query, post.address, post.agent, post.fields);
+    if (reply == "OK") return true;
+    std::fprintf(stderr, "post %s was answered: %.200s\n", post.query.c_str(), reply.c_str());
+    return false;
+}
+
+// The events a stored list holds.
+size_t EventCount(const std::string& path)
+{
+    const std::string text = testsupport::ReadBytes(path);
+    size_t count = 0;
+    for (size_t at = text.find("<event "); at != std::string::npos; at = text.find("<event ", at + 1)) ++count;
+    return count;
+}
+
+// True when the list at path holds count events, or names what it holds.
+bool Holds(const std::string& path, size_t count)
+{
+    const size_t found = EventCount(path);
+    if (found == count) return true;
+    std::fprintf(stderr, "%s holds %zu events, not %zu\n", path.c_str(), found, count);
+    return false;
+}
+
+// Grows the meeting in folder by the posts from..to-1, kGrowthBatch at a
+// time on kGrowthConnections connections, printing its progress; false on a
+// refused post.
+bool Grow(const std::string& script, const std::string& folder, Attendees& attendees, int from, int to)
+{
+    std::vector<testsupport::LoopbackClient> clients(kGrowthConnections);
+    const auto start = Clock::now();
+    for (int batch = from; batch < to; batch += kGrowthBatch) {
+        attendees.Settle();
+        std::vector<Post> posts;
+        for (int i = batch; i < std::min(to, batch + kGrowthBatch); ++i)
+            posts.push_back(Attendees::Posts(i) ? attendees.At(i, folder) : HostPost(i, folder));
+        std::atomic<size_t> next{0};
+        std::atomic<bool> refused{false};
+        std::vector<std::thread> threads;
+        for (auto& client : clients)
+            threads.emplace_back([&] {
+                for (size_t n = next++; n < posts.size() && !refused; n = next++)
+                    if (!Send(client, script, posts[n])) refused = true;
+            });
+        for (auto& thread : threads) thread.join();
+        if (refused) return false;
+        if ((batch - from) % 4096 == 0 || batch + kGrowthBatch >= to) {
+            std::printf("  grown to %d of %d posts (%.0f s)\n", std::min(to, batch + kGrowthBatch), to,
+                        std::chrono::duration<double>(Clock::now() - start).count());
+            std::fflush(stdout);
+        }
     }
+    return true;
+}
+
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double value : values) sum += value;
+    return values.empty() ? 0 : sum / double(values.size());
 }
 
 }  // namespace
@@ -167,83 +228,120 @@ int main(int argc, char** argv)
     const auto server = argc > 1 && !std::strcmp(argv[1], "apache") ? testsupport::WebServer::Apache
                                                                      : testsupport::WebServer::Php;
     testsupport::TestSite site;
-    if (!site.Start(testsupport::ScriptsOnly(server)) || !site.WriteStub("mt1") ||
+    testsupport::TestSiteOptions options = testsupport::ScriptsOnly(server);
+    // The growth's posts at once (Apache serves in parallel anyway).
+    options.workers = kGrowthConnections;
+    if (!site.Start(options) || !site.WriteStub("mt1") ||
         !testsupport::WriteBytes(site.Path("mt1/nmhost.php"), testsupport::MeetingHostScript("42"))) {
         std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
         return 1;
     }
     UrlTransfer http;
-    const wxString script = wxString::FromUTF8(site.Url("mt1/" + site.StubName() + "?s=npostevent"));
-    // A warm-up into another event folder, so that the first window measures
-    // the script and not a cold server.
-    SetEventContext(&http, "42", script, "warm", testsupport::kTestMeetingKey);
-    for (int i = 0; i < kWarmUp; ++i) MeetingEventAt(i)->Send("", "", "");
-    SetEventContext(&http, "42", script, "evt", testsupport::kTestMeetingKey);
-    Attendees attendees(script.utf8_string());
-    if (!attendees.Host("StartMeeting", "") ||
-        !attendees.Host("SendQuestion", "<question id=\"1\" text=\"Go on?\"><choice text=\"yes\"/>"
-                                        "<choice text=\"no\"/><choice text=\"later\"/></question>")) {
-        std::fprintf(stderr, "the meeting did not start: %s\n", attendees.Reply().c_str());
+    const std::string script = site.Url("mt1/" + site.StubName() + "?s=npostevent");
+    const wxString scriptText = wxString::FromUTF8(script);
+    testsupport::LoopbackClient client;
+    const auto list = [&](const std::string& folder) { return site.Path("mt1/" + folder + "/nevents.xml"); };
+
+    // The grown meeting.
+    std::printf("%s: growing a meeting to %d posts\n", testsupport::WebServerName(server), kGrownPosts);
+    std::fflush(stdout);
+    Attendees grownAttendees;
+    for (const Post& post : MeetingStart("evt"))
+        if (!Send(client, script, post)) return 1;
+    if (!Grow(script, "evt", grownAttendees, 0, kGrownPosts)) return 1;
+    grownAttendees.Settle();
+    const size_t grownBytes = std::filesystem::file_size(list("evt"));
+    if (grownBytes <= kCountedListBytes) {
+        std::fprintf(stderr, "the grown list (%zu bytes) is not past the size from which its events are counted\n",
+                     grownBytes);
         return 1;
     }
-    const std::string list = site.Path("mt1/evt/nevents.xml");
+    size_t grownEvents = EventCount(list("evt"));
 
-    std::vector<double> ms;
-    ms.reserve(kPosts);
-    int countedFrom = -1;
-    for (int i = 0; i < kPosts; ++i) {
-        const std::unique_ptr<MeetingEvent> event = Attendees::Posts(i) ? nullptr : MeetingEventAt(i);
-        const auto start = Clock::now();
-        bool ok = true;
-        std::string reply;
-        if (!event) {
-            ok = attendees.Post(i);
-            reply = attendees.Reply();
-        } else {
-            ok = event->Send("", "", "");
-            reply = event->GetLastReply().utf8_string();
+    // A window of the meeting's posts from post first into folder: the host's
+    // through the program's own client, the attendees' from theirs; the
+    // milliseconds of each post go to ms.
+    std::vector<double> freshHost, freshAttendee, grownHost, grownAttendee;
+    const auto window = [&](const std::string& folder, int first, Attendees& attendees, std::vector<double>& hostMs,
+                            std::vector<double>& attendeeMs) {
+        SetEventContext(&http, "42", scriptText, wxString::FromUTF8(folder), testsupport::kTestMeetingKey);
+        for (int i = first; i < first + kWindow; ++i) {
+            const auto start = Clock::now();
+            bool ok = false;
+            if (Attendees::Posts(i)) {
+                ok = Send(client, script, attendees.At(i, folder));
+                attendees.Settle();
+            } else {
+                const auto event = MeetingEventAt(i);
+                ok = event->Send("", "", "");
+                if (!ok) std::fprintf(stderr, "post %d was answered: %s\n", i, event->GetLastReply().utf8_str().data());
+            }
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            (Attendees::Posts(i) ? attendeeMs : hostMs).push_back(ms);
+            if (!ok) return false;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (!ok) {
-            std::fprintf(stderr, "post %d failed: %s\n", i, reply.c_str());
-            return 1;
-        }
-        if (countedFrom < 0 && std::filesystem::file_size(list) > kCountedListBytes) countedFrom = i;
-    }
-    if (countedFrom < 0 || countedFrom >= kPosts - kWindow) {
-        std::fprintf(stderr, "the list's events are not counted in the last window (from post %d)\n", countedFrom);
-        return 1;
-    }
+        return true;
+    };
+    Attendees freshAttendees;
+    int grownNext = kGrownPosts;
+    const std::vector<bench::Side> growthSides = {
+        {"250 posts into a meeting of 32,000",
+         [&] { return window("evt", grownNext, grownAttendees, grownHost, grownAttendee); }, nullptr,
+         [&] {
+             grownNext += kWindow;
+             grownEvents += kWindow;
+             return Holds(list("evt"), grownEvents);
+         }},
+        {"250 posts into a new meeting",
+         [&] { return window("fresh", 0, freshAttendees, freshHost, freshAttendee); },
+         [&] {
+             std::filesystem::remove_all(site.Path("mt1/fresh"));
+             freshAttendees = Attendees();
+             for (const Post& post : MeetingStart("fresh"))
+                 if (!Send(client, script, post)) std::exit(1);
+         },
+         [&] { return Holds(list("fresh"), 2 + kWindow); }},
+    };
+    std::printf("growth: %d rounds of %d posts a side\n", kRounds + 1, kWindow);
+    std::fflush(stdout);
+    const bench::RowFigures growth = bench::RunRounds(growthSides, kRounds);
+    const double grown = bench::Median(growth.seconds[0]) * 1000 / kWindow;
+    const double fresh = bench::Median(growth.seconds[1]) * 1000 / kWindow;
+    std::printf("%s: %d posts grown (%d attendees joined), list %zu bytes past the counted size of %zu\n",
+                testsupport::WebServerName(server), kGrownPosts, grownAttendees.Joined(), grownBytes,
+                kCountedListBytes);
+    std::printf("mean post (median of %zu interleaved rounds of %d posts): new meeting %.3f ms; grown meeting "
+                "%.3f ms; grown/new %.2f (goal <= 1.5: %s)\n",
+                growth.seconds[0].size(), kWindow, fresh, grown, grown / fresh, grown / fresh <= 1.5 ? "met" : "not met");
+    std::printf("  the host's posts %.3f and %.3f ms, the attendees' %.3f and %.3f ms (means of every round)\n",
+                Mean(freshHost), Mean(grownHost), Mean(freshAttendee), Mean(grownAttendee));
+    std::fflush(stdout);
 
-    // The first 1,000 posts into a new event list, ours beside one curl
-    // process posting the same events to the same script.
-    testsupport::TempDir bodies;
+    // The first posts into a new event list, ours beside libcurl posting the
+    // same events to the same script.
     bench::CurlRequests curl;
-    CurlPosts(script.utf8_string(), "curl", 0, kWindow, bodies, curl);
+    for (int i = 0; i < kWindow; ++i) {
+        const Post post = HostPost(i, "curl");
+        std::vector<std::string> options;
+        for (const auto& [name, value] : post.fields) options.insert(options.end(), {"--form-string", name + "=" + value});
+        curl.Add(options, script + post.query);
+    }
     const std::vector<bench::Side> sides = {
-        {"1,000 posts", [&] {
-             SetEventContext(&http, "42", script, "ours", testsupport::kTestMeetingKey);
+        {"250 posts", [&] {
+             SetEventContext(&http, "42", scriptText, "ours", testsupport::kTestMeetingKey);
              for (int i = 0; i < kWindow; ++i)
                  if (!MeetingEventAt(i)->Send("", "", "")) return false;
              return true;
-         }, [&] { std::filesystem::remove_all(site.Path("mt1/ours")); }},
+         }, [&] { std::filesystem::remove_all(site.Path("mt1/ours")); },
+         [&] { return Holds(list("ours"), kWindow); }},
         {"libcurl, same posts, one connection",
          [&] { return curl.Run(); }, [&] { std::filesystem::remove_all(site.Path("mt1/curl")); },
          // Every post answered "OK", as ours checks each of its posts.
-         [&] { return curl.Check(true) && testsupport::FileExists(site.Path("mt1/curl/nevents.xml")); }},
+         [&] { return curl.Check(true) && Holds(list("curl"), kWindow); }},
     };
-    const bench::RowFigures figures = bench::RunRounds(sides);
-
-    const size_t listBytes = testsupport::ReadBytes(site.Path("mt1/evt/nevents.xml")).size();
-    const double first = Mean(ms, 0, kWindow);
-    const double last = Mean(ms, kPosts - kWindow, kWindow);
-    std::printf("%s: %d posts (%d attendees joined), final list %zu bytes; its events counted from post %d\n",
-                testsupport::WebServerName(server), kPosts, attendees.Joined(), listBytes, countedFrom);
-    std::printf("mean post, first %d: %.3f ms; last %d: %.3f ms; last/first %.2f (goal <= 1.5)\n", kWindow, first,
-                kWindow, last, last / first);
-    std::printf("  the host's posts %.3f and %.3f ms, the attendees' %.3f and %.3f ms\n", MeanOf(ms, 0, kWindow, false),
-                MeanOf(ms, kPosts - kWindow, kWindow, false), MeanOf(ms, 0, kWindow, true),
-                MeanOf(ms, kPosts - kWindow, kWindow, true));
-    bench::PrintRow("post the first 1,000 events of a meeting", sides, figures, {1.0});
+    std::printf("ours and libcurl: %d rounds of %d posts a side\n", kRounds + 1, kWindow);
+    std::fflush(stdout);
+    bench::PrintRow("post the first 250 events of a meeting", sides, bench::RunRounds(sides, kRounds), {1.0});
+    UrlTransfer::GlobalCleanup();
     return 0;
 }

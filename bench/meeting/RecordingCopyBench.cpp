@@ -41,6 +41,10 @@ using testsupport::TestMeetingRoom;
 
 namespace {
 
+// Counted rounds of each row (two turns of its sides, after the warm-up
+// round): a round moves 40,000 files, and both servers' rows must end within
+// minutes on a loaded machine.
+constexpr int kRounds = 4;
 const char kRoom[] = "room";
 const char kOtherRoom[] = "room2";
 const char kFolder[] = "nmeetings/mt3e8";
@@ -166,7 +170,7 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
     };
     char title[160];
     std::snprintf(title, sizeof title, "export a recording of %zu files, %s", files.size(), serverName);
-    bench::PrintRow(title, exportSides, bench::RunRounds(exportSides), {0.9});
+    bench::PrintRow(title, exportSides, bench::RunRounds(exportSides, kRounds), {0.9});
 
     const std::string imported = site.Path(std::string(kOtherRoom) + "/" + kFolder);
     const std::string otherStub = site.Url(std::string(kOtherRoom) + "/" + site.StubName());
@@ -200,7 +204,7 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
          importedWhole},
     };
     std::snprintf(title, sizeof title, "import a recording of %zu files, %s", files.size(), serverName);
-    bench::PrintRow(title, importSides, bench::RunRounds(importSides), {0.9});
+    bench::PrintRow(title, importSides, bench::RunRounds(importSides, kRounds), {0.9});
     meeting->Destroy();
     site.Stop();
     return true;

@@ -2,10 +2,11 @@
 // mono samples (sweeps, noise, silence) through the encoder and piece cutter
 // in buffers of 100 ms, without uploads, beside the lame command line encoding
 // the same samples with the same settings and, like ours, without measuring
-// ReplayGain, in the same run. Each side's MP3 must come out at the bit rate's
-// size. Prints both times (the median of six runs each, the sides taking turns
-// so that each goes first as often) and ours / lame's, the ratio of the
-// medians; the goal is at most 1.1. The command's start (a few milliseconds)
+// ReplayGain, in the same run. Each side's MP3 of every run must come out at
+// the bit rate's size and decode with mpg123 to the input's length. Prints
+// both times (the median of six runs each after a warm-up round, the sides
+// taking turns so that each goes first as often) and ours / lame's, the ratio
+// of the medians; the goal is at most 1.1. The command's start (a few milliseconds)
 // is within its figure: the encoding takes about a second.
 #include "CurlAnchors.h"
 #include "audio/engine/Mp3PieceEncoder.h"
@@ -55,25 +56,46 @@ std::vector<int16_t> Generate()
     return samples;
 }
 
-double Ours(const std::vector<int16_t>& samples, size_t& bytes)
+// Ours' pieces go one after the other into out (room made before the
+// clock starts), as the pieces would be sent: the MP3 stream ours made.
+double Ours(const std::vector<int16_t>& samples, std::string& out)
 {
+    out.clear();
+    out.reserve(size_t(16000 / 8 * kSeconds * 2));
     const auto start = Clock::now();
     Mp3PieceEncoder encoder;
     if (!encoder.Setup()) {
         std::fprintf(stderr, "encoder set-up failed\n");
         std::exit(1);
     }
-    bytes = 0;
     for (size_t at = 0; at + kBuffer <= samples.size(); at += kBuffer) {
         const int level = Mp3PieceEncoder::Level(samples.data() + at, kBuffer);
         if (encoder.Add(samples.data() + at, kBuffer, level)) {
-            bytes += encoder.PieceSize();
+            out.append(reinterpret_cast<const char*>(encoder.PieceData()), encoder.PieceSize());
             encoder.NextPiece();
         }
     }
     encoder.Finish();
-    bytes += encoder.PieceSize();
+    out.append(reinterpret_cast<const char*>(encoder.PieceData()), encoder.PieceSize());
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// True when mpg123 decodes the MP3 file to the input's length (within the
+// encoder's delay and padding, a few frames) with no error; names the fault.
+bool DecodesWhole(const char* side, const std::string& mp3, const std::string& pcm, size_t samples)
+{
+    if (!bench::RunCommand({"mpg123", "-q", "-s", mp3}, pcm)) {
+        std::fprintf(stderr, "mpg123 could not decode %s's MP3\n", side);
+        return false;
+    }
+    struct stat info {};
+    const long long decoded = stat(pcm.c_str(), &info) == 0 ? info.st_size / 2 : 0;
+    const long long frames = 4 * 576;
+    if (decoded < (long long)samples - frames || decoded > (long long)samples + frames) {
+        std::fprintf(stderr, "%s's MP3 decodes to %lld samples, not about %zu\n", side, decoded, samples);
+        return false;
+    }
+    return true;
 }
 
 double Lame(const std::string& raw, const std::string& mp3)
@@ -118,20 +140,30 @@ int main()
         std::fprintf(stderr, "%s wrote %.0f bytes of MP3, not about %.0f\n", side, size, expected);
         return false;
     };
+    const std::string oursMp3 = std::string(folder) + "/ours.mp3";
+    const std::string pcm = std::string(folder) + "/decoded.raw";
     std::vector<double> oursRuns, lameRuns;
+    std::string stream;
     // Taking turns, so that drift hits both sides alike and each goes first
-    // as often.
-    for (int i = 0; i < kRuns; ++i)
+    // as often; round 0 only warms up. Each run's MP3 is decoded after it.
+    for (int i = 0; i <= kRuns; ++i)
         for (int k = 0; k < 2; ++k) {
             if ((k + i) % 2 == 0) {
-                size_t bytes = 0;
-                oursRuns.push_back(Ours(samples, bytes));
-                if (!wholeSize("ours", double(bytes))) return 1;
+                const double seconds = Ours(samples, stream);
+                if (i > 0) oursRuns.push_back(seconds);
+                FILE* file = std::fopen(oursMp3.c_str(), "wb");
+                const bool written = file && std::fwrite(stream.data(), 1, stream.size(), file) == stream.size();
+                if (!(file && std::fclose(file) == 0 && written) || !wholeSize("ours", double(stream.size())) ||
+                    !DecodesWhole("ours", oursMp3, pcm, samples.size()))
+                    return 1;
             } else {
                 unlink(mp3.c_str());
-                lameRuns.push_back(Lame(raw, mp3));
+                const double seconds = Lame(raw, mp3);
+                if (i > 0) lameRuns.push_back(seconds);
                 struct stat info {};
-                if (!wholeSize("lame", stat(mp3.c_str(), &info) == 0 ? double(info.st_size) : 0)) return 1;
+                if (!wholeSize("lame", stat(mp3.c_str(), &info) == 0 ? double(info.st_size) : 0) ||
+                    !DecodesWhole("lame", mp3, pcm, samples.size()))
+                    return 1;
             }
         }
     const double ours = bench::Median(oursRuns), lame = bench::Median(lameRuns);
@@ -139,8 +171,7 @@ int main()
     std::printf("  ours (encoder and piece cutter): %.3f s\n", ours);
     std::printf("  lame command line, no ReplayGain: %.3f s\n", lame);
     std::printf("  ours / lame:                     %.2f (goal: at most 1.10)\n", ours / lame);
-    unlink(raw.c_str());
-    unlink(mp3.c_str());
+    for (const std::string& file : {raw, mp3, oursMp3, pcm}) unlink(file.c_str());
     rmdir(folder);
     return 0;
 }

@@ -2,11 +2,15 @@
 // 800 x 600 and slide texts) against the anchor measured in the same run: the
 // office suite's plain "--convert-to pdf" followed by pdftoppm on the same file.
 // Two decks: one of text and drawn shapes with a few small pictures, and one
-// of photographs (a large and a small one on every slide). The sides take
-// turns, each going first in every other round; each round of each side must
-// give every slide as an 800 x 600 JPEG that decodes (slidovar also each
-// slide's text). Prints both times, the ratio and the goal (ratio at most 1.3)
-// for each deck.
+// of photographs (a large and a small one on every slide). Both sides start
+// the office from a new profile each run, as slidovar always does (the
+// anchor's profile is made in a folder of its own and removed after the run),
+// so that neither pays a first start the other does not. The sides take
+// turns, each going first in every other round, after a warm-up round that
+// is not counted; each round's output folders are new, and each round of
+// each side must give every slide as an 800 x 600 JPEG that decodes
+// (slidovar also each slide's text). Prints both medians with their
+// quartiles, the ratio and the goal (ratio at most 1.3) for each deck.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,7 +35,8 @@ extern char** environ;
 namespace {
 
 const int kSlides = 40;
-const int kRounds = 4;
+// Counted rounds after the warm-up, a whole number of turns of the two sides.
+const int kRounds = 6;
 const char* const kPicture =
     "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR42mM4Y2yMFTEMLQkACspMgaigR3AAAAAASUVORK5CYII=";
 
@@ -254,62 +259,75 @@ bool AnchorWhole(const fs::path& pdfDir)
 }
 
 struct Figures {
-    double ours = 0, anchor = 0;
+    std::vector<double> ours, anchor;
 };
 
+void PrintSide(const char* name, std::vector<double> seconds)
+{
+    std::sort(seconds.begin(), seconds.end());
+    const size_t half = seconds.size() / 2;
+    std::printf("  %-45s %6.2f s (quartiles %.2f - %.2f)\n", name, Median(seconds),
+                Median({seconds.begin(), seconds.begin() + long(half)}),
+                Median({seconds.end() - long(half), seconds.end()}));
+}
+
 // Converts the deck to .pptx once (setup, not timed), then runs slidovar and
-// the anchor in turn, kRounds times each, each first in every other round.
-// False when a side fails or leaves out a slide.
+// the anchor in turn, a warm-up round and kRounds counted rounds, each side
+// first in every other round. False when a side fails or leaves out a slide.
 bool Measure(const fs::path& root, const std::string& name, const std::string& flat, Figures& figures)
 {
     const fs::path folder = root / name;
     fs::create_directories(folder);
     std::ofstream(folder / "deck.fodp") << flat;
-    std::string profile = "-env:UserInstallation=file://" + (root / "anchor-profile").string();
+    const auto profileOption = [](const fs::path& profile) { return "-env:UserInstallation=file://" + profile.string(); };
     // The presentation as .pptx, the form users import most.
-    if (!Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pptx", "--outdir", folder.string(),
-              (folder / "deck.fodp").string()})) {
+    if (!Run({"soffice", profileOption(root / "setup-profile"), "--headless", "--norestore", "--convert-to", "pptx",
+              "--outdir", folder.string(), (folder / "deck.fodp").string()})) {
         std::fprintf(stderr, "Couldn't convert the generated %s presentation with soffice.\n", name.c_str());
         return false;
     }
     std::string deck = (folder / "deck.pptx").string();
-    std::vector<double> ours, anchor;
-    // The anchor's profile is kept from the setup run, as a plain soffice
-    // keeps the user's; slidovar starts from a new private profile each time.
-    const auto runOurs = [&](const fs::path& out) {
+    const auto runOurs = [&](const fs::path& out, bool counted) {
+        fs::remove_all(out);
         fs::create_directories(out);
         const auto start = Clock::now();
         const bool ok = Run({SLIDOVAR_PATH, out.string() + ", jpg, 800, 600, " + deck});
-        ours.push_back(Seconds(Clock::now() - start));
+        if (counted) figures.ours.push_back(Seconds(Clock::now() - start));
         if (!ok || !OursWhole(out)) {
             std::fprintf(stderr, "slidovar did not write all %d slides of the %s deck.\n", kSlides, name.c_str());
             return false;
         }
+        fs::remove_all(out);
         return true;
     };
-    const auto runAnchor = [&](const fs::path& pdfDir) {
+    const auto runAnchor = [&](const fs::path& pdfDir, bool counted) {
+        const fs::path profile = pdfDir.string() + "-profile";
+        fs::remove_all(pdfDir);
+        fs::remove_all(profile);
         const auto start = Clock::now();
-        const bool ok = Run({"soffice", profile, "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
-                             pdfDir.string(), deck}) &&
+        const bool ok = Run({"soffice", profileOption(profile), "--headless", "--norestore", "--convert-to", "pdf",
+                             "--outdir", pdfDir.string(), deck}) &&
                         Run({"pdftoppm", "-jpeg", "-scale-to-x", "800", "-scale-to-y", "600",
                              (pdfDir / "deck.pdf").string(), (pdfDir / "page").string()});
-        anchor.push_back(Seconds(Clock::now() - start));
+        if (counted) figures.anchor.push_back(Seconds(Clock::now() - start));
         if (!ok || !AnchorWhole(pdfDir)) {
             std::fprintf(stderr, "The anchor (soffice --convert-to pdf, pdftoppm) failed on the %s deck.\n",
                          name.c_str());
             return false;
         }
+        fs::remove_all(pdfDir);
+        fs::remove_all(profile);
         return true;
     };
-    for (int round = 0; round < kRounds; ++round) {
-        const fs::path out = folder / ("out" + std::to_string(round));
-        const fs::path pdfDir = folder / ("anchor" + std::to_string(round));
+    for (int round = 0; round <= kRounds; ++round) {
+        const fs::path out = folder / "out";
+        const fs::path pdfDir = folder / "anchor";
         const bool oursFirst = round % 2 == 0;
-        if (!(oursFirst ? runOurs(out) : runAnchor(pdfDir))) return false;
-        if (!(oursFirst ? runAnchor(pdfDir) : runOurs(out))) return false;
+        const bool counted = round > 0;
+        if (!(oursFirst ? runOurs(out, counted) : runAnchor(pdfDir, counted))) return false;
+        if (!(oursFirst ? runAnchor(pdfDir, counted) : runOurs(out, counted))) return false;
+        std::fprintf(stderr, "  %s deck: round %d of %d done\n", name.c_str(), round, kRounds);
     }
-    figures.ours = Median(ours);
-    figures.anchor = Median(anchor);
     return true;
 }
 
@@ -334,11 +352,13 @@ int main()
             result = 1;
             break;
         }
-        const double ratio = f.ours / f.anchor;
-        std::printf("%s deck, %d slides at 800x600 JPG plus texts (median of %d)\n", deck.name, kSlides, kRounds);
-        std::printf("  slidovar %.2f s, anchor soffice --convert-to pdf + pdftoppm %.2f s, ratio %.2f "
-                    "(goal: at most 1.30) %s\n",
-                    f.ours, f.anchor, ratio, ratio <= 1.3 ? "met" : "NOT MET");
+        const double ratio = Median(f.ours) / Median(f.anchor);
+        std::printf("%s deck, %d slides at 800x600 JPG plus texts (median of %d interleaved rounds, each side "
+                    "from a new profile)\n",
+                    deck.name, kSlides, kRounds);
+        PrintSide("slidovar", f.ours);
+        PrintSide("soffice --convert-to pdf + pdftoppm", f.anchor);
+        std::printf("  ratio %.2f (goal: at most 1.30) %s\n", ratio, ratio <= 1.3 ? "met" : "NOT MET");
         std::fflush(stdout);
     }
     std::error_code ignored;

@@ -7,6 +7,11 @@
 // and no JPEG. libvncclient paints them into its framebuffer; they are handed
 // over in the forms a Tight reader gives, chosen by their colours as the Tight
 // encoder chooses: one colour, 2-colour or indexed palette rows, or 24-bit rows.
+//
+// The sides take turns in interleaved rounds after a warm-up round
+// (CurlAnchors.h); after every run its output is decoded: each bitmap of our
+// movie and each of the anchor's zlib streams must inflate to exactly the
+// rows it was made from.
 #include "CurlAnchors.h"
 #include "sharing/engine/SWFTranscoder.h"
 #include "support/TestSupport.h"
@@ -26,7 +31,8 @@
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-// Runs of each side, taking turns in a rotating order (a whole number of turns).
+// Counted rounds of the two sides, taking turns in a rotating order after a
+// warm-up round; each run's output is decoded and compared after it.
 constexpr int kRuns = 8;
 
 struct Rect {
@@ -215,10 +221,69 @@ bool Zlib9(const unsigned char* data, size_t size, std::vector<unsigned char>& o
     return ok;
 }
 
-double Seconds(std::chrono::steady_clock::duration d)
+// True when inflating the zlib stream at data (possibly followed by padding)
+// gives exactly rows.
+bool InflatesTo(const unsigned char* data, size_t size, const std::string& rows)
 {
-    return std::chrono::duration<double>(d).count();
+    std::string out(rows.size() + 1, '\0');
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<unsigned char*>(data);
+    stream.avail_in = uInt(size);
+    stream.next_out = reinterpret_cast<unsigned char*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const size_t produced = out.size() - stream.avail_out;
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && produced == rows.size() && std::memcmp(out.data(), rows.data(), produced) == 0;
 }
+
+// True when the movie's bitmaps (its DefineBitsLossless tags, in order)
+// decode to exactly the rows that were compressed for them.
+bool MovieHoldsRows(const unsigned char* movie, size_t size, const std::vector<std::string>& rows)
+{
+    constexpr int kDefineBitsLossless = 20;
+    if (size < 9 || std::memcmp(movie, "FWS", 3) != 0) {
+        std::fprintf(stderr, "our movie is not an uncompressed SWF\n");
+        return false;
+    }
+    // The header: signature, version, length, the frame's rectangle (its
+    // field width in the first five bits), frame rate and count.
+    const size_t rectBits = 5 + 4 * size_t(movie[8] >> 3);
+    size_t at = 8 + (rectBits + 7) / 8 + 4;
+    size_t bitmap = 0;
+    while (at + 2 <= size) {
+        const unsigned header = movie[at] | unsigned(movie[at + 1]) << 8;
+        at += 2;
+        size_t length = header & 0x3f;
+        if (length == 0x3f) {
+            if (at + 4 > size) break;
+            length = movie[at] | size_t(movie[at + 1]) << 8 | size_t(movie[at + 2]) << 16 | size_t(movie[at + 3]) << 24;
+            at += 4;
+        }
+        if (at + length > size) break;
+        if (int(header >> 6) == kDefineBitsLossless) {
+            // Character id, format, width, height, and for colour-mapped
+            // bitmaps the colour count less one; then the zlib stream.
+            const size_t skip = movie[at + 2] == 3 ? 8 : 7;
+            if (bitmap >= rows.size() || length < skip ||
+                !InflatesTo(movie + at + skip, length - skip, rows[bitmap])) {
+                std::fprintf(stderr, "bitmap %zu of our movie does not decode to its rows\n", bitmap);
+                return false;
+            }
+            ++bitmap;
+        }
+        if (header >> 6 == 0) break;  // End
+        at += length;
+    }
+    if (bitmap != rows.size()) {
+        std::fprintf(stderr, "our movie holds %zu bitmaps, not %zu\n", bitmap, rows.size());
+        return false;
+    }
+    return true;
+}
+
 
 bool Measure(const std::string& backdrop)
 {
@@ -245,28 +310,45 @@ bool Measure(const std::string& backdrop)
     const uint32_t zlibMovieSize = RunTranscoder(transcoder, rects);
     SwfLosslessBitmap::SetCompressor(ownCompressor);
 
-    std::vector<double> ours, anchor;
+    // Each side's output of each timed run is decoded and compared with the
+    // rows it compressed: ours' movie, and the anchor's zlib streams.
+    uint32_t ourLength = 0;
+    std::vector<std::vector<unsigned char>> anchorOut(bitmapRows.size());
     size_t anchorBytes = 0;
-    for (int run = 0; run < kRuns; ++run)
-        for (int k = 0; k < 2; ++k) {
-            const auto start = std::chrono::steady_clock::now();
-            if ((k + run) % 2 == 0) {
-                RunTranscoder(transcoder, rects);
-                ours.push_back(Seconds(std::chrono::steady_clock::now() - start));
-                continue;
-            }
-            anchorBytes = 0;
-            std::vector<unsigned char> out;
-            for (const std::string& rows : bitmapRows) {
-                Zlib9(reinterpret_cast<const unsigned char*>(rows.data()), rows.size(), out);
-                anchorBytes += out.size();
-            }
-            anchor.push_back(Seconds(std::chrono::steady_clock::now() - start));
-        }
+    const std::vector<bench::Side> sides = {
+        {"SWFTranscoder to the finished movie", [&] { return (ourLength = RunTranscoder(transcoder, rects)) > 0; },
+         [&] { ourLength = 0; },
+         [&] { return MovieHoldsRows(transcoder.GetBuffer(), ourLength, bitmapRows); }},
+        {"compress2 level 9 on the same rows",
+         [&] {
+             for (size_t i = 0; i < bitmapRows.size(); ++i)
+                 if (!Zlib9(reinterpret_cast<const unsigned char*>(bitmapRows[i].data()), bitmapRows[i].size(),
+                            anchorOut[i]))
+                     return false;
+             return true;
+         },
+         [&] {
+             for (auto& out : anchorOut) out.clear();
+         },
+         [&] {
+             anchorBytes = 0;
+             for (size_t i = 0; i < bitmapRows.size(); ++i) {
+                 anchorBytes += anchorOut[i].size();
+                 if (!InflatesTo(anchorOut[i].data(), anchorOut[i].size(), bitmapRows[i])) {
+                     std::fprintf(stderr, "the anchor's stream %zu does not decode to its rows\n", i);
+                     return false;
+                 }
+             }
+             return true;
+         }},
+    };
+    const bench::RowFigures figures = bench::RunRounds(sides, kRuns);
+    const std::vector<double>& ours = figures.seconds[0];
+    const std::vector<double>& anchor = figures.seconds[1];
     // The ratio of the medians, as every benchmark states its ratios.
-    std::printf("  time, median of %d: SWFTranscoder to the finished movie %.4f s; compress2 level 9 on the same rows "
-                "%.4f s; ratio %.2f (goal <= 0.60)\n",
-                kRuns, bench::Median(ours), bench::Median(anchor), bench::Median(ours) / bench::Median(anchor));
+    std::printf("  time, median of %zu interleaved rounds: SWFTranscoder to the finished movie %.4f s; compress2 "
+                "level 9 on the same rows %.4f s; ratio %.2f (goal <= 0.60)\n",
+                ours.size(), bench::Median(ours), bench::Median(anchor), bench::Median(ours) / bench::Median(anchor));
     std::printf("  size: our movie %u bytes; the movie with compress2 level 9 %u bytes (its bitmaps %zu bytes); ratio "
                 "%.4f (goal <= 1.02)\n",
                 ourSize, zlibMovieSize, anchorBytes, double(ourSize) / zlibMovieSize);

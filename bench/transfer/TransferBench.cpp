@@ -12,9 +12,12 @@
 // are judged against libcurl alone); and dropped (ours into
 // a counting stream, libcurl into a callback that keeps nothing, the curl
 // command to /dev/null), which is the transfer alone. Uploads (an HTTP form
-// part, FTP STOR) go to the same peers, which read and drop the bytes, so the
-// receiver does not limit the row; an FTP upload that did not bring every byte
-// is refused. Every file a side writes is compared with the payload after
+// part, FTP STOR) send the same 200 MB file on every side, read from the disk
+// as it goes (ours as the program uploads a file, the curl command with -F
+// @file and -T file, plain libcurl reading the file), to the same peers, which
+// read and drop the bytes, so the receiver does not limit the row; an upload
+// that did not bring every byte is refused. The FTP upload row also prints
+// how far ours' peak memory grew while it sent the file. Every file a side writes is compared with the payload after
 // each run, the curl command's too; a side that fails ends the benchmark.
 // Rounds are interleaved (one round runs every side of a row in turn, in a
 // rotating order; kRounds is a whole number of turns) and the median of
@@ -58,7 +61,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kSize = 200u * 1024 * 1024;
-constexpr int kRounds = 18;  // a whole number of turns of the three sides
+constexpr int kRounds = 9;  // a whole number of turns of the three sides
 
 double Seconds(const char* what, const std::function<bool()>& run)
 {
@@ -184,9 +187,13 @@ private:
             } else {
                 if (lower.find("expect: 100-continue") != std::string::npos)
                     Send(client, "HTTP/1.1 100 Continue\r\n\r\n");
-                if (left > 0)
-                    Drain(client, left);
-                Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+                const long long announced = left + static_cast<long long>(head.size() - bodyStart - 4);
+                // An upload counts only when its whole body came and it can
+                // hold the whole file.
+                const bool whole = (left <= 0 || Drain(client, left) == left) &&
+                                   announced >= static_cast<long long>(payload_.size());
+                Send(client, whole ? "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK"
+                                   : "HTTP/1.1 400 Short\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             }
         }
         close(client);
@@ -388,27 +395,15 @@ struct PlainCurl {
         return Run(url, login) && total == kSize;
     }
 
-    struct Source {
-        const std::string* bytes;
-        size_t offset;
-    };
-    static size_t FromSource(char* bytes, size_t size, size_t count, void* data)
+    // Uploads read the file as a program using libcurl directly would: a
+    // form part from the file, and FTP's body through libcurl's own reading
+    // of an open file.
+    bool FormUpload(const std::string& url, const std::string& path)
     {
-        auto* source = static_cast<Source*>(data);
-        const size_t n = std::min(size * count, source->bytes->size() - source->offset);
-        std::memcpy(bytes, source->bytes->data() + source->offset, n);
-        source->offset += n;
-        return n;
-    }
-
-    bool FormUpload(const std::string& url, const std::string& payload)
-    {
-        Source source{&payload, 0};
         curl_mime* form = curl_mime_init(handle);
         curl_mimepart* part = curl_mime_addpart(form);
         curl_mime_name(part, "userfile");
-        curl_mime_data_cb(part, curl_off_t(payload.size()), FromSource, nullptr, nullptr, &source);
-        curl_mime_filename(part, "temp.tmp");
+        curl_mime_filedata(part, path.c_str());
         curl_mime_type(part, "application/octet-stream");
         curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
         std::string reply;
@@ -416,17 +411,20 @@ struct PlainCurl {
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
         const bool ok = Run(url, "");
         curl_mime_free(form);
-        return ok && source.offset == payload.size();
+        return ok && reply == "OK";
     }
-    bool FtpUpload(const std::string& url, const std::string& login, const std::string& payload)
+    bool FtpUpload(const std::string& url, const std::string& login, const std::string& path)
     {
-        Source source{&payload, 0};
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return false;
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, FromSource);
-        curl_easy_setopt(handle, CURLOPT_READDATA, &source);
-        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(payload.size()));
+        curl_easy_setopt(handle, CURLOPT_READDATA, file);
+        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(kSize));
         curl_easy_setopt(handle, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
-        return Run(url, login) && source.offset == payload.size();
+        const bool ok = Run(url, login);
+        std::fclose(file);
+        return ok;
     }
 };
 
@@ -483,6 +481,8 @@ int main(int argc, char** argv)
         // against the payload after every run; empty: none.
         std::array<std::string, 3> files{};
     };
+    // The most ours' peak resident memory grew in an FTP upload of the file.
+    long uploadGrowthKb = -1;
     const std::string webFile = peers.HttpUrl("payload.bin");
     const std::string ftpFile = peers.FtpUrl("down.bin");
     const Row rows[] = {
@@ -499,13 +499,16 @@ int main(int argc, char** argv)
         {"HTTP form upload",
          [&] {
              UrlTransfer t;
-             return t.PostData(wxString(peers.HttpUrl("sink")), payload.data(), payload.size(), false);
+             size_t count = 0;
+             const char* reply = nullptr;
+             return t.PostFile(wxString(peers.HttpUrl("sink")), wxString(localFile), false) &&
+                    (reply = t.GetResponseData(count)) && std::string(reply, count) == "OK";
          },
          [&] {
              return bench::Curl({"-o", "/dev/null", "-F", "userfile=@" + localFile + ";type=application/octet-stream",
                           peers.HttpUrl("sink")});
          },
-         [&] { return PlainCurl().FormUpload(peers.HttpUrl("sink"), payload); }},
+         [&] { return PlainCurl().FormUpload(peers.HttpUrl("sink"), localFile); }},
         {"FTP to file", [&] { return toFile(*ftpTransfer(), ftpFile); },
          [&] { return bench::Curl({"-u", ftpLogin, "-o", curlFile, ftpFile}); },
          [&] { return PlainCurl().Download(ftpFile, ftpLogin, libcurlFile); },
@@ -518,11 +521,17 @@ int main(int argc, char** argv)
          [&] { return PlainCurl().DownloadDropped(ftpFile, ftpLogin); }},
         {"FTP upload",
          [&] {
-             return ftpTransfer()->FtpUploadData(wxString(peers.FtpUrl("up/ours.bin")), payload.data(), payload.size(),
-                                                 false);
+             // The program's upload of a file: from the file, as it reads.
+             wxFileInputStream input{wxString(localFile)};
+             testsupport::ResetPeakMemory();
+             const long before = testsupport::ProcessMemoryKb("VmRSS:");
+             const bool sent = input.IsOk() &&
+                               ftpTransfer()->FtpUploadFile(wxString(peers.FtpUrl("up/ours.bin")), input, false);
+             uploadGrowthKb = std::max(uploadGrowthKb, testsupport::ProcessMemoryKb("VmHWM:") - before);
+             return sent;
          },
          [&] { return bench::Curl({"-u", ftpLogin, "--ftp-create-dirs", "-T", localFile, peers.FtpUrl("up/curl.bin")}); },
-         [&] { return PlainCurl().FtpUpload(peers.FtpUrl("up/libcurl.bin"), ftpLogin, payload); }},
+         [&] { return PlainCurl().FtpUpload(peers.FtpUrl("up/libcurl.bin"), ftpLogin, localFile); }},
     };
 
     std::printf("200 MB, median of %d interleaved rounds after one warm-up; ratios: of the medians\n", kRounds);
@@ -561,6 +570,9 @@ int main(int argc, char** argv)
         } else {
             std::printf("%-18s %9.3f %9s %9.3f %10s %12.2f\n", row.name, o, "-", l, "-", libcurlRatio);
         }
+        if (uploadGrowthKb >= 0 && std::strstr(row.name, "FTP upload"))
+            std::printf("%-18s ours' peak memory grew by at most %.1f MB during an upload of the 200 MB file\n", "",
+                        uploadGrowthKb / 1024.0);
         std::fflush(stdout);
     }
     std::printf("goal (>= 1.0 of the curl command where it does the same work, >= 0.95 of libcurl in every row): "

@@ -383,6 +383,7 @@ void UrlTransfer::ClearBuffers()
     ReleaseResponse();
     Release(headers_);
     uploadBlock_ = TransferBuffer();
+    uploadStream_ = nullptr;
     sink_ = nullptr;
     sinkStart_ = wxInvalidOffset;
     errorText_[0] = '\0';
@@ -513,7 +514,10 @@ void UrlTransfer::EndSinkWrites()
 
 size_t UrlTransfer::ReadUpload(char* bytes, size_t size, size_t count, void* self)
 {
-    TransferBuffer& block = static_cast<UrlTransfer*>(self)->uploadBlock_;
+    auto* transfer = static_cast<UrlTransfer*>(self);
+    if (transfer->uploadStream_)
+        return transfer->ReadUploadStream(bytes, size * count);
+    TransferBuffer& block = transfer->uploadBlock_;
     const size_t take = std::min(size * count, block.length - block.position);
     if (take)
         std::memcpy(bytes, block.data + block.position, take);
@@ -521,9 +525,40 @@ size_t UrlTransfer::ReadUpload(char* bytes, size_t size, size_t count, void* sel
     return take;
 }
 
+// Reads the next piece of an upload stream into bytes: as much as room takes,
+// fewer only at the end of what is sent. A stream that cannot deliver what
+// it announced (a read error, a file cut short meanwhile) stops the request,
+// which then fails as a read error, not as a cancel.
+size_t UrlTransfer::ReadUploadStream(char* bytes, size_t room)
+{
+    const size_t want = size_t(std::min<wxFileOffset>(uploadStreamLength_ - uploadStreamAt_, wxFileOffset(room)));
+    size_t filled = 0;
+    while (filled < want) {
+        const size_t got = uploadStream_->Read(bytes + filled, want - filled).LastRead();
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    uploadStreamAt_ += wxFileOffset(filled);
+    if (filled < want) {
+        uploadStreamFailed_ = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return filled;
+}
+
 int UrlTransfer::SeekUpload(void* self, curl_off_t offset, int origin)
 {
-    TransferBuffer& block = static_cast<UrlTransfer*>(self)->uploadBlock_;
+    auto* transfer = static_cast<UrlTransfer*>(self);
+    if (transfer->uploadStream_) {
+        if (origin != SEEK_SET || offset < 0 || offset > transfer->uploadStreamLength_ ||
+            !transfer->uploadStream_->IsSeekable() ||
+            transfer->uploadStream_->SeekI(transfer->uploadStreamStart_ + offset) == wxInvalidOffset)
+            return CURL_SEEKFUNC_CANTSEEK;
+        transfer->uploadStreamAt_ = offset;
+        return CURL_SEEKFUNC_OK;
+    }
+    TransferBuffer& block = transfer->uploadBlock_;
     if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > block.length)
         return CURL_SEEKFUNC_CANTSEEK;
     block.position = static_cast<size_t>(offset);
@@ -771,7 +806,10 @@ bool UrlTransfer::Perform(const Request& request)
     case Kind::FtpUpload:
         curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
         curl_easy_setopt(h, CURLOPT_READDATA, this);
-        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(uploadBlock_.length));
+        curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, SeekUpload);
+        curl_easy_setopt(h, CURLOPT_SEEKDATA, this);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE,
+                         curl_off_t(uploadStream_ ? uploadStreamLength_ : wxFileOffset(uploadBlock_.length)));
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(h, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
         break;
@@ -796,7 +834,12 @@ bool UrlTransfer::Perform(const Request& request)
     // whole wait (a second in curl_easy_perform) whenever the reply came
     // apart from the turn. FTP transfers take their turns at most
     // kFtpTurnMs apart.
+    uploadStreamFailed_ = false;
     lastCode_ = stopHandle_ < 0 && http ? curl_easy_perform(h) : PerformUntilStopped(h, http ? 1000 : kFtpTurnMs);
+    if (uploadStreamFailed_) {
+        lastCode_ = CURLE_READ_ERROR;
+        std::snprintf(errorText_, sizeof errorText_, "%s", _("Couldn't read the file to upload").utf8_str().data());
+    }
     prefault_.reset();
     EndSinkWrites();
     curl_slist_free_all(headerList);
@@ -896,6 +939,11 @@ bool UrlTransfer::SinkCanRestart() const
     return !sink_ || sinkStart_ != wxInvalidOffset;
 }
 
+bool UrlTransfer::UploadCanRestart() const
+{
+    return !uploadStream_ || uploadStream_->IsSeekable();
+}
+
 // Puts the sink back to where the request began and cuts off what an
 // attempt wrote there.
 void UrlTransfer::RewindSink()
@@ -917,6 +965,10 @@ void UrlTransfer::RestartAttempt()
     ReleaseResponse();
     Release(headers_);
     uploadBlock_.position = 0;
+    if (uploadStream_) {
+        uploadStream_->SeekI(uploadStreamStart_);
+        uploadStreamAt_ = 0;
+    }
     RewindSink();
 }
 
@@ -937,7 +989,7 @@ bool UrlTransfer::Run(const Request& request, bool askResume)
         return true;
     if (!handle_)
         return false;
-    while (askResume && lastCode_ != CURLE_ABORTED_BY_CALLBACK && SinkCanRestart()) {
+    while (askResume && lastCode_ != CURLE_ABORTED_BY_CALLBACK && SinkCanRestart() && UploadCanRestart()) {
         if (!AskResumeTransfer(GetErrorText(), _("Confirmation"), ClassifySiteFailure(*this)))
             break;
         RestartAttempt();
@@ -1018,23 +1070,20 @@ bool UrlTransfer::FtpUploadData(const wxString& url, const void* data, size_t si
 bool UrlTransfer::FtpUploadFile(const wxString& url, wxInputStream& input, bool askResume)
 {
     const wxFileOffset length = input.GetLength();
-    if (length < 0) {
+    // A stream that cannot tell its position has not been read from.
+    const wxFileOffset start = input.TellI() == wxInvalidOffset ? 0 : input.TellI();
+    if (length < 0 || start > length) {
         ReportError("Couldn't read file");
         return false;
     }
-    std::unique_ptr<char, decltype(&std::free)> block(static_cast<char*>(std::malloc(size_t(length) + 1)), &std::free);
-    if (!block) {
-        ReportError("ReadFile: can't allocate memory");
-        return false;
-    }
-    if (length > 0) {
-        input.Read(block.get(), size_t(length));
-        if (input.LastRead() != size_t(length)) {
-            ReportError("Couldn't read file");
-            return false;
-        }
-    }
-    return FtpUploadData(url, block.get(), size_t(length), askResume);
+    ClearBuffers();
+    uploadStream_ = &input;
+    uploadStreamStart_ = start;
+    uploadStreamLength_ = length - start;
+    uploadStreamAt_ = 0;
+    const bool ok = Run({Kind::FtpUpload, url}, askResume);
+    uploadStream_ = nullptr;
+    return ok;
 }
 
 bool UrlTransfer::FtpCommands(const wxString& url, std::vector<std::string> commands)

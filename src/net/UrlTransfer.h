@@ -140,6 +140,10 @@ public:
     // there rather than in the address, which servers write to their logs.
     bool PostFields(const wxString& url, const std::string& fields, bool askResume);
     bool FtpUploadData(const wxString& url, const void* data, size_t size, bool askResume);
+    // Sends input from its position to its end, read piece by piece while the
+    // upload runs (memory does not grow with the file). A new attempt
+    // starts over from that position, so one is offered only for a stream
+    // that can seek (files can). input must stay open until this returns.
     bool FtpUploadFile(const wxString& url, wxInputStream& input, bool askResume);
     // Appends the folder's entries ("name/" for folders; files with a blank and
     // their size when withSizes). entries is not emptied first.
@@ -201,6 +205,7 @@ private:
     bool FlushSink();
     void EndSinkWrites();
     bool SinkCanRestart() const;
+    bool UploadCanRestart() const;
     void RewindSink();
     void RestartAttempt();
     void DiscardFailedAttempt();
@@ -212,6 +217,7 @@ private:
     static size_t WriteSink(char* bytes, size_t size, size_t count, void* self);
     static size_t ReadUpload(char* bytes, size_t size, size_t count, void* self);
     static int SeekUpload(void* self, curl_off_t offset, int origin);
+    size_t ReadUploadStream(char* bytes, size_t room);
     static int TransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadDone,
                             curl_off_t uploadTotal, curl_off_t uploadDone);
 
@@ -226,6 +232,14 @@ private:
     // Brings the pages of a large reply buffer in while the reply fills it.
     std::unique_ptr<Prefault> prefault_;
     TransferBuffer uploadBlock_;
+    // Where an upload comes from a stream instead of uploadBlock_: the
+    // stream, the position its bytes start at, how many are sent and how many
+    // of those were read; and whether reading it failed during the request.
+    wxInputStream* uploadStream_ = nullptr;
+    wxFileOffset uploadStreamStart_ = 0;
+    wxFileOffset uploadStreamLength_ = 0;
+    wxFileOffset uploadStreamAt_ = 0;
+    bool uploadStreamFailed_ = false;
     TransferBuffer headers_;
     ProgressFunction progressCallback_ = nullptr;
     void* progressData_ = nullptr;

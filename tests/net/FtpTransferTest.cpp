@@ -3,7 +3,10 @@
 #include "net/UrlTransfer.h"
 #include "support/FtpServer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/wfstream.h>
@@ -89,6 +92,85 @@ TEST_F(FtpTransfer, UploadsCreateMissingFoldersInBothModes)
     auto t = Client();
     ASSERT_TRUE(t->FtpUploadData(Url("empty.bin"), "", 0, false));
     EXPECT_TRUE(FileExists(Home("empty.bin")));
+}
+
+// A stream that announces more than it holds: its reads end early, as a file
+// cut short while it is being sent.
+class ShortStream : public wxInputStream {
+public:
+    explicit ShortStream(size_t holds) : holds_(holds) {}
+    wxFileOffset GetLength() const override { return wxFileOffset(holds_ * 4); }
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, holds_ - at_);
+        std::memset(buffer, 'x', n);
+        at_ += n;
+        if (n == 0)
+            m_lasterror = wxSTREAM_EOF;
+        return n;
+    }
+    wxFileOffset OnSysTell() const override { return wxFileOffset(at_); }
+
+private:
+    size_t holds_;
+    size_t at_ = 0;
+};
+
+// A file is sent as it is read: the upload does not hold the file in memory.
+TEST_F(FtpTransfer, FileUploadStreamsFromTheFile)
+{
+    testsupport::TempDir dir;
+    const std::string local = dir.File("big.bin");
+    const size_t size = 64u * 1024 * 1024;
+    {
+        std::ofstream out(local, std::ios::binary);
+        const std::string block = Pattern(1024 * 1024);
+        for (size_t written = 0; written < size; written += block.size())
+            out.write(block.data(), std::streamsize(block.size()));
+    }
+    auto t = Client();
+    wxFileInputStream input(wxString::FromUTF8(local));
+    ASSERT_TRUE(input.IsOk());
+    ASSERT_TRUE(testsupport::ResetPeakMemory());
+    const long before = testsupport::ProcessMemoryKb("VmRSS:");
+    ASSERT_TRUE(t->FtpUploadFile(Url("big/big.bin"), input, false)) << t->GetErrorText();
+    const long growth = testsupport::ProcessMemoryKb("VmHWM:") - before;
+    EXPECT_LT(growth, 8 * 1024) << "KB of peak growth for a " << size / 1024 / 1024 << " MB upload";
+    ASSERT_EQ(std::filesystem::file_size(Home("big/big.bin")), size);
+    EXPECT_TRUE(ReadBytes(Home("big/big.bin")) == ReadBytes(local));
+}
+
+// A stream read from its position; a Cancel stops the upload as a cancel, and
+// a stream that ends before its announced length fails as a read error that
+// the log names.
+TEST_F(FtpTransfer, StreamUploadEndsOnCancelAndOnAShortStream)
+{
+    testsupport::TempDir dir;
+    const std::string data = Pattern(4 * 1024 * 1024);
+    ASSERT_TRUE(WriteBytes(dir.File("part.bin"), data));
+    {
+        wxFileInputStream input(wxString::FromUTF8(dir.File("part.bin")));
+        input.SeekI(1000);
+        ASSERT_TRUE(Client()->FtpUploadFile(Url("tail.bin"), input, false));
+        EXPECT_TRUE(ReadBytes(Home("tail.bin")) == data.substr(1000));
+    }
+    {
+        wxFileInputStream input(wxString::FromUTF8(dir.File("part.bin")));
+        auto t = Client();
+        t->SetProgressCallback([](void*, double, double, double, double uploadDone) { return uploadDone > 1e6 ? 1 : 0; },
+                               nullptr);
+        EXPECT_FALSE(t->FtpUploadFile(Url("cancelled.bin"), input, false));
+        EXPECT_TRUE(t->WasCancelled());
+    }
+    testsupport::ProgramLogFile log;
+    ShortStream input(100000);
+    auto t = Client();
+    EXPECT_FALSE(t->FtpUploadFile(Url("short.bin"), input, false));
+    EXPECT_FALSE(t->WasCancelled());
+    EXPECT_EQ(t->GetLastCode(), CURLE_READ_ERROR);
+    EXPECT_NE(log.Text().find("Couldn't read the file to upload"), std::string::npos) << log.Text();
 }
 
 TEST_F(FtpTransfer, CommandsChangeTheServerFolder)
@@ -207,31 +289,38 @@ TEST_F(FtpTransfer, NeverGoesThroughTheProxy)
 }
 
 // The first attempt fails half-way through the upload; the one after the
-// prompt must carry the whole block from its first byte.
+// prompt must carry the whole block from its first byte, from memory and
+// from a file alike.
 TEST(FtpResume, ResumedUploadSendsTheWholeBlockAgain)
 {
     ASSERT_TRUE(testsupport::FtpServer::Available());
     UrlTransfer::GlobalInit(kUserAgent);
-    testsupport::TempDir home;
-    const int port = testsupport::FreeLoopbackPort();
-    testsupport::ChildProcess server;
-    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    ASSERT_TRUE(server.Start({python, testsupport::SourceDir() + "/tests/net/slow_first_ftpd.py", std::to_string(port),
-                              home.Path(), "tester", "pw"}));
-    ASSERT_TRUE(testsupport::WaitForPort(port));
-
+    testsupport::TempDir home, local;
     const std::string data = Pattern(8 * 1024 * 1024);
-    UrlTransfer t;
-    t.SetLogin("tester", "pw");
-    TotalTimeout timeout(2);
-    bool ok = false;
-    {
-        ResumeAnswer answer(true, [] { UrlTransfer::SetTotalTimeout(60); });
-        ok = t.FtpUploadData(wxString::Format("ftp://127.0.0.1:%d/up/movie.bin", port), data.data(), data.size(),
-                             true);
+    ASSERT_TRUE(WriteBytes(local.File("movie.bin"), data));
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        const int port = testsupport::FreeLoopbackPort();
+        testsupport::ChildProcess server;
+        const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+        ASSERT_TRUE(server.Start({python, testsupport::SourceDir() + "/tests/net/slow_first_ftpd.py",
+                                  std::to_string(port), home.Path(), "tester", "pw"}));
+        ASSERT_TRUE(testsupport::WaitForPort(port));
+
+        UrlTransfer t;
+        t.SetLogin("tester", "pw");
+        TotalTimeout timeout(2);
+        bool ok = false;
+        const wxString url = wxString::Format("ftp://127.0.0.1:%d/up/movie.bin", port);
+        {
+            ResumeAnswer answer(true, [] { UrlTransfer::SetTotalTimeout(60); });
+            wxFileInputStream input(wxString::FromUTF8(local.File("movie.bin")));
+            ok = fromFile ? t.FtpUploadFile(url, input, true) : t.FtpUploadData(url, data.data(), data.size(), true);
+        }
+        ASSERT_TRUE(ok) << t.GetErrorText();
+        EXPECT_TRUE(ReadBytes(home.File("up/movie.bin")) == data);
+        std::filesystem::remove(home.File("up/movie.bin"));
     }
-    ASSERT_TRUE(ok) << t.GetErrorText();
-    EXPECT_TRUE(ReadBytes(home.File("up/movie.bin")) == data);
     UrlTransfer::GlobalCleanup();
 }
 

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/pidfd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,10 +130,17 @@ bool WaitForPort(int port, std::chrono::milliseconds timeout)
 static pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir,
                    const std::vector<std::string>& extraEnv, const std::string& logPath)
 {
+    // A child of the main thread ends with this process, whatever ends it
+    // (SIGKILL included): no server outlives a run that was killed. A child
+    // of another thread would end with that thread, so it is left alone.
+    const pid_t parent = getpid();
+    const bool fromMainThread = gettid() == parent;
     pid_t pid = fork();
     if (pid != 0)
         return pid;
     setpgid(0, 0);
+    if (fromMainThread && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent))
+        _exit(127);
     int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) {
         dup2(out, 1);
@@ -399,6 +407,23 @@ std::vector<pid_t> RunningChildren(const std::string& name)
             children.push_back(static_cast<pid_t>(std::stol(pid)));
     }
     return children;
+}
+
+long ProcessMemoryKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+    // Writing 5 to clear_refs resets the peak to the resident size.
+    std::ofstream refs("/proc/self/clear_refs");
+    return bool(refs << "5" << std::flush);
 }
 
 bool FileExists(const std::string& path)

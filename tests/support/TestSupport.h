@@ -104,6 +104,13 @@ bool FileExists(const std::string& path);
 // name (which need not exist).
 std::string KeyedFile(const std::string& folder, const std::string& earlier);
 
+// A figure of this process's /proc/self/status in KB ("VmRSS:", the resident
+// memory now; "VmHWM:", its peak since the start or the last
+// ResetPeakMemory), or -1.
+long ProcessMemoryKb(const char* field);
+// Makes the peak resident memory (VmHWM) the resident memory now.
+bool ResetPeakMemory();
+
 // How long a test waits for what another process reports (a stand-in
 // program's record of what it was given): so long that only a hung run
 // reaches it. On a machine at load 8 and more, xdg-open alone takes seconds.
