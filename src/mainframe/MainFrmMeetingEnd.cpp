@@ -24,6 +24,7 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/WindowThreadBusy.h"
 #include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
@@ -69,7 +70,7 @@ bool NMainFrm::EndMeeting(bool ask)
         meeting->DeleteSessionFile(userId);
     }
     // Gives the attendees' viewers time to fetch the end event.
-    wxMilliSleep(2000);
+    PauseWithWindowsPainted(2000);
     KillViewer();
     progress->Update(1);
 

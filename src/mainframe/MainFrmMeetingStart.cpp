@@ -30,6 +30,7 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/WindowThreadBusy.h"
 #include "util/ReportBox.h"
 #include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
@@ -347,7 +348,7 @@ bool NMainFrm::StartMeeting()
             button->Disable();
     }
     if (fresh && recorder) {
-        wxMilliSleep(2000);
+        PauseWithWindowsPainted(2000);
         StartAudioEvent audio(webcast);
         if (!audio.Send(wxString(), wxString(), wxString())) {
             ReportError(_("Couldn't send attend meeting event"));
