@@ -197,7 +197,12 @@ function nftp_mpost()
         nq_check_folder_name($folder);
     }
     $dir = nq_make_folders($base, $rest, null);
-    nq_write_file($dir, $name, $bytes, $password ? null : $f['tmp_name'], $mode);
+    if ($password) {
+        // Written under the random name of its sum (see nq_keyed_file).
+        nq_keyed_write($dir, substr($name, 0, -4), 'nq_is_password_file_text', $bytes, $mode);
+    } else {
+        nq_write_file($dir, $name, $bytes, $f['tmp_name'], $mode);
+    }
     nq_ok();
 }
 
@@ -290,6 +295,18 @@ function nftp_rename()
     nq_ok();
 }
 
+// The stem of a file the scripts keep under a random name (see
+// nq_keyed_file) as the program names it: "nh<id>.php", "pas<sum>.php",
+// "nmhost.php"; null for any other name.
+function nftp_keyed_stem($name)
+{
+    if ($name === 'nmhost.php' || nq_is_password_file_name($name)
+        || (preg_match('/^nh(.+)\.php$/D', $name, $m) && nq_valid_id($m[1]) && $name !== 'nhost.php')) {
+        return substr($name, 0, -4);
+    }
+    return null;
+}
+
 function nftp_rmfile()
 {
     $parts = nq_parts(nq_arg('arg1'));
@@ -297,6 +314,13 @@ function nftp_rmfile()
     nftp_refuse_private($parts);
     list($dir, $name) = nq_entry($parts);
     nq_require_auth($dir);
+    $stem = nftp_keyed_stem($name);
+    if ($stem !== null) {
+        if (!nq_keyed_remove($dir, $stem)) {
+            nq_error('not found');
+        }
+        nq_ok();
+    }
     $path = $dir . '/' . $name;
     if (!is_link($path) && !file_exists($path)) {
         nq_error('not found');
@@ -410,7 +434,8 @@ function nftp_rmdir()
     nq_ok(nftp_remove_tree($path, $budget, true) ? '' : 'CONTINUE');
 }
 
-// Writes the host file "nh<id>.php" of a folder with the code given.
+// Writes the host file of the login of a folder with the code given: named
+// "nh<id>.php" in the request, written under its random name (nq_host_file).
 function nftp_sendhost()
 {
     $parts = nq_parts(nq_arg('arg1'));
@@ -425,7 +450,7 @@ function nftp_sendhost()
     if ($code === '' || strlen($code) > 256 || preg_match('/[\x00-\x1f\x7f]/', $code)) {
         nq_error('invalid code');
     }
-    nq_write_file($dir, $name, nq_host_file_text($code), null, 0644);
+    nq_keyed_write($dir, 'nh' . nq_arg('id'), 'nq_is_host_file_text', nq_host_file_text($code), 0644);
     nq_ok();
 }
 

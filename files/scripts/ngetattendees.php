@@ -2,7 +2,7 @@
 // Attendee script of a live meeting, called through the meeting folder's stub
 // with "evtdir" and "from": the attendees now in the meeting as an
 // "attendeelist". The list holds addresses and cards, so it goes only to the
-// host or a presenter named in the meeting's "nmhost.php" whose request also
+// host or a presenter named in the meeting's host script whose request also
 // carries the meeting's key (sender ids are public in the event list).
 require_once __DIR__ . '/ninclude.php';
 require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);

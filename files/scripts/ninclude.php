@@ -207,7 +207,7 @@ function nq_lower_name($name)
 function nq_is_private($name)
 {
     $n = nq_lower_name($name);
-    return preg_match('/^nh[^\/]*\.php$/', $n) || $n === 'nmhost.php'
+    return preg_match('/^nh[^\/]*\.php$/', $n) || preg_match('/^nmhost[^\/]*\.php$/', $n)
         || preg_match('/^pas[^\/]*\.(inf|php)$/', $n) || preg_match('/^var[^\/]*\.inf$/', $n)
         || nq_is_server_config($n);
 }
@@ -318,6 +318,175 @@ function nq_host_file_trailer()
 function nq_host_file_text($code)
 {
     return '<?php $code=' . var_export((string)$code, true) . '; ?>' . nq_host_file_trailer();
+}
+
+// Files kept per login, password or running meeting carry a random part in
+// their names, so that no request can name one and tell from the server's
+// answer (its status, its time, its "100 Continue" to "Expect: 100-continue",
+// its wait for a body that never comes) whether it exists: a host file
+// "nh<id>~<32 hex>.php", a password file "pas<sum>~<32 hex>.php" and the
+// meeting's host script "nmhost~<32 hex>.php". The scripts find them by their
+// stem ("nh<id>", "pas<sum>", "nmhost": the name without ".php" that earlier
+// versions wrote, and the host still may by hand), which no id can stretch
+// into another's: ids hold no "~". A file of the earlier name still reads and
+// takes a random name at its first use, replacing the one the stem had (it
+// was written later); of two with random names (two writers who found none,
+// side by side) the newer stays, so that one file per stem remains.
+function nq_keyed_name($stem)
+{
+    return $stem . '~' . bin2hex(random_bytes(16)) . '.php';
+}
+
+// The paths of the stem's files with a random part in the folder.
+function nq_keyed_found($dir, $stem)
+{
+    $pattern = '/^' . preg_quote($stem, '/') . '~[0-9a-f]{32}\.php$/D';
+    $found = array();
+    foreach (@scandir($dir, SCANDIR_SORT_NONE) ?: array() as $name) {
+        if (preg_match($pattern, $name)) {
+            $found[] = $dir . '/' . $name;
+        }
+    }
+    return $found;
+}
+
+// The path of the stem's file in the folder (a real path the caller has
+// checked), or null when it has none. A file of the earlier name whose text
+// $valid does not accept (the host page "nhost.php" for the id "ost") is
+// none of the stem's.
+function nq_keyed_file($dir, $stem, $valid)
+{
+    $legacy = $dir . '/' . $stem . '.php';
+    $found = nq_keyed_found($dir, $stem);
+    if (count($found) <= 1 && !is_link($legacy) && !file_exists($legacy)) {
+        return count($found) ? $found[0] : null;
+    }
+    return nq_keyed_settle($dir, $stem, $valid, null);
+}
+
+// Writes the stem's file of the folder whole ($text) under its random name,
+// made now when it has none, and returns its path (nq_error when it cannot).
+function nq_keyed_write($dir, $stem, $valid, $text, $mode)
+{
+    return nq_keyed_settle($dir, $stem, $valid, function ($path) use ($dir, $text, $mode) {
+        nq_write_file($dir, basename($path), $text, null, $mode);
+    });
+}
+
+// Removes every file of the stem in the folder; false when there was none.
+function nq_keyed_remove($dir, $stem)
+{
+    $lock = nq_lock_folder($dir);
+    $legacy = $dir . '/' . $stem . '.php';
+    $gone = false;
+    foreach (array_merge(nq_keyed_found($dir, $stem), is_file($legacy) || is_link($legacy) ? array($legacy) : array())
+             as $path) {
+        $gone = @unlink($path) || $gone;
+    }
+    nq_unlock_folder($lock);
+    return $gone;
+}
+
+// Under the folder's lock: the earlier name moves to the stem's random name,
+// extra random names go, and $write (when given) writes the file kept or a
+// new one. The path of the stem's file, or null.
+function nq_keyed_settle($dir, $stem, $valid, $write)
+{
+    $lock = nq_lock_folder($dir);
+    clearstatcache();
+    $found = nq_keyed_found($dir, $stem);
+    usort($found, function ($a, $b) {
+        $age = (int)@filemtime($b) - (int)@filemtime($a);
+        return $age !== 0 ? $age : strcmp($a, $b);
+    });
+    $keep = count($found) ? $found[0] : null;
+    $legacy = $dir . '/' . $stem . '.php';
+    if ((is_link($legacy) || is_file($legacy)) && $valid(@file_get_contents($legacy, false, null, 0, 65536))) {
+        $target = $keep !== null ? $keep : $dir . '/' . nq_keyed_name($stem);
+        // A folder the server's user may not change keeps the earlier name.
+        $keep = @rename($legacy, $target) ? $target : ($keep !== null ? $keep : $legacy);
+    }
+    foreach (array_slice($found, 1) as $extra) {
+        @unlink($extra);
+    }
+    if ($write !== null) {
+        $keep = $keep !== null && $keep !== $legacy ? $keep : $dir . '/' . nq_keyed_name($stem);
+        $write($keep);
+        if (is_link($legacy) || is_file($legacy)) {
+            @unlink($legacy);
+        }
+    }
+    nq_unlock_folder($lock);
+    return $keep;
+}
+
+// An exclusive lock of the folder itself (no file is made for it), which a
+// request may take again while it holds it; null where folders cannot be
+// locked (PHP opens folders as files on Linux and the BSDs, not on Windows).
+function nq_lock_folder($dir)
+{
+    global $NQ_FOLDER_LOCKS;
+    if (isset($NQ_FOLDER_LOCKS[$dir])) {
+        $NQ_FOLDER_LOCKS[$dir][1]++;
+        return $dir;
+    }
+    $h = @fopen($dir, 'rb');
+    if ($h === false || !flock($h, LOCK_EX)) {
+        return null;
+    }
+    $NQ_FOLDER_LOCKS[$dir] = array($h, 1);
+    return $dir;
+}
+
+function nq_unlock_folder($dir)
+{
+    global $NQ_FOLDER_LOCKS;
+    if ($dir === null || !isset($NQ_FOLDER_LOCKS[$dir]) || --$NQ_FOLDER_LOCKS[$dir][1] > 0) {
+        return;
+    }
+    flock($NQ_FOLDER_LOCKS[$dir][0], LOCK_UN);
+    fclose($NQ_FOLDER_LOCKS[$dir][0]);
+    unset($NQ_FOLDER_LOCKS[$dir]);
+}
+$NQ_FOLDER_LOCKS = array();
+
+// Gives every file of the folder (a real path) that still has an earlier
+// name a random one: host files, password files and the meeting's host script.
+function nq_settle_keyed_files($dir)
+{
+    foreach (@scandir($dir, SCANDIR_SORT_NONE) ?: array() as $name) {
+        if ($name === 'nmhost.php') {
+            nq_meeting_file($dir);
+        } elseif (preg_match('/^pas(-?[0-9]{1,10})\.php$/D', $name, $m)) {
+            nq_password_file($dir, $m[1]);
+        } elseif (preg_match('/^nh(.+)\.php$/D', $name, $m) && nq_valid_id($m[1])) {
+            nq_host_file($dir, $m[1]);
+        }
+    }
+}
+
+// What the earlier name of each kind must hold to be taken as one.
+function nq_is_host_file_text($text)
+{
+    $values = is_string($text) ? nq_parse_values($text) : null;
+    return isset($values['code']);
+}
+
+function nq_is_meeting_file_text($text)
+{
+    $values = is_string($text) ? nq_parse_values($text) : null;
+    return isset($values['hostId']);
+}
+
+function nq_is_password_file_text($text)
+{
+    return nq_password_file_lines($text) !== null;
+}
+
+// The host file of the login in the folder, or null.
+function nq_host_file($dir, $id)
+{
+    return nq_keyed_file($dir, 'nh' . $id, 'nq_is_host_file_text');
 }
 
 // The values of a settings script that holds nothing but assignments of quoted
@@ -431,8 +600,8 @@ function nq_password_file_values($text, $php)
 // cannot be had (nothing changes).
 function nq_retire_derived_folders($meeting, $password = null, $mode = null)
 {
-    $lock = @fopen($meeting, 'rb');
-    if ($lock === false || !flock($lock, LOCK_EX)) {
+    $lock = nq_lock_folder($meeting);
+    if ($lock === null) {
         return false;
     }
     clearstatcache();
@@ -445,21 +614,21 @@ function nq_retire_derived_folders($meeting, $password = null, $mode = null)
     $names = @scandir($meeting) ?: array();
     $sums = array();
     foreach ($names as $name) {
-        if (preg_match('/^pas(-?[0-9]{1,10})\.(php|inf)$/D', $name, $m)) {
+        if (preg_match('/^pas(-?[0-9]{1,10})(~[0-9a-f]{32})?\.(php|inf)$/D', $name, $m)) {
             $sums[$m[1]] = true;
         }
     }
     $kept = array();
     foreach (array_keys($sums) as $sum) {
-        $php = $meeting . '/pas' . $sum . '.php';
+        $php = nq_password_file($meeting, $sum);
         $inf = $meeting . '/pas' . $sum . '.inf';
         // As the password check reads them: the ".inf" only while no ".php" of its sum is there.
-        $values = is_file($php) ? nq_password_file_values(nq_read_secret_file($php, 4096), true)
+        $values = $php !== null ? nq_password_file_values(nq_read_secret_file($php, 4096), true)
             : nq_password_file_values(nq_read_secret_file($inf, 4096), false);
-        if ($values === null || (!is_file($php) && strpos($values['dir'], 'evt' . $sum . '_') !== 0)) {
+        if ($values === null || ($php === null && strpos($values['dir'], 'evt' . $sum . '_') !== 0)) {
             continue;
         }
-        if (!nq_renew_password_file($meeting, basename($php), $values, $stays($values['dir']), $password, $mode)) {
+        if (!nq_renew_password_file($meeting, 'pas' . $sum, $values, $stays($values['dir']), $password, $mode)) {
             $kept[] = $values['dir'];
         } elseif (is_file($inf)) {
             @unlink($inf);
@@ -473,14 +642,20 @@ function nq_retire_derived_folders($meeting, $password = null, $mode = null)
             @rename($path, $meeting . '/evt_' . bin2hex(random_bytes(16)));
         }
     }
-    flock($lock, LOCK_UN);
-    fclose($lock);
+    nq_unlock_folder($lock);
     return true;
 }
 
-// Writes the password file $name of the meeting folder for the values read
-// from it (or from the ".inf" of its sum) when its folder is a derived one,
-// which moves to a random name first, or when the password is given and the
+// The password file of the sum in the meeting folder (a real path), or null
+// (see nq_keyed_file).
+function nq_password_file($meeting, $sum)
+{
+    return nq_keyed_file($meeting, 'pas' . $sum, 'nq_is_password_file_text');
+}
+
+// Writes the password file of the stem $name ("pas<sum>") of the meeting
+// folder for the values read from it (or from the ".inf" of its sum) when its
+// folder is a derived one, which moves to a random name first, or when the password is given and the
 // salt is the fixed namespace; false when the file still leads to the
 // derived folder it named (a running meeting's: $live, or one that could not
 // move).
@@ -507,21 +682,23 @@ function nq_renew_password_file($meeting, $name, $values, $live, $password, $mod
     }
     $salt = $proven ? bin2hex(random_bytes(16)) : $values['salt'];
     $check = $proven ? nq_uuid5(hex2bin($salt), $password) : $values['check'];
-    $previous = is_file($meeting . '/' . $name) ? @fileperms($meeting . '/' . $name) : false;
+    $file = nq_keyed_file($meeting, $name, 'nq_is_password_file_text');
+    $previous = $file !== null ? @fileperms($file) : false;
     $text = "<?php /*\ndir=" . $fresh . "\nsalt=" . $salt . "\ncheck=" . $check . "\n*/ ?>" . nq_host_file_trailer();
-    if (!nq_replace_file($meeting, $name, $text)) {
+    $file = $file !== null ? $file : $meeting . '/' . nq_keyed_name($name);
+    if (!nq_replace_file($meeting, basename($file), $text)) {
         if ($moved) {
             @rename($meeting . '/' . $fresh, $old);
         }
         return false;
     }
-    nq_apply_mode($meeting . '/' . $name, $mode !== null ? $mode : ($previous !== false ? $previous & 0777 : null));
+    nq_apply_mode($file, $mode !== null ? $mode : ($previous !== false ? $previous & 0777 : null));
     return true;
 }
 
-// True when the request's id and code match the host file "nh<id>.php" of the
-// folder or of a folder above it up to the site folder. Compared in constant
-// time; a wrong code counts as a guess of the client (nq_guess).
+// True when the request's id and code match the host file of the login in
+// the folder or in a folder above it up to the site folder. Compared in
+// constant time; a wrong code counts as a guess of the client (nq_guess).
 function nq_authorized($folderReal)
 {
     $id = nq_arg('id');
@@ -529,41 +706,55 @@ function nq_authorized($folderReal)
     if (!nq_valid_id($id) || $code === '' || !nq_inside($folderReal)) {
         return false;
     }
-    return nq_guess(function () use ($folderReal, $id, $code) {
-        return nq_host_files_match($folderReal, $id, $code);
-    }, true, $folderReal);
+    return nq_guess(function ($only) use ($folderReal, $id, $code) {
+        return nq_host_files_match($folderReal, $id, $code, $only);
+    }, true, nq_host_file_chain($folderReal, $id));
 }
 
-// The folder whose host file holds the code, the folder's own or that of one
-// above it up to the site folder, or false; every folder on the way is
-// checked alike.
-function nq_host_files_match($folderReal, $id, $code)
+// The host files of the login that a code check from the folder reads: the
+// folder's own and those of the folders above it up to the site folder, each
+// named by its folder and stem ("<folder>/nh<id>"), whether it exists or not.
+function nq_host_file_chain($folderReal, $id)
 {
-    $dir = $folderReal;
-    $found = false;
-    while (true) {
-        if (nq_host_file_matches($dir, $id, $code) && $found === false) {
-            $found = $dir;
+    $files = array();
+    for ($dir = $folderReal; ; $dir = dirname($dir)) {
+        $files[] = $dir . '/nh' . $id;
+        if ($dir === nq_root() || dirname($dir) === $dir) {
+            return $files;
         }
-        if ($dir === nq_root()) {
-            return $found;
-        }
-        $dir = dirname($dir);
     }
 }
 
-// True when the host file "nh<id>.php" of the folder holds the code (compared
-// in constant time). The folder must be a real path the caller has checked; the
-// file may be a link only to a file inside the site folder. A missing login
-// costs the same work as a wrong code, so the time of the answer tells neither.
+// The host file (as nq_host_file_chain names it) that holds the code, the
+// folder's own or that of one above it up to the site folder, or false;
+// every folder on the way is checked alike. With $only (a list of such
+// names), only those are read.
+function nq_host_files_match($folderReal, $id, $code, $only = null)
+{
+    $found = false;
+    foreach (nq_host_file_chain($folderReal, $id) as $file) {
+        if (($only === null || in_array($file, $only, true))
+            && nq_host_file_matches(dirname($file), $id, $code) && $found === false) {
+            $found = $file;
+        }
+    }
+    return $found;
+}
+
+// True when the host file of the login in the folder (nq_host_file) holds the
+// code (compared in constant time). The folder must be a real path the caller
+// has checked; the file may be a link only to a file inside the site folder. A
+// missing login costs the same work as a wrong code, so the time of the
+// answer tells neither.
 function nq_host_file_matches($dir, $id, $code)
 {
     static $dummy = null;
     if ($dummy === null) {
         $dummy = nq_host_file_text(str_repeat('-', 32));
     }
-    $file = $dir . '/nh' . $id . '.php';
-    $exists = is_file($file);
+    $file = nq_host_file($dir, $id);
+    $exists = $file !== null && is_file($file);
+    $file = $exists ? $file : $dir . '/nh' . $id . '.php';
     $real = realpath($exists ? $file : nq_secret_decoy());
     $usable = (nq_inside($real) || $real === $file) && $exists;
     $text = nq_read_secret_file($usable ? $file : null, 65536);
@@ -598,45 +789,65 @@ function nq_secret_decoy()
 // until that window has passed, whatever it sends. Someone retyping a code a
 // few times is never refused, and the addresses of one network (the 256 of an
 // IPv4 /24, the /64s of an IPv6 /48) share one allowance. A client that gave
-// a room's right code within $NQ_GUESS_PROOF_AGE seconds is refused for its
-// own count only in that room (and its meetings): neighbours guessing wrong
-// from its wider networks never lock a host out who proved himself, while
-// the proofs of a login of another room lift nothing here (see
-// nq_guess_proven).
+// the right code of a host file within $NQ_GUESS_PROOF_AGE seconds is refused
+// for its own count only in checks against that same host file (and in the
+// meeting passwords of its folder): neighbours guessing wrong from its wider
+// networks never lock a host out who proved himself, while a proof lifts
+// nothing for any other host file, the site owner's above a room included
+// (see nq_guess_proven).
 $NQ_GUESS_FREE = 10;
 $NQ_GUESS_WIDER = 8;
 $NQ_GUESS_WINDOW = 900;
 $NQ_GUESS_PROOF_AGE = 86400;
 
-// Runs one check of a guessed secret ($check returns false for a wrong one)
-// of the folder $folder (the site folder when null) for the client; a
-// refused client is answered "too many wrong attempts" before anything is
-// compared. The client's record stays locked from its
+// Runs one check of a guessed secret for the client: a room code against the
+// host files $files (as nq_host_file_chain names them), or a meeting password
+// of the site folder when $files is null. $check returns false for a wrong
+// one; it is given null, or where only a proof lets the client past its wider
+// networks' counts, the proven host files among $files, the only ones it may
+// then compare with. A refused client is answered "too many wrong attempts"
+// before anything is compared. The client's record stays locked from its
 // reading to the count of a wrong guess, so that guesses sent side by side
 // are checked one after the other and none gets past the limit. Only wrong
 // guesses are written down (a client that never guessed wrong keeps no
 // record), each request once however often it is checked. A right answer
 // with $proves (a room's code, never a meeting password that attendees share;
-// $check then returns the folder of the host file that holds it) proves the
-// client at its finest level for that folder.
-function nq_guess($check, $proves = false, $folder = null)
+// $check then returns the host file that holds it) proves the client at its
+// finest level for that host file.
+function nq_guess($check, $proves = false, $files = null)
 {
     global $NQ_GUESS_FREE, $NQ_GUESS_WIDER, $NQ_GUESS_WINDOW;
     static $counted = false;
     $now = time();
     // The records of every level, finest first: requests lock them in one order.
     $keys = nq_client_keys();
-    $proven = nq_guess_proven($keys[0], $folder === null ? nq_root() : $folder, $now);
     $records = array();
     $counts = array();
     $refused = null;
+    $wider = null;
     foreach ($keys as $level => $key) {
         $records[$level] = nq_guess_open(false, $key);
         $counts[$level] = nq_guess_window($records[$level] === null ? array() : $records[$level][1], $now);
-        if (($level === 0 || $proven === false)
-            && $counts[$level]['wrong'] >= $NQ_GUESS_FREE * pow($NQ_GUESS_WIDER, $level)) {
-            $refused = $refused === null ? $counts[$level]['since'] : max($refused, $counts[$level]['since']);
+        if ($counts[$level]['wrong'] >= $NQ_GUESS_FREE * pow($NQ_GUESS_WIDER, $level)) {
+            if ($level === 0) {
+                $refused = $counts[$level]['since'];
+            } else {
+                $wider = $wider === null ? $counts[$level]['since'] : max($wider, $counts[$level]['since']);
+            }
         }
+    }
+    // Only the wider networks refuse: a proof lets the check through, limited
+    // to the host files it proves.
+    $only = null;
+    if ($refused === null && $wider !== null) {
+        $only = nq_guess_proven($keys[0], $files, $now);
+        if ($only === false || $only === array()) {
+            $refused = $wider;
+        } elseif ($only === true) {
+            $only = null;
+        }
+    } elseif ($refused !== null && $wider !== null) {
+        $refused = max($refused, $wider);
     }
     if ($refused !== null) {
         foreach ($records as $record) {
@@ -645,7 +856,7 @@ function nq_guess($check, $proves = false, $folder = null)
         nq_error('too many wrong attempts, try again in '
             . max(1, (int)ceil(($refused + $NQ_GUESS_WINDOW - $now) / 60)) . ' minutes');
     }
-    $answer = $check();
+    $answer = $check($only);
     $right = $answer !== false && $answer !== null;
     $wrong = !$right && !$counted;
     foreach ($keys as $level => $key) {
@@ -671,29 +882,45 @@ function nq_guess($check, $proves = false, $folder = null)
     return $right;
 }
 
-// The time at which the client of the finest-level key last proved itself
-// within $NQ_GUESS_PROOF_AGE seconds for the folder (real path) or a folder
-// above it up to the site folder, else false. A proof is an empty file
-// "<key>-<digest of the folder>.proof" in the folder of the records, its
-// modification time the proof's: only a right room code writes one, for the
-// folder of the host file that holds it (nq_guess), nothing a client sends
-// names or dates it, and it goes a day after its client's last right code
-// there. A login of another room (a co-tenant of the site, who could prove
-// any number of his addresses) proves nothing for this one.
-function nq_guess_proven($key, $folder, $now)
+// What the client of the finest-level key proved within $NQ_GUESS_PROOF_AGE
+// seconds for a check of nq_guess: for a room code ($files given) the host
+// files among $files whose code it gave; for a meeting password ($files null)
+// true when it gave the code of a host file of the site folder or of a folder
+// above it (whose host opens the meeting anyway), else false. A proof is an
+// empty file "<key>-<digest>.proof" in the folder of the records, its
+// modification time the proof's, for the host file and for its folder: only a
+// right room code writes them (nq_guess_prove), nothing a client sends names
+// or dates them, and they go a day after its client's last right code there.
+// A login of another room, or another login of this one (a co-tenant of the
+// site, who could prove any number of his addresses), proves nothing for
+// this host file: guesses at the site owner's code through a co-tenant's
+// room count as anyone's.
+function nq_guess_proven($key, $files, $now)
 {
     global $NQ_GUESS_PROOF_AGE;
     $dir = nq_guess_folder(false);
-    if ($dir === null || !is_string($folder)) {
+    if ($dir === null) {
         return false;
     }
+    if ($files !== null) {
+        $proven = array();
+        foreach ($files as $hostFile) {
+            $file = nq_guess_proof_file($dir, $key, 'host file ' . $hostFile);
+            $time = !is_link($file) && is_file($file) ? @filemtime($file) : false;
+            if ($time !== false && $time > $now - $NQ_GUESS_PROOF_AGE) {
+                $proven[] = $hostFile;
+            }
+        }
+        return $proven;
+    }
+    $folder = nq_root();
     $top = dirname(__DIR__);
-    $newest = false;
+    $proven = false;
     for ($i = 0; $i < 64; $i++) {
         $file = nq_guess_proof_file($dir, $key, $folder);
         $time = !is_link($file) && is_file($file) ? @filemtime($file) : false;
         if ($time !== false && $time > $now - $NQ_GUESS_PROOF_AGE) {
-            $newest = max((int)$newest, $time);
+            $proven = true;
         }
         // Up to the site folder beside the scripts' own, or the folder of
         // the script asked for where the site lies elsewhere.
@@ -703,36 +930,43 @@ function nq_guess_proven($key, $folder, $now)
         }
         $folder = dirname($folder);
     }
-    return $newest;
+    return $proven;
 }
 
-// The proof file of the key for the folder (real path) in the records' folder $dir.
-function nq_guess_proof_file($dir, $key, $folder)
+// The proof file of the key for what it proves (a folder's real path, or
+// "host file " and a host file as nq_host_file_chain names it) in the
+// records' folder $dir.
+function nq_guess_proof_file($dir, $key, $what)
 {
-    return $dir . '/' . $key . '-' . substr(hash('sha256', $folder), 0, 16) . '.proof';
+    return $dir . '/' . $key . '-' . substr(hash('sha256', $what), 0, 16) . '.proof';
 }
 
-// Records that the client of the key gave the right code of a host file of
-// the folder now. A proof less than an hour old is left as it is, so that a
+// Records that the client of the key gave the right code of the host file
+// (as nq_host_file_chain names it) now: a proof for that host file and one
+// for its folder. A proof less than an hour old is left as it is, so that a
 // host's every request does not write. Now and then the proofs of clients
-// quiet for a day go, so that the records hold at most one small file per
-// address and room proven within a day.
-function nq_guess_prove($key, $folder, $now)
+// quiet for a day go, so that the records hold at most two small files per
+// address and host file proven within a day.
+function nq_guess_prove($key, $hostFile, $now)
 {
     global $NQ_GUESS_PROOF_AGE;
     $dir = nq_guess_folder(true);
     if ($dir === null) {
         return;
     }
-    $file = nq_guess_proof_file($dir, $key, $folder);
-    $proven = !is_link($file) && is_file($file) ? @filemtime($file) : false;
-    if ($proven !== false && $proven > $now - 3600) {
-        return;
+    $first = false;
+    foreach (array('host file ' . $hostFile, dirname($hostFile)) as $what) {
+        $file = nq_guess_proof_file($dir, $key, $what);
+        $time = !is_link($file) && is_file($file) ? @filemtime($file) : false;
+        $first = $first || $time === false;
+        if ($time !== false && $time > $now - 3600) {
+            continue;
+        }
+        if (is_link($file) || !@touch($file, $now)) {
+            error_log('cannot write the proof of a right code in ' . $dir);
+        }
     }
-    if (is_link($file) || !@touch($file, $now)) {
-        error_log('cannot write the proof of a right code in ' . $dir);
-    }
-    if ($proven === false && random_int(0, 15) === 0) {
+    if ($first && random_int(0, 15) === 0) {
         foreach ((array)glob($dir . '/*.proof') as $old) {
             if (@filemtime($old) <= $now - $NQ_GUESS_PROOF_AGE) {
                 @unlink($old);
@@ -916,11 +1150,14 @@ function nq_room_authorized()
         return false;
     }
     $room = nq_room_folder();
-    return nq_guess(function () use ($room, $id, $code) {
-        $inRoom = $room !== null && nq_host_file_matches($room, $id, $code);
-        $found = nq_host_files_match(nq_root(), $id, $code);
-        return $found !== false ? $found : ($inRoom ? $room : false);
-    }, true);
+    $roomFile = $room === null ? null : $room . '/nh' . $id;
+    $files = nq_host_file_chain(nq_root(), $id);
+    return nq_guess(function ($only) use ($room, $roomFile, $id, $code) {
+        $inRoom = $room !== null && ($only === null || in_array($roomFile, $only, true))
+            && nq_host_file_matches($room, $id, $code);
+        $found = nq_host_files_match(nq_root(), $id, $code, $only);
+        return $found !== false ? $found : ($inRoom ? $roomFile : false);
+    }, true, $roomFile === null ? $files : array_merge($files, array($roomFile)));
 }
 
 // Folders of personal data: registrations, attendee state and meeting logs.
@@ -947,13 +1184,20 @@ function nq_check_public_folder_name($name)
     }
 }
 
-// The values of the meeting's host script "nmhost.php" in the folder (the
-// site folder when null): hostId, keyCode and optionally presenters and
-// registration. Null while no meeting runs there.
+// The meeting's host script "nmhost~<32 hex>.php" in the folder (a real
+// path), or null while no meeting runs there (see nq_keyed_file).
+function nq_meeting_file($folder)
+{
+    return nq_keyed_file($folder, 'nmhost', 'nq_is_meeting_file_text');
+}
+
+// The values of the meeting's host script in the folder (the site folder
+// when null): hostId, keyCode and optionally presenters and registration.
+// Null while no meeting runs there.
 function nq_meeting_values($folder = null)
 {
-    $file = ($folder === null ? nq_root() : $folder) . '/nmhost.php';
-    if (!is_file($file) || !nq_inside(realpath($file))) {
+    $file = nq_meeting_file($folder === null ? nq_root() : $folder);
+    if ($file === null || !is_file($file) || !nq_inside(realpath($file))) {
         return null;
     }
     $values = nq_read_values($file);
@@ -964,7 +1208,7 @@ function nq_meeting_values($folder = null)
 }
 
 // The event folder that the host registered for the running meeting
-// ($eventFolder of "nmhost.php"), or null when there is none or it is not a
+// ($eventFolder of its host script), or null when there is none or it is not a
 // plain public folder name.
 function nq_meeting_event_folder($values)
 {

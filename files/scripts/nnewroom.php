@@ -90,12 +90,17 @@ foreach (array('nlogs', 'nslides', 'nmeetings') as $work) {
 // Meetings given their password by earlier versions keep event folders named
 // after it, which anyone finds by trying passwords: they move to random names
 // now, the first time these scripts serve the room.
+// Host files, password files and host scripts of the earlier names, which a
+// request for that name tells apart from a missing one, take random names.
 foreach (scandir($folder . '/nmeetings') ?: array() as $meeting) {
     $path = $folder . '/nmeetings/' . $meeting;
     if (preg_match('/^mt[0-9a-f]{1,8}$/D', $meeting) && !is_link($path) && is_dir($path)) {
         nq_retire_derived_folders($path, null, $mode);
+        nq_settle_keyed_files($path);
     }
 }
+nq_settle_keyed_files($folder);
+nq_settle_keyed_files(nq_root());
 if ($index !== '' && !file_exists($folder . '/' . $index)) {
     nq_write_file($folder, $index, '', null, $mode);
 }

@@ -68,16 +68,17 @@ function npw_folder_of($text, $password)
     return preg_match('/^evt[A-Za-z0-9_-]{0,61}$/', $folder) ? $folder : null;
 }
 
-// The event folder that the meeting's password file ("pas<sum>.php", written
-// by the host's program; "pas<sum>.inf" from earlier versions) names for the
-// password, or null: no other password leads to it, whatever its sum. Both
-// names are read whichever is there, and a sum without a file is checked
-// alike, so that neither the reply nor its time tells a matching sum.
-function npw_read_folder($stem, $password)
+// The event folder that the meeting's password file of the sum (see
+// nq_password_file: written by the host's program; "pas<sum>.inf" from
+// earlier versions) names for the password, or null: no other password leads
+// to it, whatever its sum. Both are read whichever is there, and a sum
+// without a file is checked alike, so that neither the reply nor its time
+// tells a matching sum.
+function npw_read_folder($sum, $password)
 {
     // A missing file is read as the empty decoy and checked the same way.
-    $text = nq_read_secret_file($stem . '.php', 4096);
-    $old = nq_read_secret_file($stem . '.inf', 4096);
+    $text = nq_read_secret_file(nq_password_file(nq_root(), $sum), 4096);
+    $old = nq_read_secret_file(nq_root() . '/pas' . $sum . '.inf', 4096);
     $found = npw_folder_of((string)nq_password_file_lines($text), $password);
     $oldFound = npw_folder_of((string)$old, $password);
     return $text !== false ? $found : ($old !== false ? $oldFound : null);
@@ -100,10 +101,10 @@ if ($password === '' || strlen($password) > 4096 || !preg_match('//u', $password
     nq_error('wrong password');
 }
 // Wrong passwords count as the client's guesses.
-$stem = nq_root() . '/pas' . npw_weighted_sum($password);
+$sum = npw_weighted_sum($password);
 $folder = null;
-$right = nq_guess(function () use ($stem, $password, &$folder) {
-    $folder = npw_read_folder($stem, $password);
+$right = nq_guess(function () use ($sum, $password, &$folder) {
+    $folder = npw_read_folder($sum, $password);
     return $folder !== null;
 });
 if (!$right) {
@@ -115,9 +116,10 @@ if (!$right) {
 // Only meeting folders hold such folders.
 $legacySalt = "\nsalt=" . $NQ_LEGACY_NAMESPACE . "\n";
 if (nq_room_folder() !== null && (nq_is_derived_event_folder($folder)
-    || strpos((string)nq_password_file_lines(@file_get_contents($stem . '.php')), $legacySalt) !== false)) {
+    || strpos((string)nq_password_file_lines(nq_read_secret_file(nq_password_file(nq_root(), $sum), 4096)),
+        $legacySalt) !== false)) {
     nq_retire_derived_folders(nq_root(), $password);
-    $folder = npw_read_folder($stem, $password);
+    $folder = npw_read_folder($sum, $password);
     if ($folder === null) {
         nq_error('wrong password');
     }

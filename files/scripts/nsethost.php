@@ -1,6 +1,6 @@
 <?php
 // Registers the host who runs a meeting: writes the meeting's host script
-// "nmhost.php" (host id, key code and, for a meeting with registration, the
+// (nq_meeting_file: host id, key code and, for a meeting with registration, the
 // registration flag), which the live scripts read as text. The key code is the
 // host's secret for the meeting (39 to 64 digits: at least 128 random bits);
 // the live scripts accept the host's requests only with it. Replies exactly "OK".
@@ -43,6 +43,8 @@ if ($folder === false || !is_dir($folder)) {
     nq_error('meeting folder not found');
 }
 nq_require_auth($folder);
+// Files of the earlier names in the meeting folder take random ones.
+nq_settle_keyed_files($folder);
 
 $text = '<?php $hostId=' . var_export($hostId, true) . '; $keyCode=' . var_export($keyCode, true) . ';';
 if ($shareKey !== '') {
@@ -54,7 +56,7 @@ if ($eventFolder !== '') {
 if (nq_arg('registration') === '1') {
     $text .= " \$registration='1';";
 }
-nq_write_file($folder, 'nmhost.php', $text . ' ?>', null, $mode);
+nq_keyed_write($folder, 'nmhost', 'nq_is_meeting_file_text', $text . ' ?>', $mode);
 
 // The host page of the meeting: a stub that runs the version folder's nhost
 // (the folder of this script, beside the room folder).

@@ -7,7 +7,7 @@ require_once __DIR__ . '/ninclude.php';
 require_once __DIR__ . '/nattendance.' . pathinfo(__FILE__, PATHINFO_EXTENSION);
 
 // A sender may upload while the meeting runs: the meeting's host script
-// "nmhost.php" (written when the host starts the meeting, removed at its end)
+// (nq_meeting_file, written when the host starts the meeting, removed at its end)
 // of the folder or a folder above it names the host and, optionally, the other
 // presenters, and the request must carry the meeting's key. A request with the
 // room's id and code is accepted as well. The sharing key is handled apart
@@ -19,7 +19,7 @@ function nup_sender_allowed($folderReal, $from)
     }
     $dir = $folderReal;
     while (true) {
-        if (is_file($dir . '/nmhost.php')) {
+        if (nq_meeting_file($dir) !== null) {
             $values = nq_meeting_values($dir);
             return $values !== null && nq_is_meeting_sender($values, $from) && nq_has_host_key($values);
         }

@@ -320,6 +320,10 @@ public:
     // the connection in script mode); an empty path means GetHostFileName. A
     // failure is only logged.
     bool SendHostFile(const wxString& path);
+    // The names of the login's host files (see roomrules::IsHostFileNameOf) in
+    // an FTP folder, those with a random part first; false when the folder
+    // cannot be listed. GUI thread only.
+    bool FtpHostFiles(const wxString& folder, wxArrayString& names);
     // Logs in to the room's FTP account, offering a retry in the other
     // (active/passive) mode; may change UsePasv and make FTPFolder relative to
     // the account's home folder.

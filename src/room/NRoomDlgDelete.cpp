@@ -26,7 +26,9 @@ bool NRoomDlg::IsOwnSiteFolder()
     if (!roomrules::SplitRoomFolder(folder, roomFolder, above)) return false;
     if (ftpEnabled) {
         const wxString url = site.GetFtpUrl(AddTrailingSlash(FTPFolder));
-        return site.GetFtp().FtpExists(url, GetHostFileName(), false) ||
+        wxArrayString hostFiles;
+        ExpectedRefusal missing(site.GetFtp());  // a folder that is not there is an answer
+        return (FtpHostFiles(AddTrailingSlash(FTPFolder), hostFiles) && !hostFiles.empty()) ||
                site.GetFtp().FtpExists(url, "nmeetingroom.xml", false);
     }
     wxString reply;

@@ -364,6 +364,20 @@ int NRoomDlg::IsSiteVersionCurrent()
     return siteVersion == VersionNumber(GetMeetingHost().GetVersionText()) ? 1 : 0;
 }
 
+bool NRoomDlg::FtpHostFiles(const wxString& folder, wxArrayString& names)
+{
+    names.clear();
+    wxArrayString entries;
+    if (!site.FtpListDir(folder, entries, false)) return false;
+    wxArrayString earlier;
+    for (const wxString& entry : entries) {
+        bool random = false;
+        if (roomrules::IsHostFileNameOf(entry, GetHostID(), random)) (random ? names : earlier).Add(entry);
+    }
+    for (const wxString& entry : earlier) names.Add(entry);
+    return true;
+}
+
 bool NRoomDlg::SendHostFile(const wxString& path)
 {
     const wxString target = path.empty() ? GetHostFileName() : path;
@@ -371,8 +385,26 @@ bool NRoomDlg::SendHostFile(const wxString& path)
     bool sent = false;
     if (ftpEnabled) {
         if (!site.IsFtpLoggedIn() && !ConnectFtp()) return false;
+        // The path names the login's file by its earlier name: the file goes
+        // over the folder's random-named one of the login, or under a new
+        // random name, and every other name of the login goes.
+        const wxString folder = target.Contains("/") ? target.BeforeLast('/') + "/" : wxString();
+        wxArrayString names;
+        if (!FtpHostFiles(folder, names)) {
+            Log("Couldn't list folder %s", folder);
+            return false;
+        }
+        bool random = false;
+        const wxString name = !names.empty() && roomrules::IsHostFileNameOf(names[0], GetHostID(), random) && random
+                                  ? names[0]
+                                  : roomrules::NewHostFileName(GetHostID());
         const std::string text = roomrules::HostFileText(code).utf8_string();
-        sent = site.FtpUploadData(target, text.data(), text.size(), false);
+        sent = !name.empty() && site.FtpUploadData(folder + name, text.data(), text.size(), false);
+        if (sent) {
+            ExpectedRefusal gone(site.GetFtp());  // another request may have removed it
+            for (const wxString& other : names)
+                if (other != name) site.FtpRmFile(folder + other);
+        }
     } else {
         sent = site.ScriptSendHost(target, code);
     }

@@ -2,6 +2,8 @@
 
 #include "net/HiddenSiteFile.h"
 #include "net/ShippedScripts.h"
+#include "platform/SecureRandom.h"
+#include "util/TextUtil.h"
 
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
@@ -92,6 +94,27 @@ wxString HostFileText(const wxString& code)
     literal.Replace("\\", "\\\\");
     literal.Replace("'", "\\'");
     return wxString::Format("<?php $code='%s'; ?>", literal) + kHostFileAnswer;
+}
+
+wxString NewHostFileName(const wxString& login)
+{
+    unsigned char bytes[16];
+    if (!SecureRandomBytes(bytes, sizeof bytes)) return wxString();
+    return "nh" + login + "~" + HexText(bytes, sizeof bytes) + ".php";
+}
+
+bool IsHostFileNameOf(const wxString& name, const wxString& login, bool& random)
+{
+    random = false;
+    const wxString stem = "nh" + login;
+    if (name == stem + ".php") return true;
+    if (!name.StartsWith(stem + "~") || !name.EndsWith(".php") || name.length() != stem.length() + 37) return false;
+    for (size_t i = stem.length() + 1; i < stem.length() + 33; ++i) {
+        const wxUniChar c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    random = true;
+    return true;
 }
 
 wxString MediaSiteName(const wxString& baseName, const wxString& localPath)

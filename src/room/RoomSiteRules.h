@@ -48,6 +48,17 @@ wxArrayString DifferingScripts(const wxString& reply, const wxString& phpExt);
 // like one for a missing file.
 wxString HostFileText(const wxString& code);
 
+// A login's host file is named "nh<login>~<32 hexadecimal digits>.php": the
+// random part keeps whoever cannot list its folder from naming it, so that no
+// request tells an existing login from a missing one. Earlier versions (and
+// hosts, by hand) wrote "nh<login>.php", which still reads until the site's
+// scripts or the program give it a random name. A login holds no "~".
+// A new random name for the login's host file; empty when the secure source fails.
+wxString NewHostFileName(const wxString& login);
+// True when name is one of the login's host files: the earlier name, or a
+// random one (then random is set).
+bool IsHostFileNameOf(const wxString& name, const wxString& login, bool& random);
+
 // A medium's name on the site: baseName, ".", and the local file's extension
 // as written.
 wxString MediaSiteName(const wxString& baseName, const wxString& localPath);

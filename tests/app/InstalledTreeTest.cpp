@@ -142,7 +142,7 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
         << output;
     for (const std::string& file : {version + "/nscript.php", version + "/.htaccess", version + "/dravo.swf", stub})
         EXPECT_TRUE(FileExists(prepared + "/" + file)) << file;
-    EXPECT_EQ(ReadBytes(prepared + "/nhhost.php").rfind("<?php $code='pass word'; ?><?php ", 0), 0u);
+    EXPECT_EQ(ReadBytes(KeyedFile(prepared, "nhhost.php")).rfind("<?php $code='pass word'; ?><?php ", 0), 0u);
     EXPECT_EQ(ReadBytes(prepared + "/" + version + "/dravo.swf"), ReadBytes(Prefix() + "/share/quorvex/dravo.swf"));
 
     for (const char* sub : {"home", "run", "config", "data", "cache"})
@@ -172,8 +172,9 @@ TEST_F(InstalledTreeTest, LocalSiteCommandsWorkFromTheTree)
     const int port = std::stoi(said.substr(at + intro.size()));
 
     const std::string data = Dir("data") + "/Olvessa/dravo";
-    for (const std::string& file : {version + "/nscript.php", stub, std::string("nhhost.php")})
+    for (const std::string& file : {version + "/nscript.php", stub})
         EXPECT_TRUE(FileExists(data + "/local-site/" + file)) << file;
+    EXPECT_TRUE(FileExists(KeyedFile(data + "/local-site", "nhhost.php")));
     const std::string settings = data + "/local-site.conf";
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(Contains(ReadBytes(settings), "port=" + std::to_string(port) + "\n"));

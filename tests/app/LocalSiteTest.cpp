@@ -44,7 +44,10 @@ TEST(PrepareSiteTest, PreparedFolderIsAWorkingScriptModeSite)
     const std::string password = "pa'ss\\word";
     std::string output;
     ASSERT_EQ(Prepare(site, "host", password, &output), 0) << output;
-    for (const char* file : {kStub, "nhhost.php", "2.0.31.0/nscript.php", "2.0.31.0/nftp.php", "2.0.31.0/dravo.swf",
+    // The host file's name carries a random part.
+    const std::string hostFile = KeyedFile(site, "nhhost.php");
+    EXPECT_NE(hostFile.find("/nhhost~"), std::string::npos) << hostFile;
+    for (const char* file : {kStub, "2.0.31.0/nscript.php", "2.0.31.0/nftp.php", "2.0.31.0/dravo.swf",
                              "2.0.31.0/locale/en.xml", "2.0.31.0/.htaccess", "2.0.31.0/index.html",
                              "2.0.31.0/locale/index.html"})
         EXPECT_TRUE(FileExists(site + "/" + file)) << file;
@@ -69,7 +72,14 @@ TEST(PrepareSiteTest, PreparedFolderIsAWorkingScriptModeSite)
     }
     EXPECT_TRUE(std::filesystem::is_directory(site + "/room1"));
     // The host file is never served.
-    EXPECT_EQ(Get(server.Url("nhhost.php")).find("pa'ss"), std::string::npos);
+    EXPECT_EQ(Get(server.Url(std::filesystem::path(hostFile).filename().string())).find("pa'ss"), std::string::npos);
+    // Prepared again, the login keeps one host file, with the new password.
+    ASSERT_EQ(Prepare(site, "host", "second", &output), 0) << output;
+    int hostFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(site))
+        hostFiles += entry.path().filename().string().rfind("nhhost", 0) == 0;
+    EXPECT_EQ(hostFiles, 1);
+    EXPECT_NE(ReadBytes(KeyedFile(site, "nhhost.php")).find("'second'"), std::string::npos);
 }
 
 TEST(PrepareSiteTest, RefusesLoginsThatCannotNameAHostFileAndEmptyPasswords)
@@ -124,7 +134,7 @@ TEST(PrepareSiteTest, OptionsAreRecognisedBeforeAnythingIsWritten)
     }
     std::string out;
     ASSERT_EQ(RunCommand({"sh", "-c", "printf 'pw\\n' | \"$0\" -- -site host", script}, &out, dir.Path()), 0) << out;
-    EXPECT_TRUE(FileExists(dir.File("-site/nhhost.php")));
+    EXPECT_TRUE(FileExists(KeyedFile(dir.File("-site"), "nhhost.php")));
 }
 
 // The man pages never break a path, a file or command name or an option

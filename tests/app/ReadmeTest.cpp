@@ -122,8 +122,8 @@ TEST_F(ReadmeTest, PrepareSiteRunsAsWritten)
                          &output),
               0)
         << output;
-    for (const char* file : {"nscript20310.php", "nhhost.php"})
-        EXPECT_TRUE(FileExists(dir.File("site") + "/" + file)) << file;
+    EXPECT_TRUE(FileExists(dir.File("site") + "/nscript20310.php"));
+    EXPECT_TRUE(FileExists(KeyedFile(dir.File("site"), "nhhost.php")));
 }
 
 

@@ -204,7 +204,7 @@ TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesT
     const std::string viewerParams = Narrow(frame->GetViewerParamsFile());
     ASSERT_FALSE(viewerParams.empty());
     std::smatch shareKey;
-    const std::string hostScript = testsupport::ReadBytes(Folder(meeting) + "/nmhost.php");
+    const std::string hostScript = testsupport::ReadBytes(testsupport::KeyedFile(Folder(meeting), "nmhost.php"));
     ASSERT_TRUE(std::regex_search(hostScript, shareKey, std::regex("\\$shareKey='([0-9]+)'"))) << hostScript;
     const std::string notes = temp.File("notes.txt");
     ASSERT_TRUE(testsupport::WriteBytes(notes, "agenda"));

@@ -82,7 +82,7 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             ASSERT_TRUE(frame->IsMeetingRunning());
             EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
             const std::string userId = Narrow(frame->GetUserID());
-            EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+            EXPECT_TRUE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
             EXPECT_NE(Record(meeting).find("status=\"started\""), std::string::npos);
             const std::string session = Folder(meeting) + "/" + userId + ".xml";
             ASSERT_TRUE(Exists(session));
@@ -124,7 +124,7 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
                 Menu(10057);
             }
             EXPECT_TRUE(frame->IsMeetingRunning());
-            EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+            EXPECT_TRUE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
             const std::string liveEvents = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
 
             std::deque<DialogAnswers::Answer> endAnswers{Button(wxID_OK)};
@@ -144,7 +144,7 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             const std::string record = Record(meeting);
             EXPECT_NE(record.find("status=\"stopped\""), std::string::npos);
             EXPECT_EQ(record.find(userId), std::string::npos) << "the host id is emptied";
-            EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+            EXPECT_FALSE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
             EXPECT_FALSE(Exists(session));
             EXPECT_FALSE(Exists(EventFolder(meeting) + "/nmedia"));
             EXPECT_FALSE(Exists(EventFolder(meeting) + "/nevents.xml"));
@@ -295,7 +295,7 @@ TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
     EXPECT_EQ(Response(), "OK");
     EXPECT_FALSE(frame->IsMeetingRunning());
     EXPECT_NE(Record(meeting).find("status=\"stopped\""), std::string::npos);
-    EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+    EXPECT_FALSE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
 }
 
 // A meeting that another host runs is not taken over: Yes opens its viewer
@@ -320,7 +320,7 @@ TEST_F(MainFrmLiveTest, AnotherHostsMeetingIsJoinedAsAnAttendee)
     }
     EXPECT_EQ(Opened(), Narrow(meeting->GetFolderURL()) + "/dravo.php\n");
     EXPECT_EQ(meeting->GetHostID(), "5550001");
-    EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+    EXPECT_FALSE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
 }
 
 // The external start: a recording selected brings the chooser, which lists
@@ -592,7 +592,7 @@ TEST_F(MainFrmLiveTest, AFailedStartReportsAndTakesBackItsSiteState)
         EXPECT_FALSE(frame->IsMeetingRunning());
         EXPECT_EQ(meeting->status, MeetingPending);
         EXPECT_EQ(Record(meeting).find("status=\"started\""), std::string::npos);
-        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_FALSE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
         EXPECT_FALSE(Exists(Folder(meeting) + "/" + Narrow(frame->GetUserID()) + ".xml"));
 
         Restore(c.script);
@@ -649,7 +649,7 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
             DialogAnswers answers({Button(wxID_CANCEL, [&] {
                 // Nothing of the start is on the site while it asks: a
                 // program killed now leaves no host script nor session.
-                EXPECT_FALSE(Exists(folder + "/nmhost.php"));
+                EXPECT_FALSE(Exists(testsupport::KeyedFile(folder, "nmhost.php")));
                 EXPECT_FALSE(Exists(session));
                 EXPECT_EQ(testsupport::ReadBytes(folder + "/nmeeting.xml").find("status=\"started\""),
                           std::string::npos);
@@ -689,7 +689,7 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
             EXPECT_NE(entry.path().filename(), "nevents.xml") << "an event was posted: " << entry.path();
         EXPECT_EQ(testsupport::ReadBytes(folder + "/nmeeting.xml").find("status=\"started\""), std::string::npos);
-        EXPECT_FALSE(Exists(folder + "/nmhost.php"));
+        EXPECT_FALSE(Exists(testsupport::KeyedFile(folder, "nmhost.php")));
         EXPECT_FALSE(Exists(session));
         EXPECT_FALSE(Exists(browserLog_)) << "no viewer opened";
     }
@@ -726,13 +726,13 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         for (const auto& entry : std::filesystem::directory_iterator(site.Path("room1/nmeetings")))
             folders += entry.is_directory() ? 1 : 0;
         EXPECT_EQ(folders, 1) << "the empty recording is gone from the site";
-        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_FALSE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
         EXPECT_EQ(Events(meeting).back(), "EndMeeting") << "the events stay for another try";
         Restore("nsave");
         // The same host starts it again: a resume that registers him anew.
         StartSelected({Button(wxID_OK)});
         ASSERT_TRUE(frame->IsMeetingRunning());
-        EXPECT_TRUE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_TRUE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
         Menu(10062);
         EXPECT_EQ(Events(meeting).back(), "StartWhiteboard");
         {
@@ -766,7 +766,7 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         EXPECT_NE(Narrow(errors.errors[0]).find("ERROR: refused"), std::string::npos) << Narrow(errors.errors[0]);
         EXPECT_TRUE(errors.errors[0].EndsWith("\nCouldn't upload 'nparams.inf'.")) << Narrow(errors.errors[0]);
         EXPECT_FALSE(frame->IsMeetingRunning());
-        EXPECT_FALSE(Exists(Folder(meeting) + "/nmhost.php"));
+        EXPECT_FALSE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
         EXPECT_EQ(Record(meeting).find("status=\"stopped\"") != std::string::npos, retry);
         EXPECT_EQ(Exists(EventFolder(meeting) + "/nevents.xml"), !retry);
         EXPECT_EQ(Exists(Folder(meeting) + "/" + vars), !retry);

@@ -990,13 +990,13 @@ TEST_F(MainFrmMeetingSiteTest, PropertiesScheduleAndPasswordReachTheSite)
     }
     frame->UpdateControls();
     EXPECT_EQ(List().GetItemText(0, 1), start.Format("%x %H:%M"));
-    const std::string first = MeetingPath(*meeting, Narrow(GetPasswordFileName("first")));
+    const std::string first = testsupport::KeyedFile(MeetingPath(*meeting, ""), Narrow(GetPasswordFileName("first")));
     EXPECT_TRUE(testsupport::FileExists(first));
     {
         DialogScript script({edit([](NMeetingInfoDlg& m) { m.AssignPassword("second"); })});
         Command(10035);
     }
-    const std::string second = MeetingPath(*meeting, Narrow(GetPasswordFileName("second")));
+    const std::string second = testsupport::KeyedFile(MeetingPath(*meeting, ""), Narrow(GetPasswordFileName("second")));
     EXPECT_FALSE(testsupport::FileExists(first));
     EXPECT_TRUE(testsupport::FileExists(second));
     {

@@ -454,7 +454,7 @@ TEST_F(MainFrmRoomEditTest, ARoomIsCreatedReopenedEditedUpdatedAndDeleted)
             EXPECT_TRUE(OnSite(std::string("my_room/") + file)) << file;
         NRoomDlg* room = frame->GetRoom(-1);
         ASSERT_NE(room, nullptr);
-        EXPECT_TRUE(OnSite("my_room/" + Narrow(room->GetHostFileName())));
+        EXPECT_TRUE(std::filesystem::exists(testsupport::KeyedFile(site.Path("my_room"), Narrow(room->GetHostFileName()))));
         frame->UpdateControls();
         EXPECT_EQ(frame->GetTitle(), "Dravo - My Meeting Room");
         const int id = room->RoomID;

@@ -225,7 +225,7 @@ TEST_F(MainFrmRoomsTest, FailedEntriesReportAndLeaveTheRoomNotEntered)
          [](testsupport::TestSite& s) { WriteVersionScript(s, "room1", "2.0.31.0.0.0.0.00"); },
          {}, {"Couldn' get room version"}, false},
         {"host file missing in script mode",
-         [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(s.Path("room1/nh4711.php").c_str()), 0); },
+         [](testsupport::TestSite& s) { ASSERT_EQ(std::remove(testsupport::KeyedFile(s.Path("room1"), "nh4711.php").c_str()), 0); },
          {}, {"The site '"}, false},
     };
     for (const Case& c : cases) {
@@ -358,7 +358,7 @@ TEST_F(MainFrmRoomsTest, DeletingTheWebsiteRemovesTheEntryOnlyWhenTheFolderWent)
         ASSERT_TRUE(frame->GetRoom(-1)->entered);
         if (!c.ownFolder) {
             std::filesystem::remove(site.Path("room1/nmeetingroom.xml"));
-            std::filesystem::remove(site.Path("room1/nh4711.php"));
+            std::filesystem::remove(testsupport::KeyedFile(site.Path("room1"), "nh4711.php"));
         }
         {
             testsupport::ErrorCapture errors;

@@ -127,7 +127,7 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
     // The record keeps the key it registered: the host's secret for the live
     // requests; the sharing key is another one.
     const std::regex hostScript(R"(<\?php \$hostId='42'; \$keyCode='([0-9]{40})'; \$shareKey='([0-9]{40})'; \$eventFolder='evt'; \?>)");
-    const std::string hostText = ReadBytes(MeetingPath("nmhost.php"));
+    const std::string hostText = ReadBytes(KeyedFile(MeetingPath(), "nmhost.php"));
     std::smatch key;
     ASSERT_TRUE(std::regex_match(hostText, key, hostScript)) << hostText;
     EXPECT_EQ(key[1].str(), Narrow(meeting->GetHostKey()));
@@ -141,13 +141,13 @@ TEST_F(MeetingSiteTest, LifeCycleFromCreationToDeletion)
     const wxString firstKey = meeting->GetHostKey();
     meeting->loginMode = LoginRegistration;
     ASSERT_TRUE(meeting->SetHost("42"));
-    EXPECT_NE(ReadBytes(MeetingPath("nmhost.php")).find("$registration='1';"), std::string::npos);
+    EXPECT_NE(ReadBytes(KeyedFile(MeetingPath(), "nmhost.php")).find("$registration='1';"), std::string::npos);
     EXPECT_NE(firstKey, meeting->GetHostKey()) << "every start has a key of its own";
     meeting->loginMode = LoginRegistrationAndPassword;
     ASSERT_TRUE(meeting->SetHost("42"));
-    EXPECT_EQ(ReadBytes(MeetingPath("nmhost.php")).find("registration"), std::string::npos);
+    EXPECT_EQ(ReadBytes(KeyedFile(MeetingPath(), "nmhost.php")).find("registration"), std::string::npos);
     ASSERT_TRUE(meeting->DeleteHostScript());
-    EXPECT_FALSE(fs::exists(MeetingPath("nmhost.php")));
+    EXPECT_FALSE(fs::exists(KeyedFile(MeetingPath(), "nmhost.php")));
 
     ASSERT_TRUE(meeting->UploadFile("abc", 3, "notes.txt", "evt/nmedia"));
     EXPECT_EQ(ReadBytes(MeetingPath("evt/nmedia/notes.txt")), "abc");
@@ -292,7 +292,7 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         EXPECT_TRUE(IsRandomEventFolder(first)) << first;
         EXPECT_EQ(Narrow(GetPasswordFileName("Sesame-42")), "pas3350.php");
         EXPECT_FALSE(fs::exists(MeetingPath("pas3350.inf")));
-        const std::string firstFile = ReadBytes(MeetingPath("pas3350.php"));
+        const std::string firstFile = ReadBytes(KeyedFile(MeetingPath(), "pas3350.php"));
         EXPECT_EQ(firstFile.rfind("<?php /*\ndir=" + first + "\nsalt=", 0), 0u) << firstFile;
         EXPECT_EQ(firstFile.find("Sesame"), std::string::npos) << "never in the clear";
         // Run by a direct request, it answers as a missing file does.
@@ -311,7 +311,7 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         WriteBytes(MeetingPath("pas3350.inf"), "dir=evt_old");
         meeting->AssignPassword("ab");
         ASSERT_TRUE(meeting->SetPassword("Sesame-42"));
-        EXPECT_FALSE(fs::exists(MeetingPath("pas3350.php")));
+        EXPECT_FALSE(fs::exists(KeyedFile(MeetingPath(), "pas3350.php")));
         EXPECT_FALSE(fs::exists(MeetingPath("pas3350.inf")));
         const std::string abFolder = Narrow(meeting->GetEventFolder());
         meeting->AssignPassword("ca");
@@ -319,7 +319,7 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
         const std::string caFolder = Narrow(meeting->GetEventFolder());
         EXPECT_TRUE(IsRandomEventFolder(caFolder)) << caFolder;
         EXPECT_NE(caFolder, abFolder);
-        EXPECT_NE(ReadBytes(MeetingPath("pas293.php")).find("\ndir=" + caFolder + "\n"), std::string::npos);
+        EXPECT_NE(ReadBytes(KeyedFile(MeetingPath(), "pas293.php")).find("\ndir=" + caFolder + "\n"), std::string::npos);
         EXPECT_EQ(AskFolder("ca"), caFolder);
         EXPECT_EQ(AskFolder("ab"), "") << "a password of the same sum finds nothing";
         if (!recorded.empty()) {
@@ -346,7 +346,7 @@ TEST_F(MeetingSiteTest, PasswordsOfAPendingMeetingAndARecording)
 
         WriteBytes(MeetingPath("pas293.inf"), "dir=evt_old");
         ASSERT_TRUE(meeting->RemovePassword("ca"));
-        EXPECT_FALSE(fs::exists(MeetingPath("pas293.php")));
+        EXPECT_FALSE(fs::exists(KeyedFile(MeetingPath(), "pas293.php")));
         EXPECT_FALSE(fs::exists(MeetingPath("pas293.inf")));
         EXPECT_EQ(Narrow(meeting->GetEventFolder()), "evt");
         if (!recorded.empty()) {
@@ -397,7 +397,7 @@ TEST_P(MeetingSiteServersTest, OlderPasswordFoldersAndTheSessionFile)
     EXPECT_EQ(ReadBytes(MeetingPath(moved + "/nevents.xml")), "<eventlist><event type=\"SendMessage\"/></eventlist>");
     EXPECT_TRUE(fs::exists(MeetingPath(moved + "/nevents/nevents.xml")));
     EXPECT_FALSE(fs::exists(MeetingPath(Narrow(GetOldPasswordFileName("Sesame-42")))));
-    EXPECT_NE(ReadBytes(MeetingPath("pas3350.php")).find("\ndir=" + moved + "\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(KeyedFile(MeetingPath(), "pas3350.php")).find("\ndir=" + moved + "\n"), std::string::npos);
     // Every way of asking for the old name answers as for a name that never was.
     const std::string never = "evt3350_" + std::string(32, '0');
     ASSERT_EQ(never.size(), legacy.size());
@@ -504,7 +504,7 @@ TEST_F(MeetingSiteTest, AFailedPasswordUploadKeepsTheOldPassword)
     ASSERT_TRUE(meeting->CreateOnSite());
     meeting->AssignPassword("old-one");
     ASSERT_TRUE(meeting->SetPassword(wxString()));
-    const std::string oldFile = MeetingPath(Narrow(GetPasswordFileName("old-one")));
+    const std::string oldFile = KeyedFile(MeetingPath(), Narrow(GetPasswordFileName("old-one")));
     ASSERT_TRUE(fs::exists(oldFile));
     const wxString oldFolder = meeting->GetEventFolder();
 
@@ -622,7 +622,7 @@ TEST_F(MeetingSiteTest, MeetingScriptsRefuseWhatTheyMustNotWrite)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Fetch(stub + "?" + c.query).rfind("ERROR", 0), 0u);
     }
-    EXPECT_FALSE(fs::exists(site.Path(std::string(kRoom) + "/nmeetings/mt1/nmhost.php")));
+    EXPECT_FALSE(fs::exists(KeyedFile(site.Path(std::string(kRoom) + "/nmeetings/mt1"), "nmhost.php")));
     EXPECT_FALSE(fs::exists(site.Path(std::string(kRoom) + "/nmeetings/mt1/dravo.php")));
     EXPECT_FALSE(fs::exists(site.Path(std::string(kRoom) + "/other")));
     EXPECT_FALSE(fs::exists(site.Path("mt1")));

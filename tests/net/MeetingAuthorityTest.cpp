@@ -894,7 +894,7 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
         EXPECT_FALSE(fs::exists(Path(name))) << name;
     }
     ASSERT_EQ("OK", post("pas3350.php", PasswordFileText(lines)));
-    EXPECT_EQ(PasswordFileText(lines), ReadBytes(Path("pas3350.php")));
+    EXPECT_EQ(PasswordFileText(lines), ReadBytes(KeyedFile(Path(""), "pas3350.php")));
     Write(Path(randomFolder + "/nevents.xml"), "<eventlist/>");
     const auto check = [&](const std::string& password, const std::string& query = "") {
         return Request(Script("npassword", query), {"--data-urlencode", "password=" + password}).body;
@@ -928,9 +928,10 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
     // A forged file that names a folder outside the meeting is no answer, in
     // either form.
     const std::string forged = "dir=../../x\nsalt=00112233445566778899aabbccddeeff\ncheck=0663988a86f252acaf06ad3f6356a649";
+    fs::remove(KeyedFile(Path(""), "pas3350.php"));
     Write(Path("pas3350.php"), PasswordFileText(forged));
     EXPECT_EQ("ERROR: wrong password", check("Sesame-42"));
-    fs::remove(Path("pas3350.php"));
+    fs::remove(KeyedFile(Path(""), "pas3350.php"));
     Write(Path("pas3350.inf"), forged);
     EXPECT_EQ("ERROR: wrong password", check("Sesame-42"));
     // Files earlier versions wrote keep working: with a salted check, and
@@ -942,9 +943,9 @@ TEST_P(MeetingAuthorityTest, APasswordProtectedMeetingIsFoundOnlyWithItsPassword
     const std::string other = "<?php /*\n" + lines + "\n*/ ?>" + kOtherHostFileAnswer;
     Write(Path("pas3350.php"), other);
     EXPECT_EQ("ERROR: wrong password", check("Sesame-42"));
-    fs::remove(Path("pas3350.php"));
+    fs::remove(KeyedFile(Path(""), "pas3350.php"));
     EXPECT_NE("OK", post("pas3350.php", other));
-    EXPECT_FALSE(fs::exists(Path("pas3350.php")));
+    EXPECT_FALSE(fs::exists(KeyedFile(Path(""), "pas3350.php")));
 
     const std::string folder = "evt3350_f0d1121d3fb755ac98005fe2ee414591";
     Write(Path("pas3350.inf"), "dir=" + folder);

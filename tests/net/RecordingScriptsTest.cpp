@@ -104,7 +104,7 @@ TEST_P(RecordingScriptsTest, OnlyTheHostMakesARecordingAndOnlyIntoAFreshOneBesid
     EXPECT_FALSE(fs::exists(Path("mt20/nregistrations")));
     EXPECT_FALSE(fs::exists(outside.File("mt50/evt7")));
 
-    fs::remove(Path("mt10/nmhost.php"));
+    fs::remove(KeyedFile(Path("mt10"), "nmhost.php"));
     EXPECT_EQ(Request(Save("evtdir=evt7&from=42&to=mt20")).body, "ERROR: no meeting is running");
 }
 
@@ -127,7 +127,7 @@ TEST_P(RecordingScriptsTest, TheHostPageIsNamedByMeetingAndHostAndItsParametersS
 {
     // The host script's registration writes the page's stub.
     const std::string stub = Path("mt10/nhost.php");
-    fs::remove(Path("mt10/nmhost.php"));
+    fs::remove(KeyedFile(Path("mt10"), "nmhost.php"));
     const Reply set = Request(site.Url("room/" + site.StubName() +
                                        "?s=nsethost&dir=nmeetings/mt10/&hostId=42&keyCode=" +
                                        kTestMeetingKey + "&id=host1&code=code1"));

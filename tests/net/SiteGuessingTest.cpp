@@ -359,8 +359,12 @@ TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
     // with 405, and on its own a path with a NUL byte with 400 where a file
     // is and 404 where none is.
     const std::string meeting = std::string(kMeeting) + "/";
-    for (const auto& [file, none] : {std::pair<std::string, std::string>{"room/nhhost1.php", "room/nhhost9.php"},
-                                     {meeting + "pas3350.php", meeting + "pas3359.php"}})
+    // The host file under its random name, as someone who learnt it would ask.
+    const std::string hostFile = "room/" + fs::path(KeyedFile(site.Path("room"), "nhhost1.php")).filename().string();
+    ASSERT_NE(std::string::npos, hostFile.find('~'));
+    for (const auto& [file, none] :
+         {std::pair<std::string, std::string>{hostFile, "room/nhhost1~" + std::string(32, 'f') + ".php"},
+          {meeting + "pas3350.php", meeting + "pas3359.php"}})
         for (const char* tail : {"", "%00", "%00.txt", "/x"})
             for (const char* how : {"-i", "-I", "-iXPUT", "-iXDELETE", "-iXPATCH"}) {
                 SCOPED_TRACE(file + tail + " " + how);
@@ -463,9 +467,17 @@ std::vector<Neighbourhood> Neighbourhoods()
     return {four, six};
 }
 
+// Ten /64s of one /56: a co-tenant's addresses.
+std::vector<std::string> CoTenant6()
+{
+    std::vector<std::string> addresses;
+    for (int net64 = 0; net64 < 10; ++net64) addresses.push_back(Neighbour6(7, net64));
+    return addresses;
+}
+
 std::vector<std::string> NeighbourhoodAddresses()
 {
-    std::vector<std::string> addresses = {kHost6, kNewcomer6};
+    std::vector<std::string> addresses = {kHost6, kNewcomer6, Neighbour6(7, 8), Neighbour6(7, 9)};
     const std::vector<std::string> six = Neighbourhoods()[1].neighbours;
     addresses.insert(addresses.end(), six.begin(), six.end());
     return addresses;
@@ -562,8 +574,9 @@ TEST_P(NeighbourGuessingTest, NeighboursNeverLockOutAHostWhoGaveTheRightCode)
         // ... while the host gets in and starts his meeting.
         EXPECT_EQ("OK", Login(n.host, "code1"));
         EXPECT_EQ("OK", StartMeeting(n.host));
-        EXPECT_TRUE(fs::exists(site.Path(std::string(kMeeting) + "/nmhost.php")));
-        fs::remove(site.Path(std::string(kMeeting) + "/nmhost.php"));
+        const std::string hostScript = KeyedFile(site.Path(kMeeting), "nmhost.php");
+        EXPECT_NE(std::string::npos, hostScript.find("/nmhost~"));
+        fs::remove(hostScript);
 
         // A proof holds for a day from the last right code.
         AgeProofs(86400 - 60);
@@ -616,6 +629,249 @@ TEST_P(NeighbourGuessingTest, AProofHoldsForItsOwnRoomOnly)
     EXPECT_EQ("OK\n" + std::string(kFolder), Password(host, kPassword));
 }
 
+TEST_P(SiteGuessingTest, ACoTenantsProofLiftsNothingForTheOwnersCode)
+{
+    // A co-tenant of the site, host of room r2 with a host file and code of
+    // his own, proves sixteen addresses of one /24 each with his own code,
+    // then guesses at the site owner's code through each request that reads
+    // the owner's host file above his room. Each /24 gets its 80 guesses, no
+    // more, as for addresses that proved nothing.
+    ASSERT_TRUE(site.MakeRoomFolder("r2", "guest", "codeb"));
+    ASSERT_TRUE(site.WriteStub("r2"));
+    const auto guess = [&](const std::string& stubFolder, const std::string& query, const std::string& address,
+                           int n) {
+        return Request(site.Url(stubFolder + site.StubName() + "?s=nftp&" + query),
+                       {"--interface", address, "--data-urlencode", "id=host1", "--data-urlencode",
+                        "code=guess" + std::to_string(n)})
+            .body;
+    };
+    const struct {
+        const char* what;
+        const char* stubFolder;
+        const char* query;
+    } routes[] = {{"iswritable of r2 through the site folder", "", "cmd=iswritable&arg1=r2"},
+                  {"mkdir in r2 through the site folder", "", "cmd=mkdir&arg1=r2/x"},
+                  {"login through r2's stub", "r2/", "cmd=login"}};
+    int network = 10;
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.what);
+        const std::string prefix = "127.0." + std::to_string(network++) + ".";
+        // The owner proves an address of that /24 for his own host file.
+        ASSERT_EQ((std::vector<std::string>{"OK"}), Logins(prefix + "200", {"code1"}));
+        for (int host = 1; host <= 16; ++host)
+            ASSERT_EQ("OK", Request(site.Url("r2/" + site.StubName() + "?s=nftp&cmd=login"),
+                                    {"--interface", prefix + std::to_string(host), "--data-urlencode", "id=guest",
+                                     "--data-urlencode", "code=codeb"})
+                                .body);
+        int checked = 0;
+        for (int host = 1; host <= 16; ++host)
+            for (int i = 0; i < 10; ++i) {
+                const std::string reply = guess(route.stubFolder, route.query, prefix + std::to_string(host), i);
+                if (reply == "ERROR: not authorized")
+                    ++checked;
+                else
+                    EXPECT_EQ(0u, reply.rfind(kTooMany, 0)) << reply;
+            }
+        EXPECT_EQ(80, checked);
+        EXPECT_FALSE(fs::exists(site.Path("r2/x")));
+        // The co-tenant's own code still opens his room from a proven
+        // address of the locked /24 that guessed nothing itself (its guesses
+        // were refused), and the owner's code, whose host file that address
+        // never proved, is refused there before it is compared.
+        EXPECT_EQ("OK", Request(site.Url("r2/" + site.StubName() + "?s=nftp&cmd=login"),
+                                {"--interface", prefix + "16", "--data-urlencode", "id=guest", "--data-urlencode",
+                                 "code=codeb"})
+                            .body);
+        EXPECT_EQ(0u, Request(site.Url(site.StubName() + "?s=nftp&cmd=iswritable&arg1=r2"),
+                              {"--interface", prefix + "16", "--data-urlencode", "id=host1", "--data-urlencode",
+                               "code=code1"})
+                          .body.rfind(kTooMany, 0));
+        // The owner, proven for his own host file, still opens the room.
+        EXPECT_EQ("OK", Request(site.Url(site.StubName() + "?s=nftp&cmd=iswritable&arg1=r2"),
+                                {"--interface", prefix + "200", "--data-urlencode", "id=host1", "--data-urlencode",
+                                 "code=code1"})
+                            .body.substr(0, 2));
+    }
+}
+
+// Host files, password files and a running meeting's host script kept by the
+// site, and names of the same form that are missing: what an outsider may
+// ask for. Pairs of paths of equal length.
+struct KeptAndMissing {
+    const char* what;
+    std::string kept, missing;
+};
+
+std::vector<KeptAndMissing> KeptFileNames()
+{
+    const std::string meeting = std::string(kMeeting) + "/";
+    return {{"the site folder's host file", "nhhost1.php", "nhhost9.php"},
+            {"a room's host file, renamed by nnewroom", "room/nhhost1.php", "room/nhhost9.php"},
+            {"a room's host file, renamed at its first use", "roomc/nhhost2.php", "roomc/nhhost9.php"},
+            {"a password file", meeting + "pas3350.php", meeting + "pas3359.php"},
+            {"a running meeting's host script", meeting + "nmhost.php", "room/nmeetings/mt2/nmhost.php"}};
+}
+
+// A site under php -S or Apache at one level of ".htaccess" (None, Debian's
+// default, or All).
+class KeptFileNameTest : public ::testing::TestWithParam<std::pair<WebServer, const char*>> {
+protected:
+    void SetUp() override
+    {
+        TestSite::Options options = ScriptsOnly(GetParam().first);
+        options.allowOverride = GetParam().second;
+        // Every probe waits on a connection of its own, side by side.
+        options.workers = 32;
+        ASSERT_TRUE(site.Start(options)) << site.Error();
+        // A site of an earlier version: every file under its earlier name.
+        // The site folder's host file was written by hand under the earlier
+        // name after the scripts had given it a random one.
+        ASSERT_TRUE(WriteBytes(site.Path("nhhost1~0123456789abcdef0123456789abcdef.php"),
+                               "<?php $code='code0'; ?>" + std::string(kHostFileAnswer)));
+        ASSERT_TRUE(WriteBytes(site.Path("nhhost1.php"), "<?php $code='code1'; ?>" + std::string(kHostFileAnswer)));
+        ASSERT_TRUE(site.MakeRoomFolder("room", "host1", "code1"));
+        ASSERT_TRUE(site.MakeRoomFolder("roomc", "host2", "code2"));
+        ASSERT_TRUE(site.WriteStub("roomc"));
+        ASSERT_TRUE(site.WriteStub(kMeeting));
+        ASSERT_TRUE(site.WriteStub("room/nmeetings/mt2"));
+        ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/nmhost.php"), MeetingHostScript("42")));
+        ASSERT_TRUE(WriteBytes(site.Path(std::string(kMeeting) + "/pas3350.php"),
+                               "<?php /*\ndir=" + std::string(kFolder) + "\nsalt=058a6bab4f6c4024a9887c8c356e6a53\ncheck=" +
+                                   std::string(kFolder).substr(8) + "\n*/ ?>" + kHostFileAnswer));
+        // The host's program updates the room; the other room's host logs in.
+        ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nnewroom&dir=room&version=2.0.31.0&ext=php"),
+                                {"--data", "id=host1&code=code1"})
+                            .body);
+        ASSERT_EQ("OK", Request(site.Url("roomc/" + site.StubName() + "?s=nftp&cmd=login"),
+                                {"--data", "id=host2&code=code2"})
+                            .body);
+    }
+
+    // The whole reply to a request for the path with a one-byte body that
+    // never comes (with "Expect: 100-continue" when expect): what Apache
+    // answers by itself (at once to an Expect request, after its body
+    // timeout to a stalled one), up to the end of the connection. PHP's
+    // built-in server waits for every body before it answers anything: it is
+    // told the body ends (a half-closed connection), and its answer read.
+    std::string Probe(const std::string& path, bool expect) const
+    {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        to.sin_port = htons(static_cast<uint16_t>(site.HttpPort()));
+        EXPECT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
+        const std::string request = "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1\r\n" +
+                                    (expect ? "Expect: 100-continue\r\n" : "") + "\r\n";
+        EXPECT_EQ(static_cast<ssize_t>(request.size()), send(s, request.data(), request.size(), MSG_NOSIGNAL));
+        if (GetParam().first == WebServer::Php) shutdown(s, SHUT_WR);
+        std::string reply;
+        char buffer[4096];
+        for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) {
+            reply.append(buffer, static_cast<size_t>(n));
+            // An Expect request's first reply ends the probe: its answer is
+            // what tells a file from a missing one.
+            if (expect && reply.find("\r\n\r\n") != std::string::npos) {
+                const std::smatch length = [&] {
+                    std::smatch m;
+                    std::regex_search(reply, m, std::regex("Content-Length: ([0-9]+)\r\n"));
+                    return m;
+                }();
+                const size_t head = reply.find("\r\n\r\n") + 4;
+                if (length.empty() || reply.size() >= head + std::stoul(length[1].str())) break;
+            }
+        }
+        close(s);
+        return std::regex_replace(reply, std::regex("Date: [^\r\n]*\r\n"), "");
+    }
+
+    TestSite site;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, KeptFileNameTest,
+                         ::testing::Values(std::make_pair(WebServer::Php, "None"),
+                                           std::make_pair(WebServer::Apache, "None"),
+                                           std::make_pair(WebServer::Apache, "All")),
+                         [](const auto& info) {
+                             return std::string(WebServerName(info.param.first)) + "_" + info.param.second;
+                         });
+
+TEST_P(KeptFileNameTest, NoRequestTellsAKeptFileFromAMissingName)
+{
+    // Every kept file lies under a name with a random part, and the scripts
+    // still read each.
+    for (const auto& [folder, name] :
+         {std::pair<std::string, std::string>{"", "nhhost1.php"}, {"room", "nhhost1.php"}, {"roomc", "nhhost2.php"},
+          {kMeeting, "pas3350.php"}, {kMeeting, "nmhost.php"}}) {
+        SCOPED_TRACE(folder + "/" + name);
+        const std::string file = KeyedFile(site.Path(folder), name);
+        EXPECT_NE(std::string::npos, file.find('~')) << file;
+        EXPECT_FALSE(fs::exists(site.Path(folder) + "/" + name));
+    }
+    int hostFiles = 0;
+    for (const auto& entry : fs::directory_iterator(site.Path("")))
+        hostFiles += entry.path().filename().string().rfind("nhhost1", 0) == 0;
+    EXPECT_EQ(1, hostFiles) << "the earlier name replaced the random one it had";
+    EXPECT_EQ("OK", Request(site.Url("room/" + site.StubName() + "?s=nftp&cmd=login"), {"--data", "id=host1&code=code1"})
+                        .body);
+    EXPECT_EQ("OK", Request(site.Url("roomc/" + site.StubName() + "?s=nftp&cmd=login"),
+                            {"--data", "id=host2&code=code2"})
+                        .body);
+    EXPECT_EQ("OK\n" + std::string(kFolder),
+              Request(site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npassword"),
+                      {"--data-urlencode", std::string("password=") + kPassword})
+                  .body);
+
+    // An outsider's request for each name, with "Expect: 100-continue" and
+    // with a body that stalls: sent side by side, since Apache answers a
+    // stalled body only when its body timeout ends.
+    std::vector<std::future<std::string>> kept, missing;
+    for (const KeptAndMissing& pair : KeptFileNames())
+        for (const bool expect : {true, false}) {
+            kept.push_back(std::async(std::launch::async, [&, expect] { return Probe(pair.kept, expect); }));
+            missing.push_back(std::async(std::launch::async, [&, expect] { return Probe(pair.missing, expect); }));
+        }
+    size_t i = 0;
+    for (const KeptAndMissing& pair : KeptFileNames())
+        for (const bool expect : {true, false}) {
+            SCOPED_TRACE(std::string(pair.what) + (expect ? ", Expect: 100-continue" : ", stalled body"));
+            const std::string none = missing[i].get();
+            const std::string answer = kept[i++].get();
+            if (GetParam().first == WebServer::Apache) {
+                EXPECT_EQ(0u, none.rfind("HTTP/1.1 4", 0)) << none;
+            }
+            EXPECT_EQ(std::regex_replace(none, std::regex(fs::path(pair.missing).filename().string()),
+                                         fs::path(pair.kept).filename().string()),
+                      std::regex_replace(answer, std::regex(fs::path(pair.missing).filename().string()),
+                                         fs::path(pair.kept).filename().string()));
+        }
+}
+
+TEST_P(NeighbourGuessingTest, ACoTenantsProofsLiftNothingForTheOwnersCodeAtTheSlash56)
+{
+    // The site owner's host file lies in the site folder; a co-tenant, host
+    // of roomb, proves ten /64s of one /56 with his own code and guesses the
+    // owner's code through the site folder's stub, ten times from each: the
+    // /56 gets its 80 guesses, no more.
+    ASSERT_TRUE(site.WriteHostFile("", "owner", "codeo"));
+    ASSERT_TRUE(site.MakeRoomFolder("roomb", "guest", "codeb"));
+    ASSERT_TRUE(site.WriteStub("roomb"));
+    for (const std::string& address : CoTenant6())
+        ASSERT_EQ("OK", Request(UrlFor("roomb/" + site.StubName() + "?s=nftp&cmd=login", address),
+                                {"--interface", address, "--data-urlencode", "id=guest", "--data-urlencode",
+                                 "code=codeb"})
+                            .body);
+    int checked = 0;
+    for (const std::string& address : CoTenant6()) {
+        for (int i = 0; i < 10; ++i)
+            checked += Request(UrlFor(site.StubName() + "?s=nftp&cmd=iswritable&arg1=roomb", address),
+                               {"--interface", address, "--data-urlencode", "id=owner", "--data-urlencode",
+                                "code=guess" + std::to_string(i)})
+                           .body == "ERROR: not authorized";
+    }
+    EXPECT_EQ(80, checked);
+}
+
 // A site as scripts/prepare-site writes it, under Apache with Debian's
 // configuration; parameter: what the host allows in ".htaccess".
 class PreparedSiteTest : public ::testing::TestWithParam<const char*> {
@@ -634,17 +890,23 @@ protected:
     {
         return Request(server.Url(folder + "nscript20310.php?" + query)).body;
     }
-    // A folder's host file answers exactly as a missing file there does.
+    // A folder's host file, under its random name, answers exactly as a
+    // missing file of a name as long there does; so does its earlier name.
     void ExpectHostFileAnswersAsMissing(const std::string& folder) const
     {
-        for (const char* tail : {"", "%00", "/x"}) {
-            SCOPED_TRACE(tail);
-            const std::string missing = Answer(server.Url(folder + "nhnobody.php" + tail));
-            EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
-            EXPECT_EQ(std::regex_replace(missing, std::regex("nhnobody"), "nhhost1"),
-                      Answer(server.Url(folder + "nhhost1.php" + tail)));
-            EXPECT_EQ(std::string::npos, missing.find("code")) << missing;
-        }
+        const std::string name = fs::path(KeyedFile(root + "/" + folder, "nhhost1.php")).filename().string();
+        ASSERT_NE(std::string::npos, name.find('~')) << name;
+        const std::string none = "nhhost1~" + std::string(32, 'f') + ".php";
+        for (const auto& [file, missingFile] : {std::pair<std::string, std::string>{name, none},
+                                                {"nhhost1.php", "nhhost9.php"}})
+            for (const char* tail : {"", "%00", "/x"}) {
+                SCOPED_TRACE(file + tail);
+                const std::string missing = Answer(server.Url(folder + missingFile + tail));
+                EXPECT_NE(std::string::npos, missing.find(" 40")) << missing;
+                EXPECT_EQ(std::regex_replace(missing, std::regex(missingFile), file),
+                          Answer(server.Url(folder + file + tail)));
+                EXPECT_EQ(std::string::npos, missing.find("code")) << missing;
+            }
     }
 
     TempDir dir;

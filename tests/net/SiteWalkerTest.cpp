@@ -21,6 +21,7 @@
 namespace fs = std::filesystem;
 using namespace sitetest;
 using testsupport::FileExists;
+using testsupport::KeyedFile;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -149,7 +150,7 @@ TEST_F(SiteWalkerTest, ScriptWalkCountsAndDeletesWithForcedBatches)
     EXPECT_FALSE(fs::exists(site.Path("room/tree/a")));
     // The walk's own start folder stays, with the files directly in it.
     EXPECT_TRUE(fs::exists(site.Path("room")));
-    EXPECT_TRUE(FileExists(site.Path("room/nh4711.php")));
+    EXPECT_TRUE(FileExists(KeyedFile(site.Path("room"), "nh4711.php")));
 }
 
 TEST_F(SiteWalkerTest, FtpWalkCountsAndDeletesWithoutLeavingThroughLinks)

@@ -157,7 +157,7 @@ TEST_P(RoomDeletionInMode, CancelInEitherDialog)
         ErrorCapture errors;
         EXPECT_FALSE(room->DeleteRoomSite());
         EXPECT_TRUE(errors.errors.empty()) << "Cancel shows nothing";
-        EXPECT_TRUE(fs::exists(RoomPath(std::string("nh") + kHostId + ".php"))) << "the room folder stays";
+        EXPECT_TRUE(fs::exists(KeyedFile(RoomPath(""), std::string("nh") + kHostId + ".php"))) << "the room folder stays";
         EXPECT_FALSE(fs::exists(RoomPath("nmeetings/mt3e8"))) << "meetings go before the counting";
         if (!ftp) {
             EXPECT_EQ(fs::exists(RoomPath("nmeetingroom.xml")), c.after == 0) << "a batch goes before the Cancel";

@@ -192,7 +192,7 @@ TEST_F(RoomHostFile, WrittenInBothModesAndThenAuthorisesTheRoom)
         ASSERT_TRUE(room->SendHostFile(target));
         // Both ways write the same text, which answers a direct request as a
         // missing file would.
-        const std::string written = ReadBytes(RoomPath(std::string("nh") + kHostId + ".php"));
+        const std::string written = ReadBytes(KeyedFile(RoomPath(""), std::string("nh") + kHostId + ".php"));
         EXPECT_EQ(written.rfind(c.text, 0), 0u) << written;
         EXPECT_EQ(written, Narrow(roomrules::HostFileText(Wide(c.code))));
         EXPECT_NE(written.find("404"), std::string::npos) << written;
@@ -206,7 +206,8 @@ TEST_F(RoomHostFile, EmptyPathMeansTheHostFileNameAndFailuresAreLogged)
     StartSite(TestSiteOptions());
     UseFtp();
     ASSERT_TRUE(room->SendHostFile(wxString()));
-    EXPECT_EQ(ReadBytes(site.Path(std::string("nh") + kHostId + ".php")), Narrow(roomrules::HostFileText("90210")))
+    EXPECT_EQ(ReadBytes(KeyedFile(site.Path(""), std::string("nh") + kHostId + ".php")),
+              Narrow(roomrules::HostFileText("90210")))
         << "relative to the FTP home";
 
     room = std::make_unique<NRoomDlg>(nullptr);
@@ -217,7 +218,7 @@ TEST_F(RoomHostFile, EmptyPathMeansTheHostFileNameAndFailuresAreLogged)
     EXPECT_FALSE(room->SendHostFile(wxString())) << "the room folder holds no host file that authorises it";
     EXPECT_NE(log.Text().find("Couldn't send file nh4711.php"), std::string::npos) << log.Text();
     EXPECT_TRUE(errors.errors.empty()) << "only logged";
-    EXPECT_FALSE(FileExists(RoomPath("nh4711.php")));
+    EXPECT_FALSE(FileExists(KeyedFile(RoomPath(""), "nh4711.php")));
 }
 
 // The files deployment must leave in the version folder: every file of

@@ -166,7 +166,7 @@ TEST_F(RoomPublish, CreatedAndUpdatedRoomHoldsEveryFileInBothModes)
         CreateRoom();
         EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
 
-        EXPECT_EQ(ReadBytes(RoomPath("nh4711.php")), Narrow(roomrules::HostFileText(kHostCode)));
+        EXPECT_EQ(ReadBytes(KeyedFile(RoomPath(""), "nh4711.php")), Narrow(roomrules::HostFileText(kHostCode)));
         EXPECT_EQ(ReadBytes(RoomPath("dravo.html")),
                   Narrow(FillViewPage(Wide(ReadBytes(SourceDir() + "/files/room/dravo.html")))));
         for (const char* script : {"nscript20310.php", "nlogin.php", "ngetversion.php"})
@@ -337,6 +337,36 @@ TEST_F(RoomPublish, OnlyAnFtpUpdateOfAnOlderSiteRemovesTheRoomsOwnScripts)
     }
 }
 
+TEST_F(RoomPublish, AnUpdateLeavesTheLoginOneHostFileUnderARandomName)
+{
+    // A room of an earlier version: its host file under the earlier name,
+    // beside a random-named one of the login left by two writers.
+    StartSite(TestSiteOptions());
+    for (bool ftp : {true, false}) {
+        SCOPED_TRACE(ftp ? "FTP mode" : "script mode");
+        UseMode(ftp);
+        ASSERT_TRUE(site.MakeRoomFolder(kRoom, kHostId, kHostCode));
+        ASSERT_TRUE(WriteBytes(RoomPath("nh4711~0123456789abcdef0123456789abcdef.php"),
+                               Narrow(roomrules::HostFileText("old code"))));
+        const size_t mark = site.FtpLog().size();
+        ErrorCapture errors;
+        ASSERT_TRUE(room->CreateRoomFolder(false));
+        EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.empty() ? wxString() : errors.errors[0]);
+        std::vector<std::string> hostFiles;
+        for (const auto& entry : fs::directory_iterator(RoomPath("")))
+            if (entry.path().filename().string().rfind("nh4711", 0) == 0)
+                hostFiles.push_back(entry.path().filename().string());
+        ASSERT_EQ(hostFiles.size(), 1u);
+        EXPECT_TRUE(std::regex_match(hostFiles[0], std::regex("nh4711~[0-9a-f]{32}\\.php"))) << hostFiles[0];
+        EXPECT_EQ(ReadBytes(RoomPath(hostFiles[0])), Narrow(roomrules::HostFileText(kHostCode)));
+        // The program names no host file by the earlier name over FTP.
+        const std::string log = Since(site.FtpLog(), mark);
+        EXPECT_FALSE(FtpLogHas(log, "STOR", "/room1/nh4711.php")) << log;
+        EXPECT_EQ(ftp, FtpLogHas(log, "STOR", "/room1/" + hostFiles[0])) << log;
+        fs::remove_all(RoomPath(""));
+    }
+}
+
 TEST_F(RoomPublish, ARoomWithoutHostIdAndCodeGetsRandomDigitsAndItsHostFile)
 {
     StartIn(true);
@@ -348,7 +378,7 @@ TEST_F(RoomPublish, ARoomWithoutHostIdAndCodeGetsRandomDigitsAndItsHostFile)
     const std::regex digits("[0-9]{2,10}");
     EXPECT_TRUE(std::regex_match(Narrow(room->HostID), digits)) << Narrow(room->HostID);
     EXPECT_TRUE(std::regex_match(Narrow(room->HostCode), digits)) << Narrow(room->HostCode);
-    EXPECT_EQ(ReadBytes(RoomPath("nh" + Narrow(room->HostID) + ".php")),
+    EXPECT_EQ(ReadBytes(KeyedFile(RoomPath(""), "nh" + Narrow(room->HostID) + ".php")),
               Narrow(roomrules::HostFileText(room->HostCode)));
     // The site took the new id and code: nnewroom wrote the room's scripts.
     EXPECT_TRUE(fs::is_regular_file(RoomPath("nlogin.php")));
@@ -733,12 +763,12 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
         << "the attendees of a running meeting keep their folder";
 
     // The password file leads to the new folder, which holds the recording.
-    const std::string file = ReadBytes(oldFolder + Narrow(GetPasswordFileName("Sesame-42")));
+    const std::string file = ReadBytes(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42"))));
     std::smatch lines;
     ASSERT_TRUE(std::regex_search(file, lines, std::regex("\ndir=(evt_[0-9a-f]{32})\nsalt=([0-9a-f]{32})\n"))) << file;
     const std::string moved = lines[1];
     EXPECT_FALSE(fs::exists(oldFolder + Narrow(GetOldPasswordFileName("Sesame-42"))));
-    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "the room's permission";
+    EXPECT_EQ(ModeOf(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42")))), 0775) << "the room's permission";
     EXPECT_FALSE(fs::exists(oldFolder + legacy));
     EXPECT_FALSE(fs::exists(oldFolder + before));
     EXPECT_EQ(ReadBytes(oldFolder + moved + "/nevents.xml").find("kept &amp; &lt;read&gt;") != std::string::npos,
@@ -749,10 +779,10 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     old->AssignPassword("Sesame-42");
     ASSERT_TRUE(old->FindEventFolder());
     EXPECT_EQ(Narrow(old->GetEventFolder()), moved);
-    const std::string renewed = ReadBytes(oldFolder + Narrow(GetPasswordFileName("Sesame-42")));
+    const std::string renewed = ReadBytes(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42"))));
     EXPECT_NE(renewed.find("\ndir=" + moved + "\n"), std::string::npos) << renewed;
     EXPECT_EQ(renewed.find("\nsalt=" + lines[2].str() + "\n"), std::string::npos) << renewed;
-    EXPECT_EQ(ModeOf(oldFolder + Narrow(GetPasswordFileName("Sesame-42"))), 0775) << "kept";
+    EXPECT_EQ(ModeOf(KeyedFile(oldFolder, Narrow(GetPasswordFileName("Sesame-42")))), 0775) << "kept";
     // It plays the recording...
     old->events.clear();
     ASSERT_TRUE(old->LoadEvents());
@@ -762,7 +792,7 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     EXPECT_EQ(Narrow(chat->text), "kept & <read>");
     // ...and runs the meeting there: an attendee gives the password and joins.
     ASSERT_TRUE(old->SetHost("42"));
-    EXPECT_NE(ReadBytes(oldFolder + "nmhost.php").find("$eventFolder='" + moved + "'"), std::string::npos);
+    EXPECT_NE(ReadBytes(KeyedFile(oldFolder, "nmhost.php")).find("$eventFolder='" + moved + "'"), std::string::npos);
     const std::string stub = site.Url(oldUrl + site.StubName());
     EXPECT_EQ(Request(stub + "?s=npassword", {"--data-urlencode", "password=Sesame-42"}).body, "OK\n" + moved);
     EXPECT_EQ(Request(stub + "?s=npostevent&evtdir=" + moved + "&type=AddAttendee&from=77&id=1",
@@ -773,7 +803,7 @@ TEST_P(OlderPasswordFolders, MoveToRandomNamesWhenTheRoomIsUpdated)
     answersAsMissing(oldUrl, legacy);
 
     // The running meeting ends: the next update moves its folder too.
-    fs::remove(liveFolder + "nmhost.php");
+    fs::remove(KeyedFile(liveFolder, "nmhost.php"));
     ASSERT_TRUE(room->UpdateRoom(0x01));
     answersAsMissing(liveUrl, running);
     live->AssignPassword("Running-1");
@@ -808,7 +838,7 @@ TEST_P(OlderPasswordFolders, OneOfTheRequestsSideBySideMovesTheFolder)
         SCOPED_TRACE(round);
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename().string().rfind("evt", 0) == 0) fs::remove_all(entry.path());
-        fs::remove(folder + Narrow(GetPasswordFileName("Sesame-42")));
+        fs::remove(KeyedFile(folder, Narrow(GetPasswordFileName("Sesame-42"))));
         if (ran) {
             fs::create_directories(folder + legacy);
             ASSERT_TRUE(WriteBytes(folder + legacy + "/nevents.xml", "<eventlist>\n</eventlist>\n"));
@@ -832,7 +862,7 @@ TEST_P(OlderPasswordFolders, OneOfTheRequestsSideBySideMovesTheFolder)
         EXPECT_TRUE(std::regex_match(moved, std::regex("evt_[0-9a-f]{32}"))) << moved;
         EXPECT_EQ(fs::exists(folder + moved + "/nevents.xml"), ran);
         for (size_t i = 0; i < replies.size(); ++i) EXPECT_EQ(replies[i], i % 4 == 3 ? "OK" : "OK\n" + moved) << i;
-        EXPECT_NE(ReadBytes(folder + Narrow(GetPasswordFileName("Sesame-42"))).find("\ndir=" + moved + "\n"),
+        EXPECT_NE(ReadBytes(KeyedFile(folder, Narrow(GetPasswordFileName("Sesame-42")))).find("\ndir=" + moved + "\n"),
                   std::string::npos);
         EXPECT_FALSE(fs::exists(folder + Narrow(GetOldPasswordFileName("Sesame-42"))));
     }

@@ -407,6 +407,21 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string KeyedFile(const std::string& folder, const std::string& earlier)
+{
+    const std::string stem = earlier.substr(0, earlier.size() - 4);
+    const std::string prefix = stem + "~";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 36 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".php") == 0 &&
+            name.find_first_not_of("0123456789abcdef", prefix.size()) == name.size() - 4)
+            return entry.path().string();
+    }
+    return (folder.empty() || folder.back() == '/' ? folder : folder + "/") + earlier;
+}
+
 bool HaveProgram(const std::string& name)
 {
     std::string path = EnvOr("PATH", "/usr/bin:/bin");

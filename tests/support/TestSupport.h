@@ -98,6 +98,11 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output = nullp
 std::string ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The file a meeting site keeps under a random name in the folder (which may
+// end in "/") for an earlier name ("nh<login>.php", "pas<sum>.php",
+// "nmhost.php"): "<stem>~<32 hex>.php" when there is one, else the earlier
+// name (which need not exist).
+std::string KeyedFile(const std::string& folder, const std::string& earlier);
 
 // How long a test waits for what another process reports (a stand-in
 // program's record of what it was given): so long that only a hung run
