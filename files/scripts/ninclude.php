@@ -1005,6 +1005,12 @@ function nq_guess_folder($create)
     foreach ($places as $place) {
         $found = glob($place . '/.nguard_*', GLOB_ONLYDIR);
         if ($found) {
+            // The lock below is needed only until the folder is there: a
+            // fixed name that stayed would tell, where no access rules are
+            // read, that someone guessed or proved a code, and where (a PHP
+            // file answers "100 Continue" to "Expect: 100-continue", a missing
+            // name 404). Once the folder is there nobody waits for the lock.
+            @unlink($place . '/.nguard_lock.php');
             break;
         }
     }
@@ -1024,8 +1030,8 @@ function nq_guess_folder($create)
         }
         // Made under a lock, so that requests sent side by side to a new site
         // all count in one folder. The lock is a PHP file that answers as a
-        // missing file does, so that where no access rules are read a request
-        // for it does not tell that someone guessed wrong.
+        // missing file does to a whole request, and is removed once the
+        // folder is made (a request that waited for it finds the folder).
         $lockFile = $place . '/.nguard_lock.php';
         if (is_link($lockFile)) {
             return null;
@@ -1048,6 +1054,7 @@ function nq_guess_folder($create)
             }
             $found = array($made);
         }
+        @unlink($lockFile);
         flock($lock, LOCK_UN);
         fclose($lock);
     }
