@@ -351,9 +351,8 @@ function nq_keyed_found($dir, $stem)
 }
 
 // The path of the stem's file in the folder (a real path the caller has
-// checked), or null when it has none. A file of the earlier name whose text
-// $valid does not accept (the host page "nhost.php" for the id "ost") is
-// none of the stem's.
+// checked), or null when it has none. A file of the earlier name counts only
+// when $valid accepts its text.
 function nq_keyed_file($dir, $stem, $valid)
 {
     $legacy = $dir . '/' . $stem . '.php';
@@ -401,7 +400,10 @@ function nq_keyed_settle($dir, $stem, $valid, $write)
     });
     $keep = count($found) ? $found[0] : null;
     $legacy = $dir . '/' . $stem . '.php';
-    if ((is_link($legacy) || is_file($legacy)) && $valid(@file_get_contents($legacy, false, null, 0, 65536))) {
+    // A file of the earlier name that is none of the stem's (the host page
+    // "nhost.php" for the id "ost") is left alone.
+    $earlier = (is_link($legacy) || is_file($legacy)) && $valid(@file_get_contents($legacy, false, null, 0, 65536));
+    if ($earlier) {
         $target = $keep !== null ? $keep : $dir . '/' . nq_keyed_name($stem);
         // A folder the server's user may not change keeps the earlier name.
         $keep = @rename($legacy, $target) ? $target : ($keep !== null ? $keep : $legacy);
@@ -412,7 +414,7 @@ function nq_keyed_settle($dir, $stem, $valid, $write)
     if ($write !== null) {
         $keep = $keep !== null && $keep !== $legacy ? $keep : $dir . '/' . nq_keyed_name($stem);
         $write($keep);
-        if (is_link($legacy) || is_file($legacy)) {
+        if ($earlier && (is_link($legacy) || is_file($legacy))) {
             @unlink($legacy);
         }
     }

@@ -193,8 +193,11 @@ TEST_F(PollExchangeTest, ThePollScriptRefusesFoldersOutsideTheMeeting)
     ASSERT_TRUE(WriteBytes(outside.File("nevents.xml"), "<eventlist/>"));
     fs::create_symlink(outside.Path(), site.Path(std::string(kMeeting) + "/away"));
     ASSERT_TRUE(WriteSiteFile(std::string(kMeeting) + "/bad/nevents.xml", "<eventlist><event"));
-    for (const char* query : {"evtdir=..", "evtdir=%2Ftmp", "evtdir=evt%2F..%2F..", "evtdir=", "evtdir=away",
-                              "evtdir=bad", "evtdir=nmhost.php"}) {
+    // The meeting's host script, a file, under the random name the site gave it.
+    const std::string hostScript = fs::path(testsupport::KeyedFile(site.Path(kMeeting), "nmhost.php")).filename().string();
+    for (const std::string& query : {std::string("evtdir=.."), std::string("evtdir=%2Ftmp"),
+                                     std::string("evtdir=evt%2F..%2F.."), std::string("evtdir="),
+                                     std::string("evtdir=away"), std::string("evtdir=bad"), "evtdir=" + hostScript}) {
         SCOPED_TRACE(query);
         EXPECT_EQ(0u, PollReply(query).rfind("ERROR: ", 0)) << PollReply(query);
     }

@@ -2,7 +2,10 @@
 // outsider would, under PHP's built-in server and under Apache with mod_php:
 // wrong guesses are refused per client address and network after a few, every wrong
 // guess gets the same reply, and the web server answers a host file as it
-// answers a missing file at every level of ".htaccess" a host allows.
+// answers a missing file at every level of ".htaccess" a host allows; a host
+// file, password file or meeting host script lies under a name with a random
+// part, so that no request for a name an outsider can form tells it from a
+// missing one, and a proof spares only checks against the host file it proved.
 #include "ScriptRequest.h"
 #include "net/HiddenSiteFile.h"
 #include "support/ApacheServer.h"
