@@ -110,8 +110,11 @@ function nftp_listdir()
     if (!nftp_private_allowed($parts)) {
         nq_error('not authorized');
     }
+    // A hidden folder (".git", the guard's records) answers as a missing one,
+    // and so does a link to one.
     $real = nq_existing($parts);
-    if ($real === false || !is_dir($real)) {
+    if ($real === false || !is_dir($real)
+        || (count($parts) && (nq_is_hidden($parts) || nq_is_hidden(array(basename($real)))))) {
         nq_error('folder not found');
     }
     $prefix = $folder === '' ? '' : rtrim($folder, '/') . '/';

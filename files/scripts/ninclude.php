@@ -1007,6 +1007,12 @@ function nq_guess_folder($create)
     foreach ($places as $place) {
         $found = glob($place . '/.nguard_*', GLOB_ONLYDIR);
         if ($found) {
+            // The lock below is needed only until the folder is there: a
+            // fixed name that stayed would tell, where no access rules are
+            // read, that someone guessed or proved a code, and where (a PHP
+            // file answers "100 Continue" to "Expect: 100-continue", a missing
+            // name 404). Once the folder is there nobody waits for the lock.
+            @unlink($place . '/.nguard_lock.php');
             break;
         }
     }
@@ -1026,8 +1032,8 @@ function nq_guess_folder($create)
         }
         // Made under a lock, so that requests sent side by side to a new site
         // all count in one folder. The lock is a PHP file that answers as a
-        // missing file does, so that where no access rules are read a request
-        // for it does not tell that someone guessed wrong.
+        // missing file does to a whole request, and is removed once the
+        // folder is made (a request that waited for it finds the folder).
         $lockFile = $place . '/.nguard_lock.php';
         if (is_link($lockFile)) {
             return null;
@@ -1050,6 +1056,7 @@ function nq_guess_folder($create)
             }
             $found = array($made);
         }
+        @unlink($lockFile);
         flock($lock, LOCK_UN);
         fclose($lock);
     }
@@ -1326,25 +1333,42 @@ function nq_random_name($prefix, $suffix)
 
 // Names a web server answers a folder's address with. A folder holding none
 // of them is listed by a server that lists folders (Apache's "Options Indexes").
-$NQ_DEFAULT_PAGES = array('index.html', 'index.htm', 'index.php', 'index.xhtml', 'index.shtml', 'index.cgi',
-    'index.pl', 'default.htm', 'default.html');
+// Debian's Apache answers with the first ones alone (its DirectoryIndex); the
+// others (IIS's default.htm, index.shtml of server-side includes) are a host's
+// own pages all the same, but Apache lists a folder that holds only them.
+$NQ_INDEX_PAGES = array('index.html', 'index.htm', 'index.php', 'index.xhtml', 'index.cgi', 'index.pl');
+$NQ_DEFAULT_PAGES = array_merge($NQ_INDEX_PAGES, array('index.shtml', 'default.htm', 'default.html'));
 
 // Gives a real folder an empty default page (named $page) unless it has one,
-// so that a server that lists folders shows nothing of it. A host's own page
-// is never replaced, nor is anything written through a link.
+// and an empty index.html as well where it then holds no page that Apache
+// answers with (a page named default.htm, the host's own default.html), so
+// that a server that lists folders shows nothing of it. A host's own page is
+// never replaced, nor is anything written through a link.
 function nq_default_page($dir, $page = 'index.html')
 {
-    global $NQ_DEFAULT_PAGES;
+    global $NQ_DEFAULT_PAGES, $NQ_INDEX_PAGES;
     if (is_link($dir) || !is_dir($dir)) {
         return;
     }
-    foreach (array_merge(array($page), $NQ_DEFAULT_PAGES) as $name) {
-        if (file_exists($dir . '/' . $name) || is_link($dir . '/' . $name)) {
-            return;
+    $holds = function ($names) use ($dir) {
+        foreach ($names as $name) {
+            if (file_exists($dir . '/' . $name) || is_link($dir . '/' . $name)) {
+                return true;
+            }
         }
+        return false;
+    };
+    $write = array();
+    if (!$holds(array_merge(array($page), $NQ_DEFAULT_PAGES))) {
+        $write[] = $page;
     }
-    if (@file_put_contents($dir . '/' . $page, '') === false) {
-        error_log('cannot write the default page of ' . $dir);
+    if (!$holds($NQ_INDEX_PAGES) && !array_intersect($write, $NQ_INDEX_PAGES)) {
+        $write[] = 'index.html';
+    }
+    foreach ($write as $name) {
+        if (@file_put_contents($dir . '/' . $name, '') === false) {
+            error_log('cannot write the default page of ' . $dir);
+        }
     }
 }
 

@@ -380,8 +380,8 @@ TEST_P(SiteGuessingTest, AHostFileAnswersAsAMissingFile)
 }
 
 // After a wrong guess, the guess records give nothing away where the server
-// reads no access rules: their lock answers exactly as a missing file beside
-// it (the lock of earlier builds answered 200), and the file service, even
+// reads no access rules: their lock is gone (the lock of earlier builds
+// answered 200, a PHP lock left behind "100 Continue"), and the file service, even
 // with the site's code, removes nothing of them. url gives the address of a
 // path of the site, root is the site folder.
 void ExpectGuessRecordsHidden(const std::function<std::string(const std::string&)>& url, const std::string& root,
@@ -430,7 +430,9 @@ void ExpectGuessRecordsHidden(const std::function<std::string(const std::string&
                                              {"-F", "userfile=@" + upload.File("record.json")})
                                          .body);
     EXPECT_EQ(kept, ReadBytes(root + "/" + version + "/" + records + "/" + record));
-    EXPECT_TRUE(fs::exists(root + "/" + version + "/.nguard_lock.php"));
+    // The lock is gone once the records' folder is there, so that no request
+    // (an "Expect: 100-continue" one answered before PHP runs) finds it.
+    EXPECT_FALSE(fs::exists(root + "/" + version + "/.nguard_lock.php"));
     EXPECT_FALSE(fs::exists(root + "/" + version + "/moved"));
 }
 

@@ -122,4 +122,26 @@ TEST_P(SiteListingTest, RenewingARoomGivesItsOlderFoldersPagesAndKeepsTheHostsOw
     ExpectNothingListed();
 }
 
+// Pages a host may have that Debian's Apache does not answer a folder's
+// address with: a site folder with the host's own default.html, and a room
+// whose settings name default.htm as the page of the folders the program
+// makes. Each such folder gets an empty index.html beside its page, and the
+// password meeting's event folder is not listed.
+TEST_P(SiteListingTest, FoldersWhosePageApacheDoesNotServeAreNotListed)
+{
+    ASSERT_TRUE(WriteBytes(site.Path("default.html"), "<p>my own site</p>"));
+    ASSERT_EQ("OK", Call("", "s=nftp&cmd=mkdir&arg1=room&arg2=default.htm"));
+    ASSERT_EQ("OK", Call("", "s=nftp&cmd=sendhost&arg1=room/nhhost1.php&newCode=code1"));
+    const std::string page = "version=" + site.Settings().version + "&ext=php&index=default.htm";
+    ASSERT_EQ("OK", Call("", "s=nnewroom&dir=room&" + page));
+    ASSERT_EQ("OK", Call("room/", "s=nnewmeeting&dir=nmeetings/mt1&" + page));
+    fs::create_directories(site.Path("room/nmeetings/mt1/evt_0123456789abcdef0123456789abcdef"));
+    ASSERT_EQ("OK", Call("", "s=nnewroom&dir=room&" + page));
+    for (const char* folder : {"", "room/", "room/nmeetings/", "room/nmeetings/mt1/"})
+        EXPECT_TRUE(fs::exists(site.Path(std::string(folder) + "index.html"))) << folder;
+    EXPECT_TRUE(fs::exists(site.Path("room/nmeetings/mt1/default.htm")));
+    EXPECT_EQ("<p>my own site</p>", ReadBytes(site.Path("default.html")));
+    ExpectNothingListed();
+}
+
 }  // namespace

@@ -243,6 +243,17 @@ TEST_P(SiteScriptsTest, ScriptsDotFilesAndPrivateNamesAreNeverShownOrConfirmed)
         for (const char* hidden : {"config", "old.PHP5", ".env", ".git"})
             EXPECT_EQ(std::string::npos, listed.body.find(hidden)) << hidden << " in\n" << listed.body;
     }
+    // A hidden folder is not listed either, by any spelling or through a link,
+    // even with the room's code: it answers as a missing folder.
+    fs::create_directory_symlink(site.Path("room/.git"), site.Path("room/gitlink"));
+    for (const bool auth : {false, true}) {
+        const Reply missing = Request(Nftp("cmd=listdir&arg2=&arg3=2&arg1=room/nothere", auth));
+        ASSERT_EQ("ERROR: folder not found", missing.body);
+        for (const char* folder : {"room/.git", "room/.git/", "room/./.git", "room//.git", "room/gitlink"}) {
+            const Reply listed = Request(Nftp(std::string("cmd=listdir&arg2=&arg3=2&arg1=") + folder, auth));
+            EXPECT_EQ(missing.body, listed.body) << folder << (auth ? " with the code" : "");
+        }
+    }
 
     // Each private name gets the missing name's answer, word for word.
     const struct {
