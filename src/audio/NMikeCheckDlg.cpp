@@ -277,7 +277,10 @@ void NMikeCheckDlg::ShowInputType(int inputCount)
     input2Choice->Enable(input2);
     outputChoice->Enable(input2);
     meter2->Show(input2);
-    Layout();
+    // Fitted again: the meters come and go, and the dialog keeps no empty
+    // area where they were.
+    SetMinSize(wxDefaultSize);
+    GetSizer()->SetSizeHints(this);
 }
 
 int NMikeCheckDlg::ChoiceInputDevice(const wxChoice* choice) const

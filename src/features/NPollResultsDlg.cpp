@@ -129,6 +129,13 @@ void NPollResultsDlg::UpdateBars()
         bars[i]->SetValue(value);
         countLines[i]->SetLabel(PollCountLine(numbers_.counts[i], value, range));
     }
+    // Numbers wider than the empty lines the dialog was fitted to widen it;
+    // it does not shrink while the numbers change.
+    wxSize size = GetSize();
+    size.IncTo(GetSizer()->ComputeFittingWindowSize(this));
+    if (size != GetSize())
+        SetSize(size);
+    Layout();
 }
 
 bool NPollResultsDlg::TransferDataToWindow()

@@ -658,7 +658,10 @@ public:
     bool StartMeeting();
     // The invitation page of the deployment for a meeting; empty when none is configured.
     wxString GetJoinURL(const NRoomDlg* room, const NMeetingInfoDlg* meeting) const;
-    void ShowMeetingViewer();
+    // Shows the host's viewer. A browser that does not start is said in a
+    // box, or for the start's own viewer (quiet) in the status bar and the
+    // log: the meeting runs, and Show Meeting Viewer says it again in a box.
+    void ShowMeetingViewer(bool quiet = false);
     bool UploadViewerParams();
     // Closes the viewer: its window is asked to close, and the child this
     // window started is killed while it still runs.
@@ -701,7 +704,8 @@ private:
     // Asks a question of the start (ShowMessageBox); wxCANCEL, without asking,
     // when a quit or an end waits, and wxCANCEL when one came while it was
     // open. A notice (OK alone) otherwise answers wxOK however it was closed.
-    int AskDuringStart(const wxString& text, long style);
+    // With extraLabel, a button so labelled answers wxHELP.
+    int AskDuringStart(const wxString& text, long style, const wxString& extraLabel = wxString());
     // The start time of a resumed meeting: its first StartMeeting on the site,
     // fallback when the list is not there or holds none; none when the list
     // could not be read (said).
@@ -736,6 +740,14 @@ private:
     void ForgetViewer();
     int64_t viewerLaunchedAt = -1;  // local milliseconds of the launch; -1: no viewer followed
     bool viewerWindowSeen = false;     // the viewer's window was found since the launch
+    bool viewerQuiet = false;          // the launch's failure goes to the status bar and the log
+    // Says that the viewer's browser did not start, as viewerQuiet asks.
+    void SayViewerFailure();
+    // What the start says without asking (a recording without sound, a
+    // viewer that did not start): kept in the status bar beside "meeting
+    // started" until the next start, and logged (as logged, when given).
+    wxString startNotes;
+    void AddStartNote(const wxString& text, const wxString& logged = wxString());
 
     std::vector<wxString> pendingCalls;
 

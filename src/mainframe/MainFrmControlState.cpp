@@ -23,6 +23,9 @@ using namespace mainframe_ids;
 
 namespace {
 
+// The longest meeting title the live page's tab shows whole.
+constexpr size_t kLongestTabTitle = 40;
+
 const DeploymentSwitches& Configuration()
 {
     static const DeploymentSwitches defaults;
@@ -164,9 +167,11 @@ void NMainFrm::UpdateControls()
             liveTitleText->SetLabelText(currentMeeting->GetMeetingTitle());
             liveMeetingIdText->ChangeValue(wxString::Format("%d", currentMeeting->id));
             livePage->Layout();
+            // Whole, as the host wrote it; only a title longer than a tab row
+            // holds beside the other tabs is cut.
             tabText = currentMeeting->GetMeetingTitle();
-            if (tabText.length() > 10)
-                tabText = tabText.Left(10) + "...";
+            if (tabText.length() > kLongestTabTitle)
+                tabText = tabText.Left(kLongestTabTitle - 1) + wxString::FromUTF8("\u2026");
         }
         // A tab's '&' would be taken for the mnemonic marker.
         notebook->InsertPage(notebook->GetPageCount(), livePage, wxControl::EscapeMnemonics(tabText), false);

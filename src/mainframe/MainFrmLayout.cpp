@@ -2,8 +2,10 @@
 // information panel.
 #include "mainframe/MainFrm.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
@@ -13,6 +15,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include "mainframe/BuiltInPictures.h"
 #include "mainframe/MainFrmIds.h"
@@ -62,24 +65,69 @@ wxPanel* NewPage(wxWindow* parent, int id, long extraStyle = 0)
     return page;
 }
 
-// A line under the list that says what to do while the list is empty
+// A text above the list that says what to do while the list is empty
 // (empty() tells); the list checks it whenever the window is idle, so the
 // line follows the list's filling and the interface language.
 void AddEmptyListHint(wxWindow* page, wxListCtrl* list, const char* text, std::function<bool()> empty)
 {
-    auto* hint = new wxStaticText(page, wxID_STATIC, wxGetTranslation(text));
+    auto* hint = new wxStaticText(page, wxID_STATIC, wxEmptyString);
     hint->Hide();
+    // Its width follows the page's; it never widens the window.
+    hint->SetMinSize(wxSize(1, -1));
     page->GetSizer()->Add(hint, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
-    list->Bind(wxEVT_UPDATE_UI, [page, hint, text, empty](wxUpdateUIEvent& event) {
-        event.Skip();
+    // The text wraps at the page's width, so that a longer translation or a
+    // larger font takes more lines and is never cut; it is wrapped again
+    // whenever the language or the width changes. True when it changed.
+    struct Shown {
+        wxString text;
+        int width = -1;
+        bool onScreen = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    auto wrap = [page, hint, text, shown]() {
         const wxString label = wxGetTranslation(text);
-        if (hint->GetLabel() != label)
-            hint->SetLabel(label);
+        const int width = std::max(1, page->GetClientSize().x - 2 * kBorder);
+        if (label == shown->text && width == shown->width)
+            return false;
+        shown->text = label;
+        shown->width = width;
+        hint->SetLabel(label);
+        // A page not laid out yet (a notebook's page behind others) is not
+        // wrapped to: its lines stay as written until it has its width.
+        if (width > 20 * hint->GetCharWidth())
+            hint->Wrap(width);
+        return true;
+    };
+    // The page lays itself out after its size event, with the new lines.
+    page->Bind(wxEVT_SIZE, [wrap](wxSizeEvent& event) {
+        event.Skip();
+        wrap();
+    });
+    list->Bind(wxEVT_UPDATE_UI, [page, hint, wrap, empty, shown](wxUpdateUIEvent& event) {
+        event.Skip();
+        bool changed = wrap();
+        // A page brought to the front is checked against the window's size.
+        if (page->IsShownOnScreen() != shown->onScreen) {
+            shown->onScreen = !shown->onScreen;
+            changed = true;
+        }
         const bool show = empty();
         if (hint->IsShown() != show) {
             hint->Show(show);
-            page->Layout();
+            changed = true;
         }
+        if (!changed)
+            return;
+        page->Layout();
+        // More lines than the window was fitted to (the text is hidden then)
+        // make it taller rather than cut the text or the list.
+        auto* window = wxDynamicCast(wxGetTopLevelParent(page), wxTopLevelWindow);
+        if (!window || window->IsMaximized() || !window->GetSizer() || !page->IsShownOnScreen())
+            return;
+        const wxSize needed = window->GetSizer()->ComputeFittingClientSize(window);
+        const wxSize client = window->GetClientSize();
+        if (needed.y > client.y)
+            window->SetClientSize(client.x, needed.y);
     });
 }
 

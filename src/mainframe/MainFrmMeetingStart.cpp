@@ -155,6 +155,10 @@ void NMainFrm::StartScheduledMeeting(NMeetingInfoDlg& meeting)
 bool NMainFrm::StartMeeting()
 {
     meetingRunning = true;
+    // The notes of an earlier start go with it.
+    if (!startNotes.empty())
+        statusBar->SetStatusText(wxString(), 0);
+    startNotes.clear();
     std::optional<wxBusyCursor> busy;
     busy.emplace();
     std::unique_ptr<wxProgressDialog> progress;
@@ -229,31 +233,42 @@ bool NMainFrm::StartMeeting()
         progress.reset();
         return CancelStart(meeting, false);
     };
+    // One box at most: whether to record, which also says when the recording
+    // would have no sound and offers the audio devices; "Always record"
+    // without audio input says so in the one box, with the same offer.
     recordingNow = false;
+    bool chooseAudio = false;
+    const bool silent = InputCount(audioDevicesDlg) == 0 && audioDevicesDlg;
+    const wxString silentNote = _("Audio input is off: the recording will have no sound. To record sound, click "
+                                  "'Audio Devices...' and choose 'Single input' or 'Dual input'.");
     if (config.canRecord) {
+        int answer = wxOK;
         if (recordChoice == 0) {
-            const int answer = AskDuringStart(_("Do you want to record the meeting?"), wxYES_NO | wxICON_QUESTION);
-            if (answer == wxCANCEL)
-                return cancelled();
-            recordingNow = answer == wxYES;
-        } else {
-            recordingNow = recordChoice == 1;
+            const wxString question = _("Do you want to record the meeting?");
+            answer = silent ? AskDuringStart(question + "\n\n" + silentNote, wxYES_NO | wxICON_QUESTION,
+                                             _("Audio Devices..."))
+                            : AskDuringStart(question, wxYES_NO | wxICON_QUESTION);
+            recordingNow = answer == wxYES || answer == wxHELP;
+        } else if (recordChoice == 1) {
+            recordingNow = true;
+            if (silent)
+                answer = AskDuringStart(silentNote, wxOK | wxCANCEL | wxICON_INFORMATION, _("Audio Devices..."));
         }
+        if (answer == wxCANCEL)
+            return cancelled();
+        chooseAudio = answer == wxHELP;
     }
-    if (recordingNow && InputCount(audioDevicesDlg) == 0 && audioDevicesDlg) {
+    if (chooseAudio) {
         progress->Hide();
         if (audioDevicesDlg->ShowModal() == wxID_OK)
             audioDevicesDlg->SaveSettings();
         if (IsLeavePending())
             return cancelled();
-        if (InputCount(audioDevicesDlg) == 0 &&
-            AskDuringStart(_("The meeting will be recorded without audio.\n"
-                             "(Click 'Audio Devices' in the 'Tools' menu to enable audio.)"),
-                           wxOK | wxICON_INFORMATION) == wxCANCEL)
-            return cancelled();
         progress->Show();
         progress->Raise();
     }
+    if (recordingNow && InputCount(audioDevicesDlg) == 0)
+        AddStartNote(_("Recording without sound: audio input is off (Tools > Audio Devices...)."));
     const bool audioRecording = InputCount(audioDevicesDlg) >= 1 && recordingNow && config.canRecord;
 
     // A step that fails says its cause; the start's own line joins it in one box.
@@ -374,7 +389,7 @@ bool NMainFrm::StartMeeting()
             OpenUrlOrFile(url, true, false);
     }
     ForgetViewer();
-    ShowMeetingViewer();
+    ShowMeetingViewer(true);
     progress.reset();
     return true;
 }
@@ -399,13 +414,16 @@ bool NMainFrm::CancelStart(NMeetingInfoDlg* meeting, bool rollBack)
     return false;
 }
 
-int NMainFrm::AskDuringStart(const wxString& text, long style)
+int NMainFrm::AskDuringStart(const wxString& text, long style, const wxString& extraLabel)
 {
     if (IsLeavePending())
         return wxCANCEL;
-    const int answer = ShowMessageBox(text, style, this);
+    const int answer = extraLabel.empty() ? ShowMessageBox(text, style, this)
+                                          : ShowMessageBoxWithChoice(text, style, extraLabel, this);
     if (IsLeavePending())
         return wxCANCEL;
+    if (answer == wxHELP)
+        return answer;
     // A notice closed with Escape or its close box was read all the same.
     const bool notice = !(style & (wxYES_NO | wxCANCEL));
     return notice ? wxOK : answer;
@@ -503,7 +521,7 @@ void NMainFrm::ForgetViewer()
     viewerWindowSeen = false;
 }
 
-void NMainFrm::ShowMeetingViewer()
+void NMainFrm::ShowMeetingViewer(bool quiet)
 {
     NRoomDlg* room = GetRoom(-1);
     if (!room || !currentMeeting)
@@ -528,10 +546,12 @@ void NMainFrm::ShowMeetingViewer()
     const wxString url = wxString::Format("%s/%s#vars=%s", currentMeeting->GetFolderURL(),
                                           room->GetScriptFileName("nhost"), varsFile);
     ForgetViewer();
+    viewerQuiet = quiet;
     auto process = new ViewerProcess(this);
     viewerPid = process->Start(url);
     if (viewerPid == 0) {
         delete process;
+        SayViewerFailure();
         return;
     }
     viewerProcess = process;
@@ -554,10 +574,27 @@ void NMainFrm::ViewerEnded(long pid, int status)
     // one that never showed is said.
     CallAfter([this, started]() {
         if (!started)
-            ViewerProcess::ReportStartFailure();
+            SayViewerFailure();
         if (meetingRunning && viewerLaunchedAt < 0 && (sharingMode == 1 || sharingMode == 2))
             SetSharingMode(0, true);
     });
+}
+
+void NMainFrm::SayViewerFailure()
+{
+    if (!viewerQuiet) {
+        ViewerProcess::ReportStartFailure();
+        return;
+    }
+    const wxString text = ViewerProcess::StartFailureText();
+    AddStartNote(text.BeforeFirst('\n'), text);
+}
+
+void NMainFrm::AddStartNote(const wxString& text, const wxString& logged)
+{
+    Log("%s", logged.empty() ? text : logged);
+    startNotes += (startNotes.empty() ? wxString() : wxString(" ")) + text;
+    statusBar->SetStatusText(startNotes, 0);
 }
 
 void NMainFrm::OnShowViewer(wxCommandEvent&)

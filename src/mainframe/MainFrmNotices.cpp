@@ -136,7 +136,9 @@ void NMainFrm::OnMeetingStarted(wxCommandEvent& event)
         return;
     if (notice->senderId != userID)
         currentMeeting->SetHostID(notice->senderId);
-    statusBar->SetStatusText(_("meeting started"), 0);
+    // The start's own notes stay beside it.
+    statusBar->SetStatusText(startNotes.empty() ? _("meeting started") : _("meeting started") + " - " + startNotes,
+                             0);
     DownloadAttendeeList();
 }
 

@@ -21,16 +21,21 @@ wxString ViewerProcess::BrowserCommand()
     return browser.empty() ? wxString("x-www-browser") : browser;
 }
 
-void ViewerProcess::ReportStartFailure()
+wxString ViewerProcess::StartFailureText()
 {
     wxString file;
     if (auto* store = dynamic_cast<SettingsStore*>(wxConfigBase::Get(false)))
         file = store->GetUserFilePath();
-    ReportErrorText(wxString::Format(_("Couldn't start the viewer browser '%s'."), BrowserCommand()) + "\n" +
-                    wxString::Format(_("The meeting viewer's browser is the command in the setting 'ViewerBrowser' "
-                                       "of the group [Options] in '%s'; without it, $BROWSER, else "
-                                       "x-www-browser."),
-                                     file));
+    return wxString::Format(_("Couldn't start the viewer browser '%s'."), BrowserCommand()) + "\n" +
+           wxString::Format(_("The meeting viewer's browser is the command in the setting 'ViewerBrowser' "
+                              "of the group [Options] in '%s'; without it, $BROWSER, else "
+                              "x-www-browser."),
+                            file);
+}
+
+void ViewerProcess::ReportStartFailure()
+{
+    ReportErrorText(StartFailureText());
 }
 
 long ViewerProcess::Start(const wxString& url)
@@ -40,10 +45,8 @@ long ViewerProcess::Start(const wxString& url)
     const wxArrayString words = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
     const std::string program =
         words.empty() ? std::string() : ExecutableSearch::Find(std::string(words[0].utf8_str()));
-    if (program.empty()) {
-        ReportStartFailure();
+    if (program.empty())
         return 0;
-    }
     std::vector<std::string> arguments{program};
     for (size_t i = 1; i < words.size(); ++i)
         arguments.push_back(std::string(words[i].utf8_str()));

@@ -11,7 +11,8 @@ class NMainFrm;
 class ViewerProcess : public wxProcess {
 public:
     explicit ViewerProcess(NMainFrm* frame);
-    // Starts the browser with the address; the process id, 0 when it could not start.
+    // Starts the browser with the address; the process id, 0 when it could
+    // not start (the caller tells the user).
     long Start(const wxString& url);
     // True while the child runs.
     bool IsRunning() const { return running_; }
@@ -20,7 +21,10 @@ public:
     // The browser command: the setting, else $BROWSER (its first entry), else
     // x-www-browser. It may carry options; the page's address follows them.
     static wxString BrowserCommand();
-    // Tells the user that the browser command did not start, and where it is chosen.
+    // That the browser command did not start, and where it is chosen: the
+    // first line says what failed, the second where the browser is chosen.
+    static wxString StartFailureText();
+    // Tells the user StartFailureText() in a box.
     static void ReportStartFailure();
 
 protected:

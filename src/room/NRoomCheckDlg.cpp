@@ -7,6 +7,7 @@
 #include "options/ProfileRules.h"
 #include "room/NRoomDlg.h"
 #include "room/RoomPictures.h"
+#include "util/ListColumns.h"
 #include "util/Log.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
@@ -131,7 +132,10 @@ void NRoomCheckDlg::CreateControls()
     buttons->Add(close_, 0, wxALL, 5);
     buttons->Add(new wxButton(this, ID_HELP, _("Help")), 0, wxALL, 5);
 
+    // The column fills the list and widens for a longer line (a long
+    // translation, a larger font), which the list then scrolls to.
     results_->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 500);
+    KeepListColumnsFitted(results_, 0);
     auto* images = new wxImageList(16, 16, true, 4);
     for (const char* name : {"img/check_running.xpm", "img/check_ok.xpm", "img/check_error.xpm",
                              "img/check_warning.xpm"})
@@ -176,6 +180,7 @@ void NRoomCheckDlg::OnHelpClick(wxCommandEvent&)
 long NRoomCheckDlg::StartLine(const wxString& text, bool log)
 {
     const long line = results_->InsertItem(nextLine_++, text, StatusRunning);
+    FitListColumns(results_, 0);
     if (log) Log("%s", text);
     return line;
 }
@@ -183,6 +188,7 @@ long NRoomCheckDlg::StartLine(const wxString& text, bool log)
 void NRoomCheckDlg::FinishLine(long line, const wxString& text, int status)
 {
     results_->SetItem(line, 0, text, status);
+    FitListColumns(results_, 0);
     Log("%s", text);
 }
 
@@ -457,6 +463,7 @@ void NRoomCheckDlg::RunTests(NRoomDlg& room)
     const wxString last = failed ? _("Meeting Room Check completed with error")
                                  : _("Meeting Room Check completed successfully");
     results_->InsertItem(nextLine_++, last, failed ? StatusError : StatusOk);
+    FitListColumns(results_, 0);
     Log("%s", last);
     runTests_->Enable();
     running_ = false;

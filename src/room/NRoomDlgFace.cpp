@@ -231,7 +231,7 @@ void NRoomDlg::CreateControls()
     grid->Add(new wxStaticText(box, wxID_STATIC, _("VoIP service:")), 0, wxALIGN_RIGHT | wxALL, kBorder);
     grid->Add(new wxStaticText(box, wxID_STATIC, _("Service ID:")), 0, wxALL, kBorder);
     const wxString services[] = {wxString(), _("Skype")};
-    voipServiceBox = new wxComboBox(box, ID_VOIP_SERVICE, wxString(), wxDefaultPosition, wxSize(100, -1), 2,
+    voipServiceBox = new wxComboBox(box, ID_VOIP_SERVICE, wxString(), wxDefaultPosition, wxDefaultSize, 2,
                                     services, wxCB_DROPDOWN, wxGenericValidator(&hostiphone));
     grid->Add(voipServiceBox, 0, wxALIGN_RIGHT | wxALL, kBorder);
     voipIdField = new wxTextCtrl(box, ID_VOIP_ID, wxString(), wxDefaultPosition, wxDefaultSize, 0,

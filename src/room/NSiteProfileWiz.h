@@ -6,6 +6,8 @@
 
 #include "net/FtpProfile.h"
 
+#include <vector>
+
 #include <wx/wizard.h>
 
 class wxChoice;
@@ -126,7 +128,8 @@ public:
 private:
     // The server field without "ftp://", written back into the field.
     wxString TakeServer();
-    // Enables what the chosen mode uses and names the login it asks for.
+    // Shows what the chosen mode uses, hides the rest and names the login it
+    // asks for.
     void ShowMode();
     void OnModeClick(wxCommandEvent& event);
     void ShowFailure(const wxString& text);
@@ -134,6 +137,10 @@ private:
     void OnPassiveHelpClick(wxCommandEvent& event);
     void OnBrowseClick(wxCommandEvent& event);
     void OnFolderHelpClick(wxCommandEvent& event);
+
+    // The server, passive connection and folder path with their labels and
+    // buttons: FTP mode's alone.
+    std::vector<wxWindow*> ftpOnly_;
 
     wxDECLARE_DYNAMIC_CLASS(WSPage2);
     wxDECLARE_EVENT_TABLE();

@@ -10,9 +10,36 @@ wxString MessageBoxTitle()
     return wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
 }
 
-int ShowMessageBox(const wxString& text, long style, wxWindow* parent)
+namespace {
+
+long WithIcon(long style)
 {
     if (!(style & wxICON_MASK))
         style |= (style & wxYES_NO) ? wxICON_QUESTION : wxICON_INFORMATION;
-    return wxMessageBox(text, MessageBoxTitle(), style, PromptParent(parent));
+    return style;
+}
+
+}  // namespace
+
+int ShowMessageBox(const wxString& text, long style, wxWindow* parent)
+{
+    return wxMessageBox(text, MessageBoxTitle(), WithIcon(style), PromptParent(parent));
+}
+
+int ShowMessageBoxWithChoice(const wxString& text, long style, const wxString& extraLabel, wxWindow* parent)
+{
+    wxMessageDialog box(PromptParent(parent), text, MessageBoxTitle(), WithIcon(style) | wxHELP | wxCENTRE);
+    box.SetHelpLabel(extraLabel);
+    switch (box.ShowModal()) {
+    case wxID_YES:
+        return wxYES;
+    case wxID_NO:
+        return wxNO;
+    case wxID_OK:
+        return wxOK;
+    case wxID_HELP:
+        return wxHELP;
+    default:
+        return wxCANCEL;
+    }
 }

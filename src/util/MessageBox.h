@@ -16,5 +16,11 @@ class wxWindow;
 // wxOK or wxCANCEL, as wxMessageBox does.
 int ShowMessageBox(const wxString& text, long style, wxWindow* parent = nullptr);
 
+// As ShowMessageBox, with one more button labelled extraLabel (a choice
+// beside the answers, such as opening the settings the text speaks of),
+// which answers wxHELP.
+int ShowMessageBoxWithChoice(const wxString& text, long style, const wxString& extraLabel,
+                             wxWindow* parent = nullptr);
+
 // The title of the program's message boxes: the application's display name.
 wxString MessageBoxTitle();

@@ -1,6 +1,6 @@
 // Every window of the program opened once, as a user opens it, on a display of
-// its own (1280x800, or 2560x1600 at GDK_SCALE=2) in the language the run is
-// given: no GTK warning on the way, each window whole on the screen, Escape
+// its own (1280x800, or 2560x1600 at GDK_SCALE=2 or at twice the text size) in
+// the language the run is given: no GTK warning on the way, each window whole on the screen, Escape
 // answering Cancel, and a picture of each window and page kept in
 // <build>/screenshots/<language>-<scale>x/.
 #include <glib.h>
@@ -33,6 +33,7 @@
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -88,10 +89,12 @@ using namespace testsupport;
 namespace {
 
 // What the run is given through its environment: the program's language
-// setting ("English", "German") and the desktop's scale (1 or 2).
+// setting ("English", "German"), the desktop's scale (1 or 2) and its text
+// size (1 or 2: 100 % or 200 %, GDK_DPI_SCALE).
 struct TourRun {
     std::string language = "English";
     int scale = 1;
+    int text = 1;
 
     static TourRun FromEnvironment()
     {
@@ -100,9 +103,14 @@ struct TourRun {
             run.language = language;
         if (const char* scale = std::getenv("QUORVEX_TOUR_SCALE"))
             run.scale = std::atoi(scale) == 2 ? 2 : 1;
+        if (const char* text = std::getenv("QUORVEX_TOUR_TEXT"))
+            run.text = std::atoi(text) == 2 ? 2 : 1;
         return run;
     }
-    std::string Folder() const { return language + "-" + std::to_string(scale) + "x"; }
+    std::string Folder() const
+    {
+        return language + "-" + std::to_string(scale) + "x" + (text == 2 ? "-text2x" : "");
+    }
 };
 
 const TourRun& Run()
@@ -140,12 +148,12 @@ class TourEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const std::string screen = Run().scale == 2 ? "2560x1600x24" : "1280x800x24";
+        const std::string screen = Run().scale == 2 || Run().text == 2 ? "2560x1600x24" : "1280x800x24";
         ASSERT_TRUE(display_.Start(screen, true)) << display_.Error();
         env_.Set("DISPLAY", display_.Name());
         env_.Set("GDK_BACKEND", "x11");
         env_.Set("GDK_SCALE", std::to_string(Run().scale));
-        env_.Set("GDK_DPI_SCALE", "1");
+        env_.Set("GDK_DPI_SCALE", std::to_string(Run().text));
         env_.Set("XDG_CONFIG_HOME", temp_.File("config"));
         env_.Set("XDG_DATA_HOME", temp_.File("data"));
         env_.Set("XDG_CACHE_HOME", temp_.File("cache"));
@@ -222,8 +230,9 @@ void Settle(wxWindow* window)
 
 // No control of the window's shown pages is cut off: each lies inside its
 // parent, what shows a text or a list of choices (and a notebook, which
-// shows a page) is at least as wide as it asks to be, and each column of a
-// report list is as wide as its longest entry and its header.
+// shows a page) is at least as wide and as high as it asks to be, no text
+// lies under another control, and each column of a report list is as wide as
+// its longest entry and its header.
 void ExpectNothingCut(wxWindow* window, const std::string& name)
 {
     const auto sized = [](wxWindow* w) {
@@ -250,9 +259,21 @@ void ExpectNothingCut(wxWindow* window, const std::string& name)
                                                    << "x" << rect.height << " leaves its parent " << inside.width
                                                    << "x" << inside.height;
             }
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && !scrolled && !book) {
+                for (wxWindow* other : parent->GetChildren()) {
+                    if (other == child || !other->IsShown() || other->IsTopLevel() ||
+                        dynamic_cast<wxStaticBox*>(other) || dynamic_cast<wxStatusBar*>(other) ||
+                        dynamic_cast<wxToolBar*>(other))
+                        continue;
+                    EXPECT_FALSE(rect.Intersects(other->GetRect()))
+                        << what << " lies under " << wxString(other->GetClassInfo()->GetClassName()).utf8_string()
+                        << " \"" << other->GetLabel().utf8_string() << "\"";
+                }
+            }
             if (sized(child)) {
-                const int needed = child->GetBestSize().x;
-                EXPECT_GE(rect.width, needed) << what << " is " << rect.width << " wide, it needs " << needed;
+                const wxSize needed = child->GetBestSize();
+                EXPECT_GE(rect.width, needed.x) << what << " is " << rect.width << " wide, it needs " << needed.x;
+                EXPECT_GE(rect.height, needed.y) << what << " is " << rect.height << " high, it needs " << needed.y;
             }
             if (auto* list = dynamic_cast<wxListCtrl*>(child); list && list->InReportView()) {
                 for (int column = 0; column < list->GetColumnCount(); ++column) {
@@ -274,8 +295,12 @@ void ExpectNothingCut(wxWindow* window, const std::string& name)
     look(window);
 }
 
+// The most a dialog's border may leave under its lowest control.
+constexpr int kMostEmptyUnderControls = 24;
+
 // The window lies wholly on the screen (the work area of its display), is
-// not smaller than its content asks and shows every tab of its notebooks.
+// not smaller than its content asks, ends with its controls and shows every
+// tab of its notebooks.
 void ExpectOnScreen(wxWindow* window, const std::string& name)
 {
     const wxRect screen = wxDisplay(window).GetClientArea();
@@ -288,6 +313,17 @@ void ExpectOnScreen(wxWindow* window, const std::string& name)
         const wxSize client = window->GetClientSize();
         EXPECT_TRUE(client.x >= needed.x && client.y >= needed.y)
             << name << " is " << client.x << "x" << client.y << ", its content needs " << needed.x << "x" << needed.y;
+    }
+    // A dialog ends with its lowest control: no empty area under its buttons
+    // (a wizard keeps the size of its largest page).
+    if (dynamic_cast<wxDialog*>(window) && !dynamic_cast<wxWizard*>(window)) {
+        int bottom = 0;
+        for (wxWindow* child : window->GetChildren())
+            if (child->IsShown() && !child->IsTopLevel())
+                bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
+        const int empty = window->GetClientSize().y - bottom;
+        EXPECT_LE(empty, window->FromDIP(kMostEmptyUnderControls))
+            << name << ": " << empty << " empty pixels under its lowest control";
     }
     std::function<void(wxWindow*)> tabs = [&](wxWindow* parent) {
         for (wxWindow* child : parent->GetChildren()) {
@@ -530,7 +566,9 @@ TEST_F(WindowTour, SlidesView)
     auto* deck = new PresentationItem;
     deck->origin = kRoomPresentation;
     deck->presentationName = "Quarterly review";
-    for (int i = 0; i < 8; ++i) {
+    // Enough slides for two rows however wide the window is.
+    constexpr int kSlides = 24;
+    for (int i = 0; i < kSlides; ++i) {
         wxBitmap thumbnail(kThumbnailWidth, kThumbnailHeight);
         {
             wxMemoryDC dc(thumbnail);
@@ -540,7 +578,7 @@ TEST_F(WindowTour, SlidesView)
             dc.DrawText(wxString::Format("%d", i + 1), 8, 8);
         }
         deck->thumbnails.Add(thumbnail);
-        deck->titles.Add(i == 7 ? wxString("A closing slide with a title far too long for its picture")
+        deck->titles.Add(i == kSlides - 1 ? wxString("A closing slide with a title far too long for its picture")
                                 : wxString::Format("Topic %d", i + 1));
     }
     choice->SetSelection(choice->AddPresentation(deck->presentationName, deck));
@@ -567,8 +605,9 @@ TEST_F(WindowTour, SlidesView)
     const struct {
         const char* keys;
         long selected;
-    } keys[] = {{"Right", 2}, {"Home", 0}, {"Down", grid->GetColumnCount()}, {"End", 7}};
-    ASSERT_LT(grid->GetColumnCount(), 8) << "two rows";
+    } keys[] = {{"Right", 2}, {"Home", 0}, {"Down", grid->GetColumnCount()}, {"End", kSlides - 1},
+                {"Home", 0}};
+    ASSERT_LT(grid->GetColumnCount(), kSlides) << "two rows";
     for (const auto& k : keys) {
         ASSERT_EQ(RunCommand({"xdotool", "key", "--clearmodifiers", k.keys}), 0);
         EXPECT_TRUE(PumpUntil([&] { return grid->GetSelection() == k.selected; }))

@@ -113,8 +113,8 @@ TEST_P(MainFrmApacheTest, TheHostCreatesEntersAndRunsAMeetingAndNoFolderIsListed
     RecordEveryMeeting();
     NMeetingInfoDlg* meeting = AddMeeting("Weekly");
     {
-        // No audio input here: the audio devices, then "recorded without audio".
-        DialogAnswers answers({Button(wxID_CANCEL), Button(wxID_OK)});
+        // No audio input here: one notice that the recording has no sound.
+        DialogAnswers answers({Button(wxID_OK)});
         Menu(10055);
         EXPECT_EQ(answers.Left(), 0u);
     }
@@ -190,7 +190,7 @@ TEST_P(MainFrmApachePasswordTest, APasswordMeetingStaysClosedAndNoSecretReachesT
     ASSERT_TRUE(meeting->SetPassword(wxString()));
     ASSERT_TRUE(meeting->Save());
     {
-        DialogAnswers answers({Button(wxID_CANCEL), Button(wxID_OK)});
+        DialogAnswers answers({Button(wxID_OK)});
         Menu(10055);
     }
     ASSERT_TRUE(frame->IsMeetingRunning()) << site.HttpLog();
@@ -348,7 +348,7 @@ TEST_P(MainFrmApacheLoginTest, TheLoginIsAskedOnceAndKeptObscured)
     RecordEveryMeeting();
     NMeetingInfoDlg* meeting = AddMeeting("Weekly");
     {
-        DialogAnswers answers({Button(wxID_CANCEL), Button(wxID_OK)});
+        DialogAnswers answers({Button(wxID_OK)});
         Menu(10055);
     }
     ASSERT_TRUE(frame->IsMeetingRunning());

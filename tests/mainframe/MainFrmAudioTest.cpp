@@ -354,8 +354,8 @@ TEST_F(MainFrmAudioTest, MissingOrBusyInputsLeaveTheMeetingWithoutThem)
         std::vector<std::string> errors;
     };
     const Case cases[] = {
-        // The audio devices dialog (Cancel), then "recorded without audio".
-        {"no input, recorded", 0, kMic, kMic2, false, {Button(wxID_CANCEL), Button(wxID_OK)}, true, false, {}},
+        // One notice that the recording has no sound.
+        {"no input, recorded", 0, kMic, kMic2, false, {Button(wxID_OK)}, true, false, {}},
         {"no input, webcast", 0, kMic, kMic2, true, {Button(wxID_OK)}, false, false, {}},
         // The devices' refresh runs a sound check that meets the busy device
         // first; then the recorder fails.

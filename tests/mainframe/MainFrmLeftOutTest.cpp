@@ -134,8 +134,8 @@ protected:
         wxDisplaySize(&screen.x, &screen.y);
     }
 
-    // A recorded meeting started (no audio input here: the audio devices are
-    // cancelled and the recording goes on without audio), its viewer shown,
+    // A recorded meeting started (no audio input here: one notice says the
+    // recording goes on without sound), its viewer shown,
     // and an attendee besides the host.
     NMeetingInfoDlg* StartMeetingWithAttendee()
     {
@@ -145,7 +145,7 @@ protected:
         Menu(10085);  // always record
         NMeetingInfoDlg* meeting = AddMeeting("Left Out");
         {
-            DialogAnswers answers({Button(wxID_CANCEL), Button(wxID_OK)});
+            DialogAnswers answers({Button(wxID_OK)});
             Menu(10055);
             EXPECT_EQ(answers.Left(), 0u);
         }

@@ -27,6 +27,12 @@ public:
 
 namespace {
 
+// The start's one question while no audio input is on: whether to record,
+// with what a recording without sound means and how to turn sound on.
+const std::string kSilentNote = "Audio input is off: the recording will have no sound. To record sound, click "
+                                "'Audio Devices...' and choose 'Single input' or 'Dual input'.";
+const std::string kRecordQuestion = "Do you want to record the meeting?\n\n" + kSilentNote;
+
 // What a start asks of the next control update: the meeting started, and for
 // a fresh start the meetings list. Requests of the room's entry may still wait
 // beside them.
@@ -46,14 +52,18 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
         bool recorded;
     };
     const Case cases[] = {
-        // Without audio input a recorded start shows the audio devices and
-        // says that the meeting is recorded without audio.
-        {"ask, yes", 0, true, {Button(wxID_YES), Button(wxID_CANCEL), Button(wxID_OK)}, true},
+        // Without audio input one box asks or says it all: the recording
+        // has no sound, and its extra button opens the audio devices (left
+        // as they were here), after which nothing more is asked.
+        {"ask, yes", 0, true, {Button(wxID_YES)}, true},
+        {"ask, audio devices", 0, true, {Button(wxID_HELP), Button(wxID_CANCEL)}, true},
         {"ask, no", 0, true, {Button(wxID_NO)}, false},
-        {"always", 1, true, {Button(wxID_CANCEL), Button(wxID_OK)}, true},
+        {"always", 1, true, {Button(wxID_OK)}, true},
+        {"always, audio devices", 1, true, {Button(wxID_HELP), Button(wxID_CANCEL)}, true},
         {"never", 2, true, {}, false},
         {"recording not allowed", 0, false, {}, false},
     };
+    const std::string silent = kSilentNote;
     int number = 0;
     for (bool ftp : {false, true}) {
         SCOPED_TRACE(ftp ? "FTP mode" : "script mode");
@@ -79,6 +89,15 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
                 DialogAnswers answers(c.startAnswers);
                 Menu(10055);
                 EXPECT_EQ(answers.Left(), 0u);
+                // At most one box, and the audio devices only when chosen there.
+                std::vector<std::string> expected;
+                if (c.recordChoice == 0 && c.canRecord)
+                    expected.push_back("Do you want to record the meeting?\n\n" + silent);
+                else if (c.recordChoice == 1)
+                    expected.push_back(silent);
+                if (c.startAnswers.size() > 1)
+                    expected.push_back("Audio Devices");
+                EXPECT_EQ(answers.asked, expected);
             }
             ASSERT_TRUE(frame->IsMeetingRunning());
             EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
@@ -96,6 +115,11 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             wxWindow* mark = frame->GetMainStatusBar()->FindWindow(17008);
             ASSERT_NE(mark, nullptr);
             EXPECT_EQ(mark->IsShown() && !mark->IsEnabled(), c.recorded);
+            // And said where the host looks, without a box.
+            EXPECT_EQ(Narrow(frame->GetMainStatusBar()->GetStatusText(0))
+                              .find("Recording without sound: audio input is off (Tools > Audio Devices...).") !=
+                          std::string::npos,
+                      c.recorded);
 
             // The viewer: the host page of the meeting in a browser of its own,
             // with an unguessable parameter file that the file service keeps private.
@@ -196,7 +220,7 @@ TEST_F(MainFrmLiveTest, CommandsWithTheTitleEditorOpenUseNoDestroyedWidget)
 // usual case): the viewer is followed by its window. The whiteboard stays,
 // Show Meeting Viewer opens no second page, End closes the window; the
 // browser command comes from its setting before $BROWSER. A browser that
-// cannot start is said when the meeting starts.
+// cannot start is said when the meeting starts, without a box.
 TEST_F(MainFrmLiveTest, TheViewerIsFollowedByItsWindowNotByItsLauncher)
 {
     const std::string launched = temp.File("launched.log");
@@ -244,17 +268,24 @@ TEST_F(MainFrmLiveTest, TheViewerIsFollowedByItsWindowNotByItsLauncher)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !ViewerWindowShown(); }));
     EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
 
-    // Without the setting $BROWSER is used: one that fails is said.
+    // Without the setting $BROWSER is used: one that fails at the start is
+    // said in the status bar, with no box between the host and the meeting;
+    // Show Meeting Viewer says it in a box, with where the browser is chosen.
     wxConfigBase::Get()->DeleteEntry("/Options/ViewerBrowser");
     AddMeeting("Not Shown");
     StartSelected();
     ASSERT_TRUE(frame->IsMeetingRunning());
+    const std::string failed = "Couldn't start the viewer browser '/bin/false'.";
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return Narrow(frame->GetMainStatusBar()->GetStatusText(0)).find(failed) != std::string::npos; }))
+        << Narrow(frame->GetMainStatusBar()->GetStatusText(0));
+    EXPECT_TRUE(errors.errors.empty()) << Narrow(errors.errors.front());
+    Menu(10012);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !errors.errors.empty(); }));
-    // The message says where the browser is chosen.
     const auto* store = dynamic_cast<SettingsStore*>(wxConfigBase::Get());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(Texts(errors),
-              (std::vector<std::string>{"Couldn't start the viewer browser '/bin/false'.\nThe meeting viewer's browser "
+              (std::vector<std::string>{failed + "\nThe meeting viewer's browser "
                                         "is the command in the setting 'ViewerBrowser' of the group [Options] in '" +
                                         Narrow(store->GetUserFilePath()) +
                                         "'; without it, $BROWSER, else x-www-browser."}));
@@ -682,7 +713,7 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
             })});
             Menu(10055);
             EXPECT_EQ(answers.Left(), 0u);
-            EXPECT_EQ(answers.asked, std::vector<std::string>{"Do you want to record the meeting?"});
+            EXPECT_EQ(answers.asked, std::vector<std::string>{kRecordQuestion});
         } else {
             // Both commands take their turn before the start's handler runs;
             // the leave's handler runs while the question is open, and the
@@ -697,7 +728,7 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
             EXPECT_TRUE(testsupport::PumpUntil([&] { return testsupport::FileExists(Narrow(startAnswer)); }));
             EXPECT_EQ(testsupport::ReadBytes(Narrow(startAnswer)), "ERROR");
             EXPECT_EQ(answers.Left(), 0u);
-            EXPECT_EQ(answers.asked, std::vector<std::string>{"Do you want to record the meeting?"});
+            EXPECT_EQ(answers.asked, std::vector<std::string>{kRecordQuestion});
         }
         if (frame) {
             EXPECT_FALSE(frame->IsMeetingRunning());
@@ -731,7 +762,7 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         wxCommandEvent always(wxEVT_MENU, 10085);
         Send(always);
         {
-            DialogAnswers dialogs({Button(wxID_CANCEL), Button(wxID_OK)});
+            DialogAnswers dialogs({Button(wxID_OK)});
             Menu(10055);
         }
         ASSERT_TRUE(frame->IsMeetingRunning());
@@ -801,7 +832,7 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         wxCommandEvent always(wxEVT_MENU, 10085);
         Send(always);
         {
-            DialogAnswers dialogs({Button(wxID_CANCEL), Button(wxID_OK)});
+            DialogAnswers dialogs({Button(wxID_OK)});
             Menu(10055);
         }
         ASSERT_TRUE(frame->IsMeetingRunning());

@@ -585,20 +585,35 @@ bool ShowsLabel(const wxWindow& window, const wxString& text)
 }
 
 // Titles as the user wrote them show whole in labels and on the live tab:
-// their '&' is no mnemonic marker.
-TEST_F(MainFrmMeetingsTest, AmpersandsInTitlesShowAsWritten)
+// their '&' is no mnemonic marker, a German title keeps its last letters;
+// only a title longer than a tab row holds is cut.
+TEST_F(MainFrmMeetingsTest, TitlesShowAsWrittenOnTheLiveTab)
 {
+    const struct {
+        const char* title;
+        const char* tab;
+    } cases[] = {
+        {"Q&A", "Q&A"},
+        {"Meine Besprechung", "Meine Besprechung"},
+        {"Quartalsbericht der Vertriebsregion Nord", "Quartalsbericht der Vertriebsregion Nord"},
+        {"Quartalsbericht der Vertriebsregion Nordost", "Quartalsbericht der Vertriebsregion Nor\u2026"},
+    };
     NRoomDlg* room = LocalRoom(true);
     room->roomname = "Board & Co";
-    NMeetingInfoDlg* meeting = AddMeeting(*room, 1001, "Q&A");
-    frame->SetCurrentMeeting(meeting, true);
-    frame->SetUpdateMask(NMainFrm::UPDATE_ROOM | NMainFrm::UPDATE_MEETING_STARTED);
-    frame->UpdateControls();
-    EXPECT_TRUE(ShowsLabel(*frame, "Board & Co"));
-    EXPECT_TRUE(ShowsLabel(*frame, "Q&A"));
-    auto* book = static_cast<wxNotebook*>(frame->FindWindow(10093));
-    EXPECT_EQ(Narrow(book->GetPageText(book->GetPageCount() - 1)), "Q&A");
-    frame->SetCurrentMeeting(nullptr, false);
+    int id = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        NMeetingInfoDlg* meeting = AddMeeting(*room, ++id, Wide(c.title));
+        frame->SetCurrentMeeting(meeting, true);
+        frame->SetUpdateMask(NMainFrm::UPDATE_ROOM | NMainFrm::UPDATE_MEETING_STARTED);
+        frame->UpdateControls();
+        EXPECT_TRUE(ShowsLabel(*frame, "Board & Co"));
+        EXPECT_TRUE(ShowsLabel(*frame, Wide(c.title)));
+        auto* book = static_cast<wxNotebook*>(frame->FindWindow(10093));
+        EXPECT_EQ(Narrow(book->GetPageText(book->GetPageCount() - 1)), c.tab);
+        frame->SetCurrentMeeting(nullptr, false);
+        book->RemovePage(book->GetPageCount() - 1);
+    }
 }
 
 // A room whose every meeting id is taken.

@@ -142,6 +142,35 @@ protected:
         EXPECT_TRUE(FileExists(shot) && picture.LoadFile(Wide(shot), wxBITMAP_TYPE_PNG)) << name << ": " << output;
         return picture;
     }
+    // How wide the site's page at path lays out in headless Chromium with a
+    // viewport width CSS pixels wide (its document's scrollWidth; -1 when
+    // the browser gave no measure). The page is shown in a frame of that
+    // width, as the browser's own window keeps a larger minimum width.
+    int ScrollWidth(const std::string& path, int width)
+    {
+        const std::string frame = "measure-" + std::to_string(width) + ".html";
+        EXPECT_TRUE(WriteBytes(site.Path(frame),
+                               "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"page\" src=\"" + path +
+                                   "\" style=\"border:0;width:" + std::to_string(width) +
+                                   "px;height:800px\"></iframe><script>"
+                                   "document.getElementById('page').addEventListener('load', function () {"
+                                   "document.body.setAttribute('data-width', this.contentWindow.innerWidth + ' ' +"
+                                   " this.contentDocument.documentElement.scrollWidth); });</script></body></html>"));
+        TempDir browser;
+        std::string output;
+        RunCommand({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                    "--user-data-dir=" + browser.File("profile"), "--window-size=800,900", "--dump-dom",
+                    site.Url(frame)},
+                   &output);
+        std::smatch measured;
+        if (!std::regex_search(output, measured, std::regex("data-width=\"([0-9]+) ([0-9]+)\""))) {
+            ADD_FAILURE() << path << ": no measure from the browser: " << output;
+            return -1;
+        }
+        EXPECT_EQ(std::stoi(measured[1]), width) << path << ": the viewport";
+        return std::stoi(measured[2]);
+    }
     std::string Get(const std::vector<std::string>& extra, const std::string& url)
     {
         std::vector<std::string> argv = {"curl", "-s", "-i", "--max-time", "60"};
@@ -418,8 +447,10 @@ TEST_F(RoomPublish, LoginLeadsToAKnownMeetingAndBackToTheRoomPageOtherwise)
 }
 
 // Every page attendees read, published on the site as the host publishes it
-// and shown by headless Chromium at a phone's and a desk's width: valid, in
-// the room's colours with its banner, and the screenshots kept to look at.
+// and shown by headless Chromium at a phone's and a desk's width: valid, no
+// wider than the screen (the registration form's telephone and extension
+// row included), in the room's colours with its banner, and the screenshots
+// kept to look at.
 TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
@@ -478,6 +509,8 @@ TEST_F(RoomPublish, AttendeePagesReadOnAPhoneAndADeskInTheRoomsColours)
         EXPECT_EQ(publishingtest::CheckAttendeePage(site.Path(path), shown), "");
         for (const auto& [device, width, height, margin] :
              std::vector<std::tuple<std::string, int, int, int>>{{"phone", 390, 844, 16}, {"desk", 1280, 900, 32}}) {
+            // Nothing wider than the screen: no sideways scrolling on a phone.
+            EXPECT_LE(ScrollWidth(path, width), width) << device;
             const wxImage picture = Render(site.Url(path), width, height, name + "-" + device);
             if (!picture.IsOk()) continue;
             if (name == "view") continue;  // the viewer's page keeps the browser's colours
