@@ -84,11 +84,13 @@ void LimitToolTipTime(wxWindow* window, int milliseconds)
 {
     // Owned by the window: deleted as it goes. GTK starts a tip when the
     // pointer enters, and a window that appears under a resting pointer is
-    // entered without a move (the meeting list at the program's start): its
-    // tips stay silent until the pointer first moves over it.
+    // entered without a move (the meeting list at the program's start): the
+    // tips of a window not yet on screen stay silent until the pointer first
+    // moves over it.
     auto* limit = new ToolTipLimit;
     auto* resting = new std::vector<GtkWidget*>;
-    Silence(window->GetHandle(), resting);
+    if (!window->IsShownOnScreen())
+        Silence(window->GetHandle(), resting);
     window->Bind(wxEVT_DESTROY, [window, limit, resting](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == window) {
             delete limit;

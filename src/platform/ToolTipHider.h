@@ -20,9 +20,9 @@ bool HideShownToolTips();
 // Takes the tool tip of window (or of a window inside it) off the screen
 // once the pointer has rested for milliseconds: GTK keeps a tip up for as
 // long as the pointer rests, and the pointer is often left over a list for
-// minutes. The tip shows again when the pointer next moves and rests. No tip
-// shows before the pointer first moves over the window, so that a window
-// appearing under a resting pointer shows none.
+// minutes. The tip shows again when the pointer next moves and rests. For a
+// window not yet on screen, no tip shows before the pointer first moves over
+// it, so that a window appearing under a resting pointer shows none.
 void LimitToolTipTime(wxWindow* window, int milliseconds);
 
 // While registered, hides the tool tips on screen as each modal dialog of
