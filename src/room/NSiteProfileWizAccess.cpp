@@ -172,9 +172,9 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     ftpOnly_ = {serverLabel,    serverText,           FindWindow(ID_SERVER_HELP), passiveCheck,
                 FindWindow(ID_PASSIVE_HELP), folderLabel, folderPathText,   FindWindow(ID_BROWSE),
                 FindWindow(ID_FOLDER_HELP)};
-    // Sized with every control shown and kept at that height: the wizard
-    // makes room for FTP mode's taller page whichever mode it opens in.
-    top->SetMinSize(wxSize(-1, top->GetMinSize().y));
+    // Sized with every control shown and kept at that size: the wizard makes
+    // room for FTP mode's larger page whichever mode it opens in.
+    top->SetMinSize(top->GetMinSize());
     top->Fit(this);
     // The page starts at script mode, whose login needs no server.
     ShowMode();
@@ -208,9 +208,6 @@ void WSPage2::ShowMode()
     accountBox->SetLabel(ftp ? _("FTP account information") : _("Login to the site's scripts"));
     for (wxWindow* window : ftpOnly_)
         window->Show(ftp);
-    // The box's new title may be wider: the page's size is measured again.
-    accountBox->InvalidateBestSize();
-    InvalidateBestSize();
     Layout();
 }
 
