@@ -6,8 +6,6 @@
 
 #include "net/FtpProfile.h"
 
-#include <vector>
-
 #include <wx/wizard.h>
 
 class wxChoice;
@@ -128,8 +126,7 @@ public:
 private:
     // The server field without "ftp://", written back into the field.
     wxString TakeServer();
-    // Shows what the chosen mode uses, hides the rest and names the login it
-    // asks for.
+    // Enables what the chosen mode uses and names the login it asks for.
     void ShowMode();
     void OnModeClick(wxCommandEvent& event);
     void ShowFailure(const wxString& text);
@@ -137,10 +134,6 @@ private:
     void OnPassiveHelpClick(wxCommandEvent& event);
     void OnBrowseClick(wxCommandEvent& event);
     void OnFolderHelpClick(wxCommandEvent& event);
-
-    // The server, passive connection and folder path with their labels and
-    // buttons: FTP mode's alone.
-    std::vector<wxWindow*> ftpOnly_;
 
     wxDECLARE_DYNAMIC_CLASS(WSPage2);
     wxDECLARE_EVENT_TABLE();

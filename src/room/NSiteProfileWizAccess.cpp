@@ -136,12 +136,10 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     grid->AddGrowableCol(1);
     box->Add(grid, 0, wxGROW | wxALL, kWizardBorder);
     auto label = [&](const wxString& text) {
-        auto* shown = new wxStaticText(inBox, wxID_STATIC, text);
-        grid->Add(shown, 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
-        return shown;
+        grid->Add(new wxStaticText(inBox, wxID_STATIC, text), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
     };
     auto field = [&](wxWindow* window) { grid->Add(window, 1, wxGROW | wxALL, kWizardBorder); };
-    wxWindow* serverLabel = label(_("Server address:"));
+    label(_("Server address:"));
     serverText = new wxTextCtrl(inBox, ID_SERVER);
     field(serverText);
     grid->Add(AddHelpButton(inBox, ID_SERVER_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
@@ -159,8 +157,8 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     field(passiveCheck);
     grid->Add(AddHelpButton(inBox, ID_PASSIVE_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
 
-    auto* folderLabel = new wxStaticText(this, wxID_STATIC, _("Meeting directory path:"));
-    top->Add(folderLabel, 0, wxALIGN_LEFT | wxALL, kWizardBorder);
+    top->Add(new wxStaticText(this, wxID_STATIC, _("Meeting directory path:")), 0, wxALIGN_LEFT | wxALL,
+             kWizardBorder);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0, wxGROW | wxALL, kWizardBorder);
     folderPathText = new wxTextCtrl(this, ID_FOLDER_PATH);
@@ -169,12 +167,6 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     row->Add(AddHelpButton(this, ID_FOLDER_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
     resultLabel = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     top->Add(resultLabel, 0, wxGROW | wxALL, kWizardBorder);
-    ftpOnly_ = {serverLabel,    serverText,           FindWindow(ID_SERVER_HELP), passiveCheck,
-                FindWindow(ID_PASSIVE_HELP), folderLabel, folderPathText,   FindWindow(ID_BROWSE),
-                FindWindow(ID_FOLDER_HELP)};
-    // Sized with every control shown and kept at that size: the wizard makes
-    // room for FTP mode's larger page whichever mode it opens in.
-    top->SetMinSize(top->GetMinSize());
     top->Fit(this);
     // The page starts at script mode, whose login needs no server.
     ShowMode();
@@ -206,9 +198,10 @@ void WSPage2::ShowMode()
 {
     const bool ftp = ftpModeRadio->GetValue();
     accountBox->SetLabel(ftp ? _("FTP account information") : _("Login to the site's scripts"));
-    for (wxWindow* window : ftpOnly_)
-        window->Show(ftp);
-    Layout();
+    for (wxWindow* window : {static_cast<wxWindow*>(serverText), static_cast<wxWindow*>(passiveCheck),
+                             static_cast<wxWindow*>(folderPathText), FindWindow(ID_BROWSE),
+                             FindWindow(ID_SERVER_HELP), FindWindow(ID_PASSIVE_HELP), FindWindow(ID_FOLDER_HELP)})
+        window->Enable(ftp);
 }
 
 void WSPage2::OnModeClick(wxCommandEvent&)
