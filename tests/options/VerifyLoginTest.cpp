@@ -24,6 +24,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/config.h>
@@ -47,7 +48,10 @@ std::map<std::string, uintmax_t> Snapshot(const std::string& root)
 {
     std::map<std::string, uintmax_t> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string path = fs::relative(entry.path(), root).string();
+        // A host file the scripts renamed to its random name at its first
+        // use is the same file.
+        static const std::regex kept("~[0-9a-f]{32}(\\.php)$");
+        const std::string path = std::regex_replace(fs::relative(entry.path(), root).string(), kept, "$1");
         // The scripts' own count of wrong logins is theirs to keep.
         if (path.find("/.nguard_") == std::string::npos)
             entries[path] = entry.is_regular_file() ? entry.file_size() : 0;
