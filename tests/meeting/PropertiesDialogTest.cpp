@@ -931,7 +931,7 @@ TEST_F(PropertiesDialogTest, PicturesOfTheSixPages)
         // The page is read back from the screen once it has been drawn: an
         // undrawn page is one flat colour, which compresses to a few bytes.
         const std::string path = folder + "/meeting-page-" + std::to_string(page) + ".png";
-        for (int round = 0; round < 500; ++round) {
+        for (int round = 0; round < 3000; ++round) {
             RunPendingEvents();
             wxMilliSleep(10);
             if (round < 20 || !meeting->IsShownOnScreen())

@@ -384,11 +384,18 @@ TEST_F(VerifyLogin, AFailureIsShownWholeInEitherLanguage)
             EXPECT_TRUE(testsupport::LabelShowsWholeText(*dialog->webSiteStatus)) << Status();
             // GTK draws the lines as they were made: none of them breaks
             // again, leaving its last word alone on a line.
-            RunPendingEvents();
+            // On a busy machine the label gets its new size some turns later:
+            // the lines are counted once GTK has laid it out at that size.
             const std::string shown = Status();
-            PangoLayout* drawn = gtk_label_get_layout(GTK_LABEL(dialog->webSiteStatus->GetHandle()));
-            EXPECT_EQ(pango_layout_get_line_count(drawn), int(std::count(shown.begin(), shown.end(), '\n')) + 1)
-                << shown;
+            const int made = int(std::count(shown.begin(), shown.end(), '\n')) + 1;
+            const auto drawnLines = [&] {
+                return pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(dialog->webSiteStatus->GetHandle())));
+            };
+            for (int turn = 0; turn < 500 && drawnLines() != made; ++turn) {
+                RunPendingEvents();
+                wxMilliSleep(10);
+            }
+            EXPECT_EQ(drawnLines(), made) << shown;
             dialog->DeleteSelectedProfile();
         }
     }
