@@ -219,7 +219,11 @@ TEST(OpenerFailure, KeysTypedMeanwhileStayInTheField)
             if (wxWindow::FindFocus() == field && xFocus() == "Your name\n")
                 return true;
             frame->Raise();
+            // GTK selects a field's whole text when it is given the focus by
+            // a call (a user's keys would then replace it): the test's own
+            // call leaves the caret where the text ends, as the user left it.
             field->SetFocus();
+            field->SetInsertionPointEnd();
             return false;
         });
     };
