@@ -18,5 +18,9 @@ extern const size_t kShippedScriptCount;
 
 // The name a shipped file gets on a site whose scripts run under phpExt
 // (without the dot; empty or "php": unchanged): a .php file takes that
-// extension, except the shared include, which the scripts require by name.
+// extension, except the shared includes, which the scripts require by name.
 wxString DeployedScriptName(const wxString& path, const wxString& phpExt);
+
+// Whether path names one of the shared includes ("ninclude.php" and its parts
+// "ninclude-<part>.php"), which keep their .php name on every site.
+bool IsSharedInclude(const wxString& path);

@@ -1,5 +1,6 @@
 #include "room/RoomRules.h"
 
+#include "net/ShippedScripts.h"
 #include "util/TextUtil.h"
 
 #include <cstdlib>
@@ -27,7 +28,7 @@ wxString MediaUrl(const wxString& roomUrl, const wxString& value, const wxString
 
 wxString ScriptFileName(const wxString& name, const wxString& phpExt)
 {
-    if (name.Contains("ninclude.php")) return name;
+    if (IsSharedInclude(name)) return name;
     return name + "." + (phpExt.empty() ? wxString("php") : phpExt);
 }
 

@@ -17,7 +17,7 @@ wxString SiteUrlOf(const wxString& roomUrl);
 // The site address of a room medium: empty for an empty value, the value
 // itself when it is already an address, else "<room>/<base>.<extension>".
 wxString MediaUrl(const wxString& roomUrl, const wxString& value, const wxString& baseName);
-// name + "." + extension ("php" when empty); names holding "ninclude.php" unchanged.
+// name + "." + extension ("php" when empty); the shared includes unchanged.
 wxString ScriptFileName(const wxString& name, const wxString& phpExt);
 
 // A PHP size limit ("8M", "512K", "1G", "2048", blanks and a trailing CR

@@ -117,8 +117,7 @@ namespace {
 // to start a process as "nobody", which CI has.
 TEST(MessengerPeer, AClientOfAnotherUserIsRefused)
 {
-    if (getuid() != 0)
-        GTEST_SKIP() << "starting a process as another user needs root";
+    ASSERT_EQ(getuid(), 0u) << "starting a process as another user needs root (the test run is root)";
     testsupport::TempDir dir;
     chmod(dir.Path().c_str(), 0777);
     const std::string socket = dir.File("messenger");

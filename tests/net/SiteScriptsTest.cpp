@@ -19,7 +19,7 @@ class SiteScriptsTest : public ::testing::TestWithParam<WebServer> {
 protected:
     void SetUp() override
     {
-        if (!HaveProgram("php") || !HaveProgram("curl")) GTEST_SKIP() << "php and curl are needed";
+        ASSERT_TRUE(HaveProgram("php") && HaveProgram("curl")) << "php and curl are needed";
         ASSERT_TRUE(site.Start(ScriptsOnly(GetParam()))) << site.Error();
         ASSERT_TRUE(site.WriteHostFile("", "host1", "code1"));
         fs::create_directories(site.Path("room/sub"));
@@ -481,7 +481,7 @@ TEST_P(SiteScriptsTest, UploadScriptStoresPiecesOfALiveMeetingOnly)
 
 TEST(SiteScriptsDeployTest, ScriptsRenamedToTheSiteExtensionStillWork)
 {
-    if (!HaveProgram("php") || !HaveProgram("curl")) GTEST_SKIP() << "php and curl are needed";
+    ASSERT_TRUE(HaveProgram("php") && HaveProgram("curl")) << "php and curl are needed";
     TestSite site;
     TestSite::Options o;
     o.ftp = false;
@@ -497,7 +497,7 @@ TEST(SiteScriptsDeployTest, ScriptsRenamedToTheSiteExtensionStillWork)
 // any case, since a plain GET of such a file would run it.
 TEST(SiteScriptsDeployTest, TheSitesOwnScriptExtensionIsNeverCreated)
 {
-    if (!HaveProgram("php") || !HaveProgram("curl")) GTEST_SKIP() << "php and curl are needed";
+    ASSERT_TRUE(HaveProgram("php") && HaveProgram("curl")) << "php and curl are needed";
     TestSite site;
     TestSite::Options o;
     o.ftp = false;

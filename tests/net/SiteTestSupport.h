@@ -21,7 +21,7 @@ class SiteFixture : public ::testing::Test {
 protected:
     void StartSite(bool combined)
     {
-        if (!testsupport::HaveProgram("php")) GTEST_SKIP() << "php is needed";
+        ASSERT_TRUE(testsupport::HaveProgram("php")) << "php is needed";
         ASSERT_TRUE(site.Start()) << site.Error();
         ASSERT_TRUE(site.WriteHostFile("room", kHostId, kHostCode));
         SiteScriptVersion = "2.0.31.0";

@@ -223,7 +223,7 @@ TEST_F(RoomHostFile, EmptyPathMeansTheHostFileNameAndFailuresAreLogged)
 
 // The files deployment must leave in the version folder: every file of
 // files/scripts under its relative path, .php renamed for another extension
-// except ninclude.php.
+// except the shared includes (ninclude*.php).
 std::vector<std::pair<std::string, std::string>> ExpectedScripts(const std::string& ext)
 {
     std::vector<std::pair<std::string, std::string>> files;
@@ -234,7 +234,8 @@ std::vector<std::pair<std::string, std::string>> ExpectedScripts(const std::stri
             entry.path().filename() == "README.md")
             continue;
         std::string name = fs::relative(entry.path(), source).string();
-        if (ext != "php" && entry.path().extension() == ".php" && entry.path().filename() != "ninclude.php")
+        if (ext != "php" && entry.path().extension() == ".php" &&
+            entry.path().filename().string().rfind("ninclude", 0) != 0)
             name = name.substr(0, name.size() - 3) + ext;
         files.emplace_back(name, entry.path().string());
     }

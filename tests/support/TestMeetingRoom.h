@@ -4,6 +4,7 @@
 #pragma once
 
 #include "meeting/MeetingRoom.h"
+#include "net/ShippedScripts.h"
 #include "net/SiteConnection.h"
 
 #include <set>
@@ -38,7 +39,7 @@ public:
     wxString GetFilePermissions() const override { return permissions; }
     wxString GetScriptFileName(const wxString& name) const override
     {
-        return name.Contains("ninclude.php") ? name : name + "." + (phpExt.empty() ? wxString("php") : phpExt);
+        return IsSharedInclude(name) ? name : name + "." + (phpExt.empty() ? wxString("php") : phpExt);
     }
     RoomPublishing GetPublishing() const override { return publishing; }
 

@@ -204,7 +204,7 @@ bool TestSite::Deploy()
         const std::string leaf = entry.path().filename().string();
         if (leaf.empty() || leaf[0] == '_' || leaf == "README.md") continue;
         std::string name = fs::relative(entry.path(), ScriptsSource()).string();
-        if (options_.phpExt != "php" && entry.path().extension() == ".php" && leaf != "ninclude.php")
+        if (options_.phpExt != "php" && entry.path().extension() == ".php" && leaf.rfind("ninclude", 0) != 0)
             name = name.substr(0, name.size() - 3) + options_.phpExt;
         fs::create_directories(fs::path(versionDir + "/" + name).parent_path(), ec);
         if (!ec) fs::copy_file(entry.path(), versionDir + "/" + name, fs::copy_options::overwrite_existing, ec);

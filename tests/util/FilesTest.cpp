@@ -165,8 +165,7 @@ TEST_F(FilesTest, TempFolderIsPrivateAndStable)
 
 TEST_F(FilesTest, TempFolderOfAnotherUserEndsTheProgram)
 {
-    if (getuid() != 0)
-        GTEST_SKIP() << "needs root to make a folder owned by another user";
+    ASSERT_EQ(getuid(), 0u) << "needs root to make a folder owned by another user (the test run is root)";
     std::string folder = dir_.File("dravo_tmp");
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);

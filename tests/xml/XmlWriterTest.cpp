@@ -115,8 +115,7 @@ TEST(XmlWrite, RoundTripIsExactAndWellFormed)
         measured += XmlWrittenLength(indent, second.GetRoot().GetChild(i).GetRecord(), true);
     EXPECT_EQ(measured, written.size());
 
-    if (!testsupport::HaveProgram("xmllint"))
-        GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+    ASSERT_TRUE(testsupport::HaveProgram("xmllint")) << "xmllint is not installed (libxml2-utils)";
     testsupport::TempDir dir;
     std::string path = dir.File("events.xml");
     ASSERT_TRUE(testsupport::WriteBytes(path, std::string(wxString(written).utf8_str())));
