@@ -219,12 +219,8 @@ bool NMainFrm::StartMeeting()
     }
     const bool fresh = !started;
     const int previousStatus = meeting->status;
-    if (!fresh) {
+    if (!fresh)
         progress->Update(3);
-        if (AskDuringStart(_("You are resuming as the host of a meeting already in progress."),
-                           wxOK | wxICON_INFORMATION) == wxCANCEL)
-            return quietFailure();
-    }
     // The start's questions are answered before anything is written to the
     // site, so that no answer, nor a program killed while one is open, leaves
     // a host script or a session file behind. A quit or an end that cancels
@@ -235,7 +231,12 @@ bool NMainFrm::StartMeeting()
     };
     // One box at most: whether to record, which also says when the recording
     // would have no sound and offers the audio devices; "Always record"
-    // without audio input says so in the one box, with the same offer.
+    // without audio input says so in the one box, with the same offer. A
+    // resume is said at the head of that box, or without one in the status
+    // bar.
+    const wxString resuming = fresh ? wxString() : _("You are resuming as the host of a meeting already in progress.");
+    const wxString lead = resuming.empty() ? wxString() : resuming + "\n\n";
+    bool asked = false;
     recordingNow = false;
     bool chooseAudio = false;
     const bool silent = InputCount(audioDevicesDlg) == 0 && audioDevicesDlg;
@@ -244,15 +245,19 @@ bool NMainFrm::StartMeeting()
     if (config.canRecord) {
         int answer = wxOK;
         if (recordChoice == 0) {
-            const wxString question = _("Do you want to record the meeting?");
+            const wxString question = lead + _("Do you want to record the meeting?");
             answer = silent ? AskDuringStart(question + "\n\n" + silentNote, wxYES_NO | wxICON_QUESTION,
                                              _("Audio Devices..."))
                             : AskDuringStart(question, wxYES_NO | wxICON_QUESTION);
             recordingNow = answer == wxYES || answer == wxHELP;
+            asked = true;
         } else if (recordChoice == 1) {
             recordingNow = true;
-            if (silent)
-                answer = AskDuringStart(silentNote, wxOK | wxCANCEL | wxICON_INFORMATION, _("Audio Devices..."));
+            if (silent) {
+                answer = AskDuringStart(lead + silentNote, wxOK | wxCANCEL | wxICON_INFORMATION,
+                                        _("Audio Devices..."));
+                asked = true;
+            }
         }
         if (answer == wxCANCEL)
             return cancelled();
@@ -267,6 +272,8 @@ bool NMainFrm::StartMeeting()
         progress->Show();
         progress->Raise();
     }
+    if (!resuming.empty() && !asked)
+        AddStartNote(resuming);
     if (recordingNow && InputCount(audioDevicesDlg) == 0)
         AddStartNote(_("Recording without sound: audio input is off (Tools > Audio Devices...)."));
     const bool audioRecording = InputCount(audioDevicesDlg) >= 1 && recordingNow && config.canRecord;

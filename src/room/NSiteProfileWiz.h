@@ -6,6 +6,8 @@
 
 #include "net/FtpProfile.h"
 
+#include <vector>
+
 #include <wx/wizard.h>
 
 class wxChoice;
@@ -126,14 +128,21 @@ public:
 private:
     // The server field without "ftp://", written back into the field.
     wxString TakeServer();
-    // Enables what the chosen mode uses and names the login it asks for.
+    // Shows what the chosen mode uses, hides the rest and names the login it
+    // asks for.
     void ShowMode();
+    // Shows the controls of FTP mode, or hides them, with the box's title.
+    void ApplyMode(bool ftp);
     void OnModeClick(wxCommandEvent& event);
     void ShowFailure(const wxString& text);
     void OnServerHelpClick(wxCommandEvent& event);
     void OnPassiveHelpClick(wxCommandEvent& event);
     void OnBrowseClick(wxCommandEvent& event);
     void OnFolderHelpClick(wxCommandEvent& event);
+
+    // The server, passive connection and folder path with their labels and
+    // buttons: FTP mode's alone.
+    std::vector<wxWindow*> ftpOnly_;
 
     wxDECLARE_DYNAMIC_CLASS(WSPage2);
     wxDECLARE_EVENT_TABLE();

@@ -12,6 +12,7 @@
 #include "util/Log.h"
 #include "util/PasswordValidator.h"
 #include "util/ResultText.h"
+#include "util/TitledBox.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -128,7 +129,7 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     ftpModeRadio = new wxRadioButton(this, ID_FTP_MODE, _("FTP mode: upload the files with an FTP account"));
     top->Add(ftpModeRadio, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT, kWizardBorder);
 
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("FTP account information"));
+    auto* box = new wxStaticBoxSizer(new TitledBox(this, _("FTP account information")), wxVERTICAL);
     top->Add(box, 0, wxGROW | wxALL, kWizardBorder);
     accountBox = box->GetStaticBox();
     wxWindow* inBox = accountBox;
@@ -136,10 +137,12 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     grid->AddGrowableCol(1);
     box->Add(grid, 0, wxGROW | wxALL, kWizardBorder);
     auto label = [&](const wxString& text) {
-        grid->Add(new wxStaticText(inBox, wxID_STATIC, text), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
+        auto* shown = new wxStaticText(inBox, wxID_STATIC, text);
+        grid->Add(shown, 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
+        return shown;
     };
     auto field = [&](wxWindow* window) { grid->Add(window, 1, wxGROW | wxALL, kWizardBorder); };
-    label(_("Server address:"));
+    wxWindow* serverLabel = label(_("Server address:"));
     serverText = new wxTextCtrl(inBox, ID_SERVER);
     field(serverText);
     grid->Add(AddHelpButton(inBox, ID_SERVER_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
@@ -157,16 +160,29 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
     field(passiveCheck);
     grid->Add(AddHelpButton(inBox, ID_PASSIVE_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
 
-    top->Add(new wxStaticText(this, wxID_STATIC, _("Meeting directory path:")), 0, wxALIGN_LEFT | wxALL,
-             kWizardBorder);
+    auto* folderLabel = new wxStaticText(this, wxID_STATIC, _("Meeting directory path:"));
+    top->Add(folderLabel, 0, wxALIGN_LEFT | wxALL, kWizardBorder);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0, wxGROW | wxALL, kWizardBorder);
     folderPathText = new wxTextCtrl(this, ID_FOLDER_PATH);
-    row->Add(folderPathText, 1, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
+    // As high as the button beside it, as the fields in the box above: the
+    // toolkit's own height for a field leaves its text cut at a large text size.
+    row->Add(folderPathText, 1, wxGROW | wxALL, kWizardBorder);
     row->Add(new wxButton(this, ID_BROWSE, _("Browse...")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
     row->Add(AddHelpButton(this, ID_FOLDER_HELP), 0, wxALIGN_CENTER_VERTICAL | wxALL, kWizardBorder);
     resultLabel = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     top->Add(resultLabel, 0, wxGROW | wxALL, kWizardBorder);
+    ftpOnly_ = {serverLabel, serverText,     FindWindow(ID_SERVER_HELP), passiveCheck,          FindWindow(ID_PASSIVE_HELP),
+                folderLabel, folderPathText, FindWindow(ID_BROWSE),      FindWindow(ID_FOLDER_HELP)};
+    // The wizard measures its pages once, before this one is shown, and the
+    // host may switch the mode on it: the page asks for the room of the
+    // larger mode in each direction.
+    wxSize both;
+    for (const bool ftp : {true, false}) {
+        ApplyMode(ftp);
+        both.IncTo(top->CalcMin());
+    }
+    SetMinSize(both);
     top->Fit(this);
     // The page starts at script mode, whose login needs no server.
     ShowMode();
@@ -194,14 +210,20 @@ bool WSPage2::TransferDataToWindow()
     return true;
 }
 
+void WSPage2::ApplyMode(bool ftp)
+{
+    accountBox->SetLabel(ftp ? _("FTP account information") : _("Login to the site's scripts"));
+    for (wxWindow* window : ftpOnly_)
+        window->Show(ftp);
+    // The box's title and the shown rows change what the page asks for.
+    accountBox->InvalidateBestSize();
+    InvalidateBestSize();
+}
+
 void WSPage2::ShowMode()
 {
-    const bool ftp = ftpModeRadio->GetValue();
-    accountBox->SetLabel(ftp ? _("FTP account information") : _("Login to the site's scripts"));
-    for (wxWindow* window : {static_cast<wxWindow*>(serverText), static_cast<wxWindow*>(passiveCheck),
-                             static_cast<wxWindow*>(folderPathText), FindWindow(ID_BROWSE),
-                             FindWindow(ID_SERVER_HELP), FindWindow(ID_PASSIVE_HELP), FindWindow(ID_FOLDER_HELP)})
-        window->Enable(ftp);
+    ApplyMode(ftpModeRadio->GetValue());
+    Layout();
 }
 
 void WSPage2::OnModeClick(wxCommandEvent&)

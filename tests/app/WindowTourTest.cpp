@@ -865,20 +865,24 @@ TEST_F(WindowTour, WizardTabSkipsTheHelpButtons)
     wizard->Destroy();
 }
 
+// In FTP mode and in script mode, whose account page shows the login alone.
 TEST_F(WindowTour, SiteProfileWizardPages)
 {
-    auto* wizard = new NSiteProfileWiz(Frame(), NSiteProfileWiz::ID_WIZARD);
-    // Filled in as a host would, so that every page goes on to the next; the
-    // address only once the first page shows, which for a new profile names
-    // the local site's command.
-    FtpProfile& profile = wizard->GetProfile();
-    profile.server = "ftp.example.com";
-    profile.user = "host";
-    profile.password = "secret";
-    profile.folderPath = "/htdocs/meeting";
-    DialogTour tour("site-profile-wizard");
-    tour.prepare = [&](wxDialog*) { profile.folderUrl = "http://www.example.com/meeting/"; };
-    EXPECT_FALSE(wizard->Run());
-    EXPECT_EQ(tour.dialogs.size(), 1u);
-    wizard->Destroy();
+    for (const bool ftp : {true, false}) {
+        SCOPED_TRACE(ftp ? "FTP mode" : "script mode");
+        auto* wizard = new NSiteProfileWiz(Frame(), NSiteProfileWiz::ID_WIZARD);
+        // Filled in as a host would, so that every page goes on to the next; the
+        // address only once the first page shows, which for a new profile names
+        // the local site's command.
+        FtpProfile& profile = wizard->GetProfile();
+        profile.server = ftp ? "ftp.example.com" : FtpProfile::kScriptsOnly;
+        profile.user = "host";
+        profile.password = "secret";
+        profile.folderPath = ftp ? "/htdocs/meeting" : "";
+        DialogTour tour(ftp ? "site-profile-wizard" : "site-profile-wizard-scripts");
+        tour.prepare = [&](wxDialog*) { profile.folderUrl = "http://www.example.com/meeting/"; };
+        EXPECT_FALSE(wizard->Run());
+        EXPECT_EQ(tour.dialogs.size(), 1u);
+        wizard->Destroy();
+    }
 }

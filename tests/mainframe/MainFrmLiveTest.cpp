@@ -50,6 +50,8 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
         bool canRecord;
         std::deque<DialogAnswers::Answer> startAnswers;
         bool recorded;
+        // Started before in a window that went away: the start resumes it.
+        bool resumed = false;
     };
     const Case cases[] = {
         // Without audio input one box asks or says it all: the recording
@@ -62,7 +64,12 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
         {"always, audio devices", 1, true, {Button(wxID_HELP), Button(wxID_CANCEL)}, true},
         {"never", 2, true, {}, false},
         {"recording not allowed", 0, false, {}, false},
+        // A resume is said at the head of the one box, or without a box.
+        {"resumed, ask, yes", 0, true, {Button(wxID_YES)}, true, true},
+        {"resumed, always", 1, true, {Button(wxID_OK)}, true, true},
+        {"resumed, never", 2, true, {}, false, true},
     };
+    const std::string resuming = "You are resuming as the host of a meeting already in progress.";
     const std::string silent = kSilentNote;
     int number = 0;
     for (bool ftp : {false, true}) {
@@ -77,11 +84,25 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             SCOPED_TRACE(c.name);
             host.hasDeployment = true;
             host.deployment.canRecord = c.canRecord;
+            const wxString title = wxString::Format("Weekly %d", ++number);
+            NMeetingInfoDlg* meeting = AddMeeting(title);
+            if (c.resumed) {
+                StartSelected();
+                ASSERT_TRUE(frame->IsMeetingRunning());
+                const int id = meeting->id;
+                frame->SaveSettings();
+                kill(static_cast<pid_t>(frame->GetViewerPid()), SIGKILL);
+                frame->Destroy();
+                testsupport::PumpEvents();
+                EnterRoom(ftp);
+                ListMeetings();
+                meeting = FindById(id);
+                ASSERT_NE(meeting, nullptr);
+                Select(meeting);
+            }
             wxCommandEvent choice(wxEVT_MENU, 10084 + c.recordChoice);
             Send(choice);
             ASSERT_EQ(frame->GetRecordChoice(), c.recordChoice);
-            const wxString title = wxString::Format("Weekly %d", ++number);
-            NMeetingInfoDlg* meeting = AddMeeting(title);
             std::remove(browserLog_.c_str());
 
             testsupport::ErrorCapture errors;
@@ -91,10 +112,11 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
                 EXPECT_EQ(answers.Left(), 0u);
                 // At most one box, and the audio devices only when chosen there.
                 std::vector<std::string> expected;
+                const std::string lead = c.resumed ? resuming + "\n\n" : std::string();
                 if (c.recordChoice == 0 && c.canRecord)
-                    expected.push_back("Do you want to record the meeting?\n\n" + silent);
+                    expected.push_back(lead + "Do you want to record the meeting?\n\n" + silent);
                 else if (c.recordChoice == 1)
-                    expected.push_back(silent);
+                    expected.push_back(lead + silent);
                 if (c.startAnswers.size() > 1)
                     expected.push_back("Audio Devices");
                 EXPECT_EQ(answers.asked, expected);
@@ -110,7 +132,9 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
                 << "the site password is not in the session file";
             EXPECT_EQ(Events(meeting),
                       (std::vector<std::string>{"StartMeeting", "AddAttendee", "AllowDrawing", "AllowPresenting"}));
-            EXPECT_EQ(frame->GetUpdateMask() & kStartBits, 0x44u);
+            // A resume asks for no new meetings list; the room's entry may have asked for one.
+            const unsigned startBits = c.resumed ? kStartBits & ~NMainFrm::UPDATE_MEETINGS : kStartBits;
+            EXPECT_EQ(frame->GetUpdateMask() & startBits, c.resumed ? 0x04u : 0x44u);
             // Recorded without audio: the disabled crossed-out microphone.
             wxWindow* mark = frame->GetMainStatusBar()->FindWindow(17008);
             ASSERT_NE(mark, nullptr);
@@ -120,6 +144,9 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
                               .find("Recording without sound: audio input is off (Tools > Audio Devices...).") !=
                           std::string::npos,
                       c.recorded);
+            // A resume without a box is said there too.
+            EXPECT_EQ(Narrow(frame->GetMainStatusBar()->GetStatusText(0)).find(resuming) != std::string::npos,
+                      c.resumed && c.startAnswers.empty());
 
             // The viewer: the host page of the meeting in a browser of its own,
             // with an unguessable parameter file that the file service keeps private.
@@ -321,7 +348,7 @@ TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
         ASSERT_TRUE(testsupport::WriteBytes(EventFolder(meeting) + "/nevents.xml",
                                             whole.substr(0, whole.rfind("</eventlist>"))));
         testsupport::ErrorCapture errors;
-        StartSelected({Button(wxID_OK)});
+        StartSelected();
         EXPECT_FALSE(frame->IsMeetingRunning());
         // One box: the start's line, its cause under it.
         ASSERT_EQ(errors.errors.size(), 1u);
@@ -330,10 +357,14 @@ TEST_F(MainFrmLiveTest, TheHostResumesHisMeetingInAFreshWindow)
         ASSERT_TRUE(testsupport::WriteBytes(EventFolder(meeting) + "/nevents.xml", whole));
     }
     testsupport::ErrorCapture errors;
-    StartSelected({Button(wxID_OK)});
+    StartSelected();
     ASSERT_TRUE(frame->IsMeetingRunning());
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(frame->GetUpdateMask() & (NMainFrm::UPDATE_MEETING_STARTED | NMainFrm::UPDATE_MEETING_ENDED), 0x04u);
+    // Without a question to head, the resume is said in the status bar.
+    EXPECT_NE(Narrow(frame->GetMainStatusBar()->GetStatusText(0))
+                  .find("You are resuming as the host of a meeting already in progress."),
+              std::string::npos);
     EXPECT_EQ(Events(meeting).size(), 4u) << "no opening events at a resume";
     const std::string list = testsupport::ReadBytes(EventFolder(meeting) + "/nevents.xml");
     std::smatch time;
@@ -785,7 +816,7 @@ TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
         EXPECT_EQ(Events(meeting).back(), "EndMeeting") << "the events stay for another try";
         Restore("nsave");
         // The same host starts it again: a resume that registers him anew.
-        StartSelected({Button(wxID_OK)});
+        StartSelected();
         ASSERT_TRUE(frame->IsMeetingRunning());
         EXPECT_TRUE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
         Menu(10062);

@@ -10,3 +10,7 @@ quorvex_test(options_profiles_tests
     ${CMAKE_CURRENT_LIST_DIR}/AudioServiceTest.cpp
   DEPS qv_options qv_room qv_net qv_platform qv_util
   LABELS options gui site)
+# The login test's failure at twice the text size: GTK draws the lines as
+# they were wrapped.
+quorvex_test_run(options_profiles_tests_text2x options_profiles_tests 300 "options;gui;site"
+  "QUORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEX_BINARY_DIR=${CMAKE_BINARY_DIR};QUORVEX_RUNTIME_DIR=${QUORVEX_RUNTIME_DIR};GDK_DPI_SCALE=2;GTEST_FILTER=VerifyLogin.AFailureIsShownWholeInEitherLanguage")

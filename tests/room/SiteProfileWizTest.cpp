@@ -26,6 +26,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -123,28 +125,65 @@ TEST_F(SiteProfileWizTest, PagesTidyWhatWasTyped)
     }
 }
 
-// The FTP server's fields take input only in FTP mode: script mode, where
-// the page starts, uses none of them.
-TEST_F(SiteProfileWizTest, TheServerIsEditableOnlyInFtpMode)
+// The FTP server's fields, the passive connection and the folder path with
+// their labels and buttons show only in FTP mode: script mode, where the
+// page starts, uses none of them, and the login moves up under the mode.
+TEST_F(SiteProfileWizTest, TheServerAndFolderShowOnlyInFtpMode)
 {
     WSPage2* account = FindPage<WSPage2>(wizard);
     ASSERT_NE(account, nullptr);
     wizard->Show();
     wizard->ShowPage(account);
     EXPECT_TRUE(account->scriptModeRadio->GetValue());
-    EXPECT_FALSE(account->serverText->IsEnabled());
+    auto labelled = [account](const wxString& text) {
+        wxWindow* found = nullptr;
+        for (wxWindow* parent : {static_cast<wxWindow*>(account), static_cast<wxWindow*>(account->accountBox)})
+            for (wxWindow* child : parent->GetChildren())
+                if (child->GetLabel() == text)
+                    found = child;
+        return found;
+    };
+    const std::vector<wxWindow*> ftpOnly = {account->serverText,
+                                            account->passiveCheck,
+                                            account->folderPathText,
+                                            account->FindWindow(WSPage2::ID_BROWSE),
+                                            account->FindWindow(WSPage2::ID_SERVER_HELP),
+                                            account->FindWindow(WSPage2::ID_PASSIVE_HELP),
+                                            account->FindWindow(WSPage2::ID_FOLDER_HELP),
+                                            labelled("Server address:"),
+                                            labelled("Meeting directory path:")};
     const struct {
         wxRadioButton* mode;
-        bool editable;
+        bool ftp;
     } cases[] = {{account->scriptModeRadio, false}, {account->ftpModeRadio, true}, {account->scriptModeRadio, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.editable ? "FTP mode" : "script mode");
+        SCOPED_TRACE(c.ftp ? "FTP mode" : "script mode");
         c.mode->SetValue(true);
         wxCommandEvent chosen(wxEVT_RADIOBUTTON, c.mode->GetId());
         chosen.SetEventObject(c.mode);
         c.mode->GetEventHandler()->ProcessEvent(chosen);
-        EXPECT_EQ(account->serverText->IsEnabled(), c.editable);
-        EXPECT_EQ(account->passiveCheck->IsEnabled(), c.editable);
+        for (size_t i = 0; i < ftpOnly.size(); ++i) {
+            ASSERT_NE(ftpOnly[i], nullptr) << i;
+            EXPECT_EQ(ftpOnly[i]->IsShown(), c.ftp) << ftpOnly[i]->GetLabel() << " " << ftpOnly[i]->GetId();
+        }
+        EXPECT_EQ(account->accountBox->GetLabel(), c.ftp ? "FTP account information" : "Login to the site's scripts");
+        // The wizard, sized before the mode changed, has room for the page
+        // in either mode; FTP mode's page, opened from script mode, for all
+        // of its controls.
+        const wxSize needed = wizard->GetSizer()->GetMinSize();
+        const wxSize client = wizard->GetClientSize();
+        EXPECT_TRUE(client.x >= needed.x && client.y >= needed.y)
+            << client.x << "x" << client.y << ", the content needs " << needed.x << "x" << needed.y;
+        if (c.ftp) {
+            const wxRect browse = account->FindWindow(WSPage2::ID_BROWSE)->GetRect();
+            EXPECT_LE(browse.GetBottom(), account->GetClientSize().y);
+            EXPECT_LE(browse.GetRight(), account->GetClientSize().x);
+        }
+        // In script mode the login comes first in its box: no gap where the server was.
+        if (!c.ftp) {
+            EXPECT_LT(account->loginText->GetScreenPosition().y, account->accountBox->GetScreenPosition().y +
+                                                                     2 * account->loginText->GetSize().y);
+        }
     }
 }
 
@@ -474,8 +513,8 @@ TEST_F(SiteProfileWizTest, ScriptModeTakesAPreparedSiteWithoutAnFtpServer)
         checked = address->resultLabel->GetLabel().utf8_string();
         Press(wizard, wxID_FORWARD);
         EXPECT_TRUE(account->scriptModeRadio->GetValue());
-        EXPECT_FALSE(account->serverText->IsEnabled());
-        EXPECT_FALSE(account->folderPathText->IsEnabled());
+        EXPECT_FALSE(account->serverText->IsShown());
+        EXPECT_FALSE(account->folderPathText->IsShown());
         account->loginText->SetValue("host");
         // A password the store cannot hold is refused here, the limit named.
         account->passwordText->SetValue(wxString('x', 200));
