@@ -29,6 +29,7 @@
 #include "util/Log.h"
 #include "util/ReportBox.h"
 #include "util/TextUtil.h"
+#include "util/WindowThreadBusy.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -354,7 +355,8 @@ void NApp::ShowSplash()
     splash_->GetVersionText()->SetLabel(version.GetText());
     splash_->GetStatusText()->SetLabel(_("Starting..."));
     splash_->Show();
-    wxYield();
+    // Shown before the slow start; nothing queued runs inside the start.
+    LetWindowsPaint();
 }
 
 void NApp::DestroySplash()
@@ -436,7 +438,7 @@ void NApp::BuildMainWindow()
     SetMeetingDialogHost(meetingDialogHost_.get());
     if (!commandFields.hidden)
         mainFrame->Show();
-    wxYield();
+    LetWindowsPaint();
 }
 
 const DeploymentSwitches* NApp::GetDeployment() const
