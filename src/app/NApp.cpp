@@ -34,6 +34,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
@@ -347,6 +348,19 @@ void NApp::SelectLanguage()
     language.Select(GetLocaleFolder(), "dravo", languageName, languageFile);
 }
 
+namespace {
+
+// Shows the windows of the start before its slow steps: they paint, and
+// nothing queued (a command forwarded meanwhile) runs inside the start. The
+// main loop does not run yet: a loop of the moment paints them.
+void PaintFirstWindows()
+{
+    wxEventLoopGuarantor ensureLoop;
+    LetWindowsPaint();
+}
+
+}  // namespace
+
 void NApp::ShowSplash()
 {
     splash_ = new NSplashDlg(nullptr, kSplashId, wxString(), wxDefaultPosition, wxSize(350, 300),
@@ -355,8 +369,7 @@ void NApp::ShowSplash()
     splash_->GetVersionText()->SetLabel(version.GetText());
     splash_->GetStatusText()->SetLabel(_("Starting..."));
     splash_->Show();
-    // Shown before the slow start; nothing queued runs inside the start.
-    LetWindowsPaint();
+    PaintFirstWindows();
 }
 
 void NApp::DestroySplash()
@@ -438,7 +451,7 @@ void NApp::BuildMainWindow()
     SetMeetingDialogHost(meetingDialogHost_.get());
     if (!commandFields.hidden)
         mainFrame->Show();
-    LetWindowsPaint();
+    PaintFirstWindows();
 }
 
 const DeploymentSwitches* NApp::GetDeployment() const

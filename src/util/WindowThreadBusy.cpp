@@ -127,9 +127,7 @@ void LetWindowsPaint(bool withInput)
 {
     if (!wxThread::IsMain()) return;
     WindowThreadBusy busy;
-    // Before the main loop runs (the start-up showing its first windows) a
-    // loop of the moment paints them.
-    wxEventLoopGuarantor ensureLoop;
+    // The GUI's loop runs while windows are there to paint.
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (loop && !loop->IsYielding())
         loop->YieldFor(withInput ? wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT : wxEVT_CATEGORY_UI);
