@@ -29,10 +29,12 @@
 #include "util/Log.h"
 #include "util/ReportBox.h"
 #include "util/TextUtil.h"
+#include "util/WindowThreadBusy.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
@@ -346,6 +348,19 @@ void NApp::SelectLanguage()
     language.Select(GetLocaleFolder(), "dravo", languageName, languageFile);
 }
 
+namespace {
+
+// Shows the windows of the start before its slow steps: they paint, and
+// nothing queued (a command forwarded meanwhile) runs inside the start. The
+// main loop does not run yet: a loop of the moment paints them.
+void PaintFirstWindows()
+{
+    wxEventLoopGuarantor ensureLoop;
+    LetWindowsPaint();
+}
+
+}  // namespace
+
 void NApp::ShowSplash()
 {
     splash_ = new NSplashDlg(nullptr, kSplashId, wxString(), wxDefaultPosition, wxSize(350, 300),
@@ -354,7 +369,7 @@ void NApp::ShowSplash()
     splash_->GetVersionText()->SetLabel(version.GetText());
     splash_->GetStatusText()->SetLabel(_("Starting..."));
     splash_->Show();
-    wxYield();
+    PaintFirstWindows();
 }
 
 void NApp::DestroySplash()
@@ -436,7 +451,7 @@ void NApp::BuildMainWindow()
     SetMeetingDialogHost(meetingDialogHost_.get());
     if (!commandFields.hidden)
         mainFrame->Show();
-    wxYield();
+    PaintFirstWindows();
 }
 
 const DeploymentSwitches* NApp::GetDeployment() const

@@ -50,6 +50,7 @@ class NPollDlg;
 class NRoomDlg;
 class NMeetingInfoDlg;
 class NSharedFrm;
+class SiteProgress;
 class UploadSpool;
 struct SharingSessionInfo;
 class NQuestionDlg;
@@ -324,6 +325,11 @@ private:
     void UpdateInformation(long item, const wxString& pageName);
     void SetSharingMode(int mode, bool announce);
     bool EndMeeting(bool ask);
+    // Waits, with the windows painted, until the audio and screen spools have
+    // sent what waits, showing value and what is left on display (may be
+    // null); the display's Cancel stops the wait. How many pieces were left
+    // unsent. GUI thread only.
+    size_t SendWaitingPieces(SiteProgress* display, int value);
 
     // Presentations page, poll exchange, clicked addresses and chat.
     bool LoadPresentations(NRoomDlg* room, PresentationChoice* choice);
@@ -893,6 +899,7 @@ private:
     // Meeting audio (MainFrmAudio.cpp): the recorders of the running meeting.
 public:
     const Mp3Recorder* GetAudioRecorder() const { return recorder; }
+    const UploadSpool* GetAudioSpool() const { return audioSpool.get(); }
     const WaveEchoRecorder* GetEchoRecorder() const { return echoRecorder; }
     const WaveRecorder* GetSecondInputRecorder() const { return secondInputRecorder; }
 

@@ -21,6 +21,7 @@
 #include "meeting/NMeetingInfoDlg.h"
 #include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
+#include "net/UploadSpool.h"
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
@@ -30,6 +31,32 @@
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
 #include "util/TextUtil.h"
+
+namespace {
+
+// The end's steps on its progress display.
+constexpr int kEndSteps = 16;
+// How often the wait for the meeting's last pieces looks at what is left and
+// at the display's Cancel.
+constexpr int kPieceLookMs = 100;
+
+}  // namespace
+
+size_t NMainFrm::SendWaitingPieces(SiteProgress* display, int value)
+{
+    auto waiting = [this] { return audioSpool->Waiting() + screenSpool->Waiting(); };
+    // The spools send on threads of their own; this thread only watches,
+    // with the windows painted and the display's Cancel answered.
+    for (size_t left = waiting(); left > 0; left = waiting()) {
+        if (display &&
+            !display->Update(value, wxString::Format(_("Sending the meeting's audio and screen to the site: %d "
+                                                       "pieces left..."),
+                                                     int(left))))
+            return left;
+        PauseWithWindowsPainted(kPieceLookMs);
+    }
+    return 0;
+}
 
 void NMainFrm::OnEndMeeting(wxCommandEvent& event)
 {
@@ -56,10 +83,12 @@ bool NMainFrm::EndMeeting(bool ask)
     SetSharingMode(0, true);
     CloseHostSharing();
     meeting->status = MeetingStopped;
-    auto progress = std::make_unique<wxProgressDialog>(
-        _("Progress"), wxString::Format(_("Ending meeting '%s'..."), meeting->GetMeetingTitle()), 16, this,
-        wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    progress->Update(0);
+    // The operation's display: what opens during the end sits on it, and its
+    // Cancel stops the wait for the meeting's audio and screen.
+    const wxString ending = wxString::Format(_("Ending meeting '%s'..."), meeting->GetMeetingTitle());
+    std::unique_ptr<SiteProgress> progress = GetSitePrompts().OpenProgress(_("Progress"), ending, kEndSteps);
+    auto step = [&progress](int value) { return ShowProgress(progress.get(), value); };
+    step(0);
     bool failed = false;
     const wxString userId = GetUserID();
     EndMeetingEvent end;
@@ -72,7 +101,7 @@ bool NMainFrm::EndMeeting(bool ask)
     // Gives the attendees' viewers time to fetch the end event.
     PauseWithWindowsPainted(2000);
     KillViewer();
-    progress->Update(1);
+    step(1);
 
     meetingIdText->SetLabel(wxString());
     messageView->Clear();
@@ -86,8 +115,19 @@ bool NMainFrm::EndMeeting(bool ask)
     StopAudioRecording();
     if (recordingNow && !hasAudio)
         statusBar->EnableMute2(false);
-    progress->Update(2);
-    progress->Update(3);
+    step(2);
+    // The recording joins the pieces the site has: what is still on its way
+    // goes first, unless the host stops waiting.
+    if (recordingNow) {
+        const size_t unsent = SendWaitingPieces(progress.get(), 2);
+        if (unsent > 0)
+            ReportError(_("Couldn't send %d pieces of the meeting's audio and screen before the end: the "
+                          "recording is without them."),
+                        int(unsent));
+        if (progress)
+            progress->Update(3, ending);
+    }
+    step(3);
     // A reply that is no time (a script error page) is no time either.
     long endTime = 0;
     if (room->GetServerTime(endTime) && endTime > 0) {
@@ -97,7 +137,7 @@ bool NMainFrm::EndMeeting(bool ask)
         ReportError(_("Couldn't run PHP scripts"));
         failed = true;
     }
-    progress->Update(4);
+    step(4);
 
     NMeetingInfoDlg* recording = nullptr;
     bool keepLiveFiles = false;
@@ -113,7 +153,7 @@ bool NMainFrm::EndMeeting(bool ask)
         }
     }
     if (!keepLiveFiles) {
-        progress->Update(5);
+        step(5);
         // Saved without its host: nobody runs the meeting any more.
         meeting->SetHostID(wxString());
         bool saved = meeting->Save();
@@ -132,8 +172,8 @@ bool NMainFrm::EndMeeting(bool ask)
             Log("Meeting saved OK");
         }
     }
-    progress->Update(6);
-    progress->Update(7);
+    step(6);
+    step(7);
     // The host script goes whatever failed: without it the site no longer
     // takes the host's events, and the meeting does not look "in progress".
     if (!meeting->DeleteHostScript()) {
@@ -144,7 +184,7 @@ bool NMainFrm::EndMeeting(bool ask)
         // password moves now that nobody is told to look there.
         meeting->FindEventFolder();
     }
-    progress->Update(8);
+    step(8);
     if (!keepLiveFiles) {
         if (!ReportedStep([&] { return meeting->DeleteSiteFolders(nullptr, 0); },
                           _("Couldn't delete meeting folders")))
@@ -154,7 +194,7 @@ bool NMainFrm::EndMeeting(bool ask)
             varsFile.clear();
         }
     }
-    progress->Update(16);
+    step(kEndSteps);
     progress.reset();
 
     RequestUpdate(UPDATE_MEETING_ENDED);

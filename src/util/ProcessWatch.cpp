@@ -10,15 +10,20 @@
 #include <wx/process.h>
 #include <wx/utils.h>
 
+#include "util/WindowThreadBusy.h"
+
 namespace {
 
 // The longest the windows go without handling their events.
 constexpr int kEventsEveryMs = 100;
 
+// The windows paint, and nothing else runs inside the wait: the input of a
+// dialog that waits for the program reaches it through that dialog's own
+// updates, as a progress display's Cancel does.
 void HandleEvents()
 {
     if (wxTheApp)
-        wxTheApp->Yield(true);
+        LetWindowsPaint();
 }
 
 }  // namespace

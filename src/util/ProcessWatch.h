@@ -1,6 +1,6 @@
 // Waiting for a program started with RunProgram to end while the windows go
-// on handling their events: the wait ends as the program ends, not at the
-// next look some time later. GUI thread only.
+// on painting: the wait ends as the program ends, not at the next look some
+// time later. GUI thread only.
 #pragma once
 
 class ProcessWatch {
@@ -16,8 +16,8 @@ public:
     // True while the process runs.
     bool Running() const;
     // Waits up to milliseconds for the process to end, letting the windows
-    // handle their events at least every tenth of a second; true once it has
-    // ended.
+    // paint at least every tenth of a second (nothing queued, no timer and no
+    // input runs meanwhile); true once it has ended.
     bool WaitForEnd(int milliseconds);
 
 private:

@@ -1,11 +1,13 @@
-// Waiting for a started program's end with the windows' events handled
-// meanwhile: the wait ends with the program, or when its time runs out.
+// Waiting for a started program's end with the windows painted meanwhile:
+// the wait ends with the program, or when its time runs out, and nothing
+// queued runs inside it.
 #include "DesktopEnvironment.h"
 
 #include "util/ProcessWatch.h"
 #include "util/Shell.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/utils.h>
 
 using namespace desktoptest;
@@ -45,6 +47,20 @@ TEST(ProcessWatchTest, TheWaitEndsWithTheProgram)
     ProcessWatch none(0);
     EXPECT_FALSE(none.Running());
     EXPECT_TRUE(none.WaitForEnd(60000));
+}
+
+// A call queued before the wait (a forwarded command, a thread's report) runs
+// after it, not in the middle of the work that waits.
+TEST(ProcessWatchTest, NothingQueuedRunsInsideTheWait)
+{
+    bool ran = false;
+    wxTheApp->CallAfter([&ran] { ran = true; });
+    const long quick = Start({"sh", "-c", "exit 0"});
+    ASSERT_GT(quick, 0);
+    ProcessWatch watch(quick);
+    EXPECT_TRUE(watch.WaitForEnd(60000));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(WaitFor([&] { return ran; }));
 }
 
 }  // namespace

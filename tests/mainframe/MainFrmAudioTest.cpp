@@ -3,9 +3,13 @@
 // on the test site, muting from the menu, the level gauge and the end.
 #include "MainFrmLiveFixture.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
+#include <thread>
+
 
 #include <wx/bmpbuttn.h>
 #include <wx/gauge.h>
@@ -15,7 +19,18 @@
 #include "audio/engine/Mp3Recorder.h"
 #include "audio/engine/WaveEchoRecorder.h"
 #include "mainframe/BuiltInPictures.h"
+#include "net/SitePrompts.h"
+#include "net/UploadSpool.h"
 #include "support/WxGuiTest.h"
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+// Xlib's names of mouse buttons, not the status bar's.
+#undef Button1
+#undef Button2
 #include "util/ProgramEvents.h"
 
 namespace {
@@ -410,6 +425,250 @@ TEST_F(MainFrmAudioTest, MissingOrBusyInputsLeaveTheMeetingWithoutThem)
         EXPECT_FALSE(Button2()->IsShown());
         EXPECT_EQ(OpenStreams(kBusyMic), 0);
     }
+}
+
+
+// A window seen painting from outside: a thread of the test asks the X server
+// to expose the window again and again and waits each time until the window
+// has painted; a wait longer than kFrozen counts as a frozen window.
+class PaintWatch : public wxEventFilter {
+public:
+    static constexpr auto kFrozen = std::chrono::seconds(10);
+
+    explicit PaintWatch(wxWindow& window)
+        : xid_(GDK_WINDOW_XID(gtk_widget_get_window(window.GetHandle())))
+    {
+        wxEvtHandler::AddFilter(this);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~PaintWatch() override
+    {
+        Stop();
+        wxEvtHandler::RemoveFilter(this);
+    }
+    void Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT)
+            ++paints_;
+        return Event_Skip;
+    }
+
+    // Paints answered while counting is on (see CountFrom).
+    std::atomic<int> counted{0};
+    std::atomic<bool> counting{false};
+    std::atomic<bool> frozen{false};
+    std::atomic<long> longestMs{0};
+
+private:
+    void Run()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            frozen = true;
+            return;
+        }
+        while (!stop_) {
+            const int before = paints_;
+            XClearArea(display, xid_, 0, 0, 0, 0, True);
+            XFlush(display);
+            const auto asked = std::chrono::steady_clock::now();
+            while (paints_ == before && !stop_) {
+                if (std::chrono::steady_clock::now() - asked > kFrozen)
+                    frozen = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (stop_)
+                break;
+            const long took = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - asked).count());
+            longestMs = std::max(longestMs.load(), took);
+            if (counting)
+                ++counted;
+        }
+        XCloseDisplay(display);
+    }
+
+    const unsigned long xid_;
+    std::atomic<int> paints_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The end's progress display as the host sees it: what it says, and Cancel
+// pressed once the test says so.
+class EndPrompts : public SitePrompts {
+public:
+    class Display : public SiteProgress {
+    public:
+        Display(EndPrompts& owner, int range) : owner_(owner), range_(range) {}
+        int GetRange() const override { return range_; }
+        bool Update(int, const wxString& message) override
+        {
+            if (!message.empty()) {
+                owner_.messages.push_back(Narrow(message));
+                owner_.sending = message.StartsWith("Sending");
+            }
+            return !owner_.cancel;
+        }
+
+    private:
+        EndPrompts& owner_;
+        int range_;
+    };
+
+    bool AskYesNo(const wxString& question, const wxString&) override
+    {
+        ADD_FAILURE() << "unexpected question: " << Narrow(question);
+        return false;
+    }
+    std::unique_ptr<SiteProgress> OpenProgress(const wxString&, const wxString& message, int range) override
+    {
+        messages.push_back(Narrow(message));
+        return std::make_unique<Display>(*this, range);
+    }
+
+    std::vector<std::string> messages;
+    std::atomic<bool> sending{false};  // the display shows the wait for the pieces
+    std::atomic<bool> cancel{false};
+
+private:
+    ScopedSitePrompts installed_{*this};
+};
+
+// The site answers several requests at once, and each audio piece only after
+// 20 s while the gate file is there.
+class MainFrmSlowAudioSiteTest : public MainFrmAudioTest {
+protected:
+    testsupport::TestSiteOptions SiteOptions() const override
+    {
+        testsupport::TestSiteOptions options;
+        options.workers = 4;
+        return options;
+    }
+    void SlowAudioPieces()
+    {
+        gate_ = temp.File("slow-audio");
+        ASSERT_TRUE(testsupport::WriteBytes(gate_, "held"));
+        Override("nuploadfile", "if (strpos($_SERVER['QUERY_STRING'] ?? '', 'deleteOld=') !== false) {\n"
+                                "    for ($i = 0; $i < 200 && file_exists('" + gate_ + "'); ++$i) usleep(100000);\n"
+                                "}\n"
+                                "require $real;");
+    }
+    void OpenGate() { std::remove(gate_.c_str()); }
+    // A recorded meeting with one input whose pieces pile up behind the one
+    // the site holds.
+    NMeetingInfoDlg* StartWithPiecesWaiting(const wxString& title)
+    {
+        ChooseDevices(1, kMic, kMic2);
+        NMeetingInfoDlg* meeting = Start(title, false);
+        EXPECT_TRUE(frame->IsMeetingRunning());
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetAudioSpool()->Waiting() >= 3; }))
+            << frame->GetAudioSpool()->Waiting();
+        return meeting;
+    }
+
+    std::string gate_;
+};
+
+// End while the site takes each audio piece 20 s late: the window paints all
+// along, the progress display says what is still sent and its Cancel stops
+// the wait, and the host is told what the recording lacks.
+TEST_F(MainFrmSlowAudioSiteTest, EndPaintsAndAnswersWhileTheSiteTakesEachAudioPieceLate)
+{
+    EnterRoom();
+    SlowAudioPieces();
+    StartWithPiecesWaiting("Slow audio");
+    ASSERT_TRUE(frame->IsMeetingRunning());
+
+    EndPrompts prompts;
+    testsupport::ErrorCapture errors;
+    PaintWatch watch(*frame);
+    // Once the window has painted five times while the end waits for the
+    // pieces, the host presses Cancel; a window that froze gets it at once, so
+    // that the end goes on and the test says so.
+    std::thread host([&] {
+        while (!prompts.cancel) {
+            if (watch.frozen)
+                prompts.cancel = true;
+            if (prompts.sending && !watch.counting)
+                watch.counting = true;
+            if (watch.counted >= 5)
+                prompts.cancel = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    {
+        // The host's command runs from the program's running event loop;
+        // the test calls it directly, so a loop is made the active one.
+        wxEventLoopGuarantor activeLoop;
+        End(true);
+    }
+    prompts.cancel = true;
+    host.join();
+    watch.Stop();
+    EXPECT_FALSE(watch.frozen) << "the window did not paint for " << PaintWatch::kFrozen.count() << " s";
+    EXPECT_GE(watch.counted, 5);
+    std::cout << "longest wait for a paint during the end: " << watch.longestMs << " ms\n";
+
+    ASSERT_GE(prompts.messages.size(), 3u);
+    EXPECT_EQ(prompts.messages.front(), "Ending meeting 'Slow audio'...");
+    EXPECT_TRUE(std::regex_match(prompts.messages[1],
+                                 std::regex("Sending the meeting's audio and screen to the site: [0-9]+ pieces left...")))
+        << prompts.messages[1];
+    // After the wait the display says again what it does.
+    const auto lastSending = std::find_if(prompts.messages.rbegin(), prompts.messages.rend(),
+                                          [](const std::string& m) { return m.rfind("Sending", 0) == 0; });
+    ASSERT_NE(lastSending, prompts.messages.rbegin());
+    EXPECT_EQ(*std::prev(lastSending), "Ending meeting 'Slow audio'...");
+    const std::vector<std::string> said = Texts(errors);
+    ASSERT_EQ(said.size(), 1u);
+    std::smatch unsent;
+    ASSERT_TRUE(std::regex_match(said[0], unsent,
+                                 std::regex("Couldn't send ([0-9]+) pieces of the meeting's audio and screen before "
+                                            "the end: the recording is without them.")))
+        << said[0];
+    EXPECT_GE(std::stoi(unsent[1]), 1);
+    EXPECT_NE(Find("Slow audio Recording"), nullptr);
+
+    // The pieces go on in the background once the site takes them.
+    OpenGate();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetAudioSpool()->Waiting() == 0; }));
+}
+
+// Pieces still waiting when the program ends, the site gone: the host is
+// told how many never went.
+TEST_F(MainFrmSlowAudioSiteTest, PiecesTheSiteNeverTookAreToldAtTheProgramsEnd)
+{
+    EnterRoom();
+    SlowAudioPieces();
+    StartWithPiecesWaiting("Unsent audio");
+    const size_t waiting = frame->GetAudioSpool()->Waiting();
+    // The server and its workers, one of which holds a piece.
+    const pid_t server = site.PhpPid();
+    std::istringstream workers(testsupport::ReadBytes("/proc/" + std::to_string(server) + "/task/" +
+                                                      std::to_string(server) + "/children"));
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    for (pid_t worker; workers >> worker;)
+        kill(worker, SIGKILL);
+    if (const long viewer = frame->GetViewerPid(); viewer > 0)
+        kill(static_cast<pid_t>(viewer), SIGKILL);
+    testsupport::ErrorCapture errors;
+    frame->Destroy();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame; }));
+    const std::vector<std::string> said = Texts(errors);
+    ASSERT_EQ(said.size(), 1u) << said.front();
+    std::smatch unsent;
+    ASSERT_TRUE(std::regex_match(
+        said[0], unsent,
+        std::regex("Couldn't send ([0-9]+) pieces of the meeting's audio and screen: the site did not take them.")))
+        << said[0];
+    EXPECT_GE(size_t(std::stoul(unsent[1])), waiting);
 }
 
 }  // namespace

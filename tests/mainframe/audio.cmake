@@ -7,7 +7,7 @@ quorvex_test(mainframe_audio_tests
     ${CMAKE_SOURCE_DIR}/tests/support/WxTestEnvironment.cpp
     ${CMAKE_SOURCE_DIR}/tests/audio/engine/AudioTestDevices.cpp
     ${CMAKE_SOURCE_DIR}/tests/audio/engine/Mp3Check.cpp
-  DEPS qv_mainframe qv_room qv_meeting qv_options qv_audio qv_audio_engine qv_net qv_xml qv_util qv_platform
+  DEPS qv_mainframe qv_room qv_meeting qv_options qv_audio qv_audio_engine qv_net qv_xml qv_util qv_platform X11
   LABELS gui site audio
   TIMEOUT 900)
 target_compile_definitions(mainframe_audio_tests PRIVATE
