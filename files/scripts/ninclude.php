@@ -269,11 +269,13 @@ function nq_is_hidden($parts)
 }
 
 // ":" names a stream on Windows servers (x.php::$DATA) and ";" ends the name
-// for IIS (x.php;.jpg): neither may be part of a created name.
+// for IIS (x.php;.jpg): neither may be part of a created name. Nor may a
+// folder take a private file's name: one named as a host file, a password
+// file or the meeting's host script would stand beside the file it mimics.
 function nq_check_folder_name($name)
 {
     if ($name === '' || $name === '.' || $name === '..' || strlen($name) > 255
-        || preg_match('/[\x00-\x1f\x7f\\\\\/:;]/', $name) || nq_is_server_config($name)) {
+        || preg_match('/[\x00-\x1f\x7f\\\\\/:;]/', $name) || nq_is_private($name)) {
         nq_error('invalid name');
     }
 }
@@ -337,13 +339,15 @@ function nq_keyed_name($stem)
     return $stem . '~' . bin2hex(random_bytes(16)) . '.php';
 }
 
-// The paths of the stem's files with a random part in the folder.
+// The paths of the stem's files with a random part in the folder. A folder
+// of such a name (made over FTP) is none of them: taken for one, it would
+// count as the newest and the file itself would go.
 function nq_keyed_found($dir, $stem)
 {
     $pattern = '/^' . preg_quote($stem, '/') . '~[0-9a-f]{32}\.php$/D';
     $found = array();
     foreach (@scandir($dir, SCANDIR_SORT_NONE) ?: array() as $name) {
-        if (preg_match($pattern, $name)) {
+        if (preg_match($pattern, $name) && !is_dir($dir . '/' . $name)) {
             $found[] = $dir . '/' . $name;
         }
     }
