@@ -269,13 +269,22 @@ function nq_is_hidden($parts)
 }
 
 // ":" names a stream on Windows servers (x.php::$DATA) and ";" ends the name
-// for IIS (x.php;.jpg): neither may be part of a created name. Nor may a
-// folder take a private file's name: one named as a host file, a password
-// file or the meeting's host script would stand beside the file it mimics.
-function nq_check_folder_name($name)
+// for IIS (x.php;.jpg): neither may be part of a created name.
+function nq_check_created_name($name)
 {
     if ($name === '' || $name === '.' || $name === '..' || strlen($name) > 255
-        || preg_match('/[\x00-\x1f\x7f\\\\\/:;]/', $name) || nq_is_private($name)) {
+        || preg_match('/[\x00-\x1f\x7f\\\\\/:;]/', $name) || nq_is_server_config($name)) {
+        nq_error('invalid name');
+    }
+}
+
+// A folder may not take a private file's name either: one named as a host
+// file, a password file or the meeting's host script would stand beside the
+// file it mimics.
+function nq_check_folder_name($name)
+{
+    nq_check_created_name($name);
+    if (nq_is_private($name)) {
         nq_error('invalid name');
     }
 }
@@ -283,7 +292,7 @@ function nq_check_folder_name($name)
 // A file that a script may create: no script extension, no server configuration.
 function nq_check_file_name($name)
 {
-    nq_check_folder_name($name);
+    nq_check_created_name($name);
     if (nq_has_script_extension($name)) {
         nq_error('files with a script extension cannot be created');
     }

@@ -237,6 +237,10 @@ TEST_P(SiteScriptsTest, NoFolderTakesThePlaceOfAKeptFile)
                   Request(Nftp("cmd=mpost&arg2=&arg1=room/" + name + "/x.txt", true), {file}).body);
         EXPECT_FALSE(fs::is_directory(site.Path("room/" + name)));
     }
+    // A file still takes such a name where the program writes one: the
+    // host's viewer parameter file.
+    EXPECT_EQ("OK", Request(Nftp("cmd=mpost&arg2=&arg1=room/var0a.inf", true), {file}).body);
+    EXPECT_EQ("alpha", ReadBytes(site.Path("room/var0a.inf")));
     ASSERT_EQ("OK", Request(Nftp("cmd=login", true)).body);
     const std::string hostFile = KeyedFile(site.Path(""), "nhhost1.php");
     ASSERT_NE(std::string::npos, hostFile.find('~'));
