@@ -272,7 +272,7 @@ function nq_is_hidden($parts)
 
 // ":" names a stream on Windows servers (x.php::$DATA) and ";" ends the name
 // for IIS (x.php;.jpg): neither may be part of a created name.
-function nq_check_folder_name($name)
+function nq_check_created_name($name)
 {
     if ($name === '' || $name === '.' || $name === '..' || strlen($name) > 255
         || preg_match('/[\x00-\x1f\x7f\\\\\/:;]/', $name) || nq_is_server_config($name)) {
@@ -280,10 +280,21 @@ function nq_check_folder_name($name)
     }
 }
 
+// A folder may not take a private file's name either: one named as a host
+// file, a password file or the meeting's host script would stand beside the
+// file it mimics.
+function nq_check_folder_name($name)
+{
+    nq_check_created_name($name);
+    if (nq_is_private($name)) {
+        nq_error('invalid name');
+    }
+}
+
 // A file that a script may create: no script extension, no server configuration.
 function nq_check_file_name($name)
 {
-    nq_check_folder_name($name);
+    nq_check_created_name($name);
     if (nq_has_script_extension($name)) {
         nq_error('files with a script extension cannot be created');
     }
@@ -339,13 +350,15 @@ function nq_keyed_name($stem)
     return $stem . '~' . bin2hex(random_bytes(16)) . '.php';
 }
 
-// The paths of the stem's files with a random part in the folder.
+// The paths of the stem's files with a random part in the folder. A folder
+// of such a name (made over FTP) is none of them: taken for one, it would
+// count as the newest and the file itself would go.
 function nq_keyed_found($dir, $stem)
 {
     $pattern = '/^' . preg_quote($stem, '/') . '~[0-9a-f]{32}\.php$/D';
     $found = array();
     foreach (@scandir($dir, SCANDIR_SORT_NONE) ?: array() as $name) {
-        if (preg_match($pattern, $name)) {
+        if (preg_match($pattern, $name) && !is_dir($dir . '/' . $name)) {
             $found[] = $dir . '/' . $name;
         }
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -218,6 +219,37 @@ TEST_P(SiteScriptsTest, UploadsNeverCreateScriptsOrServerConfiguration)
     EXPECT_EQ(0u, Request(Nftp("cmd=mpost&arg1=room/out/new.txt&arg2=", true), {file}).body.rfind("ERROR", 0));
     EXPECT_EQ("secret", ReadBytes(outside.File("secret.txt")));
     EXPECT_FALSE(FileExists(outside.File("new.txt")));
+}
+
+// No folder takes a private file's name, by mkdir or as a folder an upload
+// makes, so that none stands beside the file it mimics; and a folder of a
+// kept file's random name made over FTP is never taken for the file: newer,
+// it would be kept as the stem's file and the host file itself removed.
+TEST_P(SiteScriptsTest, NoFolderTakesThePlaceOfAKeptFile)
+{
+    const std::string file = "-Fuserfile=@" + site.Path("room/a.txt");
+    const std::string random = "~0123456789abcdef0123456789abcdef.php";
+    for (const std::string& name : {"nhhost1" + random, "nmhost" + random, "pas123" + random, std::string("nh77.php"),
+                                    std::string("NMHOST.PHP"), std::string("pas5.php."), std::string("var0a.inf")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ("ERROR: invalid name", Request(Nftp("cmd=mkdir&arg2=&arg3=&arg1=room/" + name, true)).body);
+        EXPECT_EQ("ERROR: invalid name",
+                  Request(Nftp("cmd=mpost&arg2=&arg1=room/" + name + "/x.txt", true), {file}).body);
+        EXPECT_FALSE(fs::is_directory(site.Path("room/" + name)));
+    }
+    // A file still takes such a name where the program writes one: the
+    // host's viewer parameter file.
+    EXPECT_EQ("OK", Request(Nftp("cmd=mpost&arg2=&arg1=room/var0a.inf", true), {file}).body);
+    EXPECT_EQ("alpha", ReadBytes(site.Path("room/var0a.inf")));
+    ASSERT_EQ("OK", Request(Nftp("cmd=login", true)).body);
+    const std::string hostFile = KeyedFile(site.Path(""), "nhhost1.php");
+    ASSERT_NE(std::string::npos, hostFile.find('~'));
+    const std::string folder = site.Path("nhhost1" + random);
+    ASSERT_TRUE(fs::create_directory(folder));
+    fs::last_write_time(folder, fs::last_write_time(hostFile) + std::chrono::minutes(1));
+    EXPECT_EQ("OK", Request(Nftp("cmd=login", true)).body);
+    EXPECT_EQ("OK", Request(Nftp("cmd=login", true)).body);
+    EXPECT_TRUE(FileExists(hostFile));
 }
 
 // What a visitor without a code may learn: files that another application
