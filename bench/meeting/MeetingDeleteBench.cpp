@@ -112,7 +112,9 @@ int main(int argc, char** argv)
         {"rm -rf (floor)", [&] { return testsupport::RunCommand({"rm", "-rf", folder}) == 0; }, prepare},
     };
     const std::string title = "delete a recording of " + std::to_string(kFiles) + " files";
-    bench::PrintRow(title.c_str(), sides, bench::RunRounds(sides), {1.2});
+    // The file system's work dominates and moves with the machine's load:
+    // twice the usual rounds.
+    bench::PrintRow(title.c_str(), sides, bench::RunRounds(sides, 18), {1.2});
     UrlTransfer::GlobalCleanup();
     site.Stop();
     wxEntryCleanup();

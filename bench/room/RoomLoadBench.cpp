@@ -99,7 +99,8 @@ int main(int argc, char** argv)
         {"libcurl + libxml2, same requests, one connection", [&] { return curl.Run(readMeeting); }, nullptr,
          [&] { return curl.Check() && texts > 0; }},
     };
-    bench::PrintRow("load the meetings of a room of 300 meetings", sides, bench::RunRounds(sides), {1.0});
+    // A round takes about 0.15 s: enough rounds that the medians hold still.
+    bench::PrintRow("load the meetings of a room of 300 meetings", sides, bench::RunRounds(sides, 30), {1.0});
     room->Destroy();
     UrlTransfer::GlobalCleanup();
     wxEntryCleanup();

@@ -168,7 +168,13 @@ int main(int argc, char** argv)
         {"libcurl, ours' " + std::to_string(rmdirRounds) + " requests",
          [&] { return rmdirList.Run(); }, prepare, [&] { return rmdirList.Check() && gone(); }},
     };
-    bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides), {1.0});
+    // Both sides' requests run in php -S: its processor time counts with this
+    // process's (the FTP rows' servers and ftplib are processes of their own).
+    bench::CountedServer() = site.PhpPid();
+    // A round takes about 0.1 s, within the spread of the machine's load:
+    // enough rounds that the medians hold still.
+    bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides, 30), {1.0});
+    bench::CountedServer() = -1;
 
     const bench::ScratchFile ftplibTime;
     const std::vector<bench::Side> ftpSides = {
@@ -225,7 +231,9 @@ int main(int argc, char** argv)
         {"DeployScripts", [&] { return deployer->DeployScripts(true); }, clearVersion, deployed},
         {"libcurl -T, one connection", [&] { return bench::Curl(curlArgs); }, clearVersion, deployed},
     };
-    bench::PrintRow("deploy the scripts and the viewer over FTP", deploySides, bench::RunRounds(deploySides), {1.3});
+    // A round takes a few hundredths of a second: many rounds.
+    bench::PrintRow("deploy the scripts and the viewer over FTP", deploySides, bench::RunRounds(deploySides, 60),
+                    {1.3});
 
     deployer.reset();
     UrlTransfer::GlobalCleanup();

@@ -198,6 +198,8 @@ private:
     CURLcode PerformUntilStopped(CURL* handle, int mostWaitMs);
     // The longest wait between libcurl's turns in an FTP transfer (Perform).
     static constexpr int kFtpTurnMs = 5;
+    // The receive buffer of an FTP transfer, in bytes (Perform).
+    static constexpr long kFtpReceiveBuffer = 100L * 1024;
     long long AnnouncedLength() const;
     bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
     bool CheckResult(const wxString& url);

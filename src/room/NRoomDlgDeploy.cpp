@@ -222,7 +222,10 @@ bool NRoomDlg::DeployScripts(bool force)
     const wxString versionUrl = JoinPath(siteUrl, versionFolder);
     ScriptsOnSite found = ScriptsOnSite::Missing;
     wxArrayString differing;
-    for (;;) {
+    // A forced deployment over FTP sends everything whatever the site holds:
+    // the stub's check would only cost a script run on the server.
+    const bool check = !(force && ftpEnabled);
+    while (check) {
         if (ProbeGet(http, stubUrl)) {
             const wxString reply = site.GetReplyText();
             if (roomrules::IsStubCurrent(reply, versionFolder)) {
@@ -298,11 +301,8 @@ bool NRoomDlg::DeployScripts(bool force)
         GetSitePrompts().OpenProgress(_("Progress"), _("Creating/Updating meeting files..."), total);
     if (!ShowProgress(progress.get(), 0)) return false;
 
+    // Each upload makes the folders its path lacks, the version folder among them.
     const wxString remoteVersionFolder = siteFtpFolder + versionFolder;
-    if (!ProbeGet(http, versionUrl) && IsHttpErrorStatus(http)) {
-        ExpectedRefusal existing(site.GetFtp());  // an existing folder refuses; that is fine
-        site.FtpMakeDir(remoteVersionFolder);
-    }
 
     const wxString scripts = ShippedFile(kScriptsFolder);
     UploadTraverser uploader(&site, scripts, remoteVersionFolder, PhpExt, defaultPage, true,

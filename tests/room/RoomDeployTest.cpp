@@ -328,13 +328,26 @@ TEST_F(RoomDeployment, FtpFromAnEmptyRootThenNothingThenEverythingWithForce)
         ASSERT_TRUE(room->DeployScripts(true));
         EXPECT_EQ(ReadBytes(movie), ReadBytes(RuntimeDir() + "/dravo.swf")) << "force sends everything again";
         EXPECT_EQ(StoredOnceLogged(2 * stored.size()).size(), 2 * stored.size());
+        // The web server had a request from each call without force (the
+        // stub's check; php -S logs a plain file's request only as its
+        // connection, and the lines may trail the replies), none from the
+        // forced one.
+        const auto webRequests = [&] {
+            const std::string log = site.HttpLog();
+            const auto count = [&](const std::string& text) {
+                size_t n = 0;
+                for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+                return n;
+            };
+            return count(" Accepted") - count("Closed without sending a request");
+        };
+        testsupport::WaitForReport([&] { return webRequests() >= 2; });
+        EXPECT_EQ(webRequests(), 2u) << site.HttpLog();
         EXPECT_TRUE(errors.errors.empty());
-        // The missing stub and folder at first, the folder that is already
-        // there on the forced round: answers, logged as information.
+        // The missing stub at first: an answer, logged as information.
         const std::string logged = log.Text();
         EXPECT_EQ(logged.find("Error="), std::string::npos) << logged;
         EXPECT_NE(logged.find("answered 404"), std::string::npos) << logged;
-        EXPECT_NE(logged.find("answered 550"), std::string::npos) << logged;
     }
 }
 
