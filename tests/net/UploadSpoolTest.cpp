@@ -161,7 +161,7 @@ TEST(UploadSpoolTest, BlocksWaitForASiteThatStaysAwayUntilTheSpoolIsAbandoned)
     EXPECT_TRUE(Add(sender, "a"));
     EXPECT_TRUE(Add(sender, "b"));
     // Tried, and tried again after the pause.
-    EXPECT_TRUE(WaitForReport([&] { return site.Posts().size() >= 3; }));
+    EXPECT_TRUE(WaitForReport([&s = site] { return s.Posts().size() >= 3; }));
     EXPECT_EQ(sender.Waiting(), 2u);
     EXPECT_EQ(sender.Abandon(), 2u);
     EXPECT_TRUE(site.Stored().empty());
