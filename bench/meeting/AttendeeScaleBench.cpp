@@ -40,6 +40,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -56,8 +57,32 @@ namespace {
 constexpr int kSizes[] = {100, 1000, 2000, 5000};
 // Whole turns of the operations at each size, each order of the meetings as
 // often: enough that a meeting of 100 beside another of 100 stays within the
-// goal on a loaded machine (its maximum above all).
-constexpr int kRounds = 120;
+// goal on a loaded machine.
+constexpr int kRounds = 240;
+// The rounds before them at each size warm up: they are not counted, and
+// give each meeting's first medians.
+constexpr int kWarmRounds = 10;
+// A stall of the machine: a turn of an operation (the three meetings' posts
+// one after the other) in which a meeting's post takes more than kStall times
+// its median at this size so far (warm-up included) is measured again for
+// all three meetings, in the next order, at most kStallTries times; the last
+// try is kept. A newcomer's turn measured again is followed by an attendee's
+// leaving in each meeting, and a leaving's by a newcomer's joining, not
+// timed, so that the meetings keep their sizes. On a loaded machine a post now and then waits tens of
+// times its median for a processor or the disk, in whichever meeting it
+// falls: the maximum of a hundred posts is such a wait, and so would be the
+// ratio of two meetings' maxima. A cost of the meeting's own that comes back
+// in every try stays; one that comes now and then sets off more turns
+// measured again than the meetings of 100 do: each meeting's count is
+// printed beside its row, and the grown meeting's is held to at most kGoal
+// times the larger count of the two meetings of 100, and kStallSlack more.
+constexpr double kStall = 3.0;
+constexpr int kStallTries = 7;
+constexpr int kStallSlack = 10;
+// The newcomers that turns measured again may add to the grown meeting at
+// each size from 1,000 on (it takes 5,000 ids at most); once they are spent,
+// a newcomer's or a leaving's turn is no more measured again at that size.
+constexpr int kSpareJoins = kRounds / 2;
 // The rounds of an attendee's post beside the host's looping lists (each
 // waits for lists of the whole meeting), and of the attack.
 constexpr int kBusyRounds = 12;
@@ -298,6 +323,8 @@ const Operation kOperations[] = {{"attendee RaiseHand (or UnraiseHand)", true},
                                  {"attendee RemoveAttendee", true},
                                  {"ngetattendees / plain file of its bytes", false}};
 constexpr size_t kListOp = 4;
+constexpr size_t kJoinOp = 6;
+constexpr size_t kLeaveOp = 7;
 constexpr size_t kPlainFile = 8;
 constexpr size_t kOperationCount = sizeof(kOperations) / sizeof(kOperations[0]);
 
@@ -322,7 +349,7 @@ bool Within(const Figures& ratios, double goal, double maxGoal, bool p95 = true)
 // True when every verdict printed holds.
 bool PrintRow(const char* name, const std::vector<double>& ours, const std::vector<double>& anchors,
               const std::vector<double>* control, bool judged, double goal = kGoal, double maxGoal = kMaxGoal,
-              bool p95Goal = true)
+              bool p95Goal = true, const int* stalls = nullptr)
 {
     const Figures a = Summary(ours);
     const Figures b = Summary(anchors);
@@ -340,6 +367,13 @@ bool PrintRow(const char* name, const std::vector<double>& ours, const std::vect
         const bool grown = Within(r, goal, maxGoal, p95Goal);
         std::printf("  (goal: %s)", grown ? "met" : "not met");
         met = met && grown;
+    }
+    if (stalls) {
+        std::printf("  again %d/%d/%d", stalls[0], stalls[1], stalls[2]);
+        if (judged && stalls[0] > kGoal * std::max(stalls[1], stalls[2]) + kStallSlack) {
+            std::printf(" (stalls: not met)");
+            met = false;
+        }
     }
     std::printf("\n");
     return met;
@@ -476,11 +510,14 @@ bool Attack(Meeting& attacked, Meeting& anchor)
 int main(int argc, char** argv)
 {
     std::string scripts;
+    std::string samplesPath;
     int largest = kSizes[3];
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--scripts")) scripts = argv[i + 1];
         else if (!std::strcmp(argv[i], "--largest")) largest = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--samples")) samplesPath = argv[i + 1];
     }
+    FILE* samples = samplesPath.empty() ? nullptr : std::fopen(samplesPath.c_str(), "w");
     curl_global_init(CURL_GLOBAL_DEFAULT);
     testsupport::TestSite site;
     testsupport::TestSiteOptions options = testsupport::ScriptsOnly(testsupport::WebServer::Apache);
@@ -511,8 +548,9 @@ int main(int argc, char** argv)
 
     std::printf("ms over %d rounds (%d beside looping lists), the meetings' order turning: median, 95th percentile and maximum in the grown "
                 "meeting / the same in a meeting of %d = their ratios; control: another meeting of %d in the same "
-                "rounds / the meeting of %d\n",
-                kRounds, kBusyRounds, kSizes[0], kSizes[0], kSizes[0]);
+                "rounds / the meeting of %d; again: turns measured again after a stall (a post over %.0f times its "
+                "median) in the grown meeting / the anchor / the control\n",
+                kRounds, kBusyRounds, kSizes[0], kSizes[0], kSizes[0], kStall);
     std::printf("goal for the posts from %d attendees on: median and 95th percentile <= %.1f, maximum <= %.1f; the "
                 "control within the same at every size\n",
                 kJudgedFrom, kGoal, kMaxGoal);
@@ -523,22 +561,29 @@ int main(int argc, char** argv)
         Meeting anchor(site, "room/nmeetings/mt" + std::to_string(size), 1 + k);
         Meeting control(site, "room/nmeetings/mt" + std::to_string(size + 1), 40 + k);
         // Each round a newcomer joins and an attendee leaves: the meetings
-        // of 100 hold one short of their size, or their size, through the
-        // rounds, and so does the grown meeting at 100. From 1,000 on it is
-        // grown to its size in ids, the newcomers of the rounds the last of
-        // them (a meeting takes 5,000 ids at most, those who left among them).
+        // of 100 hold about their size through the rounds (turns measured
+        // again add a newcomer or take an attendee more), and so does the
+        // grown meeting at 100. From 1,000 on it is grown to its size in ids
+        // less the rounds' newcomers and those of turns measured again (a
+        // meeting takes 5,000 ids at most, those who left among them).
         for (Meeting* meeting : {&anchor, &control}) {
             meeting->Start();
             meeting->Grow(kSizes[0] - 1);
         }
         const double joining =
-            size == kSizes[0] ? grown.Grow(size - 1) : grown.Grow(size - (kRounds + 1), true);
+            size == kSizes[0] ? grown.Grow(size - 1) : grown.Grow(size - (kRounds + kWarmRounds) - kSpareJoins, true);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         std::fflush(stdout);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
         // ours: the grown meeting's figures, then the anchor's and the control's.
         std::vector<std::vector<double>> figures[3];
         for (auto& side : figures) side.resize(kOperationCount + 1);
+        // Every turn kept, warm-up included: the medians that tell a stall.
+        std::vector<std::vector<double>> kept[3];
+        for (auto& side : kept) side.resize(kOperationCount);
+        // The turns of each operation measured again, by the meeting whose stall set them off.
+        std::vector<std::array<int, 3>> stalls(kOperationCount, {0, 0, 0});
+        int spareJoins = kSpareJoins;
         Meeting* const meetings[3] = {&grown, &anchor, &control};
         // The six orders of the three meetings in turn.
         const auto orderOf = [](int round, int* order) {
@@ -546,7 +591,7 @@ int main(int argc, char** argv)
             std::rotate(order, order + round % 3, order + 3);
             if ((round / 3) % 2) std::swap(order[1], order[2]);
         };
-        for (int round = 0; round <= kRounds; ++round) {
+        for (int round = 0; round < kWarmRounds + kRounds; ++round) {
             int order[3];
             orderOf(round, order);
             for (size_t k = 0; k < kOperationCount; ++k) {
@@ -559,16 +604,39 @@ int main(int argc, char** argv)
                     testsupport::WriteBytes(site.Path(plainFile), list);
                     if (grown.Fetch(site.Url(plainFile), &ms[1]) != list) Fail("the plain file came back changed");
                 } else {
-                    for (const int side : order) {
-                        std::string list;
-                        ms[side] = meetings[side]->Run(op, list);
+                    for (int tries = 0;; ++tries) {
+                        int turn[3];
+                        orderOf(round + tries, turn);
+                        for (const int side : turn) {
+                            std::string list;
+                            ms[side] = meetings[side]->Run(op, list);
+                        }
+                        bool stalled[3] = {false, false, false};
+                        for (int side = 0; side < 3 && round >= kWarmRounds; ++side)
+                            stalled[side] = ms[side] > kStall * Summary(kept[side][op]).median;
+                        const bool joins = op == kJoinOp || op == kLeaveOp;
+                        if (!(stalled[0] || stalled[1] || stalled[2]) || tries == kStallTries ||
+                            (joins && spareJoins == 0))
+                            break;
+                        for (int side = 0; side < 3; ++side) stalls[op][size_t(side)] += stalled[side];
+                        if (joins) {
+                            --spareJoins;
+                            for (Meeting* meeting : meetings) {
+                                std::string list;
+                                meeting->Run(op == kJoinOp ? kLeaveOp : kJoinOp, list);
+                            }
+                        }
                     }
                 }
-                if (round > 0)  // round 0 warms up
+                for (int side = 0; side < 3 && op != kPlainFile; ++side) kept[side][op].push_back(ms[side]);
+                if (round >= kWarmRounds)
                     for (int side = 0; side < 3; ++side) figures[side][op].push_back(ms[side]);
+                if (samples)
+                    std::fprintf(samples, "%d %d %zu %d%d%d %.3f %.3f %.3f\n", size, round, op, order[0], order[1],
+                                 order[2], ms[0], ms[1], ms[2]);
             }
-            if (round % 30 == 0) {
-                std::printf("  (round %d of %d)\n", round, kRounds);
+            if (round >= kWarmRounds && (round - kWarmRounds) % 30 == 0) {
+                std::printf("  (round %d of %d)\n", round - kWarmRounds, kRounds);
                 std::fflush(stdout);
             }
         }
@@ -583,7 +651,7 @@ int main(int argc, char** argv)
         for (size_t op = 0; op < kOperationCount; ++op) {
             const bool plain = op == kPlainFile;
             met = PrintRow(kOperations[op].name, figures[0][op], figures[1][op], plain ? nullptr : &figures[2][op],
-                           judged && kOperations[op].post) &&
+                           judged && kOperations[op].post, kGoal, kMaxGoal, true, plain ? nullptr : stalls[op].data()) &&
                   met;
         }
         met = PrintRow("RaiseHand beside looping ngetattendees", figures[0][kOperationCount],

@@ -66,3 +66,10 @@ foreach ($state === null ? array() : $state['attendees'] as $a) {
         . nml_card_attributes($a['card']) . "/>\n\t</attendee>\n";
 }
 echo "</attendeelist>\n";
+// A large meeting's state takes megabytes of the script's memory. PHP keeps
+// what a request held and hands it back over the next requests of the same
+// server process: the host's own posts, which come on the connection this
+// list came on, would each pay for a part of the list's memory. The list
+// gives it back itself (the last attendee's record stays while $a holds it).
+unset($state, $a);
+gc_mem_caches();

@@ -740,6 +740,55 @@ TEST_P(CraftedIdsTest, ABucketHoldsNoMoreThanItsBound)
     EXPECT_EQ("OK", Post(newRoom_, {3, false, "AddAttendee", "other", "", Card("Other", "o@example.org")}, ++number));
 }
 
+// The host's attendee list of a large meeting takes megabytes of the
+// script's memory. PHP keeps what a request held and frees it over the next
+// requests of the same server process, and the host's posts come on the
+// connection his list came on: each would pay a part of a cost that grows
+// with the meeting (at 5,000 attendees about four of PHP's 2 MB blocks
+// freed over the next few posts, each a millisecond on a loaded machine).
+// The list gives its memory back itself: the request after it on that
+// connection finds kept for it to free (what PHP counts as its memory when
+// it starts) at most the one block PHP keeps back, beside what it finds after
+// the list of a small meeting.
+using ListMemoryTest = AttendanceStoreTest;
+INSTANTIATE_TEST_SUITE_P(Servers, ListMemoryTest, ::testing::Values(WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(ListMemoryTest, AListLeavesNoMemoryToTheHostsNextPosts)
+{
+    MakeRooms("");
+    ASSERT_TRUE(WriteBytes(site.Path("kept.php"), "<?php echo getmypid(), ' ', memory_get_usage(true);"));
+    ASSERT_EQ("OK", Post(newRoom_, {1, true, "StartMeeting", "42", "", ""}, 1));
+    // The host's requests on one kept connection: the bytes kept for the
+    // request after the list, in the process that served the list.
+    LoopbackClient host;
+    const auto keptAfterList = [&] {
+        const std::string before = host.Send(site.Url("kept.php"), "127.0.0.1", "Dravo", {});
+        const std::string list = host.Send(Script(newRoom_, "ngetattendees&evtdir=evt&from=42"), "127.0.0.1",
+                                           "Dravo", {{"key", kTestMeetingKey}});
+        const std::string after = host.Send(site.Url("kept.php"), "127.0.0.1", "Dravo", {});
+        EXPECT_NE(std::string::npos, list.find("</attendeelist>")) << list.substr(0, 200);
+        EXPECT_EQ(before.substr(0, before.find(' ')), after.substr(0, after.find(' '))) << "one server process";
+        return std::stol(after.substr(after.find(' ') + 1));
+    };
+    // Attendees from..to-1 join, each from a network of his own.
+    const auto grow = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const std::string id = "g" + std::to_string(i);
+            ASSERT_EQ("OK", PostFrom(newRoom_, "127." + std::to_string(1 + i / 256) + "." + std::to_string(i % 256) + ".1",
+                                     {0, false, "AddAttendee", id, "", Card("Attendee " + id, id + "@example.org")},
+                                     2 + i));
+        }
+    };
+    grow(0, 30);
+    const long small = keptAfterList();
+    grow(30, 5000);
+    const long block = 2 << 20;
+    EXPECT_LE(keptAfterList(), small + block) << "bytes kept after the list of 5,000 attendees, against " << small
+                                              << " after 30";
+    EXPECT_LE(keptAfterList(), small + block) << "and after the next list";
+}
+
 // A sender counts once, for his last answer, whether he changes it between
 // two counts or twice before one.
 TEST_P(AttendanceStoreTest, AChangedAnswerCountsOnce)

@@ -4,4 +4,4 @@ quorvex_test(net_attendance_store_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AttendanceStoreTest.cpp
   DEPS qv_meeting
   LABELS site
-  TIMEOUT 300)
+  TIMEOUT 480)
