@@ -833,9 +833,18 @@ bool UrlTransfer::Perform(const Request& request)
     // the control connection alone, a transfer would stand still for the
     // whole wait (a second in curl_easy_perform) whenever the reply came
     // apart from the turn. FTP transfers take their turns at most
-    // kFtpTurnMs apart.
+    // kFtpTurnMs apart. The progress function runs at each turn only: while
+    // the link carries nothing, a Cancel and the windows' painting would wait
+    // that second too, so a request that reports its progress takes its
+    // turns at most kProgressTurnMs apart.
     uploadStreamFailed_ = false;
-    lastCode_ = stopHandle_ < 0 && http ? curl_easy_perform(h) : PerformUntilStopped(h, http ? 1000 : kFtpTurnMs);
+    const bool reports = activeProgress_ || wxThread::IsMain();
+    if (!http)
+        lastCode_ = PerformUntilStopped(h, kFtpTurnMs);
+    else if (reports)
+        lastCode_ = PerformUntilStopped(h, kProgressTurnMs);
+    else
+        lastCode_ = stopHandle_ < 0 ? curl_easy_perform(h) : PerformUntilStopped(h, 1000);
     if (uploadStreamFailed_) {
         lastCode_ = CURLE_READ_ERROR;
         std::snprintf(errorText_, sizeof errorText_, "%s", _("Couldn't read the file to upload").utf8_str().data());

@@ -198,6 +198,9 @@ private:
     CURLcode PerformUntilStopped(CURL* handle, int mostWaitMs);
     // The longest wait between libcurl's turns in an FTP transfer (Perform).
     static constexpr int kFtpTurnMs = 5;
+    // The same for a request whose progress is reported (a progress function,
+    // or the windows kept painted): how late a Cancel may be seen.
+    static constexpr int kProgressTurnMs = 50;
     long long AnnouncedLength() const;
     bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
     bool CheckResult(const wxString& url);
