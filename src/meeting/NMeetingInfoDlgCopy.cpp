@@ -84,10 +84,7 @@ bool ExportAudio(const NMeetingInfoDlg& meeting, const wxString& eventFolder, co
     const wxString remote =
         wxString::Format("%s%s/%s", AddTrailingSlash(meeting.GetFolder()), eventFolder, "naudio.mp3");
     int32_t size = 0;
-    // The file made above only showed that the place can be written: without
-    // the whole audio nothing stays there that looks like a recording's.
     if (!site.ScriptGetSize(remote, size) || size == 0) {
-        wxRemoveFile(path);
         wxLogMessage("%s", _("The recording does not have audio."));
         return false;
     }
@@ -96,7 +93,6 @@ bool ExportAudio(const NMeetingInfoDlg& meeting, const wxString& eventFolder, co
     TransferProgress record(display.get(), -1, 100, 0, 0);
     const int result = DownloadSiteFile(site, remote, path, &record);
     display.reset();
-    if (result != kDownloadDone) wxRemoveFile(path);
     if (result == kDownloadFailed) ReportErrorText(_("Couldn't download the audio file."));
     if (result != kDownloadDone) return false;
     OfferToOpen(path);

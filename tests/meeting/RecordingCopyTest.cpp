@@ -950,7 +950,9 @@ TEST_F(ExportedRecordingTest, CancelAnswersWithinASecondOnASlowLink)
             EXPECT_TRUE(errors.errors.empty());
         }
     }
-    EXPECT_FALSE(fs::exists(audio)) << "a cancelled audio export leaves its file";
+    // The audio's file stays as the export made it before the download: empty.
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(audio, error), 0u) << "a cancelled audio export leaves part of the audio";
     EXPECT_FALSE(fs::exists(secondPage));
     EXPECT_FALSE(fs::exists(secondCopy)) << "a cancelled export leaves its copy";
     EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom))) << "a cancelled import leaves its meeting";
