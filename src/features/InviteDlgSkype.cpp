@@ -7,13 +7,13 @@
 #include "features/SkypeReplies.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/OperationProgress.h"
 
 #include <vector>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
-#include <wx/progdlg.h>
 #include <wx/textdlg.h>
 
 namespace {
@@ -64,8 +64,8 @@ void NInviteDlg::FetchContacts()
         return;
     }
 
-    wxProgressDialog progress(_("Progress"), _("Connecting to Skype..."), int(2 * friends.size() + 1), nullptr,
-                              wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+    OperationProgressDialog progress(_("Progress"), _("Connecting to Skype..."), int(2 * friends.size() + 1),
+                                     wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
     int step = 0;
     for (const wxString& name : friends) {
         link_->GetUser(name, "FULLNAME");

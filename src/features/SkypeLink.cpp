@@ -3,6 +3,7 @@
 #include "features/MessengerBus.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/OperationProgress.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,7 +14,6 @@
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 
@@ -408,7 +408,7 @@ void SkypeLink::OnSkypeMessage(const wxString& text)
 
 bool SkypeLink::WaitForReply()
 {
-    wxProgressDialog dialog(_("Progress"), _("Connecting to Skype..."), kWaitPasses, nullptr, kProgressStyle);
+    OperationProgressDialog dialog(_("Progress"), _("Connecting to Skype..."), kWaitPasses, kProgressStyle);
     return Wait(&dialog, nullptr);
 }
 
@@ -465,7 +465,7 @@ bool SkypeLink::Connect()
         if (WaitForReply() && reply_.Contains("PONG"))
             return true;
     }
-    wxProgressDialog dialog(_("Progress"), _("Connecting to Skype..."), kConnectSeconds, nullptr, kProgressStyle);
+    OperationProgressDialog dialog(_("Progress"), _("Connecting to Skype..."), kConnectSeconds, kProgressStyle);
     dialog.Update(0, _("Send connection request to Skype..."));
     StartThread();
     if (!IsSkypeConnected()) {

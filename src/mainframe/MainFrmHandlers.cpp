@@ -12,6 +12,7 @@
 #include "net/WebLinks.h"
 #include "options/AboutDlg.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
 
@@ -82,9 +83,10 @@ void NMainFrm::OpenWebLink(const wxString& link) const
         // The service has no server in this installation: say so rather
         // than do nothing.
         Log("No address is configured for this page.");
-        wxMessageBox(_("This service is not available in this installation: no address is configured for it.\n"
-                       "An address can be set in the program's configuration file init.xml."),
-                     _("Message"), wxOK | wxICON_INFORMATION, const_cast<NMainFrm*>(this));
+        ShowCaptionedMessageBox(
+            _("This service is not available in this installation: no address is configured for it.\n"
+              "An address can be set in the program's configuration file init.xml."),
+            _("Message"), wxOK | wxICON_INFORMATION, const_cast<NMainFrm*>(this));
         return;
     }
     OpenUrlOrFile(link, meetingRunning, false);

@@ -8,7 +8,6 @@
 #include <wx/log.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -25,6 +24,7 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/OperationProgress.h"
 #include "util/WindowThreadBusy.h"
 #include "util/ReportBox.h"
 #include "util/MessageBox.h"
@@ -250,8 +250,8 @@ NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio
     NMeetingInfoDlg* recording = CreateMeeting(title, meeting, 2, hasAudio);
     if (!recording)
         return nullptr;
-    auto progress = std::make_unique<wxProgressDialog>(_("Progress"), _("Saving meeting..."), 1, this,
-                                                       wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    auto progress =
+        std::make_unique<OperationProgressDialog>(_("Progress"), _("Saving meeting..."), 1, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     progress->Update(0);
     const wxString request =
         MakeScriptUrl(meeting->GetFolder(), "nsave", meeting->HostKeyQuery()) +

@@ -144,7 +144,7 @@ void NMainFrm::OnShareScreen(wxCommandEvent& event)
                                "the whiteboard, pictures and presentations work in either.");
         GetMenuBar()->Check(ID_SHARE_SCREEN, false);
         UpdateControls();
-        wxMessageBox(why, _("Message"), wxOK | wxICON_WARNING, this);
+        ShowCaptionedMessageBox(why, _("Message"), wxOK | wxICON_WARNING, this);
         AnswerCommand(false, why);
         return;
     }

@@ -8,7 +8,6 @@
 #include <wx/config.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -30,6 +29,7 @@
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/OperationProgress.h"
 #include "util/WindowThreadBusy.h"
 #include "util/ReportBox.h"
 #include "util/MessageBox.h"
@@ -161,7 +161,7 @@ bool NMainFrm::StartMeeting()
     startNotes.clear();
     std::optional<wxBusyCursor> busy;
     busy.emplace();
-    std::unique_ptr<wxProgressDialog> progress;
+    std::unique_ptr<OperationProgressDialog> progress;
     auto quietFailure = [&]() {
         meetingRunning = false;
         ApplyDueUserID();
@@ -193,8 +193,8 @@ bool NMainFrm::StartMeeting()
         return quietFailure();
     }
 
-    progress = std::make_unique<wxProgressDialog>(
-        _("Progress"), wxString::Format(_("Starting meeting '%s'..."), meeting->GetMeetingTitle()), 6, this,
+    progress = std::make_unique<OperationProgressDialog>(
+        _("Progress"), wxString::Format(_("Starting meeting '%s'..."), meeting->GetMeetingTitle()), 6,
         wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     progress->Update(0);
     progress->Update(1);

@@ -6,7 +6,6 @@
 #include <wx/choice.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/wfstream.h>
 
@@ -23,6 +22,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/MessageBox.h"
+#include "util/OperationProgress.h"
 #include "util/ReentryGuard.h"
 #include "util/Shell.h"
 
@@ -176,8 +176,8 @@ void NMainFrm::WriteActivityReport(const wxString& searchWords)
     const wxString title = _("Activity Report");
     writer->Begin(&stream, &room->site, title, searchWords);
     const int count = static_cast<int>(rows.size());
-    wxProgressDialog progress(_("Progress"), wxString::Format(_("Processing '%s'..."), title), count, this,
-                              wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    OperationProgressDialog progress(_("Progress"), wxString::Format(_("Processing '%s'..."), title), count,
+                                     wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     // A log that cannot be read is left out, and the host is told which.
     wxArrayString unread;
     for (int k = 0; k < count; ++k) {

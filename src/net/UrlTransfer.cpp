@@ -841,9 +841,19 @@ bool UrlTransfer::Perform(const Request& request)
     // whole wait (a second in curl_easy_perform) whenever the reply came
     // apart from the turn. FTP transfers, downloads among them, take their
     // turns at most kFtpTurnMs apart: a 200 MB download, dropped, took
-    // 0.33-0.41 s in curl_easy_perform against 0.22 s so.
+    // 0.33-0.41 s in curl_easy_perform against 0.22 s so. The progress
+    // function runs at each turn only: while the link carries nothing, a
+    // Cancel and the windows' painting would wait that second too, so a
+    // request that reports its progress takes its turns at most
+    // kProgressTurnMs apart.
     uploadStreamFailed_ = false;
-    lastCode_ = stopHandle_ < 0 && !ftp ? curl_easy_perform(h) : PerformUntilStopped(h, ftp ? kFtpTurnMs : 1000);
+    const bool reports = activeProgress_ || wxThread::IsMain();
+    if (ftp)
+        lastCode_ = PerformUntilStopped(h, kFtpTurnMs);
+    else if (reports)
+        lastCode_ = PerformUntilStopped(h, kProgressTurnMs);
+    else
+        lastCode_ = stopHandle_ < 0 ? curl_easy_perform(h) : PerformUntilStopped(h, 1000);
     if (uploadStreamFailed_) {
         lastCode_ = CURLE_READ_ERROR;
         std::snprintf(errorText_, sizeof errorText_, "%s", _("Couldn't read the file to upload").utf8_str().data());

@@ -7,6 +7,7 @@
 #include "options/OptionsHost.h"
 #include "platform/NotebookTabs.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -231,9 +232,9 @@ void NOptionsDlg::OnOkClick(wxCommandEvent&)
     // user may still close it as it is and come back.
     const FtpProfile* profile = ChooseProfile ? GetCurrentProfile() : nullptr;
     if (profile && profile->IsIncomplete() &&
-        wxMessageBox(wxString::Format(_("The site profile '%s' is missing:\n%s\n\nClose the options anyway?"),
-                                      profile->name, profile->MissingFields()),
-                     _("Message"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+        ShowCaptionedMessageBox(wxString::Format(_("The site profile '%s' is missing:\n%s\n\nClose the options anyway?"),
+                                                 profile->name, profile->MissingFields()),
+                                _("Message"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
         return;
     EndDialog(wxID_OK);
 }

@@ -61,3 +61,9 @@ void CancelOpenModalDialogs()
     for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
         (*it)->EndModal(wxID_CANCEL);
 }
+
+void SendWindowRequestsNow()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_flush(display);
+}

@@ -10,3 +10,7 @@ bool HasOpenModalDialog();
 // Closes every open modal dialog as its Cancel button would, the innermost
 // first. The dialogs' loops end when control returns to them.
 void CancelOpenModalDialogs();
+// Hands the display the window requests made so far without waiting for the
+// windows' loop: a native box that has just closed leaves the screen with
+// them, even while the work that asked it goes on.
+void SendWindowRequestsNow();

@@ -64,7 +64,7 @@ void NSiteProfileWiz::OnPageChanging(wxWizardEvent& event)
             event.Veto();
         return;
     }
-    wxMessageBox(wxString::Format(_("Please enter:\n%s"), missing), _("Message"), wxOK | wxICON_WARNING, this);
+    ShowCaptionedMessageBox(wxString::Format(_("Please enter:\n%s"), missing), _("Message"), wxOK | wxICON_WARNING, this);
     event.Veto();
 }
 

@@ -5,6 +5,7 @@
 
 #include "meeting/MeetingEventContent.h"
 #include "sharing/SharingSession.h"
+#include "util/OperationProgress.h"
 #include "util/WindowThreadBusy.h"
 #include "util/Log.h"
 #include "util/ProgramEvents.h"
@@ -12,7 +13,6 @@
 #include "util/MessageBox.h"
 
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 namespace {
@@ -28,8 +28,8 @@ bool NSharedFrm::RestartServer(bool inputs)
     if (!session_)
         return false;
     wxBusyCursor busy;
-    wxProgressDialog progress(_("Progress"), _("Connecting to the remote control server..."), kRestartSteps, this,
-                              wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    OperationProgressDialog progress(_("Progress"), _("Connecting to the remote control server..."), kRestartSteps,
+                                     wxPD_APP_MODAL | wxPD_AUTO_HIDE, this);
     restartProgress_.clear();
     const auto show = [&](int value) {
         restartProgress_.push_back(value);

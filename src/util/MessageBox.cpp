@@ -1,5 +1,6 @@
 #include "util/MessageBox.h"
 
+#include "platform/OpenDialogs.h"
 #include "util/PromptParent.h"
 
 #include <wx/app.h>
@@ -21,16 +22,18 @@ long WithIcon(long style)
 
 }  // namespace
 
-int ShowMessageBox(const wxString& text, long style, wxWindow* parent)
-{
-    return wxMessageBox(text, MessageBoxTitle(), WithIcon(style), PromptParent(parent));
-}
+namespace {
 
-int ShowMessageBoxWithChoice(const wxString& text, long style, const wxString& extraLabel, wxWindow* parent)
+// Runs the box and answers as wxMessageBox does.
+int RunBox(wxMessageDialog& box)
 {
-    wxMessageDialog box(PromptParent(parent), text, MessageBoxTitle(), WithIcon(style) | wxHELP | wxCENTRE);
-    box.SetHelpLabel(extraLabel);
-    switch (box.ShowModal()) {
+    const int answer = box.ShowModal();
+    // The desktop's box closes through requests to the display that otherwise
+    // wait for the windows' loop: during an operation, which goes on working
+    // after its question, the box would stay on the screen after the key that
+    // answered it, as if it had taken none.
+    SendWindowRequestsNow();
+    switch (answer) {
     case wxID_YES:
         return wxYES;
     case wxID_NO:
@@ -42,4 +45,24 @@ int ShowMessageBoxWithChoice(const wxString& text, long style, const wxString& e
     default:
         return wxCANCEL;
     }
+}
+
+}  // namespace
+
+int ShowMessageBox(const wxString& text, long style, wxWindow* parent)
+{
+    return ShowCaptionedMessageBox(text, MessageBoxTitle(), style, parent);
+}
+
+int ShowCaptionedMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
+{
+    wxMessageDialog box(PromptParent(parent), text, caption, WithIcon(style));
+    return RunBox(box);
+}
+
+int ShowMessageBoxWithChoice(const wxString& text, long style, const wxString& extraLabel, wxWindow* parent)
+{
+    wxMessageDialog box(PromptParent(parent), text, MessageBoxTitle(), WithIcon(style) | wxHELP | wxCENTRE);
+    box.SetHelpLabel(extraLabel);
+    return RunBox(box);
 }

@@ -16,6 +16,10 @@ class wxWindow;
 // wxOK or wxCANCEL, as wxMessageBox does.
 int ShowMessageBox(const wxString& text, long style, wxWindow* parent = nullptr);
 
+// As ShowMessageBox, under caption instead of the program's name: for a
+// question whose asker names its caption.
+int ShowCaptionedMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent = nullptr);
+
 // As ShowMessageBox, with one more button labelled extraLabel (a choice
 // beside the answers, such as opening the settings the text speaks of),
 // which answers wxHELP.

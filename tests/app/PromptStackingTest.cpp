@@ -6,6 +6,8 @@
 #include "room/NLoginDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
+#include "util/MessageBox.h"
+#include "util/OperationProgress.h"
 #include "util/ReportBox.h"
 
 #include "support/WxGuiTest.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <thread>
 #include <wx/evtloop.h>
@@ -117,20 +120,51 @@ protected:
     wxFrame* frame_ = nullptr;
 };
 
-// Each window as the program opens it during an operation, with the keys
-// that answer it and what the answer must be.
+// Each progress display an operation shows, and each window as the program
+// opens it meanwhile, with the keys that answer it and what the answer must
+// be.
 TEST_F(PromptStacking, AWindowOpenedDuringAnOperationIsAboveItsProgressAndTakesKeys)
 {
     ToolkitSitePrompts prompts;
     ScopedSitePrompts installed(prompts);
     std::unique_ptr<ReportLog> boxes(new ReportLog);
     wxLog* previous = wxLog::SetActiveTarget(boxes.get());
+    // A second frame of the program, as the sharing frame that restarts its
+    // remote control.
+    auto* sharing = new wxFrame(nullptr, wxID_ANY, "Sharing (test)", wxPoint(150, 150), wxSize(500, 300));
+    sharing->Show();
+    ASSERT_TRUE(testsupport::PumpUntil([sharing] { return sharing->IsShownOnScreen(); }));
+    const long noCancel = wxPD_APP_MODAL | wxPD_AUTO_HIDE;
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>()> open;  // shown, at its fourth step
+    } displays[] = {
+        {"a site operation (import, export, deploy)",
+         [&prompts] {
+             std::shared_ptr<SiteProgress> display = prompts.OpenProgress(kProgressTitle, "Importing...", 10);
+             EXPECT_TRUE(display->Update(3));
+             return display;
+         }},
+        {"meeting start and end, reports, the messenger link",
+         [noCancel] {
+             auto dialog = std::make_shared<OperationProgressDialog>(kProgressTitle, "Starting...", 6, noCancel);
+             dialog->Update(3);
+             return dialog;
+         }},
+        {"the remote control's restart, over the sharing frame",
+         [noCancel, sharing] {
+             auto dialog =
+                 std::make_shared<OperationProgressDialog>(kProgressTitle, "Connecting...", 6, noCancel, sharing);
+             dialog->Update(3);
+             return dialog;
+         }},
+    };
     const struct {
         const char* name;
         std::string title;
         std::vector<std::string> keys;
         std::function<bool()> open;  // true once answered as the keys say
-    } cases[] = {
+    } windows[] = {
         {"error box", "Dravo Test Error", {"Return"},
          [] {
              ReportErrorText("Couldn't import 'copy.html'");
@@ -141,7 +175,15 @@ TEST_F(PromptStacking, AWindowOpenedDuringAnOperationIsAboveItsProgressAndTakesK
              wxLogMessage("The imported recording has a password of its own.");
              return true;
          }},
-        {"question", "Confirmation", {"Return"},
+        {"message box", "Dravo Test", {"Return"},
+         [] { return ShowMessageBox("The meeting is already started.", wxOK | wxICON_INFORMATION) == wxOK; }},
+        {"message box question", "Dravo Test", {"alt+y"},
+         [] { return ShowMessageBox("Do you want to end the meeting?", wxYES_NO | wxNO_DEFAULT) == wxYES; }},
+        {"message box with a choice", "Dravo Test", {"Escape"},
+         [] {
+             return ShowMessageBoxWithChoice("Audio input is off.", wxOK | wxCANCEL, "Audio Devices...") == wxCANCEL;
+         }},
+        {"transfer question", "Confirmation", {"Return"},
          [] { return AskResumeTransfer("Timeout was reached", "Confirmation"); }},
         {"web login", "Login", {"Tab", "s", "e", "c", "r", "e", "t", "Return"},
          [this] {
@@ -150,29 +192,32 @@ TEST_F(PromptStacking, AWindowOpenedDuringAnOperationIsAboveItsProgressAndTakesK
                     password == "secret";
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // In the program an operation starts from an event: the GUI's loop runs.
-        wxGUIEventLoop loop;
-        wxEventLoopActivator running(&loop);
-        std::unique_ptr<SiteProgress> display = prompts.OpenProgress(kProgressTitle, "Importing...", 10);
-        wxWindow* dialog = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (dynamic_cast<wxProgressDialog*>(window)) dialog = window;
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(testsupport::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }));
-        EXPECT_TRUE(display->Update(3));
-        testsupport::LetDialogsRun run;
-        DialogWatch watch(c.title, c.keys);
-        const bool answered = c.open();
-        watch.Join();
-        EXPECT_TRUE(watch.seen) << "the window never showed";
-        EXPECT_TRUE(watch.above) << "the progress display stands above the window";
-        EXPECT_FALSE(watch.closedByWatch) << "the window took no keys";
-        EXPECT_TRUE(answered);
-        display.reset();
+    for (const auto& d : displays) {
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::string(d.name) + ": " + w.name);
+            // In the program an operation starts from an event: the GUI's loop runs.
+            wxGUIEventLoop loop;
+            wxEventLoopActivator running(&loop);
+            std::shared_ptr<void> display = d.open();
+            wxWindow* dialog = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (dynamic_cast<wxProgressDialog*>(window)) dialog = window;
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(testsupport::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }));
+            testsupport::LetDialogsRun run;
+            DialogWatch watch(w.title, w.keys);
+            const bool answered = w.open();
+            watch.Join();
+            EXPECT_TRUE(watch.seen) << "the window never showed";
+            EXPECT_TRUE(watch.above) << "the progress display stands above the window";
+            EXPECT_FALSE(watch.closedByWatch) << "the window took no keys";
+            EXPECT_TRUE(answered);
+            display.reset();
+        }
     }
+    sharing->Destroy();
     wxLog::SetActiveTarget(previous);
 }
 
 }  // namespace
+

@@ -9,7 +9,6 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
@@ -19,12 +18,12 @@ namespace {
 const auto* const kGui = testsupport::AddWxGuiEnvironment();
 
 // Answers the message box with id and keeps what it showed.
-class MessageAnswer : public wxExpectModalBase<wxGenericMessageDialog, MessageAnswer> {
+class MessageAnswer : public wxExpectModalBase<wxMessageDialog, MessageAnswer> {
 public:
     MessageAnswer(int id, wxString& message, wxString& caption) : answer_(id), message_(message), caption_(caption) {}
 
 protected:
-    int OnInvoked(wxGenericMessageDialog* dialog) const override
+    int OnInvoked(wxMessageDialog* dialog) const override
     {
         message_ = dialog->GetMessage();
         caption_ = dialog->GetCaption();
@@ -60,12 +59,12 @@ wxString ShownMessage(wxWindow* dialog)
 }
 
 // Keeps the parent of the message box it answers.
-class ParentOfQuestion : public wxExpectModalBase<wxGenericMessageDialog, ParentOfQuestion> {
+class ParentOfQuestion : public wxExpectModalBase<wxMessageDialog, ParentOfQuestion> {
 public:
     explicit ParentOfQuestion(wxWindow*& parent) : parent_(parent) {}
 
 protected:
-    int OnInvoked(wxGenericMessageDialog* dialog) const override
+    int OnInvoked(wxMessageDialog* dialog) const override
     {
         parent_ = dialog->GetParent();
         return wxID_NO;

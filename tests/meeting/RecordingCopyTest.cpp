@@ -15,6 +15,7 @@
 #include "PublishingTestSupport.h"
 #include "support/ErrorCapture.h"
 #include "support/ScriptedSitePrompts.h"
+#include "support/SlowLink.h"
 #include "support/TestMeetingRoom.h"
 #include "support/TestMeetingSite.h"
 #include "support/TestSite.h"
@@ -27,12 +28,14 @@
 #include <wx/filename.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/testing.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -137,14 +140,14 @@ private:
     wxLog* old_;
 };
 
-// Answers a question of the program (the toolkit's own message box) with the
+// Answers a question of the program (a message box) with the
 // button and keeps its text.
-class AnswerMessage : public wxExpectModalBase<wxGenericMessageDialog, AnswerMessage> {
+class AnswerMessage : public wxExpectModalBase<wxMessageDialog, AnswerMessage> {
 public:
     AnswerMessage(int button, std::vector<std::string>& shown) : answer_(button), shown_(shown) {}
 
 protected:
-    int OnInvoked(wxGenericMessageDialog* dialog) const override
+    int OnInvoked(wxMessageDialog* dialog) const override
     {
         shown_.push_back(Narrow(dialog->GetMessage()));
         return answer_;
@@ -884,6 +887,75 @@ TEST_F(ExportedRecordingTest, CancelledImportOnASlowLinkLeavesNothing)
     };
     for (int i = 0; i < 600 && uploadsLogged() < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom)));
+}
+
+// Cancel answers within a second on a slow link, whatever is on its way: an
+// export while a large movie comes down, an import while it goes up, the
+// recording's audio alone; and on a link that stalls with them under way. The
+// operation returns, and nothing of it is left that a later run would take
+// for whole.
+TEST_F(ExportedRecordingTest, CancelAnswersWithinASecondOnASlowLink)
+{
+    constexpr long long kLarge = 3 * 1024 * 1024;
+    constexpr int kBytesPerSecond = 128 * 1024;
+    PutFile(std::string(kMeeting) + "/" + events + "/nframes/f2.swf", std::string(size_t(kLarge), 'm'));
+    PutFile(std::string(kMeeting) + "/" + events + "/naudio.mp3", std::string(size_t(kLarge), 'a'));
+    ASSERT_TRUE(Export(page));
+    SlowLink link;
+    ASSERT_TRUE(link.Start(site.HttpPort(), kBytesPerSecond, local.File("carried"))) << link.Output();
+    room.site.SetSiteUrl(Wide(link.Through(site.Url(kRoom), site.HttpPort())));
+    otherRoom.site.SetSiteUrl(Wide(link.Through(site.Url(kOtherRoom), site.HttpPort())));
+    const std::string secondPage = local.File("again.html");
+    const std::string secondCopy = local.File("again_files");
+    const std::string audio = local.File("again.mp3");
+    const struct {
+        const char* name;
+        const char* display;
+        std::function<bool()> run;  // true when the operation ran to its end
+        // Whether it still asks the site after Cancel (an import removes the
+        // meeting it began), which a stalled link cannot carry.
+        bool asksAfterCancel;
+    } cases[] = {
+        {"export", "Exporting", [&] { return meeting->ExportRecording(Wide(secondPage)); }, false},
+        {"import", "Importing",
+         [&] {
+             NMeetingInfoDlg imported(nullptr);
+             imported.room = &otherRoom;
+             return imported.Import(Wide(page));
+         },
+         true},
+        {"audio export", "Downloading", [&] { return meeting->ExportRecording(Wide(audio)); }, false},
+    };
+    for (const bool stalled : {false, true}) {
+        for (const auto& c : cases) {
+            if (stalled && c.asksAfterCancel) continue;
+            SCOPED_TRACE(std::string(c.name) + (stalled ? ", the link stalled" : ""));
+            fs::remove(local.File("carried.stall"));
+            // Well into the large file, wherever it lies among the transfers.
+            const long long threshold = link.Carried() + kLarge / 8;
+            CancelWhen prompts(c.display, [&](int) {
+                if (link.Carried() < threshold) return false;
+                if (stalled) link.Stall();
+                return true;
+            });
+            MessageCapture infos;
+            ErrorCapture errors;
+            EXPECT_FALSE(c.run());
+            const auto returned = std::chrono::steady_clock::now();
+            const auto clicked = prompts.Clicked();
+            ASSERT_TRUE(clicked.has_value()) << "the operation ended before the large file was on its way";
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(returned - *clicked);
+            EXPECT_LT(took.count(), 1000) << took.count() << " ms from the Cancel to the operation's end";
+            RecordProperty(std::string(c.name) + (stalled ? " stalled" : "") + " cancel ms", int(took.count()));
+            EXPECT_TRUE(errors.errors.empty());
+        }
+    }
+    // The audio's file stays as the export made it before the download: empty.
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(audio, error), 0u) << "a cancelled audio export leaves part of the audio";
+    EXPECT_FALSE(fs::exists(secondPage));
+    EXPECT_FALSE(fs::exists(secondCopy)) << "a cancelled export leaves its copy";
+    EXPECT_FALSE(fs::exists(MeetingPath("", kOtherRoom))) << "a cancelled import leaves its meeting";
 }
 
 TEST_F(ExportedRecordingTest, FailedImportUploadLeavesNoMeeting)

@@ -639,6 +639,39 @@ TEST_F(RoomDeployment, MissingViewerAndCancelLeaveNoStub)
     EXPECT_EQ(ReadBytes(site.Path(site.StubName())), StubText("php"));
 }
 
+// Cancel answers within a second on a slow FTP link while a script is on its
+// way. The deployment leaves no stub, so the next one takes nothing it sent
+// for whole and deploys again.
+TEST_F(RoomDeployment, CancelAnswersWithinASecondOnASlowFtpLink)
+{
+    TestSiteOptions options;
+    options.deploy = false;
+    options.ftpDataRate = 4096;
+    StartSite(options);
+    UseFtp();
+    const fs::path versionFolder = site.Path(Version());
+    // The third file is made as its upload begins and grows at the link's pace.
+    const auto thirdOnItsWay = [&versionFolder](int) {
+        size_t count = 0;
+        std::error_code error;
+        for (auto it = fs::directory_iterator(versionFolder, error); !error && it != fs::directory_iterator();
+             it.increment(error))
+            ++count;
+        return count >= 3;
+    };
+    CancelWhen prompts("Creating/Updating", thirdOnItsWay);
+    ErrorCapture errors;
+    EXPECT_FALSE(room->DeployScripts(false));
+    const auto returned = std::chrono::steady_clock::now();
+    const auto clicked = prompts.Clicked();
+    ASSERT_TRUE(clicked.has_value()) << "the deployment ended before the file was on its way";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(returned - *clicked);
+    EXPECT_LT(took.count(), 1000) << took.count() << " ms from the Cancel to the deployment's end";
+    RecordProperty("cancel_ms", int(took.count()));
+    EXPECT_TRUE(errors.errors.empty()) << "Cancel shows nothing";
+    EXPECT_FALSE(fs::exists(site.Path(site.StubName())));
+}
+
 TEST_F(RoomDeployment, SiteVersionAgainstTheProgramsOwn)
 {
     StartSite(TestSiteOptions());

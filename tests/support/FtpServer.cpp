@@ -13,15 +13,16 @@ std::string Python()
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
-// The same server as "python3 -m pyftpdlib -w", with the login folder and the
-// refusal of passive mode that the module's command line cannot ask for.
+// The same server as "python3 -m pyftpdlib -w", with the login folder, the
+// refusal of passive mode and the data rate that the module's command line
+// cannot ask for.
 const char kShapedServer[] = R"(
 import logging, sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
-host, port, home, user, password, login_folder, refuse = sys.argv[1:8]
+host, port, home, user, password, login_folder, refuse, rate = sys.argv[1:9]
 class Handler(FTPHandler):
     def on_login(self, username):
         if login_folder:
@@ -34,6 +35,11 @@ class Handler(FTPHandler):
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, home, perm='elradfmwMT')
 Handler.authorizer = authorizer
+if int(rate) > 0:
+    class Throttled(ThrottledDTPHandler):
+        read_limit = int(rate)
+        write_limit = int(rate)
+    Handler.dtp_handler = Throttled
 config_logging(level=logging.INFO)
 FTPServer((host, int(port)), Handler).serve_forever()
 )";
@@ -60,10 +66,11 @@ bool FtpServer::Available()
 
 bool FtpServer::Start()
 {
-    if (!loginFolder_.empty() || refusePassive_) {
+    if (!loginFolder_.empty() || refusePassive_ || dataRate_ > 0) {
         return server_.Start([this](int port) {
             return std::vector<std::string>{Python(), "-c", kShapedServer, "127.0.0.1", std::to_string(port),
-                                            home_, user_, password_, loginFolder_, refusePassive_ ? "1" : "0"};
+                                            home_, user_, password_, loginFolder_, refusePassive_ ? "1" : "0",
+                                            std::to_string(dataRate_)};
         });
     }
     return server_.Start([this](int port) {

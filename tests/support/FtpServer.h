@@ -27,6 +27,9 @@ public:
     void SetLoginFolder(const std::string& folder) { loginFolder_ = folder; }
     // Before Start: PASV and EPSV are answered 502, so only active mode works.
     void RefusePassive(bool on) { refusePassive_ = on; }
+    // Before Start: each data connection carries at most bytesPerSecond each
+    // way, as over a slow link (0: no limit).
+    void LimitDataRate(int bytesPerSecond) { dataRate_ = bytesPerSecond; }
     // Starts the server and waits until it accepts connections.
     bool Start();
     void Stop();
@@ -47,6 +50,7 @@ private:
     std::string password_;
     std::string loginFolder_;
     bool refusePassive_ = false;
+    int dataRate_ = 0;
     ServerProcess server_;
 };
 

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -75,6 +80,66 @@ public:
 private:
     std::deque<bool> answers_;
     ScopedSitePrompts installed_{*this};
+};
+
+// The user's Cancel in the display of the operation whose message starts
+// with prefix: it comes from a thread of its own once ready (given the
+// display's updates so far) answers true, and is seen at the display's next
+// update, as a real dialog sees a click at its next look. Every other
+// display runs as ScriptedSitePrompts' do.
+class CancelWhen : public ScriptedSitePrompts {
+public:
+    CancelWhen(std::string prefix, std::function<bool(int updates)> ready)
+        : prefix_(std::move(prefix)), ready_(std::move(ready))
+    {
+    }
+    ~CancelWhen() override
+    {
+        stop_ = true;
+        if (clicker_.joinable()) clicker_.join();
+    }
+    std::unique_ptr<SiteProgress> OpenProgress(const wxString& title, const wxString& message, int range) override
+    {
+        if (!message.StartsWith(wxString::FromUTF8(prefix_)))
+            return ScriptedSitePrompts::OpenProgress(title, message, range);
+        if (!clicker_.joinable()) clicker_ = std::thread([this] { Click(); });
+        return std::make_unique<Display>(*this);
+    }
+    // When Cancel was clicked; none while it was not.
+    std::optional<std::chrono::steady_clock::time_point> Clicked() const
+    {
+        if (!clicked_) return std::nullopt;
+        return clickedAt_;
+    }
+
+private:
+    class Display : public SiteProgress {
+    public:
+        explicit Display(CancelWhen& owner) : owner_(owner) {}
+        int GetRange() const override { return 100; }
+        bool Update(int, const wxString&) override
+        {
+            ++owner_.updates_;
+            return !owner_.clicked_;
+        }
+
+    private:
+        CancelWhen& owner_;
+    };
+    void Click()
+    {
+        while (!stop_ && !ready_(updates_)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        clickedAt_ = std::chrono::steady_clock::now();
+        clicked_ = !stop_;
+    }
+
+    std::string prefix_;
+    std::function<bool(int)> ready_;
+    std::atomic<int> updates_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> clicked_{false};
+    std::chrono::steady_clock::time_point clickedAt_;
+    std::thread clicker_;
 };
 
 }  // namespace testsupport

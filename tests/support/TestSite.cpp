@@ -170,6 +170,7 @@ bool TestSite::StartFtp()
         ftp_ = std::make_unique<FtpServer>(root_->Path(), options_.ftpUser, options_.ftpPassword);
         ftp_->SetLoginFolder(options_.ftpLoginFolder);
         ftp_->RefusePassive(options_.ftpRefusesPassive);
+        ftp_->LimitDataRate(options_.ftpDataRate);
         if (!ftp_->Start()) {
             error_ = "pyftpdlib did not start: " + ftp_->Output();
             ftp_.reset();

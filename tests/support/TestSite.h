@@ -36,6 +36,7 @@ struct TestSiteOptions {
     std::string phpExt = "php";       // extension the deployed scripts get
     bool deploy = true;               // false: the document root starts empty (no scripts, no stub)
     bool ftpRefusesPassive = false;   // the FTP server answers PASV and EPSV with 502
+    int ftpDataRate = 0;              // bytes a second each FTP data connection carries at most (0: no limit)
     // Non-empty: the FTP account's root lies above the document root, which is
     // its sub-folder of this name; the login lands there, so PWD answers "/<name>".
     std::string ftpLoginFolder;

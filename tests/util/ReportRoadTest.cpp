@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files that are the road itself.
-const char* const kRoadFiles[] = {"src/util/Log.cpp", "src/util/ReportBox.cpp", "src/util/MessageBox.cpp"};
+const std::vector<std::string> kRoadFiles = {"src/util/Log.cpp", "src/util/ReportBox.cpp", "src/util/MessageBox.cpp"};
 
 // A failure told past the report function: the toolkit's error and fatal
 // logs, a "Couldn't ..." sent as a warning or an information, and a message
@@ -33,7 +33,9 @@ struct Finding {
     std::string text;
 };
 
-std::vector<Finding> SecondRoads(const std::string& root)
+// Where the program's sources outside the files of the road match pattern.
+std::vector<Finding> SecondRoads(const std::string& root, const std::regex& pattern,
+                                 const std::vector<std::string>& roadFiles)
 {
     std::vector<Finding> found;
     for (const auto& entry : fs::recursive_directory_iterator(root + "/src")) {
@@ -41,11 +43,11 @@ std::vector<Finding> SecondRoads(const std::string& root)
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         const std::string relative = fs::relative(entry.path(), root).string();
         bool road = false;
-        for (const char* file : kRoadFiles) road = road || relative == file;
+        for (const std::string& file : roadFiles) road = road || relative == file;
         if (road) continue;
         const std::string text = testsupport::ReadBytes(entry.path().string());
         const auto end = std::sregex_iterator();
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kSecondRoad); it != end; ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != end; ++it) {
             const size_t at = size_t(it->position());
             const int line = 1 + int(std::count(text.begin(), text.begin() + long(at), '\n'));
             found.push_back({relative, line, it->str().substr(0, 80)});
@@ -78,6 +80,27 @@ TEST(ReportRoad, TheScanFindsEachFormOfASecondRoad)
 
 TEST(ReportRoad, TheProgramReportsFailuresOnlyThroughTheReportFunction)
 {
-    const std::vector<Finding> found = SecondRoads(testsupport::SourceDir());
+    const std::vector<Finding> found = SecondRoads(testsupport::SourceDir(), kSecondRoad, kRoadFiles);
+    for (const Finding& f : found) ADD_FAILURE() << f.file << ":" << f.line << ": " << f.text;
+}
+
+// An operation's progress shows in the operation display
+// (util/OperationProgress.h), which the windows that open meanwhile sit on
+// and which holds the window's thread; a progress dialog made past it would
+// stand over them or let queued calls run inside the operation.
+TEST(ReportRoad, EveryOperationShowsItsProgressThroughTheOperationDisplay)
+{
+    const std::regex madeDirectly(R"(\bwx(Generic)?ProgressDialog\s*(\w+\s*[;({]|>\s*\(|[({]))"
+                                  R"(|\bnew\s+wx(Generic)?ProgressDialog\b)");
+    for (const char* made : {"wxProgressDialog progress(_(\"Progress\"), text, 6, this, style);",
+                             "auto p = std::make_unique<wxProgressDialog>(title, text, 1, this, style);",
+                             "dialog = new wxProgressDialog(title, text);", "wxProgressDialog dialog_;",
+                             "wxGenericProgressDialog dialog_{"})
+        EXPECT_TRUE(std::regex_search(made, madeDirectly)) << made;
+    for (const char* use : {"bool Wait(wxProgressDialog* dialog, int* step);", "class wxProgressDialog;",
+                            "OperationProgressDialog dialog(title, text, 6, style);"})
+        EXPECT_FALSE(std::regex_search(use, madeDirectly)) << use;
+    const std::vector<Finding> found =
+        SecondRoads(testsupport::SourceDir(), madeDirectly, {"src/util/OperationProgress.h", "src/util/OperationProgress.cpp"});
     for (const Finding& f : found) ADD_FAILURE() << f.file << ":" << f.line << ": " << f.text;
 }
