@@ -20,6 +20,7 @@
 #include "net/SiteConnection.h"
 #include "net/UploadSpool.h"
 #include "net/WebLinks.h"
+#include "platform/ListLabelEditEnd.h"
 #include "room/BackgroundFile.h"
 #include "sharing/SharedFrm.h"
 #include "util/Log.h"

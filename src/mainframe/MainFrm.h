@@ -33,6 +33,7 @@ class wxTextCtrl;
 
 class MainToolBar;
 class NMainStatusBar;
+class ListLabelEditEnd;
 class ReportGather;
 class NTextCtrl;
 class PresentationChoice;
@@ -628,6 +629,9 @@ private:
     WaveEchoRecorder* echoRecorder = nullptr;
     WaveRecorder* secondInputRecorder = nullptr;
     std::unique_ptr<wxMenu> meetingPopupMenu;
+    // Ends the meetings list's title editor before commands, and never
+    // inside a focus change.
+    std::unique_ptr<ListLabelEditEnd> meetingTitleEditEnd;
     std::unique_ptr<wxMenu> attendeePopupMenu;
     wxMenu* languageMenu = nullptr;
     std::unique_ptr<WebLinks> webLinks;

@@ -23,6 +23,7 @@
 #include "mainframe/PresentationChoice.h"
 #include "mainframe/TextCtrl.h"
 #include "mainframe/ThumbnailGrid.h"
+#include "platform/ListLabelEditEnd.h"
 #include "platform/NotebookTabs.h"
 #include "platform/ToolTipHider.h"
 #include "util/ListColumns.h"
@@ -239,6 +240,7 @@ wxPanel* NMainFrm::CreateMeetingsPage()
 
     meetingsList = new wxListCtrl(meetingsPage, ID_MEETINGS_LIST, wxDefaultPosition, wxDefaultSize,
                                   wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
+    meetingTitleEditEnd = std::make_unique<ListLabelEditEnd>(meetingsList);
     meetingsList->SetToolTip(_("Right-click for options"));
     LimitToolTipTime(meetingsList, kListTipMilliseconds);
     AddEmptyListHint(meetingsPage, meetingsList,

@@ -164,9 +164,13 @@ void NMainFrm::OnMeetingLabelEditBegin(wxListEvent& event)
 
 void NMainFrm::OnMeetingLabelEditEnd(wxListEvent& event)
 {
+    // While another command runs the title is not saved, so the row keeps
+    // the old one rather than show a title the meeting does not have.
     ReentryGuard guard(MainFrameBusy);
-    if (!guard.Acquired())
+    if (!guard.Acquired()) {
+        event.Veto();
         return;
+    }
     // Escape ends the edit without a new title.
     if (event.IsEditCancelled())
         return;

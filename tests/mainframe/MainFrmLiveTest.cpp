@@ -6,7 +6,6 @@
 
 #include "mainframe/PresentationChoice.h"
 #include "meeting/PresentationItem.h"
-#include "support/GtkComplaints.h"
 
 // Reaches the slides of the Presentations page as the page's own handlers do.
 class MainFrmLiveState {
@@ -219,28 +218,6 @@ TEST_F(MainFrmLiveTest, AMeetingRunsFromStartToEndAndLeavesItsRecording)
             testsupport::PumpEvents();
         }
     }
-}
-
-// The title editor open, with the keyboard, over the selected meeting while
-// the host starts it: the editor ends with its row and no widget is used
-// after it is gone. Any warning or critical of GLib or GTK fails the test.
-TEST_F(MainFrmLiveTest, CommandsWithTheTitleEditorOpenUseNoDestroyedWidget)
-{
-    testsupport::WatchGtkComplaints();
-    EnterRoom();
-    AddMeeting("Edited Title");
-    auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(10098));
-    testsupport::GtkComplaints().clear();
-    wxTextCtrl* editor = list->EditLabel(0);
-    ASSERT_NE(editor, nullptr);
-    frame->Raise();
-    editor->SetFocus();
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return wxWindow::FindFocus() == editor; }));
-    StartSelected();
-    EXPECT_TRUE(frame->IsMeetingRunning());
-    testsupport::PumpEvents();
-    EXPECT_EQ(list->GetEditControl(), nullptr);
-    EXPECT_EQ(testsupport::GtkComplaints(), std::vector<std::string>{});
 }
 
 // A launcher that hands the host page to a browser and ends at once (the

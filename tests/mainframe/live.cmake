@@ -10,3 +10,7 @@ add_dependencies(mainframe_live_tests Fennigrab)
 mainframe_site_test(mainframe_apache_tests 900
   ${CMAKE_CURRENT_LIST_DIR}/MainFrmApacheTest.cpp)
 add_dependencies(mainframe_apache_tests Fennigrab)
+# The meetings list's title editor open while each command of the main window
+# acts, driven by real clicks and keys (GUI, under Xvfb with a window manager).
+mainframe_site_test(mainframe_title_editor_tests 900
+  ${CMAKE_CURRENT_LIST_DIR}/MainFrmTitleEditorTest.cpp)
