@@ -53,6 +53,12 @@ namespace {
 
 constexpr int kRounds = 16;
 constexpr int kColdRuns = 12;
+// libxml2 is a reference column beside the goals (ours / pugixml): at 20 MB,
+// where one of its fresh processes takes seconds, it runs in this many of the
+// cold and file runs only (whole turns of the others), so that the benchmark
+// ends within minutes on a loaded machine.
+constexpr int kLargeLibxmlRuns = 4;
+constexpr size_t kLargeBytes = 4u << 20;
 constexpr int kWarmRuns = 3;
 // The same work as ours: CDATA kept, no entity or line-end decoding, text
 // trimmed, and attribute values trimmed with their runs of white space
@@ -529,8 +535,9 @@ int main(int argc, char** argv)
                 "(ratios: of the medians);\n"
                 "file: cold, the file's reading included (ours read into the parse's buffer);\n"
                 "copy: file, ours read into a vector and copied into the parse's buffer (as files were loaded before);\n"
-                "read: warm, then every name and value read as wide text\n",
-                kColdRuns, kRounds, kWarmRuns);
+                "read: warm, then every name and value read as wide text;\n"
+                "libxml2 at 20 MB: cold and file in %d of the runs\n",
+                kColdRuns, kRounds, kWarmRuns, kLargeLibxmlRuns);
     std::printf("%-6s %-5s %10s %10s %10s %8s %8s %11s %11s %11s\n", "size", "", "ours ms", "pugi ms", "libxml ms",
                 "/pugi", "/libxml", "ours peak", "pugi peak", "libxml peak");
     bool met = true;
@@ -552,9 +559,14 @@ int main(int argc, char** argv)
         std::vector<double> fileTimes[kOursCopy + 1], filePeaks[kOursCopy + 1];
         // A long run shows how far it got.
         std::fprintf(stderr, "  %s: cold, file and warm runs\n", size.name);
+        const auto skipped = [&](Parser parser, int run) {
+            return parser == kLibxml && size.bytes > kLargeBytes && run >= kLargeLibxmlRuns;
+        };
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k < kParsers; ++k) {
                 const Parser parser = Parser((k + run) % kParsers);
+                if (skipped(parser, run))
+                    continue;
                 const std::vector<double> figure =
                     Child(selfPath, std::string("--cold ") + kParserNames[parser], path, 3);
                 sameShape(figure[2], kParserNames[parser]);
@@ -564,6 +576,8 @@ int main(int argc, char** argv)
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k <= kOursCopy; ++k) {
                 const Parser parser = Parser((k + run) % (kOursCopy + 1));
+                if (skipped(parser, run))
+                    continue;
                 const std::vector<double> figure =
                     Child(selfPath, std::string("--file ") + kParserNames[parser], path, 3);
                 sameShape(figure[2], kParserNames[parser]);
