@@ -728,15 +728,29 @@ inline pid_t& CountedServer()
     return pid;
 }
 
-// The processor time this process and the counted server have run so far,
-// in seconds: what a side's work costs the machine, without the time it
-// waited for a processor, which follows the machine's load.
+// Whether the rows count the processor time of the programs this process
+// ran and waited for (a converter and the office suite it runs in turn) as
+// well: for rows whose sides run helper programs.
+inline bool& CountedChildren()
+{
+    static bool counted = false;
+    return counted;
+}
+
+// The processor time this process, the counted server and (where counted)
+// the programs it ran have taken so far, in seconds: what a side's work costs
+// the machine, without the time it waited for a processor, which follows the
+// machine's load.
 inline double WorkSeconds()
 {
-    rusage own{};
-    getrusage(RUSAGE_SELF, &own);
-    double seconds = double(own.ru_utime.tv_sec + own.ru_stime.tv_sec) +
-                     double(own.ru_utime.tv_usec + own.ru_stime.tv_usec) / 1e6;
+    const auto secondsOf = [](int who) {
+        rusage usage{};
+        getrusage(who, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    double seconds = secondsOf(RUSAGE_SELF);
+    if (CountedChildren()) seconds += secondsOf(RUSAGE_CHILDREN);
     if (CountedServer() > 0) {
         // The first figure of schedstat is the nanoseconds run.
         std::ifstream in("/proc/" + std::to_string(CountedServer()) + "/schedstat");
@@ -832,8 +846,9 @@ inline void PrintRow(const char* title, const std::vector<Side>& sides, const Ro
     }
     // The processor time of this process and the server: the work itself,
     // which usually moves less with the machine's load than the wall clock.
-    if (CountedServer() > 0 && !figures.work.empty()) {
-        std::printf("  processor time of this process and php -S (the work, without the waits for a processor):\n");
+    if ((CountedServer() > 0 || CountedChildren()) && !figures.work.empty()) {
+        std::printf("  processor time of this process%s%s (the work, without the waits for a processor):\n",
+                    CountedServer() > 0 ? ", php -S" : "", CountedChildren() ? ", the programs it ran" : "");
         for (size_t i = 0; i < sides.size(); ++i) {
             const auto [lower, upper] = Quartiles(figures.work[i]);
             std::printf("  %-40s %8.3f s  (quartiles %.3f - %.3f)\n", sides[i].name.c_str(),

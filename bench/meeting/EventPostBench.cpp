@@ -5,14 +5,14 @@
 // with the argument "apache", under Apache with Debian's mod_php, as hosts
 // run it), as a live meeting posts them: the attendee state, the attendees'
 // caps and rates are in play. Prints:
-// - growth: the mean post of a window of 250 posts at a meeting's start (into
-//   a new event list) beside 250 posts into a meeting grown to 32,000 events
+// - growth: the mean post of a window of 1,000 posts at a meeting's start (into
+//   a new event list) beside 1,000 posts into a meeting grown to 32,000 events
 //   and 4,000 attendees (past the size from which its events are counted),
 //   the two windows taking turns in interleaved rounds (CurlAnchors.h), and
 //   the ratio of their medians (goal: at most 1.5). The meeting is grown
 //   first by posts on several connections at once (not timed, its progress
 //   shown), so that the benchmark ends in minutes on a loaded machine;
-// - ours beside libcurl in this process posting the same 250 events of the
+// - ours beside libcurl in this process posting the same 1,000 events of the
 //   host to the same script on one connection, in interleaved rounds, and
 //   their ratio (goal: at most 1.0).
 // Every post of either side must be answered "OK", and after each round the
@@ -51,11 +51,19 @@ constexpr int kGrownPosts = 32000;
 // A list above this size has its events counted (npostevent's bound of
 // 100,000 events of at least 48 bytes): the grown list must lie beyond it.
 constexpr size_t kCountedListBytes = 100000 * 48;
-constexpr int kWindow = 250;
+constexpr int kWindow = 1000;
 constexpr int kRounds = 8;
+// The growth's counted rounds: the grown meeting takes a window's new
+// attendees (one post in eight joins) in each, and the warm-up's, and must
+// stay within the event script's 5,000 attendees.
+constexpr int kGrowthRounds = 6;
+static_assert((kGrownPosts + (kGrowthRounds + 1) * kWindow) / 8 <= 5000, "the grown meeting outgrows its attendees");
 // Posts of the growth sent at once, each on a connection of its own.
 constexpr int kGrowthConnections = 8;
 constexpr int kGrowthBatch = 64;
+// The meeting's folder, in a room as the program places meetings: its posts
+// keep the room's meeting log as well.
+const char kMeeting[] = "room/nmeetings/mt1";
 
 // The i-th event of the meeting: mostly chat, a slide every tenth post, the
 // whiteboard opened and closed now and then, and view changes.
@@ -188,6 +196,9 @@ bool Holds(const std::string& path, size_t count)
 bool Grow(const std::string& script, const std::string& folder, Attendees& attendees, int from, int to)
 {
     std::vector<testsupport::LoopbackClient> clients(kGrowthConnections);
+    // One idle connection each: Apache's workers would otherwise wait on the
+    // idle connections of the addresses the clients played before.
+    for (auto& client : clients) client.KeepConnections(1);
     const auto start = Clock::now();
     for (int batch = from; batch < to; batch += kGrowthBatch) {
         attendees.Settle();
@@ -231,16 +242,16 @@ int main(int argc, char** argv)
     testsupport::TestSiteOptions options = testsupport::ScriptsOnly(server);
     // The growth's posts at once (Apache serves in parallel anyway).
     options.workers = kGrowthConnections;
-    if (!site.Start(options) || !site.WriteStub("mt1") ||
-        !testsupport::WriteBytes(site.Path("mt1/nmhost.php"), testsupport::MeetingHostScript("42"))) {
+    if (!site.Start(options) || !site.WriteStub(kMeeting) ||
+        !testsupport::WriteBytes(site.Path(std::string(kMeeting) + "/nmhost.php"), testsupport::MeetingHostScript("42"))) {
         std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
         return 1;
     }
     UrlTransfer http;
-    const std::string script = site.Url("mt1/" + site.StubName() + "?s=npostevent");
+    const std::string script = site.Url(std::string(kMeeting) + "/" + site.StubName() + "?s=npostevent");
     const wxString scriptText = wxString::FromUTF8(script);
     testsupport::LoopbackClient client;
-    const auto list = [&](const std::string& folder) { return site.Path("mt1/" + folder + "/nevents.xml"); };
+    const auto list = [&](const std::string& folder) { return site.Path(std::string(kMeeting) + "/" + folder + "/nevents.xml"); };
 
     // The grown meeting.
     std::printf("%s: growing a meeting to %d posts\n", testsupport::WebServerName(server), kGrownPosts);
@@ -285,26 +296,26 @@ int main(int argc, char** argv)
     Attendees freshAttendees;
     int grownNext = kGrownPosts;
     const std::vector<bench::Side> growthSides = {
-        {"250 posts into a meeting of 32,000",
+        {"1,000 posts into a meeting of 32,000",
          [&] { return window("evt", grownNext, grownAttendees, grownHost, grownAttendee); }, nullptr,
          [&] {
              grownNext += kWindow;
              grownEvents += kWindow;
              return Holds(list("evt"), grownEvents);
          }},
-        {"250 posts into a new meeting",
+        {"1,000 posts into a new meeting",
          [&] { return window("fresh", 0, freshAttendees, freshHost, freshAttendee); },
          [&] {
-             std::filesystem::remove_all(site.Path("mt1/fresh"));
+             std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/fresh"));
              freshAttendees = Attendees();
              for (const Post& post : MeetingStart("fresh"))
                  if (!Send(client, script, post)) std::exit(1);
          },
          [&] { return Holds(list("fresh"), 2 + kWindow); }},
     };
-    std::printf("growth: %d rounds of %d posts a side\n", kRounds + 1, kWindow);
+    std::printf("growth: %d rounds of %d posts a side\n", kGrowthRounds + 1, kWindow);
     std::fflush(stdout);
-    const bench::RowFigures growth = bench::RunRounds(growthSides, kRounds);
+    const bench::RowFigures growth = bench::RunRounds(growthSides, kGrowthRounds);
     const double grown = bench::Median(growth.seconds[0]) * 1000 / kWindow;
     const double fresh = bench::Median(growth.seconds[1]) * 1000 / kWindow;
     std::printf("%s: %d posts grown (%d attendees joined), list %zu bytes past the counted size of %zu\n",
@@ -327,21 +338,21 @@ int main(int argc, char** argv)
         curl.Add(options, script + post.query);
     }
     const std::vector<bench::Side> sides = {
-        {"250 posts", [&] {
+        {"1,000 posts", [&] {
              SetEventContext(&http, "42", scriptText, "ours", testsupport::kTestMeetingKey);
              for (int i = 0; i < kWindow; ++i)
                  if (!MeetingEventAt(i)->Send("", "", "")) return false;
              return true;
-         }, [&] { std::filesystem::remove_all(site.Path("mt1/ours")); },
+         }, [&] { std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/ours")); },
          [&] { return Holds(list("ours"), kWindow); }},
         {"libcurl, same posts, one connection",
-         [&] { return curl.Run(); }, [&] { std::filesystem::remove_all(site.Path("mt1/curl")); },
+         [&] { return curl.Run(); }, [&] { std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/curl")); },
          // Every post answered "OK", as ours checks each of its posts.
          [&] { return curl.Check(true) && Holds(list("curl"), kWindow); }},
     };
     std::printf("ours and libcurl: %d rounds of %d posts a side\n", kRounds + 1, kWindow);
     std::fflush(stdout);
-    bench::PrintRow("post the first 250 events of a meeting", sides, bench::RunRounds(sides, kRounds), {1.0});
+    bench::PrintRow("post the first 1,000 events of a meeting", sides, bench::RunRounds(sides, kRounds), {1.0});
     UrlTransfer::GlobalCleanup();
     return 0;
 }

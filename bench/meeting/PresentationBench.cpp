@@ -176,6 +176,8 @@ int main(int argc, char** argv)
          },
          [&] { return SlidesWhole(aloneFolder, false); }},
     };
+    // Both sides run the converter, and it the office suite.
+    bench::CountedChildren() = true;
     bench::PrintRow("import of 100 slides", importSides, bench::RunRounds(importSides, kRounds), {1.15});
 
     // Upload: the last import's 201 files, to the test site's room folder.
@@ -184,6 +186,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The test site did not start: %s\n", site.Error().c_str());
         return 1;
     }
+    bench::CountedChildren() = false;
+    bench::CountedServer() = site.PhpPid();
     SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
     SitePhpExtension = "php";
     CombinedScriptMode = true;

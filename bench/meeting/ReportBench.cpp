@@ -142,7 +142,17 @@ int main(int argc, char** argv)
          [&] {
              for (const std::string& fetched : fetchedLogs) std::remove(fetched.c_str());
          },
-         [&] { return curl.Check(); }},
+         // Every log arrived as the site holds it.
+         [&] {
+             if (!curl.Check()) return false;
+             for (int m = 0; m < kLogs; ++m)
+                 if (testsupport::ReadBytes(fetchedLogs[m]) !=
+                     testsupport::ReadBytes(site.Path(std::string(kRoom) + "/nlogs/" + LogName(m)))) {
+                     std::fprintf(stderr, "%s did not arrive whole\n", LogName(m).c_str());
+                     return false;
+                 }
+             return true;
+         }},
     };
     char title[200];
     std::snprintf(title, sizeof title, "HTML activity report over %d logs (%d attendees, %d polls each), %zu log bytes",

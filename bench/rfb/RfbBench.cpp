@@ -23,6 +23,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -119,6 +120,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile, co
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        // Xvnc and its viewer end with the benchmark, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(out, 2);
@@ -382,6 +385,11 @@ int main()
     if (!mkdtemp(folder))
         return 1;
     const std::string dir = folder;
+    // The recording and its logs go on every return, a failed round's too.
+    struct RemovedAtEnd {
+        std::string dir;
+        ~RemovedAtEnd() { std::filesystem::remove_all(dir); }
+    } removedAtEnd{dir};
 
     // A busy desktop: Xvnc showing a picture of text-like strokes, flat
     // areas, gradients and noise.
@@ -443,7 +451,6 @@ int main()
     waitpid(viewer, nullptr, 0);
     waitpid(xvnc, nullptr, 0);
     if (display.empty() || stream.size() < kBusyStreamBytes) {
-        std::filesystem::remove_all(dir);
         std::fprintf(stderr, "could not record a stream from Xvnc (display '%s')\n", display.c_str());
         return 1;
     }
@@ -493,6 +500,5 @@ int main()
     std::printf("anchor (libvncclient):               %.1f MB/s (median of %d, %.3f s)\n", theirRate, kRounds,
                 Median(theirs));
     std::printf("ratio ours/anchor: %.2f (goal >= 0.9)\n", oursRate / theirRate);
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "site did not start: %s\n", site.Error().c_str());
         return 1;
     }
+    bench::CountedServer() = site.PhpPid();
     SitePhpExtension = "php";
     SiteScriptVersion = wxString::FromUTF8(site.Settings().version);
     CombinedScriptMode = true;

@@ -35,8 +35,12 @@ extern char** environ;
 namespace {
 
 const int kSlides = 40;
-// Counted rounds after the warm-up, a whole number of turns of the two sides.
-const int kRounds = 6;
+// Counted rounds after the warm-up, a whole number of turns of the two sides:
+// each round starts the office four times, a minute or more on a loaded
+// machine, and the medians' spread between runs (about a tenth) lies well inside
+// the goal's margin, so that two turns of each order keep the benchmark
+// within a quarter of an hour.
+const int kRounds = 4;
 const char* const kPicture =
     "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR42mM4Y2yMFTEMLQkACspMgaigR3AAAAAASUVORK5CYII=";
 

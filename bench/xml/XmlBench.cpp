@@ -53,6 +53,12 @@ namespace {
 
 constexpr int kRounds = 16;
 constexpr int kColdRuns = 12;
+// libxml2 is a reference column beside the goals (ours / pugixml): at 20 MB,
+// where one of its fresh processes takes seconds, it runs in this many of the
+// cold and file runs only (whole turns of the others), so that the benchmark
+// ends within minutes on a loaded machine.
+constexpr int kLargeLibxmlRuns = 4;
+constexpr size_t kLargeBytes = 4u << 20;
 constexpr int kWarmRuns = 3;
 // The same work as ours: CDATA kept, no entity or line-end decoding, text
 // trimmed, and attribute values trimmed with their runs of white space
@@ -324,6 +330,61 @@ size_t Read(Parser parser, const Tree& tree)
     }
 }
 
+// The elements and attributes of the tree (counted outside the clock): every
+// parser must give the same document the same shape, so that no side's
+// figure is for a document read short.
+size_t ShapeOurs(const XmlNode& node)
+{
+    size_t count = 0;
+    for (unsigned i = 0; i < node.GetChildCount(); ++i) {
+        const XmlNode child = node.GetChild(i);
+        if (child.GetType() == XmlTypeElement)
+            count += 1 + child.GetAttributeCount() + ShapeOurs(child);
+    }
+    return count;
+}
+
+size_t ShapePugi(const pugi::xml_node& node)
+{
+    size_t count = 0;
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        ++count;
+        for (auto attribute = child.first_attribute(); attribute; attribute = attribute.next_attribute())
+            ++count;
+        count += ShapePugi(child);
+    }
+    return count;
+}
+
+size_t ShapeLibxml(const xmlNode* node)
+{
+    size_t count = 0;
+    for (const xmlNode* child = node; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        ++count;
+        for (const xmlAttr* attribute = child->properties; attribute; attribute = attribute->next)
+            ++count;
+        count += ShapeLibxml(child->children);
+    }
+    return count;
+}
+
+size_t Shape(Parser parser, const Tree& tree)
+{
+    switch (parser) {
+    case kOurs:
+    case kOursCopy:
+        return ShapeOurs(tree.ours->GetRoot());
+    case kPugi:
+        return ShapePugi(*tree.pugi);
+    default:
+        return ShapeLibxml(xmlDocGetRootElement(tree.libxml));
+    }
+}
+
 // The mean time of one parse over a round of parses in a process that has
 // parsed before; with read, of a parse and a Read of its tree. A round is about
 // 4 MB of text: small files take many parses.
@@ -338,11 +399,10 @@ double Round(Parser parser, const std::string& bytes, bool read)
         auto tree = std::make_unique<Tree>();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = Parse(parser, bytes, *tree);
-        if (ok && read && Read(parser, *tree) == 0)
-            std::fprintf(stderr, "%s read nothing\n", kParserNames[parser]);
+        const bool readAll = !ok || !read || Read(parser, *tree) > 0;
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (!ok) {
-            std::fprintf(stderr, "%s refused the document\n", kParserNames[parser]);
+        if (!ok || !readAll) {
+            std::fprintf(stderr, "%s %s the document\n", kParserNames[parser], ok ? "read nothing of" : "refused");
             std::exit(1);
         }
         previous = std::move(tree);
@@ -386,12 +446,14 @@ int ColdChild(const char* parserName, const char* path, bool file)
     Tree tree;
     const bool ok = file ? ParseFile(parser, path, tree) : Parse(parser, bytes, tree);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d %.4f %ld\n", ok ? 1 : 0, ms, PeakKb() - before);
+    const long peak = PeakKb() - before;
+    std::printf("%d %.4f %ld %zu\n", ok ? 1 : 0, ms, peak, ok ? Shape(parser, tree) : 0);
     return 0;
 }
 
 // The child of one warm or read run of the parsers named in list (comma
-// separated): prints "1" and the median time of each in ms. The heap keeps what
+// separated): prints "1", the median time of each in ms, then the shape of
+// each one's tree (Shape, of one more parse). The heap keeps what
 // is freed, as the block cache of ours keeps its blocks: pugixml and libxml2
 // allocate through malloc, which would otherwise map large blocks afresh or
 // hand the heap's top back to the kernel after every parse, and would take its
@@ -408,6 +470,10 @@ int WarmChild(const char* list, const char* read, const char* path)
     std::printf("1");
     for (double ms : Warm(parsers, bytes, std::strcmp(read, "1") == 0))
         std::printf(" %.6f", ms);
+    for (const Parser parser : parsers) {
+        Tree tree;
+        std::printf(" %zu", Parse(parser, bytes, tree) ? Shape(parser, tree) : 0);
+    }
     std::printf("\n");
     return 0;
 }
@@ -469,8 +535,9 @@ int main(int argc, char** argv)
                 "(ratios: of the medians);\n"
                 "file: cold, the file's reading included (ours read into the parse's buffer);\n"
                 "copy: file, ours read into a vector and copied into the parse's buffer (as files were loaded before);\n"
-                "read: warm, then every name and value read as wide text\n",
-                kColdRuns, kRounds, kWarmRuns);
+                "read: warm, then every name and value read as wide text;\n"
+                "libxml2 at 20 MB: cold and file in %d of the runs\n",
+                kColdRuns, kRounds, kWarmRuns, kLargeLibxmlRuns);
     std::printf("%-6s %-5s %10s %10s %10s %8s %8s %11s %11s %11s\n", "size", "", "ours ms", "pugi ms", "libxml ms",
                 "/pugi", "/libxml", "ours peak", "pugi peak", "libxml peak");
     bool met = true;
@@ -480,20 +547,40 @@ int main(int argc, char** argv)
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 
         std::vector<double> times[kParsers], peaks[kParsers], warms[kParsers], reads[kParsers];
+        // Every child's tree must have the shape of the first one's.
+        double shape = 0;
+        const auto sameShape = [&](double childShape, const char* parserName) {
+            if (shape == 0) shape = childShape;
+            if (childShape > 0 && childShape == shape) return;
+            std::fprintf(stderr, "%s read %.0f elements and attributes of the %s list, not %.0f\n", parserName,
+                         childShape, size.name, shape);
+            std::exit(1);
+        };
         std::vector<double> fileTimes[kOursCopy + 1], filePeaks[kOursCopy + 1];
+        // A long run shows how far it got.
+        std::fprintf(stderr, "  %s: cold, file and warm runs\n", size.name);
+        const auto skipped = [&](Parser parser, int run) {
+            return parser == kLibxml && size.bytes > kLargeBytes && run >= kLargeLibxmlRuns;
+        };
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k < kParsers; ++k) {
                 const Parser parser = Parser((k + run) % kParsers);
+                if (skipped(parser, run))
+                    continue;
                 const std::vector<double> figure =
-                    Child(selfPath, std::string("--cold ") + kParserNames[parser], path, 2);
+                    Child(selfPath, std::string("--cold ") + kParserNames[parser], path, 3);
+                sameShape(figure[2], kParserNames[parser]);
                 times[parser].push_back(figure[0]);
                 peaks[parser].push_back(figure[1]);
             }
         for (int run = 0; run < kColdRuns; ++run)
             for (int k = 0; k <= kOursCopy; ++k) {
                 const Parser parser = Parser((k + run) % (kOursCopy + 1));
+                if (skipped(parser, run))
+                    continue;
                 const std::vector<double> figure =
-                    Child(selfPath, std::string("--file ") + kParserNames[parser], path, 2);
+                    Child(selfPath, std::string("--file ") + kParserNames[parser], path, 3);
+                sameShape(figure[2], kParserNames[parser]);
                 fileTimes[parser].push_back(figure[0]);
                 filePeaks[parser].push_back(figure[1]);
             }
@@ -502,8 +589,11 @@ int main(int argc, char** argv)
         for (int run = 0; run < kWarmRuns; ++run)
             for (int read = 0; read < 2; ++read) {
                 const std::string mode = read ? " 1" : " 0";
-                const std::vector<double> pair = Child(selfPath, "--warm ours,pugixml" + mode, path, 2);
-                const std::vector<double> libxml = Child(selfPath, "--warm libxml2" + mode, path, 1);
+                const std::vector<double> pair = Child(selfPath, "--warm ours,pugixml" + mode, path, 4);
+                const std::vector<double> libxml = Child(selfPath, "--warm libxml2" + mode, path, 2);
+                sameShape(pair[2], "ours");
+                sameShape(pair[3], "pugixml");
+                sameShape(libxml[1], "libxml2");
                 std::vector<double>* figures = read ? reads : warms;
                 figures[kOurs].push_back(pair[0]);
                 figures[kPugi].push_back(pair[1]);
@@ -538,6 +628,7 @@ int main(int argc, char** argv)
                     warmRatio, warm[kOurs] / warm[kLibxml]);
         std::printf("%-6s %-5s %10.3f %10.3f %10.3f %8.2f %8.2f\n", "", "read", read[kOurs], read[kPugi], read[kLibxml],
                     readRatio, read[kOurs] / read[kLibxml]);
+        std::fflush(stdout);
         std::remove(path.c_str());
     }
     rmdir(folder);

@@ -284,7 +284,10 @@ function nml_log_whole(&$locked, $state)
         // A change of the log this post made so far is in the log written whole.
         unset($locked['store']['edits'][nml_store_name($run['log'])]);
     }
-    if ($state['run'] === null) {
+    // A meeting folder outside a room's "nmeetings" has no logs folder and
+    // keeps no log: there is nothing the index must hold places of. Were that
+    // a failed write, every post would make the whole index anew (nat_head).
+    if ($state['run'] === null || nq_room_folder() === null) {
         nml_set_run($locked, null);
         return true;
     }

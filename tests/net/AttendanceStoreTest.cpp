@@ -1091,4 +1091,57 @@ TEST_P(AttendanceDamageTest, ManyAnswersPutBackBehindTheCountLoseNothing)
     EXPECT_EQ("total=150&a=0&b=150&c=0&d=0&e=0", count());
 }
 
+// The bytes that php -S (one process) has written so far, to its files and
+// its clients: a count of the work done, which no machine's load moves.
+long long WrittenBytes(pid_t server)
+{
+    const std::string io = ReadBytes("/proc/" + std::to_string(server) + "/io");
+    const size_t at = io.find("wchar: ");
+    return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
+// What an attendee's post writes does not grow with the meeting, in a room's
+// meeting (which keeps a log) and in a meeting folder outside any room (which
+// keeps none, and once made the whole index anew at every post).
+TEST(AttendeePostCost, StaysTheSameAsTheMeetingGrows)
+{
+    for (const std::string folder : {"room/nmeetings/mt1", "mt1"}) {
+        SCOPED_TRACE(folder);
+        TestSite site;
+        ASSERT_TRUE(site.Start(ScriptsOnly(WebServer::Php))) << site.Error();
+        ASSERT_TRUE(site.WriteStub(folder));
+        ASSERT_TRUE(WriteBytes(site.Path(folder + "/nmhost.php"), MeetingHostScript("42")));
+        LoopbackClient client;
+        const std::string script = site.Url(folder + "/" + site.StubName()) + "?s=npostevent&evtdir=evt";
+        const auto post = [&](int who, const std::string& type, const std::string& body) {
+            const std::string from = who < 0 ? "42" : "a" + std::to_string(who);
+            std::vector<std::pair<std::string, std::string>> fields = {{"body", body}};
+            if (who < 0) fields.push_back({"key", kTestMeetingKey});
+            return client.Send(script + "&type=" + type + "&from=" + from + "&id=1",
+                               // Each attendee from a network of his own (a network holds few ids).
+                               who < 0 ? "127.0.0.1"
+                                       : "127." + std::to_string(1 + who / 256) + "." + std::to_string(who % 256) + ".1",
+                               "Mozilla/5.0 " + from, fields);
+        };
+        ASSERT_EQ("OK", post(-1, "StartMeeting", ""));
+        int joined = 0;
+        // The bytes written by a few posts of the attendees last joined once
+        // the meeting holds n attendees.
+        const auto written = [&](int n) {
+            for (; joined < n; ++joined)
+                EXPECT_EQ("OK", post(joined, "AddAttendee", Card("A " + std::to_string(joined), "a@example.org")));
+            const long long before = WrittenBytes(site.PhpPid());
+            for (int who = n - 4; who < n; ++who) {
+                EXPECT_EQ("OK", post(who, "RaiseHand", ""));
+                EXPECT_EQ("OK", post(who, "SendMessage", "<message>a question</message>"));
+            }
+            return WrittenBytes(site.PhpPid()) - before;
+        };
+        const long long few = written(20);
+        const long long many = written(300);
+        ASSERT_GT(few, 0);
+        EXPECT_LT(many, 2 * few) << few << " bytes at 20 attendees";
+    }
+}
+
 }  // namespace

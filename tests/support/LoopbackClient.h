@@ -29,6 +29,13 @@ public:
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;
 
+    // Keeps at most n idle connections open (libcurl keeps 5): each source
+    // address has a connection of its own, and an idle one holds a worker of
+    // a server that serves one connection a process (Apache's prefork) until
+    // the server's keep-alive time ends. Several clients playing many
+    // addresses at once would otherwise hold all its workers.
+    void KeepConnections(long n) { keptConnections_ = n; }
+
     // The reply's body, and the milliseconds it took when ms is given; for a
     // transfer that fails, "transfer failed: " and the reason.
     std::string Send(const std::string& url, const std::string& address, const std::string& agent,
@@ -43,6 +50,7 @@ public:
         // would pay most of a millisecond a request that one of 100 does not.
         curl_easy_setopt(curl_, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(curl_, CURLOPT_USERAGENT, agent.c_str());
+        if (keptConnections_ > 0) curl_easy_setopt(curl_, CURLOPT_MAXCONNECTS, keptConnections_);
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendReply);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
         curl_mime* mime = nullptr;
@@ -65,6 +73,7 @@ public:
 
 private:
     CURL* curl_ = nullptr;
+    long keptConnections_ = 0;
 };
 
 }  // namespace testsupport
