@@ -20,6 +20,7 @@
 #include "options/SplashDlg.h"
 #include "platform/SessionEnd.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextFieldHeight.h"
 #include "platform/ToolTipHider.h"
 #include "platform/VersionInfo.h"
 #include "util/Files.h"
@@ -246,6 +247,9 @@ int NApp::FilterEvent(wxEvent& event)
 {
     if (event.GetEventType() == wxEVT_CHAR_HOOK && HandleDialogKey(static_cast<wxKeyEvent&>(event)))
         return Event_Processed;
+    // Each dialog as it comes up: its text fields as high as their text.
+    if (event.GetEventType() == wxEVT_INIT_DIALOG)
+        FitTextFields(static_cast<wxWindow*>(event.GetEventObject()));
     return Event_Skip;
 }
 

@@ -75,8 +75,10 @@ void NEditEventDlg::CreateControls()
     auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(timeRow, 0, wxEXPAND | wxALL, 5);
     const auto timeField = [&](wxWindowID id, wxString* text) {
-        auto* field = new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxSize(25, -1), wxTE_CENTRE,
+        auto* field = new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_CENTRE,
                                      wxTextValidator(wxFILTER_NONE, text));
+        // Room for two digits and the caret at any text size.
+        field->SetInitialSize(field->GetSizeFromTextSize(field->GetTextExtent("000")));
         timeRow->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         return field;
     };

@@ -4,6 +4,7 @@
 #include "net/SiteConnection.h"
 #include "net/SiteFailure.h"
 #include "net/UrlTransfer.h"
+#include "platform/TextFieldHeight.h"
 #include "room/NFtpBrowserDlg.h"
 #include "room/NLoginDlg.h"
 #include "room/NSiteProfileWiz.h"
@@ -176,7 +177,9 @@ WSPage2::WSPage2(wxWizard* parent) : wxWizardPageSimple(parent)
                 folderLabel, folderPathText, FindWindow(ID_BROWSE),      FindWindow(ID_FOLDER_HELP)};
     // The wizard measures its pages once, before this one is shown, and the
     // host may switch the mode on it: the page asks for the room of the
-    // larger mode in each direction.
+    // larger mode in each direction, with its fields as high as their text
+    // in either.
+    FitTextFields(this);
     wxSize both;
     for (const bool ftp : {true, false}) {
         ApplyMode(ftp);

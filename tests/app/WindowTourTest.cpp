@@ -4,6 +4,7 @@
 // answering Cancel, and a picture of each window and page kept in
 // <build>/screenshots/<language>-<scale>x/.
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <functional>
@@ -68,6 +69,7 @@
 #include "options/HtmWindow.h"
 #include "platform/NotebookTabs.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextFieldHeight.h"
 #include "room/NBackgroundDlg.h"
 #include "room/NDeleteRoomDlg.h"
 #include "room/NLoginDlg.h"
@@ -126,7 +128,8 @@ void WatchGtk()
     testsupport::WatchGtkComplaints();
 }
 
-// As the program's application: F1 in a dialog presses its Help button.
+// As the program's application: F1 in a dialog presses its Help button, a
+// dialog coming up gets its text fields as high as their text.
 class TourApp : public wxApp {
 public:
     bool OnInit() override
@@ -139,6 +142,8 @@ public:
     {
         if (event.GetEventType() == wxEVT_CHAR_HOOK && HandleDialogKey(static_cast<wxKeyEvent&>(event)))
             return Event_Processed;
+        if (event.GetEventType() == wxEVT_INIT_DIALOG)
+            FitTextFields(static_cast<wxWindow*>(event.GetEventObject()));
         return Event_Skip;
     }
 };
@@ -230,7 +235,8 @@ void Settle(wxWindow* window)
 
 // No control of the window's shown pages is cut off: each lies inside its
 // parent, what shows a text or a list of choices (and a notebook, which
-// shows a page) is at least as wide and as high as it asks to be, no text
+// shows a page) is at least as wide and as high as it asks to be, a text
+// field as high as its text, no text
 // lies under another control, and each column of a report list is as wide as
 // its longest entry and its header.
 void ExpectNothingCut(wxWindow* window, const std::string& name)
@@ -274,6 +280,24 @@ void ExpectNothingCut(wxWindow* window, const std::string& name)
                 const wxSize needed = child->GetBestSize();
                 EXPECT_GE(rect.width, needed.x) << what << " is " << rect.width << " wide, it needs " << needed.x;
                 EXPECT_GE(rect.height, needed.y) << what << " is " << rect.height << " high, it needs " << needed.y;
+            }
+            // A text field's own asked height can be too low for its text
+            // (GTK at a larger text size): a line and the entry's border high,
+            // two lines for a multi-line field the user writes in, and two
+            // digits wide inside the entry's padding and border.
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child)) {
+                const int lines = field->IsMultiLine() && !field->HasFlag(wxTE_READONLY) ? 2 : 1;
+                const int high = lines * field->GetCharHeight() + 2;
+                EXPECT_GE(rect.height, high) << what << " is " << rect.height << " high, its text needs " << high;
+                if (!field->IsMultiLine()) {
+                    GtkStyleContext* style = gtk_widget_get_style_context(field->GetHandle());
+                    GtkBorder padding, border;
+                    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+                    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+                    const int wide = field->GetTextExtent("00").x + padding.left + padding.right + border.left +
+                                     border.right;
+                    EXPECT_GE(rect.width, wide) << what << " is " << rect.width << " wide, two digits need " << wide;
+                }
             }
             if (auto* list = dynamic_cast<wxListCtrl*>(child); list && list->InReportView()) {
                 for (int column = 0; column < list->GetColumnCount(); ++column) {
