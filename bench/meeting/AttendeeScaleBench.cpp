@@ -31,10 +31,11 @@
 // that attendee's, another attendee's and the host's posts there beside the
 // same in the anchor meeting (goal: at most 2, median and maximum).
 //
-// attendee_scale_bench [--scripts <folder>] [--largest <N>]: the PHP files of
-// the folder replace the deployed scripts (tests/net/fixtures/attendance-before
-// gives the scripts as they were before the attendee journal); the run stops
-// after the given size.
+// attendee_scale_bench [--scripts <folder>] [--largest <N>] [--busy-only]: the
+// PHP files of the folder replace the deployed scripts
+// (tests/net/fixtures/attendance-before gives the scripts as they were before
+// the attendee journal); the run stops after the given size; only the posts
+// beside looping lists are timed, at each size.
 #include "support/LoopbackClient.h"
 #include "support/TestSite.h"
 #include "support/TestSupport.h"
@@ -512,10 +513,16 @@ int main(int argc, char** argv)
     std::string scripts;
     std::string samplesPath;
     int largest = kSizes[3];
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--scripts")) scripts = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--largest")) largest = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--samples")) samplesPath = argv[i + 1];
+    bool busyOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--busy-only")) {
+            busyOnly = true;
+            continue;
+        }
+        if (i + 1 == argc) break;
+        if (!std::strcmp(argv[i], "--scripts")) scripts = argv[++i];
+        else if (!std::strcmp(argv[i], "--largest")) largest = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--samples")) samplesPath = argv[++i];
     }
     FILE* samples = samplesPath.empty() ? nullptr : std::fopen(samplesPath.c_str(), "w");
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -571,7 +578,9 @@ int main(int argc, char** argv)
             meeting->Grow(kSizes[0] - 1);
         }
         const double joining =
-            size == kSizes[0] ? grown.Grow(size - 1) : grown.Grow(size - (kRounds + kWarmRounds) - kSpareJoins, true);
+            size == kSizes[0]
+                ? grown.Grow(size - 1)
+                : grown.Grow(busyOnly ? size : size - (kRounds + kWarmRounds) - kSpareJoins, !busyOnly);
         std::printf("\nN = %d (joining and answering: %.2f ms a post)\n", size, joining);
         std::fflush(stdout);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
@@ -591,7 +600,7 @@ int main(int argc, char** argv)
             std::rotate(order, order + round % 3, order + 3);
             if ((round / 3) % 2) std::swap(order[1], order[2]);
         };
-        for (int round = 0; round < kWarmRounds + kRounds; ++round) {
+        for (int round = 0; !busyOnly && round < kWarmRounds + kRounds; ++round) {
             int order[3];
             orderOf(round, order);
             for (size_t k = 0; k < kOperationCount; ++k) {
@@ -648,7 +657,7 @@ int main(int argc, char** argv)
             if (round > 0)
                 for (int side = 0; side < 3; ++side) figures[side][kOperationCount].push_back(ms[side]);
         }
-        for (size_t op = 0; op < kOperationCount; ++op) {
+        for (size_t op = 0; !busyOnly && op < kOperationCount; ++op) {
             const bool plain = op == kPlainFile;
             met = PrintRow(kOperations[op].name, figures[0][op], figures[1][op], plain ? nullptr : &figures[2][op],
                            judged && kOperations[op].post, kGoal, kMaxGoal, true, plain ? nullptr : stalls[op].data()) &&
@@ -662,6 +671,10 @@ int main(int argc, char** argv)
     std::printf("\nposts from %d attendees on within %.1f (median, p95) and %.1f (maximum) of a meeting of %d, and "
                 "the control within the same at every size (goal): %s\n",
                 kJudgedFrom, kGoal, kMaxGoal, kSizes[0], met ? "met" : "not met");
+    if (busyOnly) {
+        curl_global_cleanup();
+        return 0;
+    }
     Meeting attacked(site, "room/nmeetings/mt3", 100);
     Meeting anchor(site, "room/nmeetings/mt4", 5);
     const bool withstood = Attack(attacked, anchor);

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -787,6 +788,85 @@ TEST_P(ListMemoryTest, AListLeavesNoMemoryToTheHostsNextPosts)
     EXPECT_LE(keptAfterList(), small + block) << "bytes kept after the list of 5,000 attendees, against " << small
                                               << " after 30";
     EXPECT_LE(keptAfterList(), small + block) << "and after the next list";
+}
+
+// The host's attendee list and an attendee's post while many clients hold
+// the site's workers: each of them has a download of a large file under way
+// and reads nothing of it until the list and the post are answered (a
+// client that keeps its connection open between requests holds its worker
+// the same way). Both are answered, and every download then comes whole: a
+// site that had no worker left for them would have made them wait until it
+// gave one of the held downloads up.
+using HeldWorkersTest = AttendanceStoreTest;
+INSTANTIATE_TEST_SUITE_P(Servers, HeldWorkersTest, ::testing::Values(WebServer::Apache),
+                         [](const auto& info) { return std::string(WebServerName(info.param)); });
+
+TEST_P(HeldWorkersTest, AListAndAPostGoThroughBesideHeldConnections)
+{
+    MakeRooms("");
+    ASSERT_EQ("OK", Post(newRoom_, {1, true, "StartMeeting", "42", "", ""}, 1));
+    ASSERT_EQ("OK", Post(newRoom_, {2, false, "AddAttendee", "a1", "", Card("Ann", "ann@example.org")}, 2));
+    // Larger than what the loopback's buffers take in: the server's worker
+    // stays on a download its client does not read.
+    const size_t bytes = size_t(32) << 20;
+    ASSERT_TRUE(WriteBytes(site.Path("large.bin"), std::string(bytes, 'x')));
+    struct Held {
+        size_t received = 0;
+        std::mutex* mutex;
+        std::condition_variable* changed;
+        bool* open;
+        int* started;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int started = 0;
+    const int heldCount = 24;
+    std::vector<Held> held(heldCount, Held{0, &mutex, &changed, &open, &started});
+    std::vector<std::thread> downloads;
+    for (Held& h : held)
+        downloads.emplace_back([this, &h] {
+            CURL* curl = curl_easy_init();
+            curl_easy_setopt(curl, CURLOPT_URL, site.Url("large.bin").c_str());
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &h);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void* data) {
+                Held& h = *static_cast<Held*>(data);
+                std::unique_lock<std::mutex> lock(*h.mutex);
+                if (h.received == 0) {
+                    ++*h.started;
+                    h.changed->notify_all();
+                    h.changed->wait(lock, [&] { return *h.open; });
+                }
+                h.received += size * count;
+                return size * count;
+            });
+            curl_easy_perform(curl);
+            curl_easy_cleanup(curl);
+            // A download that failed before its first bytes holds nothing up.
+            std::lock_guard<std::mutex> lock(*h.mutex);
+            if (h.received == 0) {
+                ++*h.started;
+                h.changed->notify_all();
+            }
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return started == heldCount; });
+    }
+    LoopbackClient host;
+    const std::string list = host.Send(Script(newRoom_, "ngetattendees&evtdir=evt&from=42"), "127.0.0.1", "Dravo",
+                                       {{"key", kTestMeetingKey}});
+    const std::string post = Post(newRoom_, {2, false, "RaiseHand", "a1", "", ""}, 3);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : downloads) t.join();
+    EXPECT_NE(std::string::npos, list.find("userid=\"a1\"")) << list.substr(0, 200);
+    EXPECT_EQ("OK", post);
+    for (const Held& h : held) EXPECT_EQ(bytes, h.received) << "a held download was given up";
+    EXPECT_NE(std::string::npos, HostAsks(newRoom_, "ngetattendees&evtdir=evt&from=42").find("raiseHand=\"true\""));
 }
 
 // A sender counts once, for his last answer, whether he changes it between

@@ -52,15 +52,18 @@ std::string ApacheServer::Configuration(int port) const
     // libapache2-mod-php, with Debian's own configuration of each: PHP runs
     // ".php", ".phtml" and ".phar" through php8.2.conf, and folders without a
     // default page are listed by mod_autoindex.
-    text += "Include " + std::string(kModulesAvailable) + "/mpm_prefork.load\n";
+    // Debian's own worker counts with it: spare workers, so that posts really
+    // run side by side, and up to 150. A client that keeps its connection
+    // open holds a worker between its requests; with few workers, a new
+    // connection beyond them would wait until one of those ends (its idle
+    // time out, or its hundredth request), which no Debian host shows.
+    text += EnableModule("mpm_prefork");
     for (const char* module : {"access_compat", "alias", "auth_basic", "authn_core", "authn_file", "authz_core",
                                "authz_host", "authz_user", "autoindex", "deflate", "dir", "env", "filter", "mime",
                                "negotiation", "reqtimeout", "setenvif"})
         text += EnableModule(module);
     text += EnableModule(PhpModuleName());
-    // Several workers, so that posts really run side by side.
-    text += "StartServers 4\nMinSpareServers 4\nMaxSpareServers 8\nMaxRequestWorkers 16\n"
-            "DocumentRoot " + root_ + "\n"
+    text += "DocumentRoot " + root_ + "\n"
             "<Directory />\n  Options FollowSymLinks\n  AllowOverride None\n  Require all denied\n</Directory>\n"
             "<Directory " + root_ + ">\n  Options Indexes FollowSymLinks\n  AllowOverride " + allowOverride_ + "\n" +
             (passwordFile_.empty() ? std::string("  Require all granted\n")
