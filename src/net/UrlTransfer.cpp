@@ -24,6 +24,7 @@
 #include <string>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/select.h>
 #include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
@@ -886,6 +887,21 @@ bool UrlTransfer::PauseUnlessStopped(int milliseconds) const
     }
 }
 
+namespace {
+
+// Whether libcurl has no socket of its own to wait on between its turns.
+bool WaitsOnNothing(CURLM* multi)
+{
+    fd_set reading, writing, failing;
+    FD_ZERO(&reading);
+    FD_ZERO(&writing);
+    FD_ZERO(&failing);
+    int highest = -1;
+    return curl_multi_fdset(multi, &reading, &writing, &failing, &highest) == CURLM_OK && highest < 0;
+}
+
+}  // namespace
+
 CURLcode UrlTransfer::PerformUntilStopped(CURL* handle, int mostWaitMs)
 {
     if (!multi_)
@@ -894,6 +910,7 @@ CURLcode UrlTransfer::PerformUntilStopped(CURL* handle, int mostWaitMs)
         return CURLE_OUT_OF_MEMORY;
     CURLcode result = CURLE_OK;
     bool done = false;
+    bool quickTurn = false;
     while (!done) {
         int running = 0;
         if (curl_multi_perform(multi_, &running) != CURLM_OK) {
@@ -909,6 +926,16 @@ CURLcode UrlTransfer::PerformUntilStopped(CURL* handle, int mostWaitMs)
         }
         if (done)
             break;
+        // After the reply that names a passive FTP data port, libcurl opens
+        // the data connection only at its next turn and leaves nothing to wait
+        // on meanwhile: a turn that leaves it so is followed by the next at
+        // once, not after the whole wait (one such turn in a row, so that a
+        // transfer that truly waits on nothing does not spin).
+        if (!quickTurn && WaitsOnNothing(multi_)) {
+            quickTurn = true;
+            continue;
+        }
+        quickTurn = false;
         curl_waitfd stop{stopHandle_, CURL_WAIT_POLLIN, 0};
         // libcurl shortens the wait to its own next deadline.
         if (curl_multi_poll(multi_, &stop, stopHandle_ < 0 ? 0 : 1, mostWaitMs, nullptr) != CURLM_OK) {
