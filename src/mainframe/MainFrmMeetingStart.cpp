@@ -265,8 +265,11 @@ bool NMainFrm::StartMeeting()
     }
     if (chooseAudio) {
         progress->Hide();
-        if (audioDevicesDlg->ShowModal() == wxID_OK)
-            audioDevicesDlg->SaveSettings();
+        {
+            WindowThreadFree free;
+            if (audioDevicesDlg->ShowModal() == wxID_OK)
+                audioDevicesDlg->SaveSettings();
+        }
         if (IsLeavePending())
             return cancelled();
         progress->Show();
@@ -425,6 +428,9 @@ int NMainFrm::AskDuringStart(const wxString& text, long style, const wxString& e
 {
     if (IsLeavePending())
         return wxCANCEL;
+    // Nothing is on the site yet: a quit or an end that comes meanwhile runs
+    // and cancels the start.
+    WindowThreadFree free;
     const int answer = extraLabel.empty() ? ShowMessageBox(text, style, this)
                                           : ShowMessageBoxWithChoice(text, style, extraLabel, this);
     if (IsLeavePending())

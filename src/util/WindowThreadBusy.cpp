@@ -113,6 +113,26 @@ WindowThreadBusy::~WindowThreadBusy()
     wxWakeUpIdle();
 }
 
+WindowThreadFree::WindowThreadFree()
+{
+    if (!wxTheApp || !wxThread::IsMain() || Filter().depth == 0)
+        return;
+    lifted_ = Filter().depth;
+    Filter().depth = 0;
+    Filter().Release();
+    wxTheApp->ResumeProcessingOfPendingEvents();
+    wxWakeUpIdle();
+}
+
+WindowThreadFree::~WindowThreadFree()
+{
+    if (lifted_ == 0)
+        return;
+    if (Filter().depth == 0)
+        wxTheApp->SuspendProcessingOfPendingEvents();
+    Filter().depth += lifted_;
+}
+
 void KeepWindowsPainted()
 {
     if (!wxThread::IsMain()) return;

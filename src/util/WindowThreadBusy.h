@@ -24,6 +24,21 @@ private:
     bool counted_;
 };
 
+// Lifts the marks above for its lifetime: for a question of the work that is
+// asked before the work has changed anything, during which queued calls (a
+// quit, the session's end) run as in any question and may cancel the work.
+// The marks hold again when it ends. GUI thread only; nests.
+class WindowThreadFree {
+public:
+    WindowThreadFree();
+    ~WindowThreadFree();
+    WindowThreadFree(const WindowThreadFree&) = delete;
+    WindowThreadFree& operator=(const WindowThreadFree&) = delete;
+
+private:
+    int lifted_ = 0;
+};
+
 // Lets the windows paint, at most every 100 ms: only paint and layout events
 // are handled, never input, a timer or a queued call. For the progress of a
 // request already marked busy. Does nothing off the window's thread or inside

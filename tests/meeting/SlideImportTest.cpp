@@ -320,7 +320,12 @@ TEST_F(ConverterStandInTest, CancelStopsTheConverterAndRemovesTheFolder)
     EXPECT_EQ(std::vector<int>({0, 1, 2}), dialogs.updates);
     const std::string pid = ReadBytes(runtime.File("pid"));
     ASSERT_FALSE(pid.empty());
-    EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n')) + "/cmdline")) << "converter still runs";
+    // Ended: gone, or a child not yet collected (the toolkit collects it
+    // when its loop runs again).
+    const std::string stat = ReadBytes("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+    const size_t state = stat.rfind(") ");
+    EXPECT_TRUE(stat.empty() || (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0))
+        << "converter still runs: " << stat;
     EXPECT_FALSE(fs::exists(Utf8(folder)));
     EXPECT_FALSE(fs::exists(TempFolder() + Utf8(record.id) + ".PPT"));
     EXPECT_TRUE(errors.errors.empty());
