@@ -394,7 +394,7 @@ struct Handles {
 // passive FTP data connection only at its turn after the reply that names the
 // port and sets no timer for it, so that the command (curl_easy_perform's
 // wait of a second) stands still for a second now and then; the program's
-// transfers take their turns as often (UrlTransfer::kFtpTurnMs).
+// transfers take their turns as often (UrlTransfer::kTurnMs).
 inline CURLcode PerformInTurns(CURLM* multi, CURL* easy)
 {
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;

@@ -841,20 +841,15 @@ bool UrlTransfer::Perform(const Request& request)
     // the control connection alone, a transfer would stand still for the
     // whole wait (a second in curl_easy_perform) whenever the reply came
     // apart from the turn. FTP transfers, downloads among them, take their
-    // turns at most kFtpTurnMs apart: a 200 MB download, dropped, took
-    // 0.33-0.41 s in curl_easy_perform against 0.22 s so. The progress
-    // function runs at each turn only: while the link carries nothing, a
-    // Cancel and the windows' painting would wait that second too, so a
-    // request that reports its progress takes its turns at most
-    // kProgressTurnMs apart.
+    // turns at most kTurnMs apart: a 200 MB download, dropped, took
+    // 0.33-0.41 s in curl_easy_perform against 0.22 s so. Web requests take
+    // theirs as often: on a loaded machine a short request's reply was taken
+    // up later from curl_easy_perform's one long wait (deleting a room of
+    // 5,000 files through the file service, five requests: 1.17-1.30 of the
+    // same requests in turns, 0.94-0.95 so). The progress function runs at
+    // each turn, so a Cancel is seen as soon on a link that carries nothing.
     uploadStreamFailed_ = false;
-    const bool reports = activeProgress_ || wxThread::IsMain();
-    if (ftp)
-        lastCode_ = PerformUntilStopped(h, kFtpTurnMs);
-    else if (reports)
-        lastCode_ = PerformUntilStopped(h, kProgressTurnMs);
-    else
-        lastCode_ = stopHandle_ < 0 ? curl_easy_perform(h) : PerformUntilStopped(h, 1000);
+    lastCode_ = PerformUntilStopped(h, kTurnMs);
     if (uploadStreamFailed_) {
         lastCode_ = CURLE_READ_ERROR;
         std::snprintf(errorText_, sizeof errorText_, "%s", _("Couldn't read the file to upload").utf8_str().data());

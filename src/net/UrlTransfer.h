@@ -196,13 +196,10 @@ private:
     // polls readable, waiting at most mostWaitMs between libcurl's turns;
     // libcurl's result.
     CURLcode PerformUntilStopped(CURL* handle, int mostWaitMs);
-    // The longest wait between libcurl's turns in an FTP transfer (Perform).
-    static constexpr int kFtpTurnMs = 5;
+    // The longest wait between libcurl's turns in a transfer (Perform).
+    static constexpr int kTurnMs = 5;
     // The receive buffer of an FTP transfer, in bytes (Perform).
     static constexpr long kFtpReceiveBuffer = 100L * 1024;
-    // The same for a request whose progress is reported (a progress function,
-    // or the windows kept painted): how late a Cancel may be seen.
-    static constexpr int kProgressTurnMs = 50;
     long long AnnouncedLength() const;
     bool PrepareRequest(const wxString& url, TransferProgress& progress, bool viaProxy);
     bool CheckResult(const wxString& url);
