@@ -934,8 +934,14 @@ TEST_F(PropertiesDialogTest, PicturesOfTheSixPages)
         for (int round = 0; round < 3000; ++round) {
             RunPendingEvents();
             wxMilliSleep(10);
-            if (round < 20 || !meeting->IsShownOnScreen())
+            if (round < 20 || !meeting->IsShownOnScreen()) {
+                // A busy X server may have dropped the first map: ask again.
+                if (round % 500 == 499 && !meeting->IsShownOnScreen()) {
+                    meeting->Show();
+                    meeting->Raise();
+                }
                 continue;
+            }
             const wxSize size = meeting->GetClientSize();
             wxBitmap bitmap(size);
             {
@@ -947,7 +953,9 @@ TEST_F(PropertiesDialogTest, PicturesOfTheSixPages)
             if (ReadBytes(path).size() > 1000u)
                 break;
         }
-        EXPECT_GT(ReadBytes(path).size(), 1000u) << path;
+        EXPECT_GT(ReadBytes(path).size(), 1000u)
+            << path << (meeting->IsShown() ? " shown" : " hidden")
+            << (meeting->IsShownOnScreen() ? ", on screen" : ", not on screen");
     }
     meeting->Hide();
 }
