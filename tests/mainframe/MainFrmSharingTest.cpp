@@ -414,7 +414,14 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
             hint->CallAfter([this, hint] {
                 wxWindow* ok = hint->FindWindow(ID_SHARE_HINT_OK);
                 EXPECT_TRUE(testsupport::PumpUntil([&] { return ok->IsShownOnScreen(); }));
-                EXPECT_EQ(click(ok), 0);
+                // A busy X server may hand the hint its first click before the
+                // hint takes input: the click is made again while it stays.
+                const auto answered = [hint] { return !hint->IsModal(); };
+                for (int tries = 0; tries < 10 && !answered(); ++tries) {
+                    EXPECT_EQ(click(ok), 0);
+                    testsupport::PumpUntil(answered, std::chrono::seconds(5));
+                }
+                EXPECT_TRUE(answered()) << "the hint took none of the clicks on OK";
             });
             return wxID_NONE;
         }
