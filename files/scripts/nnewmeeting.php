@@ -26,6 +26,13 @@ if (!preg_match('/^[A-Za-z0-9]{1,8}$/', $ext)) {
 if ($index !== '') {
     nq_check_file_name($index);
 }
+// The meeting's stub reaches the scripts in the version folder beside the
+// room folder. A folder without them there (the site folder itself, a folder
+// deeper down) is no room: a meeting made in it would answer every request
+// with a server error.
+if (!is_file(dirname(nq_root()) . '/' . $version . '/nscript.' . $ext)) {
+    nq_error('not a room folder');
+}
 
 list($base, $rest) = nq_locate(nq_parts($dir));
 $folder = nq_make_folders($base, $rest, $mode, $index === '' ? 'index.html' : $index);

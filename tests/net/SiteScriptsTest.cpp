@@ -252,6 +252,31 @@ TEST_P(SiteScriptsTest, NoFolderTakesThePlaceOfAKeptFile)
     EXPECT_TRUE(FileExists(hostFile));
 }
 
+// A meeting is made in a room only: its stub reaches the scripts beside the
+// room folder. Asked through the site folder's own stub (or a folder deeper
+// than a room) the script refuses and makes nothing, where it answered OK
+// and wrote a meeting whose every request failed with a server error.
+TEST_P(SiteScriptsTest, AMeetingIsMadeInARoomOnly)
+{
+    const std::string query = "?s=nnewmeeting&dir=nmeetings/mt5&version=" + site.Settings().version +
+                              "&ext=php&id=host1&code=code1";
+    ASSERT_TRUE(site.WriteHostFile("room", "host1", "code1"));
+    ASSERT_TRUE(site.WriteHostFile("room/sub", "host1", "code1"));
+    ASSERT_TRUE(site.WriteStub("room/sub"));
+    ASSERT_EQ("OK", Request(site.Url(site.StubName() + "?s=nnewroom&dir=room&ext=php&id=host1&code=code1&version=" +
+                                     site.Settings().version))
+                        .body);
+    for (const std::string& folder : {std::string(), std::string("room/sub/")}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ("ERROR: not a room folder", Request(site.Url(folder + site.StubName() + query)).body);
+        EXPECT_FALSE(fs::exists(site.Path(folder + "nmeetings")));
+    }
+    ASSERT_EQ("OK", Request(site.Url("room/" + site.StubName() + query)).body);
+    const Reply time = Request(site.Url("room/nmeetings/mt5/" + site.StubName() + "?s=ngettime"));
+    EXPECT_EQ(200, time.status);
+    EXPECT_FALSE(time.body.empty());
+}
+
 // What a visitor without a code may learn: files that another application
 // keeps in the site folder are neither served nor listed, and private names
 // answer exactly as missing ones.
