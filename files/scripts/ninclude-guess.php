@@ -242,7 +242,7 @@ function nq_guess_folder($create)
     }
     $places = array(__DIR__, dirname(__DIR__));
     $found = array();
-    foreach ($places as $place) {
+    foreach (nq_guess_places() as $place) {
         $found = glob($place . '/.nguard_*', GLOB_ONLYDIR);
         if ($found) {
             // The lock below is needed only until the folder is there: a
@@ -304,6 +304,26 @@ function nq_guess_folder($create)
     nq_default_page($found[0]);
     $dir = $found[0];
     return $dir;
+}
+
+// The folders that may hold the guess records, in the order they are looked
+// in: every version folder of the site (the site keeps one per program
+// version, each with these scripts) in the order of their names, then the
+// site folder. The scripts of every version find the same records, so that a
+// client gets no more guesses for each version folder the site holds.
+function nq_guess_places()
+{
+    $site = dirname(__DIR__);
+    $places = array(__DIR__);
+    foreach ((array)glob($site . '/*', GLOB_ONLYDIR) as $folder) {
+        if (preg_match('/^[0-9]{1,4}(\.[0-9]{1,4}){3}$/', basename($folder)) && !is_link($folder)
+            && is_file($folder . '/ninclude.php') && !in_array($folder, $places, true)) {
+            $places[] = $folder;
+        }
+    }
+    sort($places, SORT_STRING);
+    $places[] = $site;
+    return $places;
 }
 
 // The record of the client's network of that key, locked for this request

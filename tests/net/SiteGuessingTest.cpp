@@ -195,6 +195,31 @@ TEST_P(SiteGuessingTest, WrongGuessesAreRefusedPerClientAfterAFew)
     EXPECT_EQ("OK\n" + std::string(kFolder), Password("127.0.0.5", kPassword));
 }
 
+// The site keeps a version folder per program version, each with the scripts
+// and its own stub: a guesser who turns from one to the other gets no more
+// guesses, whichever version made the records first.
+TEST_P(SiteGuessingTest, EveryVersionFolderCountsTheSameGuesses)
+{
+    const std::string version = site.Settings().version;
+    for (const std::string other : {"2.0.32.0", "2.0.30.0"}) {
+        SCOPED_TRACE(other);
+        fs::copy(site.Path(version), site.Path(other), fs::copy_options::recursive);
+        for (const auto& entry : fs::directory_iterator(site.Path(other)))
+            if (entry.path().filename().string().rfind(".nguard_", 0) == 0) fs::remove_all(entry.path());
+        const std::string stub = "nscript" + std::regex_replace(other, std::regex("\\."), "") + ".php";
+        ASSERT_TRUE(WriteBytes(site.Path(stub), "<?php $ext='.php'; $gScriptDir='" + other + "/'; require '" + other +
+                                                    "/nscript.php'; ?>"));
+        // A new address each time; the newer version guesses first.
+        const std::string address = other == "2.0.32.0" ? "127.0.0.7" : "127.0.0.8";
+        std::vector<std::string> replies;
+        for (int i = 0; i < 12; ++i)
+            replies.push_back(Request(site.Url((i % 2 ? site.StubName() : stub) + "?s=nftp&cmd=login"),
+                                      {"--interface", address, "--data", "id=host1&code=guess"})
+                                  .body);
+        ExpectRefusedAfterTen(replies);
+    }
+}
+
 TEST_P(SiteGuessingTest, ARenameWaitsForTheRenameBeforeItInTheFolder)
 {
     // rename() replaces a file of the new name: two renames onto one name
