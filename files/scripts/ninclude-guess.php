@@ -315,7 +315,7 @@ function nq_guess_places()
 {
     $site = dirname(__DIR__);
     $places = array(__DIR__);
-    foreach ((array)glob($site . '/*', GLOB_ONLYDIR) as $folder) {
+    foreach ((array)glob($site . '/[0-9]*.[0-9]*.[0-9]*.[0-9]*', GLOB_ONLYDIR) as $folder) {
         if (preg_match('/^[0-9]{1,4}(\.[0-9]{1,4}){3}$/', basename($folder)) && !is_link($folder)
             && is_file($folder . '/ninclude.php') && !in_array($folder, $places, true)) {
             $places[] = $folder;
