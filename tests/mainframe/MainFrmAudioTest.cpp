@@ -503,12 +503,13 @@ private:
 };
 
 // The end's progress display as the host sees it: what it says, and Cancel
-// pressed once the test says so.
+// pressed once the test says so. Displays opened after the end's (a slow
+// request's own) are kept among the messages and never cancelled.
 class EndPrompts : public SitePrompts {
 public:
     class Display : public SiteProgress {
     public:
-        Display(EndPrompts& owner, int range) : owner_(owner), range_(range) {}
+        Display(EndPrompts& owner, int range, bool theEnds) : owner_(owner), range_(range), theEnds_(theEnds) {}
         int GetRange() const override { return range_; }
         bool Update(int, const wxString& message) override
         {
@@ -516,12 +517,13 @@ public:
                 owner_.messages.push_back(Narrow(message));
                 owner_.sending = message.StartsWith("Sending");
             }
-            return !owner_.cancel;
+            return !(theEnds_ && owner_.cancel);
         }
 
     private:
         EndPrompts& owner_;
         int range_;
+        bool theEnds_;
     };
 
     bool AskYesNo(const wxString& question, const wxString&) override
@@ -532,7 +534,7 @@ public:
     std::unique_ptr<SiteProgress> OpenProgress(const wxString&, const wxString& message, int range) override
     {
         messages.push_back(Narrow(message));
-        return std::make_unique<Display>(*this, range);
+        return std::make_unique<Display>(*this, range, messages.size() == 1);
     }
 
     std::vector<std::string> messages;
@@ -701,6 +703,10 @@ TEST_F(MainFrmSlowAudioSiteTest, CancelCutsTheEndAtASiteThatStopsAnswering)
         {"host script delete", "nftp", "nmhost", false, kShownInProgress, true},
         {"folder delete", "nftp", "cmd=rmdir", false, kFilesStay, false},
     };
+    // What the site's log shows of each of the end's requests, in the order
+    // of the cases above.
+    const char* const requests[] = {"type=EndMeeting", "s=ngettime", "s=nsave", "cmd=mpost", "nmhost", "cmd=rmdir"};
+    static_assert(std::size(requests) == std::size(cases));
     EnterRoom();
     ChooseDevices(1, kMic, kMic2);
     const std::string gate = temp.File("dead-site");
@@ -730,11 +736,13 @@ TEST_F(MainFrmSlowAudioSiteTest, CancelCutsTheEndAtASiteThatStopsAnswering)
         // times meanwhile, the host presses Cancel; a frozen window gets it
         // at once, so that the test says so.
         std::optional<std::chrono::steady_clock::time_point> clicked;
+        size_t logAtCancel = 0;
         std::thread host([&] {
             while (!prompts.cancel) {
                 if (!watch.counting && Exists(entered))
                     watch.counting = true;
                 if (watch.frozen || watch.counted >= 3) {
+                    logAtCancel = site.HttpLog().size();
                     clicked = std::chrono::steady_clock::now();
                     prompts.cancel = true;
                 }
@@ -752,6 +760,8 @@ TEST_F(MainFrmSlowAudioSiteTest, CancelCutsTheEndAtASiteThatStopsAnswering)
         host.join();
         watch.Stop();
         const std::vector<std::string> said = Texts(errors);
+        // The request held is written to the log once the site lets it go.
+        const std::string askedAfter = site.HttpLog().substr(logAtCancel);
         const bool hostScript = Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php"));
         const bool eventFolder = Exists(EventFolder(meeting));
         std::remove(gate.c_str());
@@ -767,9 +777,15 @@ TEST_F(MainFrmSlowAudioSiteTest, CancelCutsTheEndAtASiteThatStopsAnswering)
         EXPECT_EQ(dynamic_cast<wxListCtrl&>(*frame->FindWindow(mainframe_ids::ID_ATTENDEES_LIST)).GetItemCount(), 0);
         ExpectNoCapture();
         EXPECT_EQ(said, std::vector<std::string>{kEndCutLead + c.said});
+        // The end's display alone shows its requests.
+        const std::string ending = "Ending meeting 'Dead site " + std::to_string(number) + "'...";
+        for (const std::string& message : prompts.messages)
+            EXPECT_TRUE(message == ending || message.rfind("Sending", 0) == 0) << message;
         EXPECT_EQ(hostScript, c.hostScriptStays);
         EXPECT_TRUE(eventFolder) << "the meeting's files stay on the site";
         EXPECT_EQ(Find(wxString::Format("Dead site %d Recording", number)), nullptr);
+        for (size_t later = size_t(&c - cases) + 1; later < std::size(requests); ++later)
+            EXPECT_EQ(askedAfter.find(requests[later]), std::string::npos) << "asked after the Cancel: " << requests[later];
     }
 }
 
