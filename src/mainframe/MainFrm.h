@@ -237,8 +237,10 @@ public:
     // Shows the meetings of the entered room, keeping the selected one.
     void FillMeetingsList();
     // Makes a meeting (kind 0) or recording (kind 2) in the selected room, on
-    // the site and saved; null when none was made (reported).
-    NMeetingInfoDlg* CreateMeeting(const wxString& title, const NMeetingInfoDlg* source, int kind, bool webcast);
+    // the site and saved; null when none was made (reported). Shown on
+    // display when given (an operation's), else on a display of its own.
+    NMeetingInfoDlg* CreateMeeting(const wxString& title, const NMeetingInfoDlg* source, int kind, bool webcast,
+                                   SiteProgress* display = nullptr);
     // The meeting the window runs or ran last; forgotten when the meeting is destroyed.
     NMeetingInfoDlg* GetCurrentMeeting() const { return currentMeeting.get(); }
     void SetCurrentMeeting(NMeetingInfoDlg* meeting, bool running);
@@ -679,8 +681,13 @@ public:
     // Whether the host's viewer shows: the browser child runs, or a window
     // holds the host page, or a browser handed the page may still be opening it.
     bool IsViewerOpen();
-    // Makes the recording of an ended meeting; null when none could be made.
-    NMeetingInfoDlg* SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio);
+    // Makes the recording of an ended meeting, shown on the end's display;
+    // null when none could be made or the display's Cancel stopped it.
+    NMeetingInfoDlg* SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio, SiteProgress* display);
+    // Tells the host, in one box, what a Cancel left undone on the site at
+    // the end: whether the end event went, whether the recording was made,
+    // whether the host script went.
+    void ReportEndCut(bool told, bool recordingUnsaved, bool hostScriptGone);
     bool IsPresenter() const;
     // Shows slide index of the selected presentation to the meeting when this
     // user may present in it, else opens it in the browser.

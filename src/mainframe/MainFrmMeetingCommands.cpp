@@ -25,7 +25,7 @@ constexpr int kRoomPageFiles = 2;
 }  // namespace
 
 NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingInfoDlg* source, int kind,
-                                         bool webcast)
+                                         bool webcast, SiteProgress* display)
 {
     NRoomDlg* room = GetRoom(-1);
     if (!room)
@@ -42,9 +42,11 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     }
     meeting->SetFolderFromId();
 
-    std::unique_ptr<SiteProgress> progress =
-        GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Creating '%s'..."), name), 2);
-    ShowProgress(progress.get(), 0);
+    std::unique_ptr<SiteProgress> own;
+    if (!display)
+        own = GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Creating '%s'..."), name), 2);
+    SiteProgress* progress = own ? own.get() : nullptr;
+    ShowProgress(progress, 0);
     if (kind == 2)
         meeting->status = MeetingRecorded;
     // The site's requests report their own failures, with the cause.
@@ -69,10 +71,10 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     meeting->publish = false;
     meeting->voipOn = false;
     meeting->telephoneOn = false;
-    ShowProgress(progress.get(), 1);
+    ShowProgress(progress, 1);
     if (!meeting->Save())
         return nullptr;
-    progress.reset();
+    own.reset();
     room->meetings.push_back(meeting.get());
     Log("Created meeting dir='%s'", meeting->GetFolder());
     return meeting.release();

@@ -18,13 +18,15 @@
 #include "meeting/MeetingEventBodiless.h"
 #include "meeting/MeetingDialogRules.h"
 #include "meeting/NMeetingInfoDlg.h"
+#include "net/SiteConnection.h"
 #include "net/SiteFailure.h"
 #include "net/SitePrompts.h"
+#include "net/TransferProgress.h"
+#include "net/UrlTransfer.h"
 #include "net/UploadSpool.h"
 #include "room/NRoomDlg.h"
 #include "util/DesktopWindows.h"
 #include "util/Log.h"
-#include "util/OperationProgress.h"
 #include "util/WindowThreadBusy.h"
 #include "util/ReportBox.h"
 #include "util/MessageBox.h"
@@ -36,9 +38,11 @@ namespace {
 
 // The end's steps on its progress display.
 constexpr int kEndSteps = 16;
-// How often the wait for the meeting's last pieces looks at what is left and
-// at the display's Cancel.
+// How often the waits of the end (the meeting's last pieces, the viewers'
+// last fetch) look at what is left and at the display's Cancel.
 constexpr int kPieceLookMs = 100;
+// The time the attendees' viewers have to fetch the end event.
+constexpr int kViewerFetchMs = 2000;
 
 }  // namespace
 
@@ -83,23 +87,37 @@ bool NMainFrm::EndMeeting(bool ask)
     SetSharingMode(0, true);
     CloseHostSharing();
     meeting->status = MeetingStopped;
-    // The operation's display: what opens during the end sits on it, and its
-    // Cancel stops the wait for the meeting's audio and screen.
+    // The operation's display: what opens during the end sits on it, and it
+    // steers every request of the end, so that its Cancel cuts the one under
+    // way. After a Cancel the end finishes here and asks nothing more of the
+    // site: a site that does not answer holds the host no longer.
     const wxString ending = wxString::Format(_("Ending meeting '%s'..."), meeting->GetMeetingTitle());
     std::unique_ptr<SiteProgress> progress = GetSitePrompts().OpenProgress(_("Progress"), ending, kEndSteps);
-    auto step = [&progress](int value) { return ShowProgress(progress.get(), value); };
+    SiteConnection& site = room->GetSite();
+    TransferProgress record(progress.get(), 0, kEndSteps, 0, 0);
+    StandingTransferProgress steered({&site.GetHttp(), &site.GetFtp()}, record);
+    bool cut = false;
+    // Shows value; false from the host's Cancel on.
+    auto step = [&](int value) {
+        record.step = value;
+        if (!cut && !ShowProgress(progress.get(), value))
+            cut = true;
+        return !cut;
+    };
     step(0);
     bool failed = false;
     const wxString userId = GetUserID();
     EndMeetingEvent end;
-    if (!end.Send(wxString(), wxString(), wxString())) {
+    const bool told = end.Send(wxString(), wxString(), wxString());
+    if (told) {
+        meeting->DeleteSessionFile(userId);
+    } else if (step(0)) {
         ReportError(_("Couldn't send end meeting event"));
         failed = true;
-    } else {
-        meeting->DeleteSessionFile(userId);
     }
     // Gives the attendees' viewers time to fetch the end event.
-    PauseWithWindowsPainted(2000);
+    for (int waited = 0; waited < kViewerFetchMs && step(0); waited += kPieceLookMs)
+        PauseWithWindowsPainted(kPieceLookMs);
     KillViewer();
     step(1);
 
@@ -115,36 +133,34 @@ bool NMainFrm::EndMeeting(bool ask)
     StopAudioRecording();
     if (recordingNow && !hasAudio)
         statusBar->EnableMute2(false);
-    step(2);
     // The recording joins the pieces the site has: what is still on its way
-    // goes first, unless the host stops waiting.
-    if (recordingNow) {
-        const size_t unsent = SendWaitingPieces(progress.get(), 2);
-        if (unsent > 0)
-            ReportError(_("Couldn't send %d pieces of the meeting's audio and screen before the end: the "
-                          "recording is without them."),
-                        int(unsent));
+    // goes first. A host who stops waiting keeps the meeting on the site,
+    // where the pieces go on arriving, for the next start to end.
+    if (recordingNow && step(2)) {
+        SendWaitingPieces(progress.get(), 2);
         if (progress)
             progress->Update(3, ending);
     }
-    step(3);
     // A reply that is no time (a script error page) is no time either.
     long endTime = 0;
-    if (room->GetServerTime(endTime) && endTime > 0) {
+    if (step(3) && room->GetServerTime(endTime) && endTime > 0) {
         meetingEndTime = endTime;
     } else {
         meetingEndTime = meetingStartTime;
-        ReportError(_("Couldn't run PHP scripts"));
-        failed = true;
+        if (step(3)) {
+            ReportError(_("Couldn't run PHP scripts"));
+            failed = true;
+        }
     }
-    step(4);
 
     NMeetingInfoDlg* recording = nullptr;
-    bool keepLiveFiles = false;
-    if (recordingNow) {
-        // The step's own cause goes in the same box.
-        ReportedStep([&] { return (recording = SaveRecording(meeting, hasAudio)) != nullptr; },
-                     _("Couldn't save meeting recording."));
+    // The meeting's live files stay on the site until it is saved whole.
+    bool keepLiveFiles = cut;
+    if (recordingNow && step(4)) {
+        // The step's own cause goes in the same box; a Cancel has none.
+        ReportedStep(
+            [&] { return (recording = SaveRecording(meeting, hasAudio, progress.get())) != nullptr || !step(4); },
+            _("Couldn't save meeting recording."));
         if (!recording) {
             failed = true;
             keepLiveFiles = true;
@@ -152,12 +168,11 @@ bool NMainFrm::EndMeeting(bool ask)
             Log("Recording created OK");
         }
     }
-    if (!keepLiveFiles) {
-        step(5);
+    if (!keepLiveFiles && step(5)) {
         // Saved without its host: nobody runs the meeting any more.
         meeting->SetHostID(wxString());
         bool saved = meeting->Save();
-        while (!saved) {
+        while (!saved && step(5)) {
             // Save has reported what failed, with the cause. The live files
             // go only with a saved meeting: the host may try again.
             if (ShowMessageBox(_("Do you want to try to save the meeting again?"),
@@ -172,25 +187,27 @@ bool NMainFrm::EndMeeting(bool ask)
             Log("Meeting saved OK");
         }
     }
-    step(6);
-    step(7);
     // The host script goes whatever failed: without it the site no longer
     // takes the host's events, and the meeting does not look "in progress".
-    if (!meeting->DeleteHostScript()) {
-        Log("Couldn't delete meeting file");
-        failed = true;
-    } else if (keepLiveFiles && !meeting->GetPassword().empty()) {
-        // The folder a running meeting kept under the name derived from its
-        // password moves now that nobody is told to look there.
-        meeting->FindEventFolder();
+    // After a Cancel it stays, and the next start resumes the meeting.
+    bool hostScriptGone = false;
+    if (step(7)) {
+        hostScriptGone = meeting->DeleteHostScript();
+        if (!hostScriptGone) {
+            Log("Couldn't delete meeting file");
+            failed = true;
+        } else if (keepLiveFiles && !meeting->GetPassword().empty() && step(7)) {
+            // The folder a running meeting kept under the name derived from its
+            // password moves now that nobody is told to look there.
+            meeting->FindEventFolder();
+        }
     }
-    step(8);
-    if (!keepLiveFiles) {
-        if (!ReportedStep([&] { return meeting->DeleteSiteFolders(nullptr, 0); },
+    if (!keepLiveFiles && step(8)) {
+        if (!ReportedStep([&] { return meeting->DeleteSiteFolders(nullptr, 0) || !step(8); },
                           _("Couldn't delete meeting folders")))
             failed = true;
-        if (!varsFile.empty()) {
-            room->GetSite().RmFile(JoinPath(meeting->GetFolder(), varsFile), false);
+        if (!varsFile.empty() && step(8)) {
+            site.RmFile(JoinPath(meeting->GetFolder(), varsFile), false);
             varsFile.clear();
         }
     }
@@ -202,6 +219,8 @@ bool NMainFrm::EndMeeting(bool ask)
     meetingRunning = false;
     meeting->SetHostID(wxString());
     ApplyDueUserID();
+    if (cut)
+        ReportEndCut(told, recordingNow && !recording, hostScriptGone);
     if (recording) {
         FillMeetingsList();
         const int row = FindMeetingRow(recording->id);
@@ -220,9 +239,23 @@ bool NMainFrm::EndMeeting(bool ask)
         config->SetPath(path);
         config->Flush();
     }
-    if (!failed)
+    if (!failed && !cut)
         Log("Meeting ended OK");
     return true;
+}
+
+void NMainFrm::ReportEndCut(bool told, bool recordingUnsaved, bool hostScriptGone)
+{
+    wxString text = _("The meeting has ended in this program, but Cancel stopped its end on the site:");
+    if (!told)
+        text += "\n- " + wxString(_("The attendees were not told that it ended."));
+    if (recordingUnsaved)
+        text += "\n- " + wxString(_("Its recording was not saved; what was recorded stays on the site."));
+    if (!hostScriptGone)
+        text += "\n- " + wxString(_("The site shows it as in progress: start it again to resume it, then end it."));
+    else
+        text += "\n- " + wxString(_("Its files stay on the site."));
+    ReportErrorText(text);
 }
 
 void NMainFrm::KillViewer()
@@ -239,7 +272,7 @@ void NMainFrm::KillViewer()
     ForgetViewer();
 }
 
-NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio)
+NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio, SiteProgress* display)
 {
     NRoomDlg* room = GetRoom(-1);
     if (!room || !meeting)
@@ -247,29 +280,30 @@ NMeetingInfoDlg* NMainFrm::SaveRecording(NMeetingInfoDlg* meeting, bool hasAudio
     const wxString title =
         FreeMeetingTitle(wxString::Format("%s %s", meeting->GetMeetingTitle(), _("Recording")),
                          [this](const wxString& taken) { return FindMeetingByName(taken); });
-    NMeetingInfoDlg* recording = CreateMeeting(title, meeting, 2, hasAudio);
+    NMeetingInfoDlg* recording = CreateMeeting(title, meeting, 2, hasAudio, display);
     if (!recording)
         return nullptr;
-    auto progress =
-        std::make_unique<OperationProgressDialog>(_("Progress"), _("Saving meeting..."), 1, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    progress->Update(0);
     const wxString request =
         MakeScriptUrl(meeting->GetFolder(), "nsave", meeting->HostKeyQuery()) +
         wxString::Format("&evtdir=%s&from=%s&to=mt%x", EncodeUrlText(meeting->GetEventFolder()),
                          EncodeUrlText(GetUserID()), static_cast<unsigned>(recording->id));
     wxString reply;
     DeclinedResumeNote causeAsked;
-    const bool copied = room->GetSite().ReadSiteFile(request, reply, true) && reply.Strip(wxString::both) == "OK";
-    progress.reset();
+    SiteConnection& site = room->GetSite();
+    const bool copied = site.ReadSiteFile(request, reply, true) && reply.Strip(wxString::both) == "OK";
     if (copied)
         return recording;
+    // After the host's Cancel the site is asked nothing more: the meeting's
+    // live files stay there for the next start, and the recording is
+    // forgotten here.
+    const bool cancelled = site.GetHttp().WasCancelled();
     // The site's own answer, or why the request failed, is the cause; the
     // resume question said it already when it was answered No.
-    if (!causeAsked.Declined())
-        ReportErrorText(DescribeSiteFailure(room->GetSite().GetHttp(), room->RoomURL, reply));
+    if (!causeAsked.Declined() && !cancelled)
+        ReportErrorText(DescribeSiteFailure(site.GetHttp(), room->RoomURL, reply));
     // The recording holds none of the meeting's events: it goes again, and
     // the meeting's live files stay on the site.
-    if (!recording->DeleteFromSite(nullptr, 0))
+    if (!cancelled && !recording->DeleteFromSite(nullptr, 0))
         Log("Couldn't delete meeting directory '%s'.", recording->GetFolder());
     auto& meetings = room->meetings;
     meetings.erase(std::remove(meetings.begin(), meetings.end(), recording), meetings.end());

@@ -402,6 +402,12 @@ void UrlTransfer::SetProgressCallback(ProgressFunction callback, void* data)
     progressData_ = data;
 }
 
+void UrlTransfer::SetStandingProgress(ProgressFunction callback, void* data)
+{
+    standingProgress_ = callback;
+    standingData_ = data;
+}
+
 int UrlTransfer::GetResponseCode() const
 {
     if (!headers_.data || headers_.length == 0)
@@ -642,6 +648,9 @@ bool UrlTransfer::PrepareRequest(const wxString& url, TransferProgress& progress
     if (progressCallback_) {
         activeProgress_ = progressCallback_;
         activeProgressData_ = progressData_;
+    } else if (standingProgress_) {
+        activeProgress_ = standingProgress_;
+        activeProgressData_ = standingData_;
     } else if (showDefaultProgress) {
         activeProgress_ = ::DefaultProgress;
         activeProgressData_ = &progress;

@@ -9,6 +9,7 @@
 #include "net/TransferProgress.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,6 +103,10 @@ public:
     void SetLoginText(const wxString& login) { login_ = login; }
     // A progress function for the next request only.
     void SetProgressCallback(ProgressFunction callback, void* data);
+    // A progress function for every following request that sets none of its
+    // own, until null is set: the display of an operation whose requests are
+    // made by many functions steers them all.
+    void SetStandingProgress(ProgressFunction callback, void* data);
     // A descriptor that polls readable once the following requests must stop
     // (a worker's stop signal), or -1 for none. A request it stops ends at
     // once, as one the progress function stopped: WasCancelled, nothing
@@ -245,6 +250,8 @@ private:
     TransferBuffer headers_;
     ProgressFunction progressCallback_ = nullptr;
     void* progressData_ = nullptr;
+    ProgressFunction standingProgress_ = nullptr;
+    void* standingData_ = nullptr;
     wxOutputStream* sink_ = nullptr;
     wxFileOffset sinkStart_ = wxInvalidOffset;
     // Whether received bytes are gathered into larger writes (a file sink),
@@ -263,6 +270,29 @@ private:
     // The progress function and record of the request being performed.
     ProgressFunction activeProgress_ = nullptr;
     void* activeProgressData_ = nullptr;
+};
+
+// Steers every request of the transfers by record (DefaultProgress) while it
+// lives, unless a request sets a progress function of its own: the record's
+// display shows them and its Cancel cuts the one under way. GUI thread only.
+class StandingTransferProgress {
+public:
+    StandingTransferProgress(std::initializer_list<UrlTransfer*> transfers, TransferProgress& record)
+        : transfers_(transfers)
+    {
+        for (UrlTransfer* transfer : transfers_)
+            transfer->SetStandingProgress(UrlTransfer::DefaultProgress, &record);
+    }
+    ~StandingTransferProgress()
+    {
+        for (UrlTransfer* transfer : transfers_)
+            transfer->SetStandingProgress(nullptr, nullptr);
+    }
+    StandingTransferProgress(const StandingTransferProgress&) = delete;
+    StandingTransferProgress& operator=(const StandingTransferProgress&) = delete;
+
+private:
+    std::vector<UrlTransfer*> transfers_;
 };
 
 // Marks a transfer's refusals as expected answers while it lives.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "audio/engine/Mp3Recorder.h"
 #include "audio/engine/WaveEchoRecorder.h"
 #include "mainframe/BuiltInPictures.h"
+#include "mainframe/MainFrmIds.h"
 #include "net/SitePrompts.h"
 #include "net/UploadSpool.h"
 #include "support/WxGuiTest.h"
@@ -501,12 +503,13 @@ private:
 };
 
 // The end's progress display as the host sees it: what it says, and Cancel
-// pressed once the test says so.
+// pressed once the test says so. Displays opened after the end's (a slow
+// request's own) are kept among the messages and never cancelled.
 class EndPrompts : public SitePrompts {
 public:
     class Display : public SiteProgress {
     public:
-        Display(EndPrompts& owner, int range) : owner_(owner), range_(range) {}
+        Display(EndPrompts& owner, int range, bool theEnds) : owner_(owner), range_(range), theEnds_(theEnds) {}
         int GetRange() const override { return range_; }
         bool Update(int, const wxString& message) override
         {
@@ -514,12 +517,13 @@ public:
                 owner_.messages.push_back(Narrow(message));
                 owner_.sending = message.StartsWith("Sending");
             }
-            return !owner_.cancel;
+            return !(theEnds_ && owner_.cancel);
         }
 
     private:
         EndPrompts& owner_;
         int range_;
+        bool theEnds_;
     };
 
     bool AskYesNo(const wxString& question, const wxString&) override
@@ -530,7 +534,7 @@ public:
     std::unique_ptr<SiteProgress> OpenProgress(const wxString&, const wxString& message, int range) override
     {
         messages.push_back(Narrow(message));
-        return std::make_unique<Display>(*this, range);
+        return std::make_unique<Display>(*this, range, messages.size() == 1);
     }
 
     std::vector<std::string> messages;
@@ -540,6 +544,14 @@ public:
 private:
     ScopedSitePrompts installed_{*this};
 };
+
+// What the host is told when his Cancel stopped the end on the site.
+const std::string kEndCutLead = "The meeting has ended in this program, but Cancel stopped its end on the site:";
+const std::string kAttendeesNotTold = "\n- The attendees were not told that it ended.";
+const std::string kRecordingUnsaved = "\n- Its recording was not saved; what was recorded stays on the site.";
+const std::string kShownInProgress =
+    "\n- The site shows it as in progress: start it again to resume it, then end it.";
+const std::string kFilesStay = "\n- Its files stay on the site.";
 
 // The site answers several requests at once, and each audio piece only after
 // 20 s while the gate file is there.
@@ -583,7 +595,7 @@ TEST_F(MainFrmSlowAudioSiteTest, EndPaintsAndAnswersWhileTheSiteTakesEachAudioPi
 {
     EnterRoom();
     SlowAudioPieces();
-    StartWithPiecesWaiting("Slow audio");
+    NMeetingInfoDlg* meeting = StartWithPiecesWaiting("Slow audio");
     ASSERT_TRUE(frame->IsMeetingRunning());
 
     EndPrompts prompts;
@@ -607,7 +619,8 @@ TEST_F(MainFrmSlowAudioSiteTest, EndPaintsAndAnswersWhileTheSiteTakesEachAudioPi
         // The host's command runs from the program's running event loop;
         // the test calls it directly, so a loop is made the active one.
         wxEventLoopGuarantor activeLoop;
-        End(true);
+        // No recording is made, so no box says where it went.
+        End(false);
     }
     prompts.cancel = true;
     host.join();
@@ -626,15 +639,11 @@ TEST_F(MainFrmSlowAudioSiteTest, EndPaintsAndAnswersWhileTheSiteTakesEachAudioPi
                                           [](const std::string& m) { return m.rfind("Sending", 0) == 0; });
     ASSERT_NE(lastSending, prompts.messages.rbegin());
     EXPECT_EQ(*std::prev(lastSending), "Ending meeting 'Slow audio'...");
-    const std::vector<std::string> said = Texts(errors);
-    ASSERT_EQ(said.size(), 1u);
-    std::smatch unsent;
-    ASSERT_TRUE(std::regex_match(said[0], unsent,
-                                 std::regex("Couldn't send ([0-9]+) pieces of the meeting's audio and screen before "
-                                            "the end: the recording is without them.")))
-        << said[0];
-    EXPECT_GE(std::stoi(unsent[1]), 1);
-    EXPECT_NE(Find("Slow audio Recording"), nullptr);
+    // The host stopped the end: the meeting stays on the site, where the
+    // pieces go on arriving, for the next start to end with everything.
+    EXPECT_EQ(Texts(errors), std::vector<std::string>{kEndCutLead + kRecordingUnsaved + kShownInProgress});
+    EXPECT_EQ(Find("Slow audio Recording"), nullptr);
+    EXPECT_TRUE(Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php")));
 
     // The pieces go on in the background once the site takes them.
     OpenGate();
@@ -669,6 +678,115 @@ TEST_F(MainFrmSlowAudioSiteTest, PiecesTheSiteNeverTookAreToldAtTheProgramsEnd)
         std::regex("Couldn't send ([0-9]+) pieces of the meeting's audio and screen: the site did not take them.")))
         << said[0];
     EXPECT_GE(size_t(std::stoul(unsent[1])), waiting);
+}
+
+// The site stops answering before one of the end's requests, as a dead site
+// does: the request that hangs is cut by the host's Cancel (not waited out
+// for the minute the site is given), the window paints meanwhile, the
+// meeting is ended here, nothing more is asked of the site, and the host is
+// told once what was not done there.
+TEST_F(MainFrmSlowAudioSiteTest, CancelCutsTheEndAtASiteThatStopsAnswering)
+{
+    struct Case {
+        const char* step;
+        const char* script;  // the script that stops answering
+        const char* mark;    // on requests whose address holds this
+        bool recorded;
+        std::string said;    // after the lead
+        bool hostScriptStays;
+    };
+    const Case cases[] = {
+        {"end event", "npostevent", "type=EndMeeting", false, kAttendeesNotTold + kShownInProgress, true},
+        {"server time", "ngettime", "", false, kShownInProgress, true},
+        {"recording save", "nsave", "", true, kRecordingUnsaved + kShownInProgress, true},
+        {"meeting save", "nftp", "cmd=mpost", false, kShownInProgress, true},
+        {"host script delete", "nftp", "nmhost", false, kShownInProgress, true},
+        {"folder delete", "nftp", "cmd=rmdir", false, kFilesStay, false},
+    };
+    // What the site's log shows of each of the end's requests, in the order
+    // of the cases above.
+    const char* const requests[] = {"type=EndMeeting", "s=ngettime", "s=nsave", "cmd=mpost", "nmhost", "cmd=rmdir"};
+    static_assert(std::size(requests) == std::size(cases));
+    EnterRoom();
+    ChooseDevices(1, kMic, kMic2);
+    const std::string gate = temp.File("dead-site");
+    const std::string entered = temp.File("entered");
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        NMeetingInfoDlg* meeting = Start(wxString::Format("Dead site %d", ++number), !c.recorded);
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        // The window shows the running meeting, and the start's events are sent.
+        testsupport::PumpEvents();
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !EventPostQueue::Get().IsBusy(); }));
+        ASSERT_TRUE(testsupport::WriteBytes(gate, "dead"));
+        std::remove(entered.c_str());
+        Override(c.script, "if (strpos($_SERVER['QUERY_STRING'] ?? '', '" + std::string(c.mark) +
+                               "') !== false) {\n"
+                               "    touch('" + entered + "');\n"
+                               "    for ($i = 0; $i < 1200 && file_exists('" + gate + "'); ++$i) usleep(100000);\n"
+                               "    exit;\n"
+                               "}\n"
+                               "require $real;");
+
+        EndPrompts prompts;
+        testsupport::ErrorCapture errors;
+        PaintWatch watch(*frame);
+        // Once the site holds the request and the window has painted three
+        // times meanwhile, the host presses Cancel; a frozen window gets it
+        // at once, so that the test says so.
+        std::optional<std::chrono::steady_clock::time_point> clicked;
+        size_t logAtCancel = 0;
+        std::thread host([&] {
+            while (!prompts.cancel) {
+                if (!watch.counting && Exists(entered))
+                    watch.counting = true;
+                if (watch.frozen || watch.counted >= 3) {
+                    logAtCancel = site.HttpLog().size();
+                    clicked = std::chrono::steady_clock::now();
+                    prompts.cancel = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        {
+            wxEventLoopGuarantor activeLoop;
+            DialogAnswers dialogs({Button(wxID_OK)});
+            Menu(10057);
+            EXPECT_EQ(dialogs.Left(), 0u);
+        }
+        const auto returned = std::chrono::steady_clock::now();
+        prompts.cancel = true;
+        host.join();
+        watch.Stop();
+        const std::vector<std::string> said = Texts(errors);
+        // The request held is written to the log once the site lets it go.
+        const std::string askedAfter = site.HttpLog().substr(logAtCancel);
+        const bool hostScript = Exists(testsupport::KeyedFile(Folder(meeting), "nmhost.php"));
+        const bool eventFolder = Exists(EventFolder(meeting));
+        std::remove(gate.c_str());
+        Restore(c.script);
+
+        ASSERT_TRUE(clicked.has_value()) << "the end did not reach the request the site holds";
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(returned - *clicked);
+        std::cout << c.step << ": " << took.count() << " ms from the Cancel to the end's return\n";
+        EXPECT_LT(took.count(), 10000) << "the request was waited out, not cut";
+        EXPECT_FALSE(watch.frozen) << "the window did not paint for " << PaintWatch::kFrozen.count() << " s";
+        EXPECT_FALSE(frame->IsMeetingRunning());
+        EXPECT_EQ(meeting->status, MeetingStopped);
+        EXPECT_EQ(dynamic_cast<wxListCtrl&>(*frame->FindWindow(mainframe_ids::ID_ATTENDEES_LIST)).GetItemCount(), 0);
+        ExpectNoCapture();
+        EXPECT_EQ(said, std::vector<std::string>{kEndCutLead + c.said});
+        // The end's display alone shows its requests.
+        const std::string ending = "Ending meeting 'Dead site " + std::to_string(number) + "'...";
+        for (const std::string& message : prompts.messages)
+            EXPECT_TRUE(message == ending || message.rfind("Sending", 0) == 0) << message;
+        EXPECT_EQ(hostScript, c.hostScriptStays);
+        EXPECT_TRUE(eventFolder) << "the meeting's files stay on the site";
+        EXPECT_EQ(Find(wxString::Format("Dead site %d Recording", number)), nullptr);
+        for (size_t later = size_t(&c - cases) + 1; later < std::size(requests); ++later)
+            EXPECT_EQ(askedAfter.find(requests[later]), std::string::npos) << "asked after the Cancel: " << requests[later];
+    }
 }
 
 }  // namespace
