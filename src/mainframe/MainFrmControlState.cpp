@@ -173,10 +173,14 @@ void NMainFrm::UpdateControls()
             if (tabText.length() > kLongestTabTitle)
                 tabText = tabText.Left(kLongestTabTitle - 1) + wxString::FromUTF8("\u2026");
         }
-        // A tab's '&' would be taken for the mnemonic marker.
-        notebook->InsertPage(notebook->GetPageCount(), livePage, wxControl::EscapeMnemonics(tabText), false);
+        // A tab's '&' would be taken for the mnemonic marker. The page is
+        // shown once, however many starts came before an end.
+        if (notebook->FindPage(livePage) == wxNOT_FOUND)
+            notebook->InsertPage(notebook->GetPageCount(), livePage, wxControl::EscapeMnemonics(tabText), false);
+        else
+            notebook->SetPageText(notebook->FindPage(livePage), wxControl::EscapeMnemonics(tabText));
         notebook->Refresh();
-        notebook->SetSelection(notebook->GetPageCount() - 1);
+        notebook->SetSelection(notebook->FindPage(livePage));
         QueuePageChanged();
         EnableItems({ID_SHOW_VIEWER, ID_SHARE_SCREEN, ID_SEND_FILE, ID_POLL, ID_SHARE_WHITEBOARD,
                      ID_SEND_SCREENSHOT, ID_SHARE_PICTURE},
@@ -226,7 +230,11 @@ void NMainFrm::UpdateControls()
         liveMeetingIdText->Clear();
         notebook->SetSelection(0);
         QueuePageChanged();
-        notebook->RemovePage(notebook->GetPageCount() - 1);
+        // An end that came before its start's update finds no live page:
+        // the last page is then another one, which stays.
+        const int live = notebook->FindPage(livePage);
+        if (live != wxNOT_FOUND)
+            notebook->RemovePage(live);
         EnableItems({ID_SHOW_VIEWER, ID_SHARE_SCREEN, ID_SEND_FILE, ID_SHARE_WHITEBOARD, ID_SEND_SCREENSHOT,
                      ID_SHARE_PICTURE},
                     false);

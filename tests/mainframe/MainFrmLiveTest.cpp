@@ -7,6 +7,8 @@
 #include "mainframe/PresentationChoice.h"
 #include "meeting/PresentationItem.h"
 
+#include <wx/notebook.h>
+
 // Reaches the slides of the Presentations page as the page's own handlers do.
 class MainFrmLiveState {
 public:
@@ -761,6 +763,34 @@ TEST_F(MainFrmLiveTest, AQuitOrEndDuringTheRecordQuestionStartsNothing)
 // recording the site could not make is not kept, an unsaved meeting keeps
 // its live files and can be saved again, and without the server time the
 // recording lasts nothing.
+// An end handed over before the window showed its start (a forwarded
+// "End" right after a start) takes away the live page only, never another.
+TEST_F(MainFrmLiveTest, AnEndBeforeTheStartWasShownLeavesTheOtherPages)
+{
+    EnterRoom();
+    auto* book = static_cast<wxNotebook*>(frame->FindWindow(10093));
+    auto pages = [book] {
+        std::vector<wxWindow*> shown;
+        for (size_t page = 0; page < book->GetPageCount(); ++page)
+            shown.push_back(book->GetPage(page));
+        return shown;
+    };
+    const std::vector<wxWindow*> before = pages();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        AddMeeting(wxString::Format("Quick %d", round));
+        StartSelected();
+        ASSERT_TRUE(frame->IsMeetingRunning());
+        {
+            DialogAnswers none({});
+            Menu(10057, 1);
+        }
+        ASSERT_FALSE(frame->IsMeetingRunning());
+        testsupport::PumpEvents();
+        EXPECT_EQ(pages(), before);
+    }
+}
+
 TEST_F(MainFrmLiveTest, AFailedEndReportsAndLeavesTheSiteConsistent)
 {
     EnterRoom();
