@@ -13,6 +13,7 @@
 // anchor. Run under a
 // display (xvfb-run) from the build's bin folder's parent or anywhere: it
 // works in the program folder the build makes (files/scripts, dravo.swf).
+// A row's name (or part of one) as argument runs only the matching rows.
 #include "CurlAnchors.h"
 #include "SiteReplay.h"
 #include "meeting/MeetingHost.h"
@@ -28,6 +29,7 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,6 +46,10 @@ constexpr int kFiles = 5000;
 const char kRoom[] = "room1";
 const char kHostId[] = "4711";
 const char kHostCode[] = "90210";
+
+const char kScriptRow[] = "delete a room of 5000 files, script mode";
+const char kFtpRow[] = "delete a room of 5000 files, FTP";
+const char kDeployRow[] = "deploy the scripts and the viewer over FTP";
 
 // A room as the site keeps it after some use: most files are one recording's
 // screen-sharing movies and audio pieces, the rest slides, logs and pages.
@@ -118,8 +124,11 @@ print(time.perf_counter() - begin)
 
 int main(int argc, char** argv)
 {
+    const auto runs = [&](const char* row) { return argc < 2 || std::strstr(row, argv[1]); };
+    // The toolkit gets no arguments: it would refuse a row's name.
+    int toolkitArgc = 1;
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "no display (run under xvfb-run)\n");
         return 1;
     }
@@ -150,92 +159,100 @@ int main(int argc, char** argv)
         };
     };
 
-    // The anchor sends the requests that ours sent in a run of its own (the
-    // check that the folder is the room's, then the rmdir rounds, each batch
-    // twice the last on a quick server) on one handle, keeping its connection
-    // where the server allows; the id and code go in the body, as ours sends them.
-    prepareRoom(false)();
-    const size_t mark = site.HttpLog().size();
-    if (!deleter->DeleteRoomSite() || !gone()) {
-        std::fprintf(stderr, "DeleteRoomSite failed\n");
-        return 1;
+    if (runs(kScriptRow)) {
+        // The anchor sends the requests that ours sent in a run of its own (the
+        // check that the folder is the room's, then the rmdir rounds, each batch
+        // twice the last on a quick server) on one handle, keeping its connection
+        // where the server allows; the id and code go in the body, as ours sends them.
+        prepareRoom(false)();
+        const size_t mark = site.HttpLog().size();
+        if (!deleter->DeleteRoomSite() || !gone()) {
+            std::fprintf(stderr, "DeleteRoomSite failed\n");
+            return 1;
+        }
+        bench::CurlRequests rmdirList;
+        if (!bench::LoggedRequests(site, mark, kRoom, 2, rmdirList, {{"id", kHostId}, {"code", kHostCode}})) return 1;
+        const size_t rmdirRounds = rmdirList.Count();
+        const std::vector<bench::Side> scriptSides = {
+            {"DeleteRoomSite (script mode)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(false)},
+            {"libcurl, ours' " + std::to_string(rmdirRounds) + " requests",
+             [&] { return rmdirList.Run(); }, prepare, [&] { return rmdirList.Check() && gone(); }},
+        };
+        // Both sides' requests run in php -S: its processor time counts with this
+        // process's (the FTP rows' servers and ftplib are processes of their own).
+        bench::CountedServer() = site.PhpPid();
+        // A round takes about 0.1 s, nearly all of it php -S unlinking the
+        // same files for either side (the client's work is under 1% of it):
+        // the spread of the machine's load decides each round, so enough
+        // rounds that the medians hold still.
+        bench::PrintRow(kScriptRow, scriptSides, bench::RunRounds(scriptSides, 60), {1.0});
+        bench::CountedServer() = -1;
     }
-    bench::CurlRequests rmdirList;
-    if (!bench::LoggedRequests(site, mark, kRoom, 2, rmdirList, {{"id", kHostId}, {"code", kHostCode}})) return 1;
-    const size_t rmdirRounds = rmdirList.Count();
-    const std::vector<bench::Side> scriptSides = {
-        {"DeleteRoomSite (script mode)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(false)},
-        {"libcurl, ours' " + std::to_string(rmdirRounds) + " requests",
-         [&] { return rmdirList.Run(); }, prepare, [&] { return rmdirList.Check() && gone(); }},
-    };
-    // Both sides' requests run in php -S: its processor time counts with this
-    // process's (the FTP rows' servers and ftplib are processes of their own).
-    bench::CountedServer() = site.PhpPid();
-    // A round takes about 0.1 s, within the spread of the machine's load:
-    // enough rounds that the medians hold still.
-    bench::PrintRow("delete a room of 5000 files, script mode", scriptSides, bench::RunRounds(scriptSides, 30), {1.0});
-    bench::CountedServer() = -1;
 
-    const bench::ScratchFile ftplibTime;
-    const std::vector<bench::Side> ftpSides = {
-        {"DeleteRoomSite (FTP)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(true)},
-        {"ftplib recursive delete",
-         [&] {
-             return bench::RunCommand({"python3", "-c", kFtplibDelete, "127.0.0.1", std::to_string(site.FtpPort()),
-                                       site.Settings().ftpUser, site.Settings().ftpPassword,
-                                       std::string("/") + kRoom},
-                                      ftplibTime.Path()) &&
-                    gone();
-         },
-         prepare, nullptr, [&] { return std::atof(ftplibTime.Read().c_str()); }},
-    };
-    bench::PrintRow("delete a room of 5000 files, FTP", ftpSides, bench::RunRounds(ftpSides), {1.3});
+    if (runs(kFtpRow)) {
+        const bench::ScratchFile ftplibTime;
+        const std::vector<bench::Side> ftpSides = {
+            {"DeleteRoomSite (FTP)", [&] { return deleter->DeleteRoomSite() && gone(); }, prepareRoom(true)},
+            {"ftplib recursive delete",
+             [&] {
+                 return bench::RunCommand({"python3", "-c", kFtplibDelete, "127.0.0.1", std::to_string(site.FtpPort()),
+                                           site.Settings().ftpUser, site.Settings().ftpPassword,
+                                           std::string("/") + kRoom},
+                                          ftplibTime.Path()) &&
+                        gone();
+             },
+             prepare, nullptr, [&] { return std::atof(ftplibTime.Read().c_str()); }},
+        };
+        bench::PrintRow(kFtpRow, ftpSides, bench::RunRounds(ftpSides), {1.3});
+    }
 
     deleter.reset();
 
-    // Deployment: every file of files/scripts, the viewer and the stub. A
-    // round of either side counts only when each of them arrived whole (curl's
-    // exit code tells of its last transfer only).
-    std::vector<std::string> curlArgs = {"--ftp-create-dirs", "--user",
-                                         site.Settings().ftpUser + ":" + site.Settings().ftpPassword};
-    std::vector<std::pair<std::string, std::string>> shipped;  // the program's file, the site's
-    // The folder's notes for developers stay home, as DeployScripts leaves them.
-    const fs::path scripts = testsupport::RuntimeDir() + "/files/scripts";
-    for (const auto& entry : fs::recursive_directory_iterator(scripts)) {
-        if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
-        const std::string relative = entry.path().lexically_relative(scripts).string();
-        shipped.emplace_back(entry.path().string(), site.Settings().version + "/" + relative);
-    }
-    shipped.emplace_back(testsupport::RuntimeDir() + "/dravo.swf", site.Settings().version + "/dravo.swf");
-    for (auto& [local, remote] : shipped) {
-        curlArgs.insert(curlArgs.end(), {"-T", local, site.FtpUrl() + "/" + remote});
-        remote = site.Path(remote);
-    }
-    const std::string stubFile = site.Path("stub-source.php");
-    testsupport::WriteBytes(stubFile, "<?php $ext='.php'; ?>");
-    curlArgs.insert(curlArgs.end(), {"-T", stubFile, site.FtpUrl() + "/" + site.StubName()});
-    MakeRoom(site);
-    auto deployer = MakeRoomObject(site, true);
-    const auto clearVersion = [&] { fs::remove_all(site.Path(site.Settings().version)); };
-    const auto deployed = [&] {
-        for (const auto& [local, remote] : shipped) {
-            std::error_code error;
-            if (fs::file_size(remote, error) != fs::file_size(local)) {
-                std::fprintf(stderr, "%s did not arrive whole\n", remote.c_str());
-                return false;
-            }
+    if (runs(kDeployRow)) {
+        // Deployment: every file of files/scripts, the viewer and the stub. A
+        // round of either side counts only when each of them arrived whole (curl's
+        // exit code tells of its last transfer only).
+        std::vector<std::string> curlArgs = {"--ftp-create-dirs", "--user",
+                                             site.Settings().ftpUser + ":" + site.Settings().ftpPassword};
+        std::vector<std::pair<std::string, std::string>> shipped;  // the program's file, the site's
+        // The folder's notes for developers stay home, as DeployScripts leaves them.
+        const fs::path scripts = testsupport::RuntimeDir() + "/files/scripts";
+        for (const auto& entry : fs::recursive_directory_iterator(scripts)) {
+            if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
+            const std::string relative = entry.path().lexically_relative(scripts).string();
+            shipped.emplace_back(entry.path().string(), site.Settings().version + "/" + relative);
         }
-        return true;
-    };
-    const std::vector<bench::Side> deploySides = {
-        {"DeployScripts", [&] { return deployer->DeployScripts(true); }, clearVersion, deployed},
-        {"libcurl -T, one connection", [&] { return bench::Curl(curlArgs); }, clearVersion, deployed},
-    };
-    // A round takes a few hundredths of a second: many rounds.
-    bench::PrintRow("deploy the scripts and the viewer over FTP", deploySides, bench::RunRounds(deploySides, 60),
-                    {1.3});
+        shipped.emplace_back(testsupport::RuntimeDir() + "/dravo.swf", site.Settings().version + "/dravo.swf");
+        for (auto& [local, remote] : shipped) {
+            curlArgs.insert(curlArgs.end(), {"-T", local, site.FtpUrl() + "/" + remote});
+            remote = site.Path(remote);
+        }
+        const std::string stubFile = site.Path("stub-source.php");
+        testsupport::WriteBytes(stubFile, "<?php $ext='.php'; ?>");
+        curlArgs.insert(curlArgs.end(), {"-T", stubFile, site.FtpUrl() + "/" + site.StubName()});
+        MakeRoom(site);
+        auto deployer = MakeRoomObject(site, true);
+        const auto clearVersion = [&] { fs::remove_all(site.Path(site.Settings().version)); };
+        const auto deployed = [&] {
+            for (const auto& [local, remote] : shipped) {
+                std::error_code error;
+                if (fs::file_size(remote, error) != fs::file_size(local)) {
+                    std::fprintf(stderr, "%s did not arrive whole\n", remote.c_str());
+                    return false;
+                }
+            }
+            return true;
+        };
+        const std::vector<bench::Side> deploySides = {
+            {"DeployScripts", [&] { return deployer->DeployScripts(true); }, clearVersion, deployed},
+            {"libcurl -T, one connection", [&] { return bench::Curl(curlArgs); }, clearVersion, deployed},
+        };
+        // A round takes a few hundredths of a second: many rounds.
+        bench::PrintRow(kDeployRow, deploySides, bench::RunRounds(deploySides, 60),
+                        {1.3});
 
-    deployer.reset();
+        deployer.reset();
+    }
     UrlTransfer::GlobalCleanup();
     site.Stop();
     wxEntryCleanup();
