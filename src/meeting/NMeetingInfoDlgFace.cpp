@@ -25,7 +25,6 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
@@ -646,10 +645,9 @@ void NMeetingInfoDlg::OnStartTimer(wxTimerEvent&)
         return;
     }
     wxWindow* mainWindow = GetMeetingHost().GetParentWindow();
-    wxMessageDialog question(mainWindow, wxString::Format(_("'%s' is scheduled to start. Do you want to start it now?"),
-                                                          title_),
-                             MessageBoxTitle(), wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP);
-    if (question.ShowModal() != wxID_YES) return;
+    if (ShowMessageBox(wxString::Format(_("'%s' is scheduled to start. Do you want to start it now?"), title_),
+                       wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP, mainWindow) != wxYES)
+        return;
     if (auto* frame = wxDynamicCast(mainWindow, wxTopLevelWindow)) {
         if (frame->IsIconized()) frame->Iconize(false);
         frame->Raise();

@@ -1,7 +1,8 @@
 #include "meeting/PresentationDialogs.h"
 
+#include "util/MessageBox.h"
+
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 
 namespace {
 
@@ -32,15 +33,7 @@ std::unique_ptr<SiteProgress> PresentationDialogs::OpenProgress(const wxString& 
 
 int PresentationDialogs::AskYesNoCancel(const wxString& question, const wxString& caption, wxWindow* parent)
 {
-    wxMessageDialog dialog(parent, question, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    switch (dialog.ShowModal()) {
-    case wxID_YES:
-        return wxYES;
-    case wxID_NO:
-        return wxNO;
-    default:
-        return wxCANCEL;
-    }
+    return ShowCaptionedMessageBox(question, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION, parent);
 }
 
 wxString PresentationDialogs::FindProgram(const wxString& title, const wxString& folder, const wxString& name)

@@ -46,7 +46,9 @@ using namespace propertiestest;
 
 namespace {
 
-auto* const gui = AddWxGuiEnvironment();
+// Openings hold Control down (xdotool), which every program on a shared
+// display would see: the program has a display of its own.
+auto* const gui = AddWxGuiEnvironment(WxGuiDisplay::kOwn);
 
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
 
@@ -931,12 +933,17 @@ TEST_F(PropertiesDialogTest, PicturesOfTheSixPages)
         // The page is read back from the screen once it has been drawn: an
         // undrawn page is one flat colour, which compresses to a few bytes.
         const std::string path = folder + "/meeting-page-" + std::to_string(page) + ".png";
+        int shownAgain = 0;
         for (int round = 0; round < 3000; ++round) {
             RunPendingEvents();
             wxMilliSleep(10);
             if (round < 20 || !meeting->IsShownOnScreen()) {
-                // A busy X server may have dropped the first map: ask again.
+                // On GTK a top-level window counts as shown from Show() on,
+                // whether or not the X server has mapped it yet: not shown
+                // means something hid it since (its Cancel, Escape and close
+                // box do). It is shown again, and the message below says so.
                 if (round % 500 == 499 && !meeting->IsShownOnScreen()) {
+                    ++shownAgain;
                     meeting->Show();
                     meeting->Raise();
                 }
@@ -955,7 +962,8 @@ TEST_F(PropertiesDialogTest, PicturesOfTheSixPages)
         }
         EXPECT_GT(ReadBytes(path).size(), 1000u)
             << path << (meeting->IsShown() ? " shown" : " hidden")
-            << (meeting->IsShownOnScreen() ? ", on screen" : ", not on screen");
+            << (meeting->IsShownOnScreen() ? ", on screen" : ", not on screen") << ", shown again " << shownAgain
+            << " times, return code " << meeting->GetReturnCode();
     }
     meeting->Hide();
 }

@@ -542,6 +542,14 @@ TEST_F(ExportedRecordingTest, AudioExportTakesTheRecordingsAudio)
         EXPECT_FALSE(fs::exists(local.File("week1_files"))) << "the audio path makes no copy folder";
     }
 
+    // A file that cannot be made is said, not passed over in silence.
+    {
+        ErrorCapture errors;
+        const std::string path = local.File("missing/week1.mp3");
+        EXPECT_FALSE(meeting->ExportRecording(Wide(path)));
+        EXPECT_EQ(errors.errors, std::vector<wxString>{Wide("Couldn't write to file '" + path + "'.")});
+    }
+
     // Without audio: the message, and the chosen file left empty.
     fs::remove(MeetingPath(events + "/naudio.mp3"));
     const std::string path = local.File("silent.mp3");

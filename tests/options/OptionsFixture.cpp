@@ -8,8 +8,9 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
-// One toolkit for the whole program.
-static auto* const gui = testsupport::AddWxGuiEnvironment();
+// One toolkit for the whole program, on a display of its own: the dialog's
+// tests hold Control down, which every program on a shared display would see.
+static auto* const gui = testsupport::AddWxGuiEnvironment(testsupport::WxGuiDisplay::kOwn);
 
 const char kFullInitFile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <dravoInit vendor="Vendor Ltd" vendorId="R-42">

@@ -18,27 +18,11 @@ namespace sharingtest {
 
 class PrivateDisplayEnvironment : public testsupport::WxGuiEnvironment {
 public:
-    explicit PrivateDisplayEnvironment(bool windowManager = false) : windowManager_(windowManager) {}
-
-    void SetUp() override
+    explicit PrivateDisplayEnvironment(bool windowManager = false)
+        : WxGuiEnvironment(windowManager ? testsupport::WxGuiDisplay::kOwnWithWindowManager
+                                         : testsupport::WxGuiDisplay::kOwn)
     {
-        ASSERT_TRUE(display_.Start(kScreen, windowManager_)) << display_.Error();
-        setenv("DISPLAY", display_.Name().c_str(), 1);
-        WxGuiEnvironment::SetUp();
     }
-    void TearDown() override
-    {
-        WxGuiEnvironment::TearDown();
-        display_.Stop();
-    }
-
-    const std::string& Display() const { return display_.Name(); }
-
-    static constexpr const char* kScreen = "1280x1024x24";
-
-private:
-    bool windowManager_;
-    testsupport::VirtualDisplay display_;
 };
 
 // Drives the mouse (or keyboard) of the display with xdotool.

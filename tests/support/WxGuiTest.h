@@ -21,6 +21,7 @@
 
 #include "support/TestSupport.h"
 #include "support/ToolkitAssertions.h"
+#include "support/VirtualDisplay.h"
 
 namespace testsupport {
 
@@ -52,26 +53,56 @@ protected:
     }
 };
 
+// Where a test program's windows go.
+enum class WxGuiDisplay {
+    // $DISPLAY, which the test run may share among many programs at once.
+    kShared,
+    // An Xvfb display of the program's own, without a window manager: what
+    // the program reads from the screen is only its own windows, and keys it
+    // presses (xdotool) reach no other program.
+    kOwn,
+    // The same with openbox on it.
+    kOwnWithWindowManager,
+};
+
 class WxGuiEnvironment : public ::testing::Environment {
 public:
+    explicit WxGuiEnvironment(WxGuiDisplay display = WxGuiDisplay::kShared) : displayKind_(display) {}
     void SetUp() override
     {
+        if (displayKind_ != WxGuiDisplay::kShared) {
+            ASSERT_TRUE(display_.Start(kScreen, displayKind_ == WxGuiDisplay::kOwnWithWindowManager))
+                << display_.Error();
+            setenv("DISPLAY", display_.Name().c_str(), 1);
+        }
         static char name[] = "quorvex-test";
         StartWxGui(new wxApp, name);
         delete wxLog::SetActiveTarget(new BoxlessLog);
     }
     void TearDown() override
     {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        if (wxTheApp) {
+            wxTheApp->OnExit();
+            wxEntryCleanup();
+        }
+        display_.Stop();
     }
+
+    // The display of the program's own (":N"); empty on a shared one.
+    const std::string& Display() const { return display_.Name(); }
+
+    static constexpr const char* kScreen = "1280x1024x24";
+
+private:
+    WxGuiDisplay displayKind_;
+    VirtualDisplay display_;
 };
 
 // Registers the environment; put "static auto* gui = testsupport::AddWxGuiEnvironment();"
 // in one source file of the test program.
-inline ::testing::Environment* AddWxGuiEnvironment()
+inline ::testing::Environment* AddWxGuiEnvironment(WxGuiDisplay display = WxGuiDisplay::kShared)
 {
-    return ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+    return ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment(display));
 }
 
 // Collects the toolkit's log messages (error boxes among them) while it lives.

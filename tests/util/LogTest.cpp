@@ -120,6 +120,21 @@ TEST_F(LogTest, ReportErrorShowsAndLogsWithoutSecondFormatting)
     EXPECT_EQ(Text(Lines().at(0)), "Couldn't open 'http://host/a%20b%s'.");
 }
 
+// A wxLogNull around a toolkit call quiets the toolkit's message, never the
+// program's report of the failure, and stays in force after it.
+TEST_F(LogTest, AReportIsShownInsideAQuietedToolkitCall)
+{
+    {
+        wxLogNull quiet;
+        wxLogError("%s", "the toolkit's own message");
+        ReportError("Couldn't write to file '%s'.", "/no/such/folder/a.mp3");
+        wxLogError("%s", "another of the toolkit's");
+        wxLog::FlushActive();
+    }
+    EXPECT_EQ(capture_->errors, std::vector<wxString>{"Couldn't write to file '/no/such/folder/a.mp3'."});
+    EXPECT_EQ(Text(Lines().at(0)), "Couldn't write to file '/no/such/folder/a.mp3'.");
+}
+
 // The causes a task reported and its general line make one report, logged
 // once each; a task that ends without a general line passes its causes on as
 // they came; a failure that happened on its own is never held back.

@@ -56,6 +56,14 @@ std::vector<Finding> SecondRoads(const std::string& root, const std::regex& patt
     return found;
 }
 
+// A window of the toolkit's class made (or a function called) past its one
+// maker: an object, a member, a temporary, a smart pointer or new; a
+// pointer, a declaration or a cast to the class is no such making.
+std::regex MadeDirectly(const std::string& classes)
+{
+    return std::regex(R"(\b)" + classes + R"(\s*(\w+\s*[;({]|>\s*\(|[({]))" + R"(|\bnew\s+)" + classes + R"(\b)");
+}
+
 }  // namespace
 
 TEST(ReportRoad, TheScanFindsEachFormOfASecondRoad)
@@ -90,8 +98,7 @@ TEST(ReportRoad, TheProgramReportsFailuresOnlyThroughTheReportFunction)
 // stand over them or let queued calls run inside the operation.
 TEST(ReportRoad, EveryOperationShowsItsProgressThroughTheOperationDisplay)
 {
-    const std::regex madeDirectly(R"(\bwx(Generic)?ProgressDialog\s*(\w+\s*[;({]|>\s*\(|[({]))"
-                                  R"(|\bnew\s+wx(Generic)?ProgressDialog\b)");
+    const std::regex madeDirectly = MadeDirectly("wx(Generic)?ProgressDialog");
     for (const char* made : {"wxProgressDialog progress(_(\"Progress\"), text, 6, this, style);",
                              "auto p = std::make_unique<wxProgressDialog>(title, text, 1, this, style);",
                              "dialog = new wxProgressDialog(title, text);", "wxProgressDialog dialog_;",
@@ -102,5 +109,27 @@ TEST(ReportRoad, EveryOperationShowsItsProgressThroughTheOperationDisplay)
         EXPECT_FALSE(std::regex_search(use, madeDirectly)) << use;
     const std::vector<Finding> found =
         SecondRoads(testsupport::SourceDir(), madeDirectly, {"src/util/OperationProgress.h", "src/util/OperationProgress.cpp"});
+    for (const Finding& f : found) ADD_FAILURE() << f.file << ":" << f.line << ": " << f.text;
+}
+
+// Every message box goes through the one function of util/MessageBox.h,
+// which parents it on an operation's display and, once it is answered, sends
+// the display the requests that take it off the screen; a box made past it
+// would hide under the display or stay on the screen while the work goes on.
+TEST(ReportRoad, EveryMessageBoxGoesThroughTheOneFunction)
+{
+    const std::regex madeDirectly = MadeDirectly("wx(Generic|Rich)?Message(Dialog|Box)");
+    for (const char* made : {"wxMessageDialog question(mainWindow, text, MessageBoxTitle(), wxYES_NO);",
+                             "wxMessageDialog dialog(parent, question, caption, wxYES_NO | wxCANCEL);",
+                             "if (wxMessageBox(text, title, wxYES_NO, this) == wxYES)",
+                             "auto box = std::make_unique<wxRichMessageDialog>(this, text);",
+                             "box = new wxGenericMessageDialog(this, text);", "wxMessageDialog box_;",
+                             "wxMessageDialog(this, text).ShowModal();"})
+        EXPECT_TRUE(std::regex_search(made, madeDirectly)) << made;
+    for (const char* use : {"int RunBox(wxMessageDialog& box);", "auto* box = dynamic_cast<wxMessageDialog*>(dialog);",
+                            "// Answers as wxMessageBox does.", "ShowMessageBox(question, wxYES_NO | wxNO_DEFAULT, this);",
+                            "#include <wx/msgdlg.h>"})
+        EXPECT_FALSE(std::regex_search(use, madeDirectly)) << use;
+    const std::vector<Finding> found = SecondRoads(testsupport::SourceDir(), madeDirectly, {"src/util/MessageBox.cpp"});
     for (const Finding& f : found) ADD_FAILURE() << f.file << ":" << f.line << ": " << f.text;
 }
