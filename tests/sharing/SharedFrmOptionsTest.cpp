@@ -52,7 +52,8 @@ public:
 };
 
 auto* const xvnc = static_cast<XvncEnvironment*>(::testing::AddGlobalTestEnvironment(new XvncEnvironment));
-[[maybe_unused]] auto* const gui = AddWxGuiEnvironment();
+// The toolkit opens the Xvnc display set above.
+[[maybe_unused]] auto* const gui = AddWxGuiEnvironment(WxGuiDisplay::kShared);
 
 // The screen size xdpyinfo reports for the display, "WxH".
 std::string ScreenOf(const std::string& display)

@@ -53,9 +53,13 @@ protected:
     }
 };
 
-// Where a test program's windows go.
+// Where a test program's windows go. A program has a display of its own
+// unless it says otherwise: on one display shared by the programs of a run,
+// the keys one program presses (xdotool) reach whichever window another
+// program last focused, and its Escape or Return answers that program's dialog.
 enum class WxGuiDisplay {
-    // $DISPLAY, which the test run may share among many programs at once.
+    // $DISPLAY, which the test run may share among many programs at once;
+    // only for a program that sets $DISPLAY to a server of its own first.
     kShared,
     // An Xvfb display of the program's own, without a window manager: what
     // the program reads from the screen is only its own windows, and keys it
@@ -67,7 +71,7 @@ enum class WxGuiDisplay {
 
 class WxGuiEnvironment : public ::testing::Environment {
 public:
-    explicit WxGuiEnvironment(WxGuiDisplay display = WxGuiDisplay::kShared) : displayKind_(display) {}
+    explicit WxGuiEnvironment(WxGuiDisplay display = WxGuiDisplay::kOwn) : displayKind_(display) {}
     void SetUp() override
     {
         if (displayKind_ != WxGuiDisplay::kShared) {
@@ -100,7 +104,7 @@ private:
 
 // Registers the environment; put "static auto* gui = testsupport::AddWxGuiEnvironment();"
 // in one source file of the test program.
-inline ::testing::Environment* AddWxGuiEnvironment(WxGuiDisplay display = WxGuiDisplay::kShared)
+inline ::testing::Environment* AddWxGuiEnvironment(WxGuiDisplay display = WxGuiDisplay::kOwn)
 {
     return ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment(display));
 }

@@ -29,8 +29,7 @@ public:
 
     void SetUp() override
     {
-        if (withWindowManager_)
-            StartDisplay();
+        StartDisplay();
         if (::testing::Test::HasFatalFailure())
             return;
         static char name[] = "quorvex-test";
@@ -51,10 +50,11 @@ public:
     }
 
 private:
-    // A display of our own with openbox, numbered by the X server itself.
+    // A display of our own, numbered by the X server itself: keys pressed on
+    // another program's display never reach our windows.
     void StartDisplay()
     {
-        ASSERT_TRUE(display_.Start("1024x768x24", true)) << display_.Error();
+        ASSERT_TRUE(display_.Start("1024x768x24", withWindowManager_)) << display_.Error();
         setenv("DISPLAY", display_.Name().c_str(), 1);
     }
 

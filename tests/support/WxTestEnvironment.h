@@ -14,9 +14,9 @@
 
 namespace testsupport {
 
-// Registers the environment. With a window manager the program gets its own
-// Xvfb display with openbox (for minimising, restoring and raising); else it
-// uses $DISPLAY. Call once, from a static initialiser of the test program.
+// Registers the environment. The program gets an Xvfb display of its own, with
+// openbox when asked (for minimising, restoring and raising). Call once, from
+// a static initialiser of the test program.
 bool RegisterWxEnvironment(bool withWindowManager);
 
 // Runs the toolkit until done() or the time is up; by default only a hung
