@@ -24,6 +24,7 @@
 #include "sharing/ShareMsgDlg.h"
 #include "sharing/ShareToolsDlg.h"
 #include "sharing/SharedFrm.h"
+#include "support/OnScreen.h"
 #include "support/ProgramLogFile.h"
 #include "support/WxGuiTest.h"
 #include "util/ProgramEvents.h"
@@ -413,15 +414,12 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
             ++hints;
             hint->CallAfter([this, hint] {
                 wxWindow* ok = hint->FindWindow(ID_SHARE_HINT_OK);
-                EXPECT_TRUE(testsupport::PumpUntil([&] { return ok->IsShownOnScreen(); }));
-                // A busy X server may hand the hint its first click before the
-                // hint takes input: the click is made again while it stays.
-                const auto answered = [hint] { return !hint->IsModal(); };
-                for (int tries = 0; tries < 10 && !answered(); ++tries) {
-                    EXPECT_EQ(click(ok), 0);
-                    testsupport::PumpUntil(answered, std::chrono::seconds(5));
-                }
-                EXPECT_TRUE(answered()) << "the hint took none of the clicks on OK";
+                // Clicked once the window manager has placed and mapped it:
+                // the toolkit takes the hint for shown before that, and a
+                // click at the place it had then reaches another window.
+                EXPECT_TRUE(testsupport::PumpUntil(
+                    [&] { return ok->IsShownOnScreen() && testsupport::ViewableOnScreen(hint); }));
+                EXPECT_EQ(click(ok), 0);
             });
             return wxID_NONE;
         }
@@ -429,7 +427,9 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
         {
             wxTheApp->CallAfter([this] {
                 menuAtPlay = menuUp();
-                played = click(play()) == 0;
+                wxWindow* button = play();
+                played = testsupport::PumpUntil([button] { return testsupport::ViewableOnScreen(button); }) &&
+                         click(button) == 0;
             });
         }
     } hints;
