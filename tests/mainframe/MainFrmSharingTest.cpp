@@ -381,12 +381,6 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
 {
     NMeetingInfoDlg* meeting = StartMeeting();
     wxConfigBase::Get()->Write("/ShareFrame/ShowHelp", true);
-    // A click where a window of ours is on the screen, as a mouse makes it.
-    const auto click = [](wxWindow* window) {
-        const wxRect at = window->GetScreenRect();
-        return testsupport::RunCommand({"xdotool", "mousemove", "--sync", std::to_string(at.x + at.width / 2),
-                                        std::to_string(at.y + at.height / 2), "click", "1"});
-    };
     const auto menuUp = [this] {
         using Visible = int (*)(void*);
         static const auto visible = reinterpret_cast<Visible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
@@ -397,7 +391,6 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
     // button is clicked in whatever runs next, a menu's own loop included,
     // so that a menu popped up after the hint would take that click.
     struct HintClicks : wxModalDialogHook {
-        std::function<int(wxWindow*)> click;
         std::function<wxWindow*()> play;
         int hints = 0;
         bool played = false, menuAtPlay = false;
@@ -414,12 +407,9 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
             ++hints;
             hint->CallAfter([this, hint] {
                 wxWindow* ok = hint->FindWindow(ID_SHARE_HINT_OK);
-                // Clicked once the window manager has placed and mapped it:
-                // the toolkit takes the hint for shown before that, and a
-                // click at the place it had then reaches another window.
-                EXPECT_TRUE(testsupport::PumpUntil(
-                    [&] { return ok->IsShownOnScreen() && testsupport::ViewableOnScreen(hint); }));
-                EXPECT_EQ(click(ok), 0);
+                // Clicked once the X server finds the hint under the pointer:
+                // a click before reaches the window that was there.
+                EXPECT_TRUE(testsupport::ClickWhereShown(ok));
             });
             return wxID_NONE;
         }
@@ -427,14 +417,11 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
         {
             wxTheApp->CallAfter([this] {
                 menuAtPlay = menuUp();
-                wxWindow* button = play();
-                played = testsupport::PumpUntil([button] { return testsupport::ViewableOnScreen(button); }) &&
-                         click(button) == 0;
+                played = testsupport::ClickWhereShown(play());
             });
         }
     } hints;
     const testsupport::LetDialogsRun hintsRun;
-    hints.click = click;
     hints.menuUp = menuUp;
     hints.play = [this] { return frame->GetHostShareFrame()->Toolbar().PlayButton(); };
 

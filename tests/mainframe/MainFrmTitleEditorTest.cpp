@@ -204,22 +204,21 @@ TEST_F(MainFrmLiveTest, CommandsWithTheTitleEditorOpenUseNoDestroyedWidget)
         NMeetingInfoDlg* edited = AddMeeting("Edited Title", false);
         editedId = edited->id;
         const std::string record = Folder(edited) + "/nmeeting.xml";
-        // The host clicks a row he sees: the window is where the window
-        // manager put it, its pending refill of the list has run, and the
-        // list has painted its rows since.
-        ASSERT_TRUE(testsupport::PumpUntil([&] {
-            return testsupport::ViewableOnScreen(list) && frame->GetUpdateMask() == 0 && painted.Now();
-        }));
+        // The host clicks a row he sees: the window's pending refill of the
+        // list has run, and the list has painted its rows since.
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->GetUpdateMask() == 0 && painted.Now(); }));
         const long row = list->FindItem(-1, static_cast<wxUIntPtr>(edited->id));
-        wxRect title;
-        ASSERT_TRUE(list->GetItemRect(row, title, wxLIST_RECT_LABEL));
-        const wxPoint onTitle = list->ClientToScreen(title.GetPosition() + title.GetSize() / 2);
-        ClickAt(onTitle);
+        const auto onTitle = [&] {
+            wxRect title;
+            EXPECT_TRUE(list->GetItemRect(row, title, wxLIST_RECT_LABEL));
+            return list->ClientToScreen(title.GetPosition() + title.GetSize() / 2);
+        };
+        ASSERT_TRUE(testsupport::ClickWhereShown(list, onTitle));
         ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
         const auto selected = std::chrono::steady_clock::now();
         const auto doubleClick = std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
         testsupport::PumpUntil([&] { return std::chrono::steady_clock::now() - selected > doubleClick; });
-        ClickAt(onTitle);
+        ASSERT_TRUE(testsupport::ClickWhereShown(list, onTitle));
         ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetEditControl() && list->GetEditControl()->HasFocus(); }));
         Keys({"key", "End", "type", " Renamed"});
         ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetEditControl()->GetValue() == "Edited Title Renamed"; }));
