@@ -24,6 +24,7 @@
 #include "sharing/ShareMsgDlg.h"
 #include "sharing/ShareToolsDlg.h"
 #include "sharing/SharedFrm.h"
+#include "support/OnScreen.h"
 #include "support/ProgramLogFile.h"
 #include "support/WxGuiTest.h"
 #include "util/ProgramEvents.h"
@@ -380,12 +381,6 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
 {
     NMeetingInfoDlg* meeting = StartMeeting();
     wxConfigBase::Get()->Write("/ShareFrame/ShowHelp", true);
-    // A click where a window of ours is on the screen, as a mouse makes it.
-    const auto click = [](wxWindow* window) {
-        const wxRect at = window->GetScreenRect();
-        return testsupport::RunCommand({"xdotool", "mousemove", "--sync", std::to_string(at.x + at.width / 2),
-                                        std::to_string(at.y + at.height / 2), "click", "1"});
-    };
     const auto menuUp = [this] {
         using Visible = int (*)(void*);
         static const auto visible = reinterpret_cast<Visible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
@@ -396,7 +391,6 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
     // button is clicked in whatever runs next, a menu's own loop included,
     // so that a menu popped up after the hint would take that click.
     struct HintClicks : wxModalDialogHook {
-        std::function<int(wxWindow*)> click;
         std::function<wxWindow*()> play;
         int hints = 0;
         bool played = false, menuAtPlay = false;
@@ -413,15 +407,9 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
             ++hints;
             hint->CallAfter([this, hint] {
                 wxWindow* ok = hint->FindWindow(ID_SHARE_HINT_OK);
-                EXPECT_TRUE(testsupport::PumpUntil([&] { return ok->IsShownOnScreen(); }));
-                // A busy X server may hand the hint its first click before the
-                // hint takes input: the click is made again while it stays.
-                const auto answered = [hint] { return !hint->IsModal(); };
-                for (int tries = 0; tries < 10 && !answered(); ++tries) {
-                    EXPECT_EQ(click(ok), 0);
-                    testsupport::PumpUntil(answered, std::chrono::seconds(5));
-                }
-                EXPECT_TRUE(answered()) << "the hint took none of the clicks on OK";
+                // Clicked once the X server finds the hint under the pointer:
+                // a click before reaches the window that was there.
+                EXPECT_TRUE(testsupport::ClickWhereShown(ok));
             });
             return wxID_NONE;
         }
@@ -429,12 +417,11 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
         {
             wxTheApp->CallAfter([this] {
                 menuAtPlay = menuUp();
-                played = click(play()) == 0;
+                played = testsupport::ClickWhereShown(play());
             });
         }
     } hints;
     const testsupport::LetDialogsRun hintsRun;
-    hints.click = click;
     hints.menuUp = menuUp;
     hints.play = [this] { return frame->GetHostShareFrame()->Toolbar().PlayButton(); };
 

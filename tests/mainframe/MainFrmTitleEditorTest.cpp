@@ -9,8 +9,10 @@
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 #include "support/GtkComplaints.h"
+#include "support/OnScreen.h"
 
 namespace {
 
@@ -55,6 +57,58 @@ void Keys(const std::vector<std::string>& keys)
     command.insert(command.end(), keys.begin(), keys.end());
     ASSERT_EQ(testsupport::RunCommand(command), 0);
 }
+
+// Whether the list has painted its rows since they last changed. A list lays
+// out rows added or refilled on their way to the screen and takes no click on
+// a row before: the host clicks a row he sees.
+class RowsPainted {
+public:
+    explicit RowsPainted(wxListCtrl* list) : list_(list)
+    {
+        // The rows' window fills the list below its column headers.
+        for (wxWindow* child : list->GetChildren())
+            if (!rows_ || child->GetSize().y > rows_->GetSize().y)
+                rows_ = child;
+        EXPECT_NE(rows_, nullptr);
+        for (const auto& change : Changes())
+            list_->Bind(change, &RowsPainted::OnChange, this);
+        if (rows_)
+            rows_->Bind(wxEVT_PAINT, &RowsPainted::OnPaint, this);
+    }
+    ~RowsPainted()
+    {
+        // Closing the window takes the list along.
+        if (!list_)
+            return;
+        for (const auto& change : Changes())
+            list_->Unbind(change, &RowsPainted::OnChange, this);
+        if (rows_)
+            rows_->Unbind(wxEVT_PAINT, &RowsPainted::OnPaint, this);
+    }
+    RowsPainted(const RowsPainted&) = delete;
+    RowsPainted& operator=(const RowsPainted&) = delete;
+    bool Now() const { return painted_; }
+
+private:
+    static std::vector<wxEventTypeTag<wxListEvent>> Changes()
+    {
+        return {wxEVT_LIST_INSERT_ITEM, wxEVT_LIST_DELETE_ITEM, wxEVT_LIST_DELETE_ALL_ITEMS};
+    }
+    void OnChange(wxListEvent& event)
+    {
+        painted_ = false;
+        event.Skip();
+    }
+    void OnPaint(wxPaintEvent& event)
+    {
+        painted_ = true;
+        event.Skip();
+    }
+
+    wxWeakRef<wxListCtrl> list_;
+    wxWindow* rows_ = nullptr;
+    bool painted_ = false;
+};
 
 }  // namespace
 
@@ -146,28 +200,25 @@ TEST_F(MainFrmLiveTest, CommandsWithTheTitleEditorOpenUseNoDestroyedWidget)
                 return testsupport::PumpUntil([&] { return list->IsShownOnScreen(); }, std::chrono::seconds(1));
             }));
         }
+        const RowsPainted painted(list);
         NMeetingInfoDlg* edited = AddMeeting("Edited Title", false);
         editedId = edited->id;
         const std::string record = Folder(edited) + "/nmeeting.xml";
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return list->IsShownOnScreen(); }));
+        // The host clicks a row he sees: the window's pending refill of the
+        // list has run, and the list has painted its rows since.
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->GetUpdateMask() == 0 && painted.Now(); }));
         const long row = list->FindItem(-1, static_cast<wxUIntPtr>(edited->id));
-        wxRect title;
-        ASSERT_TRUE(list->GetItemRect(row, title, wxLIST_RECT_LABEL));
-        const wxPoint onTitle = list->ClientToScreen(title.GetPosition() + title.GetSize() / 2);
-        // The list takes the first click on a window not yet active; the host
-        // clicks again until the meeting is selected.
-        if (getenv("SHOT")) { testsupport::RunCommand({"sh", "-c", "(sleep 1; import -window root /tmp/shot.png) >/dev/null 2>&1 &"}); testsupport::PumpUntil([]{return false;}, std::chrono::seconds(3)); std::string out; testsupport::RunCommand({"sh", "-c", "xdotool mousemove --sync " + std::to_string(onTitle.x) + " " + std::to_string(onTitle.y) + "; xdotool getmouselocation --shell; wmctrl -l -G"}, &out); fprintf(stderr, "%s\n", out.c_str()); fprintf(stderr, "row %ld at %d,%d enabled %d\n", row, onTitle.x, onTitle.y, list->IsEnabled()); }
-        ASSERT_TRUE(testsupport::PumpUntil([&] {
-            if (list->GetItemState(row, wxLIST_STATE_SELECTED))
-                return true;
-            ClickAt(onTitle);
-            return testsupport::PumpUntil([&] { return list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; },
-                                          std::chrono::seconds(1));
-        }));
+        const auto onTitle = [&] {
+            wxRect title;
+            EXPECT_TRUE(list->GetItemRect(row, title, wxLIST_RECT_LABEL));
+            return list->ClientToScreen(title.GetPosition() + title.GetSize() / 2);
+        };
+        ASSERT_TRUE(testsupport::ClickWhereShown(list, onTitle));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
         const auto selected = std::chrono::steady_clock::now();
         const auto doubleClick = std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
         testsupport::PumpUntil([&] { return std::chrono::steady_clock::now() - selected > doubleClick; });
-        ClickAt(onTitle);
+        ASSERT_TRUE(testsupport::ClickWhereShown(list, onTitle));
         ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetEditControl() && list->GetEditControl()->HasFocus(); }));
         Keys({"key", "End", "type", " Renamed"});
         ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetEditControl()->GetValue() == "Edited Title Renamed"; }));
