@@ -39,6 +39,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const int kSlides = 100;
+// Counted rounds of each row (rounded up to whole turns: 4). The import row
+// has no warm-up round: making the deck ran the office suite already, and
+// both sides start the converter, and it the office suite, from a new
+// profile every run, so a first round would warm nothing but cost minutes.
 const int kRounds = 3;
 
 [[noreturn]] void Asked(const wxString& question)
@@ -178,7 +182,8 @@ int main(int argc, char** argv)
     };
     // Both sides run the converter, and it the office suite.
     bench::CountedChildren() = true;
-    bench::PrintRow("import of 100 slides", importSides, bench::RunRounds(importSides, kRounds), {1.15});
+    bench::PrintRow("import of 100 slides", importSides, bench::RunRounds(importSides, kRounds, bench::WarmUp::kNone),
+                    {1.15});
 
     // Upload: the last import's 201 files, to the test site's room folder.
     testsupport::TestSite site;
