@@ -45,12 +45,11 @@ namespace {
 // rows must end within minutes on a loaded machine. No round only warms up:
 // each run is 20,000 requests, of which the first few warm the server and the
 // site's folders (written just before), a negligible share of the run's time.
-// An import round takes minutes (the file service checks the room's code for
-// every file, one request of a client address at a time): one turn of each
-// order. Its rounds lay within about 6 % of their median, far less than its
-// distance from the goal.
-constexpr int kExportRounds = 4;
-constexpr int kImportRounds = 2;
+// One turn of each order: an import round takes minutes (the file service
+// checks the room's code for every file, one request of a client address at
+// a time). The rounds of either row lay within about 6 % (import) and 20 %
+// (export) of their median, far less than the rows' distance from the goal.
+constexpr int kRounds = 2;
 const char kRoom[] = "room";
 const char kOtherRoom[] = "room2";
 const char kFolder[] = "nmeetings/mt3e8";
@@ -179,7 +178,7 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
     char title[160];
     if (row != "import") {
         std::snprintf(title, sizeof title, "export a recording of %zu files, %s", files.size(), serverName);
-        bench::PrintRow(title, exportSides, bench::RunRounds(exportSides, kExportRounds, bench::WarmUp::kNone), {0.9});
+        bench::PrintRow(title, exportSides, bench::RunRounds(exportSides, kRounds, bench::WarmUp::kNone), {0.9});
     } else if (!meeting->ExportRecording(wxString::FromUTF8(page)) || !HoldsRecording(copy + "/evt", files)) {
         std::fprintf(stderr, "the recording could not be exported for the import\n");
         meeting->Destroy();
@@ -223,7 +222,7 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
          importedWhole},
     };
     std::snprintf(title, sizeof title, "import a recording of %zu files, %s", files.size(), serverName);
-    bench::PrintRow(title, importSides, bench::RunRounds(importSides, kImportRounds, bench::WarmUp::kNone), {0.9});
+    bench::PrintRow(title, importSides, bench::RunRounds(importSides, kRounds, bench::WarmUp::kNone), {0.9});
     meeting->Destroy();
     site.Stop();
     return true;
