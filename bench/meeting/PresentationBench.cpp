@@ -20,6 +20,8 @@
 #include "support/TestSupport.h"
 #include "util/Files.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -125,6 +127,25 @@ bool SlidesWhole(const std::string& folder, bool previews)
     return true;
 }
 
+// The converter has ended when the import returns, but the toolkit collects
+// it, and with it the processor time that it and the office suite took, only
+// when its loop runs: the loop runs until no ended program of ours waits, so
+// that ours' figure holds that time as the anchor's does. One the toolkit
+// leaves is collected here.
+void CollectEndedPrograms()
+{
+    for (int turn = 0;; ++turn) {
+        siginfo_t ended{};
+        if (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == 0) return;
+        if (turn < 100) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(1);
+        } else {
+            waitpid(ended.si_pid, nullptr, 0);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -164,8 +185,11 @@ int main(int argc, char** argv)
          [&] {
              records.push_back(std::make_unique<PresentationItem>());
              PresentationItem& record = *records.back();
-             return ImportPresentation(wxString::FromUTF8(deck.c_str()), lastFolder, record, nullptr) == kImportDone &&
-                    ProcessPresentationSlides(lastFolder, record, nullptr) == kImportDone;
+             const bool imported =
+                 ImportPresentation(wxString::FromUTF8(deck.c_str()), lastFolder, record, nullptr) == kImportDone &&
+                 ProcessPresentationSlides(lastFolder, record, nullptr) == kImportDone;
+             CollectEndedPrograms();
+             return imported;
          },
          nullptr,
          [&] {
