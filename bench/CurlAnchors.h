@@ -6,9 +6,9 @@
 //
 // Each row runs its sides round after round, in a rotating order, so that the
 // load of a shared machine falls on every side alike and each side goes first
-// as often as any other; round 0 only warms up (WarmUp). The counted rounds are a whole
-// number of turns of that rotation, so that each side runs as often in each
-// place of a round (after the same sides).
+// as often as any other; round 0 only warms up (unless WarmUp says none). The
+// counted rounds are a whole number of turns of that rotation, so that each
+// side runs as often in each place of a round (after the same sides).
 // A ratio is the ratio of the printed medians, ours / anchor: the order within
 // a round changes from round to round and a side's preparation runs between
 // the sides, so two figures of one round are no closer a pair than any two,

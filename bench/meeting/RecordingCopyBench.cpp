@@ -47,9 +47,10 @@ namespace {
 // site's folders (written just before), a negligible share of the run's time.
 // One turn of each order: an import round takes minutes (the file service
 // checks the room's code for every file, one request of a client address at
-// a time, listing every folder on the way for a host file, the movies' folder
-// of up to 16,000 files among them). The rounds of either row lay within about 6 % (import) and 20 %
-// (export) of their median, far less than the rows' distance from the goal.
+// a time, listing every folder on the way for a host file, the movies'
+// folder of up to 16,000 files among them). The rounds of either row lay
+// within about 6 % (import) and 20 % (export) of their median, far less than
+// the rows' distance from the goal.
 constexpr int kRounds = 2;
 const char kRoom[] = "room";
 const char kOtherRoom[] = "room2";
