@@ -6,9 +6,9 @@
 //
 // Each row runs its sides round after round, in a rotating order, so that the
 // load of a shared machine falls on every side alike and each side goes first
-// as often as any other; round 0 only warms up. The counted rounds are a whole
-// number of turns of that rotation, so that each side runs as often in each
-// place of a round (after the same sides).
+// as often as any other; round 0 only warms up (unless WarmUp says none). The
+// counted rounds are a whole number of turns of that rotation, so that each
+// side runs as often in each place of a round (after the same sides).
 // A ratio is the ratio of the printed medians, ours / anchor: the order within
 // a round changes from round to round and a side's preparation runs between
 // the sides, so two figures of one round are no closer a pair than any two,
@@ -779,20 +779,39 @@ struct RowFigures {
     std::vector<std::vector<double>> work;     // the processor time of the same runs (WorkSeconds)
 };
 
-// Runs the sides in at least rounds rounds (a whole number of turns) after a
-// warm-up round; a failed run ends the benchmark with a message.
-inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchorRounds)
+// A long row shows how far it got on standard error, every 20 seconds or so.
+class RoundProgress {
+public:
+    void Show(int round, int rounds, const char* row)
+    {
+        if (std::chrono::steady_clock::now() - shown_ < std::chrono::seconds(20)) return;
+        std::fprintf(stderr, "  round %d of %d (%s)\n", round, rounds, row);
+        shown_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
+};
+
+// Whether a row's first round only warms up. A row whose setup already ran
+// what its sides run (the office suite that made the deck), or whose every
+// run is thousands of requests (the first few warm the server, a negligible
+// share of the run), takes none: a whole round of minutes would be waste.
+enum class WarmUp { kRound, kNone };
+
+// Runs the sides in at least rounds counted rounds (a whole number of turns),
+// after a warm-up round unless warmUp says none; a failed run ends the
+// benchmark with a message.
+inline RowFigures RunRounds(const std::vector<Side>& sides, int rounds = kAnchorRounds,
+                            WarmUp warmUp = WarmUp::kRound)
 {
     std::vector<std::vector<double>> seconds(sides.size()), work(sides.size());
     const int turn = int(sides.size());
     rounds = (rounds + turn - 1) / turn * turn;
-    // A long row shows how far it got, every 20 seconds or so.
-    auto shown = std::chrono::steady_clock::now();
-    for (int round = 0; round <= rounds; ++round) {
-        if (std::chrono::steady_clock::now() - shown > std::chrono::seconds(20)) {
-            std::fprintf(stderr, "  round %d of %d (%s)\n", round, rounds, sides[0].name.c_str());
-            shown = std::chrono::steady_clock::now();
-        }
+    const int first = warmUp == WarmUp::kRound ? 0 : 1;
+    RoundProgress progress;
+    for (int round = first; round <= rounds; ++round) {
+        progress.Show(round, rounds, sides[0].name.c_str());
         for (size_t k = 0; k < sides.size(); ++k) {
             const size_t index = (k + size_t(round)) % sides.size();
             const Side& side = sides[index];

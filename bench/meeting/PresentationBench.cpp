@@ -20,6 +20,8 @@
 #include "support/TestSupport.h"
 #include "util/Files.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +41,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const int kSlides = 100;
+// Counted rounds of each row (rounded up to whole turns: 4). The import row
+// has no warm-up round: making the deck ran the office suite already, and
+// both sides start the converter, and it the office suite, from a new
+// profile every run, so a first round would warm nothing but cost minutes.
 const int kRounds = 3;
 
 [[noreturn]] void Asked(const wxString& question)
@@ -121,6 +127,25 @@ bool SlidesWhole(const std::string& folder, bool previews)
     return true;
 }
 
+// The converter has ended when the import returns, but the toolkit collects
+// it, and with it the processor time that it and the office suite took, only
+// when its loop runs: the loop runs until no ended program of ours waits, so
+// that ours' figure holds that time as the anchor's does. One the toolkit
+// leaves is collected here.
+void CollectEndedPrograms()
+{
+    for (int turn = 0;; ++turn) {
+        siginfo_t ended{};
+        if (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == 0) return;
+        if (turn < 100) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(1);
+        } else {
+            waitpid(ended.si_pid, nullptr, 0);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -160,8 +185,11 @@ int main(int argc, char** argv)
          [&] {
              records.push_back(std::make_unique<PresentationItem>());
              PresentationItem& record = *records.back();
-             return ImportPresentation(wxString::FromUTF8(deck.c_str()), lastFolder, record, nullptr) == kImportDone &&
-                    ProcessPresentationSlides(lastFolder, record, nullptr) == kImportDone;
+             const bool imported =
+                 ImportPresentation(wxString::FromUTF8(deck.c_str()), lastFolder, record, nullptr) == kImportDone &&
+                 ProcessPresentationSlides(lastFolder, record, nullptr) == kImportDone;
+             CollectEndedPrograms();
+             return imported;
          },
          nullptr,
          [&] {
@@ -178,7 +206,8 @@ int main(int argc, char** argv)
     };
     // Both sides run the converter, and it the office suite.
     bench::CountedChildren() = true;
-    bench::PrintRow("import of 100 slides", importSides, bench::RunRounds(importSides, kRounds), {1.15});
+    bench::PrintRow("import of 100 slides", importSides, bench::RunRounds(importSides, kRounds, bench::WarmUp::kNone),
+                    {1.15});
 
     // Upload: the last import's 201 files, to the test site's room folder.
     testsupport::TestSite site;

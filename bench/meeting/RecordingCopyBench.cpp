@@ -11,7 +11,7 @@
 // of each (CurlAnchors.h) and ours /
 // the anchor (goal: at most 0.9). Ours shows its progress in the toolkit's
 // dialog, as the program does. Run from the source folder under a display:
-//   xvfb-run -a build/bench/meeting_recording_copy_bench [php|apache]
+//   xvfb-run -a build/bench/meeting_recording_copy_bench [php|apache [export|import]]
 #include "SiteBenchStart.h"
 #include "app/ToolkitSitePrompts.h"
 #include "CurlAnchors.h"
@@ -41,10 +41,17 @@ using testsupport::TestMeetingRoom;
 
 namespace {
 
-// Counted rounds of each row (two turns of its sides, after the warm-up
-// round): a round moves 40,000 files, and both servers' rows must end within
-// minutes on a loaded machine.
-constexpr int kRounds = 4;
+// Counted rounds of each row: a round moves 40,000 files, and both servers'
+// rows must end within minutes on a loaded machine. No round only warms up:
+// each run is 20,000 requests, of which the first few warm the server and the
+// site's folders (written just before), a negligible share of the run's time.
+// One turn of each order: an import round takes minutes (the file service
+// checks the room's code for every file, one request of a client address at
+// a time, listing every folder on the way for a host file, the movies'
+// folder of up to 16,000 files among them). The rounds of either row lay
+// within about 6 % (import) and 20 % (export) of their median, far less than
+// the rows' distance from the goal.
+constexpr int kRounds = 2;
 const char kRoom[] = "room";
 const char kOtherRoom[] = "room2";
 const char kFolder[] = "nmeetings/mt3e8";
@@ -111,9 +118,11 @@ std::vector<std::string> ParallelCurl(const std::string& configFile)
     return {"--no-progress-meter", "--parallel", "--parallel-immediate", "--parallel-max", "8", "-K", configFile};
 }
 
-// Both rows on a site under server; false when the site or the recording
-// could not be set up.
-bool RunServer(testsupport::WebServer server, const std::vector<std::string>& files)
+// The rows named by row ("export", "import", or both when empty) on a site
+// under server; false when the site or the recording could not be set up.
+// The import always sends ours' copy, so an import alone exports it first,
+// untimed.
+bool RunServer(testsupport::WebServer server, const std::vector<std::string>& files, const std::string& row)
 {
     testsupport::TestSite site;
     if (!bench::StartBenchSite(site, {{kRoom, "host1", "code1"}, {kOtherRoom, "host2", "code2"}}, 8, server))
@@ -169,8 +178,19 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
          [&] { fs::remove_all(anchorCopy); }, [&] { return HoldsRecording(anchorCopy, files); }},
     };
     char title[160];
-    std::snprintf(title, sizeof title, "export a recording of %zu files, %s", files.size(), serverName);
-    bench::PrintRow(title, exportSides, bench::RunRounds(exportSides, kRounds), {0.9});
+    if (row != "import") {
+        std::snprintf(title, sizeof title, "export a recording of %zu files, %s", files.size(), serverName);
+        bench::PrintRow(title, exportSides, bench::RunRounds(exportSides, kRounds, bench::WarmUp::kNone), {0.9});
+    } else if (!meeting->ExportRecording(wxString::FromUTF8(page)) || !HoldsRecording(copy + "/evt", files)) {
+        std::fprintf(stderr, "the recording could not be exported for the import\n");
+        meeting->Destroy();
+        return false;
+    }
+    if (row == "export") {
+        meeting->Destroy();
+        site.Stop();
+        return true;
+    }
 
     const std::string imported = site.Path(std::string(kOtherRoom) + "/" + kFolder);
     const std::string otherStub = site.Url(std::string(kOtherRoom) + "/" + site.StubName());
@@ -204,7 +224,7 @@ bool RunServer(testsupport::WebServer server, const std::vector<std::string>& fi
          importedWhole},
     };
     std::snprintf(title, sizeof title, "import a recording of %zu files, %s", files.size(), serverName);
-    bench::PrintRow(title, importSides, bench::RunRounds(importSides, kRounds), {0.9});
+    bench::PrintRow(title, importSides, bench::RunRounds(importSides, kRounds, bench::WarmUp::kNone), {0.9});
     meeting->Destroy();
     site.Stop();
     return true;
@@ -219,11 +239,17 @@ int main(int argc, char** argv)
     BenchPrompts prompts;
     SetSitePrompts(&prompts);
     const std::vector<std::string> files = RecordingFiles();
-    // A server's name (or part of it) as argument runs only its rows.
+    // A server's name (or part of it) as argument runs only its rows; a row's
+    // name after it only that row.
+    const std::string row = argc > 2 ? argv[2] : "";
+    if (!row.empty() && row != "export" && row != "import") {
+        std::fprintf(stderr, "no row named %s (export, import)\n", row.c_str());
+        return 1;
+    }
     bool ran = true;
     for (const auto server : {testsupport::WebServer::Php, testsupport::WebServer::Apache})
         if (argc < 2 || std::strstr(testsupport::WebServerName(server), argv[1]))
-            ran = RunServer(server, files) && ran;
+            ran = RunServer(server, files, row) && ran;
     SetSitePrompts(nullptr);
     UrlTransfer::GlobalCleanup();
     wxEntryCleanup();

@@ -541,7 +541,9 @@ int main(int argc, char** argv)
         if (argc > 1 && !std::strstr(row.name, argv[1]))
             continue;
         std::vector<double> ours, curl, libcurl;
+        bench::RoundProgress progress;
         for (int round = 0; round <= kRounds; ++round) {
+            progress.Show(round, kRounds, row.name);
             // The rotating order keeps the page cache and the servers' state from
             // favouring one side; round 0 only warms up.
             const std::function<bool()>* sides[] = {&row.ours, &row.curl, &row.libcurl};
