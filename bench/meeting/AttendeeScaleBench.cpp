@@ -66,8 +66,8 @@ constexpr int kWarmRounds = 10;
 // A stall of the machine: a turn of an operation (the three meetings' posts
 // one after the other) in which a meeting's post takes more than kStall times
 // its median at this size so far (warm-up included) is measured again for
-// all three meetings, in the next order, at most kStallTries times; the last
-// try is kept. A newcomer's turn measured again is followed by an attendee's
+// all three meetings, in the next order, at most kStallTries times; of
+// tries that all stalled, the least stalled is kept (MeasureTurn). A newcomer's turn measured again is followed by an attendee's
 // leaving in each meeting, and a leaving's by a newcomer's joining, not
 // timed, so that the meetings keep their sizes. On a loaded machine a post now and then waits tens of
 // times its median for a processor or the disk, in whichever meeting it
@@ -350,23 +350,40 @@ void OrderOf(int round, int* order)
 // measure(side) gives a meeting's milliseconds, into ms. A counted turn in
 // which a meeting's post takes more than kStall times its median so far (in
 // kept) is measured again in the next order, at most kStallTries times and
-// while again() lets it (having done what a try more needs); the last try
-// is kept. stalls counts, for each meeting, the tries its stalls set off.
+// while again() lets it (having done what a try more needs). A try without
+// a stall is kept; when none came, the try whose slowest post (against its
+// meeting's median) was the least: a cost that comes back in every try
+// stays, and a stall of the machine over several tries is not taken for the
+// meetings' own (the last try, kept before, was such a stall now and then:
+// 14 and 39 ms against a median of 1.5 and 2.7). stalls counts, for each
+// meeting, the tries its stalls set off.
 template <typename Measure, typename Again>
 void MeasureTurn(int round, bool counted, const Turns& kept, size_t op, std::array<int, 3>& stalls, double* ms,
                  Measure measure, Again again)
 {
     double medians[3];
     for (int side = 0; side < 3; ++side) medians[side] = Summary(kept[size_t(side)][op]).median;
+    double best[3] = {0, 0, 0};
+    double bestWorst = 0;
     for (int tries = 0;; ++tries) {
         int turn[3];
         OrderOf(round + tries, turn);
         for (const int side : turn) ms[side] = measure(side);
         bool stalled[3] = {false, false, false};
-        for (int side = 0; side < 3 && counted; ++side) stalled[side] = ms[side] > kStall * medians[side];
-        if (!(stalled[0] || stalled[1] || stalled[2]) || tries == kStallTries || !again()) return;
+        double worst = 0;
+        for (int side = 0; side < 3 && counted; ++side) {
+            stalled[side] = ms[side] > kStall * medians[side];
+            worst = std::max(worst, ms[side] / medians[side]);
+        }
+        if (tries == 0 || worst < bestWorst) {
+            std::copy(ms, ms + 3, best);
+            bestWorst = worst;
+        }
+        if (!(stalled[0] || stalled[1] || stalled[2])) return;
+        if (tries == kStallTries || !again()) break;
         for (int side = 0; side < 3; ++side) stalls[size_t(side)] += stalled[side];
     }
+    std::copy(best, best + 3, ms);
 }
 
 // Keeps a turn's milliseconds: in kept always (they give the medians that
