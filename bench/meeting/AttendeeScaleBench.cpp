@@ -66,8 +66,8 @@ constexpr int kWarmRounds = 10;
 // A stall of the machine: a turn of an operation (the three meetings' posts
 // one after the other) in which a meeting's post takes more than kStall times
 // its median at this size so far (warm-up included) is measured again for
-// all three meetings, in the next order, at most kStallTries times; the last
-// try is kept. A newcomer's turn measured again is followed by an attendee's
+// all three meetings, in the next order, at most kStallTries times; of
+// tries that all stalled, the least stalled is kept (MeasureTurn). A newcomer's turn measured again is followed by an attendee's
 // leaving in each meeting, and a leaving's by a newcomer's joining, not
 // timed, so that the meetings keep their sizes. On a loaded machine a post now and then waits tens of
 // times its median for a processor or the disk, in whichever meeting it
@@ -85,8 +85,12 @@ constexpr int kStallSlack = 10;
 // a newcomer's or a leaving's turn is no more measured again at that size.
 constexpr int kSpareJoins = kRounds / 2;
 // The rounds of an attendee's post beside the host's looping lists (each
-// waits for lists of the whole meeting), and of the attack.
-constexpr int kBusyRounds = 12;
+// waits for lists of the whole meeting), after those that warm them up, and
+// of the attack. Such a post may meet the list at any point of its work, so
+// its time spreads more than a post's alone: a dozen rounds left the median
+// of a meeting of 100 at 1.35-1.8 times another's.
+constexpr int kBusyRounds = 60;
+constexpr int kBusyWarmRounds = 3;
 constexpr int kAttackRounds = 60;
 constexpr int kQuestion = 7;
 // The posts an attendee makes within his floor (npostevent's $NPE_FLOOR_EVENTS).
@@ -328,6 +332,73 @@ constexpr size_t kJoinOp = 6;
 constexpr size_t kLeaveOp = 7;
 constexpr size_t kPlainFile = 8;
 constexpr size_t kOperationCount = sizeof(kOperations) / sizeof(kOperations[0]);
+// The row of an attendee's post beside the host's looping lists, after the operations.
+constexpr size_t kBusyOp = kOperationCount;
+
+// Each meeting's milliseconds of each operation: the grown meeting's, the anchor's, the control's.
+using Turns = std::array<std::vector<std::vector<double>>, 3>;
+
+// The six orders of the three meetings in turn.
+void OrderOf(int round, int* order)
+{
+    for (int side = 0; side < 3; ++side) order[side] = side;
+    std::rotate(order, order + round % 3, order + 3);
+    if ((round / 3) % 2) std::swap(order[1], order[2]);
+}
+
+// One turn of operation op in the three meetings, in the order of round:
+// measure(side) gives a meeting's milliseconds, into ms. A counted turn in
+// which a meeting's post takes more than kStall times its median so far (in
+// kept) is measured again in the next order, at most kStallTries times and
+// while again() lets it (having done what a try more needs). A try without
+// a stall is kept; when none came, the try whose slowest post (against its
+// meeting's median) was the least: a cost that comes back in every try
+// stays, and a stall of the machine over several tries is not taken for the
+// meetings' own (the last try, kept before, was such a stall now and then:
+// 14 and 39 ms against a median of 1.5 and 2.7). stalls counts, for each
+// meeting, the tries its stalls set off.
+template <typename Measure, typename Again>
+void MeasureTurn(int round, bool counted, const Turns& kept, size_t op, std::array<int, 3>& stalls, double* ms,
+                 Measure measure, Again again)
+{
+    double medians[3];
+    for (int side = 0; side < 3; ++side) medians[side] = Summary(kept[size_t(side)][op]).median;
+    double best[3] = {0, 0, 0};
+    double bestWorst = 0;
+    for (int tries = 0;; ++tries) {
+        int turn[3];
+        OrderOf(round + tries, turn);
+        for (const int side : turn) ms[side] = measure(side);
+        bool stalled[3] = {false, false, false};
+        double worst = 0;
+        for (int side = 0; side < 3 && counted; ++side) {
+            stalled[side] = ms[side] > kStall * medians[side];
+            worst = std::max(worst, ms[side] / medians[side]);
+        }
+        if (tries == 0 || worst < bestWorst) {
+            std::copy(ms, ms + 3, best);
+            bestWorst = worst;
+        }
+        if (!(stalled[0] || stalled[1] || stalled[2])) return;
+        if (tries == kStallTries || !again()) break;
+        for (int side = 0; side < 3; ++side) stalls[size_t(side)] += stalled[side];
+    }
+    std::copy(best, best + 3, ms);
+}
+
+// Keeps a turn's milliseconds: in kept always (they give the medians that
+// tell a stall), in figures when counted, and in the samples file.
+void Keep(bool counted, Turns& kept, Turns& figures, size_t op, const double* ms, FILE* samples, int size, int round,
+          const int* order)
+{
+    for (size_t side = 0; side < 3; ++side) {
+        kept[side][op].push_back(ms[side]);
+        if (counted) figures[side][op].push_back(ms[side]);
+    }
+    if (samples)
+        std::fprintf(samples, "%d %d %zu %d%d%d %.3f %.3f %.3f\n", size, round, op, order[0], order[1], order[2],
+                     ms[0], ms[1], ms[2]);
+}
 
 // The ratios of ours' figures to the anchor's.
 Figures Ratios(const std::vector<double>& ours, const std::vector<double>& anchors)
@@ -585,24 +656,19 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         const std::string plainFile = "plain" + std::to_string(size) + ".xml";
         // ours: the grown meeting's figures, then the anchor's and the control's.
-        std::vector<std::vector<double>> figures[3];
-        for (auto& side : figures) side.resize(kOperationCount + 1);
-        // Every turn kept, warm-up included: the medians that tell a stall.
-        std::vector<std::vector<double>> kept[3];
-        for (auto& side : kept) side.resize(kOperationCount);
+        Turns figures;
+        Turns kept;
+        for (int side = 0; side < 3; ++side) {
+            figures[size_t(side)].resize(kOperationCount + 1);
+            kept[size_t(side)].resize(kOperationCount + 1);
+        }
         // The turns of each operation measured again, by the meeting whose stall set them off.
-        std::vector<std::array<int, 3>> stalls(kOperationCount, {0, 0, 0});
+        std::vector<std::array<int, 3>> stalls(kOperationCount + 1, {0, 0, 0});
         int spareJoins = kSpareJoins;
         Meeting* const meetings[3] = {&grown, &anchor, &control};
-        // The six orders of the three meetings in turn.
-        const auto orderOf = [](int round, int* order) {
-            for (int side = 0; side < 3; ++side) order[side] = side;
-            std::rotate(order, order + round % 3, order + 3);
-            if ((round / 3) % 2) std::swap(order[1], order[2]);
-        };
         for (int round = 0; !busyOnly && round < kWarmRounds + kRounds; ++round) {
             int order[3];
-            orderOf(round, order);
+            OrderOf(round, order);
             for (size_t k = 0; k < kOperationCount; ++k) {
                 const size_t op = (k + size_t(round)) % kOperationCount;
                 double ms[3] = {0, 0, 0};
@@ -613,49 +679,39 @@ int main(int argc, char** argv)
                     testsupport::WriteBytes(site.Path(plainFile), list);
                     if (grown.Fetch(site.Url(plainFile), &ms[1]) != list) Fail("the plain file came back changed");
                 } else {
-                    for (int tries = 0;; ++tries) {
-                        int turn[3];
-                        orderOf(round + tries, turn);
-                        for (const int side : turn) {
+                    const bool joins = op == kJoinOp || op == kLeaveOp;
+                    MeasureTurn(
+                        round, round >= kWarmRounds, kept, op, stalls[op], ms,
+                        [&](int side) {
                             std::string list;
-                            ms[side] = meetings[side]->Run(op, list);
-                        }
-                        bool stalled[3] = {false, false, false};
-                        for (int side = 0; side < 3 && round >= kWarmRounds; ++side)
-                            stalled[side] = ms[side] > kStall * Summary(kept[side][op]).median;
-                        const bool joins = op == kJoinOp || op == kLeaveOp;
-                        if (!(stalled[0] || stalled[1] || stalled[2]) || tries == kStallTries ||
-                            (joins && spareJoins == 0))
-                            break;
-                        for (int side = 0; side < 3; ++side) stalls[op][size_t(side)] += stalled[side];
-                        if (joins) {
+                            return meetings[side]->Run(op, list);
+                        },
+                        [&] {
+                            if (!joins) return true;
+                            if (spareJoins == 0) return false;
                             --spareJoins;
                             for (Meeting* meeting : meetings) {
                                 std::string list;
                                 meeting->Run(op == kJoinOp ? kLeaveOp : kJoinOp, list);
                             }
-                        }
-                    }
+                            return true;
+                        });
                 }
-                for (int side = 0; side < 3 && op != kPlainFile; ++side) kept[side][op].push_back(ms[side]);
-                if (round >= kWarmRounds)
-                    for (int side = 0; side < 3; ++side) figures[side][op].push_back(ms[side]);
-                if (samples)
-                    std::fprintf(samples, "%d %d %zu %d%d%d %.3f %.3f %.3f\n", size, round, op, order[0], order[1],
-                                 order[2], ms[0], ms[1], ms[2]);
+                Keep(round >= kWarmRounds, kept, figures, op, ms, samples, size, round, order);
             }
             if (round >= kWarmRounds && (round - kWarmRounds) % 30 == 0) {
                 std::printf("  (round %d of %d)\n", round - kWarmRounds, kRounds);
                 std::fflush(stdout);
             }
         }
-        for (int round = 0; round <= kBusyRounds; ++round) {
+        for (int round = 0; round < kBusyWarmRounds + kBusyRounds; ++round) {
             int order[3];
-            orderOf(round, order);
+            OrderOf(round, order);
             double ms[3] = {0, 0, 0};
-            for (const int side : order) ms[side] = PostBesideLists(*meetings[side]);
-            if (round > 0)
-                for (int side = 0; side < 3; ++side) figures[side][kOperationCount].push_back(ms[side]);
+            MeasureTurn(
+                round, round >= kBusyWarmRounds, kept, kBusyOp, stalls[kBusyOp], ms,
+                [&](int side) { return PostBesideLists(*meetings[side]); }, [] { return true; });
+            Keep(round >= kBusyWarmRounds, kept, figures, kBusyOp, ms, samples, size, round, order);
         }
         for (size_t op = 0; !busyOnly && op < kOperationCount; ++op) {
             const bool plain = op == kPlainFile;
@@ -663,8 +719,8 @@ int main(int argc, char** argv)
                            judged && kOperations[op].post, kGoal, kMaxGoal, true, plain ? nullptr : stalls[op].data()) &&
                   met;
         }
-        met = PrintRow("RaiseHand beside looping ngetattendees", figures[0][kOperationCount],
-                       figures[1][kOperationCount], &figures[2][kOperationCount], judged) &&
+        met = PrintRow("RaiseHand beside looping ngetattendees", figures[0][kBusyOp], figures[1][kBusyOp],
+                       &figures[2][kBusyOp], judged, kGoal, kMaxGoal, true, stalls[kBusyOp].data()) &&
               met;
         std::fflush(stdout);
     }

@@ -14,7 +14,8 @@
 //   shown), so that the benchmark ends in minutes on a loaded machine;
 // - ours beside libcurl in this process posting the same 1,000 events of the
 //   host to the same script on one connection, in interleaved rounds, and
-//   their ratio (goal: at most 1.0).
+//   their ratio (goal: at most 1.0), with each side's spread of a post's
+//   time.
 // Every post of either side must be answered "OK", and after each round the
 // list must hold every event posted; each round posts into an event folder
 // removed before it (the grown meeting's folder grows by its window).
@@ -224,6 +225,35 @@ bool Grow(const std::string& script, const std::string& folder, Attendees& atten
     return true;
 }
 
+// The milliseconds of each post of a side, one lap a post.
+class Laps {
+public:
+    void Start() { last_ = Clock::now(); }
+    void Lap()
+    {
+        const auto now = Clock::now();
+        ms_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+    // The 10th, 50th, 90th and 99th percentiles.
+    std::string Spread()
+    {
+        std::sort(ms_.begin(), ms_.end());
+        std::string text;
+        for (const double at : {0.1, 0.5, 0.9, 0.99}) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%s%.3f", text.empty() ? "" : " / ",
+                          ms_.empty() ? 0.0 : ms_[size_t(at * double(ms_.size() - 1))]);
+            text += figure;
+        }
+        return text;
+    }
+
+private:
+    Clock::time_point last_;
+    std::vector<double> ms_;
+};
+
 double Mean(const std::vector<double>& values)
 {
     double sum = 0;
@@ -337,22 +367,35 @@ int main(int argc, char** argv)
         for (const auto& [name, value] : post.fields) options.insert(options.end(), {"--form-string", name + "=" + value});
         curl.Add(options, script + post.query);
     }
+    // Each post's time on either side: the spread behind the rounds' ratio.
+    Laps oursLaps, curlLaps;
     const std::vector<bench::Side> sides = {
         {"1,000 posts", [&] {
              SetEventContext(&http, "42", scriptText, "ours", testsupport::kTestMeetingKey);
-             for (int i = 0; i < kWindow; ++i)
+             oursLaps.Start();
+             for (int i = 0; i < kWindow; ++i) {
                  if (!MeetingEventAt(i)->Send("", "", "")) return false;
+                 oursLaps.Lap();
+             }
              return true;
          }, [&] { std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/ours")); },
          [&] { return Holds(list("ours"), kWindow); }},
         {"libcurl, same posts, one connection",
-         [&] { return curl.Run(); }, [&] { std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/curl")); },
+         [&] {
+             curlLaps.Start();
+             return curl.Run([&](size_t) {
+                 curlLaps.Lap();
+                 return true;
+             });
+         }, [&] { std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/curl")); },
          // Every post answered "OK", as ours checks each of its posts.
          [&] { return curl.Check(true) && Holds(list("curl"), kWindow); }},
     };
     std::printf("ours and libcurl: %d rounds of %d posts a side\n", kRounds + 1, kWindow);
     std::fflush(stdout);
     bench::PrintRow("post the first 1,000 events of a meeting", sides, bench::RunRounds(sides, kRounds), {1.0});
+    std::printf("  ms a post, 10th percentile / median / 90th / 99th of every round: ours %s; libcurl %s\n",
+                oursLaps.Spread().c_str(), curlLaps.Spread().c_str());
     UrlTransfer::GlobalCleanup();
     return 0;
 }
