@@ -152,7 +152,7 @@ public:
         std::vector<std::pair<std::string, std::string>> fields = {{"body", body}};
         if (host) fields.push_back({"key", testsupport::kTestMeetingKey});
         double ms = 0;
-        const std::string reply = client_.Send(script_ + "npostevent&evtdir=evt&type=" + type + "&from=" + from +
+        const std::string reply = (host ? hostPosts_ : client_).Send(script_ + "npostevent&evtdir=evt&type=" + type + "&from=" + from +
                                                    "&to=" + to + "&id=" + std::to_string(++eventId_),
                                                address, "Mozilla/5.0 attendee " + from, fields, &ms);
         if (reply != "OK") Fail(type + " from " + from + ": " + reply);
@@ -309,6 +309,10 @@ private:
     int network_;
     std::vector<Attendee> attendees_;
     testsupport::LoopbackClient client_;
+    // The host's posts go over a connection of their own, apart from his
+    // lists: the program posts from its post worker's own transfer and reads
+    // the lists through the room's.
+    testsupport::LoopbackClient hostPosts_;
     int eventId_ = 0;
     int cursor_ = 0;
     int left_ = 0;
