@@ -13,7 +13,8 @@
 //   first by posts on several connections at once (not timed, its progress
 //   shown), so that the benchmark ends in minutes on a loaded machine;
 // - ours beside libcurl in this process posting the same 1,000 events of the
-//   host to the same script on one connection, in interleaved rounds, and
+//   host to the same script on one connection (each side's input made
+//   untimed: ours' event objects, libcurl's form fields), in interleaved rounds, and
 //   their ratio (goal: at most 1.0), with each side's spread of a post's
 //   time.
 // Every post of either side must be answered "OK", and after each round the
@@ -369,16 +370,23 @@ int main(int argc, char** argv)
     }
     // Each post's time on either side: the spread behind the rounds' ratio.
     Laps oursLaps, curlLaps;
+    // Ours' events are made before each round, as libcurl's posts are before
+    // the rounds: each side then times its own request preparation and send.
+    std::vector<std::unique_ptr<MeetingEvent>> oursEvents;
     const std::vector<bench::Side> sides = {
         {"1,000 posts", [&] {
              SetEventContext(&http, "42", scriptText, "ours", testsupport::kTestMeetingKey);
              oursLaps.Start();
-             for (int i = 0; i < kWindow; ++i) {
-                 if (!MeetingEventAt(i)->Send("", "", "")) return false;
+             for (const auto& event : oursEvents) {
+                 if (!event->Send("", "", "")) return false;
                  oursLaps.Lap();
              }
              return true;
-         }, [&] { std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/ours")); },
+         }, [&] {
+             std::filesystem::remove_all(site.Path(std::string(kMeeting) + "/ours"));
+             oursEvents.clear();
+             for (int i = 0; i < kWindow; ++i) oursEvents.push_back(MeetingEventAt(i));
+         },
          [&] { return Holds(list("ours"), kWindow); }},
         {"libcurl, same posts, one connection",
          [&] {

@@ -21,12 +21,17 @@ namespace {
 // Seconds a post waits for the earlier ones before a display offers Cancel.
 constexpr int kEarlierPostsDisplayDelay = 1;
 
+// The meeting's post target. The parts of a post's address that stay the same
+// for the whole meeting are encoded once, here, not at every post.
 struct EventContext {
     UrlTransfer* transfer = nullptr;
     wxString userId;
-    wxString scriptUrl;
-    wxString eventFolder;
-    wxString hostKey;
+    // The script's address up to the event type's value: "...&evtdir=<folder>&type=".
+    wxString addressHead;
+    // The user id, encoded.
+    wxString encodedUserId;
+    // "&key=<host key>", encoded, or nothing without a key.
+    wxString keyField;
 };
 
 EventContext& Context()
@@ -47,9 +52,11 @@ void SetEventContext(UrlTransfer* transfer, const wxString& userId, const wxStri
     EventContext& context = Context();
     context.transfer = transfer;
     context.userId = userId;
-    context.scriptUrl = scriptUrl;
-    context.eventFolder = eventFolder;
-    context.hostKey = hostKey;
+    // Every value is percent-encoded as UTF-8, so that an id or a name holding
+    // "&", "=" or "#" stays one value and non-ASCII text arrives whole.
+    context.addressHead = scriptUrl + wxS("&evtdir=") + EncodeUrlText(eventFolder) + wxS("&type=");
+    context.encodedUserId = EncodeUrlText(userId);
+    context.keyField = hostKey.empty() ? wxString() : wxS("&key=") + EncodeUrlText(hostKey);
 }
 
 MeetingEvent::MeetingEvent()
@@ -100,21 +107,25 @@ PreparedEventPost MeetingEvent::Prepare(const wxString& recipientId, const wxStr
     XmlToString(root, body);
     const wxScopedCharBuffer bytes = body.utf8_str();
 
-    wxString from = senderId.empty() ? context.userId : senderId;
-    if (from.empty()) Log("Send event error. Empty user id.");
+    if (senderId.empty() && context.userId.empty()) Log("Send event error. Empty user id.");
 
-    // Every value is percent-encoded as UTF-8, so that an id or a name holding
-    // "&", "=" or "#" stays one value and non-ASCII text arrives whole.
-    wxString query = wxS("evtdir=") + EncodeUrlText(context.eventFolder) + wxS("&type=") +
-                     EncodeUrlText(GetType()) + wxS("&from=") + EncodeUrlText(from) + wxS("&id=");
-    query += std::to_wstring(int(eventId));
-    if (!senderName.empty()) query += wxS("&fromName=") + EncodeUrlText(senderName);
-    if (!recipientId.empty()) query += wxS("&to=") + EncodeUrlText(recipientId);
-    if (IsKey()) query += wxS("&isKey=1");
-    if (!context.hostKey.empty()) query += wxS("&key=") + EncodeUrlText(context.hostKey);
+    const wxString type = GetType();
+    wxString address;
+    address.reserve(context.addressHead.length() + context.keyField.length() + 64);
+    address += context.addressHead;
+    address += EncodeUrlText(type);
+    address += wxS("&from=");
+    address += senderId.empty() ? context.encodedUserId : EncodeUrlText(senderId);
+    address += wxS("&id=");
+    address += std::to_wstring(int(eventId));
+    if (!senderName.empty()) address << wxS("&fromName=") << EncodeUrlText(senderName);
+    if (!recipientId.empty()) address << wxS("&to=") << EncodeUrlText(recipientId);
+    if (IsKey()) address += wxS("&isKey=1");
+    address += context.keyField;
     // A nameless counter makes every request URL different for caches on the way.
-    query += wxS("&") + wxString(std::to_wstring(SmallRandom()));
-    return {GetType(), context.scriptUrl + wxS("&") + query, std::string(bytes.data(), bytes.length())};
+    address += wxS('&');
+    address += std::to_wstring(SmallRandom());
+    return {type, address, std::string(bytes.data(), bytes.length())};
 }
 
 bool MeetingEvent::Send(const wxString& recipientId, const wxString& senderId, const wxString& senderName)

@@ -3,7 +3,10 @@
 #include "util/TextUtil.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <regex>
+#include <utility>
 
 const std::vector<std::string>& SecretQueryNames()
 {
@@ -19,13 +22,39 @@ bool IsSecretQueryName(const std::string& name)
     return false;
 }
 
+namespace {
+
+// Whether [at, end) is a secret event folder's name: "evt", then "_" or an
+// optionally negative number and "_", then one or more hexadecimal digits.
+// Matched by hand: every event post asks this of its folder, and a regular
+// expression cost more than the rest of the request's preparation.
+bool IsSecretFolderName(const char* at, const char* end)
+{
+    if (end - at < 3 || std::memcmp(at, "evt", 3) != 0) return false;
+    at += 3;
+    if (at < end && *at != '_') {
+        if (*at == '-') ++at;
+        const char* digits = at;
+        while (at < end && *at >= '0' && *at <= '9') ++at;
+        if (at == digits) return false;
+    }
+    if (at == end || *at != '_') return false;
+    ++at;
+    if (at == end) return false;
+    for (; at < end; ++at) {
+        if (!std::isxdigit(static_cast<unsigned char>(*at))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool NamesSecretFolder(const std::string& path)
 {
-    static const std::regex secretFolder("evt(_|-?[0-9]+_)[0-9a-fA-F]+");
     const size_t end = std::min(path.find('?'), path.size());
     for (size_t start = 0; start <= end;) {
         const size_t stop = std::min(path.find('/', start), end);
-        if (std::regex_match(path.begin() + long(start), path.begin() + long(stop), secretFolder)) return true;
+        if (IsSecretFolderName(path.data() + start, path.data() + stop)) return true;
         start = stop + 1;
     }
     return false;
@@ -56,10 +85,19 @@ std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out
         if (end == std::string::npos) end = query.size();
         const std::string pair = query.substr(start, end - start);
         const size_t equals = pair.find('=');
-        const std::string name = DecodeUrlBytes(pair.substr(0, equals), true);
-        const std::string value = equals == std::string::npos ? std::string() : DecodeUrlBytes(pair.substr(equals + 1), true);
-        if (equals != std::string::npos && (IsSecretQueryName(name) || NamesPrivateFile(name, value))) {
-            out.emplace_back(name, value);
+        // Only the names that can hold a secret have their value decoded.
+        std::string name, value;
+        bool secret = false;
+        if (equals != std::string::npos) {
+            name = DecodeUrlBytes(pair.substr(0, equals), true);
+            const bool secretName = IsSecretQueryName(name);
+            if (secretName || name == "evtdir" || name == "dir" || name == "arg1" || name == "arg2") {
+                value = DecodeUrlBytes(pair.substr(equals + 1), true);
+                secret = secretName || NamesPrivateFile(name, value);
+            }
+        }
+        if (secret) {
+            out.emplace_back(std::move(name), std::move(value));
             moved = true;
         } else {
             // Empty pairs ("?&cmd=...") stay as the caller wrote them.

@@ -730,7 +730,7 @@ bool UrlTransfer::Perform(const Request& request)
     if (!http && !passiveFtp)
         curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
     // An FTP download (a GET of an ftp:// address) is an FTP transfer too.
-    const bool ftp = request.url.Lower().StartsWith("ftp");
+    const bool ftp = request.url.length() >= 3 && request.url.Left(3).IsSameAs(wxS("ftp"), false);
     // FTP's data connection takes a 100 KB receive buffer, the curl
     // command's: 200 MB over loopback, dropped, took 0.11-0.17 s so against
     // 0.22 s in 32 KB pieces.

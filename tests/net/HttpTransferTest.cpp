@@ -391,6 +391,12 @@ TEST(RequestSecretsTest, PathsOfPrivateFilesTravelInTheBody)
          {{"evtdir", "evt_ab"}}},
         {"nuploadfile.php?dir=evt_ab%2Fnaudio&from=42", "nuploadfile.php?from=42", {{"dir", "evt_ab/naudio"}}},
         {"npostevent.php?evtdir=evt&type=SendSlide", "npostevent.php?evtdir=evt&type=SendSlide", {}},
+        {"npostevent.php?evtdir=evt5_Ab&id=1", "npostevent.php?id=1", {{"evtdir", "evt5_Ab"}}},
+        {"npostevent.php?evtdir=evt-_ab&id=1", "npostevent.php?evtdir=evt-_ab&id=1", {}},
+        {"npostevent.php?evtdir=evt-7_&id=1", "npostevent.php?evtdir=evt-7_&id=1", {}},
+        {"npostevent.php?evtdir=evt__ab&id=1", "npostevent.php?evtdir=evt__ab&id=1", {}},
+        {"npostevent.php?evtdir=evt_abg&id=1", "npostevent.php?evtdir=evt_abg&id=1", {}},
+        {"npostevent.php?evtdir=evt7ab&id=1", "npostevent.php?evtdir=evt7ab&id=1", {}},
         {"s?cmd=get&arg1=m/evtx_ab/a&from=evt_ab", "s?cmd=get&arg1=m/evtx_ab/a&from=evt_ab", {}},
     };
     for (const auto& c : cases) {
