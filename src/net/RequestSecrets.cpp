@@ -60,10 +60,18 @@ bool NamesSecretFolder(const std::string& path)
     return false;
 }
 
+namespace {
+
+// Fields whose value is a folder or a file of the site.
+bool IsFolderName(const std::string& name) { return name == "evtdir" || name == "dir"; }
+bool IsFileName(const std::string& name) { return name == "arg1" || name == "arg2"; }
+
+}  // namespace
+
 bool NamesPrivateFile(const std::string& name, const std::string& value)
 {
-    if (name == "evtdir" || name == "dir") return NamesSecretFolder(value);
-    if (name != "arg1" && name != "arg2") return false;
+    if (IsFolderName(name)) return NamesSecretFolder(value);
+    if (!IsFileName(name)) return false;
     const size_t slash = value.rfind('/');
     const std::string leaf = value.substr(slash == std::string::npos ? 0 : slash + 1);
     static const std::regex privateFile("(var[0-9a-fA-F]+\\.inf|pas-?[0-9]+\\.(php|inf))", std::regex::icase);
@@ -91,7 +99,7 @@ std::string TakeSecretFields(const std::string& url, std::vector<FormField>& out
         if (equals != std::string::npos) {
             name = DecodeUrlBytes(pair.substr(0, equals), true);
             const bool secretName = IsSecretQueryName(name);
-            if (secretName || name == "evtdir" || name == "dir" || name == "arg1" || name == "arg2") {
+            if (secretName || IsFolderName(name) || IsFileName(name)) {
                 value = DecodeUrlBytes(pair.substr(equals + 1), true);
                 secret = secretName || NamesPrivateFile(name, value);
             }
