@@ -237,8 +237,9 @@ public:
     // Shows the meetings of the entered room, keeping the selected one.
     void FillMeetingsList();
     // Makes a meeting (kind 0) or recording (kind 2) in the selected room, on
-    // the site and saved; null when none was made (reported). Shown on
-    // display when given (an operation's), else on a display of its own.
+    // the site and saved; null when none was made (reported). Within an
+    // operation whose display (given) steers the requests it opens none of
+    // its own.
     NMeetingInfoDlg* CreateMeeting(const wxString& title, const NMeetingInfoDlg* source, int kind, bool webcast,
                                    SiteProgress* display = nullptr);
     // The meeting the window runs or ran last; forgotten when the meeting is destroyed.

@@ -42,11 +42,11 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     }
     meeting->SetFolderFromId();
 
-    std::unique_ptr<SiteProgress> own;
+    // Under an operation's display the operation shows the steps.
+    std::unique_ptr<SiteProgress> progress;
     if (!display)
-        own = GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Creating '%s'..."), name), 2);
-    SiteProgress* progress = own ? own.get() : nullptr;
-    ShowProgress(progress, 0);
+        progress = GetSitePrompts().OpenProgress(_("Progress"), wxString::Format(_("Creating '%s'..."), name), 2);
+    ShowProgress(progress.get(), 0);
     if (kind == 2)
         meeting->status = MeetingRecorded;
     // The site's requests report their own failures, with the cause.
@@ -71,10 +71,10 @@ NMeetingInfoDlg* NMainFrm::CreateMeeting(const wxString& title, const NMeetingIn
     meeting->publish = false;
     meeting->voipOn = false;
     meeting->telephoneOn = false;
-    ShowProgress(progress, 1);
+    ShowProgress(progress.get(), 1);
     if (!meeting->Save())
         return nullptr;
-    own.reset();
+    progress.reset();
     room->meetings.push_back(meeting.get());
     Log("Created meeting dir='%s'", meeting->GetFolder());
     return meeting.release();
