@@ -405,7 +405,7 @@ TEST_F(MainFrmSharingTest, EveryShareStartsOnTheFirstClickOnPlay)
                 return wxID_CANCEL;
             }
             ++hints;
-            hint->CallAfter([this, hint] {
+            hint->CallAfter([hint] {
                 wxWindow* ok = hint->FindWindow(ID_SHARE_HINT_OK);
                 // Clicked once the X server finds the hint under the pointer:
                 // a click before reaches the window that was there.
